@@ -1,0 +1,227 @@
+#include "platform/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+namespace tanvo {
+namespace {
+
+[[noreturn]] void raise(sqlite3* database, int code, const QString& context)
+{
+    const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database))
+                                     : QString::fromUtf8(sqlite3_errstr(code));
+    throw SqliteError(QStringLiteral("%1 (%2)").arg(message, context), code);
+}
+
+}  // namespace
+
+SqliteStatement::SqliteStatement(sqlite3* database, const QString& sql)
+    : m_database(database), m_sql(sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int code = sqlite3_prepare_v2(database, utf8.constData(), int(utf8.size()), &m_statement, nullptr);
+    if (code != SQLITE_OK)
+        raise(database, code, sql);
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : m_database(other.m_database), m_statement(other.m_statement), m_sql(std::move(other.m_sql))
+{
+    other.m_statement = nullptr;
+}
+
+void SqliteStatement::bind(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QByteArray:
+        bindBlob(index, value.toByteArray());
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        bindInt(index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        bindDouble(index, value.toDouble());
+        break;
+    default:
+        bindText(index, value.toString());
+        break;
+    }
+}
+
+void SqliteStatement::bindText(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const int code = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        raise(m_database, code, m_sql);
+}
+
+void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
+{
+    // An empty but present blob must stay distinct from NULL.
+    static const char empty = 0;
+    const int code = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? &empty : bytes.constData(),
+                                       int(bytes.size()), SQLITE_TRANSIENT);
+    if (code != SQLITE_OK)
+        raise(m_database, code, m_sql);
+}
+
+void SqliteStatement::bindInt(int index, qint64 value)
+{
+    const int code = sqlite3_bind_int64(m_statement, index, value);
+    if (code != SQLITE_OK)
+        raise(m_database, code, m_sql);
+}
+
+void SqliteStatement::bindDouble(int index, double value)
+{
+    const int code = sqlite3_bind_double(m_statement, index, value);
+    if (code != SQLITE_OK)
+        raise(m_database, code, m_sql);
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    const int code = sqlite3_bind_null(m_statement, index);
+    if (code != SQLITE_OK)
+        raise(m_database, code, m_sql);
+}
+
+bool SqliteStatement::step()
+{
+    const int code = sqlite3_step(m_statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    raise(m_database, code, m_sql);
+}
+
+void SqliteStatement::run()
+{
+    while (step()) {
+    }
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(m_statement); }
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+qint64 SqliteStatement::columnInt(int column) const { return sqlite3_column_int64(m_statement, column); }
+double SqliteStatement::columnDouble(int column) const { return sqlite3_column_double(m_statement, column); }
+
+QString SqliteStatement::columnText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+}
+
+QByteArray SqliteStatement::columnBlob(int column) const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    if (!data)
+        return QByteArray("", 0);
+    return QByteArray(data, size);
+}
+
+QVariant SqliteStatement::columnValue(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(columnInt(column));
+    case SQLITE_FLOAT:
+        return QVariant(columnDouble(column));
+    case SQLITE_TEXT:
+        return QVariant(columnText(column));
+    case SQLITE_BLOB:
+        return QVariant(columnBlob(column));
+    default:
+        return QVariant();
+    }
+}
+
+SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
+    : m_path(path)
+{
+    const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                             : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const int code = sqlite3_open_v2(path.toUtf8().constData(), &m_database, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = m_database ? QString::fromUtf8(sqlite3_errmsg(m_database))
+                                           : QString::fromUtf8(sqlite3_errstr(code));
+        if (m_database)
+            sqlite3_close(m_database);
+        m_database = nullptr;
+        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, path), code);
+    }
+    sqlite3_busy_timeout(m_database, 5000);
+    sqlite3_extended_result_codes(m_database, 1);
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    if (m_database)
+        sqlite3_close_v2(m_database);
+}
+
+void SqliteDatabase::execute(const QString& sql)
+{
+    char* error = nullptr;
+    const int code = sqlite3_exec(m_database, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (code != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_free(error);
+        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, sql), code);
+    }
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString& sql)
+{
+    return SqliteStatement(m_database, sql);
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_database); }
+int SqliteDatabase::changes() const { return sqlite3_changes(m_database); }
+
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& database)
+    : m_database(database)
+{
+    m_database.execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+SqliteDatabase::Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_database.execute(QStringLiteral("ROLLBACK"));
+        } catch (const SqliteError&) {
+        }
+    }
+}
+
+void SqliteDatabase::Transaction::commit()
+{
+    m_database.execute(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tanvo {
+
+// The one owner of the sqlite3 C API. Errors throw `SqliteError` with SQLite's message and the
+// statement that failed. A database object is used from one thread at a time.
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(const QString& message, int code)
+        : std::runtime_error(message.toStdString()), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* database, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+    SqliteStatement(const SqliteStatement&) = delete;
+
+    // Parameters are numbered from 1. A null QVariant binds NULL; QByteArray binds a blob;
+    // bool and integers bind integers; double binds a real; everything else binds text.
+    void bind(int index, const QVariant& value);
+    void bindText(int index, const QString& text);
+    void bindBlob(int index, const QByteArray& bytes);
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
+
+    // Advances to the next row; false when done.
+    bool step();
+    // Runs to completion, ignoring rows.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 columnInt(int column) const;
+    double columnDouble(int column) const;
+    QString columnText(int column) const;
+    QByteArray columnBlob(int column) const;
+    // The column's value by its storage class (NULL gives an invalid QVariant).
+    QVariant columnValue(int column) const;
+
+private:
+    sqlite3* m_database;
+    sqlite3_stmt* m_statement = nullptr;
+    QString m_sql;
+};
+
+class SqliteDatabase {
+public:
+    enum class Mode { ReadWriteCreate, ReadOnly };
+
+    // Opens (or creates) the file; throws SqliteError when it cannot be opened.
+    explicit SqliteDatabase(const QString& path, Mode mode = Mode::ReadWriteCreate);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    const QString& path() const { return m_path; }
+    sqlite3* handle() const { return m_database; }
+
+    // Runs one or more statements without parameters.
+    void execute(const QString& sql);
+    SqliteStatement prepare(const QString& sql);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // A transaction that rolls back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(SqliteDatabase& database);
+        ~Transaction();
+        void commit();
+
+    private:
+        SqliteDatabase& m_database;
+        bool m_done = false;
+    };
+
+private:
+    sqlite3* m_database = nullptr;
+    QString m_path;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,136 @@
+#include "platform/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+
+namespace tanvo::Text {
+namespace {
+
+// Text of only ASCII characters other than CR has one grapheme cluster per character; this
+// is the common case of transcripts and prompts and avoids the break iterator.
+bool isSimpleAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80 || c.unicode() == u'\r')
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !iterator)
+        return nullptr;
+    iterator->setText(text);
+    return iterator;
+}
+
+icu::UnicodeString toIcu(QStringView text)
+{
+    // Read-only alias: no copy of the characters.
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(text.utf16()),
+                              int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+}  // namespace
+
+qsizetype graphemeCount(QStringView text)
+{
+    if (isSimpleAscii(text))
+        return text.size();
+    const icu::UnicodeString icuText = toIcu(text);
+    auto iterator = characterIterator(icuText);
+    if (!iterator)
+        return text.size();
+    qsizetype count = 0;
+    iterator->first();
+    while (iterator->next() != icu::BreakIterator::DONE)
+        ++count;
+    return count;
+}
+
+qsizetype graphemeOffset(QStringView text, qsizetype index)
+{
+    if (index <= 0)
+        return 0;
+    if (isSimpleAscii(text))
+        return std::min(index, text.size());
+    const icu::UnicodeString icuText = toIcu(text);
+    auto iterator = characterIterator(icuText);
+    if (!iterator)
+        return std::min(index, text.size());
+    iterator->first();
+    int32_t offset = 0;
+    for (qsizetype i = 0; i < index; ++i) {
+        const int32_t next = iterator->next();
+        if (next == icu::BreakIterator::DONE)
+            return text.size();
+        offset = next;
+    }
+    return offset;
+}
+
+QString graphemePrefix(QStringView text, qsizetype count)
+{
+    return text.left(graphemeOffset(text, count)).toString();
+}
+
+QString graphemeSuffix(QStringView text, qsizetype count)
+{
+    const qsizetype total = graphemeCount(text);
+    if (count >= total)
+        return text.toString();
+    return text.mid(graphemeOffset(text, total - count)).toString();
+}
+
+QString trimmed(QStringView text)
+{
+    return text.trimmed().toString();
+}
+
+bool isBlank(QStringView text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QString lowercased(QStringView text)
+{
+    icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+    copy.toLower(icu::Locale::getRoot());
+    return fromIcu(copy);
+}
+
+QString upperCased(QStringView text)
+{
+    icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+    copy.toUpper(icu::Locale::getRoot());
+    return fromIcu(copy);
+}
+
+QString capitalizedFirst(QStringView text)
+{
+    const qsizetype first = graphemeOffset(text, 1);
+    return upperCased(text.left(first)) + text.mid(first).toString();
+}
+
+QStringList split(QStringView text, QStringView separator)
+{
+    QStringList parts;
+    for (QStringView part : text.split(separator))
+        parts.append(part.toString());
+    return parts;
+}
+
+}  // namespace tanvo::Text

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class SqliteDatabase;
+
+// The user-defaults store: typed values (bool, integer, double, text, bytes, time, lists, maps)
+// under any key text, kept in a key/value table of its own SQLite file. An absent key is
+// distinct from a stored default. Every write is durable when the call returns and emits
+// `valueChanged(key)`. Reads come from memory. Safe to call from any thread; the signal is
+// emitted on the calling thread (connections to main-thread objects are queued by Qt).
+class UserDefaults : public QObject {
+    Q_OBJECT
+
+public:
+    // Opens the store file at `path` (created with its folder when missing).
+    explicit UserDefaults(const QString& path, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The application's store: "Tanvo/defaults.sqlite" in the user's configuration folder.
+    static UserDefaults& standard();
+    // Points standard() at another instance (owned by the caller); nullptr restores the default.
+    static void setStandardForTesting(UserDefaults* defaults);
+    static QString defaultPath();
+
+    bool contains(const QString& key) const;
+    // The stored value, or an invalid QVariant when absent. Integers read as qint64.
+    QVariant value(const QString& key) const;
+    QStringList allKeys() const;
+    QStringList keysWithPrefix(const QString& prefix) const;
+
+    // Lenient readers, as the platform's store has them: absent gives false / 0 / 0.0 / nothing.
+    // A Boolean reads numbers (non-zero is true) and the texts "true", "yes", "1" (any case).
+    bool boolValue(const QString& key) const;
+    qint64 integerValue(const QString& key) const;
+    double doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;  // text, or a number's text
+    QByteArray dataValue(const QString& key) const;
+    QStringList stringListValue(const QString& key) const;  // a list whose items are all texts
+    QVariantList listValue(const QString& key) const;
+    QVariantMap mapValue(const QString& key) const;
+
+    // Strict readers: a value only when the stored value has that type (numbers of either kind
+    // read as double).
+    std::optional<bool> optionalBool(const QString& key) const;
+    std::optional<qint64> optionalInteger(const QString& key) const;
+    std::optional<double> optionalDouble(const QString& key) const;
+    std::optional<QString> optionalString(const QString& key) const;
+
+    // Writing an invalid QVariant removes the key.
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    void removeKeysWithPrefix(const QString& prefix);
+    void clear();
+
+signals:
+    void valueChanged(const QString& key);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,55 @@
+// Grapheme counting, prefixes, trimming and case mapping on the texts where they differ from
+// counting UTF-16 units. Add a row to the table for a new case.
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+TEST(TextGraphemes, CountsClustersNotCodeUnits)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {"empty", QString(), 0},
+        {"ascii", QStringLiteral("hello"), 5},
+        {"crlf is one", QStringLiteral("a\r\nb"), 3},
+        {"lone cr", QStringLiteral("a\rb"), 3},
+        {"combining accent", QStringLiteral("e\u0301t\u00e9"), 3},
+        {"flag", QStringLiteral("\U0001F1E9\U0001F1EA!"), 2},
+        {"family emoji", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::graphemeCount(c.text), c.count);
+    }
+}
+
+TEST(TextGraphemes, PrefixAndSuffixNeverSplitACluster)
+{
+    const QString text = QStringLiteral("ab\U0001F1E9\U0001F1EAcd");
+    EXPECT_EQ(Text::graphemePrefix(text, 3), QStringLiteral("ab\U0001F1E9\U0001F1EA"));
+    EXPECT_EQ(Text::graphemePrefix(text, 2), QStringLiteral("ab"));
+    EXPECT_EQ(Text::graphemePrefix(text, 99), text);
+    EXPECT_EQ(Text::graphemeSuffix(text, 3), QStringLiteral("\U0001F1E9\U0001F1EAcd"));
+    EXPECT_EQ(Text::graphemePrefix(QStringLiteral("a\r\nb"), 2), QStringLiteral("a\r\n"));
+}
+
+TEST(TextTrimmingAndCase, UnicodeRules)
+{
+    EXPECT_EQ(Text::trimmed(QStringLiteral("\u00a0\t hi there\n\u2028")), QStringLiteral("hi there"));
+    EXPECT_TRUE(Text::isBlank(QStringLiteral(" \n\t")));
+    EXPECT_FALSE(Text::isBlank(QStringLiteral(" x ")));
+    EXPECT_EQ(Text::upperCased(QStringLiteral("straße")), QStringLiteral("STRASSE"));
+    EXPECT_EQ(Text::lowercased(QStringLiteral("ÀÉÎ Ω")), QStringLiteral("àéî ω"));
+    EXPECT_EQ(Text::capitalizedFirst(QStringLiteral("élan vital")), QStringLiteral("Élan vital"));
+}
+
+TEST(TextSplit, KeepsEmptyParts)
+{
+    EXPECT_EQ(Text::split(QStringLiteral("a,,b"), u","), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(Text::split(QString(), u","), (QStringList{""}));
+}
