@@ -1,0 +1,22 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace tanvo {
+
+// A per-call cancellation flag shared between the caller and the work it started. Copies share
+// one flag. Cancelling is sticky and safe from any thread; long work checks `isCancelled` between
+// steps (a token, a chunk, a buffer) and stops.
+class CancellationToken {
+public:
+    CancellationToken() : m_flag(std::make_shared<std::atomic<bool>>(false)) {}
+
+    void cancel() const { m_flag->store(true, std::memory_order_relaxed); }
+    bool isCancelled() const { return m_flag->load(std::memory_order_relaxed); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_flag;
+};
+
+}  // namespace tanvo
