@@ -72,6 +72,7 @@ Record::Record(const RecordType& type)
     : m_type(&type),
       m_values(size_t(type.fields.size())),
       m_externalLoaded(size_t(type.fields.size()), true),
+      m_externalPresent(size_t(type.fields.size()), false),
       m_relationships(size_t(type.relationships.size()))
 {
     for (int i = 0; i < type.fields.size(); ++i)
@@ -109,6 +110,22 @@ void Record::markExternalUnloaded(int field)
 {
     m_values[size_t(field)] = QVariant();
     m_externalLoaded[size_t(field)] = false;
+    m_externalPresent[size_t(field)] = false;
+}
+
+void Record::markExternalPresent(int field)
+{
+    m_values[size_t(field)] = QVariant();
+    m_externalLoaded[size_t(field)] = false;
+    m_externalPresent[size_t(field)] = true;
+}
+
+bool Record::isValuePresent(int field) const
+{
+    const auto index = size_t(field);
+    if (!m_externalLoaded[index])
+        return m_externalPresent[index];
+    return m_values[index].isValid();
 }
 
 bool Record::isExternalLoaded(int field) const

@@ -134,6 +134,10 @@ public:
     // Marks an externally stored field as not yet loaded (it loads on first read).
     void markExternalUnloaded(int field);
     bool isExternalLoaded(int field) const;
+    // Whether an optional field holds a value, without loading externally stored bytes.
+    bool isValuePresent(int field) const;
+    // Marks an externally stored field as present but not yet loaded (it loads on first read).
+    void markExternalPresent(int field);
     // Relationship bookkeeping without notifications (materialising stored links).
     void bindRelated(int relationship, const std::shared_ptr<Record>& other);
 
@@ -171,6 +175,7 @@ private:
     const RecordType* m_type;
     mutable std::vector<QVariant> m_values;
     mutable std::vector<bool> m_externalLoaded;
+    std::vector<bool> m_externalPresent;
     std::vector<RelationshipValue> m_relationships;
     RecordContext* m_context = nullptr;
     qint64 m_rowId = 0;
