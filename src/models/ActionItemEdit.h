@@ -5,6 +5,7 @@
 // UUID only, so it outlives both. Nothing changes a stored edit record.
 
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 #include <memory>
 
@@ -35,13 +36,13 @@ public:
     QUuid actionItemId() const { return uuidValue(ActionItemId); }
     void setActionItemId(const QUuid& value) { setValue(ActionItemId, value); }
     QString beforeDescription() const { return textValue(BeforeDescription); }
-    void setBeforeDescription(const QString& value) { setValue(BeforeDescription, value); }
+    void setBeforeDescription(const QString& value) { setValue(BeforeDescription, storedText(value)); }
     QString afterDescription() const { return textValue(AfterDescription); }
-    void setAfterDescription(const QString& value) { setValue(AfterDescription, value); }
+    void setAfterDescription(const QString& value) { setValue(AfterDescription, storedText(value)); }
     QString beforeAssignee() const { return textValue(BeforeAssignee); }
-    void setBeforeAssignee(const QString& value) { setValue(BeforeAssignee, value); }
+    void setBeforeAssignee(const QString& value) { setValue(BeforeAssignee, storedText(value)); }
     QString afterAssignee() const { return textValue(AfterAssignee); }
-    void setAfterAssignee(const QString& value) { setValue(AfterAssignee, value); }
+    void setAfterAssignee(const QString& value) { setValue(AfterAssignee, storedText(value)); }
     bool wasAIExtracted() const { return boolValue(WasAIExtracted); }
     void setWasAIExtracted(bool value) { setValue(WasAIExtracted, value); }
     QDateTime editedAt() const { return dateValue(EditedAt); }

@@ -7,6 +7,7 @@
 // `ChatMessage` describe an in-memory chat with observable fields and are not stored.
 
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 #include <QObject>
 #include <QUrl>
@@ -30,19 +31,19 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString title() const { return textValue(Title); }
-    void setTitle(const QString& value) { setValue(Title, value); }
+    void setTitle(const QString& value) { setValue(Title, storedText(value)); }
     QString tagsString() const { return textValue(TagsString); }
-    void setTagsString(const QString& value) { setValue(TagsString, value); }
+    void setTagsString(const QString& value) { setValue(TagsString, storedText(value)); }
     QDateTime createdAt() const { return dateValue(CreatedAt); }
     void setCreatedAt(const QDateTime& value) { setValue(CreatedAt, value); }
     QDateTime updatedAt() const { return dateValue(UpdatedAt); }
     void setUpdatedAt(const QDateTime& value) { setValue(UpdatedAt, value); }
     QString modelId() const { return textValue(ModelId); }
-    void setModelId(const QString& value) { setValue(ModelId, value); }
+    void setModelId(const QString& value) { setValue(ModelId, storedText(value)); }
     QString personaId() const { return textValue(PersonaId); }
-    void setPersonaId(const QString& value) { setValue(PersonaId, value); }
+    void setPersonaId(const QString& value) { setValue(PersonaId, storedText(value)); }
     QString contextSummary() const { return textValue(ContextSummary); }
-    void setContextSummary(const QString& value) { setValue(ContextSummary, value); }
+    void setContextSummary(const QString& value) { setValue(ContextSummary, storedText(value)); }
 
     // The owned messages; adding one sets its `session` (and takes it from a previous session).
     QList<std::shared_ptr<SDChatMessage>> messages() const;
@@ -65,9 +66,9 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString roleString() const { return textValue(RoleString); }
-    void setRoleString(const QString& value) { setValue(RoleString, value); }
+    void setRoleString(const QString& value) { setValue(RoleString, storedText(value)); }
     QString content() const { return textValue(Content); }
-    void setContent(const QString& value) { setValue(Content, value); }
+    void setContent(const QString& value) { setValue(Content, storedText(value)); }
     QDateTime timestamp() const { return dateValue(Timestamp); }
     void setTimestamp(const QDateTime& value) { setValue(Timestamp, value); }
     std::optional<double> duration() const { return optionalDoubleValue(Duration); }
@@ -103,13 +104,13 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString title() const { return textValue(Title); }
-    void setTitle(const QString& value) { setValue(Title, value); }
+    void setTitle(const QString& value) { setValue(Title, storedText(value)); }
     QUuid bookId() const { return uuidValue(BookId); }
     void setBookId(const QUuid& value) { setValue(BookId, value); }
     QString bookTitle() const { return textValue(BookTitle); }
-    void setBookTitle(const QString& value) { setValue(BookTitle, value); }
+    void setBookTitle(const QString& value) { setValue(BookTitle, storedText(value)); }
     QString bookAuthor() const { return textValue(BookAuthor); }
-    void setBookAuthor(const QString& value) { setValue(BookAuthor, value); }
+    void setBookAuthor(const QString& value) { setValue(BookAuthor, storedText(value)); }
     std::optional<QByteArray> bookCoverData() const { return bytesValue(BookCoverData); }
     void setBookCoverData(const std::optional<QByteArray>& value) { setOptional(BookCoverData, value); }
     QDateTime createdAt() const { return dateValue(CreatedAt); }
@@ -117,7 +118,7 @@ public:
     QDateTime updatedAt() const { return dateValue(UpdatedAt); }
     void setUpdatedAt(const QDateTime& value) { setValue(UpdatedAt, value); }
     QString modelId() const { return textValue(ModelId); }
-    void setModelId(const QString& value) { setValue(ModelId, value); }
+    void setModelId(const QString& value) { setValue(ModelId, storedText(value)); }
 
     QList<std::shared_ptr<BookChatMessageEntity>> messages() const;
     void addMessage(const std::shared_ptr<BookChatMessageEntity>& message);
@@ -135,9 +136,9 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString roleString() const { return textValue(RoleString); }
-    void setRoleString(const QString& value) { setValue(RoleString, value); }
+    void setRoleString(const QString& value) { setValue(RoleString, storedText(value)); }
     QString content() const { return textValue(Content); }
-    void setContent(const QString& value) { setValue(Content, value); }
+    void setContent(const QString& value) { setValue(Content, storedText(value)); }
     QDateTime timestamp() const { return dateValue(Timestamp); }
     void setTimestamp(const QDateTime& value) { setValue(Timestamp, value); }
     std::optional<double> duration() const { return optionalDoubleValue(Duration); }
@@ -165,15 +166,15 @@ public:
     QDateTime timestamp() const { return dateValue(Timestamp); }
     void setTimestamp(const QDateTime& value) { setValue(Timestamp, value); }
     QString method() const { return textValue(Method); }
-    void setMethod(const QString& value) { setValue(Method, value); }
+    void setMethod(const QString& value) { setValue(Method, storedText(value)); }
     QString path() const { return textValue(Path); }
-    void setPath(const QString& value) { setValue(Path, value); }
+    void setPath(const QString& value) { setValue(Path, storedText(value)); }
     QString clientIP() const { return textValue(ClientIP); }
-    void setClientIP(const QString& value) { setValue(ClientIP, value); }
+    void setClientIP(const QString& value) { setValue(ClientIP, storedText(value)); }
     qint64 statusCode() const { return integerValue(StatusCode); }
     void setStatusCode(qint64 value) { setValue(StatusCode, value); }
     QString modelId() const { return textValue(ModelId); }
-    void setModelId(const QString& value) { setValue(ModelId, value); }
+    void setModelId(const QString& value) { setValue(ModelId, storedText(value)); }
     qint64 inputTokens() const { return integerValue(InputTokens); }
     void setInputTokens(qint64 value) { setValue(InputTokens, value); }
     qint64 outputTokens() const { return integerValue(OutputTokens); }
@@ -183,11 +184,11 @@ public:
     bool success() const { return boolValue(Success); }
     void setSuccess(bool value) { setValue(Success, value); }
     QString errorMessage() const { return textValue(ErrorMessage); }
-    void setErrorMessage(const QString& value) { setValue(ErrorMessage, value); }
+    void setErrorMessage(const QString& value) { setValue(ErrorMessage, storedText(value)); }
     QString promptPreview() const { return textValue(PromptPreview); }
-    void setPromptPreview(const QString& value) { setValue(PromptPreview, value); }
+    void setPromptPreview(const QString& value) { setValue(PromptPreview, storedText(value)); }
     QString responsePreview() const { return textValue(ResponsePreview); }
-    void setResponsePreview(const QString& value) { setValue(ResponsePreview, value); }
+    void setResponsePreview(const QString& value) { setValue(ResponsePreview, storedText(value)); }
 };
 
 // The author of an in-memory chat message.

@@ -6,6 +6,7 @@
 // `resolvedAt`, then `updatedAt`) is the commitments view's sequence.
 
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 #include <memory>
 #include <optional>
@@ -39,31 +40,31 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString text() const { return textValue(Text); }
-    void setText(const QString& value) { setValue(Text, value); }
+    void setText(const QString& value) { setValue(Text, storedText(value)); }
     QString fromPerson() const { return textValue(FromPerson); }
-    void setFromPerson(const QString& value) { setValue(FromPerson, value); }
+    void setFromPerson(const QString& value) { setValue(FromPerson, storedText(value)); }
     QString toPerson() const { return textValue(ToPerson); }
-    void setToPerson(const QString& value) { setValue(ToPerson, value); }
+    void setToPerson(const QString& value) { setValue(ToPerson, storedText(value)); }
     std::optional<QDateTime> dueDate() const { return optionalDateValue(DueDate); }
     void setDueDate(const std::optional<QDateTime>& value) { setOptional(DueDate, value); }
     QString transcriptSnippet() const { return textValue(TranscriptSnippet); }
-    void setTranscriptSnippet(const QString& value) { setValue(TranscriptSnippet, value); }
+    void setTranscriptSnippet(const QString& value) { setValue(TranscriptSnippet, storedText(value)); }
     QString statusRaw() const { return textValue(StatusRaw); }
-    void setStatusRaw(const QString& value) { setValue(StatusRaw, value); }
+    void setStatusRaw(const QString& value) { setValue(StatusRaw, storedText(value)); }
     std::optional<QUuid> meetingId() const { return optionalUuidValue(MeetingId); }
     void setMeetingId(const std::optional<QUuid>& value) { setOptional(MeetingId, value); }
     QString meetingTitle() const { return textValue(MeetingTitle); }
-    void setMeetingTitle(const QString& value) { setValue(MeetingTitle, value); }
+    void setMeetingTitle(const QString& value) { setValue(MeetingTitle, storedText(value)); }
     std::optional<QUuid> projectId() const { return optionalUuidValue(ProjectId); }
     void setProjectId(const std::optional<QUuid>& value) { setOptional(ProjectId, value); }
     QString projectName() const { return textValue(ProjectName); }
-    void setProjectName(const QString& value) { setValue(ProjectName, value); }
+    void setProjectName(const QString& value) { setValue(ProjectName, storedText(value)); }
     QDateTime utteredAt() const { return dateValue(UtteredAt); }
     void setUtteredAt(const QDateTime& value) { setValue(UtteredAt, value); }
     std::optional<QDateTime> resolvedAt() const { return optionalDateValue(ResolvedAt); }
     void setResolvedAt(const std::optional<QDateTime>& value) { setOptional(ResolvedAt, value); }
     QString notes() const { return textValue(Notes); }
-    void setNotes(const QString& value) { setValue(Notes, value); }
+    void setNotes(const QString& value) { setValue(Notes, storedText(value)); }
     QDateTime createdAt() const { return dateValue(CreatedAt); }
     void setCreatedAt(const QDateTime& value) { setValue(CreatedAt, value); }
     QDateTime updatedAt() const { return dateValue(UpdatedAt); }

@@ -5,6 +5,7 @@
 // stored data, nothing else creates them.
 
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 #include <optional>
 
@@ -25,7 +26,7 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString title() const { return textValue(Title); }
-    void setTitle(const QString& value) { setValue(Title, value); }
+    void setTitle(const QString& value) { setValue(Title, storedText(value)); }
     QDateTime createdAt() const { return dateValue(CreatedAt); }
     void setCreatedAt(const QDateTime& value) { setValue(CreatedAt, value); }
     QDateTime updatedAt() const { return dateValue(UpdatedAt); }
@@ -41,9 +42,9 @@ public:
     bool isGlobalChat() const { return boolValue(IsGlobalChat); }
     void setIsGlobalChat(bool value) { setValue(IsGlobalChat, value); }
     QString sessionTypeRaw() const { return textValue(SessionTypeRaw); }
-    void setSessionTypeRaw(const QString& value) { setValue(SessionTypeRaw, value); }
+    void setSessionTypeRaw(const QString& value) { setValue(SessionTypeRaw, storedText(value)); }
     QString messagesJSON() const { return textValue(MessagesJSON); }
-    void setMessagesJSON(const QString& value) { setValue(MessagesJSON, value); }
+    void setMessagesJSON(const QString& value) { setValue(MessagesJSON, storedText(value)); }
 };
 
 }  // namespace tanvo

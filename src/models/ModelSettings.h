@@ -5,6 +5,7 @@
 // store builds them from stored data.
 
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 namespace tanvo {
 
@@ -18,7 +19,7 @@ public:
     ModelSettings();
 
     QString modelId() const { return textValue(ModelId); }
-    void setModelId(const QString& value) { setValue(ModelId, value); }
+    void setModelId(const QString& value) { setValue(ModelId, storedText(value)); }
     qint64 maxTokens() const { return integerValue(MaxTokens); }
     void setMaxTokens(qint64 value) { setValue(MaxTokens, value); }
     double temperature() const { return doubleValue(Temperature); }
@@ -28,7 +29,7 @@ public:
     double repetitionPenalty() const { return doubleValue(RepetitionPenalty); }
     void setRepetitionPenalty(double value) { setValue(RepetitionPenalty, value); }
     QString systemPrompt() const { return textValue(SystemPrompt); }
-    void setSystemPrompt(const QString& value) { setValue(SystemPrompt, value); }
+    void setSystemPrompt(const QString& value) { setValue(SystemPrompt, storedText(value)); }
 };
 
 }  // namespace tanvo

@@ -11,6 +11,7 @@
 
 #include "models/ProjectValueRecords.h"
 #include "models/Record.h"
+#include "models/StoredText.h"
 
 #include <memory>
 #include <optional>
@@ -48,17 +49,17 @@ public:
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }
     QString name() const { return textValue(Name); }
-    void setName(const QString& value) { setValue(Name, value); }
+    void setName(const QString& value) { setValue(Name, storedText(value)); }
     QString projectDescription() const { return textValue(ProjectDescription); }
-    void setProjectDescription(const QString& value) { setValue(ProjectDescription, value); }
+    void setProjectDescription(const QString& value) { setValue(ProjectDescription, storedText(value)); }
     std::optional<QUuid> clientId() const { return optionalUuidValue(ClientId); }
     void setClientId(const std::optional<QUuid>& value) { setOptional(ClientId, value); }
     QString clientName() const { return textValue(ClientName); }
-    void setClientName(const QString& value) { setValue(ClientName, value); }
+    void setClientName(const QString& value) { setValue(ClientName, storedText(value)); }
     QString statusRaw() const { return textValue(StatusRaw); }
-    void setStatusRaw(const QString& value) { setValue(StatusRaw, value); }
+    void setStatusRaw(const QString& value) { setValue(StatusRaw, storedText(value)); }
     QString healthRaw() const { return textValue(HealthRaw); }
-    void setHealthRaw(const QString& value) { setValue(HealthRaw, value); }
+    void setHealthRaw(const QString& value) { setValue(HealthRaw, storedText(value)); }
     double progress() const { return doubleValue(Progress); }
     void setProgress(double value) { setValue(Progress, value); }
     std::optional<QDateTime> startDate() const { return optionalDateValue(StartDate); }
@@ -68,41 +69,41 @@ public:
     std::optional<QDateTime> actualEndDate() const { return optionalDateValue(ActualEndDate); }
     void setActualEndDate(const std::optional<QDateTime>& value) { setOptional(ActualEndDate, value); }
     QString colorHex() const { return textValue(ColorHex); }
-    void setColorHex(const QString& value) { setValue(ColorHex, value); }
+    void setColorHex(const QString& value) { setValue(ColorHex, storedText(value)); }
     QString iconName() const { return textValue(IconName); }
-    void setIconName(const QString& value) { setValue(IconName, value); }
+    void setIconName(const QString& value) { setValue(IconName, storedText(value)); }
     bool isFavorite() const { return boolValue(IsFavorite); }
     void setIsFavorite(bool value) { setValue(IsFavorite, value); }
     std::optional<QUuid> leadContactId() const { return optionalUuidValue(LeadContactId); }
     void setLeadContactId(const std::optional<QUuid>& value) { setOptional(LeadContactId, value); }
     QString teamMemberIDsJSON() const { return textValue(TeamMemberIDsJSON); }
-    void setTeamMemberIDsJSON(const QString& value) { setValue(TeamMemberIDsJSON, value); }
+    void setTeamMemberIDsJSON(const QString& value) { setValue(TeamMemberIDsJSON, storedText(value)); }
     QString tagsString() const { return textValue(TagsString); }
-    void setTagsString(const QString& value) { setValue(TagsString, value); }
+    void setTagsString(const QString& value) { setValue(TagsString, storedText(value)); }
     QString projectType() const { return textValue(ProjectType); }
-    void setProjectType(const QString& value) { setValue(ProjectType, value); }
+    void setProjectType(const QString& value) { setValue(ProjectType, storedText(value)); }
     std::optional<double> budgetHours() const { return optionalDoubleValue(BudgetHours); }
     void setBudgetHours(const std::optional<double>& value) { setOptional(BudgetHours, value); }
     std::optional<double> budgetCurrencyAmount() const { return optionalDoubleValue(BudgetCurrencyAmount); }
     void setBudgetCurrencyAmount(const std::optional<double>& value) { setOptional(BudgetCurrencyAmount, value); }
     QString budgetCurrencyCode() const { return textValue(BudgetCurrencyCode); }
-    void setBudgetCurrencyCode(const QString& value) { setValue(BudgetCurrencyCode, value); }
+    void setBudgetCurrencyCode(const QString& value) { setValue(BudgetCurrencyCode, storedText(value)); }
     QString notes() const { return textValue(Notes); }
-    void setNotes(const QString& value) { setValue(Notes, value); }
+    void setNotes(const QString& value) { setValue(Notes, storedText(value)); }
     QString milestonesJSON() const { return textValue(MilestonesJSON); }
-    void setMilestonesJSON(const QString& value) { setValue(MilestonesJSON, value); }
+    void setMilestonesJSON(const QString& value) { setValue(MilestonesJSON, storedText(value)); }
     QString risksJSON() const { return textValue(RisksJSON); }
-    void setRisksJSON(const QString& value) { setValue(RisksJSON, value); }
+    void setRisksJSON(const QString& value) { setValue(RisksJSON, storedText(value)); }
     QString manualDecisionsJSON() const { return textValue(ManualDecisionsJSON); }
-    void setManualDecisionsJSON(const QString& value) { setValue(ManualDecisionsJSON, value); }
+    void setManualDecisionsJSON(const QString& value) { setValue(ManualDecisionsJSON, storedText(value)); }
     QString documentsJSON() const { return textValue(DocumentsJSON); }
-    void setDocumentsJSON(const QString& value) { setValue(DocumentsJSON, value); }
+    void setDocumentsJSON(const QString& value) { setValue(DocumentsJSON, storedText(value)); }
     QString standaloneActionItemsJSON() const { return textValue(StandaloneActionItemsJSON); }
-    void setStandaloneActionItemsJSON(const QString& value) { setValue(StandaloneActionItemsJSON, value); }
+    void setStandaloneActionItemsJSON(const QString& value) { setValue(StandaloneActionItemsJSON, storedText(value)); }
     QString aiSummary() const { return textValue(AiSummary); }
-    void setAiSummary(const QString& value) { setValue(AiSummary, value); }
+    void setAiSummary(const QString& value) { setValue(AiSummary, storedText(value)); }
     QString aiRisks() const { return textValue(AiRisks); }
-    void setAiRisks(const QString& value) { setValue(AiRisks, value); }
+    void setAiRisks(const QString& value) { setValue(AiRisks, storedText(value)); }
     std::optional<QDateTime> lastInsightsGeneratedAt() const { return optionalDateValue(LastInsightsGeneratedAt); }
     void setLastInsightsGeneratedAt(const std::optional<QDateTime>& value) { setOptional(LastInsightsGeneratedAt, value); }
     QDateTime createdAt() const { return dateValue(CreatedAt); }
