@@ -15,7 +15,7 @@ namespace tanvo {
 
 enum class CommitmentStatus { pending, fulfilled, broken, cancelled };
 
-QString rawText(CommitmentStatus status);
+QString rawValue(CommitmentStatus status);
 std::optional<CommitmentStatus> commitmentStatusFromRaw(QStringView raw);
 QList<CommitmentStatus> allCommitmentStatuses();
 

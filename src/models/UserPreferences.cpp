@@ -93,15 +93,15 @@ DomainFocus DomainFocus::fromMembers(std::initializer_list<DomainFocus> members)
     return set;
 }
 
-QString rawText(ConversationTone value) { return rawTextIn(conversationTones, value); }
-QString rawText(EmojiUsage value) { return rawTextIn(emojiUsages, value); }
-QString rawText(DetailLevel value) { return rawTextIn(detailLevels, value); }
-QString rawText(ReasoningStyle value) { return rawTextIn(reasoningStyles, value); }
-QString rawText(CreativityLevel value) { return rawTextIn(creativityLevels, value); }
-QString rawText(SourcePreference value) { return rawTextIn(sourcePreferences, value); }
-QString rawText(MemoryBehavior value) { return rawTextIn(memoryBehaviors, value); }
-QString rawText(FollowUpBehavior value) { return rawTextIn(followUpBehaviors, value); }
-QString rawText(SafetyLevel value) { return rawTextIn(safetyLevels, value); }
+QString rawValue(ConversationTone value) { return rawTextIn(conversationTones, value); }
+QString rawValue(EmojiUsage value) { return rawTextIn(emojiUsages, value); }
+QString rawValue(DetailLevel value) { return rawTextIn(detailLevels, value); }
+QString rawValue(ReasoningStyle value) { return rawTextIn(reasoningStyles, value); }
+QString rawValue(CreativityLevel value) { return rawTextIn(creativityLevels, value); }
+QString rawValue(SourcePreference value) { return rawTextIn(sourcePreferences, value); }
+QString rawValue(MemoryBehavior value) { return rawTextIn(memoryBehaviors, value); }
+QString rawValue(FollowUpBehavior value) { return rawTextIn(followUpBehaviors, value); }
+QString rawValue(SafetyLevel value) { return rawTextIn(safetyLevels, value); }
 
 template <> std::optional<ConversationTone> preferenceFromRaw<ConversationTone>(QStringView raw) { return caseIn(conversationTones, raw); }
 template <> std::optional<EmojiUsage> preferenceFromRaw<EmojiUsage>(QStringView raw) { return caseIn(emojiUsages, raw); }
@@ -167,18 +167,18 @@ void UserPreferences::setFollowUpBehavior(FollowUpBehavior value) { write(m_foll
 void UserPreferences::save()
 {
     m_defaults.setValue(userNameKey, m_userName.isNull() ? QStringLiteral("") : m_userName);
-    m_defaults.setValue(conversationToneKey, rawText(m_conversationTone));
-    m_defaults.setValue(emojiUsageKey, rawText(m_emojiUsage));
-    m_defaults.setValue(detailLevelKey, rawText(m_detailLevel));
-    m_defaults.setValue(reasoningStyleKey, rawText(m_reasoningStyle));
-    m_defaults.setValue(creativityLevelKey, rawText(m_creativityLevel));
-    m_defaults.setValue(sourcePreferenceKey, rawText(m_sourcePreference));
+    m_defaults.setValue(conversationToneKey, rawValue(m_conversationTone));
+    m_defaults.setValue(emojiUsageKey, rawValue(m_emojiUsage));
+    m_defaults.setValue(detailLevelKey, rawValue(m_detailLevel));
+    m_defaults.setValue(reasoningStyleKey, rawValue(m_reasoningStyle));
+    m_defaults.setValue(creativityLevelKey, rawValue(m_creativityLevel));
+    m_defaults.setValue(sourcePreferenceKey, rawValue(m_sourcePreference));
     m_defaults.setValue(alwaysCiteSourcesKey, m_alwaysCiteSources);
-    m_defaults.setValue(memoryBehaviorKey, rawText(m_memoryBehavior));
+    m_defaults.setValue(memoryBehaviorKey, rawValue(m_memoryBehavior));
     m_defaults.setValue(autoSummarizeChatsKey, m_autoSummarizeChats);
     m_defaults.setValue(domainFocusKey, m_domainFocus.rawValue);
-    m_defaults.setValue(safetyLevelKey, rawText(m_safetyLevel));
-    m_defaults.setValue(followUpBehaviorKey, rawText(m_followUpBehavior));
+    m_defaults.setValue(safetyLevelKey, rawValue(m_safetyLevel));
+    m_defaults.setValue(followUpBehaviorKey, rawValue(m_followUpBehavior));
 }
 
 }  // namespace tanvo

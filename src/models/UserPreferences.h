@@ -157,15 +157,15 @@ using FollowUpBehavior = UserPreferences::FollowUpBehavior;
 using SafetyLevel = UserPreferences::SafetyLevel;
 
 // Raw values ("friendly_mentor", "stop", ...), and back by exact comparison.
-QString rawText(ConversationTone value);
-QString rawText(EmojiUsage value);
-QString rawText(DetailLevel value);
-QString rawText(ReasoningStyle value);
-QString rawText(CreativityLevel value);
-QString rawText(SourcePreference value);
-QString rawText(MemoryBehavior value);
-QString rawText(FollowUpBehavior value);
-QString rawText(SafetyLevel value);
+QString rawValue(ConversationTone value);
+QString rawValue(EmojiUsage value);
+QString rawValue(DetailLevel value);
+QString rawValue(ReasoningStyle value);
+QString rawValue(CreativityLevel value);
+QString rawValue(SourcePreference value);
+QString rawValue(MemoryBehavior value);
+QString rawValue(FollowUpBehavior value);
+QString rawValue(SafetyLevel value);
 template <typename Enum>
 std::optional<Enum> preferenceFromRaw(QStringView raw);
 template <>

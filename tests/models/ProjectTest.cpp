@@ -320,7 +320,7 @@ TEST_F(ProjectTest, ValueEqualityAndHashCoverEveryField)
     EXPECT_NE(document, copy);
     EXPECT_NE(qHash(document), qHash(copy));
     EXPECT_FALSE(riskSeverityFromRaw(u"Critical"));
-    EXPECT_EQ(rawText(MilestoneStatus::inProgress), u"in_progress");
+    EXPECT_EQ(rawValue(MilestoneStatus::inProgress), u"in_progress");
 }
 
 TEST_F(ProjectTest, TwoProjectsWithTheSameIdAreDifferentRecords)

@@ -93,8 +93,8 @@ TEST_F(UserPreferencesTest, EveryWriteRewritesAllKeysButNotifiesOnlyChanges)
 
 TEST_F(UserPreferencesTest, RawValuesAndDomainFocusSets)
 {
-    EXPECT_EQ(rawText(FollowUpBehavior::stopAfterAnswer), u"stop");
-    EXPECT_EQ(rawText(MemoryBehavior::preferencesOnly), u"preferences_only");
+    EXPECT_EQ(rawValue(FollowUpBehavior::stopAfterAnswer), u"stop");
+    EXPECT_EQ(rawValue(MemoryBehavior::preferencesOnly), u"preferences_only");
     EXPECT_EQ(preferenceFromRaw<SourcePreference>(u"ask_first"), SourcePreference::askFirst);
     EXPECT_FALSE(preferenceFromRaw<EmojiUsage>(u"None"));
 
