@@ -6,6 +6,7 @@
 
 #include "models/Record.h"
 #include "models/StoredText.h"
+#include "platform/Dates.h"
 
 #include <memory>
 
@@ -23,11 +24,15 @@ public:
     // Defaults: fresh UUIDs (also for the meeting and item, which the initializer replaces),
     // empty texts, `wasAIExtracted` true, `editedAt` now.
     ActionItemEdit();
-    // The designated initializer: all nine fields, in this order. Not inserted anywhere.
-    static std::shared_ptr<ActionItemEdit> make(const QUuid& id, const QUuid& meetingId, const QUuid& actionItemId,
-                                                const QString& beforeDescription, const QString& afterDescription,
-                                                const QString& beforeAssignee, const QString& afterAssignee,
-                                                bool wasAIExtracted, const QDateTime& editedAt);
+    // The designated initializer: all nine fields, in this order; arguments left out take fresh
+    // UUIDs, empty texts, `wasAIExtracted` true and `editedAt` now. Not inserted anywhere.
+    static std::shared_ptr<ActionItemEdit> make(const QUuid& id = QUuid::createUuid(),
+                                                const QUuid& meetingId = QUuid::createUuid(),
+                                                const QUuid& actionItemId = QUuid::createUuid(),
+                                                const QString& beforeDescription = {},
+                                                const QString& afterDescription = {},
+                                                const QString& beforeAssignee = {}, const QString& afterAssignee = {},
+                                                bool wasAIExtracted = true, const QDateTime& editedAt = Dates::now());
 
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }

@@ -197,9 +197,9 @@ ServerRequestLog::ServerRequestLog() : Record(schema()) {}
 
 // --- In-memory chat -------------------------------------------------------------------------
 
-QString rawText(ChatMessageRole role) { return rawTextIn(chatMessageRoles, role); }
+QString rawValue(ChatMessageRole role) { return rawTextIn(chatMessageRoles, role); }
 std::optional<ChatMessageRole> chatMessageRoleFromRaw(QStringView raw) { return caseIn(chatMessageRoles, raw); }
-size_t qHash(ChatMessageRole role, size_t seed) { return qHash(rawText(role), seed); }
+size_t qHash(ChatMessageRole role, size_t seed) { return qHash(rawValue(role), seed); }
 
 ChatMessage::ChatMessage(Role role, const QString& content, const QList<QUrl>& images, const QUuid& id,
                          const QDateTime& timestamp, QObject* parent)

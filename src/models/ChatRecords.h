@@ -193,7 +193,7 @@ public:
 
 // The author of an in-memory chat message.
 enum class ChatMessageRole { user, assistant, system };
-QString rawText(ChatMessageRole role);
+QString rawValue(ChatMessageRole role);
 // Exact, case-sensitive; any other text gives no role.
 std::optional<ChatMessageRole> chatMessageRoleFromRaw(QStringView raw);
 // A role hashes as its raw text.

@@ -16,7 +16,7 @@ const RawCase<CommitmentStatus> commitmentStatuses[] = {
 
 }  // namespace
 
-QString rawText(CommitmentStatus status) { return rawTextIn(commitmentStatuses, status); }
+QString rawValue(CommitmentStatus status) { return rawTextIn(commitmentStatuses, status); }
 std::optional<CommitmentStatus> commitmentStatusFromRaw(QStringView raw) { return caseIn(commitmentStatuses, raw); }
 QList<CommitmentStatus> allCommitmentStatuses() { return casesIn(commitmentStatuses); }
 
@@ -77,7 +77,7 @@ CommitmentStatus Commitment::status() const
 
 void Commitment::setStatus(CommitmentStatus value)
 {
-    setStatusRaw(rawText(value));
+    setStatusRaw(rawValue(value));
 }
 
 bool Commitment::isOverdue() const

@@ -7,6 +7,7 @@
 
 #include "models/Record.h"
 #include "models/StoredText.h"
+#include "platform/Dates.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ namespace tanvo {
 
 enum class CommitmentStatus { pending, fulfilled, broken, cancelled };
 
-QString rawText(CommitmentStatus status);
+QString rawValue(CommitmentStatus status);
 std::optional<CommitmentStatus> commitmentStatusFromRaw(QStringView raw);
 QList<CommitmentStatus> allCommitmentStatuses();
 
@@ -30,12 +31,16 @@ public:
 
     Commitment();
     // The designated initializer: defaults, then these eleven fields in this order. Status stays
-    // "pending", `resolvedAt` absent, `notes` empty. Not inserted anywhere.
-    static std::shared_ptr<Commitment> make(const QUuid& id, const QString& text, const QString& fromPerson,
-                                            const QString& toPerson, const std::optional<QDateTime>& dueDate,
-                                            const QString& transcriptSnippet, const std::optional<QUuid>& meetingId,
-                                            const QString& meetingTitle, const std::optional<QUuid>& projectId,
-                                            const QString& projectName, const QDateTime& utteredAt);
+    // "pending", `resolvedAt` absent, `notes` empty. Arguments left out take a fresh id, empty
+    // texts, no dates or links and `utteredAt` now. Not inserted anywhere.
+    static std::shared_ptr<Commitment> make(const QUuid& id = QUuid::createUuid(), const QString& text = {},
+                                            const QString& fromPerson = {}, const QString& toPerson = {},
+                                            const std::optional<QDateTime>& dueDate = std::nullopt,
+                                            const QString& transcriptSnippet = {},
+                                            const std::optional<QUuid>& meetingId = std::nullopt,
+                                            const QString& meetingTitle = {},
+                                            const std::optional<QUuid>& projectId = std::nullopt,
+                                            const QString& projectName = {}, const QDateTime& utteredAt = Dates::now());
 
     QUuid id() const { return uuidValue(Id); }
     void setId(const QUuid& value) { setValue(Id, value); }

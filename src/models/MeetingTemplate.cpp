@@ -136,7 +136,7 @@ size_t hashList(const QStringList& list, size_t seed)
 
 }  // namespace
 
-QString rawText(MeetingTemplateCategory category) { return rawTextIn(categories, category); }
+QString rawValue(MeetingTemplateCategory category) { return rawTextIn(categories, category); }
 std::optional<MeetingTemplateCategory> meetingTemplateCategoryFromRaw(QStringView raw) { return caseIn(categories, raw); }
 QList<MeetingTemplateCategory> allMeetingTemplateCategories() { return casesIn(categories); }
 

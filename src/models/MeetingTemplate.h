@@ -21,7 +21,7 @@ namespace tanvo {
 
 enum class MeetingTemplateCategory { team, client, agile, hr, general };
 
-QString rawText(MeetingTemplateCategory category);  // "Team", "Client", "Agile", "HR", "General"
+QString rawValue(MeetingTemplateCategory category);  // "Team", "Client", "Agile", "HR", "General"
 // Exact, case-sensitive ("team" gives no category).
 std::optional<MeetingTemplateCategory> meetingTemplateCategoryFromRaw(QStringView raw);
 QList<MeetingTemplateCategory> allMeetingTemplateCategories();

@@ -40,8 +40,8 @@ std::optional<QList<QUuid>> decodeTeam(QStringView text)
 
 }  // namespace
 
-QString rawText(ProjectStatus status) { return rawTextIn(projectStatuses, status); }
-QString rawText(ProjectHealth health) { return rawTextIn(projectHealths, health); }
+QString rawValue(ProjectStatus status) { return rawTextIn(projectStatuses, status); }
+QString rawValue(ProjectHealth health) { return rawTextIn(projectHealths, health); }
 std::optional<ProjectStatus> projectStatusFromRaw(QStringView raw) { return caseIn(projectStatuses, raw); }
 std::optional<ProjectHealth> projectHealthFromRaw(QStringView raw) { return caseIn(projectHealths, raw); }
 QList<ProjectStatus> allProjectStatuses() { return casesIn(projectStatuses); }
@@ -112,7 +112,7 @@ ProjectStatus Project::status() const
 
 void Project::setStatus(ProjectStatus value)
 {
-    setStatusRaw(rawText(value));
+    setStatusRaw(rawValue(value));
     setUpdatedAt(Dates::now());
 }
 
@@ -123,14 +123,14 @@ ProjectHealth Project::health() const
 
 void Project::setHealth(ProjectHealth value)
 {
-    setHealthRaw(rawText(value));
+    setHealthRaw(rawValue(value));
     setUpdatedAt(Dates::now());
 }
 
 bool Project::storeListText(int field, bool storedTextDecodes, const QString& text)
 {
     if (!mayReplaceListText(textValue(field), storedTextDecodes)) {
-        logRefusedListWrite(u"Project", recordType().fields[field].name);
+        logRefusedListWrite(u"Project", recordType().fields[field].name, id());
         return false;
     }
     setValue(field, text);

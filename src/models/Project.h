@@ -21,8 +21,8 @@ namespace tanvo {
 enum class ProjectStatus { planning, active, onHold, completed, archived, cancelled };
 enum class ProjectHealth { green, amber, red, unknown };
 
-QString rawText(ProjectStatus status);
-QString rawText(ProjectHealth health);
+QString rawValue(ProjectStatus status);
+QString rawValue(ProjectHealth health);
 std::optional<ProjectStatus> projectStatusFromRaw(QStringView raw);
 std::optional<ProjectHealth> projectHealthFromRaw(QStringView raw);
 QList<ProjectStatus> allProjectStatuses();

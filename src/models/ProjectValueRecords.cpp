@@ -69,9 +69,9 @@ size_t hashOptional(const std::optional<T>& value, size_t seed)
 
 }  // namespace
 
-QString rawText(MilestoneStatus status) { return rawTextIn(milestoneStatuses, status); }
-QString rawText(RiskSeverity severity) { return rawTextIn(riskSeverities, severity); }
-QString rawText(RiskStatus status) { return rawTextIn(riskStatuses, status); }
+QString rawValue(MilestoneStatus status) { return rawTextIn(milestoneStatuses, status); }
+QString rawValue(RiskSeverity severity) { return rawTextIn(riskSeverities, severity); }
+QString rawValue(RiskStatus status) { return rawTextIn(riskStatuses, status); }
 std::optional<MilestoneStatus> milestoneStatusFromRaw(QStringView raw) { return caseIn(milestoneStatuses, raw); }
 std::optional<RiskSeverity> riskSeverityFromRaw(QStringView raw) { return caseIn(riskSeverities, raw); }
 std::optional<RiskStatus> riskStatusFromRaw(QStringView raw) { return caseIn(riskStatuses, raw); }
@@ -81,7 +81,7 @@ QList<RiskStatus> allRiskStatuses() { return casesIn(riskStatuses); }
 
 void ProjectMilestone::setStatus(MilestoneStatus status)
 {
-    statusRaw = rawText(status);
+    statusRaw = rawValue(status);
     if (status == MilestoneStatus::completed) {
         if (!completedAt)
             completedAt = Dates::now();
@@ -92,7 +92,7 @@ void ProjectMilestone::setStatus(MilestoneStatus status)
 
 void ProjectRisk::setStatus(RiskStatus status)
 {
-    statusRaw = rawText(status);
+    statusRaw = rawValue(status);
     if (status == RiskStatus::closed) {
         if (!resolvedAt)
             resolvedAt = Dates::now();

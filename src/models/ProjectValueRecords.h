@@ -10,6 +10,7 @@
 // text to the whole second in UTC ("2026-12-18T09:30:00Z"); other owners of these values (a
 // cached report) may write them as seconds since 2001, hence the `JsonDates` choice.
 
+#include "models/MeetingValueRecords.h"
 #include "platform/Dates.h"
 
 #include <QDateTime>
@@ -29,9 +30,9 @@ enum class MilestoneStatus { upcoming, inProgress, completed, missed };
 enum class RiskSeverity { low, medium, high, critical };
 enum class RiskStatus { open, monitoring, mitigating, closed };
 
-QString rawText(MilestoneStatus status);
-QString rawText(RiskSeverity severity);
-QString rawText(RiskStatus status);
+QString rawValue(MilestoneStatus status);
+QString rawValue(RiskSeverity severity);
+QString rawValue(RiskStatus status);
 // Exact, case-sensitive; any other text gives no case.
 std::optional<MilestoneStatus> milestoneStatusFromRaw(QStringView raw);
 std::optional<RiskSeverity> riskSeverityFromRaw(QStringView raw);
@@ -103,8 +104,8 @@ struct ProjectActionItem {
     std::optional<QDateTime> dueDate;
     bool isCompleted = false;
     std::optional<QDateTime> completedAt;
-    // Raw text of an action item priority ("low", "normal", "high"); normal is stored as "normal".
-    QString priorityRaw = QStringLiteral("normal");
+    // Raw text of an `ActionItemPriority`; unlike a meeting's items, normal is stored as "normal".
+    QString priorityRaw = rawValue(ActionItemPriority::normal);
     QString notes;
     QDateTime createdAt = Dates::now();
 

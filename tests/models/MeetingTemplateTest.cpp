@@ -80,7 +80,7 @@ TEST(MeetingTemplates, CategoriesListTheirTemplatesInOrder)
         {MeetingTemplateCategory::general, {"blank", "brainstorm"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(rawText(row.category).toStdString());
+        SCOPED_TRACE(rawValue(row.category).toStdString());
         EXPECT_EQ(idsOf(MeetingTemplate::templatesInCategory(row.category)), row.ids);
     }
     EXPECT_FALSE(meetingTemplateCategoryFromRaw(u"team"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace tanvo;
 
 namespace {
@@ -320,7 +322,7 @@ TEST_F(ProjectTest, ValueEqualityAndHashCoverEveryField)
     EXPECT_NE(document, copy);
     EXPECT_NE(qHash(document), qHash(copy));
     EXPECT_FALSE(riskSeverityFromRaw(u"Critical"));
-    EXPECT_EQ(rawText(MilestoneStatus::inProgress), u"in_progress");
+    EXPECT_EQ(rawValue(MilestoneStatus::inProgress), u"in_progress");
 }
 
 TEST_F(ProjectTest, TwoProjectsWithTheSameIdAreDifferentRecords)
@@ -328,4 +330,22 @@ TEST_F(ProjectTest, TwoProjectsWithTheSameIdAreDifferentRecords)
     const auto twin = Project::make(project->id(), project->name(), std::nullopt, QString(), QString(), QString());
     EXPECT_NE(twin, project);
     EXPECT_EQ(twin->id(), project->id());
+}
+
+TEST_F(ProjectTest, DaysCountCalendarDaysAcrossADaylightSavingChange)
+{
+    // Berlin moves its clocks forward on 29 March 2026: noon to noon is one calendar day though
+    // only 23 hours pass. The zone is switched for this test only.
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    Dates::setNowForTesting(QDateTime(QDate(2026, 3, 28), QTime(11, 0, 0), Qt::UTC));  // 12:00 local
+    project->setTargetEndDate(QDateTime(QDate(2026, 3, 29), QTime(10, 0, 0), Qt::UTC));  // 12:00 local
+    const auto days = project->daysUntilTargetEnd();
+    project->setTargetEndDate(QDateTime(QDate(2026, 3, 29), QTime(9, 59, 0), Qt::UTC));
+    const auto justShort = project->daysUntilTargetEnd();
+    qputenv("TZ", previous);
+    tzset();
+    EXPECT_EQ(days, 1);
+    EXPECT_EQ(justShort, 0);
 }

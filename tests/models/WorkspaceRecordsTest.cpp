@@ -46,6 +46,19 @@ TEST_F(WorkspaceRecordsTest, NewCommitmentIsPendingWithNothingResolved)
     EXPECT_EQ(Commitment::schema().name, u"Commitment");
 }
 
+TEST_F(WorkspaceRecordsTest, InitializerArgumentsLeftOutTakeTheirDefaults)
+{
+    const auto commitment = Commitment::make();
+    EXPECT_EQ(commitment->utteredAt(), fixedNow);
+    EXPECT_FALSE(commitment->meetingId() || commitment->projectId() || commitment->dueDate());
+    EXPECT_TRUE(commitment->text().isEmpty());
+
+    const auto edit = ActionItemEdit::make();
+    EXPECT_TRUE(edit->wasAIExtracted());
+    EXPECT_EQ(edit->editedAt(), fixedNow);
+    EXPECT_NE(edit->meetingId(), edit->actionItemId());
+}
+
 TEST_F(WorkspaceRecordsTest, CommitmentOverdueOnlyWhilePendingAndPastDue)
 {
     const struct {
