@@ -1,6 +1,10 @@
 #include "store/DataController.h"
 
 #include "models/ActionItemEdit.h"
+#include "models/CustomPersona.h"
+#include "models/MeetingTemplate.h"
+#include "models/MosswickNote.h"
+#include "models/VectorDocument.h"
 #include "models/ChatRecords.h"
 #include "models/Client.h"
 #include "models/Commitment.h"
@@ -20,9 +24,13 @@ StoreSchema applicationStoreSchema()
         &SDChatMessage::schema(),
         &ModelSettings::schema(),
         &ServerRequestLog::schema(),
+        &VectorDocument::schema(),
+        &CustomPersona::schema(),
+        &MosswickNote::schema(),
         &Meeting::schema(),
         &Client::schema(),
         &Contact::schema(),
+        &CustomMeetingTemplate::schema(),
         &MeetingChatSession::schema(),
         &BookChatSession::schema(),
         &BookChatMessageEntity::schema(),
