@@ -64,6 +64,7 @@ void abortWhenIdle(QNetworkReply* reply, int milliseconds)
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::uploadProgress, timer, restart);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, restart);
+    QObject::connect(reply, &QNetworkReply::readyRead, timer, restart);
     QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
     QObject::connect(timer, &QTimer::timeout, reply, [reply] {
         reply->setProperty(timedOutProperty, true);
@@ -114,6 +115,7 @@ struct UpdateService::Download {
     // download runs replaces the service's manifest, but not what this file must match.
     QString expectedSHA256;
     std::optional<QString> writeError;
+    qint64 received = 0;
 };
 
 UpdateService::Configuration UpdateService::Configuration::forRunningApplication()
@@ -380,14 +382,12 @@ void UpdateService::startDownload(const UpdateManifest& manifest)
     }
     m_download = std::move(download);
 
-    QNetworkReply* reply = m_urlSession->get(uncachedRequest(url));
+    QNetworkRequest request = uncachedRequest(url);
+    // The archive's bytes exactly as served: the digest is over them, not over a decoding.
+    request.setRawHeader("Accept-Encoding", "identity");
+    QNetworkReply* reply = m_urlSession->get(request);
     m_downloadTask = reply;
     abortWhenIdle(reply, m_configuration.downloadTimeoutMs);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 written, qint64 expected) {
-        if (reply != m_downloadTask || expected < 1)
-            return;
-        setDownloadProgress(double(written) / double(expected));
-    });
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply != m_downloadTask || !m_download || m_download->writeError)
             return;
@@ -398,6 +398,12 @@ void UpdateService::startDownload(const UpdateManifest& manifest)
             return;
         }
         m_download->digest.addData(data);
+        m_download->received += data.size();
+        // The fraction follows every piece written (Qt's own progress signal is throttled and
+        // stays silent while a transfer stalls); without a Content-Length there is none.
+        const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (expected >= 1)
+            setDownloadProgress(double(m_download->received) / double(expected));
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply == m_downloadTask)
@@ -447,6 +453,15 @@ void UpdateService::handleDownloadFinished()
         if (m_download->file.write(rest) != rest.size())
             m_download->writeError = m_download->file.errorString();
         m_download->digest.addData(rest);
+        m_download->received += rest.size();
+    }
+    // A connection that closes early can end without an error; the announced length tells.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != m_download->received) {
+        endDownload();
+        setIsDownloading(false);
+        setErrorMessage(QStringLiteral("Download failed: The connection closed before the whole update arrived."));
+        return;
     }
     handleDownloadedFile();
 }
