@@ -547,10 +547,13 @@ void UpdateService::installUpdate()
         setErrorMessage(failurePrefix + *error);
         return;
     }
+    if (m_installLaunched)
+        return;  // a second press while the first install is under way
     if (const auto error = UpdateInstaller::launch(scriptPath)) {
         setErrorMessage(failurePrefix + *error);
         return;
     }
+    m_installLaunched = true;
     QTimer::singleShot(300, this, [this] {
         const auto exitHandler = m_exitHandler;
         if (m_quitHandler)

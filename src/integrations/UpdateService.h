@@ -189,6 +189,8 @@ private:
 
     std::unique_ptr<Download> m_download;
     QTimer* m_automaticCheckTimer = nullptr;
+    // Set once the install script runs; the application is about to quit.
+    bool m_installLaunched = false;
     std::function<void()> m_quitHandler;
     std::function<void(int)> m_exitHandler;
 };

@@ -51,7 +51,7 @@ protected:
         // Quotes, a dollar sign, a backquote, a backslash and spaces: all must be taken literally.
         m_applications = m_root + QStringLiteral("/Apps it's $HOME `x`");
         m_application = m_applications + QStringLiteral("/Tanvo \\ 1");
-        m_downloads = m_root + QStringLiteral("/Updates");
+        m_downloads = m_root + QStringLiteral("/Update files");
         m_marker = m_root + QStringLiteral("/relaunched");
         QDir().mkpath(m_downloads);
         test::makeTree(m_application, {{QStringLiteral("bin/tanvo"), launcher(m_marker, "old"), true},
@@ -59,14 +59,11 @@ protected:
     }
 
     // The archive of a release tree named "Tanvo" with `files`, stored as the downloaded archive.
-    void makeRelease(const QList<TreeFile>& files, const QString& topName = QStringLiteral("Tanvo"))
+    void makeRelease(const QList<TreeFile>& files)
     {
         const QString parent = test::makeTemporaryFolder(QStringLiteral("release"));
-        test::makeTree(parent + u'/' + topName, files);
-        const QStringList names = QDir(parent + u'/' + topName).exists() && topName.isEmpty()
-                                      ? QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
-                                      : QStringList{topName};
-        test::writeTreeFile(archivePath(), test::makeArchive(parent, names));
+        test::makeTree(parent + QStringLiteral("/Tanvo"), files);
+        test::writeTreeFile(archivePath(), test::makeArchive(parent, {QStringLiteral("Tanvo")}));
     }
 
     QList<TreeFile> newRelease() const
@@ -299,12 +296,15 @@ TEST_F(UpdateInstallerTest, ServiceInstallsAVerifiedDownloadAfterTheApplicationQ
     QCoro::waitFor(service.fetchManifest());
     ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }));
     service.installUpdate();
+    service.installUpdate();  // pressed twice: one script, one quit
     EXPECT_FALSE(service.errorMessage());
     const QString script = m_downloads + QStringLiteral("/parlwise_update.sh");
     EXPECT_EQ(QFileInfo(script).permissions() & 0x7077, 0x7055);  // rwxr-xr-x
     EXPECT_EQ(quits, 0);  // not before 0.3 s
     ASSERT_TRUE(waitUntil([&] { return quits == 1; }, 2'000));
     ASSERT_TRUE(waitUntil([&] { return exits == 1; }, 3'000));
+    QTest::qWait(500);
+    EXPECT_EQ(quits, 1);
 
     ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("[tanvo-update] done")); })) << log().toStdString();
     EXPECT_EQ(installedVersion(), "1.5.0");

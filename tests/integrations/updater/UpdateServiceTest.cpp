@@ -205,13 +205,13 @@ TEST_F(UpdateServiceTest, TransferEndings)
         EXPECT_EQ(service.isReadyToInstall(), row.ready);
         EXPECT_EQ(QFileInfo::exists(archivePath()), row.ready);
         EXPECT_FALSE(QFileInfo::exists(archivePath() + QStringLiteral(".part")));
-        if (row.messagePrefix)
+        if (row.messagePrefix) {
             EXPECT_TRUE(service.errorMessageText().startsWith(QString::fromUtf8(row.messagePrefix)))
                 << service.errorMessageText().toStdString();
-        else
+        } else {
             EXPECT_FALSE(service.errorMessage());
-        if (!row.progressReported)
-            EXPECT_EQ(service.downloadProgress(), 0.0);
+        }
+        EXPECT_EQ(service.downloadProgress() > 0, row.progressReported);
     }
 }
 
