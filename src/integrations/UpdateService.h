@@ -132,9 +132,11 @@ public:
     // The manifest address from the settings, else the build's default.
     QString manifestAddress() const;
 
-    // What installUpdate() does to end the application: by default the shell's quit marked as
-    // user-initiated is not known here, so QCoreApplication::quit(); then, 1 s later, an
-    // immediate exit with status 0 should the application still be running.
+    // How installUpdate() ends the application once the script runs. The quit handler runs
+    // 0.3 s after the script started; the shell sets one that marks the quit as user-initiated
+    // (so that keep-running-in-background does not keep the process) and asks the application
+    // to terminate. Default: QCoreApplication::quit(). The exit handler runs 1 s after that,
+    // should the process still be running; default: an immediate exit with that status.
     void setQuitHandler(std::function<void()> handler);
     void setExitHandler(std::function<void(int status)> handler);
 
