@@ -1,16 +1,15 @@
 #include "models/Meeting.h"
 
+#include "models/RawTextTable.h"
 #include "models/StoredText.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
-
-#include <array>
 
 namespace tanvo {
 
 namespace {
 
-constexpr std::array<std::pair<MeetingStatus, const char16_t*>, 4> statusTable{{
+constexpr RawTextTable<MeetingStatus, 4> statusTable{{
     {MeetingStatus::scheduled, u"scheduled"},
     {MeetingStatus::inProgress, u"in_progress"},
     {MeetingStatus::completed, u"completed"},
@@ -19,31 +18,9 @@ constexpr std::array<std::pair<MeetingStatus, const char16_t*>, 4> statusTable{{
 
 }  // namespace
 
-QString rawValue(MeetingStatus status)
-{
-    for (const auto& [candidate, raw] : statusTable) {
-        if (candidate == status)
-            return QString::fromUtf16(raw);
-    }
-    return {};
-}
-
-std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text)
-{
-    for (const auto& [status, raw] : statusTable) {
-        if (text == QStringView(raw))
-            return status;
-    }
-    return std::nullopt;
-}
-
-QList<MeetingStatus> allMeetingStatuses()
-{
-    QList<MeetingStatus> statuses;
-    for (const auto& entry : statusTable)
-        statuses.append(entry.first);
-    return statuses;
-}
+QString rawValue(MeetingStatus status) { return rawTextOf(statusTable, status); }
+std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text) { return caseFromRawText(statusTable, text); }
+QList<MeetingStatus> allMeetingStatuses() { return casesOf(statusTable); }
 
 const RecordType& Meeting::schema()
 {

@@ -1,12 +1,12 @@
 #include "models/MeetingValueRecords.h"
 
+#include "models/RawTextTable.h"
 #include "platform/Dates.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 
 #include <QHashFunctions>
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -14,48 +14,19 @@ namespace tanvo {
 
 namespace {
 
-template <typename Enum, size_t N>
-std::optional<Enum> fromTable(const std::array<std::pair<Enum, const char16_t*>, N>& table, QStringView text)
-{
-    for (const auto& [value, raw] : table) {
-        if (text == QStringView(raw))
-            return value;
-    }
-    return std::nullopt;
-}
-
-template <typename Enum, size_t N>
-QString toRaw(const std::array<std::pair<Enum, const char16_t*>, N>& table, Enum value)
-{
-    for (const auto& [candidate, raw] : table) {
-        if (candidate == value)
-            return QString::fromUtf16(raw);
-    }
-    return {};
-}
-
-template <typename Enum, size_t N>
-QList<Enum> allOf(const std::array<std::pair<Enum, const char16_t*>, N>& table)
-{
-    QList<Enum> values;
-    for (const auto& entry : table)
-        values.append(entry.first);
-    return values;
-}
-
-constexpr std::array<std::pair<ActionItemPriority, const char16_t*>, 3> priorityTable{{
+constexpr RawTextTable<ActionItemPriority, 3> priorityTable{{
     {ActionItemPriority::low, u"low"},
     {ActionItemPriority::normal, u"normal"},
     {ActionItemPriority::high, u"high"},
 }};
 
-constexpr std::array<std::pair<MeetingRiskSeverity, const char16_t*>, 3> severityTable{{
+constexpr RawTextTable<MeetingRiskSeverity, 3> severityTable{{
     {MeetingRiskSeverity::low, u"low"},
     {MeetingRiskSeverity::medium, u"medium"},
     {MeetingRiskSeverity::high, u"high"},
 }};
 
-constexpr std::array<std::pair<MeetingSentiment, const char16_t*>, 5> sentimentTable{{
+constexpr RawTextTable<MeetingSentiment, 5> sentimentTable{{
     {MeetingSentiment::productive, u"productive"},
     {MeetingSentiment::collaborative, u"collaborative"},
     {MeetingSentiment::tense, u"tense"},
@@ -64,7 +35,7 @@ constexpr std::array<std::pair<MeetingSentiment, const char16_t*>, 5> sentimentT
 }};
 
 using HighlightType = MeetingHighlight::HighlightType;
-constexpr std::array<std::pair<HighlightType, const char16_t*>, 5> highlightTable{{
+constexpr RawTextTable<HighlightType, 5> highlightTable{{
     {HighlightType::important, u"important"},
     {HighlightType::decision, u"decision"},
     {HighlightType::actionItem, u"action_item"},
@@ -148,21 +119,21 @@ bool isPhraseScalar(char32_t scalar)
 
 // --- Enumerations ---
 
-QString rawValue(ActionItemPriority priority) { return toRaw(priorityTable, priority); }
-std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return fromTable(priorityTable, text); }
-QList<ActionItemPriority> allActionItemPriorities() { return allOf(priorityTable); }
+QString rawValue(ActionItemPriority priority) { return rawTextOf(priorityTable, priority); }
+std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return caseFromRawText(priorityTable, text); }
+QList<ActionItemPriority> allActionItemPriorities() { return casesOf(priorityTable); }
 
-QString rawValue(MeetingRiskSeverity severity) { return toRaw(severityTable, severity); }
-std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return fromTable(severityTable, text); }
-QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return allOf(severityTable); }
+QString rawValue(MeetingRiskSeverity severity) { return rawTextOf(severityTable, severity); }
+std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return caseFromRawText(severityTable, text); }
+QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return casesOf(severityTable); }
 
-QString rawValue(MeetingSentiment sentiment) { return toRaw(sentimentTable, sentiment); }
-std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return fromTable(sentimentTable, text); }
-QList<MeetingSentiment> allMeetingSentiments() { return allOf(sentimentTable); }
+QString rawValue(MeetingSentiment sentiment) { return rawTextOf(sentimentTable, sentiment); }
+std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return caseFromRawText(sentimentTable, text); }
+QList<MeetingSentiment> allMeetingSentiments() { return casesOf(sentimentTable); }
 
-QString rawValue(MeetingHighlight::HighlightType type) { return toRaw(highlightTable, type); }
-std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return fromTable(highlightTable, text); }
-QList<MeetingHighlight::HighlightType> allHighlightTypes() { return allOf(highlightTable); }
+QString rawValue(MeetingHighlight::HighlightType type) { return rawTextOf(highlightTable, type); }
+std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return caseFromRawText(highlightTable, text); }
+QList<MeetingHighlight::HighlightType> allHighlightTypes() { return casesOf(highlightTable); }
 
 // --- Derived members ---
 

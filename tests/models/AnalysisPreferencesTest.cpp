@@ -1,9 +1,7 @@
 // Analysis preferences read from a real settings store: defaults, strict types, raw texts.
 #include "models/AnalysisPreferences.h"
 
-#include "platform/UserDefaults.h"
-
-#include "support/TestEnvironment.h"
+#include "TemporaryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +13,7 @@ class AnalysisPreferencesLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int run = 0;
-        defaults = std::make_unique<UserDefaults>(test::makeTemporaryFolder(QStringLiteral("preferences-%1").arg(++run))
-                                                  + QStringLiteral("/defaults.sqlite"));
+        defaults = test::makeTemporaryDefaults();
     }
     AnalysisPreferences load() const { return AnalysisPreferences::load(*defaults); }
 

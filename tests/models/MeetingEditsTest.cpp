@@ -4,9 +4,8 @@
 
 #include "models/AnalysisPreferences.h"
 #include "platform/Dates.h"
-#include "platform/UserDefaults.h"
 
-#include "support/TestEnvironment.h"
+#include "TemporaryDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +17,7 @@ class MeetingEdits : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int run = 0;
-        defaults = std::make_unique<UserDefaults>(test::makeTemporaryFolder(QStringLiteral("edits-%1").arg(++run))
-                                                  + QStringLiteral("/defaults.sqlite"));
+        defaults = test::makeTemporaryDefaults();
         UserDefaults::setStandardForTesting(defaults.get());
         Dates::setNowForTesting(Dates::fromReferenceSeconds(1000));
         meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Sync"), std::nullopt, std::nullopt,
