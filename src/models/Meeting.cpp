@@ -232,11 +232,6 @@ QString Meeting::vectorSourceID() const
     return QStringLiteral("meeting:") + uuidText(id());
 }
 
-std::optional<MeetingStatus> Meeting::status() const
-{
-    return meetingStatusFromRaw(statusRaw());
-}
-
 void Meeting::touch()
 {
     setUpdatedAt(Dates::now());

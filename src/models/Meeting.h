@@ -190,20 +190,19 @@ public:
     // "meeting:" followed by the upper-case text of `id` (44 characters): the vector-store
     // category of the meeting's text.
     QString vectorSourceID() const;
-    // `statusRaw` read as a status; none for text that names no status.
-    std::optional<MeetingStatus> status() const;
 
     // --- Typed views over the JSON and comma-separated fields ---------------------------
     // Reads decode the field's current text on every call and give the empty value when it
     // cannot be decoded (the text is never repaired on read). Writes encode the whole value and
     // replace the field's text; they never touch `updatedAt` and return whether they stored.
     //
-    // A write never replaces stored text that holds items but cannot be decoded: such a write
+    // A list or map write never replaces stored text that holds items but cannot be decoded: it
     // would turn a damaged list into an empty one and lose every item for good, so it is
     // refused, logged, and the text stays for repair. Blank text, "null", "[]" and "{}" hold
-    // nothing and are replaced. When the new value cannot be encoded (a number that is not
-    // finite), `risks` and `factChecks` store "[]", `drafts` the empty text, and every other
-    // view leaves the field as it was.
+    // nothing and are replaced. The raw field setters (`setKeyTopicsJSON`...) still replace the
+    // text unconditionally, for an explicit reset or repair. When the new value cannot be
+    // encoded (a number that is not finite), `risks` and `factChecks` store "[]", `drafts` the
+    // empty text, and every other view leaves the field as it was.
 
     QList<KeyTopic> keyTopics() const;
     bool setKeyTopics(const QList<KeyTopic>& topics);

@@ -100,11 +100,11 @@ TEST(MeetingStatusText, ExactMatchOnly)
     const auto meeting = plainMeeting();
     for (const char* text : {"Completed", "done", ""}) {
         meeting->setStatusRaw(QString::fromLatin1(text));
-        EXPECT_FALSE(meeting->status()) << text;
+        EXPECT_FALSE(meetingStatusFromRaw(meeting->statusRaw())) << text;
         EXPECT_EQ(meeting->statusRaw(), QString::fromLatin1(text));
     }
     meeting->setStatusRaw(QStringLiteral("completed"));
-    EXPECT_EQ(meeting->status(), MeetingStatus::completed);
+    EXPECT_EQ(meetingStatusFromRaw(meeting->statusRaw()), MeetingStatus::completed);
     EXPECT_EQ(allMeetingStatuses().size(), 4);
 }
 
