@@ -200,9 +200,10 @@ KeyTopic KeyTopic::make(const QString& title)
 
 QString MeetingHighlight::formattedTimestamp() const
 {
-    // Truncation toward zero, as an integer conversion of the seconds does.
-    const double whole = std::isfinite(timestamp) ? std::trunc(timestamp) : 0.0;
-    const qint64 seconds = qint64(whole);
+    // Truncation toward zero, as an integer conversion of the seconds does. A time that no
+    // integer holds (not finite, or beyond 64 bits) shows as zero rather than overflowing.
+    const double whole = std::trunc(timestamp);
+    const qint64 seconds = std::isfinite(whole) && std::fabs(whole) < 9.0e18 ? qint64(whole) : 0;
     return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
 }
 
