@@ -1,6 +1,6 @@
 #include "models/AnalysisPreferences.h"
 
-#include "models/RawTextTable.h"
+#include "models/RawText.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -8,19 +8,19 @@ namespace tanvo {
 
 namespace {
 
-constexpr RawTextTable<AnalysisDepth, 4> depthTable{{
+constexpr RawCase<AnalysisDepth> depthTable[] = {
     {AnalysisDepth::concise, u"concise"},
     {AnalysisDepth::standard, u"standard"},
     {AnalysisDepth::detailed, u"detailed"},
     {AnalysisDepth::exhaustive, u"exhaustive"},
-}};
+};
 
-constexpr RawTextTable<AnalysisTone, 4> toneTable{{
+constexpr RawCase<AnalysisTone> toneTable[] = {
     {AnalysisTone::professional, u"professional"},
     {AnalysisTone::casual, u"casual"},
     {AnalysisTone::friendly, u"friendly"},
     {AnalysisTone::technical, u"technical"},
-}};
+};
 
 bool flag(const UserDefaults& defaults, const char* key)
 {
@@ -29,13 +29,13 @@ bool flag(const UserDefaults& defaults, const char* key)
 
 }  // namespace
 
-QString rawValue(AnalysisDepth depth) { return rawTextOf(depthTable, depth); }
-std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text) { return caseFromRawText(depthTable, text); }
-QList<AnalysisDepth> allAnalysisDepths() { return casesOf(depthTable); }
+QString rawValue(AnalysisDepth depth) { return rawTextIn(depthTable, depth); }
+std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text) { return caseIn(depthTable, text); }
+QList<AnalysisDepth> allAnalysisDepths() { return casesIn(depthTable); }
 
-QString rawValue(AnalysisTone tone) { return rawTextOf(toneTable, tone); }
-std::optional<AnalysisTone> analysisToneFromRaw(QStringView text) { return caseFromRawText(toneTable, text); }
-QList<AnalysisTone> allAnalysisTones() { return casesOf(toneTable); }
+QString rawValue(AnalysisTone tone) { return rawTextIn(toneTable, tone); }
+std::optional<AnalysisTone> analysisToneFromRaw(QStringView text) { return caseIn(toneTable, text); }
+QList<AnalysisTone> allAnalysisTones() { return casesIn(toneTable); }
 
 AnalysisPreferences AnalysisPreferences::load(const UserDefaults& defaults)
 {

@@ -1,6 +1,6 @@
 #include "models/Meeting.h"
 
-#include "models/RawTextTable.h"
+#include "models/RawText.h"
 #include "models/StoredText.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
@@ -9,18 +9,18 @@ namespace tanvo {
 
 namespace {
 
-constexpr RawTextTable<MeetingStatus, 4> statusTable{{
+constexpr RawCase<MeetingStatus> statusTable[] = {
     {MeetingStatus::scheduled, u"scheduled"},
     {MeetingStatus::inProgress, u"in_progress"},
     {MeetingStatus::completed, u"completed"},
     {MeetingStatus::cancelled, u"cancelled"},
-}};
+};
 
 }  // namespace
 
-QString rawValue(MeetingStatus status) { return rawTextOf(statusTable, status); }
-std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text) { return caseFromRawText(statusTable, text); }
-QList<MeetingStatus> allMeetingStatuses() { return casesOf(statusTable); }
+QString rawValue(MeetingStatus status) { return rawTextIn(statusTable, status); }
+std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text) { return caseIn(statusTable, text); }
+QList<MeetingStatus> allMeetingStatuses() { return casesIn(statusTable); }
 
 const RecordType& Meeting::schema()
 {

@@ -198,8 +198,8 @@ public:
     //
     // A list or map write never replaces stored text that holds items but cannot be decoded: it
     // would turn a damaged list into an empty one and lose every item for good, so it is
-    // refused, logged, and the text stays for repair. Blank text, "null", "[]" and "{}" hold
-    // nothing and are replaced. The raw field setters (`setKeyTopicsJSON`...) still replace the
+    // refused, logged, and the text stays for repair. Blank text and "null" hold nothing and
+    // are replaced. The raw field setters (`setKeyTopicsJSON`...) still replace the
     // text unconditionally, for an explicit reset or repair. When the new value cannot be
     // encoded (a number that is not finite), `risks` and `factChecks` store "[]", `drafts` the
     // empty text, and every other view leaves the field as it was.
@@ -331,7 +331,7 @@ public:
     QList<std::shared_ptr<Meeting>> relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const;
 
 private:
-    bool refuseUndecodableOverwrite(Field field, bool replaceable) const;
+    bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
     template <typename T>
     QList<T> readList(Field field) const;
     template <typename T>

@@ -1,6 +1,6 @@
 #include "models/MeetingValueRecords.h"
 
-#include "models/RawTextTable.h"
+#include "models/RawText.h"
 #include "platform/Dates.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
@@ -14,34 +14,34 @@ namespace tanvo {
 
 namespace {
 
-constexpr RawTextTable<ActionItemPriority, 3> priorityTable{{
+constexpr RawCase<ActionItemPriority> priorityTable[] = {
     {ActionItemPriority::low, u"low"},
     {ActionItemPriority::normal, u"normal"},
     {ActionItemPriority::high, u"high"},
-}};
+};
 
-constexpr RawTextTable<MeetingRiskSeverity, 3> severityTable{{
+constexpr RawCase<MeetingRiskSeverity> severityTable[] = {
     {MeetingRiskSeverity::low, u"low"},
     {MeetingRiskSeverity::medium, u"medium"},
     {MeetingRiskSeverity::high, u"high"},
-}};
+};
 
-constexpr RawTextTable<MeetingSentiment, 5> sentimentTable{{
+constexpr RawCase<MeetingSentiment> sentimentTable[] = {
     {MeetingSentiment::productive, u"productive"},
     {MeetingSentiment::collaborative, u"collaborative"},
     {MeetingSentiment::tense, u"tense"},
     {MeetingSentiment::neutral, u"neutral"},
     {MeetingSentiment::unfocused, u"unfocused"},
-}};
+};
 
 using HighlightType = MeetingHighlight::HighlightType;
-constexpr RawTextTable<HighlightType, 5> highlightTable{{
+constexpr RawCase<HighlightType> highlightTable[] = {
     {HighlightType::important, u"important"},
     {HighlightType::decision, u"decision"},
     {HighlightType::actionItem, u"action_item"},
     {HighlightType::question, u"question"},
     {HighlightType::insight, u"insight"},
-}};
+};
 
 // --- Encoding helpers that refuse values JSON cannot carry ---
 
@@ -119,21 +119,21 @@ bool isPhraseScalar(char32_t scalar)
 
 // --- Enumerations ---
 
-QString rawValue(ActionItemPriority priority) { return rawTextOf(priorityTable, priority); }
-std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return caseFromRawText(priorityTable, text); }
-QList<ActionItemPriority> allActionItemPriorities() { return casesOf(priorityTable); }
+QString rawValue(ActionItemPriority priority) { return rawTextIn(priorityTable, priority); }
+std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return caseIn(priorityTable, text); }
+QList<ActionItemPriority> allActionItemPriorities() { return casesIn(priorityTable); }
 
-QString rawValue(MeetingRiskSeverity severity) { return rawTextOf(severityTable, severity); }
-std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return caseFromRawText(severityTable, text); }
-QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return casesOf(severityTable); }
+QString rawValue(MeetingRiskSeverity severity) { return rawTextIn(severityTable, severity); }
+std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return caseIn(severityTable, text); }
+QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return casesIn(severityTable); }
 
-QString rawValue(MeetingSentiment sentiment) { return rawTextOf(sentimentTable, sentiment); }
-std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return caseFromRawText(sentimentTable, text); }
-QList<MeetingSentiment> allMeetingSentiments() { return casesOf(sentimentTable); }
+QString rawValue(MeetingSentiment sentiment) { return rawTextIn(sentimentTable, sentiment); }
+std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return caseIn(sentimentTable, text); }
+QList<MeetingSentiment> allMeetingSentiments() { return casesIn(sentimentTable); }
 
-QString rawValue(MeetingHighlight::HighlightType type) { return rawTextOf(highlightTable, type); }
-std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return caseFromRawText(highlightTable, text); }
-QList<MeetingHighlight::HighlightType> allHighlightTypes() { return casesOf(highlightTable); }
+QString rawValue(MeetingHighlight::HighlightType type) { return rawTextIn(highlightTable, type); }
+std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return caseIn(highlightTable, text); }
+QList<MeetingHighlight::HighlightType> allHighlightTypes() { return casesIn(highlightTable); }
 
 // --- Derived members ---
 

@@ -117,7 +117,7 @@ TEST_F(MeetingListFields, RefusesToOverwriteUndecodableText)
 
 TEST_F(MeetingListFields, TextHoldingNothingIsReplaced)
 {
-    for (const char* text : {"", "  ", "null", "{}", "[]"}) {
+    for (const char* text : {"", "  ", "null", "[]"}) {
         SCOPED_TRACE(text);
         meeting->setRisksJSON(QString::fromLatin1(text));
         meeting->addRisk(risk("low"));
@@ -191,6 +191,7 @@ TEST_F(MeetingListFields, CommaListsAndSentiment)
         {QStringLiteral("a\nb"), {QStringLiteral("a\nb")}},
         {QStringLiteral(" x ,y\t"), {QStringLiteral("x"), QStringLiteral("y")}},
         {QStringLiteral("a,"), {QStringLiteral("a"), QString()}},
+        {QStringLiteral("\u00A0x\u2003,\ny"), {QStringLiteral("x"), QStringLiteral("\ny")}},
     };
     for (const auto& [text, parts] : cases) {
         SCOPED_TRACE(text.toStdString());
