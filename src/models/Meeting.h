@@ -89,6 +89,7 @@ public:
     void setStartTime(const std::optional<QDateTime>& value);
     std::optional<QDateTime> endTime() const;
     void setEndTime(const std::optional<QDateTime>& value);
+    // Raw text of a `MeetingStatus`; any text is kept (read it with `meetingStatusFromRaw`).
     QString statusRaw() const;
     void setStatusRaw(const QString& value);
     QString transcript() const;
@@ -101,6 +102,7 @@ public:
     void setNotes(const QString& value);
     QString smartPrepUserContext() const;
     void setSmartPrepUserContext(const QString& value);
+    // Part of the stored form; nothing fills it.
     std::optional<QByteArray> richNotesData() const;
     void setRichNotesData(const std::optional<QByteArray>& value);
     QString keyTopicsJSON() const;
@@ -113,24 +115,30 @@ public:
     void setDecisionsJSON(const QString& value);
     QString deadlinesJSON() const;
     void setDeadlinesJSON(const QString& value);
+    // The recording; kept in external storage. Set through `attachAudio` / `clearAudio`.
     std::optional<QByteArray> audioData() const;
     void setAudioData(const std::optional<QByteArray>& value);
     std::optional<double> audioDuration() const;
     void setAudioDuration(std::optional<double> value);
+    // File type of `audioData`, such as "m4a".
     QString audioFormat() const;
     void setAudioFormat(const QString& value);
+    // Participant names joined by ","; read through `participants()`.
     QString participantsString() const;
     void setParticipantsString(const QString& value);
     QString attendeeEmailsJSON() const;
     void setAttendeeEmailsJSON(const QString& value);
     QString speakerLabelsJSON() const;
     void setSpeakerLabelsJSON(const QString& value);
+    // The hidden inbox meeting of stand-alone action items carries its marker here.
     QString location() const;
     void setLocation(const QString& value);
+    // Tags joined by ","; read through `tags()`.
     QString tagsString() const;
     void setTagsString(const QString& value);
     bool isFavorite() const;
     void setIsFavorite(bool value);
+    // True once an analysis result has been stored since the last recording started.
     bool isProcessed() const;
     void setIsProcessed(bool value);
     std::optional<QUuid> clientId() const;
@@ -143,8 +151,10 @@ public:
     void setProjectName(const QString& value);
     QString assigneesJSON() const;
     void setAssigneesJSON(const QString& value);
+    // Part of the stored form; nothing fills it beyond "[]".
     QString emailLogsJSON() const;
     void setEmailLogsJSON(const QString& value);
+    // The confidence given with the last stored analysis result.
     std::optional<double> extractionConfidence() const;
     void setExtractionConfidence(std::optional<double> value);
     QString calendarEventId() const;
@@ -161,18 +171,22 @@ public:
     void setRecurringIndex(qint64 value);
     bool isIndexed() const;
     void setIsIndexed(bool value);
+    // Raw text of a `MeetingSentiment`, or the empty text for none.
     QString sentimentRaw() const;
     void setSentimentRaw(const QString& value);
     std::optional<double> sentimentConfidence() const;
     void setSentimentConfidence(std::optional<double> value);
+    // Part of the stored form; nothing fills it beyond "[]".
     QString suggestedActionItemsJSON() const;
     void setSuggestedActionItemsJSON(const QString& value);
+    // Part of the stored form; nothing fills it.
     QString comparisonNotes() const;
     void setComparisonNotes(const QString& value);
     QString highlightsJSON() const;
     void setHighlightsJSON(const QString& value);
     QString transcriptSegmentsJSON() const;
     void setTranscriptSegmentsJSON(const QString& value);
+    // One JSON object of drafts, or the empty text for none (not "[]").
     QString draftsJSON() const;
     void setDraftsJSON(const QString& value);
     QString factChecksJSON() const;
