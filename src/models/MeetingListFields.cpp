@@ -55,9 +55,10 @@ QStringList distinctKeepingLast(const QStringList& texts)
     for (auto it = texts.crbegin(); it != texts.crend(); ++it) {
         if (!seen.contains(*it)) {
             seen.insert(*it);
-            distinct.prepend(*it);
+            distinct.append(*it);
         }
     }
+    std::reverse(distinct.begin(), distinct.end());
     return distinct;
 }
 
