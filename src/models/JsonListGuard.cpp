@@ -1,5 +1,6 @@
 #include "models/JsonListGuard.h"
 
+#include "platform/Ids.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -14,11 +15,12 @@ bool mayReplaceListText(QStringView storedText, bool storedTextDecodes)
     return parsed && parsed->is_null();
 }
 
-void logRefusedListWrite(QStringView recordName, QStringView fieldName)
+void logRefusedListWrite(QStringView recordName, QStringView fieldName, const QUuid& recordId)
 {
     Log::write(u"⚠️", recordName,
-               QStringLiteral("Kept %1 unchanged: its stored text could not be read, and writing the edited list would lose its items")
-                   .arg(fieldName));
+               QStringLiteral("Kept %1 of %2 unchanged: its stored text cannot be decoded, and writing the edited "
+                              "list would drop every item it holds")
+                   .arg(fieldName, uuidText(recordId)));
 }
 
 }  // namespace tanvo

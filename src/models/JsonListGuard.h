@@ -6,6 +6,7 @@
 // stored text stays as it was, so the items can still be recovered.
 
 #include <QString>
+#include <QUuid>
 #include <QStringView>
 
 namespace tanvo {
@@ -14,7 +15,7 @@ namespace tanvo {
 // no items at all (blank text or a JSON null).
 bool mayReplaceListText(QStringView storedText, bool storedTextDecodes);
 
-// Logs the refusal of a write to `fieldName` of a `recordName` record.
-void logRefusedListWrite(QStringView recordName, QStringView fieldName);
+// Logs the refusal of a write to `fieldName` of the `recordName` record `recordId`.
+void logRefusedListWrite(QStringView recordName, QStringView fieldName, const QUuid& recordId);
 
 }  // namespace tanvo

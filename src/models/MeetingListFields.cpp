@@ -85,7 +85,7 @@ bool Meeting::refuseUndecodableOverwrite(Field field, bool storedTextDecodes) co
 {
     if (mayReplaceListText(textValue(index(field)), storedTextDecodes))
         return false;
-    logRefusedListWrite(u"Meeting", recordType().fields[index(field)].name);
+    logRefusedListWrite(u"Meeting", recordType().fields[index(field)].name, id());
     return true;
 }
 
