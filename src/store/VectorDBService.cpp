@@ -1,6 +1,7 @@
 #include "store/VectorDBService.h"
 
 #include "platform/Ids.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "store/DataContext.h"
@@ -269,6 +270,22 @@ std::optional<VectorSearchResult> VectorDBService::fetchDocument(const QUuid& id
     if (found.isEmpty())
         return std::nullopt;
     return resultOf(*found.front(), 1.0);
+}
+
+std::optional<VectorDBService::Metadata> VectorDBService::metadataOfDocument(const QUuid& id)
+{
+    const auto found = context().fetch<VectorDocument>(whereEqual(QStringLiteral("id"), id, 1));
+    if (found.isEmpty())
+        return std::nullopt;
+    const auto parsed = Json::parse(found.front()->metadataJSON());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    Metadata metadata;
+    for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+        if (it.value().is_string())
+            metadata.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+    }
+    return metadata;
 }
 
 QList<VectorSearchResult> VectorDBService::allDocuments(const std::optional<QString>& category)
