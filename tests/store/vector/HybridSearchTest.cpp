@@ -172,6 +172,13 @@ TEST(HybridSearchScoring, KeywordsAloneWithoutEmbeddingAndTheThresholds)
     EXPECT_EQ(texts(everything), (QStringList{"The BUDGET was approved", "Budgets for Sunday", "Nothing relevant"}));
     EXPECT_EQ(everything[2].score, 0.0);
     EXPECT_EQ(store.service->findBestMatch(QStringLiteral("sunday"))->text, QStringLiteral("Budgets for Sunday"));
+    // searchAll: five hits at most, 0.4 or more.
+    for (int i = 0; i < 5; ++i)
+        insertRaw(store, QStringLiteral("budget line %1").arg(i), QStringLiteral("[]"), 0);
+    const auto five = store.service->searchAll(QStringLiteral("budget"));
+    EXPECT_EQ(five.size(), 5);
+    EXPECT_EQ(five.front().text, QStringLiteral("The BUDGET was approved"));
+    EXPECT_TRUE(store.service->searchAll(QStringLiteral("relevant")).size() == 1);
     EXPECT_FALSE(store.service->findBestMatch(QStringLiteral("sunday"), QStringLiteral("other")).has_value());
 }
 

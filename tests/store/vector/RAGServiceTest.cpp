@@ -122,6 +122,25 @@ TEST(RAGServicePrompt, MemoryFramingWithRelativeDates)
     Dates::setNowForTesting(std::nullopt);
 }
 
+TEST(RAGServiceRetrieval, FiveHitsAtMostAndNothingBelowTheMinimumScore)
+{
+    RagFixture fixture;
+    EXPECT_EQ(fixture.rag->maxContextDocuments(), 5);
+    EXPECT_TRUE(fixture.rag->contextInSystemPrompt());
+    for (int i = 0; i < 7; ++i)
+        fixture.store.service->addDocument(QStringLiteral("Sprint review note %1 about the sprint goals").arg(i), QStringLiteral("chat"));
+    fixture.store.service->addDocument(QStringLiteral("Grandmother's apple pie recipe"), QStringLiteral("chat"));
+    const auto context = fixture.rag->retrieveContext(QStringLiteral("sprint goals"));
+    ASSERT_TRUE(context.has_value());
+    const QStringList entries = context->split(QStringLiteral("\n\n"));
+    EXPECT_EQ(entries.size(), 5);
+    for (const QString& entry : entries)
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("(in 0 seconds) Sprint review note")) || entry.contains(QStringLiteral("ago) Sprint")))
+            << entry.toStdString();
+    fixture.rag->setMaxContextDocuments(20);
+    EXPECT_FALSE(fixture.rag->retrieveContext(QStringLiteral("sprint goals"))->contains(QStringLiteral("apple pie")));
+}
+
 TEST(RAGServicePrompt, LibraryMarkersAreCaseSensitive)
 {
     RagFixture fixture;
