@@ -106,6 +106,18 @@ int main(int argc, char** argv)
     std::printf("store: %d passages, embedded and inserted in %.0f ms, saved once in %.0f ms\n",
                 meetings * chunksPerMeeting + books * passagesPerBook, embedMs, saveMs);
 
+    start = Clock::now();
+    size_t decoded = 0;
+    {
+        const auto records = context.fetch<VectorDocument>();
+        const double fetchMs = milliseconds(Clock::now() - start);
+        start = Clock::now();
+        for (const auto& record : records)
+            decoded += record->embeddingVector().size();
+        std::printf("store fetch of every record: %.0f ms, decoding their embeddings: %.0f ms (%zu numbers)\n", fetchMs,
+                    milliseconds(Clock::now() - start), decoded);
+    }
+
     VectorDBService service(std::make_shared<SentenceEmbedder>());
     const QStringList queries{
         "When is the budget review?",         "who owns the security audit",   "database migration costs",

@@ -10,6 +10,7 @@
 #include "store/VectorIndex.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimer>
 
 #include <algorithm>
@@ -102,9 +103,30 @@ VectorIndex& VectorDBService::index(DataContext& context)
     }
     m_index->clear();
     m_indexStale = true;
-    const auto documents = context.fetch<VectorDocument>();  // natural order; throws StoreError
-    for (const auto& document : documents)
-        m_index->append(*document);
+    const auto records = context.fetch<VectorDocument>();  // natural order; throws StoreError
+    // Decoding the embeddings is most of the work: it runs on the thread pool over plain copies
+    // of the JSON texts, each task filling its own document.
+    struct Pending {
+        std::unique_ptr<IndexedDocument> document;
+        QString json;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(size_t(records.size()));
+    for (const auto& record : records) {
+        auto document = std::make_unique<IndexedDocument>();
+        document->id = record->id();
+        document->text = record->text();
+        document->category = record->category();
+        document->createdAt = record->createdAt();
+        document->magnitude = record->magnitude();
+        pending.push_back({std::move(document), record->embeddingJSON()});
+    }
+    QtConcurrent::blockingMap(pending, [](Pending& item) {
+        item.document->setEmbedding(decodeEmbeddingJSON(item.json).value_or(std::vector<double>()));
+        item.json.clear();
+    });
+    for (Pending& item : pending)
+        m_index->append(std::move(item.document));
     m_indexStale = false;
     return *m_index;
 }
