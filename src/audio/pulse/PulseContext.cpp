@@ -45,6 +45,7 @@ ClientStream streamOf(const pa_sink_input_info* info)
     stream.processID = processIDOf(info->proplist);
     stream.applicationName = textOf(info->proplist, PA_PROP_APPLICATION_NAME);
     stream.isCorked = info->corked != 0;
+    stream.clientIndex = info->client;
     return stream;
 }
 
@@ -256,6 +257,7 @@ std::vector<ClientStream> PulseContext::sourceOutputs()
                 stream.processID = processIDOf(info->proplist);
                 stream.applicationName = textOf(info->proplist, PA_PROP_APPLICATION_NAME);
                 stream.isCorked = info->corked != 0;
+                stream.clientIndex = info->client;
                 stream.isMonitorOfStream = pa_proplist_gets(info->proplist, "stream.monitor-sink-input") != nullptr
                                            || textOf(info->proplist, PA_PROP_MEDIA_ROLE) == "abstract";
                 query->streams.push_back(stream);
@@ -265,6 +267,33 @@ std::vector<ClientStream> PulseContext::sourceOutputs()
         },
         &query));
     return query.streams;
+}
+
+std::vector<Client> PulseContext::clients()
+{
+    struct Query {
+        pa_threaded_mainloop* loop;
+        std::vector<Client> clients;
+    } query{m_mainloop, {}};
+    LoopLock lock(m_mainloop);
+    waitFor(pa_context_get_client_info_list(
+        m_context,
+        [](pa_context*, const pa_client_info* info, int eol, void* userdata) {
+            auto* query = static_cast<Query*>(userdata);
+            if (eol == 0 && info) {
+                Client client;
+                client.index = info->index;
+                client.processID = processIDOf(info->proplist);
+                client.applicationID = textOf(info->proplist, PA_PROP_APPLICATION_ID);
+                if (client.applicationID.empty())
+                    client.applicationID = textOf(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+                query->clients.push_back(client);
+            } else {
+                pa_threaded_mainloop_signal(query->loop, 0);
+            }
+        },
+        &query));
+    return query.clients;
 }
 
 void PulseContext::subscribeSinkInputs(SinkInputEvent onEvent)

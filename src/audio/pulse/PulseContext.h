@@ -44,10 +44,18 @@ struct DeviceInfo {
 struct ClientStream {
     uint32_t index = 0;
     uint32_t deviceIndex = 0;  // the sink or source it is connected to
+    uint32_t clientIndex = 0;
     int32_t processID = 0;     // "application.process.id"; 0 when unknown
     std::string applicationName;
     bool isCorked = false;
     bool isMonitorOfStream = false;  // a source output recording one sink input (a peak meter)
+};
+
+// A client of the sound server (one per connected program).
+struct Client {
+    uint32_t index = 0;
+    int32_t processID = 0;
+    std::string applicationID;  // "application.id", else "application.process.binary"
 };
 
 class RecordStream;
@@ -69,6 +77,7 @@ public:
     std::optional<DeviceInfo> source(const std::string& name);
     std::vector<ClientStream> sinkInputs();
     std::vector<ClientStream> sourceOutputs();
+    std::vector<Client> clients();
 
     // Called on the main loop's thread for every sink input that appears (true) or goes (false).
     // The callback must not call blocking queries of this context.
