@@ -13,8 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
+#include "audio/OffMainThread.h"
 
 namespace tanvo {
 
@@ -211,18 +210,12 @@ QCoro::Task<void> CaptureEngine::startLegacySystemAudio()
     auto handler = std::make_unique<SystemAudioHandler>(systemURL);
     handler->setRecognitionRequest(m_recognitionRequest);
     SystemAudioHandler* raw = handler.get();
-    std::exception_ptr failure;
-    co_await QtConcurrent::run([raw, &failure] {
-        try {
-            raw->start();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    if (failure) {
+    try {
+        co_await runOffMainThread([raw] { raw->start(); });
+    } catch (...) {
         handler.reset();
         QFile::remove(systemURL);
-        std::rethrow_exception(failure);
+        throw;
     }
     if (m_isPaused.load())
         handler->setPaused(true);
@@ -284,7 +277,7 @@ QCoro::Task<std::optional<QByteArray>> CaptureEngine::stop()
 {
     const bool suppression = UserDefaults::standard().optionalBool(QStringLiteral("micBleedSuppression")).value_or(true);
     const bool cleans = suppression && !useLegacyCapture && micMode == MicMode::standard;
-    co_return co_await QtConcurrent::run([this, cleans]() -> std::optional<QByteArray> {
+    co_return co_await runOffMainThread([this, cleans]() -> std::optional<QByteArray> {
         stopPathsBlocking();
         if (cleans)
             PostCaptureProcessing::suppressMicBleed(micURL, systemURL);

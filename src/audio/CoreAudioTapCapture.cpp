@@ -1,7 +1,6 @@
 #include "audio/CoreAudioTapCapture.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
+#include "audio/OffMainThread.h"
 
 namespace tanvo {
 
@@ -26,12 +25,12 @@ CoreAudioTapCapture::CoreAudioTapCapture(QString outputURL) : m_capture(modernSe
 
 QCoro::Task<void> CoreAudioTapCapture::start()
 {
-    co_await QtConcurrent::run([this] { m_capture.start(); });
+    co_await runOffMainThread([this] { m_capture.start(); });
 }
 
 QCoro::Task<void> CoreAudioTapCapture::stop()
 {
-    co_await QtConcurrent::run([this] { m_capture.stop(); });
+    co_await runOffMainThread([this] { m_capture.stop(); });
 }
 
 }  // namespace tanvo

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QUuid>
+#include "audio/OffMainThread.h"
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -63,12 +64,12 @@ TarvelStyleTapCapture::TarvelStyleTapCapture(QString outputURL, bool usesPrivate
 
 QCoro::Task<void> TarvelStyleTapCapture::start()
 {
-    co_await QtConcurrent::run([this] { m_capture.start(); });
+    co_await runOffMainThread([this] { m_capture.start(); });
 }
 
 QCoro::Task<void> TarvelStyleTapCapture::stop()
 {
-    co_await QtConcurrent::run([this] { m_capture.stop(); });
+    co_await runOffMainThread([this] { m_capture.stop(); });
 }
 
 std::vector<float> TarvelStyleTapCapture::probeTone(uint32_t sampleRate)

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 
 #include <cmath>
 #include <memory>
@@ -142,6 +143,40 @@ inline QString privateTemporaryFolder(const QString& name)
     const QString folder = makeTemporaryFolder(name);
     qputenv("TMPDIR", folder.toUtf8());
     return folder;
+}
+
+// QCoro::waitFor never returns when the task throws; this rethrows the task's exception instead.
+inline void await(QCoro::Task<void> task)
+{
+    std::exception_ptr failure;
+    auto wrapper = [](QCoro::Task<void> task, std::exception_ptr* failure) -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    std::exception_ptr failure;
+    std::optional<T> result;
+    auto wrapper = [](QCoro::Task<T> task, std::exception_ptr* failure, std::optional<T>* result) -> QCoro::Task<void> {
+        try {
+            result->emplace(co_await task);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper(std::move(task), &failure, &result));
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
 }
 
 }  // namespace tanvo::test
