@@ -125,7 +125,8 @@ void CaptureEngine::startStandardMic()
     m_micChannels = source->channels;
     m_micAudioFile = std::move(file);
     m_micWorker = std::make_unique<CaptureWorker>("tanvo.mic.tap", m_micRate, m_micChannels, micBlockFrames,
-                                                  [this](const speech::PcmBuffer& block) { handleMicBlock(block); });
+                                                  [this](const speech::PcmBuffer& block) { handleMicBlock(block); },
+                                                  CaptureWorker::GapFilling::wallClock);
     try {
         connectMicStream();
     } catch (...) {

@@ -10,11 +10,12 @@ constexpr double ringSeconds = 10.0;
 }  // namespace
 
 CaptureWorker::CaptureWorker(std::string name, double sampleRate, std::size_t channels, std::size_t blockFrames,
-                             Process process)
+                             Process process, GapFilling gapFilling)
     : m_name(std::move(name)), m_sampleRate(sampleRate), m_channels(channels ? channels : 1),
       m_blockFrames(blockFrames ? blockFrames : 1), m_process(std::move(process)),
-      m_ring(std::size_t(sampleRate * ringSeconds) * (channels ? channels : 1))
+      m_ring(std::size_t(sampleRate * ringSeconds) * (channels ? channels : 1)), m_gapFilling(gapFilling)
 {
+    m_startedAt = std::chrono::steady_clock::now();
     m_interleaved.resize(m_blockFrames * m_channels);
     m_block.sampleRate = sampleRate;
     m_block.channels.assign(m_channels, std::vector<float>());
@@ -32,8 +33,10 @@ CaptureWorker::~CaptureWorker()
 void CaptureWorker::push(const float* interleaved, std::size_t frames)
 {
     m_ring.write(interleaved, frames * m_channels);
-    m_wakeups.fetch_add(1, std::memory_order_release);
-    m_wakeups.notify_one();
+    m_receivedFrames.fetch_add(frames, std::memory_order_relaxed);
+    // Signalling without the mutex never blocks this thread; a missed wake-up costs at most
+    // the worker's 50 ms poll.
+    m_wake.notify_one();
 }
 
 void CaptureWorker::stop()
@@ -41,14 +44,12 @@ void CaptureWorker::stop()
     if (!m_thread.joinable())
         return;
     m_stopping.store(true, std::memory_order_release);
-    m_wakeups.fetch_add(1, std::memory_order_release);
-    m_wakeups.notify_one();
+    m_wake.notify_one();
     m_thread.join();
 }
 
 void CaptureWorker::run()
 {
-    unsigned seen = 0;
     for (;;) {
         while (m_ring.available() >= m_blockFrames * m_channels)
             processBlock(m_blockFrames);
@@ -61,8 +62,31 @@ void CaptureWorker::run()
             }
             return;
         }
-        m_wakeups.wait(seen, std::memory_order_acquire);
-        seen = m_wakeups.load(std::memory_order_acquire);
+        if (m_gapFilling == GapFilling::wallClock)
+            fillGap();
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] {
+            return m_ring.available() >= m_blockFrames * m_channels || m_stopping.load(std::memory_order_acquire);
+        });
+    }
+}
+
+void CaptureWorker::fillGap()
+{
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_startedAt).count();
+    const double expected = elapsed * m_sampleRate;
+    const double have = double(m_receivedFrames.load(std::memory_order_relaxed) + m_silentFrames);
+    // A quarter second of tolerance absorbs the server's normal latency and jitter.
+    if (expected - have < 0.25 * m_sampleRate)
+        return;
+    std::size_t missing = std::size_t(expected - have - 0.05 * m_sampleRate);
+    m_silentFrames += missing;
+    while (missing > 0) {
+        const std::size_t frames = std::min(missing, m_blockFrames);
+        for (auto& channel : m_block.channels)
+            channel.assign(frames, 0.0f);
+        m_process(m_block);
+        missing -= frames;
     }
 }
 

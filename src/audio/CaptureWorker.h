@@ -4,6 +4,9 @@
 #include "audio/speech/PcmBuffer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,7 +21,13 @@ class CaptureWorker {
 public:
     using Process = std::function<void(const speech::PcmBuffer& block)>;
 
-    CaptureWorker(std::string name, double sampleRate, std::size_t channels, std::size_t blockFrames, Process process);
+    // With `GapFilling::wallClock`, stretches in which the server delivers nothing (an idle
+    // output's monitor stops while nothing plays) are processed as silence, so that the
+    // channel keeps the recording's time line.
+    enum class GapFilling { none, wallClock };
+
+    CaptureWorker(std::string name, double sampleRate, std::size_t channels, std::size_t blockFrames, Process process,
+                  GapFilling gapFilling = GapFilling::none);
     ~CaptureWorker();
     CaptureWorker(const CaptureWorker&) = delete;
     CaptureWorker& operator=(const CaptureWorker&) = delete;
@@ -34,6 +43,7 @@ public:
 private:
     void run();
     void processBlock(std::size_t frames);
+    void fillGap();
 
     std::string m_name;
     double m_sampleRate;
@@ -43,7 +53,12 @@ private:
     AudioRingBuffer m_ring;
     std::vector<float> m_interleaved;
     speech::PcmBuffer m_block;
-    std::atomic<unsigned> m_wakeups{0};
+    GapFilling m_gapFilling;
+    std::atomic<std::size_t> m_receivedFrames{0};
+    std::size_t m_silentFrames = 0;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };

@@ -200,7 +200,8 @@ void PulseTapCapture::start()
         throw;
     }
     m_worker = std::make_unique<CaptureWorker>(m_settings.queueLabel.toStdString(), rate, tapChannels, blockFrames,
-                                               [this](const speech::PcmBuffer& block) { handleBlock(block); });
+                                               [this](const speech::PcmBuffer& block) { handleBlock(block); },
+                                               CaptureWorker::GapFilling::wallClock);
     CaptureWorker* worker = m_worker.get();
     pulse::RecordStream::Options options;
     options.sourceName = sink->monitorSourceName;

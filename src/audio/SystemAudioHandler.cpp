@@ -28,7 +28,8 @@ void SystemAudioHandler::start()
             throw DomainError(QStringLiteral("CaptureEngine"), 1, QStringLiteral("No display found"));
         monitor = sink->monitorSourceName;
         m_worker = std::make_unique<CaptureWorker>("com.parlwise.capture.audio", sampleRate, 1, 1024,
-                                                   [this](const speech::PcmBuffer& block) { handleBlock(block); });
+                                                   [this](const speech::PcmBuffer& block) { handleBlock(block); },
+                                                   CaptureWorker::GapFilling::wallClock);
         CaptureWorker* worker = m_worker.get();
         pulse::RecordStream::Options options;
         options.sourceName = monitor;

@@ -95,7 +95,8 @@ void VPIOMicCapture::start()
     m_processor = std::move(processor);
     m_farEnd = std::make_unique<AudioRingBuffer>(std::size_t(m_sampleRate));
     m_worker = std::make_unique<CaptureWorker>("tanvo.vpio.input", m_sampleRate, 1, m_processor->frameLength,
-                                               [this](const speech::PcmBuffer& block) { handleInput(block); });
+                                               [this](const speech::PcmBuffer& block) { handleInput(block); },
+                                               CaptureWorker::GapFilling::wallClock);
     CaptureWorker* worker = m_worker.get();
     AudioRingBuffer* farEnd = m_farEnd.get();
     try {

@@ -19,6 +19,13 @@
 #include <memory>
 #include <vector>
 
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 namespace tanvo::test {
 
 inline QString runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
