@@ -60,9 +60,10 @@ void VPIOMicCapture::start()
         throw makeStatusError(status, QStringLiteral("EnableIO input"));
     apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
     apm->echo_cancellation()->enable_drift_compensation(false);
-    // Automatic gain control on, as the voice-processing unit has it.
-    apm->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
-    apm->gain_control()->Enable(true);
+    // No automatic gain control: WebRTC's digital gain control lifts the residual echo along
+    // with quiet speech and undoes much of the cancellation (the recognizer's copy is boosted
+    // four times separately).
+    apm->gain_control()->Enable(false);
     apm->high_pass_filter()->Enable(true);
     processor->config = webrtc::StreamConfig(int(m_sampleRate), 1);
     processor->frameLength = processor->config.num_frames();
