@@ -25,6 +25,7 @@
 #include <ctime>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tanvo;
 
@@ -118,7 +119,11 @@ int main(int argc, char** argv)
         // No sound server given: run under a private one.
         setenv("TANVO_BENCH_CHILD", "1", 1);
         const std::string script = std::string(TANVO_SOURCE_DIR) + "/scripts/with-pulseaudio";
-        execl(script.c_str(), script.c_str(), argv[0], static_cast<char*>(nullptr));
+        std::vector<char*> arguments = {const_cast<char*>(script.c_str())};
+        for (int i = 0; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        execv(script.c_str(), arguments.data());
         std::perror("with-pulseaudio");
         return 1;
     }

@@ -11,6 +11,8 @@
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tanvo {
 
@@ -100,6 +102,7 @@ void VPIOMicCapture::start()
                                                CaptureWorker::GapFilling::wallClock);
     CaptureWorker* worker = m_worker.get();
     AudioRingBuffer* farEnd = m_farEnd.get();
+    std::atomic<std::size_t>* farFrames = &m_farFramesReceived;
     try {
         pulse::RecordStream::Options micOptions;
         micOptions.sampleRate = uint32_t(m_sampleRate);
@@ -111,7 +114,10 @@ void VPIOMicCapture::start()
             farOptions.sourceName = monitor;
             farOptions.streamName = "Tanvo echo reference";
             m_farStream = std::make_unique<pulse::RecordStream>(
-                *m_context, farOptions, [farEnd](const float* samples, std::size_t frames) { farEnd->write(samples, frames); });
+                *m_context, farOptions, [farEnd, farFrames](const float* samples, std::size_t frames) {
+                    farEnd->write(samples, frames);
+                    farFrames->fetch_add(frames, std::memory_order_release);
+                });
         }
         m_micStream = std::make_unique<pulse::RecordStream>(
             *m_context, micOptions, [worker](const float* samples, std::size_t frames) { worker->push(samples, frames); });
@@ -145,7 +151,20 @@ void VPIOMicCapture::handleInput(const speech::PcmBuffer& block)
     const std::size_t frames = block.frameCount();
     if (frames == 0)
         return;
-    // The far end first: everything the output played up to now, in canceller frames.
+    // The far end first: everything the output played up to now, in canceller frames. Its
+    // frames for this block may arrive a moment after the microphone's; the canceller needs the
+    // reference before the echo, so wait for it briefly (this is the worker, not the server's
+    // thread).
+    if (m_farStream) {
+        const auto& samples = block.channels[0];
+        const bool silent = std::all_of(samples.begin(), samples.end(), [](float sample) { return sample == 0.0f; });
+        for (int waited = 0; !silent && waited < 30
+                             && m_farFramesReceived.load(std::memory_order_acquire) < m_nearFramesProcessed + frames;
+             ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Never more than one wait per hiccup: a far end that fell behind is caught up with.
+        m_nearFramesProcessed = std::min(m_nearFramesProcessed + frames, m_farFramesReceived.load(std::memory_order_acquire));
+    }
     while (m_farEnd->available() >= processor.frameLength) {
         m_farEnd->read(processor.far.data(), processor.frameLength);
         const float* source[] = {processor.far.data()};

@@ -57,6 +57,8 @@ private:
     Published<BufferCallback> m_onAudioBuffer;
     Published<RecognitionRequestPointer> m_recognitionRequest;
     long m_renderCallCount = 0;
+    std::atomic<std::size_t> m_farFramesReceived{0};
+    std::size_t m_nearFramesProcessed = 0;
     std::unique_ptr<Processor> m_processor;
     std::unique_ptr<pulse::PulseContext> m_context;
     std::unique_ptr<AudioRingBuffer> m_farEnd;

@@ -218,6 +218,30 @@ TEST_F(MacAudioCaptureServiceTest, CleanUpOfAnOldResultLeavesTheNewRecordingAlon
     EXPECT_EQ(result->micURL, newMic);
 }
 
+TEST_F(MacAudioCaptureServiceTest, StopFinishingDuringANewRecordingLeavesItsTexts)
+{
+    start();
+    const QString oldMic = *service->lastMicURL();
+    test::spin(700);
+    std::optional<std::optional<MacAudioCaptureService::CaptureResult>> finished;
+    auto stopper = [](MacAudioCaptureService* service, decltype(finished)* out) -> QCoro::Task<void> {
+        *out = co_await service->stopCapture();
+    };
+    auto stopping = stopper(service.get(), &finished);
+    // The stop is suspended in the engine's teardown; a new recording starts meanwhile.
+    EXPECT_FALSE(service->isCapturing());
+    EXPECT_FALSE(test::await(service->stopCapture())) << "a second stop gives nothing at once";
+    transcriber->finalText = QStringLiteral("**You:** newer");
+    start();
+    while (!finished)
+        test::spin(50);
+    ASSERT_TRUE(*finished);
+    EXPECT_EQ((*finished)->micURL, oldMic);
+    EXPECT_NE(service->lastMicURL(), oldMic);
+    EXPECT_TRUE(service->liveTranscript().isEmpty()) << "the newer recording's text is not overwritten";
+    test::await(service->stopCapture());
+}
+
 TEST_F(MacAudioCaptureServiceTest, FailingLiveTranscriberFallsBackToTheSystemRecognizer)
 {
     transcriber->failStart = true;

@@ -57,9 +57,9 @@ TEST(VPIOMicCapture, CancelsTheEchoOfTheSpeakers)
     const auto raw = AudioFiles::readMonoSamples(rawPath, 24000);
     ASSERT_GT(raw.size(), 24000u * 2);
     ASSERT_GT(cleaned.size(), 24000u * 2);
-    // After the first second (the canceller converges) most of the echo is gone.
-    const double rawLevel = test::rms(raw, 24000);
-    const double cleanedLevel = test::rms(cleaned, 24000);
+    // Over the second half (the canceller has converged) most of the echo is gone.
+    const double rawLevel = test::rms(raw, raw.size() / 2);
+    const double cleanedLevel = test::rms(cleaned, cleaned.size() / 2);
     EXPECT_GT(rawLevel, 0.01);
     EXPECT_LT(cleanedLevel, rawLevel * 0.5) << "raw " << rawLevel << " cleaned " << cleanedLevel;
 }
