@@ -54,7 +54,7 @@ TEST(KilledRecording, LeavesReadableChannelFiles)
 
     // Both files open and hold all but at most the last second or so of the recording.
     const double spoken = AudioFiles::info(speech).durationSeconds();
-    for (const QString name : {QStringLiteral("mic_KILL.caf"), QStringLiteral("sys_KILL.caf")}) {
+    for (const QString& name : {QStringLiteral("mic_KILL.caf"), QStringLiteral("sys_KILL.caf")}) {
         SCOPED_TRACE(name.toStdString());
         const QString path = QDir(folder).filePath(name);
         ASSERT_TRUE(QFile::exists(path));

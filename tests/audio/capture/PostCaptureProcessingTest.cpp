@@ -164,8 +164,9 @@ TEST_F(PostCaptureProcessingTest, OneChannelIsConverted)
             AudioFiles::writeMonoFile(systemPath, remoteSpeech(), 48000);
         auto data = PostCaptureProcessing::mergedAudioData(micPath, systemPath);
         EXPECT_EQ(bool(data), c.hasResult);
-        if (data)
+        if (data) {
             EXPECT_NEAR(decodedSeconds(*data, folder), double((c.mic ? ownSpeech() : remoteSpeech()).size()) / 48000, 0.1);
+        }
         EXPECT_TRUE(leftovers().isEmpty());
     }
 }

@@ -67,9 +67,11 @@ TEST(MacAudioProcessDiscovery, ListsPlayersAndRecorders)
     EXPECT_TRUE(has(all, recorderPid));
     EXPECT_TRUE(has(inputs, recorderPid));
     EXPECT_FALSE(has(inputs, playerPid)) << "playing is not recording";
-    for (const auto& process : all)
-        if (process.bundleID)
+    for (const auto& process : all) {
+        if (process.bundleID) {
             EXPECT_FALSE(process.bundleID->isEmpty());
+        }
+    }
     EXPECT_TRUE(MacAudioProcessDiscovery::processObjectID(recorderPid));
     EXPECT_FALSE(MacAudioProcessDiscovery::processObjectID(999999));
     EXPECT_FALSE(MacAudioProcessDiscovery::processObjectIDs().empty());
