@@ -280,10 +280,12 @@ TEST_F(MacAudioCaptureServiceTest, BuiltInSpeakersOnLegacyChooseTheMicrophoneMod
     devices = std::make_unique<test::PulseTestDevices>(QStringLiteral("internal"), QStringLiteral("device.form_factor=internal"));
     struct Case {
         const char* name;
-        bool aecEnabled;
+        QVariant aecEnabled;
         bool micActive, aecActive;
     };
-    const Case cases[] = {{"echo cancellation on", true, true, true}, {"echo cancellation off", false, false, false}};
+    const Case cases[] = {{"echo cancellation on", true, true, true},
+                          {"echo cancellation off", false, false, false},
+                          {"a stored text counts as on", QStringLiteral("no"), true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UserDefaults::standard().setValue(QStringLiteral("systemAudioCapturePipeline"), QStringLiteral("legacy"));
@@ -300,6 +302,19 @@ TEST_F(MacAudioCaptureServiceTest, BuiltInSpeakersOnLegacyChooseTheMicrophoneMod
         ASSERT_TRUE(result);
         EXPECT_GT(decodedSeconds(result->data), 1.0);
         EXPECT_EQ(QFile::exists(*result->micURL), c.micActive);
+    }
+}
+
+TEST_F(MacAudioCaptureServiceTest, MicrophoneGainSetting)
+{
+    const std::pair<QVariant, float> cases[] = {
+        {QVariant(), 4.0f}, {QStringLiteral("loud"), 4.0f}, {2.5, 2.5f}, {QVariant(qint64(2)), 2.0f}, {1.0, 1.0f}};
+    for (const auto& [stored, expected] : cases) {
+        UserDefaults::standard().setValue(QStringLiteral("micGain"), stored);
+        start();
+        ASSERT_TRUE(service->engine());
+        EXPECT_FLOAT_EQ(service->engine()->micGain, expected);
+        test::await(service->stopCapture());
     }
 }
 
