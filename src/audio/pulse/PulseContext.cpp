@@ -346,9 +346,9 @@ RecordStream::RecordStream(PulseContext& context, Options options, FramesCallbac
     : m_context(context), m_options(std::move(options)), m_onFrames(std::move(onFrames))
 {
     m_silence.assign(std::size_t(m_options.fragmentFrames) * m_options.channels * 4, 0.0f);
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, m_options.sampleRate, uint8_t(m_options.channels)};
+    pa_sample_spec sampleSpec{PA_SAMPLE_FLOAT32LE, m_options.sampleRate, uint8_t(m_options.channels)};
     auto setUp = [&]() -> int {
-        m_stream = pa_stream_new(context.m_context, m_options.streamName.c_str(), &spec, nullptr);
+        m_stream = pa_stream_new(context.m_context, m_options.streamName.c_str(), &sampleSpec, nullptr);
         if (!m_stream)
             return pa_context_errno(context.m_context);
         if (m_options.monitorSinkInput)
@@ -466,9 +466,9 @@ void PlaybackStream::play(PulseContext& context, const std::vector<float>& inter
         std::size_t offsetBytes = 0;
         bool drained = false;
     } state{context.mainloop(), &interleaved};
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, sampleRate, uint8_t(channels)};
+    pa_sample_spec sampleSpec{PA_SAMPLE_FLOAT32LE, sampleRate, uint8_t(channels)};
     LoopLock lock(context.mainloop());
-    pa_stream* stream = pa_stream_new(context.context(), "Tanvo playback", &spec, nullptr);
+    pa_stream* stream = pa_stream_new(context.context(), "Tanvo playback", &sampleSpec, nullptr);
     if (!stream)
         throw PulseError("Could not start playback", pa_context_errno(context.context()));
     auto cleanup = [&] {
