@@ -34,4 +34,11 @@ long estimateTrailingBleedLag(const std::vector<float>& microphone, const std::v
 std::vector<float> subtractBleed(const std::vector<float>& microphone, const std::vector<float>& system, long offset,
                                  double sampleRate);
 
+// The live suppressor's name for the same subtraction.
+inline std::vector<float> subtractBleedReference(const std::vector<float>& microphone, const std::vector<float>& reference,
+                                                 long offset, double sampleRate)
+{
+    return subtractBleed(microphone, reference, offset, sampleRate);
+}
+
 }  // namespace tanvo::BleedSignal
