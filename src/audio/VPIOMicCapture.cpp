@@ -107,7 +107,8 @@ void VPIOMicCapture::start()
         pulse::RecordStream::Options micOptions;
         micOptions.sampleRate = uint32_t(m_sampleRate);
         micOptions.channels = 1;
-        micOptions.fragmentFrames = uint32_t(m_processor->frameLength);
+        // The server hands over 40 ms at a time (fewer wake-ups); the canceller works in 10 ms.
+        micOptions.fragmentFrames = uint32_t(m_processor->frameLength * 4);
         micOptions.streamName = "Tanvo microphone (echo-cancelled)";
         if (!monitor.empty()) {
             pulse::RecordStream::Options farOptions = micOptions;
