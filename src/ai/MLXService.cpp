@@ -1,5 +1,6 @@
 #include "ai/MLXService.h"
 
+#include "ai/HubDownloader.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelFolders.h"
 #include "ai/ModelStorageLocation.h"
@@ -89,9 +90,16 @@ MLXService::~MLXService()
 
 MLXService& MLXService::shared()
 {
-    MLXService* service = sharedInstance.load();
-    Q_ASSERT_X(service, "MLXService::shared", "the application installs the model service at start");
-    return *service;
+    if (MLXService* service = sharedInstance.load())
+        return *service;
+    // Without an installed engine the service still routes to the cloud model and reports every
+    // local load as unavailable.
+    static MLXService* fallback = [] {
+        auto* service = new MLXService(UserDefaults::standard(), OpenRouterService::shared(), nullptr);
+        service->setModelDownloader(HubDownloader::modelDownloader(UserDefaults::standard()));
+        return service;
+    }();
+    return *fallback;
 }
 
 void MLXService::installShared(MLXService* service)

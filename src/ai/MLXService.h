@@ -57,7 +57,8 @@ public:
                Options options = {}, QObject* parent = nullptr);
     ~MLXService() override;
 
-    // The application's instance; the runtime must have been installed with `installShared`.
+    // The application's instance: the one installed at start with its engine, else one without
+    // an engine (cloud routing only).
     static MLXService& shared();
     static void installShared(MLXService* service);
 
