@@ -3,6 +3,8 @@
 #include "ai/HubDownloader.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelFolders.h"
+#include "ai/ModelOutput.h"
+#include "ai/ThinkBlockParser.h"
 #include "ai/ModelStorageLocation.h"
 #include "ai/OpenRouterService.h"
 #include "platform/Dates.h"
@@ -630,6 +632,21 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     log(QStringLiteral("🔄 MLXService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));
     log(QStringLiteral("🔄 MLXService.generateStreaming: Total response: %1 chars").arg(Text::graphemeCount(response)));
     co_return true;
+}
+
+MLXService::ChunkHandler MLXService::publishingChunkHandler(QObject* service, std::shared_ptr<ThinkBlockParser> parser,
+                                                           PublishedText text)
+{
+    QPointer<QObject> weak(service);
+    return [weak, parser, text](const QString& piece) {
+        if (!weak)
+            return;
+        parser->feed(piece);
+        weak->setProperty("streamingMarkdown",
+                          text == PublishedText::visibleWithoutLaTeX ? stripLaTeX(parser->visible) : parser->visible);
+        weak->setProperty("streamingThinking", parser->thinking);
+        weak->setProperty("streamingIsThinking", parser->isInsideThinkBlock);
+    };
 }
 
 void MLXService::cancelGeneration()
