@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
@@ -461,10 +463,15 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
             for (qsizetype n = 0; n < kept[i].images.size(); ++n) {
                 const QByteArray& image = kept[i].images[n];
                 log(QStringLiteral("🖼️ MLXService: Processing image %1: %2 bytes").arg(n).arg(image.size()));
-                if (image.isEmpty()) {
+                QBuffer buffer;
+                buffer.setData(image);
+                QImageReader reader(&buffer);
+                const QSize size = reader.size();
+                if (!reader.canRead() || !size.isValid()) {
                     log(QStringLiteral("❌ MLXService: Failed to create any image from data %1").arg(n));
                     continue;
                 }
+                log(QStringLiteral("📷 Image %1 from data: %2x%3").arg(n).arg(size.width()).arg(size.height()));
                 images.append(image);
             }
         }
