@@ -1,0 +1,174 @@
+// AVX2/FMA versions of the kernels of Kernels.h. This file alone is compiled with -mavx2 -mfma;
+// nothing here runs unless the CPU reports both.
+
+#include "ai/runtime/Kernels.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+namespace {
+
+inline float horizontalSum(__m256 v) {
+    __m128 low = _mm256_castps256_ps128(v);
+    __m128 high = _mm256_extractf128_ps(v, 1);
+    low = _mm_add_ps(low, high);
+    __m128 shuffled = _mm_movehdup_ps(low);
+    __m128 sums = _mm_add_ps(low, shuffled);
+    shuffled = _mm_movehl_ps(shuffled, sums);
+    sums = _mm_add_ss(sums, shuffled);
+    return _mm_cvtss_f32(sums);
+}
+
+float dotAvx2(const float* a, const float* b, int n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps(), s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
+        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+    }
+    for (; i + 8 <= n; i += 8) s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+    float sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+    for (; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+void axpyAvx2(float a, const float* x, float* y, int n) {
+    __m256 factor = _mm256_set1_ps(a);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(factor, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
+    for (; i < n; ++i) y[i] += a * x[i];
+}
+
+// For 4 bits each run of 32 inputs is stored as its 16 even-indexed values then its 16
+// odd-indexed ones, matching the low and high nibbles of 16 packed bytes.
+void prepareInputAvx2(const float* x, int columns, int bits, float* prepared) {
+    if (bits != 4) {
+        std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
+        return;
+    }
+    for (int base = 0; base < columns; base += 32)
+        for (int j = 0; j < 16; ++j) {
+            prepared[base + j] = x[base + 2 * j];
+            prepared[base + 16 + j] = x[base + 2 * j + 1];
+        }
+}
+
+inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
+
+float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const float* prepared,
+                       const float* groupSums, int columns, QuantizationScheme scheme) {
+    if (scheme.bits != 4 && scheme.bits != 8)
+        return scalarKernels().quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
+    const int groups = columns / scheme.groupSize;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    __m256 total = _mm256_setzero_ps();
+    float biasTotal = 0;
+    if (scheme.bits == 4) {
+        const __m128i lowMask = _mm_set1_epi8(0x0f);
+        for (int g = 0; g < groups; ++g) {
+            __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
+            const int first = g * scheme.groupSize;
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (first + c) / 2));
+                __m128i low = _mm_and_si128(packed, lowMask);
+                __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowMask);
+                const float* xp = prepared + first + c;
+                p0 = _mm256_fmadd_ps(bytesToFloats(low), _mm256_loadu_ps(xp), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(low, 8)), _mm256_loadu_ps(xp + 8), p1);
+                p0 = _mm256_fmadd_ps(bytesToFloats(high), _mm256_loadu_ps(xp + 16), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(high, 8)), _mm256_loadu_ps(xp + 24), p1);
+            }
+            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
+            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+        }
+    } else {
+        for (int g = 0; g < groups; ++g) {
+            __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
+            const int first = g * scheme.groupSize;
+            for (int c = 0; c < scheme.groupSize; c += 16) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + first + c));
+                p0 = _mm256_fmadd_ps(bytesToFloats(packed), _mm256_loadu_ps(prepared + first + c), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(packed, 8)), _mm256_loadu_ps(prepared + first + c + 8), p1);
+            }
+            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
+            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+        }
+    }
+    return horizontalSum(total) + biasTotal;
+}
+
+void dequantizeRowAvx2(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
+                       float* out) {
+    if (scheme.bits != 4 && scheme.bits != 8) {
+        scalarKernels().dequantizeRow(row, scaleBias, columns, scheme, out);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    const int groups = columns / scheme.groupSize;
+    for (int g = 0; g < groups; ++g) {
+        const __m256 scale = _mm256_set1_ps(scaleBias[2 * g]);
+        const __m256 bias = _mm256_set1_ps(scaleBias[2 * g + 1]);
+        const int first = g * scheme.groupSize;
+        if (scheme.bits == 4) {
+            const __m128i lowMask = _mm_set1_epi8(0x0f);
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (first + c) / 2));
+                __m128i low = _mm_and_si128(packed, lowMask);
+                __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowMask);
+                __m128i first16 = _mm_unpacklo_epi8(low, high);
+                __m128i second16 = _mm_unpackhi_epi8(low, high);
+                float* o = out + first + c;
+                _mm256_storeu_ps(o, _mm256_fmadd_ps(scale, bytesToFloats(first16), bias));
+                _mm256_storeu_ps(o + 8, _mm256_fmadd_ps(scale, bytesToFloats(_mm_srli_si128(first16, 8)), bias));
+                _mm256_storeu_ps(o + 16, _mm256_fmadd_ps(scale, bytesToFloats(second16), bias));
+                _mm256_storeu_ps(o + 24, _mm256_fmadd_ps(scale, bytesToFloats(_mm_srli_si128(second16, 8)), bias));
+            }
+        } else {
+            for (int c = 0; c < scheme.groupSize; c += 8) {
+                __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + first + c));
+                _mm256_storeu_ps(out + first + c, _mm256_fmadd_ps(scale, bytesToFloats(packed), bias));
+            }
+        }
+    }
+}
+
+void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, float* out) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256 a = _mm256_loadu_ps(x + i), b = _mm256_loadu_ps(x + i + 8);
+        s0 = _mm256_fmadd_ps(a, a, s0);
+        s1 = _mm256_fmadd_ps(b, b, s1);
+    }
+    float squares = horizontalSum(_mm256_add_ps(s0, s1));
+    for (; i < n; ++i) squares += x[i] * x[i];
+    const float inverse = 1.0f / std::sqrt(squares / float(n) + epsilon);
+    const __m256 factor = _mm256_set1_ps(inverse);
+    i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_mul_ps(_mm256_loadu_ps(x + i), factor);
+        if (weight) v = _mm256_mul_ps(v, _mm256_loadu_ps(weight + i));
+        _mm256_storeu_ps(out + i, v);
+    }
+    for (; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
+}
+
+const KernelTable avx2Table = {
+    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, dequantizeRowAvx2, rmsNormAvx2,
+};
+
+}  // namespace
+
+const KernelTable* avx2Kernels() {
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported ? &avx2Table : nullptr;
+}
+
+}  // namespace tanvo::runtime
