@@ -46,6 +46,7 @@ public:
     struct Impl;
 
 private:
+    static std::unique_ptr<Tokenizer> loadChecked(const std::string& folder);
     explicit Tokenizer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
