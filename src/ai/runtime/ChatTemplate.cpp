@@ -841,7 +841,10 @@ private:
             return lookup(e.name);
         case Expr::Kind::attribute: {
             Value target = evaluate(*e.children[0], line);
-            if (target.type == Value::Type::dict) return target.get(e.name);
+            if (target.type == Value::Type::dict) {
+                Value field = target.get(e.name);
+                if (field.isDefined()) return field;
+            }
             return method(target, e.name, line);
         }
         case Expr::Kind::index:
@@ -1359,25 +1362,25 @@ private:
     std::vector<std::map<std::string, Value>> scopes_;
 };
 
-Value fromJson(const nlohmann::json& json) {
+Value fromJson(const nlohmann::ordered_json& json) {
     switch (json.type()) {
-    case nlohmann::json::value_t::null:
+    case nlohmann::ordered_json::value_t::null:
         return Value::none();
-    case nlohmann::json::value_t::boolean:
+    case nlohmann::ordered_json::value_t::boolean:
         return Value::of(json.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::ordered_json::value_t::number_integer:
+    case nlohmann::ordered_json::value_t::number_unsigned:
         return Value::of(json.get<std::int64_t>());
-    case nlohmann::json::value_t::number_float:
+    case nlohmann::ordered_json::value_t::number_float:
         return Value::of(json.get<double>());
-    case nlohmann::json::value_t::string:
+    case nlohmann::ordered_json::value_t::string:
         return Value::of(json.get<std::string>());
-    case nlohmann::json::value_t::array: {
+    case nlohmann::ordered_json::value_t::array: {
         List items;
         for (const auto& item : json) items.push_back(fromJson(item));
         return Value::of(std::move(items));
     }
-    case nlohmann::json::value_t::object: {
+    case nlohmann::ordered_json::value_t::object: {
         Value dict = Value::of(Dict{});
         for (auto it = json.begin(); it != json.end(); ++it) dict.set(it.key(), fromJson(it.value()));
         return dict;
@@ -1419,7 +1422,7 @@ std::string ChatTemplate::render(const std::vector<ChatMessage>& messages, const
         for (const auto& text : options.toolsJson) {
             auto json = nlohmann::ordered_json::parse(text, nullptr, false);
             if (json.is_discarded()) throw EngineError(EngineError::Kind::invalidArgument, "A tool description is not valid JSON");
-            tools.push_back(fromJson(nlohmann::json::parse(text)));
+            tools.push_back(fromJson(json));
         }
         globals["tools"] = Value::of(std::move(tools));
     }
