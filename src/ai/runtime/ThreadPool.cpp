@@ -14,14 +14,14 @@ int ThreadPool::hardwareThreads() {
 
 ThreadPool::ThreadPool(int threadCount) {
     int total = threadCount > 0 ? threadCount : hardwareThreads();
-    for (int i = 1; i < total; ++i) workers_.emplace_back([this] { workerLoop(); });
+    for (int i = 1; i < total; ++i) workers_.emplace_back([this, i] { workerLoop(i - 1); });
 }
 
 ThreadPool::~ThreadPool() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        generation_.fetch_add(1);
+        job_.fetch_add(1 << 16);
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
@@ -37,21 +37,27 @@ void ThreadPool::runChunks() {
     }
 }
 
-void ThreadPool::workerLoop() {
+void ThreadPool::workerLoop(int index) {
     std::uint64_t seen = 0;
     for (;;) {
         // Spin a little: the next job usually follows within microseconds.
-        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        while (generation_.load(std::memory_order_acquire) == seen) {
+        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        std::uint64_t job;
+        int spins = 0;
+        while ((job = job_.load(std::memory_order_acquire)) >> 16 == seen >> 16) {
             _mm_pause();
-            if (std::chrono::steady_clock::now() > spinUntil) {
+            // Yield now and then so a busy machine runs the thread that has work.
+            if (++spins % 64 == 0) std::this_thread::yield();
+            if (spins % 16 == 0 && std::chrono::steady_clock::now() > spinUntil) {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return generation_.load() != seen; });
+                wake_.wait(lock, [&] { return job_.load() >> 16 != seen >> 16; });
+                job = job_.load(std::memory_order_acquire);
                 break;
             }
         }
-        seen = generation_.load(std::memory_order_acquire);
+        seen = job;
         if (stopping_) return;
+        if (index >= int(job & 0xffff)) continue;  // not needed for this job
         runChunks();
         finishedWorkers_.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -67,19 +73,25 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
     std::lock_guard call(callMutex_);
     // About four chunks per thread balances uneven cores without much overhead.
     int chunkSize = std::max(grain, (count + size() * 4 - 1) / (size() * 4));
+    int chunkCount = (count + chunkSize - 1) / chunkSize;
+    int participants = std::min(int(workers_.size()), chunkCount - 1);
     {
         std::lock_guard lock(mutex_);
         body_ = &body;
         count_ = count;
         chunkSize_ = chunkSize;
-        chunkCount_ = (count + chunkSize - 1) / chunkSize;
+        chunkCount_ = chunkCount;
         nextChunk_.store(0, std::memory_order_relaxed);
         finishedWorkers_.store(0, std::memory_order_relaxed);
-        generation_.fetch_add(1, std::memory_order_acq_rel);
+        std::uint64_t next = ((job_.load() >> 16) + 1) << 16;
+        job_.store(next | std::uint64_t(participants), std::memory_order_release);
     }
     wake_.notify_all();
     runChunks();
-    while (finishedWorkers_.load(std::memory_order_acquire) < int(workers_.size())) _mm_pause();
+    for (int spins = 1; finishedWorkers_.load(std::memory_order_acquire) < participants; ++spins) {
+        _mm_pause();
+        if (spins % 64 == 0) std::this_thread::yield();
+    }
 }
 
 }  // namespace tanvo::runtime

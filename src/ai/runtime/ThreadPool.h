@@ -31,13 +31,15 @@ public:
     static int hardwareThreads();
 
 private:
-    void workerLoop();
+    void workerLoop(int index);
     void runChunks();
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::atomic<std::uint64_t> generation_{0};
+    // Job number in the high bits, the number of workers taking part in the low 16 bits, read
+    // together so a worker never mixes the count of one job with another.
+    std::atomic<std::uint64_t> job_{0};
     std::atomic<int> nextChunk_{0};
     std::atomic<int> finishedWorkers_{0};
     std::atomic<bool> stopping_{false};

@@ -23,6 +23,14 @@ void WeightMatrix::copyRow(int row, float* out) const {
 
 namespace {
 
+// Rows per chunk of work so that a chunk covers at least this many weights: smaller jobs cost
+// more to hand to a thread than to run.
+constexpr int minimumWeightsPerChunk = 32768;
+
+int rowGrain(const WeightMatrix& w, int tokens, int minimum) {
+    return std::max(minimum, minimumWeightsPerChunk / std::max(1, w.columns * tokens));
+}
+
 // Inputs at or below this count go through the matrix-vector kernel once per input; above it
 // each row is decoded once and multiplied with every input.
 constexpr int vectorPathMaximumTokens = 2;
@@ -42,7 +50,7 @@ void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, floa
             groupSums[std::size_t(t) * groups + g] = sum;
         }
     }
-    pool.parallelFor(w.rows, 16, [&](int begin, int end) {
+    pool.parallelFor(w.rows, rowGrain(w, tokens, 16), [&](int begin, int end) {
         for (int r = begin; r < end; ++r)
             for (int t = 0; t < tokens; ++t) {
                 float value = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared.data() + std::size_t(t) * w.columns,
@@ -54,7 +62,7 @@ void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, floa
 
 void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
     const auto& k = kernels();
-    pool.parallelFor(w.rows, 4, [&](int begin, int end) {
+    pool.parallelFor(w.rows, rowGrain(w, tokens, 4), [&](int begin, int end) {
         thread_local std::vector<float> rowBuffer;
         if (int(rowBuffer.size()) < w.columns) rowBuffer.resize(w.columns);
         for (int r = begin; r < end; ++r) {
