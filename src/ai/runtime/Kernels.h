@@ -15,9 +15,9 @@ struct KernelTable {
     float (*dot)(const float* a, const float* b, int n);
     // y += a * x
     void (*axpy)(float a, const float* x, float* y, int n);
-    // Rearranges an input vector into the order `quantizedDot` reads for `bits` (a copy for the
-    // scalar kernels). `prepared` holds `columns` floats.
-    void (*prepareInput)(const float* x, int columns, int bits, float* prepared);
+    // Rearranges (and for some formats requantizes) an input vector into what `quantizedDot`
+    // reads for `scheme` (a copy for the scalar kernels). `prepared` holds `columns` floats.
+    void (*prepareInput)(const float* x, int columns, QuantizationScheme scheme, float* prepared);
     // Sum over one quantized row of w_j * x_j, given the prepared input and the plain sum of x
     // over each group.
     float (*quantizedDot)(const std::uint32_t* row, const float* scaleBias, const float* prepared,

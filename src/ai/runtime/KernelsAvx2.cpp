@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,13 +47,57 @@ void axpyAvx2(float a, const float* x, float* y, int n) {
     for (; i < n; ++i) y[i] += a * x[i];
 }
 
-// For 4 bits each run of 32 inputs is stored as its 16 even-indexed values then its 16
-// odd-indexed ones, matching the low and high nibbles of 16 packed bytes.
-void prepareInputAvx2(const float* x, int columns, int bits, float* prepared) {
-    if (bits != 4) {
+// Integer path: with 4-bit weights in groups of a multiple of 64, or 8-bit weights, the input
+// is requantized per group to int16 (step max|x| / 32767, a relative error near 1e-5) so that
+// the products run as 16-bit multiply-adds; the words of one 64-value (4-bit) or 32-value
+// (8-bit) block are unpacked in the order of `_mm256_unpack{lo,hi}_epi8`, and the input block
+// is stored in that same order. The prepared buffer holds the int16 values (columns * 2 bytes)
+// followed by one float step per group.
+bool usesIntegerPath(QuantizationScheme scheme) {
+    return (scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0);
+}
+
+// Position in the unpack order of element `i` of a block.
+inline int fourBitOrder(int i) {
+    // Byte j holds elements 2j (low nibble) and 2j+1 (high). Vectors: low bytes 0-7|16-23,
+    // low bytes 8-15|24-31, high bytes 0-7|16-23, high bytes 8-15|24-31; 16 values each.
+    int byte = i / 2, high = i % 2;
+    int lane = byte / 16, inLane = byte % 16;
+    int vector = high * 2 + (inLane >= 8 ? 1 : 0);
+    return vector * 16 + lane * 8 + inLane % 8;
+}
+
+inline int eightBitOrder(int i) {
+    int lane = i / 16, inLane = i % 16;
+    return (inLane >= 8 ? 16 : 0) + lane * 8 + inLane % 8;
+}
+
+void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
+    if (usesIntegerPath(scheme)) {
+        auto* values = reinterpret_cast<std::int16_t*>(prepared);
+        float* steps = prepared + columns / 2;
+        const int block = scheme.bits == 4 ? 64 : 32;
+        for (int g = 0; g < columns / scheme.groupSize; ++g) {
+            const float* group = x + g * scheme.groupSize;
+            float largest = 0;
+            for (int i = 0; i < scheme.groupSize; ++i) largest = std::max(largest, std::fabs(group[i]));
+            float step = largest / 32767.0f;
+            float inverse = step > 0 ? 1.0f / step : 0.0f;
+            steps[g] = step;
+            for (int i = 0; i < scheme.groupSize; ++i) {
+                int base = (i / block) * block, within = i % block;
+                int slot = base + (scheme.bits == 4 ? fourBitOrder(within) : eightBitOrder(within));
+                values[g * scheme.groupSize + slot] = std::int16_t(std::lrintf(group[i] * inverse));
+            }
+        }
+        return;
+    }
+    if (scheme.bits != 4) {
         std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
         return;
     }
+    // Float path for 4 bits in groups of 32: each run of 32 inputs is stored as its 16
+    // even-indexed values then its 16 odd-indexed ones, matching the nibbles of 16 bytes.
     for (int base = 0; base < columns; base += 32)
         for (int j = 0; j < 16; ++j) {
             prepared[base + j] = x[base + 2 * j];
@@ -60,10 +105,57 @@ void prepareInputAvx2(const float* x, int columns, int bits, float* prepared) {
         }
 }
 
+float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, const float* prepared, const float* groupSums,
+                          int columns, QuantizationScheme scheme) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
+    const float* steps = prepared + columns / 2;
+    const int groups = columns / scheme.groupSize;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256 total = _mm256_setzero_ps();
+    float biasTotal = 0;
+    for (int g = 0; g < groups; ++g) {
+        __m256i sum0 = _mm256_setzero_si256(), sum1 = _mm256_setzero_si256();
+        const int first = g * scheme.groupSize;
+        const std::int16_t* xv = values + first;
+        if (scheme.bits == 4) {
+            const __m256i lowMask = _mm256_set1_epi8(0x0f);
+            for (int c = 0; c < scheme.groupSize; c += 64) {
+                __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + (first + c) / 2));
+                __m256i low = _mm256_and_si256(packed, lowMask);
+                __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48))));
+            }
+        } else {
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + first + c));
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(packed, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(packed, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+            }
+        }
+        __m256 partial = _mm256_cvtepi32_ps(_mm256_add_epi32(sum0, sum1));
+        total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g] * steps[g]), partial, total);
+        biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+    }
+    return horizontalSum(total) + biasTotal;
+}
+
 inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
 
 float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const float* prepared,
                        const float* groupSums, int columns, QuantizationScheme scheme) {
+    if (usesIntegerPath(scheme)) return quantizedDotInteger(row, scaleBias, prepared, groupSums, columns, scheme);
     if (scheme.bits != 4 && scheme.bits != 8)
         return scalarKernels().quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
     const int groups = columns / scheme.groupSize;

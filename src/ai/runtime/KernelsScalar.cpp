@@ -18,7 +18,7 @@ void axpyScalar(float a, const float* x, float* y, int n) {
     for (int i = 0; i < n; ++i) y[i] += a * x[i];
 }
 
-void prepareInputScalar(const float* x, int columns, int, float* prepared) {
+void prepareInputScalar(const float* x, int columns, QuantizationScheme, float* prepared) {
     std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // A fixed set of worker threads for the kernels. `parallelFor` splits [0, count) into chunks
-// that the workers and the calling thread take in turn, and returns when every worker has
-// checked out of the job (so no worker still touches it). Workers spin briefly between jobs (a
-// decode step issues hundreds of short jobs) and then sleep.
+// that the workers and the calling thread take in turn, and returns when every chunk is done.
+// Workers spin briefly between jobs (a decode step issues hundreds of short jobs) and then
+// sleep.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,7 +41,8 @@ private:
     // together so a worker never mixes the count of one job with another.
     std::atomic<std::uint64_t> job_{0};
     std::atomic<int> nextChunk_{0};
-    std::atomic<int> finishedWorkers_{0};
+    std::atomic<int> doneChunks_{0};
+    std::atomic<int> inJob_{0};
     std::atomic<bool> stopping_{false};
     const std::function<void(int, int)>* body_ = nullptr;
     int count_ = 0;

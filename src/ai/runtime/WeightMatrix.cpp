@@ -43,7 +43,7 @@ void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, floa
     std::vector<float> groupSums(std::size_t(tokens) * groups);
     for (int t = 0; t < tokens; ++t) {
         const float* input = x + std::size_t(t) * w.columns;
-        k.prepareInput(input, w.columns, q.scheme.bits, prepared.data() + std::size_t(t) * w.columns);
+        k.prepareInput(input, w.columns, q.scheme, prepared.data() + std::size_t(t) * w.columns);
         for (int g = 0; g < groups; ++g) {
             float sum = 0;
             for (int i = 0; i < q.scheme.groupSize; ++i) sum += input[g * q.scheme.groupSize + i];

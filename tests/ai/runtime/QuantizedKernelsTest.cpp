@@ -110,8 +110,8 @@ TEST(Kernels, SimdMatchesScalar) {
         std::vector<float> groupSums(row.columns / row.groupSize, 0);
         for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
         std::vector<float> preparedFast(row.columns), preparedScalar(row.columns);
-        fast->prepareInput(x.data(), row.columns, row.bits, preparedFast.data());
-        scalar.prepareInput(x.data(), row.columns, row.bits, preparedScalar.data());
+        fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data());
+        scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data());
         auto dense = dequantizeMatrix(matrix);
         for (int r = 0; r < 3; ++r) {
             float expected = 0;
