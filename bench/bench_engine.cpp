@@ -258,9 +258,10 @@ int main(int argc, char** argv) {
         std::vector<int> prompt(static_cast<std::size_t>(promptTokens));
         for (auto& t : prompt) t = byte(random);
 
+        const std::vector<int> shortPrompt(prompt.begin(), prompt.begin() + std::min(16, promptTokens));
         GenerationParams prefill;
         prefill.maxTokens = 0;
-        model->generate(std::vector<int>(prompt.begin(), prompt.begin() + 16), prefill);  // warm up
+        model->generate(shortPrompt, prefill);  // warm up
         auto prefillResult = model->generate(prompt, prefill);
         std::printf("prefill: %d tokens in %.2f s = %.1f tokens/s\n", promptTokens, prefillResult.prefillSeconds,
                     prefillResult.promptTokensPerSecond());
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
-        auto decodeResult = model->generate(std::vector<int>(prompt.begin(), prompt.begin() + 16), decode);
+        auto decodeResult = model->generate(shortPrompt, decode);
         const double tokensPerSecond = decodeResult.tokensPerSecond();
         // Every decode step reads each weight once (the tied embedding as the output head).
         const double bytesPerToken = double(info.weightBytes);

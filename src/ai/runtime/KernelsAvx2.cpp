@@ -105,6 +105,9 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
         }
 }
 
+// Bytes ahead of the current group that the integer kernel asks the cache for.
+constexpr int prefetchDistance = 2048;
+
 float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, const float* prepared, const float* groupSums,
                           int columns, QuantizationScheme scheme) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
@@ -118,6 +121,9 @@ float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, cons
         __m256i sum0 = _mm256_setzero_si256(), sum1 = _mm256_setzero_si256();
         const int first = g * scheme.groupSize;
         const std::int16_t* xv = values + first;
+        // Rows lie one after another, so fetching ahead runs into the next row as well.
+        _mm_prefetch(reinterpret_cast<const char*>(bytes + first * scheme.bits / 8 + prefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(scaleBias + 2 * g) + prefetchDistance / 4, _MM_HINT_T0);
         if (scheme.bits == 4) {
             const __m256i lowMask = _mm256_set1_epi8(0x0f);
             for (int c = 0; c < scheme.groupSize; c += 64) {

@@ -309,10 +309,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
     const int width = h.convWidth(), history = h.convKernel - 1;
     std::vector<float> qkv(std::size_t(count) * width), z(std::size_t(count) * h.valueWidth());
     std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
-    matmul(l.qkv, input, count, qkv.data(), pool);
-    matmul(l.z, input, count, z.data(), pool);
-    matmul(l.b, input, count, b.data(), pool);
-    matmul(l.a, input, count, a.data(), pool);
+    matmul({{&l.qkv, qkv.data()}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}}, input, count, pool);
     // Causal depthwise convolution over [history rows | new rows], then SiLU.
     std::vector<float> window(std::size_t(history + count) * width);
     std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
@@ -378,11 +375,9 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int f
     const auto& k = kernels();
     const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
     std::vector<float> projected(std::size_t(count) * queryWidth * 2);
-    matmul(f.query, input, count, projected.data(), pool);
     float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
-    matmul(f.key, input, count, keys, pool);
-    matmul(f.value, input, count, values, pool);
+    matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
     std::vector<float> queries(std::size_t(count) * queryWidth), gates(std::size_t(count) * queryWidth);
     for (int t = 0; t < count; ++t) {
         for (int head = 0; head < h.nHead; ++head) {
@@ -435,8 +430,7 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
-        matmul(layer.gate, normed.data(), count, gate.data(), pool);
-        matmul(layer.up, normed.data(), count, up.data(), pool);
+        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
         for (std::size_t j = 0; j < gate.size(); ++j) gate[j] = silu(gate[j]) * up[j];
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];

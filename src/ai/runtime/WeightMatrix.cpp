@@ -35,29 +35,46 @@ int rowGrain(const WeightMatrix& w, int tokens, int minimum) {
 // each row is decoded once and multiplied with every input.
 constexpr int vectorPathMaximumTokens = 2;
 
-void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+// Prepared inputs of one matrix for the matrix-vector kernel.
+struct PreparedInput {
+    std::vector<float> values;
+    std::vector<float> groupSums;
+};
+
+PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     const auto& k = kernels();
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
-    std::vector<float> prepared(std::size_t(tokens) * w.columns);
-    std::vector<float> groupSums(std::size_t(tokens) * groups);
+    PreparedInput input;
+    input.values.resize(std::size_t(tokens) * w.columns);
+    input.groupSums.resize(std::size_t(tokens) * groups);
     for (int t = 0; t < tokens; ++t) {
-        const float* input = x + std::size_t(t) * w.columns;
-        k.prepareInput(input, w.columns, q.scheme, prepared.data() + std::size_t(t) * w.columns);
+        const float* row = x + std::size_t(t) * w.columns;
+        k.prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
         for (int g = 0; g < groups; ++g) {
             float sum = 0;
-            for (int i = 0; i < q.scheme.groupSize; ++i) sum += input[g * q.scheme.groupSize + i];
-            groupSums[std::size_t(t) * groups + g] = sum;
+            for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
+            input.groupSums[std::size_t(t) * groups + g] = sum;
         }
     }
-    pool.parallelFor(w.rows, rowGrain(w, tokens, 16), [&](int begin, int end) {
-        for (int r = begin; r < end; ++r)
-            for (int t = 0; t < tokens; ++t) {
-                float value = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared.data() + std::size_t(t) * w.columns,
-                                             groupSums.data() + std::size_t(t) * groups, w.columns, q.scheme);
-                y[std::size_t(t) * w.rows + r] = value + (w.bias.empty() ? 0.0f : w.bias[r]);
-            }
-    });
+    return input;
+}
+
+void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, float* y, int begin, int end) {
+    const auto& k = kernels();
+    const auto& q = w.quantized;
+    const int groups = q.groupsPerRow();
+    for (int r = begin; r < end; ++r)
+        for (int t = 0; t < tokens; ++t) {
+            float value = k.quantizedDot(q.row(r), q.rowScaleBias(r), input.values.data() + std::size_t(t) * w.columns,
+                                         input.groupSums.data() + std::size_t(t) * groups, w.columns, q.scheme);
+            y[std::size_t(t) * w.rows + r] = value + (w.bias.empty() ? 0.0f : w.bias[r]);
+        }
+}
+
+void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+    PreparedInput input = prepare(w, x, tokens);
+    pool.parallelFor(w.rows, rowGrain(w, tokens, 16), [&](int begin, int end) { vectorRows(w, input, tokens, y, begin, end); });
 }
 
 void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
@@ -89,6 +106,39 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
         quantizedVectorPath(weights, x, tokens, y, pool);
     else
         rowDecodePath(weights, x, tokens, y, pool);
+}
+
+}  // namespace tanvo::runtime
+
+namespace tanvo::runtime {
+
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    bool allVector = tokens <= vectorPathMaximumTokens;
+    for (const auto& target : targets) allVector = allVector && target.weights->isQuantized();
+    if (!allVector) {
+        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
+        return;
+    }
+    // One range of "blocks" over all matrices: each block is a run of rows of one matrix.
+    std::vector<PreparedInput> inputs;
+    struct Block {
+        std::size_t target;
+        int begin, end;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const WeightMatrix& w = *targets[i].weights;
+        inputs.push_back(prepare(w, x, tokens));
+        const int grain = rowGrain(w, tokens, 16);
+        for (int begin = 0; begin < w.rows; begin += grain) blocks.push_back({i, begin, std::min(w.rows, begin + grain)});
+    }
+    pool.parallelFor(int(blocks.size()), 1, [&](int first, int last) {
+        for (int b = first; b < last; ++b) {
+            const Block& block = blocks[std::size_t(b)];
+            vectorRows(*targets[block.target].weights, inputs[block.target], tokens, targets[block.target].y, block.begin,
+                       block.end);
+        }
+    });
 }
 
 }  // namespace tanvo::runtime

@@ -28,4 +28,12 @@ struct WeightMatrix {
 // y[t][r] = sum_c W[r][c] * x[t][c] (+ bias[r]) for `tokens` inputs of `columns` floats.
 void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool);
 
+// Several products of the same input in one pass over the threads (the projections of one
+// layer), which saves a hand-over to the workers per matrix.
+struct MatmulTarget {
+    const WeightMatrix* weights;
+    float* y;
+};
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool);
+
 }  // namespace tanvo::runtime
