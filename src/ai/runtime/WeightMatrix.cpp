@@ -3,6 +3,8 @@
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ThreadPool.h"
 
+#include <cblas.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -34,6 +36,8 @@ int rowGrain(const WeightMatrix& w, int tokens, int minimum) {
 // Inputs at or below this count go through the matrix-vector kernel once per input; above it
 // each row is decoded once and multiplied with every input.
 constexpr int vectorPathMaximumTokens = 2;
+// From this many inputs on, decoded blocks go through SGEMM.
+constexpr int blockPathMinimumTokens = 8;
 
 // Prepared inputs of one matrix for the matrix-vector kernel.
 struct PreparedInput {
@@ -98,14 +102,51 @@ void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, 
     });
 }
 
+// Many inputs: decode a block of rows to floats once, then one single-threaded SGEMM of all
+// inputs with the block (the pool's threads take the blocks).
+constexpr int blockRows = 128;
+
+void blockPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+    static const bool singleThreadedBlas = [] {
+        openblas_set_num_threads(1);  // the pool provides the threads
+        return true;
+    }();
+    (void)singleThreadedBlas;
+    const auto& k = kernels();
+    const int blocks = (w.rows + blockRows - 1) / blockRows;
+    pool.parallelFor(blocks, 1, [&](int first, int last) {
+        thread_local std::vector<float> decoded;
+        for (int b = first; b < last; ++b) {
+            const int begin = b * blockRows, rows = std::min(blockRows, w.rows - begin);
+            const float* block;
+            if (w.isQuantized()) {
+                decoded.resize(std::size_t(blockRows) * w.columns);
+                for (int r = 0; r < rows; ++r)
+                    k.dequantizeRow(w.quantized.row(begin + r), w.quantized.rowScaleBias(begin + r), w.columns,
+                                    w.quantized.scheme, decoded.data() + std::size_t(r) * w.columns);
+                block = decoded.data();
+            } else {
+                block = w.dense.data() + std::size_t(begin) * w.columns;
+            }
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, tokens, rows, w.columns, 1.0f, x, w.columns, block,
+                        w.columns, 0.0f, y + begin, w.rows);
+            if (!w.bias.empty())
+                for (int t = 0; t < tokens; ++t)
+                    for (int r = 0; r < rows; ++r) y[std::size_t(t) * w.rows + begin + r] += w.bias[std::size_t(begin + r)];
+        }
+    });
+}
+
 }  // namespace
 
 void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool) {
     if (tokens <= 0) return;
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
         quantizedVectorPath(weights, x, tokens, y, pool);
-    else
+    else if (tokens < blockPathMinimumTokens)
         rowDecodePath(weights, x, tokens, y, pool);
+    else
+        blockPath(weights, x, tokens, y, pool);
 }
 
 }  // namespace tanvo::runtime
