@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -77,18 +78,29 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
         auto* values = reinterpret_cast<std::int16_t*>(prepared);
         float* steps = prepared + columns / 2;
         const int block = scheme.bits == 4 ? 64 : 32;
+        static const auto orders = [] {
+            std::array<std::array<std::uint8_t, 64>, 2> table{};
+            for (int i = 0; i < 64; ++i) table[0][std::size_t(i)] = std::uint8_t(fourBitOrder(i));
+            for (int i = 0; i < 32; ++i) table[1][std::size_t(i)] = std::uint8_t(eightBitOrder(i));
+            return table;
+        }();
+        const auto& order = orders[scheme.bits == 4 ? 0 : 1];
         for (int g = 0; g < columns / scheme.groupSize; ++g) {
             const float* group = x + g * scheme.groupSize;
-            float largest = 0;
-            for (int i = 0; i < scheme.groupSize; ++i) largest = std::max(largest, std::fabs(group[i]));
-            float step = largest / 32767.0f;
-            float inverse = step > 0 ? 1.0f / step : 0.0f;
+            __m256 largest = _mm256_setzero_ps();
+            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+            for (int i = 0; i < scheme.groupSize; i += 8)
+                largest = _mm256_max_ps(largest, _mm256_and_ps(_mm256_loadu_ps(group + i), magnitude));
+            __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1));
+            half = _mm_max_ps(half, _mm_movehl_ps(half, half));
+            half = _mm_max_ss(half, _mm_movehdup_ps(half));
+            const float step = _mm_cvtss_f32(half) / 32767.0f;
+            const float inverse = step > 0 ? 1.0f / step : 0.0f;
             steps[g] = step;
-            for (int i = 0; i < scheme.groupSize; ++i) {
-                int base = (i / block) * block, within = i % block;
-                int slot = base + (scheme.bits == 4 ? fourBitOrder(within) : eightBitOrder(within));
-                values[g * scheme.groupSize + slot] = std::int16_t(std::lrintf(group[i] * inverse));
-            }
+            std::int16_t* out = values + g * scheme.groupSize;
+            for (int base = 0; base < scheme.groupSize; base += block)
+                for (int i = 0; i < block; ++i)
+                    out[base + order[std::size_t(i)]] = std::int16_t(std::lrintf(group[base + i] * inverse));
         }
         return;
     }
