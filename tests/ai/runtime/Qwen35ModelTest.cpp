@@ -67,8 +67,11 @@ TEST(Qwen35Model, MatchesTheReferenceForward) {
     training.trainingLayout = true;
     training.quantized = false;
     training.tiedEmbeddings = false;
+    TinyQwenOptions flat;
+    flat.flatConfig = true;
     const Case cases[] = {
         {"quantized, tied head, 4 threads", {}, 4},
+        {"flat config.json", flat, 4},
         {"quantized, tied head, 1 thread", {}, 1},
         {"quantized, untied head", untied, 3},
         {"training layout: f32, norm offsets, [C,1,K] convolution", training, 2},

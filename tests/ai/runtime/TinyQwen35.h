@@ -28,6 +28,8 @@ struct TinyQwenOptions {
     // convolution as [channels, 1, kernel], f32 tensors, an "mtp." tensor.
     bool trainingLayout = false;
     bool withChatTemplate = true;
+    // The text model's keys at the top level of config.json instead of under "text_config".
+    bool flatConfig = false;
     unsigned seed = 1234;
 };
 
@@ -210,6 +212,7 @@ private:
                        {"tie_word_embeddings", o_.tiedEmbeddings},
                        {"text_config", text},
                        {"vision_config", {{"depth", 2}}}};
+        if (o_.flatConfig) config = text;
         if (o_.quantized) {
             json quantization = {{"group_size", 32}, {"bits", 4}, {"mode", "affine"}};
             for (const auto& [module, scheme] : overrides_)
