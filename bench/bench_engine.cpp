@@ -12,6 +12,7 @@
 #include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/SafeTensors.h"
 #include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightMatrix.h"
 
 #include <nlohmann/json.hpp>
 
@@ -217,6 +218,31 @@ double triadBandwidth(ThreadPool& pool) {
     return best;
 }
 
+// Bytes per second the 4-bit matrix-vector product streams through on `pool` (a matrix the size
+// of the output head, far beyond the caches).
+double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
+    WeightMatrix w;
+    w.rows = d.vocabulary;
+    w.columns = d.hidden;
+    auto& q = w.quantized;
+    q.rows = w.rows;
+    q.columns = w.columns;
+    q.scheme = {d.bits, d.groupSize};
+    q.ownedPacked.resize(std::size_t(w.rows) * q.wordsPerRow());
+    fillRandomWords(reinterpret_cast<std::byte*>(q.ownedPacked.data()), q.ownedPacked.size() * 4, 77);
+    q.packed = q.ownedPacked.data();
+    q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, 0.001f);
+    std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
+    double best = 0;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        auto start = std::chrono::steady_clock::now();
+        matmul(w, x.data(), 1, y.data(), pool);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, double(w.byteCount()) / seconds);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +260,11 @@ int main(int argc, char** argv) {
     std::printf("threads: %d\n", pool.size());
     const double bandwidth = triadBandwidth(pool);
     std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s\n", bandwidth / 1e9);
+    {
+        ThreadPool single(1);
+        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
+    }
 
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));

@@ -22,6 +22,10 @@ struct KernelTable {
     // over each group.
     float (*quantizedDot)(const std::uint32_t* row, const float* scaleBias, const float* prepared,
                           const float* groupSums, int columns, QuantizationScheme scheme);
+    // The same for two rows at once (out[0], out[1]), sharing the input loads.
+    void (*quantizedDotPair)(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                             const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+                             QuantizationScheme scheme, float* out);
     void (*dequantizeRow)(const std::uint32_t* row, const float* scaleBias, int columns,
                           QuantizationScheme scheme, float* out);
     // out = x / rms(x) * weight (weight may be null = 1).

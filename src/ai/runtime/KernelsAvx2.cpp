@@ -214,6 +214,60 @@ float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const f
     return horizontalSum(total) + biasTotal;
 }
 
+// Two 4-bit rows per pass: the input blocks are loaded once for both, and the two rows give
+// independent chains to the out-of-order core.
+void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                          const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+                          QuantizationScheme scheme, float* out) {
+    if (!(scheme.bits == 4 && scheme.groupSize % 64 == 0)) {
+        out[0] = quantizedDotAvx2(row0, scaleBias0, prepared, groupSums, columns, scheme);
+        out[1] = quantizedDotAvx2(row1, scaleBias1, prepared, groupSums, columns, scheme);
+        return;
+    }
+    const auto* bytes0 = reinterpret_cast<const std::uint8_t*>(row0);
+    const auto* bytes1 = reinterpret_cast<const std::uint8_t*>(row1);
+    const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
+    const float* steps = prepared + columns / 2;
+    const int groups = columns / scheme.groupSize;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowMask = _mm256_set1_epi8(0x0f);
+    __m256 total0 = _mm256_setzero_ps(), total1 = _mm256_setzero_ps();
+    float biasTotal0 = 0, biasTotal1 = 0;
+    for (int g = 0; g < groups; ++g) {
+        const int first = g * scheme.groupSize;
+        _mm_prefetch(reinterpret_cast<const char*>(bytes0 + first / 2 + prefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bytes1 + first / 2 + prefetchDistance), _MM_HINT_T0);
+        __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
+        __m256i b0 = _mm256_setzero_si256(), b1 = _mm256_setzero_si256();
+        for (int c = 0; c < scheme.groupSize; c += 64) {
+            const std::int16_t* xb = values + first + c;
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16));
+            const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32));
+            const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48));
+            __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes0 + (first + c) / 2));
+            __m256i low = _mm256_and_si256(p, lowMask), high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
+            p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes1 + (first + c) / 2));
+            low = _mm256_and_si256(p, lowMask);
+            high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
+            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
+            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
+            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
+            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
+        }
+        total0 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias0[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(a0, a1)), total0);
+        total1 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias1[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(b0, b1)), total1);
+        biasTotal0 += scaleBias0[2 * g + 1] * groupSums[g];
+        biasTotal1 += scaleBias1[2 * g + 1] * groupSums[g];
+    }
+    out[0] = horizontalSum(total0) + biasTotal0;
+    out[1] = horizontalSum(total1) + biasTotal1;
+}
+
 void dequantizeRowAvx2(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
                        float* out) {
     if (scheme.bits != 4 && scheme.bits != 8) {
@@ -271,7 +325,7 @@ void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, floa
 }
 
 const KernelTable avx2Table = {
-    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, dequantizeRowAvx2, rmsNormAvx2,
+    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
 };
 
 }  // namespace

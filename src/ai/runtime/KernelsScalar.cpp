@@ -47,6 +47,13 @@ float quantizedDotScalar(const std::uint32_t* row, const float* scaleBias, const
     return total;
 }
 
+void quantizedDotPairScalar(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                            const float* scaleBias1, const float* x, const float* groupSums, int columns,
+                            QuantizationScheme scheme, float* out) {
+    out[0] = quantizedDotScalar(row0, scaleBias0, x, groupSums, columns, scheme);
+    out[1] = quantizedDotScalar(row1, scaleBias1, x, groupSums, columns, scheme);
+}
+
 void dequantizeRowScalar(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
                          float* out) {
     dequantizeRow(row, scaleBias, columns, scheme, out);
@@ -60,7 +67,8 @@ void rmsNormScalar(const float* x, const float* weight, float epsilon, int n, fl
 }
 
 const KernelTable scalarTable = {
-    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, dequantizeRowScalar, rmsNormScalar,
+    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar, dequantizeRowScalar,
+    rmsNormScalar,
 };
 
 }  // namespace

@@ -68,12 +68,18 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     const auto& k = kernels();
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
-    for (int r = begin; r < end; ++r)
-        for (int t = 0; t < tokens; ++t) {
-            float value = k.quantizedDot(q.row(r), q.rowScaleBias(r), input.values.data() + std::size_t(t) * w.columns,
-                                         input.groupSums.data() + std::size_t(t) * groups, w.columns, q.scheme);
-            y[std::size_t(t) * w.rows + r] = value + (w.bias.empty() ? 0.0f : w.bias[r]);
-        }
+    for (int t = 0; t < tokens; ++t) {
+        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
+        float* out = y + std::size_t(t) * w.rows;
+        int r = begin;
+        for (; r + 2 <= end; r += 2)
+            k.quantizedDotPair(q.row(r), q.row(r + 1), q.rowScaleBias(r), q.rowScaleBias(r + 1), prepared, sums, w.columns,
+                               q.scheme, out + r);
+        for (; r < end; ++r) out[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
+        if (!w.bias.empty())
+            for (r = begin; r < end; ++r) out[r] += w.bias[std::size_t(r)];
+    }
 }
 
 void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {

@@ -122,6 +122,13 @@ TEST(Kernels, SimdMatchesScalar) {
                                                groupSums.data(), row.columns, scheme);
             EXPECT_NEAR(viaScalar, expected, 1e-3f);
             EXPECT_NEAR(viaFast, expected, 1e-3f);
+            float pair[2];
+            const int other = (r + 1) % 3;
+            fast->quantizedDotPair(matrix.row(r), matrix.row(other), matrix.rowScaleBias(r), matrix.rowScaleBias(other),
+                                   preparedFast.data(), groupSums.data(), row.columns, scheme, pair);
+            EXPECT_NEAR(pair[0], viaFast, 1e-5f);
+            EXPECT_NEAR(pair[1], fast->quantizedDot(matrix.row(other), matrix.rowScaleBias(other), preparedFast.data(),
+                                                    groupSums.data(), row.columns, scheme), 1e-5f);
             std::vector<float> rowFast(row.columns), rowScalar(row.columns);
             fast->dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowFast.data());
             scalar.dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowScalar.data());
