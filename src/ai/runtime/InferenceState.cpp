@@ -4,6 +4,16 @@
 
 namespace tanvo::runtime {
 
+void AttentionCache::reserve(int positions, int limit) {
+    std::size_t needed = std::size_t(positions) * std::size_t(width);
+    if (keys.size() >= needed) return;
+    std::size_t grown = std::max(needed, std::min(keys.size() * 2, std::size_t(limit) * std::size_t(width)));
+    grown = std::max(grown, std::size_t(256) * std::size_t(width));
+    grown = std::min(grown, std::max(needed, std::size_t(limit) * std::size_t(width)));
+    keys.resize(grown);
+    values.resize(grown);
+}
+
 void InferenceState::reset() {
     position = 0;
     for (auto& layer : recurrent) {

@@ -11,8 +11,10 @@ namespace tanvo::runtime {
 
 struct AttentionCache {
     int width = 0;             // key-value heads x head size
-    std::vector<float> keys;   // [maxPositions][width]
+    std::vector<float> keys;   // [positions][width], grown as positions are added
     std::vector<float> values;
+    // Makes room for `positions` positions (doubling, up to `limit`), keeping what is stored.
+    void reserve(int positions, int limit);
 };
 
 struct RecurrentCache {

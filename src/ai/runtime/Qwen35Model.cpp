@@ -98,8 +98,8 @@ public:
 private:
     void linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
                          ThreadPool& pool) const;
-    void fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, const float* input, int count,
-                       float* out, ThreadPool& pool) const;
+    void fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions, const float* input,
+                       int count, float* out, ThreadPool& pool) const;
 
     Hyper hyper_;
     WeightMatrix embedding_;
@@ -292,10 +292,8 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
             r.convolution.assign(std::size_t(r.convolutionHistory) * r.convolutionWidth, 0.0f);
             r.state.assign(std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim, 0.0f);
         } else {
-            auto& a = state->attention[std::size_t(i)];
-            a.width = hyper_.nHeadKv * hyper_.headDim;
-            a.keys.assign(std::size_t(maxPositions) * a.width, 0.0f);
-            a.values.assign(std::size_t(maxPositions) * a.width, 0.0f);
+            // The key-value cache grows with the positions actually used.
+            state->attention[std::size_t(i)].width = hyper_.nHeadKv * hyper_.headDim;
         }
     }
     return state;
@@ -368,12 +366,13 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
     matmul(l.out, y.data(), count, out, pool);
 }
 
-void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, const float* input,
-                                int count, float* out, ThreadPool& pool) const {
+void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions,
+                                const float* input, int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& f = layer.full;
     const auto& k = kernels();
     const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
+    cache.reserve(firstPosition + count, maxPositions);
     std::vector<float> projected(std::size_t(count) * queryWidth * 2);
     float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
@@ -425,7 +424,8 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
         if (h.isLinear[std::size_t(i)])
             linearAttention(layer, state.recurrent[std::size_t(i)], normed.data(), count, mixed.data(), pool);
         else
-            fullAttention(layer, state.attention[std::size_t(i)], state.position, normed.data(), count, mixed.data(), pool);
+            fullAttention(layer, state.attention[std::size_t(i)], state.position, state.maxPositions, normed.data(), count,
+                          mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,

@@ -119,6 +119,11 @@ TEST(Qwen35Model, IncrementalDecodingEqualsRecomputing) {
         }
         EXPECT_EQ(state->position, count);
     }
+    // A long context costs memory only for the positions used.
+    auto roomy = model->newState(1 << 20);
+    std::vector<float> last(static_cast<std::size_t>(vocabulary));
+    model->forward(samplePrompt.data(), count, *roomy, last.data(), false, pool);
+    EXPECT_LT(roomy->byteCount(), std::size_t(4) << 20);
 }
 
 class Qwen35Generation : public ::testing::Test {
