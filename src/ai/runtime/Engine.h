@@ -128,7 +128,8 @@ public:
     // empty or out-of-range prompt.
     GenerationResult generate(const std::vector<int>& promptTokens, const GenerationParams& params,
                               const TextCallback& onText = {});
-    // Renders nothing: encodes `prompt` (with special tokens parsed) and generates.
+    // Encodes `prompt` as it is (texts of added tokens such as "<|im_start|>" become their ids;
+    // no template is applied) and generates.
     GenerationResult generate(std::string_view prompt, const GenerationParams& params,
                               const TextCallback& onText = {});
 
