@@ -80,8 +80,8 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
         return;
     }
     std::lock_guard call(callMutex_);
-    // About four chunks per thread balances uneven cores without much overhead.
-    int chunkSize = std::max(grain, (count + size() * 4 - 1) / (size() * 4));
+    // About eight chunks per thread: a thread the system pauses holds back less of the job.
+    int chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
     int chunkCount = (count + chunkSize - 1) / chunkSize;
     int participants = std::min(int(workers_.size()), chunkCount - 1);
     // Close the previous job and wait until no worker is inside it.
