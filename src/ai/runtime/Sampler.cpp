@@ -59,11 +59,16 @@ void Candidates::truncate(std::size_t count) {
 void RepetitionPenaltySampler::apply(Candidates& candidates) {
     if (penalty_ == 1.0f || recent_.empty()) return;
     std::unordered_set<int> seen(recent_.begin(), recent_.end());
-    for (std::size_t i = 0; i < candidates.ids.size(); ++i)
-        if (seen.count(candidates.ids[i])) {
-            float& logit = candidates.logits[i];
-            logit = logit > 0 ? logit / penalty_ : logit * penalty_;
+    auto penalize = [&](float& logit) { logit = logit > 0 ? logit / penalty_ : logit * penalty_; };
+    for (int token : seen) {
+        // The full vocabulary is listed in id order before any stage reorders it.
+        if (token >= 0 && std::size_t(token) < candidates.ids.size() && candidates.ids[std::size_t(token)] == token) {
+            penalize(candidates.logits[std::size_t(token)]);
+            continue;
         }
+        for (std::size_t i = 0; i < candidates.ids.size(); ++i)
+            if (candidates.ids[i] == token) penalize(candidates.logits[i]);
+    }
     candidates.sortedDescending = false;
     candidates.probabilities.clear();
 }
