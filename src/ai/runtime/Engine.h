@@ -94,6 +94,8 @@ struct GenerationParams {
 };
 
 // Text callback: one new piece of text (always whole UTF-8 characters). Return false to stop.
+// It runs on the thread that called `generate` and must not call `generate` or `evaluate` of the
+// same model (they wait for the running generation).
 using TextCallback = std::function<bool(std::string_view piece)>;
 
 struct GenerationResult {
