@@ -372,6 +372,47 @@ TEST(Qwen35Loading, BrokenFoldersGiveClearErrors) {
     }
 }
 
+TEST(Qwen35Loading, ShardedWeightsLoadLikeOneFile) {
+    auto fixture = makeModel("sharded");
+    auto whole = Model::load(fixture.folder.string())->evaluate(samplePrompt);
+    // Split the weights into two shards listed by an index, as larger repositories ship them.
+    std::vector<TensorData> first, second;
+    nlohmann::json map = nlohmann::json::object();
+    {
+        SafeTensorsFile file((fixture.folder / "model.safetensors").string());
+        std::size_t index = 0;
+        for (const auto& [name, view] : file.tensors()) {
+            TensorData data{name, view.dtype, view.shape, std::vector<std::byte>(view.data, view.data + view.byteCount)};
+            bool toFirst = index++ % 2 == 0;
+            map[name] = toFirst ? "model-00001-of-00002.safetensors" : "model-00002-of-00002.safetensors";
+            (toFirst ? first : second).push_back(std::move(data));
+        }
+    }
+    std::filesystem::remove(fixture.folder / "model.safetensors");
+    writeSafeTensors((fixture.folder / "model-00001-of-00002.safetensors").string(), first);
+    writeSafeTensors((fixture.folder / "model-00002-of-00002.safetensors").string(), second);
+    std::ofstream(fixture.folder / "model.safetensors.index.json") << nlohmann::json{{"weight_map", map}}.dump();
+    EXPECT_EQ(Model::load(fixture.folder.string())->evaluate(samplePrompt), whole);
+    // An index naming a shard outside the folder is refused before anything is opened.
+    map["language_model.model.norm.weight"] = "../elsewhere.safetensors";
+    std::ofstream(fixture.folder / "model.safetensors.index.json") << nlohmann::json{{"weight_map", map}}.dump();
+    try {
+        Model::load(fixture.folder.string());
+        FAIL() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_NE(std::string(error.what()).find("leaves the model folder"), std::string::npos) << error.what();
+    }
+    // A listed shard that is missing is named.
+    map["language_model.model.norm.weight"] = "model-00003-of-00002.safetensors";
+    std::ofstream(fixture.folder / "model.safetensors.index.json") << nlohmann::json{{"weight_map", map}}.dump();
+    try {
+        Model::load(fixture.folder.string());
+        FAIL() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_NE(std::string(error.what()).find("model-00003-of-00002.safetensors"), std::string::npos) << error.what();
+    }
+}
+
 TEST(Qwen35Loading, FolderWithoutChatTemplateSaysSo) {
     TinyQwenOptions options;
     options.withChatTemplate = false;
