@@ -1,6 +1,8 @@
 // The safetensors reader on good and malformed files: every fault gives an EngineError naming
 // the file, never a crash. To add a fault, add a row to `faults` with the bytes that show it.
 
+#include "TokenizerFixtures.h"
+
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/SafeTensors.h"
 
@@ -15,8 +17,7 @@ using namespace tanvo::runtime;
 namespace {
 
 std::string temporaryFile(const std::string& name) {
-    auto folder = std::filesystem::temp_directory_path() / ("tanvo-safetensors-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    static const auto folder = tanvo::runtime::test::temporaryFolder("safetensors");
     return (folder / name).string();
 }
 

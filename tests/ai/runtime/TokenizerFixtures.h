@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,8 +132,25 @@ inline void writeSentencePieceTokenizer(const std::filesystem::path& folder) {
     std::ofstream(folder / "tokenizer_config.json") << config.dump(1);
 }
 
+// A private folder (mkdtemp) for the test executable's files, removed when it exits.
+inline const std::filesystem::path& temporaryRoot() {
+    struct Root {
+        std::filesystem::path path;
+        Root() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "tanvo-engine-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
+        ~Root() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Root root;
+    return root.path;
+}
+
 inline std::filesystem::path temporaryFolder(const std::string& name) {
-    auto folder = std::filesystem::temp_directory_path() / ("tanvo-engine-" + std::to_string(::getpid())) / name;
+    auto folder = temporaryRoot() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
