@@ -55,7 +55,8 @@ void axpyAvx2(float a, const float* x, float* y, int n) {
 // is stored in that same order. The prepared buffer holds the int16 values (columns * 2 bytes)
 // followed by one float step per group.
 bool usesIntegerPath(QuantizationScheme scheme) {
-    return (scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0);
+    return (scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
+           (scheme.bits == 6 && scheme.groupSize % 32 == 0);
 }
 
 // Position in the unpack order of element `i` of a block.
@@ -78,13 +79,15 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
         auto* values = reinterpret_cast<std::int16_t*>(prepared);
         float* steps = prepared + columns / 2;
         const int block = scheme.bits == 4 ? 64 : 32;
+        // 6-bit values are decoded in their natural order, so their input keeps it too.
         static const auto orders = [] {
-            std::array<std::array<std::uint8_t, 64>, 2> table{};
+            std::array<std::array<std::uint8_t, 64>, 3> table{};
             for (int i = 0; i < 64; ++i) table[0][std::size_t(i)] = std::uint8_t(fourBitOrder(i));
             for (int i = 0; i < 32; ++i) table[1][std::size_t(i)] = std::uint8_t(eightBitOrder(i));
+            for (int i = 0; i < 64; ++i) table[2][std::size_t(i)] = std::uint8_t(i);
             return table;
         }();
-        const auto& order = orders[scheme.bits == 4 ? 0 : 1];
+        const auto& order = orders[scheme.bits == 4 ? 0 : scheme.bits == 8 ? 1 : 2];
         for (int g = 0; g < columns / scheme.groupSize; ++g) {
             const float* group = x + g * scheme.groupSize;
             __m256 largest = _mm256_setzero_ps();
@@ -136,7 +139,25 @@ float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, cons
         // Rows lie one after another, so fetching ahead runs into the next row as well.
         _mm_prefetch(reinterpret_cast<const char*>(bytes + first * scheme.bits / 8 + prefetchDistance), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(scaleBias + 2 * g) + prefetchDistance / 4, _MM_HINT_T0);
-        if (scheme.bits == 4) {
+        if (scheme.bits == 6) {
+            // Four values in every three bytes: decode 32 at a time to int16, then multiply-add.
+            alignas(32) std::int16_t decoded[32];
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                const std::uint8_t* b = bytes + (first + c) * 6 / 8;
+                for (int i = 0; i < 32; i += 4, b += 3) {
+                    std::uint32_t t = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16;
+                    decoded[i] = std::int16_t(t & 63);
+                    decoded[i + 1] = std::int16_t((t >> 6) & 63);
+                    decoded[i + 2] = std::int16_t((t >> 12) & 63);
+                    decoded[i + 3] = std::int16_t(t >> 18);
+                }
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded)),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded + 16)),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+            }
+        } else if (scheme.bits == 4) {
             const __m256i lowMask = _mm256_set1_epi8(0x0f);
             for (int c = 0; c < scheme.groupSize; c += 64) {
                 __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + (first + c) / 2));
