@@ -151,21 +151,25 @@ struct ModelFixture {
 };
 
 // Runs a task to its end and hands back the DomainError it threw, if any.
+struct Outcome {
+    std::exception_ptr failure;
+};
+
 template <typename T>
-QCoro::Task<std::exception_ptr> capture(QCoro::Task<T> task)
+QCoro::Task<Outcome> capture(QCoro::Task<T> task)
 {
     try {
         co_await std::move(task);
     } catch (...) {
-        co_return std::current_exception();
+        co_return Outcome{std::current_exception()};
     }
-    co_return nullptr;
+    co_return Outcome{};
 }
 
 template <typename T>
 std::optional<DomainError> runToEnd(QCoro::Task<T> task)
 {
-    const std::exception_ptr failure = QCoro::waitFor(capture(std::move(task)));
+    const std::exception_ptr failure = QCoro::waitFor(capture(std::move(task))).failure;
     if (!failure)
         return std::nullopt;
     try {
