@@ -46,6 +46,26 @@ struct GenerationResult {
     std::optional<DomainError> error;
 };
 
+struct FolderOutcome {
+    std::optional<QString> folder;
+    std::optional<DomainError> error;
+};
+
+// Runs a download and hands back its folder or its error (no co_await inside a try block in the
+// caller, where g++ 12 mishandles the frame's locals).
+QCoro::Task<FolderOutcome> guardedDownload(MLXService::ModelDownloader downloader, LMModel model,
+                                           std::function<void(double, qint64, qint64)> report)
+{
+    FolderOutcome outcome;
+    try {
+        QCoro::Task<QString> downloading = downloader(model, report);
+        outcome.folder = co_await std::move(downloading);
+    } catch (const DomainError& error) {
+        outcome.error = error;
+    }
+    co_return outcome;
+}
+
 }  // namespace
 
 struct MLXService::Limits {
@@ -184,7 +204,7 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         log(QStringLiteral("Returning cached model container for: ") + model.name);
         setLoadedModelID(model.id);
         succeeded = true;
-        co_return m_currentModel;
+        co_return std::shared_ptr<LoadedLocalModel>(m_currentModel);  // a copy: the member stays
     }
     std::optional<QString> folder = modelDirectory(model);
     log(QStringLiteral("Model download check - isDownloaded: ") + flag(folder.has_value())
@@ -223,50 +243,58 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         }, Qt::QueuedConnection);
     };
 
-    try {
-        if (!folder) {
-            if (!m_downloader)
-                throw DomainError(domain, -3, QStringLiteral("Model downloads are not available"));
-            folder = co_await m_downloader(model, report);
+    std::optional<DomainError> failure;
+    if (!folder) {
+        if (!m_downloader) {
+            failure = DomainError(domain, -3, QStringLiteral("Model downloads are not available"));
+        } else {
+            const FolderOutcome downloaded = co_await guardedDownload(m_downloader, model, report);
             if (!self)
                 co_return std::shared_ptr<LoadedLocalModel>();
+            folder = downloaded.folder;
+            failure = downloaded.error;
         }
-        if (!m_runtime)
-            throw DomainError(domain, -3, QStringLiteral("The on-device model engine is not available"));
-        const std::shared_ptr<LocalModelRuntime> runtime = m_runtime;
-        const QString path = *folder;
-        const bool vision = model.isVisionModel();
-        const QStringList endTexts(model.configuration.extraEOSTokens.begin(), model.configuration.extraEOSTokens.end());
-        const LoadResult result = co_await QtConcurrent::run([runtime, path, vision, endTexts, report] {
-            LoadResult outcome;
-            try {
-                outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, {});
-                if (!outcome.model)
-                    outcome.error = DomainError(domain, -3, QStringLiteral("The model could not be loaded"));
-            } catch (const DomainError& error) {
-                outcome.error = error;
-            } catch (const std::exception& error) {
-                outcome.error = DomainError(domain, -3, QString::fromUtf8(error.what()));
-            }
-            return outcome;
-        });
-        if (!self)
-            co_return std::shared_ptr<LoadedLocalModel>();
-        if (result.error)
-            throw *result.error;
-        m_currentModel = result.model;
-        m_currentModelID = model.id;
-        setLoadedModelID(model.id);
-        setDownloadProgress(0, 0, 0);
-        setDownloadingModelID(std::nullopt);
-        log(QStringLiteral("Model loaded successfully: ") + model.name);
-        succeeded = true;
-        co_return m_currentModel;
-    } catch (const DomainError& error) {
-        if (self)
-            fail(error);
-        throw;
     }
+    if (!failure && !m_runtime)
+        failure = DomainError(domain, -3, QStringLiteral("The on-device model engine is not available"));
+    if (failure) {
+        fail(*failure);
+        throw *failure;
+    }
+    const std::shared_ptr<LocalModelRuntime> runtime = m_runtime;
+    const QString path = folder.value_or(QString());
+    const bool vision = model.isVisionModel();
+    const QStringList endTexts(model.configuration.extraEOSTokens.begin(), model.configuration.extraEOSTokens.end());
+    // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+    const auto loadModel = [runtime, path, vision, endTexts, report] {
+        LoadResult outcome;
+        try {
+            outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, {});
+            if (!outcome.model)
+                outcome.error = DomainError(domain, -3, QStringLiteral("The model could not be loaded"));
+        } catch (const DomainError& error) {
+            outcome.error = error;
+        } catch (const std::exception& error) {
+            outcome.error = DomainError(domain, -3, QString::fromUtf8(error.what()));
+        }
+        return outcome;
+    };
+    QFuture<LoadResult> loading = QtConcurrent::run(loadModel);
+    const LoadResult result = co_await loading;
+    if (!self)
+        co_return std::shared_ptr<LoadedLocalModel>();
+    if (result.error) {
+        fail(*result.error);
+        throw *result.error;
+    }
+    m_currentModel = result.model;
+    m_currentModelID = model.id;
+    setLoadedModelID(model.id);
+    setDownloadProgress(0, 0, 0);
+    setDownloadingModelID(std::nullopt);
+    log(QStringLiteral("Model loaded successfully: ") + model.name);
+    succeeded = true;
+    co_return std::shared_ptr<LoadedLocalModel>(m_currentModel);  // a copy: the member stays
 }
 
 void MLXService::unloadModel()
@@ -324,14 +352,14 @@ QCoro::Task<void> MLXService::generateInCloud(QList<LMMessage> messages, QString
                                               std::optional<GenerationSettings> settings, EventHandler onEvent)
 {
     CancellationToken cancel;
-    co_await m_cloud.streamChatCompletion(std::move(messages), cloudModelID, settings,
-                                          [&](const QString& chunk) {
-                                              if (cancel.isCancelled())
-                                                  return;
-                                              if (!onEvent(GenerationEvent(chunk)))
-                                                  cancel.cancel();
-                                          },
-                                          cancel);
+    OpenRouterService::ChunkHandler relay = [&](const QString& chunk) {
+        if (cancel.isCancelled())
+            return;
+        if (!onEvent(GenerationEvent(chunk)))
+            cancel.cancel();
+    };
+    QCoro::Task<void> streaming = m_cloud.streamChatCompletion(std::move(messages), cloudModelID, settings, relay, cancel);
+    co_await std::move(streaming);
 }
 
 QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
@@ -339,7 +367,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
 {
     static const QString cloudPrefix = QStringLiteral("openrouter:");
     if (model.id.startsWith(cloudPrefix)) {
-        co_await generateInCloud(std::move(messages), model.id.mid(cloudPrefix.size()), settings, std::move(onEvent));
+        const QString cloudModelID = model.id.mid(cloudPrefix.size());
+        QCoro::Task<void> cloud = generateInCloud(std::move(messages), cloudModelID, settings, std::move(onEvent));
+        co_await std::move(cloud);
         co_return;
     }
 
@@ -359,7 +389,8 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
     const quint64 seed = quint64(Dates::now().toMSecsSinceEpoch() - QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
 
     QPointer<MLXService> self(this);
-    const std::shared_ptr<LoadedLocalModel> loaded = co_await load(model, false);
+    QCoro::Task<std::shared_ptr<LoadedLocalModel>> loading = load(model, false);
+    const std::shared_ptr<LoadedLocalModel> loaded = co_await std::move(loading);
     if (!self)
         co_return;
 
@@ -377,7 +408,7 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
     QList<LMMessage> kept = messages;
     if (limits.maxMessages < messages.size()) {
         const bool keepSystem = messages.first().role == LMMessage::Role::system && limits.maxMessages >= 2;
-        const qsizetype tailCount = std::max<qsizetype>(1, limits.maxMessages - (keepSystem ? 1 : 0));
+        const qsizetype tailCount = std::max<qsizetype>(1, limits.maxMessages - 1);
         const qsizetype tailStart = messages.size() - tailCount;
         qsizetype lastUser = -1;
         for (qsizetype i = messages.size() - 1; i >= 0 && lastUser < 0; --i) {
@@ -474,7 +505,7 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
     };
     log(QStringLiteral("📷 Preparing input for VLM..."));
     QObject* receiver = &context;
-    const GenerationResult result = co_await QtConcurrent::run([loaded, kept, sampling, cancel, receiver, &deliver] {
+    const auto runGeneration = [loaded, kept, sampling, cancel, receiver, &deliver] {
         GenerationResult outcome;
         try {
             loaded->generate(kept, sampling, [&](const GenerationEvent& event) {
@@ -489,7 +520,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
             outcome.error = DomainError(domain, -3, QString::fromUtf8(error.what()));
         }
         return outcome;
-    });
+    };
+    QFuture<GenerationResult> generating = QtConcurrent::run(runGeneration);
+    const GenerationResult result = co_await generating;
     if (result.error)
         throw *result.error;
 }
@@ -522,7 +555,7 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
         const QString cloudModel = m_cloud.defaultModelID();
         log(QStringLiteral("☁️ MLXService.generateStreaming: Routing to OpenRouter default model ") + cloudModel);
         bool cancelled = false;
-        co_await generateInCloud(messages, cloudModel, settings, [&](const GenerationEvent& event) {
+        const EventHandler relay = [&](const GenerationEvent& event) {
             if (!self || self->m_isGenerationCancelled) {
                 log(QStringLiteral("🛑 MLXService: OpenRouter generation cancelled by user"));
                 cancelled = true;
@@ -530,7 +563,9 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
             }
             onChunk(std::get<QString>(event));
             return true;
-        });
+        };
+        QCoro::Task<void> cloud = generateInCloud(messages, cloudModel, settings, relay);
+        co_await std::move(cloud);
         co_return !cancelled;
     }
 
@@ -562,7 +597,7 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     QString response;
     int chunkCount = 0;
     bool cancelled = false;
-    co_await generate(messages, *chosen, settings, [&](const GenerationEvent& event) {
+    const EventHandler handle = [&](const GenerationEvent& event) {
         if (!self || self->m_isGenerationCancelled) {
             log(QStringLiteral("🛑 MLXService: Generation cancelled by user"));
             cancelled = true;
@@ -579,7 +614,9 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
             log(QStringLiteral("🔄 MLXService.generateStreaming: Token %1: '%2'").arg(chunkCount).arg(*text));
         onChunk(*text);
         return true;
-    });
+    };
+    QCoro::Task<void> generation = generate(messages, *chosen, settings, handle);
+    co_await std::move(generation);
     if (cancelled)
         co_return false;
     log(QStringLiteral("🔄 MLXService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));

@@ -140,7 +140,10 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
     });
     cancelPoll.start();
     if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+    {
+        auto finishing = qCoro(reply.get()).waitForFinished();
+        co_await std::move(finishing);
+    }
     cancelPoll.stop();
     drain();
     exchange.error = reply->error();
@@ -342,7 +345,9 @@ QCoro::Task<void> OpenRouterService::fetchModels()
     QString failure;
     if (const auto url = endpoint(QStringLiteral("/api/v1/models"))) {
         const QNetworkRequest request = makeRequest(*url, m_apiKey, m_options.modelListTimeout);
-        const Exchange exchange = co_await runExchange(m_network->get(request), {}, {}, {});
+        // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+        QCoro::Task<Exchange> running = runExchange(m_network->get(request), CancellationToken(), {}, {});
+        const Exchange exchange = co_await std::move(running);
         if (!exchange.status) {
             failure = failureText(exchange);
         } else if (*exchange.status == 200) {
@@ -517,7 +522,8 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         return !contentType.contains(QStringLiteral("application/json"));
     };
 
-    Exchange exchange = co_await runExchange(m_network->post(request, body), cancel, wantsStream, onStreamBytes);
+    QCoro::Task<Exchange> running = runExchange(m_network->post(request, body), cancel, wantsStream, onStreamBytes);
+    Exchange exchange = co_await std::move(running);
     if (!self)
         co_return;
 
