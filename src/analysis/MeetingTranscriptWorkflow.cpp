@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <qcoro/qcorotimer.h>
 
@@ -190,11 +191,13 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::execute(QString 
 QStringList MeetingTranscriptWorkflow::chunkTranscript(const QString& transcript) const
 {
     // Positions count grapheme clusters: `offsets[i]` is where cluster i starts in UTF-16.
+    // One pass over the boundaries: asking for each offset separately would be quadratic.
     QList<qsizetype> offsets;
-    const qsizetype n = Text::graphemeCount(transcript);
-    offsets.reserve(n + 1);
-    for (qsizetype i = 0; i <= n; ++i)
-        offsets.append(Text::graphemeOffset(transcript, i));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, transcript);
+    for (qsizetype at = 0; at >= 0 && at < transcript.size(); at = finder.toNextBoundary())
+        offsets.append(at);
+    offsets.append(transcript.size());
+    const qsizetype n = offsets.size() - 1;
     const auto cluster = [&](qsizetype i) { return QStringView(transcript).mid(offsets[i], offsets[i + 1] - offsets[i]); };
 
     log(QStringLiteral("📝 Chunking transcript: ") + count(n) + QStringLiteral(" chars, chunk size: ") + count(chunkSize));
