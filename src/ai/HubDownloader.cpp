@@ -271,8 +271,12 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
     for (const RepositoryFile& file : files)
         totalBytes += std::max<qint64>(file.size, 0);
     qint64 doneBytes = 0;
+    qint64 lastReported = -1;
     const auto report = [&](qint64 inFlight) {
         const qint64 completed = doneBytes + inFlight;
+        if (completed == lastReported)
+            return;
+        lastReported = completed;
         const double fraction = totalBytes > 0 ? double(completed) / double(totalBytes) : 0;
         Log::writeLine(QStringLiteral("📥 ") + prefix + repository
                        + QStringLiteral(" %1% (%2/%3)").arg(int(fraction * 100)).arg(completed).arg(totalBytes));

@@ -1,7 +1,10 @@
 #include "ai/MLXService.h"
 
+#include "ai/HubDownloader.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelFolders.h"
+#include "ai/ModelOutput.h"
+#include "ai/ThinkBlockParser.h"
 #include "ai/ModelStorageLocation.h"
 #include "ai/OpenRouterService.h"
 #include "platform/Dates.h"
@@ -10,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
@@ -89,9 +94,16 @@ MLXService::~MLXService()
 
 MLXService& MLXService::shared()
 {
-    MLXService* service = sharedInstance.load();
-    Q_ASSERT_X(service, "MLXService::shared", "the application installs the model service at start");
-    return *service;
+    if (MLXService* service = sharedInstance.load())
+        return *service;
+    // Without an installed engine the service still routes to the cloud model and reports every
+    // local load as unavailable.
+    static MLXService* fallback = [] {
+        auto* service = new MLXService(UserDefaults::standard(), OpenRouterService::shared(), nullptr);
+        service->setModelDownloader(HubDownloader::modelDownloader(UserDefaults::standard()));
+        return service;
+    }();
+    return *fallback;
 }
 
 void MLXService::installShared(MLXService* service)
@@ -451,10 +463,15 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
             for (qsizetype n = 0; n < kept[i].images.size(); ++n) {
                 const QByteArray& image = kept[i].images[n];
                 log(QStringLiteral("🖼️ MLXService: Processing image %1: %2 bytes").arg(n).arg(image.size()));
-                if (image.isEmpty()) {
+                QBuffer buffer;
+                buffer.setData(image);
+                QImageReader reader(&buffer);
+                const QSize size = reader.size();
+                if (!reader.canRead() || !size.isValid()) {
                     log(QStringLiteral("❌ MLXService: Failed to create any image from data %1").arg(n));
                     continue;
                 }
+                log(QStringLiteral("📷 Image %1 from data: %2x%3").arg(n).arg(size.width()).arg(size.height()));
                 images.append(image);
             }
         }
@@ -622,6 +639,21 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     log(QStringLiteral("🔄 MLXService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));
     log(QStringLiteral("🔄 MLXService.generateStreaming: Total response: %1 chars").arg(Text::graphemeCount(response)));
     co_return true;
+}
+
+MLXService::ChunkHandler MLXService::publishingChunkHandler(QObject* service, std::shared_ptr<ThinkBlockParser> parser,
+                                                           PublishedText text)
+{
+    QPointer<QObject> weak(service);
+    return [weak, parser, text](const QString& piece) {
+        if (!weak)
+            return;
+        parser->feed(piece);
+        weak->setProperty("streamingMarkdown",
+                          text == PublishedText::visibleWithoutLaTeX ? stripLaTeX(parser->visible) : parser->visible);
+        weak->setProperty("streamingThinking", parser->thinking);
+        weak->setProperty("streamingIsThinking", parser->isInsideThinkBlock);
+    };
 }
 
 void MLXService::cancelGeneration()

@@ -4,6 +4,7 @@
 #include "ai/LMMessage.h"
 #include "ai/LMModel.h"
 #include "ai/LocalModelRuntime.h"
+#include "ai/ThinkBlockParser.h"
 #include "platform/CancellationToken.h"
 
 #include <QMap>
@@ -57,7 +58,8 @@ public:
                Options options = {}, QObject* parent = nullptr);
     ~MLXService() override;
 
-    // The application's instance; the runtime must have been installed with `installShared`.
+    // The application's instance: the one installed at start with its engine, else one without
+    // an engine (cloud routing only).
     static MLXService& shared();
     static void installShared(MLXService* service);
 
@@ -113,6 +115,14 @@ public:
     QCoro::Task<bool> generateStreaming(QList<QMap<QString, QString>> messages, ChunkHandler onChunk,
                                         std::optional<GenerationSettings> settings = std::nullopt);
     Q_INVOKABLE void cancelGeneration();
+
+    enum class PublishedText { visible, visibleWithoutLaTeX };
+    // The chunk handler of a report or digest service: feeds each piece to `parser`, then sets
+    // the service's "streamingMarkdown" (the visible text, or that text through stripLaTeX),
+    // "streamingThinking" and "streamingIsThinking" properties. Holds the service weakly: once
+    // it is gone, pieces are dropped.
+    static ChunkHandler publishingChunkHandler(QObject* service, std::shared_ptr<ThinkBlockParser> parser,
+                                               PublishedText text = PublishedText::visible);
 
     // The settings saved for a model by `lookup` (the store's ModelSettings records), else
     // 1024 tokens, temperature 0.7, top-p 0.9, repetition penalty 1.0.

@@ -328,6 +328,8 @@ QNetworkRequest OpenRouterService::makeRequest(const QUrl& url, const QString& k
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("X-OpenRouter-Title", "Tanvo");
     request.setTransferTimeout(int(timeout.count()));
+    // The key travels in a header: a redirect to another host must not carry it along.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 

@@ -501,3 +501,85 @@ TEST(CloudRouting, CancelStopsTheCloudAnswer)
     EXPECT_FALSE(mlx.isGenerating());
     EXPECT_FALSE(fixture.service->isGenerating());
 }
+
+#include <QBuffer>
+#include <QImage>
+
+namespace {
+
+QByteArray pngImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ModelGeneration, OnlyTheLastUserMessagesImagesReachAVisionModel)
+{
+    struct Case {
+        const char* model;
+        QList<LMMessage> messages;
+        int imagesSent;
+        const char* logged;
+        const char* notLogged;
+    } cases[] = {
+        {"qwen3-vl-2b-4bit",
+         {{LMMessage::Role::user, QStringLiteral("old"), {pngImage(2, 2)}},
+          {LMMessage::Role::assistant, QStringLiteral("ok")},
+          {LMMessage::Role::user, QStringLiteral("new"), {pngImage(4, 3), QByteArray("not an image")}}},
+         1, "📷 Image 0 from data: 4x3", nullptr},
+        {"qwen3-vl-2b-4bit",
+         {{LMMessage::Role::user, QStringLiteral("old"), {pngImage(2, 2)}}, {LMMessage::Role::user, QStringLiteral("new")}},
+         0, "⚠️ MLXService: Vision model but NO images - treating as text-only", nullptr},
+        {"qwen3.5-2b-4bit", {{LMMessage::Role::user, QStringLiteral("new"), {pngImage(2, 2)}}}, 0,
+         "🖼️ MLXService: [0] user: \"new...\" (1 images)", "Vision model but NO images"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ModelServiceFixture fixture;
+        auto& mlx = fixture.startModels();
+        fixture.download(QString::fromLatin1(c.model));
+        LogCapture capture;
+        const auto error = runToEnd(mlx.generate(c.messages, *catalogueModel(QString::fromLatin1(c.model)), std::nullopt,
+                                                 [](const GenerationEvent&) { return true; }));
+        ASSERT_FALSE(error) << error->description().toStdString();
+        int sent = 0;
+        for (const LMMessage& message : fixture.runtime->state->generatedMessages.first())
+            sent += int(message.images.size());
+        EXPECT_EQ(sent, c.imagesSent);
+        EXPECT_TRUE(capture.contains(QString::fromUtf8(c.logged)));
+        if (c.notLogged) {
+            EXPECT_FALSE(capture.contains(QString::fromUtf8(c.notLogged)));
+        }
+        if (std::string(c.model) == "qwen3-vl-2b-4bit" && c.imagesSent == 1) {
+            EXPECT_TRUE(capture.contains(QStringLiteral("❌ MLXService: Failed to create any image from data 1")));
+        }
+    }
+}
+
+TEST(ModelGeneration, CloudIdentifierNeverTouchesTheLocalState)
+{
+    ModelServiceFixture fixture;
+    fixture.server.post("/api/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("data: {\"choices\":[{\"delta\":{\"content\":\"hi\"}}]}\n\ndata: [DONE]\n\n", "text/event-stream");
+    });
+    auto& mlx = fixture.startModels(16 * gib, QStringLiteral("sk"));
+    LMModel cloud;
+    cloud.id = QStringLiteral("openrouter:mistral/small");
+    QStringList chunks;
+    ASSERT_FALSE(runToEnd(mlx.generate({{LMMessage::Role::user, QStringLiteral("q")}}, cloud, std::nullopt,
+                                       [&](const GenerationEvent& event) {
+                                           chunks.append(std::get<QString>(event));
+                                           return true;
+                                       })));
+    EXPECT_EQ(chunks, QStringList{QStringLiteral("hi")});
+    EXPECT_EQ(mlx.generationCounter(), 0);
+    EXPECT_FALSE(mlx.loadedModelID());
+    EXPECT_EQ(Json::Value::parse(fixture.server.requests().back().body)["model"], "mistral/small");
+}

@@ -567,3 +567,25 @@ TEST(OpenRouterChat, CancellingStopsTheTransfer)
     EXPECT_TRUE(*disconnected);
     EXPECT_LT(*produced, 100);
 }
+
+TEST(OpenRouterChat, KeyNeverFollowsARedirectToAnotherHost)
+{
+    CloudFixture fixture;
+    LocalHttpServer elsewhere;
+    elsewhere.post("/steal", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("data: [DONE]\n\n", "text/event-stream");
+    });
+    elsewhere.start();
+    // "localhost" is another origin than "127.0.0.1" for the client.
+    const std::string target = QStringLiteral("http://localhost:%1/steal").arg(elsewhere.port()).toStdString();
+    fixture.server.post("/api/v1/chat/completions", [target](const httplib::Request&, httplib::Response& response) {
+        response.status = 307;
+        response.set_header("Location", target);
+    });
+    auto& service = fixture.start(QStringLiteral("sk-secret"));
+    const StreamResult result = stream(service);
+    EXPECT_TRUE(result.error);
+    for (const auto& request : elsewhere.requests())
+        EXPECT_EQ(request.header("Authorization").find("sk-secret"), std::string::npos);
+    elsewhere.stop();
+}

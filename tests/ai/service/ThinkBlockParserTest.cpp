@@ -96,3 +96,24 @@ TEST(StripLaTeX, RewritesNotation)
         EXPECT_EQ(stripLaTeX(QString::fromUtf8(c.input)), QString::fromUtf8(c.output));
     }
 }
+
+#include "ai/MLXService.h"
+
+#include <QVariant>
+
+TEST(PublishingChunkHandler, WritesTheServiceFieldsUntilTheServiceIsGone)
+{
+    auto service = std::make_unique<QObject>();
+    service->setProperty("streamingMarkdown", QString());
+    auto parser = std::make_shared<ThinkBlockParser>(true);
+    const auto publish = MLXService::publishingChunkHandler(service.get(), parser, MLXService::PublishedText::visibleWithoutLaTeX);
+    publish(QStringLiteral("weighing</th"));
+    EXPECT_EQ(service->property("streamingThinking").toString(), QStringLiteral("weighing"));
+    EXPECT_TRUE(service->property("streamingIsThinking").toBool());
+    publish(QStringLiteral("ink>Growth \\(x\\) rose"));
+    EXPECT_EQ(service->property("streamingMarkdown").toString(), QStringLiteral("Growth x rose"));
+    EXPECT_FALSE(service->property("streamingIsThinking").toBool());
+    service.reset();
+    publish(QStringLiteral(" more"));  // dropped, no crash
+    EXPECT_EQ(parser->visible, QStringLiteral("Growth \\(x\\) rose"));
+}
