@@ -63,6 +63,15 @@ TEST_F(ParsingTest, JsonAfterAReasoningBlockAndWithKeyFallbacks)
     EXPECT_EQ(json->risks[0].mitigation, QStringLiteral("Escalate"));
 }
 
+TEST_F(ParsingTest, JsonAfterAPlainReasoningBlock)
+{
+    const auto data = MeetingService::parseExtractionResponse(
+        QStringLiteral("<think>The user wants a title.</think>\n{\"TITLE\": \"Sync\", \"ACTION_ITEMS\": [\"Send deck | Ann\"]}"));
+    EXPECT_EQ(data.title, QStringLiteral("Sync"));
+    ASSERT_EQ(data.actionItems.size(), 1);
+    EXPECT_EQ(data.actionItems[0].assignee, QStringLiteral("Ann"));
+}
+
 TEST_F(ParsingTest, WhatCountsAsAJsonObject)
 {
     LogCapture log;
