@@ -190,6 +190,26 @@ TEST_F(MeetingServiceTest, CommitmentsAreExtractedInTheBackgroundAfterStoring)
     EXPECT_EQ(fixture.context().fetch<Commitment>().size(), 1);
 }
 
+TEST_F(MeetingServiceTest, RemindersAreAwaitedAndAnIndexingFailureIsOnlyLogged)
+{
+    int reminders = 0;
+    service.setDeadlineReminderScheduler([&](std::shared_ptr<Meeting>) -> QCoro::Task<void> {
+        ++reminders;
+        co_return;
+    });
+    service.setMeetingIndexer([](std::shared_ptr<Meeting>) -> QCoro::Task<void> {
+        throw DomainError(QStringLiteral("MeetingIntelligence"), 1, QStringLiteral("index unavailable"));
+        co_return;
+    });
+    auto meeting = fixture.insertMeeting(QStringLiteral("x"), QStringLiteral("**You:** Hi"));
+    fixture.script->push(QStringLiteral("SUMMARY: Short."));
+    LogCapture log;
+    EXPECT_FALSE(runToEnd(service.extractMeetingData(meeting)));
+    EXPECT_EQ(reminders, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ MeetingService: Auto-indexing failed: index unavailable")));
+    EXPECT_EQ(meeting->summary(), QStringLiteral("Short."));
+}
+
 // --- Storing -----------------------------------------------------------------------------------
 
 TEST_F(MeetingServiceTest, TitleRule)
