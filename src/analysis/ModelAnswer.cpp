@@ -1,0 +1,25 @@
+#include "analysis/ModelAnswer.h"
+
+#include "ai/MLXService.h"
+#include "platform/DomainError.h"
+
+namespace tanvo {
+
+ChatMessages systemAndUserMessages(const QString& system, const QString& user)
+{
+    return {{{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), system}},
+            {{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), user}}};
+}
+
+QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messages,
+                                        std::optional<GenerationSettings> settings)
+{
+    QString answer;
+    const bool finished = co_await service.generateStreaming(
+        std::move(messages), [&answer](const QString& chunk) { answer += chunk; }, settings);
+    if (!finished)
+        throw DomainError(QStringLiteral("MLXService"), -5, QStringLiteral("Generation was cancelled"));
+    co_return answer;
+}
+
+}  // namespace tanvo

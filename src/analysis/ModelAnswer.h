@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ai/GenerationSettings.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tanvo {
+
+class MLXService;
+
+using ChatMessages = QList<QMap<QString, QString>>;
+
+// A "system" then a "user" message, as every analysis call sends them.
+ChatMessages systemAndUserMessages(const QString& system, const QString& user);
+
+// The whole streamed answer of one model call, pieces joined in arrival order. Throws the model
+// service's error; a generation stopped by the user is an error too
+// ("MLXService", -5, "Generation was cancelled"), so a partial answer is never taken as whole.
+QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messages,
+                                        std::optional<GenerationSettings> settings);
+
+}  // namespace tanvo
