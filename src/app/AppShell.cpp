@@ -39,6 +39,7 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
 AppShell::~AppShell()
 {
     delete m_menuBarExtra;
+    delete m_menuBarPanel;
     for (QWindow* window : {static_cast<QWindow*>(m_mainWindow), static_cast<QWindow*>(m_copilotWindow),
                             static_cast<QWindow*>(m_settingsWindow)})
         delete window;
@@ -78,14 +79,21 @@ void AppShell::setMenuBarExtraEnabled(bool enabled)
 
 void AppShell::updateMenuBarExtra()
 {
-    if (menuBarExtraEnabled() && !m_menuBarExtra) {
-        QQmlComponent component(&m_engine, QUrl(qmlFolder + QStringLiteral("MacMenuBarExtra.qml")));
-        m_menuBarExtra = component.isReady() ? component.create() : nullptr;
-        if (!m_menuBarExtra)
-            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), QStringLiteral("tray icon failed: ") + component.errorString());
-    } else if (!menuBarExtraEnabled() && m_menuBarExtra) {
-        m_menuBarExtra->deleteLater();
+    if (menuBarExtraEnabled() && !m_menuBarPanel) {
+        m_menuBarPanel = createWindow(QStringLiteral("MacMenuBarPanel.qml"));
+        // The desktop's tray is reached through the widgets tray icon.
+        if (m_menuBarPanel && QCoreApplication::instance()->inherits("QApplication")) {
+            QQmlComponent component(&m_engine, QUrl(qmlFolder + QStringLiteral("MacMenuBarExtra.qml")));
+            if (component.isReady())
+                m_menuBarExtra = component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(m_menuBarPanel.data())}});
+            if (!m_menuBarExtra)
+                Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), QStringLiteral("tray icon failed: ") + component.errorString());
+        }
+    } else if (!menuBarExtraEnabled() && m_menuBarPanel) {
+        delete m_menuBarExtra;
         m_menuBarExtra = nullptr;
+        m_menuBarPanel->deleteLater();
+        m_menuBarPanel = nullptr;
     }
 }
 
@@ -134,8 +142,10 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event)
         if (auto* window = qobject_cast<QQuickWindow*>(watched)) {
             if (m_delegate)
                 m_delegate->windowWillClose(canBecomeMain(window));
-            // A closed window is gone; the next request builds a fresh one.
-            window->deleteLater();
+            // A closed window is gone; the next request builds a fresh one. The tray panel
+            // only hides.
+            if (canBecomeMain(window))
+                window->deleteLater();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -61,7 +61,9 @@ public:
 
     QQuickWindow* mainWindow() const { return m_mainWindow; }
     QQuickWindow* copilotWindow() const { return m_copilotWindow; }
+    // The tray icon (only in a widgets application, where the desktop's tray is reachable).
     QObject* menuBarExtra() const { return m_menuBarExtra; }
+    QQuickWindow* menuBarPanel() const { return m_menuBarPanel; }
 
     // Of `windows` in order, the first whose object name contains "copilot", or failing that
     // whose title contains "co-pilot" in any case.
@@ -91,6 +93,7 @@ private:
     QPointer<QQuickWindow> m_copilotWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QObject> m_menuBarExtra;
+    QPointer<QQuickWindow> m_menuBarPanel;
 };
 
 }  // namespace tanvo

@@ -31,6 +31,30 @@ Rectangle {
             onTextChanged: sidebar.searchEdited(search.text)
         }
 
+        Row {
+            objectName: "sidebarHeader"
+            spacing: Theme.spacingMedium
+            leftPadding: Theme.spacingLarge
+            bottomPadding: Theme.spacingCompact
+            topPadding: Theme.spacingSmall
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "brain.head.profile"
+                size: Theme.fontCaption + 2
+                color: Theme.indigo
+            }
+            Text {
+                objectName: "sidebarHeaderTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Tanvo"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption
+                font.weight: Font.DemiBold
+                font.capitalization: Font.AllUppercase
+                font.letterSpacing: 0.8
+                color: Theme.secondaryText
+            }
+        }
         ListView {
             id: list
             objectName: "sectionList"
@@ -38,30 +62,6 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             model: MacSidebarModel {}
-            header: Row {
-                objectName: "sidebarHeader"
-                spacing: Theme.spacingMedium
-                leftPadding: Theme.spacingLarge
-                bottomPadding: Theme.spacingCompact
-                topPadding: Theme.spacingSmall
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "brain.head.profile"
-                    size: Theme.fontCaption + 2
-                    color: Theme.indigo
-                }
-                Text {
-                    objectName: "sidebarHeaderTitle"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Tanvo"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontCaption
-                    font.weight: Font.DemiBold
-                    font.capitalization: Font.AllUppercase
-                    font.letterSpacing: 0.8
-                    color: Theme.secondaryText
-                }
-            }
             delegate: ItemDelegate {
                 id: row
                 required property int index

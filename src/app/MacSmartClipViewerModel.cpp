@@ -91,6 +91,10 @@ QString MacSmartClipViewerModel::playPauseIcon() const
 
 void MacSmartClipViewerModel::preparePlayer()
 {
+    // Playback goes through FFmpeg, which the application depends on anyway; the GStreamer
+    // backend needs plugins a desktop may lack. Chosen before the first player exists.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     releasePlayer();
     m_audioFolder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tanvo-clip-XXXXXX")));
     const auto path = m_payload.writeAudioToTemporaryFile(*m_audioFolder);

@@ -145,7 +145,9 @@ ApplicationWindow {
                     TextEdit {
                         id: transcript
                         objectName: "clipTranscript"
-                        anchors.fill: parent
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
                         anchors.margins: 14
                         readOnly: true
                         selectByMouse: true
@@ -171,7 +173,9 @@ ApplicationWindow {
                     Text {
                         id: noteText
                         objectName: "clipNote"
-                        anchors.fill: parent
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
                         anchors.margins: Theme.spacingLarge
                         wrapMode: Text.Wrap
                         text: window.viewModel.note
