@@ -57,7 +57,7 @@ signals:
 private:
     QList<FloatingParticle> m_particles;
     QList<double> m_noiseOffsets;
-    QSizeF m_containerSize;
+    QSizeF m_containerSize{0, 0};
     QColor m_accentColor;
     QTimer* m_timer = nullptr;
 };

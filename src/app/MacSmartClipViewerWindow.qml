@@ -137,7 +137,8 @@ ApplicationWindow {
                 SectionHeading { text: "Transcript" }
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: transcript.implicitHeight + 28
+                    Layout.preferredHeight: transcript.contentHeight + 28
+                    Layout.maximumHeight: transcript.contentHeight + 28
                     radius: Theme.radiusLarge
                     color: Theme.alpha(Theme.violet, 0.06)
                     border.width: 0.5
@@ -167,7 +168,7 @@ ApplicationWindow {
                 SectionHeading { text: "Note" }
                 Rectangle {
                     Layout.fillWidth: true
-                    implicitHeight: noteText.implicitHeight + 24
+                    Layout.preferredHeight: noteText.contentHeight + 24
                     radius: Theme.spacingRegular
                     color: Theme.alpha(Theme.cardBackground, 0.6)
                     Text {
