@@ -1,5 +1,6 @@
 #include "models/AnalysisPreferences.h"
 
+#include "models/RawText.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -7,56 +8,19 @@ namespace tanvo {
 
 namespace {
 
-const QList<std::pair<AnalysisDepth, QString>>& depthTable()
-{
-    static const QList<std::pair<AnalysisDepth, QString>> table{
-        {AnalysisDepth::concise, QStringLiteral("concise")},
-        {AnalysisDepth::standard, QStringLiteral("standard")},
-        {AnalysisDepth::detailed, QStringLiteral("detailed")},
-        {AnalysisDepth::exhaustive, QStringLiteral("exhaustive")},
-    };
-    return table;
-}
+constexpr RawCase<AnalysisDepth> depthTable[] = {
+    {AnalysisDepth::concise, u"concise"},
+    {AnalysisDepth::standard, u"standard"},
+    {AnalysisDepth::detailed, u"detailed"},
+    {AnalysisDepth::exhaustive, u"exhaustive"},
+};
 
-const QList<std::pair<AnalysisTone, QString>>& toneTable()
-{
-    static const QList<std::pair<AnalysisTone, QString>> table{
-        {AnalysisTone::professional, QStringLiteral("professional")},
-        {AnalysisTone::casual, QStringLiteral("casual")},
-        {AnalysisTone::friendly, QStringLiteral("friendly")},
-        {AnalysisTone::technical, QStringLiteral("technical")},
-    };
-    return table;
-}
-
-template <typename Enum>
-QString rawOf(const QList<std::pair<Enum, QString>>& table, Enum value)
-{
-    for (const auto& [candidate, raw] : table) {
-        if (candidate == value)
-            return raw;
-    }
-    return {};
-}
-
-template <typename Enum>
-std::optional<Enum> fromRaw(const QList<std::pair<Enum, QString>>& table, QStringView text)
-{
-    for (const auto& [value, raw] : table) {
-        if (raw == text)
-            return value;
-    }
-    return std::nullopt;
-}
-
-template <typename Enum>
-QList<Enum> casesOf(const QList<std::pair<Enum, QString>>& table)
-{
-    QList<Enum> cases;
-    for (const auto& entry : table)
-        cases.append(entry.first);
-    return cases;
-}
+constexpr RawCase<AnalysisTone> toneTable[] = {
+    {AnalysisTone::professional, u"professional"},
+    {AnalysisTone::casual, u"casual"},
+    {AnalysisTone::friendly, u"friendly"},
+    {AnalysisTone::technical, u"technical"},
+};
 
 bool flag(const UserDefaults& defaults, const char* key)
 {
@@ -65,13 +29,13 @@ bool flag(const UserDefaults& defaults, const char* key)
 
 }  // namespace
 
-QString rawValue(AnalysisDepth depth) { return rawOf(depthTable(), depth); }
-std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text) { return fromRaw(depthTable(), text); }
-QList<AnalysisDepth> allAnalysisDepths() { return casesOf(depthTable()); }
+QString rawValue(AnalysisDepth depth) { return rawTextIn(depthTable, depth); }
+std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text) { return caseIn(depthTable, text); }
+QList<AnalysisDepth> allAnalysisDepths() { return casesIn(depthTable); }
 
-QString rawValue(AnalysisTone tone) { return rawOf(toneTable(), tone); }
-std::optional<AnalysisTone> analysisToneFromRaw(QStringView text) { return fromRaw(toneTable(), text); }
-QList<AnalysisTone> allAnalysisTones() { return casesOf(toneTable()); }
+QString rawValue(AnalysisTone tone) { return rawTextIn(toneTable, tone); }
+std::optional<AnalysisTone> analysisToneFromRaw(QStringView text) { return caseIn(toneTable, text); }
+QList<AnalysisTone> allAnalysisTones() { return casesIn(toneTable); }
 
 AnalysisPreferences AnalysisPreferences::load(const UserDefaults& defaults)
 {

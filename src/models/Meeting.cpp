@@ -1,49 +1,26 @@
 #include "models/Meeting.h"
 
+#include "models/RawText.h"
 #include "models/StoredText.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
-
-#include <array>
 
 namespace tanvo {
 
 namespace {
 
-constexpr std::array<std::pair<MeetingStatus, const char16_t*>, 4> statusTable{{
+constexpr RawCase<MeetingStatus> statusTable[] = {
     {MeetingStatus::scheduled, u"scheduled"},
     {MeetingStatus::inProgress, u"in_progress"},
     {MeetingStatus::completed, u"completed"},
     {MeetingStatus::cancelled, u"cancelled"},
-}};
+};
 
 }  // namespace
 
-QString rawValue(MeetingStatus status)
-{
-    for (const auto& [candidate, raw] : statusTable) {
-        if (candidate == status)
-            return QString::fromUtf16(raw);
-    }
-    return {};
-}
-
-std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text)
-{
-    for (const auto& [status, raw] : statusTable) {
-        if (text == QStringView(raw))
-            return status;
-    }
-    return std::nullopt;
-}
-
-QList<MeetingStatus> allMeetingStatuses()
-{
-    QList<MeetingStatus> statuses;
-    for (const auto& entry : statusTable)
-        statuses.append(entry.first);
-    return statuses;
-}
+QString rawValue(MeetingStatus status) { return rawTextIn(statusTable, status); }
+std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text) { return caseIn(statusTable, text); }
+QList<MeetingStatus> allMeetingStatuses() { return casesIn(statusTable); }
 
 const RecordType& Meeting::schema()
 {
@@ -253,11 +230,6 @@ bool Meeting::hasAudio() const
 QString Meeting::vectorSourceID() const
 {
     return QStringLiteral("meeting:") + uuidText(id());
-}
-
-std::optional<MeetingStatus> Meeting::status() const
-{
-    return meetingStatusFromRaw(statusRaw());
 }
 
 void Meeting::touch()

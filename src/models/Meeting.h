@@ -89,6 +89,7 @@ public:
     void setStartTime(const std::optional<QDateTime>& value);
     std::optional<QDateTime> endTime() const;
     void setEndTime(const std::optional<QDateTime>& value);
+    // Raw text of a `MeetingStatus`; any text is kept (read it with `meetingStatusFromRaw`).
     QString statusRaw() const;
     void setStatusRaw(const QString& value);
     QString transcript() const;
@@ -101,6 +102,7 @@ public:
     void setNotes(const QString& value);
     QString smartPrepUserContext() const;
     void setSmartPrepUserContext(const QString& value);
+    // Part of the stored form; nothing fills it.
     std::optional<QByteArray> richNotesData() const;
     void setRichNotesData(const std::optional<QByteArray>& value);
     QString keyTopicsJSON() const;
@@ -113,24 +115,30 @@ public:
     void setDecisionsJSON(const QString& value);
     QString deadlinesJSON() const;
     void setDeadlinesJSON(const QString& value);
+    // The recording; kept in external storage. Set through `attachAudio` / `clearAudio`.
     std::optional<QByteArray> audioData() const;
     void setAudioData(const std::optional<QByteArray>& value);
     std::optional<double> audioDuration() const;
     void setAudioDuration(std::optional<double> value);
+    // File type of `audioData`, such as "m4a".
     QString audioFormat() const;
     void setAudioFormat(const QString& value);
+    // Participant names joined by ","; read through `participants()`.
     QString participantsString() const;
     void setParticipantsString(const QString& value);
     QString attendeeEmailsJSON() const;
     void setAttendeeEmailsJSON(const QString& value);
     QString speakerLabelsJSON() const;
     void setSpeakerLabelsJSON(const QString& value);
+    // The hidden inbox meeting of stand-alone action items carries its marker here.
     QString location() const;
     void setLocation(const QString& value);
+    // Tags joined by ","; read through `tags()`.
     QString tagsString() const;
     void setTagsString(const QString& value);
     bool isFavorite() const;
     void setIsFavorite(bool value);
+    // True once an analysis result has been stored since the last recording started.
     bool isProcessed() const;
     void setIsProcessed(bool value);
     std::optional<QUuid> clientId() const;
@@ -143,8 +151,10 @@ public:
     void setProjectName(const QString& value);
     QString assigneesJSON() const;
     void setAssigneesJSON(const QString& value);
+    // Part of the stored form; nothing fills it beyond "[]".
     QString emailLogsJSON() const;
     void setEmailLogsJSON(const QString& value);
+    // The confidence given with the last stored analysis result.
     std::optional<double> extractionConfidence() const;
     void setExtractionConfidence(std::optional<double> value);
     QString calendarEventId() const;
@@ -161,18 +171,22 @@ public:
     void setRecurringIndex(qint64 value);
     bool isIndexed() const;
     void setIsIndexed(bool value);
+    // Raw text of a `MeetingSentiment`, or the empty text for none.
     QString sentimentRaw() const;
     void setSentimentRaw(const QString& value);
     std::optional<double> sentimentConfidence() const;
     void setSentimentConfidence(std::optional<double> value);
+    // Part of the stored form; nothing fills it beyond "[]".
     QString suggestedActionItemsJSON() const;
     void setSuggestedActionItemsJSON(const QString& value);
+    // Part of the stored form; nothing fills it.
     QString comparisonNotes() const;
     void setComparisonNotes(const QString& value);
     QString highlightsJSON() const;
     void setHighlightsJSON(const QString& value);
     QString transcriptSegmentsJSON() const;
     void setTranscriptSegmentsJSON(const QString& value);
+    // One JSON object of drafts, or the empty text for none (not "[]").
     QString draftsJSON() const;
     void setDraftsJSON(const QString& value);
     QString factChecksJSON() const;
@@ -190,20 +204,19 @@ public:
     // "meeting:" followed by the upper-case text of `id` (44 characters): the vector-store
     // category of the meeting's text.
     QString vectorSourceID() const;
-    // `statusRaw` read as a status; none for text that names no status.
-    std::optional<MeetingStatus> status() const;
 
     // --- Typed views over the JSON and comma-separated fields ---------------------------
     // Reads decode the field's current text on every call and give the empty value when it
     // cannot be decoded (the text is never repaired on read). Writes encode the whole value and
     // replace the field's text; they never touch `updatedAt` and return whether they stored.
     //
-    // A write never replaces stored text that holds items but cannot be decoded: such a write
+    // A list or map write never replaces stored text that holds items but cannot be decoded: it
     // would turn a damaged list into an empty one and lose every item for good, so it is
-    // refused, logged, and the text stays for repair. Blank text, "null", "[]" and "{}" hold
-    // nothing and are replaced. When the new value cannot be encoded (a number that is not
-    // finite), `risks` and `factChecks` store "[]", `drafts` the empty text, and every other
-    // view leaves the field as it was.
+    // refused, logged, and the text stays for repair. Blank text and "null" hold nothing and
+    // are replaced. The raw field setters (`setKeyTopicsJSON`...) still replace the
+    // text unconditionally, for an explicit reset or repair. When the new value cannot be
+    // encoded (a number that is not finite), `risks` and `factChecks` store "[]", `drafts` the
+    // empty text, and every other view leaves the field as it was.
 
     QList<KeyTopic> keyTopics() const;
     bool setKeyTopics(const QList<KeyTopic>& topics);
@@ -332,7 +345,7 @@ public:
     QList<std::shared_ptr<Meeting>> relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const;
 
 private:
-    bool refuseUndecodableOverwrite(Field field, bool replaceable) const;
+    bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
     template <typename T>
     QList<T> readList(Field field) const;
     template <typename T>

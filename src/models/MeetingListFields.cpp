@@ -2,10 +2,10 @@
 // operations that edit the risk list, the fact-check list and the two text maps in one step.
 #include "models/Meeting.h"
 
+#include "models/HorizontalSpace.h"
+#include "models/JsonListGuard.h"
 #include "platform/Dates.h"
-#include "platform/Ids.h"
 #include "platform/Json.h"
-#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include <QSet>
@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kMaximumDismissedSignatures = 500;
 constexpr int kMaximumFactChecks = 100;
-
-// Text that holds nothing a write could lose: blank, null, or an empty array or object.
-bool holdsNothing(const QString& text)
-{
-    if (Text::isBlank(text))
-        return true;
-    const auto parsed = Json::parse(text);
-    return parsed && (parsed->is_null() || ((parsed->is_array() || parsed->is_object()) && parsed->empty()));
-}
 
 std::optional<QStringList> decodeTextList(QStringView text)
 {
@@ -64,9 +55,10 @@ QStringList distinctKeepingLast(const QStringList& texts)
     for (auto it = texts.crbegin(); it != texts.crend(); ++it) {
         if (!seen.contains(*it)) {
             seen.insert(*it);
-            distinct.prepend(*it);
+            distinct.append(*it);
         }
     }
+    std::reverse(distinct.begin(), distinct.end());
     return distinct;
 }
 
@@ -75,16 +67,8 @@ QStringList commaList(const QString& text)
     if (text.isEmpty())
         return {};
     QStringList parts = text.split(QLatin1Char(','));
-    for (QString& part : parts) {
-        qsizetype start = 0;
-        qsizetype end = part.size();
-        const auto isBlankCharacter = [](QChar c) { return c == u' ' || c == u'\t'; };
-        while (start < end && isBlankCharacter(part[start]))
-            ++start;
-        while (end > start && isBlankCharacter(part[end - 1]))
-            --end;
-        part = part.mid(start, end - start);
-    }
+    for (QString& part : parts)
+        part = trimmedOfHorizontalSpace(part);
     return parts;
 }
 
@@ -97,15 +81,11 @@ QString normalizedAssertion(const QString& assertion)
 
 // --- Shared read and write paths ---
 
-bool Meeting::refuseUndecodableOverwrite(Field field, bool replaceable) const
+bool Meeting::refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const
 {
-    if (replaceable)
+    if (mayReplaceListText(textValue(index(field)), storedTextDecodes))
         return false;
-    const QString name = recordType().fields[index(field)].name;
-    Log::write(u"⚠️", u"Meeting",
-               QStringLiteral("Kept %1 of meeting %2 unchanged: its stored text cannot be decoded, and "
-                              "writing would drop every item it holds")
-                   .arg(name, uuidText(id())));
+    logRefusedListWrite(u"Meeting", recordType().fields[index(field)].name, id());
     return true;
 }
 
@@ -119,7 +99,7 @@ template <typename T>
 bool Meeting::writeList(Field field, const QList<T>& items, bool emptyListWhenUnencodable)
 {
     const QString current = textValue(index(field));
-    if (refuseUndecodableOverwrite(field, holdsNothing(current) || decodeJsonList<T>(current).has_value()))
+    if (refuseUndecodableOverwrite(field, decodeJsonList<T>(current).has_value()))
         return false;
     const auto encoded = encodeJsonList(items);
     if (!encoded) {
@@ -140,7 +120,7 @@ TextMap Meeting::readMap(Field field) const
 bool Meeting::writeMap(Field field, const TextMap& map)
 {
     const QString current = textValue(index(field));
-    if (refuseUndecodableOverwrite(field, holdsNothing(current) || decodeTextMap(current).has_value()))
+    if (refuseUndecodableOverwrite(field, decodeTextMap(current).has_value()))
         return false;
     TextMap cleaned;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -190,7 +170,7 @@ bool Meeting::setDismissedActionItemSignatures(const QStringList& signatures)
 {
     const Field field = Field::dismissedActionItemSignaturesJSON;
     const QString current = textValue(index(field));
-    if (refuseUndecodableOverwrite(field, holdsNothing(current) || decodeTextList(current).has_value()))
+    if (refuseUndecodableOverwrite(field, decodeTextList(current).has_value()))
         return false;
     QStringList kept = distinctKeepingLast(signatures);
     if (kept.size() > kMaximumDismissedSignatures)

@@ -1,12 +1,12 @@
 #include "models/MeetingValueRecords.h"
 
+#include "models/RawText.h"
 #include "platform/Dates.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
 
 #include <QHashFunctions>
 
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -14,63 +14,34 @@ namespace tanvo {
 
 namespace {
 
-template <typename Enum, size_t N>
-std::optional<Enum> fromTable(const std::array<std::pair<Enum, const char16_t*>, N>& table, QStringView text)
-{
-    for (const auto& [value, raw] : table) {
-        if (text == QStringView(raw))
-            return value;
-    }
-    return std::nullopt;
-}
-
-template <typename Enum, size_t N>
-QString toRaw(const std::array<std::pair<Enum, const char16_t*>, N>& table, Enum value)
-{
-    for (const auto& [candidate, raw] : table) {
-        if (candidate == value)
-            return QString::fromUtf16(raw);
-    }
-    return {};
-}
-
-template <typename Enum, size_t N>
-QList<Enum> allOf(const std::array<std::pair<Enum, const char16_t*>, N>& table)
-{
-    QList<Enum> values;
-    for (const auto& entry : table)
-        values.append(entry.first);
-    return values;
-}
-
-constexpr std::array<std::pair<ActionItemPriority, const char16_t*>, 3> priorityTable{{
+constexpr RawCase<ActionItemPriority> priorityTable[] = {
     {ActionItemPriority::low, u"low"},
     {ActionItemPriority::normal, u"normal"},
     {ActionItemPriority::high, u"high"},
-}};
+};
 
-constexpr std::array<std::pair<MeetingRiskSeverity, const char16_t*>, 3> severityTable{{
+constexpr RawCase<MeetingRiskSeverity> severityTable[] = {
     {MeetingRiskSeverity::low, u"low"},
     {MeetingRiskSeverity::medium, u"medium"},
     {MeetingRiskSeverity::high, u"high"},
-}};
+};
 
-constexpr std::array<std::pair<MeetingSentiment, const char16_t*>, 5> sentimentTable{{
+constexpr RawCase<MeetingSentiment> sentimentTable[] = {
     {MeetingSentiment::productive, u"productive"},
     {MeetingSentiment::collaborative, u"collaborative"},
     {MeetingSentiment::tense, u"tense"},
     {MeetingSentiment::neutral, u"neutral"},
     {MeetingSentiment::unfocused, u"unfocused"},
-}};
+};
 
 using HighlightType = MeetingHighlight::HighlightType;
-constexpr std::array<std::pair<HighlightType, const char16_t*>, 5> highlightTable{{
+constexpr RawCase<HighlightType> highlightTable[] = {
     {HighlightType::important, u"important"},
     {HighlightType::decision, u"decision"},
     {HighlightType::actionItem, u"action_item"},
     {HighlightType::question, u"question"},
     {HighlightType::insight, u"insight"},
-}};
+};
 
 // --- Encoding helpers that refuse values JSON cannot carry ---
 
@@ -148,21 +119,21 @@ bool isPhraseScalar(char32_t scalar)
 
 // --- Enumerations ---
 
-QString rawValue(ActionItemPriority priority) { return toRaw(priorityTable, priority); }
-std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return fromTable(priorityTable, text); }
-QList<ActionItemPriority> allActionItemPriorities() { return allOf(priorityTable); }
+QString rawValue(ActionItemPriority priority) { return rawTextIn(priorityTable, priority); }
+std::optional<ActionItemPriority> actionItemPriorityFromRaw(QStringView text) { return caseIn(priorityTable, text); }
+QList<ActionItemPriority> allActionItemPriorities() { return casesIn(priorityTable); }
 
-QString rawValue(MeetingRiskSeverity severity) { return toRaw(severityTable, severity); }
-std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return fromTable(severityTable, text); }
-QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return allOf(severityTable); }
+QString rawValue(MeetingRiskSeverity severity) { return rawTextIn(severityTable, severity); }
+std::optional<MeetingRiskSeverity> meetingRiskSeverityFromRaw(QStringView text) { return caseIn(severityTable, text); }
+QList<MeetingRiskSeverity> allMeetingRiskSeverities() { return casesIn(severityTable); }
 
-QString rawValue(MeetingSentiment sentiment) { return toRaw(sentimentTable, sentiment); }
-std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return fromTable(sentimentTable, text); }
-QList<MeetingSentiment> allMeetingSentiments() { return allOf(sentimentTable); }
+QString rawValue(MeetingSentiment sentiment) { return rawTextIn(sentimentTable, sentiment); }
+std::optional<MeetingSentiment> meetingSentimentFromRaw(QStringView text) { return caseIn(sentimentTable, text); }
+QList<MeetingSentiment> allMeetingSentiments() { return casesIn(sentimentTable); }
 
-QString rawValue(MeetingHighlight::HighlightType type) { return toRaw(highlightTable, type); }
-std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return fromTable(highlightTable, text); }
-QList<MeetingHighlight::HighlightType> allHighlightTypes() { return allOf(highlightTable); }
+QString rawValue(MeetingHighlight::HighlightType type) { return rawTextIn(highlightTable, type); }
+std::optional<MeetingHighlight::HighlightType> highlightTypeFromRaw(QStringView text) { return caseIn(highlightTable, text); }
+QList<MeetingHighlight::HighlightType> allHighlightTypes() { return casesIn(highlightTable); }
 
 // --- Derived members ---
 
@@ -229,9 +200,10 @@ KeyTopic KeyTopic::make(const QString& title)
 
 QString MeetingHighlight::formattedTimestamp() const
 {
-    // Truncation toward zero, as an integer conversion of the seconds does.
-    const double whole = std::isfinite(timestamp) ? std::trunc(timestamp) : 0.0;
-    const qint64 seconds = qint64(whole);
+    // Truncation toward zero, as an integer conversion of the seconds does. A time that no
+    // integer holds (not finite, or beyond 64 bits) shows as zero rather than overflowing.
+    const double whole = std::trunc(timestamp);
+    const qint64 seconds = std::isfinite(whole) && std::fabs(whole) < 9.0e18 ? qint64(whole) : 0;
     return QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
 }
 

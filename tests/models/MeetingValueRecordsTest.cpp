@@ -145,7 +145,7 @@ TEST(ActionItemMembers, IsUserCurated)
 
 TEST(DerivedMembers, HighlightTimestampAndDraftEmptiness)
 {
-    const std::pair<double, const char*> stamps[] = {{0, "0:00"}, {65.9, "1:05"}, {7325, "122:05"}, {3600, "60:00"}};
+    const std::pair<double, const char*> stamps[] = {{0, "0:00"}, {65.9, "1:05"}, {7325, "122:05"}, {3600, "60:00"}, {-65, "-1:-5"}, {std::nan(""), "0:00"}, {1e300, "0:00"}};
     for (const auto& [seconds, text] : stamps) {
         MeetingHighlight highlight;
         highlight.timestamp = seconds;
