@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 
+#include "app/AppIconProvider.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacSmartClipViewerModel.h"
 #include "platform/AppNotificationCenter.h"
@@ -7,6 +8,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -244,6 +248,17 @@ void AppShell::requestQuit()
         m_delegate->requestTermination();
     else
         QCoreApplication::quit();
+}
+
+QUrl AppShell::trayIconSource(const QString& id) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
+    const QString path = folder + QLatin1Char('/') + id + QStringLiteral(".png");
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(folder);
+        AppIconProvider::draw(id, 64).save(path);
+    }
+    return QUrl::fromLocalFile(path);
 }
 
 void AppShell::post(const QString& name)

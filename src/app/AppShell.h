@@ -56,6 +56,9 @@ public:
     // The window's Quit command: an ordinary quit request.
     Q_INVOKABLE void requestQuit();
     Q_INVOKABLE void post(const QString& name);
+    // A tray image as a local file (the tray reads files at once; drawn images arrive late):
+    // "menu-icon", "recording" or "paused", written to the cache folder on first use.
+    Q_INVOKABLE QUrl trayIconSource(const QString& id) const;
     // Opens a clip file: its viewer window, or the alert "Couldn't open clip".
     Q_INVOKABLE void openClipFile(const QString& path);
 

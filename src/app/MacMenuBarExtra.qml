@@ -11,9 +11,10 @@ Platform.SystemTrayIcon {
     required property Window panel
     property MenuBarLabelViewModel label: MenuBarLabelViewModel {}
 
-    visible: true
-    icon.source: !tray.label.isRecording ? "image://tanvo/menu-icon"
-               : tray.label.isPaused ? "image://tanvo/paused" : "image://tanvo/recording"
+    // Shown once its image is set, so the desktop never gets an empty icon.
+    visible: false
+    Component.onCompleted: Qt.callLater(function() { tray.visible = true })
+    icon.source: AppShell.trayIconSource(!tray.label.isRecording ? "menu-icon" : tray.label.isPaused ? "paused" : "recording")
     tooltip: tray.label.isRecording ? tray.label.text : tray.label.accessibilityLabel
     onActivated: function(reason) {
         if (reason === Platform.SystemTrayIcon.Context)
