@@ -29,6 +29,7 @@ ApplicationWindow {
             x: Theme.spacingHuge
             y: Theme.spacingHuge
             width: Math.min(720, scroll.availableWidth - 2 * Theme.spacingHuge)
+            height: implicitHeight
             spacing: 18
 
             RowLayout {
@@ -133,12 +134,13 @@ ApplicationWindow {
 
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.fillHeight: false
                 spacing: Theme.spacingCompact
                 SectionHeading { text: "Transcript" }
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: transcript.contentHeight + 28
-                    Layout.maximumHeight: transcript.contentHeight + 28
+                    Layout.fillHeight: false
                     radius: Theme.radiusLarge
                     color: Theme.alpha(Theme.violet, 0.06)
                     border.width: 0.5
@@ -164,6 +166,7 @@ ApplicationWindow {
             ColumnLayout {
                 visible: window.viewModel.hasNote
                 Layout.fillWidth: true
+                Layout.fillHeight: false
                 spacing: Theme.spacingCompact
                 SectionHeading { text: "Note" }
                 Rectangle {

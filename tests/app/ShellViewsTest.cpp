@@ -248,6 +248,7 @@ TEST(ShellViews, ClipViewerShowsTheClipAndRemovesItsAudioWhenClosed)
     const QString audio = viewModel->temporaryAudioPath();
     saveScreenshot(window, QStringLiteral("clip-viewer.png"));
 
+
     window->close();
     QTest::qWait(50);
     if (!audio.isEmpty())
