@@ -15,6 +15,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	scripts/install-desktop-entry $(BUILD_DIR)/src/app/tanvo
 	scripts/run-app $(BUILD_DIR)/src/app/tanvo
 
 test: build

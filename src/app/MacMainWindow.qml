@@ -1,18 +1,44 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Tanvo.App
+import Tanvo.Views
 
+// The main window: the root gate in a 1320 × 900 window with the application menu.
 ApplicationWindow {
     id: window
     objectName: "main"
     title: "Tanvo"
     width: 1320
     height: 900
-    visible: true
+    minimumWidth: 1320
+    minimumHeight: 800
+    color: Theme.windowBackground
 
-    Label {
-        objectName: "placeholder"
-        anchors.centerIn: parent
-        text: "Tanvo"
-        font.pixelSize: 28
+    menuBar: MenuBar {
+        objectName: "menuBar"
+        Menu {
+            title: "File"
+            Action { text: "New Meeting"; shortcut: "Ctrl+N"; onTriggered: AppShell.post("macNewMeeting") }
+            Action { text: "New Note"; shortcut: "Ctrl+Shift+N"; onTriggered: AppShell.post("macNewNote") }
+            MenuSeparator {}
+            Action { text: "New Chat"; shortcut: "Ctrl+T"; onTriggered: AppShell.post("macNewChat") }
+            MenuSeparator {}
+            Action { text: "Settings…"; shortcut: "Ctrl+,"; onTriggered: AppShell.openSettingsWindow() }
+            Action { text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
+        }
+        Menu {
+            title: "View"
+            Action { text: "Toggle Sidebar"; shortcut: "Ctrl+Meta+S"; onTriggered: AppShell.toggleSidebar() }
+            MenuSeparator {}
+            Action { text: "Open Co-pilot"; shortcut: "Ctrl+Alt+C"; onTriggered: AppShell.post("macOpenCopilotWindow") }
+        }
+        Menu {
+            title: "Help"
+            Action { text: "Tanvo Help"; enabled: AppShell.hasHelp; onTriggered: AppShell.openHelp() }
+        }
+    }
+
+    MacRootView {
+        anchors.fill: parent
     }
 }

@@ -1,18 +1,20 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include "app/TanvoApplication.h"
+
+#include <QApplication>
+#include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Tanvo"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Tanvo"));
-    QGuiApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // A widgets application: the tray icon is a widgets tray icon on this desktop.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tanvo"));
+    QApplication::setOrganizationName(QStringLiteral("Tanvo"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setDesktopFileName(QStringLiteral("tanvo"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &application,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tanvo/App/MacMainWindow.qml")));
-    return application.exec();
+    return tanvo::runTanvo(application, QApplication::arguments());
 }

@@ -197,7 +197,20 @@ void UpdateService::checkForUpdatesIfNeeded()
             return;
     }
     // Runs until its first suspension here, then on the main thread's event loop.
-    fetchManifest();
+    runCheck();
+}
+
+QCoro::Task<> UpdateService::runCheck()
+{
+    QPointer<UpdateService> self(this);
+    if (m_runningChecks++ == 0)
+        emit isCheckingChanged();
+    co_await fetchManifest();
+    if (!self)
+        co_return;
+    if (--m_runningChecks == 0)
+        emit isCheckingChanged();
+    emit checkFinished();
 }
 
 void UpdateService::checkForUpdates()

@@ -41,6 +41,8 @@ class UpdateService : public QObject {
     Q_PROPERTY(bool isReadyToInstall READ isReadyToInstall NOTIFY isReadyToInstallChanged)
     // Empty when there is no message.
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // True from the start of a manifest check until it has finished (whatever its outcome).
+    Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
 
 public:
     // The settings key of the manifest address; absent or empty means the build's default.
@@ -92,6 +94,7 @@ public:
     double downloadProgress() const { return m_downloadProgress; }
     bool isDownloading() const { return m_isDownloading; }
     bool isReadyToInstall() const { return m_isReadyToInstall; }
+    bool isChecking() const { return m_runningChecks > 0; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     const std::optional<UpdateManifest>& manifest() const { return m_manifest; }
@@ -154,9 +157,15 @@ signals:
     void isReadyToInstallChanged();
     void errorMessageChanged();
     void manifestChanged();
+    void isCheckingChanged();
+    // A check started by checkForUpdatesIfNeeded() or checkForUpdates() has ended; its outcome
+    // is in the properties (a download it started may still run).
+    void checkFinished();
 
 private:
     struct Download;
+
+    QCoro::Task<> runCheck();
 
     bool isAcceptedAddress(const QUrl& url) const;
     void handleDownloadFinished();
@@ -182,6 +191,7 @@ private:
     double m_downloadProgress = 0;
     bool m_isDownloading = false;
     bool m_isReadyToInstall = false;
+    int m_runningChecks = 0;
     std::optional<QString> m_errorMessage;
     std::optional<UpdateManifest> m_manifest;
     std::optional<QString> m_downloadedDMGPath;

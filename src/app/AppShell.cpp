@@ -1,0 +1,297 @@
+#include "app/AppShell.h"
+
+#include "app/AppIconProvider.h"
+#include "app/MacAppDelegate.h"
+#include "app/MacSmartClipViewerModel.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#ifndef TANVO_SUPPORT_URL
+#define TANVO_SUPPORT_URL ""
+#endif
+
+namespace tanvo {
+
+namespace {
+QPointer<AppShell> currentShell;
+const QString qmlFolder = QStringLiteral("qrc:/qt/qml/Tanvo/App/");
+}  // namespace
+
+AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCenter& center, QObject* parent)
+    : QObject(parent), m_engine(engine), m_defaults(defaults), m_center(center)
+{
+    currentShell = this;
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(menuBarExtraKey)) {
+            emit menuBarExtraEnabledChanged();
+            updateMenuBarExtra();
+        }
+    });
+}
+
+AppShell::~AppShell()
+{
+    delete m_menuBarExtra;
+    delete m_menuBarPanel;
+    for (QWindow* window : {static_cast<QWindow*>(m_mainWindow), static_cast<QWindow*>(m_copilotWindow),
+                            static_cast<QWindow*>(m_settingsWindow)})
+        delete window;
+}
+
+AppShell* AppShell::instance()
+{
+    return currentShell;
+}
+
+AppShell* AppShell::create(QQmlEngine*, QJSEngine*)
+{
+    AppShell* shell = currentShell;
+    if (shell)
+        QJSEngine::setObjectOwnership(shell, QJSEngine::CppOwnership);
+    return shell;
+}
+
+void AppShell::start()
+{
+    activateMainWindow();
+    updateMenuBarExtra();
+}
+
+bool AppShell::menuBarExtraEnabled() const
+{
+    const QVariant stored = m_defaults.value(QString::fromLatin1(menuBarExtraKey));
+    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+}
+
+void AppShell::setMenuBarExtraEnabled(bool enabled)
+{
+    if (enabled == menuBarExtraEnabled() && m_defaults.contains(QString::fromLatin1(menuBarExtraKey)))
+        return;
+    m_defaults.setValue(QString::fromLatin1(menuBarExtraKey), enabled);
+}
+
+void AppShell::updateMenuBarExtra()
+{
+    if (menuBarExtraEnabled() && !m_menuBarPanel) {
+        m_menuBarPanel = createWindow(QStringLiteral("MacMenuBarPanel.qml"));
+        // The desktop's tray is reached through the widgets tray icon.
+        if (m_menuBarPanel && QCoreApplication::instance()->inherits("QApplication")) {
+            QQmlComponent component(&m_engine, QUrl(qmlFolder + QStringLiteral("MacMenuBarExtra.qml")));
+            if (component.isReady())
+                m_menuBarExtra = component.createWithInitialProperties({{QStringLiteral("panel"), QVariant::fromValue(m_menuBarPanel.data())}});
+            if (!m_menuBarExtra)
+                Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), QStringLiteral("tray icon failed: ") + component.errorString());
+        }
+    } else if (!menuBarExtraEnabled() && m_menuBarPanel) {
+        delete m_menuBarExtra;
+        m_menuBarExtra = nullptr;
+        m_menuBarPanel->deleteLater();
+        m_menuBarPanel = nullptr;
+    }
+}
+
+bool AppShell::hasHelp() const
+{
+    const QUrl url(QString::fromUtf8(TANVO_SUPPORT_URL), QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+void AppShell::openHelp()
+{
+    if (hasHelp())
+        QDesktopServices::openUrl(QUrl(QString::fromUtf8(TANVO_SUPPORT_URL)));
+}
+
+QQuickWindow* AppShell::createWindow(const QString& file, const QVariantMap& properties)
+{
+    QQmlComponent component(&m_engine, QUrl(qmlFolder + file));
+    if (!component.isReady()) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), file + QStringLiteral(" failed: ") + component.errorString());
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), file + QStringLiteral(" failed: ") + component.errorString());
+        delete object;
+        return nullptr;
+    }
+    watchWindow(window);
+    return window;
+}
+
+void AppShell::watchWindow(QQuickWindow* window)
+{
+    connect(window, &QWindow::activeChanged, this, [this, window] {
+        if (window->isActive() && canBecomeMain(window) && m_delegate)
+            m_delegate->windowDidBecomeMain();
+    });
+    window->installEventFilter(this);
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (auto* window = qobject_cast<QQuickWindow*>(watched)) {
+            if (m_delegate)
+                m_delegate->windowWillClose(canBecomeMain(window));
+            // A closed window is gone; the next request builds a fresh one. The tray panel
+            // only hides.
+            if (canBecomeMain(window))
+                window->deleteLater();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppShell::canBecomeMain(const QWindow* window)
+{
+    if (!window)
+        return false;
+    const Qt::WindowType type = window->type();
+    if (type == Qt::Popup || type == Qt::Tool || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    return !window->property("isPanel").toBool();
+}
+
+bool AppShell::activateMainWindow()
+{
+    if (m_delegate && m_delegate->activationPolicy() != MacAppDelegate::ActivationPolicy::regular)
+        m_delegate->setActivationPolicy(MacAppDelegate::ActivationPolicy::regular);
+    bool titledVisible = false;
+    QWindow* target = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && !window->title().isEmpty())
+            titledVisible = true;
+        if (!target && canBecomeMain(window) && !window->title().isEmpty() && window->isVisible())
+            target = window;
+    }
+    if (!target && m_mainWindow)
+        target = m_mainWindow;
+    if (target) {
+        if (target->windowState() & Qt::WindowMinimized)
+            target->showNormal();
+        target->show();
+        target->raise();
+        target->requestActivate();
+        return titledVisible;
+    }
+    // Commands sent while the new window is built wait for it.
+    m_center.awaitMainWindow();
+    m_mainWindow = createWindow(QStringLiteral("MacMainWindow.qml"));
+    if (m_mainWindow) {
+        m_mainWindow->setMinimumSize(QSize(mainMinimumWidth, mainMinimumHeight));
+        m_mainWindow->show();
+        m_mainWindow->requestActivate();
+    } else {
+        m_center.cancelAwaitingMainWindow();
+    }
+    return titledVisible;
+}
+
+QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
+{
+    for (QWindow* window : windows) {
+        if (window->objectName().contains(QStringLiteral("copilot")))
+            return window;
+    }
+    for (QWindow* window : windows) {
+        if (window->title().contains(QStringLiteral("co-pilot"), Qt::CaseInsensitive))
+            return window;
+    }
+    return nullptr;
+}
+
+void AppShell::openCopilotWindow()
+{
+    if (QWindow* existing = findCopilotWindow(QGuiApplication::topLevelWindows())) {
+        existing->show();
+        existing->raise();
+        existing->requestActivate();
+        return;
+    }
+    m_copilotWindow = createWindow(QStringLiteral("MacCopilotWindow.qml"));
+    if (m_copilotWindow)
+        m_copilotWindow->show();
+}
+
+void AppShell::openSettingsWindow()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = createWindow(QStringLiteral("MacSettingsWindow.qml"));
+    if (m_settingsWindow) {
+        m_settingsWindow->show();
+        m_settingsWindow->raise();
+        m_settingsWindow->requestActivate();
+    }
+}
+
+void AppShell::toggleSidebar()
+{
+    emit sidebarToggleRequested();
+}
+
+void AppShell::requestQuit()
+{
+    if (m_delegate)
+        m_delegate->requestTermination();
+    else
+        QCoreApplication::quit();
+}
+
+QUrl AppShell::trayIconSource(const QString& id) const
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
+    const QString path = folder + QLatin1Char('/') + id + QStringLiteral(".png");
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(folder);
+        AppIconProvider::draw(id, 64).save(path);
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+void AppShell::post(const QString& name)
+{
+    m_center.post(name);
+}
+
+void AppShell::openClipFile(const QString& path)
+{
+    QString informative;
+    const auto payload = MacSmartClipViewerModel::readClipFile(path, &informative);
+    if (!payload) {
+        const QString message = QStringLiteral("Couldn't open clip");
+        if (QQuickWindow* dialog = createWindow(QStringLiteral("ClipOpenErrorDialog.qml"),
+                                                {{QStringLiteral("message"), message},
+                                                 {QStringLiteral("informativeText"), informative}}))
+            dialog->show();
+        emit clipErrorShown(message, informative);
+        return;
+    }
+    auto* viewModel = new MacSmartClipViewerModel;
+    viewModel->setPayload(*payload);
+    QQuickWindow* window = createWindow(QStringLiteral("MacSmartClipViewerWindow.qml"),
+                                        {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    if (!window) {
+        delete viewModel;
+        return;
+    }
+    viewModel->setParent(window);
+    window->show();
+    window->raise();
+    window->requestActivate();
+    emit clipWindowOpened(window);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.App
+import Tanvo.Views
+
+// The sidebar and the detail column, the update banner across the top and the palette on
+// Ctrl+K. The app commands reach the view model, which switches sections.
+Item {
+    id: mainView
+    objectName: "mainView"
+
+    MacMainViewModel {
+        id: viewModel
+        onOpenCopilotWindowRequested: AppShell.openCopilotWindow()
+    }
+    property alias viewModel: viewModel
+    property bool sidebarVisible: true
+
+    Component.onCompleted: viewModel.start()
+
+    Connections {
+        target: AppShell
+        function onSidebarToggleRequested() { mainView.sidebarVisible = !mainView.sidebarVisible }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+K"
+        onActivated: viewModel.togglePalette()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MacSidebarView {
+            id: sidebar
+            objectName: "sidebar"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 220
+            Layout.minimumWidth: 200
+            Layout.maximumWidth: 280
+            visible: mainView.sidebarVisible
+            selection: viewModel.selectedSidebar
+            searchText: viewModel.searchText
+            onSelectionChosen: function(section) { viewModel.selectedSidebar = section }
+            onSearchEdited: function(text) { viewModel.searchText = text }
+        }
+        Rectangle {
+            Layout.fillHeight: true
+            Layout.preferredWidth: Theme.hairline
+            visible: mainView.sidebarVisible
+            color: Theme.divider
+        }
+
+        Loader {
+            id: detail
+            objectName: "detailColumn"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            // Each section's page is built afresh whenever it becomes the content again.
+            readonly property string contentKey: viewModel.detailKind + "|" + viewModel.detailTitle + "|" + viewModel.searchQuery
+            sourceComponent: viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
+                           : viewModel.detailKind === MacMainViewModel.Section ? sectionPage : selectSection
+            onContentKeyChanged: {
+                detail.active = false
+                detail.active = true
+            }
+            onLoaded: detailFade.restart()
+            NumberAnimation {
+                id: detailFade
+                target: detail.item
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 200
+                easing.type: Easing.InOutQuad
+            }
+        }
+    }
+
+    Component {
+        id: sectionPage
+        SectionPlaceholderView {
+            title: viewModel.detailTitle
+        }
+    }
+    Component {
+        id: searchResults
+        SectionPlaceholderView {
+            objectName: "searchResults"
+            title: "Search Results"
+            subtitle: viewModel.searchQuery
+        }
+    }
+    Component {
+        id: selectSection
+        SelectSectionPlaceholder {}
+    }
+
+    UpdateBanner {
+        id: banner
+        objectName: "updateBanner"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: viewModel.isUpdateBannerVisible ? 0 : -height
+        z: 100
+        opacity: viewModel.isUpdateBannerVisible ? 1 : 0
+        visible: opacity > 0
+        text: viewModel.updateBannerText
+        onRestartClicked: viewModel.restartToUpdate()
+        onCloseClicked: viewModel.closeUpdateBanner()
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+    }
+
+    Popup {
+        id: palette
+        objectName: "semanticPalette"
+        anchors.centerIn: parent
+        width: 560
+        height: 360
+        modal: true
+        visible: viewModel.showSemanticPalette
+        onClosed: viewModel.showSemanticPalette = false
+        background: Rectangle {
+            radius: Theme.radiusLarge
+            color: Theme.cardBackground
+            border.color: Theme.border
+        }
+        contentItem: SectionPlaceholderView {
+            title: "Ask Anything"
+        }
+    }
+}

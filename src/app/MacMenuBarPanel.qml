@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Window
+import Tanvo.App
+import Tanvo.Views
+
+// The tray panel's window: a frameless panel that closes when it loses focus.
+Window {
+    id: panel
+    objectName: "menuBarPanel"
+    // Not a window that can become the main one.
+    property bool isPanel: true
+    readonly property alias content: panelView
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    width: panelView.implicitWidth
+    height: panelView.implicitHeight
+    color: Theme.windowBackground
+    onActiveChanged: {
+        if (!panel.active)
+            panel.close()
+    }
+    MacMenuBarView {
+        id: panelView
+        anchors.fill: parent
+    }
+}

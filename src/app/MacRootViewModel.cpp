@@ -1,0 +1,42 @@
+#include "app/MacRootViewModel.h"
+
+#include "platform/UserDefaults.h"
+
+namespace tanvo {
+
+MacRootViewModel::MacRootViewModel(QObject* parent) : MacRootViewModel(UserDefaults::standard(), parent) {}
+
+MacRootViewModel::MacRootViewModel(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+{
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(onboardingKey) || key == QLatin1String(termsVersionKey))
+            recompute();
+    });
+    recompute();
+}
+
+void MacRootViewModel::recompute()
+{
+    Screen screen = Screen::Main;
+    if (!m_defaults.boolValue(QString::fromLatin1(onboardingKey)))
+        screen = Screen::Onboarding;
+    else if (m_defaults.integerValue(QString::fromLatin1(termsVersionKey)) < currentTermsVersion)
+        screen = Screen::Terms;
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    emit screenChanged();
+}
+
+void MacRootViewModel::completeOnboarding()
+{
+    m_defaults.setValue(QString::fromLatin1(cloudSyncKey), true);
+    m_defaults.setValue(QString::fromLatin1(onboardingKey), true);
+}
+
+void MacRootViewModel::acceptTerms()
+{
+    m_defaults.setValue(QString::fromLatin1(termsVersionKey), qint64(currentTermsVersion));
+}
+
+}  // namespace tanvo

@@ -1,0 +1,177 @@
+#include "app/MacSmartClipViewerModel.h"
+
+#include "platform/Log.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace tanvo {
+
+MacSmartClipViewerModel::MacSmartClipViewerModel(QObject* parent) : QObject(parent)
+{
+    m_progressTimer.setInterval(progressIntervalMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &MacSmartClipViewerModel::updateProgress);
+}
+
+MacSmartClipViewerModel::~MacSmartClipViewerModel()
+{
+    stopPlayback();
+}
+
+std::optional<SmartClipPayload> MacSmartClipViewerModel::readClipFile(const QString& path, QString* error)
+{
+    QString failure;
+    std::optional<SmartClipPayload> payload;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failure = QStringLiteral("The file couldn't be opened. ") + file.errorString();
+    else
+        payload = SmartClipPayload::decode(file.readAll(), &failure);
+    if (!payload && error)
+        *error = QStringLiteral("The file may be corrupted or from an incompatible version. (") + failure + QLatin1Char(')');
+    return payload;
+}
+
+void MacSmartClipViewerModel::setPayload(const SmartClipPayload& payload)
+{
+    m_payload = payload;
+    emit payloadChanged();
+}
+
+QString MacSmartClipViewerModel::windowTitle() const
+{
+    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Meeting clip") : m_payload.meetingTitle;
+}
+
+QString MacSmartClipViewerModel::headerTitle() const
+{
+    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Untitled meeting") : m_payload.meetingTitle;
+}
+
+QString MacSmartClipViewerModel::subtitle() const
+{
+    const QLocale locale;
+    const QDateTime local = m_payload.meetingDate.toLocalTime();
+    QString text = locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") +
+                   locale.toString(local.time(), QLocale::ShortFormat) + QStringLiteral(" · ") +
+                   formatClipTime(m_payload.startSeconds) + QStringLiteral(" – ") + formatClipTime(m_payload.endSeconds);
+    if (m_payload.speaker && !m_payload.speaker->isEmpty())
+        text += QStringLiteral(" · ") + *m_payload.speaker;
+    return text;
+}
+
+QString MacSmartClipViewerModel::lengthLabel() const
+{
+    return formatClipTime(std::max(0.0, m_payload.endSeconds - m_payload.startSeconds)) + QStringLiteral(" clip");
+}
+
+QString MacSmartClipViewerModel::transcriptText() const
+{
+    return m_payload.transcript.isEmpty() ? QStringLiteral("No transcript captured.") : m_payload.transcript;
+}
+
+QString MacSmartClipViewerModel::statusLabel() const
+{
+    if (!m_player)
+        return QStringLiteral("Audio attached");
+    return formatClipTime(m_player->position() / 1000.0) + QStringLiteral(" / ") + formatClipTime(m_player->duration() / 1000.0);
+}
+
+QString MacSmartClipViewerModel::playPauseIcon() const
+{
+    return m_isPlaying ? QStringLiteral("pause.circle.fill") : QStringLiteral("play.circle.fill");
+}
+
+void MacSmartClipViewerModel::preparePlayer()
+{
+    // Playback goes through FFmpeg, which the application depends on anyway; the GStreamer
+    // backend needs plugins a desktop may lack. Chosen before the first player exists.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    releasePlayer();
+    m_audioFolder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tanvo-clip-XXXXXX")));
+    const auto path = m_payload.writeAudioToTemporaryFile(*m_audioFolder);
+    if (!path) {
+        m_audioFolder.reset();
+        emit playerChanged();
+        return;
+    }
+    m_audioPath = *path;
+    m_player = new QMediaPlayer(this);
+    m_audioOutput = new QAudioOutput(this);
+    m_player->setAudioOutput(m_audioOutput);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+        Log::writeLine(QStringLiteral("⚠️ MacSmartClipViewer: player init failed: ") + message);
+        m_progressTimer.stop();
+        m_isPlaying = false;
+        if (m_player) {
+            m_player->deleteLater();
+            m_player = nullptr;
+        }
+        emit playerChanged();
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, &MacSmartClipViewerModel::playerChanged);
+    m_player->setSource(QUrl::fromLocalFile(m_audioPath));
+    emit playerChanged();
+}
+
+void MacSmartClipViewerModel::togglePlayback()
+{
+    if (!m_player)
+        return;
+    if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+        m_player->pause();
+        m_isPlaying = false;
+        m_progressTimer.stop();
+    } else {
+        m_player->play();
+        m_isPlaying = true;
+        m_progressTimer.start();
+    }
+    emit playerChanged();
+}
+
+void MacSmartClipViewerModel::updateProgress()
+{
+    if (!m_player)
+        return;
+    const qint64 duration = m_player->duration();
+    m_playerProgress = duration > 0 ? double(m_player->position()) / double(duration) : 0;
+    if (m_player->playbackState() != QMediaPlayer::PlayingState) {
+        m_isPlaying = false;
+        m_progressTimer.stop();
+    }
+    emit playerChanged();
+}
+
+void MacSmartClipViewerModel::stopPlayback()
+{
+    m_progressTimer.stop();
+    if (m_player)
+        m_player->stop();
+    releasePlayer();
+}
+
+void MacSmartClipViewerModel::releasePlayer()
+{
+    if (m_player) {
+        m_player->setSource(QUrl());
+        delete m_player;
+        m_player = nullptr;
+    }
+    delete m_audioOutput;
+    m_audioOutput = nullptr;
+    m_isPlaying = false;
+    // The clip's audio leaves the disk with the view.
+    m_audioFolder.reset();
+    m_audioPath.clear();
+}
+
+}  // namespace tanvo

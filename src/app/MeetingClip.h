@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QTemporaryDir;
+
+namespace tanvo {
+
+// The record stored in a ".meetingclip" file: one JSON object with a moment of a meeting.
+struct SmartClipPayload {
+    qint64 version = 1;
+    QString meetingTitle;
+    QDateTime meetingDate;  // ISO 8601 text in the file
+    std::optional<QString> speaker;
+    double startSeconds = 0;
+    double endSeconds = 0;
+    QString transcript;
+    QString context;
+    QString note;
+    std::optional<QString> audioBase64;
+    std::optional<QString> audioFormat;  // the audio file's extension
+
+    // Decodes a clip; fails with `error` when the bytes are not JSON or a required field is
+    // missing or of the wrong type.
+    static std::optional<SmartClipPayload> decode(const QByteArray& bytes, QString* error);
+
+    // The audio extensions a clip may carry (lower case).
+    static bool isKnownAudioFormat(const QString& format);
+
+    // Writes the decoded audio to a new file "clip-playback-<UUID>.<format>" inside `folder`
+    // (a private temporary folder the caller owns and removes). Gives nothing when there is no
+    // audio, it is empty or not Base64, the format is not a known audio type (it names a file,
+    // so it must never carry a path), or the file cannot be written. Format absent: "m4a".
+    std::optional<QString> writeAudioToTemporaryFile(const QTemporaryDir& folder) const;
+};
+
+// "m:ss" of a number of seconds rounded half away from zero; minutes are not folded into hours.
+QString formatClipTime(double seconds);
+
+}  // namespace tanvo

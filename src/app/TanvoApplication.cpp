@@ -1,0 +1,94 @@
+#include "app/TanvoApplication.h"
+
+#include "app/AppIconProvider.h"
+#include "app/AppShell.h"
+#include "app/CaptureControl.h"
+#include "app/MacAppDelegate.h"
+#include "app/MainWindowActivation.h"
+#include "app/SingleInstance.h"
+#include "integrations/UpdateService.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QFileOpenEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSessionManager>
+
+#include <cstdlib>
+
+namespace tanvo {
+
+int runTanvo(QGuiApplication& application, const QStringList& arguments)
+{
+    const QStringList files = arguments.mid(1);
+    SingleInstance instance;
+    if (!instance.becomePrimary()) {
+        // Another start reaches the running application, which opens the files or comes forward.
+        if (SingleInstance::sendToPrimary(instance.socketPath(), files))
+            return 0;
+        instance.becomePrimary();
+    }
+
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    application.setWindowIcon(QIcon(QPixmap::fromImage(AppIconProvider::draw(QStringLiteral("app"), 128))));
+
+    QQmlEngine engine;
+    // Qt 6.4 does not look in the resource tree of the QML modules by itself.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
+    QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);
+
+    UserDefaults& defaults = UserDefaults::standard();
+    AppNotificationCenter& center = AppNotificationCenter::shared();
+    AppShell shell(engine, defaults, center);
+
+    MacAppDelegate::Platform platform;
+    platform.hasVisibleMainCapableWindow = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && AppShell::canBecomeMain(window))
+                return true;
+        }
+        return false;
+    };
+    platform.closeMainCapableWindows = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && AppShell::canBecomeMain(window))
+                window->close();
+        }
+    };
+    platform.terminate = [] { QCoreApplication::quit(); };
+    platform.exitProcess = [](int status) { std::exit(status); };
+    platform.showMainWindow = [&shell] { shell.activateMainWindow(); };
+    MacAppDelegate delegate(defaults, MacCaptureControl::shared(), platform);
+    shell.setDelegate(&delegate);
+    MainWindowActivation::setActivator([&shell] { return shell.activateMainWindow(); });
+
+    // The updater's restart ends the process the way the tray's Quit does, after a running
+    // recording is stopped and kept; the delegate schedules the exit itself.
+    UpdateService::shared().setQuitHandler([&delegate] { delegate.quitApplication(); });
+    UpdateService::shared().setExitHandler([](int) {});
+
+    QObject::connect(&delegate, &MacAppDelegate::clipFileRequested, &shell, &AppShell::openClipFile, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& paths) {
+        if (paths.isEmpty())
+            delegate.applicationShouldHandleReopen();
+        else
+            delegate.openFiles(paths);
+    });
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate, [&delegate] {
+        if (delegate.applicationShouldTerminateAfterLastWindowClosed())
+            delegate.requestTermination();
+    });
+    // Logging out or shutting down may end the process.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {});
+
+    shell.start();
+    delegate.applicationDidFinishLaunching();
+    delegate.openFiles(files);
+    return application.exec();
+}
+
+}  // namespace tanvo

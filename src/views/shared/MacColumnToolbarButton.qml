@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+
+// A labelled toolbar button; `isPrimary` fills it with the tint.
+AbstractButton {
+    id: control
+    property string label
+    property string systemImage
+    property color tint: Theme.indigo
+    property bool isPrimary: false
+
+    hoverEnabled: true
+    leftPadding: 11
+    rightPadding: 11
+    topPadding: Theme.spacingCompact
+    bottomPadding: Theme.spacingCompact
+    scale: control.hovered ? 1.03 : 1.0
+    Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+
+    contentItem: Row {
+        spacing: Theme.spacingCompact
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.systemImage
+            size: Theme.fontCallout
+            color: control.isPrimary ? Theme.white : control.tint
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.label
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCallout
+            font.weight: Font.DemiBold
+            color: control.isPrimary ? Theme.white : control.tint
+        }
+    }
+    background: Rectangle {
+        radius: 7
+        color: control.isPrimary ? control.tint : Theme.alpha(control.tint, control.hovered ? 0.15 : 0.1)
+        border.width: control.isPrimary ? 0 : 0.5
+        border.color: Theme.alpha(control.tint, 0.25)
+    }
+}

@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+
+// A capsule segmented control. `segments` is a list of { id, label, icon (optional) };
+// `selection` is written only when the user chooses another segment.
+Rectangle {
+    id: picker
+    property var selection
+    property var segments: []
+    property color tint: Theme.indigo
+    // "compact" or "regular".
+    property string density: "regular"
+    property var hovering: undefined
+    readonly property int horizontalPadding: picker.density === "compact" ? 12 : 14
+    readonly property int verticalPadding: picker.density === "compact" ? 5 : 7
+    readonly property int labelFontSize: picker.density === "compact" ? 12 : 13
+    readonly property int iconFontSize: picker.density === "compact" ? 10 : 11
+    signal activated(var value)
+
+    implicitWidth: row.implicitWidth + 6
+    implicitHeight: Math.max(row.implicitHeight, 0) + 6
+    radius: height / 2
+    color: Theme.alpha(Theme.cardBackground, 0.7)
+    border.width: 0.5
+    border.color: Theme.alpha(Theme.label, 0.06)
+    clip: true
+
+    Row {
+        id: row
+        x: 3
+        y: 3
+        spacing: 2
+        Repeater {
+            model: picker.segments
+            delegate: AbstractButton {
+                id: segment
+                required property var modelData
+                readonly property bool isSelected: picker.selection === segment.modelData.id
+                readonly property bool isHovered: !segment.isSelected && picker.hovering === segment.modelData.id
+                readonly property bool hasIcon: (segment.modelData.icon || "").length > 0
+                objectName: "segment_" + segment.modelData.label
+                hoverEnabled: true
+                leftPadding: picker.horizontalPadding
+                rightPadding: picker.horizontalPadding
+                topPadding: picker.verticalPadding
+                bottomPadding: picker.verticalPadding
+                ToolTip.visible: segment.hovered
+                ToolTip.text: segment.modelData.label
+                onHoveredChanged: {
+                    if (segment.hovered)
+                        picker.hovering = segment.modelData.id
+                    else if (picker.hovering === segment.modelData.id)
+                        picker.hovering = undefined
+                }
+                onClicked: {
+                    if (picker.selection === segment.modelData.id)
+                        return
+                    picker.selection = segment.modelData.id
+                    picker.activated(segment.modelData.id)
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    visible: segment.isSelected || segment.isHovered
+                    color: segment.isSelected ? "transparent" : Theme.alpha(Theme.label, 0.06)
+                    gradient: segment.isSelected ? indicatorGradient : null
+                    Gradient {
+                        id: indicatorGradient
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.alpha(picker.tint, 0.95) }
+                        GradientStop { position: 1; color: Theme.alpha(picker.tint, 0.78) }
+                    }
+                }
+                contentItem: Row {
+                    spacing: segment.hasIcon ? 5 : 0
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: segment.hasIcon
+                        width: segment.hasIcon ? implicitWidth : 0
+                        name: segment.modelData.icon || ""
+                        size: picker.iconFontSize
+                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: segment.modelData.label
+                        font.family: Theme.fontFamily
+                        font.pixelSize: picker.labelFontSize
+                        font.weight: Font.DemiBold
+                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#include "views/shared/SymbolGlyphs.h"
+
+#include "platform/Log.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace tanvo {
+
+namespace {
+
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> entries{
+        // Sections of the main window.
+        {QStringLiteral("sun.max.fill"), QStringLiteral("wb_sunny")},
+        {QStringLiteral("person.3.fill"), QStringLiteral("groups")},
+        {QStringLiteral("star.fill"), QStringLiteral("star")},
+        {QStringLiteral("star"), QStringLiteral("star_border")},
+        {QStringLiteral("checklist"), QStringLiteral("checklist")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("back_hand")},
+        {QStringLiteral("scale.3d"), QStringLiteral("balance")},
+        {QStringLiteral("arrow.uturn.forward.circle.fill"), QStringLiteral("redo")},
+        {QStringLiteral("chart.xyaxis.line"), QStringLiteral("show_chart")},
+        {QStringLiteral("bubble.left.and.bubble.right.fill"), QStringLiteral("forum")},
+        {QStringLiteral("note.text"), QStringLiteral("description")},
+        {QStringLiteral("person.crop.rectangle.stack.fill"), QStringLiteral("contacts")},
+        {QStringLiteral("briefcase.fill"), QStringLiteral("work")},
+        {QStringLiteral("folder.badge.gearshape"), QStringLiteral("folder_special")},
+        // Shell chrome.
+        {QStringLiteral("brain.head.profile"), QStringLiteral("psychology")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("view_sidebar")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
+        {QStringLiteral("xmark"), QStringLiteral("close")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
+        {QStringLiteral("gearshape"), QStringLiteral("settings")},
+        {QStringLiteral("eject.circle"), QStringLiteral("eject")},
+        {QStringLiteral("play.fill"), QStringLiteral("play_arrow")},
+        {QStringLiteral("pause.fill"), QStringLiteral("pause")},
+        {QStringLiteral("stop.fill"), QStringLiteral("stop")},
+        {QStringLiteral("play.circle.fill"), QStringLiteral("play_circle")},
+        {QStringLiteral("pause.circle.fill"), QStringLiteral("pause_circle")},
+        {QStringLiteral("record.circle.fill"), QStringLiteral("radio_button_checked")},
+        {QStringLiteral("record.circle"), QStringLiteral("radio_button_checked")},
+        {QStringLiteral("square.and.pencil"), QStringLiteral("edit_note")},
+        {QStringLiteral("waveform.badge.mic"), QStringLiteral("graphic_eq")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("refresh")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("sync")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("open_in_new")},
+        {QStringLiteral("calendar.badge.exclamationmark"), QStringLiteral("event_busy")},
+        {QStringLiteral("calendar"), QStringLiteral("calendar_today")},
+        {QStringLiteral("macwindow"), QStringLiteral("web_asset")},
+        {QStringLiteral("macwindow.on.rectangle"), QStringLiteral("picture_in_picture")},
+        {QStringLiteral("info.circle"), QStringLiteral("info")},
+        {QStringLiteral("power"), QStringLiteral("power_settings_new")},
+        {QStringLiteral("arrow.clockwise.circle.fill"), QStringLiteral("restart_alt")},
+        {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("download_for_offline")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("download")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("check_circle_outline")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check_circle")},
+        {QStringLiteral("scissors"), QStringLiteral("content_cut")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron_right")},
+        {QStringLiteral("chevron.down"), QStringLiteral("expand_more")},
+        {QStringLiteral("plus"), QStringLiteral("add")},
+        {QStringLiteral("trash"), QStringLiteral("delete")},
+        {QStringLiteral("mic.fill"), QStringLiteral("mic")},
+        {QStringLiteral("sparkles"), QStringLiteral("auto_awesome")},
+        {QStringLiteral("line.3.horizontal.decrease.circle"), QStringLiteral("filter_list")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning")},
+        {QStringLiteral("doc.text"), QStringLiteral("article")},
+        {QStringLiteral("person.fill"), QStringLiteral("person")},
+        {QStringLiteral("clock"), QStringLiteral("schedule")},
+        {QStringLiteral("flag.fill"), QStringLiteral("flag")},
+        {QStringLiteral("tag"), QStringLiteral("sell")},
+        {QStringLiteral("link"), QStringLiteral("link")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("ios_share")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("content_copy")},
+    };
+    return entries;
+}
+
+}  // namespace
+
+QString SymbolGlyphs::glyph(const QString& symbolName)
+{
+    const auto found = table().constFind(symbolName);
+    if (found != table().constEnd())
+        return *found;
+    static QSet<QString> reported;
+    if (!symbolName.isEmpty() && !reported.contains(symbolName)) {
+        reported.insert(symbolName);
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("Icon"), QStringLiteral("no glyph for symbol ") + symbolName);
+    }
+    return QStringLiteral("circle");
+}
+
+bool SymbolGlyphs::isKnown(const QString& symbolName)
+{
+    return table().contains(symbolName);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QDBusVariant>
+#include <QQmlEngine>
+
+namespace tanvo {
+
+class UserDefaults;
+
+// The look of every window: the adaptive light and dark colours, the named accent colours and
+// the type and spacing scale. Views take every colour and size from here.
+//
+// Dark when "useDarkMode" is true; otherwise it follows the desktop's preference, read from the
+// portal's `org.freedesktop.appearance` `color-scheme` (1 = prefer dark) over the session bus
+// and followed while the application runs. Without a portal the light look is used.
+class Theme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool isDark READ isDark NOTIFY isDarkChanged)
+    Q_PROPERTY(bool systemPrefersDark READ systemPrefersDark NOTIFY systemPrefersDarkChanged)
+
+    // Adaptive colours.
+    Q_PROPERTY(QColor windowBackground READ windowBackground NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor cardBackground READ cardBackground NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor secondaryText READ secondaryText NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor userBubble READ userBubble NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor assistantBubble READ assistantBubble NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor border READ border NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor hoverFill READ hoverFill NOTIFY isDarkChanged)
+    // The toolkit's label colours (primary, secondary, tertiary text of controls).
+    Q_PROPERTY(QColor label READ label NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor tertiaryLabel READ tertiaryLabel NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor sidebarBackground READ sidebarBackground NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY isDarkChanged)
+    Q_PROPERTY(QColor divider READ divider NOTIFY isDarkChanged)
+
+    // Fixed accents (hex colours of the design) and the system colours.
+    Q_PROPERTY(QColor indigo READ indigo CONSTANT)    // 5856D6
+    Q_PROPERTY(QColor violet READ violet CONSTANT)    // 8B5CF6
+    Q_PROPERTY(QColor amber READ amber CONSTANT)      // F59E0B
+    Q_PROPERTY(QColor emerald READ emerald CONSTANT)  // 10B981
+    Q_PROPERTY(QColor sky READ sky CONSTANT)          // 0EA5E9
+    Q_PROPERTY(QColor rose READ rose CONSTANT)        // EF4444
+    Q_PROPERTY(QColor pink READ pink CONSTANT)        // EC4899
+    Q_PROPERTY(QColor cyan READ cyan CONSTANT)        // 06B6D4
+    Q_PROPERTY(QColor orangeAccent READ orangeAccent CONSTANT)  // F97316
+    Q_PROPERTY(QColor systemRed READ systemRed CONSTANT)
+    Q_PROPERTY(QColor systemOrange READ systemOrange CONSTANT)
+    Q_PROPERTY(QColor systemYellow READ systemYellow CONSTANT)
+    Q_PROPERTY(QColor systemPurple READ systemPurple CONSTANT)
+    Q_PROPERTY(QColor systemGreen READ systemGreen CONSTANT)
+    Q_PROPERTY(QColor teal READ teal CONSTANT)
+    Q_PROPERTY(QColor white READ white CONSTANT)
+
+    // Type scale in pixels, named after the design's text styles.
+    Q_PROPERTY(int fontBody MEMBER m_fontBody CONSTANT)
+    Q_PROPERTY(int fontCallout MEMBER m_fontCallout CONSTANT)
+    Q_PROPERTY(int fontSubheadline MEMBER m_fontSubheadline CONSTANT)
+    Q_PROPERTY(int fontCaption MEMBER m_fontCaption CONSTANT)
+    Q_PROPERTY(int fontCaption2 MEMBER m_fontCaption2 CONSTANT)
+    Q_PROPERTY(int fontTitle2 MEMBER m_fontTitle2 CONSTANT)
+    Q_PROPERTY(int fontTitle3 MEMBER m_fontTitle3 CONSTANT)
+    Q_PROPERTY(int fontLargeTitle MEMBER m_fontLargeTitle CONSTANT)
+    Q_PROPERTY(QString fontFamily MEMBER m_fontFamily CONSTANT)
+    Q_PROPERTY(QString iconFontFamily MEMBER m_iconFontFamily CONSTANT)
+
+    // Spacing and shape scale.
+    Q_PROPERTY(int spacingTiny MEMBER m_spacingTiny CONSTANT)      // 2
+    Q_PROPERTY(int spacingSmall MEMBER m_spacingSmall CONSTANT)    // 4
+    Q_PROPERTY(int spacingCompact MEMBER m_spacingCompact CONSTANT)  // 6
+    Q_PROPERTY(int spacingMedium MEMBER m_spacingMedium CONSTANT)  // 8
+    Q_PROPERTY(int spacingRegular MEMBER m_spacingRegular CONSTANT)  // 10
+    Q_PROPERTY(int spacingLarge MEMBER m_spacingLarge CONSTANT)    // 12
+    Q_PROPERTY(int spacingXLarge MEMBER m_spacingXLarge CONSTANT)  // 16
+    Q_PROPERTY(int spacingHuge MEMBER m_spacingHuge CONSTANT)      // 24
+    Q_PROPERTY(int radiusSmall MEMBER m_radiusSmall CONSTANT)      // 6
+    Q_PROPERTY(int radiusMedium MEMBER m_radiusMedium CONSTANT)    // 8
+    Q_PROPERTY(int radiusLarge MEMBER m_radiusLarge CONSTANT)      // 12
+    Q_PROPERTY(int hairline MEMBER m_hairline CONSTANT)            // 1
+
+public:
+    explicit Theme(UserDefaults& defaults, QObject* parent = nullptr);
+
+    static Theme& shared();
+    static Theme* create(QQmlEngine*, QJSEngine*);
+
+    bool isDark() const { return m_isDark; }
+    bool systemPrefersDark() const { return m_systemPrefersDark; }
+    // The portal's answer (or a test's): 0 no preference, 1 prefer dark, 2 prefer light.
+    void setSystemColorScheme(uint scheme);
+
+    QColor windowBackground() const;
+    QColor cardBackground() const;
+    QColor primaryText() const;
+    QColor secondaryText() const;
+    QColor userBubble() const;
+    QColor assistantBubble() const;
+    QColor border() const;
+    QColor hoverFill() const;
+    QColor label() const;
+    QColor secondaryLabel() const;
+    QColor tertiaryLabel() const;
+    QColor sidebarBackground() const;
+    QColor selectionFill() const;
+    QColor divider() const;
+
+    static QColor indigo();
+    static QColor violet();
+    static QColor amber();
+    static QColor emerald();
+    static QColor sky();
+    static QColor rose();
+    static QColor pink();
+    static QColor cyan();
+    static QColor orangeAccent();
+    static QColor systemRed();
+    static QColor systemOrange();
+    static QColor systemYellow();
+    static QColor systemPurple();
+    static QColor systemGreen();
+    static QColor teal();
+    static QColor white();
+
+    // A colour of the given opacity (multiplied with the colour's own).
+    Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
+
+signals:
+    void isDarkChanged();
+    void systemPrefersDarkChanged();
+
+private slots:
+    void portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+
+private:
+    void readPortal();
+    void recompute();
+
+    UserDefaults& m_defaults;
+    bool m_isDark = false;
+    bool m_systemPrefersDark = false;
+
+    int m_fontBody = 13;
+    int m_fontCallout = 12;
+    int m_fontSubheadline = 11;
+    int m_fontCaption = 10;
+    int m_fontCaption2 = 10;
+    int m_fontTitle2 = 17;
+    int m_fontTitle3 = 15;
+    int m_fontLargeTitle = 26;
+    QString m_fontFamily = QStringLiteral("Inter");
+    QString m_iconFontFamily = QStringLiteral("Material Icons");
+
+    int m_spacingTiny = 2;
+    int m_spacingSmall = 4;
+    int m_spacingCompact = 6;
+    int m_spacingMedium = 8;
+    int m_spacingRegular = 10;
+    int m_spacingLarge = 12;
+    int m_spacingXLarge = 16;
+    int m_spacingHuge = 24;
+    int m_radiusSmall = 6;
+    int m_radiusMedium = 8;
+    int m_radiusLarge = 12;
+    int m_hairline = 1;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,284 @@
+// The sidebar's and the tray panel's view models over a real store, the model badge, the tray
+// icon's pulse, the update row against a slow local server and the single-instance socket.
+#include "ShellSupport.h"
+
+#include "app/MenuBarLabelViewModel.h"
+#include "app/MenuBarViewModel.h"
+#include "app/ModelStatusViewModel.h"
+#include "app/RecordingStatusViewModel.h"
+#include "app/SingleInstance.h"
+#include "app/UpdateControlViewModel.h"
+#include "models/Meeting.h"
+#include "models/MeetingValueRecords.h"
+#include "platform/Ids.h"
+#include "store/DataContext.h"
+#include "store/ModelContainer.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct StoreFixture {
+    ModelContainer container{makeTemporaryFolder(QStringLiteral("store")) + QStringLiteral("/store.sqlite"),
+                             StoreSchema{{&Meeting::schema()}}};
+    DataContext& context = container.mainContext();
+
+    std::shared_ptr<Meeting> addMeeting(const QString& title, const QList<bool>& completedItems = {}, const QString& rawItems = {})
+    {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
+        if (!rawItems.isEmpty()) {
+            meeting->setActionItemsJSON(rawItems);
+        } else if (!completedItems.isEmpty()) {
+            QList<ActionItem> items;
+            for (bool done : completedItems) {
+                ActionItem item = ActionItem::make(QStringLiteral("Task"));
+                item.isCompleted = done;
+                items.append(item);
+            }
+            meeting->setActionItems(items);
+        }
+        context.insert(meeting);
+        context.save();
+        return meeting;
+    }
+};
+
+}  // namespace
+
+TEST(MenuBarPanel, OpenTasksCountEveryMeetingAndSkipBrokenLists)
+{
+    StoreFixture store;
+    auto defaults = makeDefaults(QStringLiteral("panel"));
+    AppNotificationCenter center;
+    MeetingsQuery query(MeetingsQuery::Order::createdAtNewestFirst, &store.context);
+    MenuBarViewModel panel(*defaults, center, &query);
+    QSignalSpy tasks(&panel, &MenuBarViewModel::openTasksChanged);
+    EXPECT_EQ(panel.openTasksSummaryText(), QStringLiteral("All clear today"));
+
+    store.addMeeting(QStringLiteral("Done only"), {true, true});
+    EXPECT_EQ(panel.openTasksSummaryText(), QStringLiteral("All clear today"));
+    store.addMeeting(QStringLiteral("Broken"), {}, QStringLiteral("{not an array"));
+    store.addMeeting(QStringLiteral("One open"), {false, true});
+    EXPECT_EQ(panel.openTasksSummaryText(), QStringLiteral("1 open task"));
+    store.addMeeting(QStringLiteral("Personal Tasks"), {false});
+    EXPECT_EQ(panel.openTasksSummaryText(), QStringLiteral("2 open tasks"));
+    EXPECT_GE(tasks.count(), 4);
+
+    QSignalSpy greeting(&panel, &MenuBarViewModel::greetingTextChanged);
+    defaults->setValue(QStringLiteral("userName"), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(greeting.count(), 1);
+    EXPECT_EQ(panel.greetingText(), QStringLiteral("Hi, Ann"));
+}
+
+TEST(RecordingStatus, StatesOfTheRecordingBlock)
+{
+    StoreFixture store;
+    const auto meeting = store.addMeeting(QStringLiteral(" Design review "));
+    const auto blank = store.addMeeting(QStringLiteral("  \n"));
+    AppNotificationCenter center;
+    RecordingCapture capture;
+    MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    RecordingStatusViewModel sidebar(capture, center, &query);
+    EXPECT_FALSE(sidebar.isVisible());
+
+    capture.record(uuidText(meeting->id()), 65.9);
+    EXPECT_TRUE(sidebar.isVisible());
+    EXPECT_EQ(sidebar.statusText(), QStringLiteral("Recording"));
+    EXPECT_EQ(sidebar.elapsedText(), QStringLiteral("1:05"));
+    EXPECT_EQ(sidebar.meetingTitle(), QStringLiteral(" Design review "));
+    EXPECT_TRUE(sidebar.controlsEnabled());
+    EXPECT_EQ(sidebar.pauseResumeTitle(), QStringLiteral("Pause"));
+
+    sidebar.togglePauseResume();
+    EXPECT_EQ(sidebar.statusText(), QStringLiteral("Recording paused"));
+    EXPECT_EQ(sidebar.pauseResumeIcon(), QStringLiteral("play.fill"));
+    capture.resumeFails = true;
+    sidebar.togglePauseResume();
+    EXPECT_TRUE(sidebar.isPaused()) << "a failed resume stays paused";
+
+    // Finalizing after Stop: no time, buttons off, the finalize text or its default.
+    MacCaptureControl::State finalizing;
+    finalizing.isFinalizingTranscription = true;
+    finalizing.isPaused = true;
+    finalizing.activeMeetingID = uuidText(meeting->id());
+    capture.setState(finalizing);
+    EXPECT_TRUE(sidebar.isVisible());
+    EXPECT_EQ(sidebar.statusText(), QStringLiteral("Finalizing recording"));
+    EXPECT_FALSE(sidebar.showsElapsed());
+    EXPECT_FALSE(sidebar.controlsEnabled());
+    EXPECT_TRUE(sidebar.isPaused()) << "the dot follows the pause flag";
+    finalizing.finalizeStatus = QStringLiteral("   ");
+    capture.setState(finalizing);
+    EXPECT_EQ(sidebar.statusText(), QStringLiteral("   "));
+
+    // A blank title: the sidebar hides it, the panel shows it as stored.
+    capture.record(uuidText(blank->id()));
+    EXPECT_FALSE(sidebar.hasMeetingTitle());
+    RecordingStatusViewModel panel(capture, center, &query);
+    panel.setPlacement(RecordingStatusViewModel::Placement::Panel);
+    EXPECT_TRUE(panel.hasMeetingTitle());
+    capture.record(uuidText(QUuid::createUuid()));
+    EXPECT_FALSE(panel.hasMeetingTitle());
+    EXPECT_TRUE(panel.canOpen());
+}
+
+TEST(RecordingStatus, StopAsksTheMainWindowAndOpenNavigatesAfterPointZeroFiveSeconds)
+{
+    StoreFixture store;
+    AppNotificationCenter center;
+    RecordingCapture capture;
+    MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    RecordingStatusViewModel panel(capture, center, &query);
+    PostRecorder recorder(center);
+    const QString id = uuidText(QUuid::createUuid());
+    capture.record(id);
+    panel.stop();
+    EXPECT_EQ(recorder.names(), (QStringList{"macStopActiveMeetingRecording"}));
+    EXPECT_TRUE(capture.calls.isEmpty()) << "the block never stops the capture itself";
+    recorder.posts.clear();
+    recorder.restartClock();
+    panel.openActiveMeeting();
+    QTest::qWait(120);
+    ASSERT_EQ(recorder.posts.size(), 1);
+    EXPECT_EQ(recorder.posts[0].name, QStringLiteral("macNavigateToMeeting"));
+    EXPECT_EQ(recorder.posts[0].userInfo, (QVariantMap{{"meetingID", id}}));
+    EXPECT_GE(recorder.posts[0].atMs, 45);
+}
+
+TEST(ModelStatus, BadgeNamesTheCatalogueEntryAndTheUnloadButtonFollowsAvailability)
+{
+    LocalModelStatus models;
+    models.setCatalogue({{QStringLiteral("qwen3-1.7b-4bit"), QStringLiteral("Qwen3 1.7B")}});
+    ModelStatusViewModel badge(models);
+    QSignalSpy changes(&badge, &ModelStatusViewModel::changed);
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
+    EXPECT_FALSE(badge.canUnload());
+    EXPECT_EQ(badge.unloadTooltip(), QStringLiteral("No loaded model to unload"));
+
+    models.setLoadedModelID(QStringLiteral("qwen3-1.7b-4bit"));
+    models.setHasAvailableModel(true);
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("Qwen3 1.7B"));
+    EXPECT_TRUE(badge.hasLoadedModel());
+    EXPECT_EQ(badge.unloadTooltip(), QStringLiteral("Unload model from memory"));
+    badge.unload();
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
+    EXPECT_TRUE(badge.canUnload());
+
+    models.setLoadedModelID(QStringLiteral("cloud-model"));
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model")) << "the identifier itself is never shown";
+    EXPECT_GE(changes.count(), 4);
+}
+
+TEST(MenuBarLabel, IconWhileIdleTimerWhileRecordingPulseStopsWithTheRecording)
+{
+    RecordingCapture capture;
+    MenuBarLabelViewModel label(capture);
+    EXPECT_FALSE(label.isRecording());
+    EXPECT_EQ(label.accessibilityLabel(), QStringLiteral("Tanvo"));
+
+    capture.record(QStringLiteral("M"), 3600);
+    EXPECT_EQ(label.text(), QStringLiteral("🔴  1:00:00"));
+    EXPECT_EQ(label.accessibilityLabel(), QStringLiteral("Tanvo — recording 1:00:00"));
+    EXPECT_TRUE(label.pulse());
+    QSignalSpy pulses(&label, &MenuBarLabelViewModel::pulseChanged);
+    QTest::qWait(750);
+    EXPECT_EQ(pulses.count(), 1);
+    EXPECT_DOUBLE_EQ(label.opacity(), 0.6);
+
+    capture.record(QStringLiteral("M"), 59.9, /*paused*/ true);
+    EXPECT_EQ(label.text(), QStringLiteral("⏸️  0:59"));
+    EXPECT_EQ(label.accessibilityLabel(), QStringLiteral("Tanvo — recording paused at 0:59"));
+    EXPECT_DOUBLE_EQ(label.opacity(), 1.0);
+
+    capture.setState({});
+    EXPECT_FALSE(label.pulse());
+    EXPECT_TRUE(label.text().isEmpty());
+}
+
+namespace {
+
+// A manifest server that answers after a delay with the given status.
+class SlowServer : public QObject {
+public:
+    SlowServer(int delayMs, int status) : m_delayMs(delayMs), m_status(status)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                QTimer::singleShot(m_delayMs, socket, [this, socket] {
+                    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(m_status) +
+                                  " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                    socket->disconnectFromHost();
+                });
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/update.json").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    int m_delayMs;
+    int m_status;
+};
+
+}  // namespace
+
+TEST(UpdateControl, ALongCheckReportsItsOutcomeWhenItEndsNotEarly)
+{
+    SlowServer server(2000, 404);
+    auto defaults = makeDefaults(QStringLiteral("update"));
+    auto updates = makeUpdateService(*defaults, server.url());
+    UpdateControlViewModel control(*updates);
+    EXPECT_EQ(control.title(), QStringLiteral("Check for Updates"));
+
+    control.updateButtonAction();
+    EXPECT_TRUE(control.checkingForUpdates());
+    EXPECT_EQ(control.title(), QStringLiteral("Checking for Updates"));
+    EXPECT_FALSE(control.isEnabled());
+    EXPECT_EQ(control.trailingIndicator(), QStringLiteral("spinner"));
+    QTest::qWait(1400);
+    EXPECT_TRUE(control.checkingForUpdates()) << "the check still runs after 1.2 s";
+    EXPECT_FALSE(control.hasStatusMessage());
+    QTRY_VERIFY_WITH_TIMEOUT(!control.checkingForUpdates(), 5000);
+    EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
+    QTRY_VERIFY_WITH_TIMEOUT(!control.hasStatusMessage(), 3500);
+}
+
+TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
+{
+    SlowServer server(0, 404);
+    auto defaults = makeDefaults(QStringLiteral("update-quick"));
+    auto updates = makeUpdateService(*defaults, server.url());
+    UpdateControlViewModel control(*updates);
+    QElapsedTimer clock;
+    clock.start();
+    control.updateButtonAction();
+    QTRY_VERIFY_WITH_TIMEOUT(control.hasStatusMessage(), 3000);
+    EXPECT_GE(clock.elapsed(), 1150);
+    EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
+}
+
+TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningOne)
+{
+    const QString socket = makeTemporaryFolder(QStringLiteral("socket")) + QStringLiteral("/tanvo.socket");
+    SingleInstance first(socket);
+    ASSERT_TRUE(first.becomePrimary());
+    SingleInstance second(socket);
+    EXPECT_FALSE(second.becomePrimary());
+
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+    bool delivered = false;
+    // The sender blocks; run it once the event loop turns so the primary can answer.
+    QTimer::singleShot(0, [&] { delivered = SingleInstance::sendToPrimary(socket, {QStringLiteral("/tmp/x.meetingclip")}, 3000); });
+    QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 4000);
+    EXPECT_EQ(activations.at(0).at(0).toStringList(), (QStringList{"/tmp/x.meetingclip"}));
+}

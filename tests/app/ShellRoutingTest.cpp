@@ -1,0 +1,383 @@
+// The main view's command routing, the root gate and the application delegate.
+#include "ShellSupport.h"
+
+#include "app/MacAppDelegate.h"
+#include "app/MacMainViewModel.h"
+#include "app/MacRootViewModel.h"
+#include "app/MacSidebarItem.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+using Names = AppNotificationCenter;
+
+namespace {
+
+struct MainViewFixture {
+    std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("main-view"));
+    std::unique_ptr<UpdateService> updates = makeUpdateService(*defaults);
+    AppNotificationCenter center;
+    RecordingCapture capture;
+    MacMainViewModel view{center, capture, *updates};
+    PostRecorder recorder{center};
+    MainViewFixture() { view.start(); }
+
+    void post(const char* name, const QVariantMap& info = {})
+    {
+        recorder.restartClock();
+        recorder.posts.clear();
+        center.post(QString::fromLatin1(name), info);
+    }
+    // The follow-ups (everything posted after the command itself).
+    QList<Posted> followUps(int waitMs = 350)
+    {
+        QTest::qWait(waitMs);
+        return recorder.posts.mid(1);
+    }
+};
+
+int section(MacSidebarItem item)
+{
+    return int(item);
+}
+
+}  // namespace
+
+TEST(MacMainView, StartsOnTodayAndRoutesTheDetailColumn)
+{
+    MainViewFixture fixture;
+    auto& view = fixture.view;
+    EXPECT_EQ(view.selectedSidebar(), section(MacSidebarItem::today));
+    EXPECT_EQ(view.detailKind(), MacMainViewModel::DetailKind::Section);
+    EXPECT_EQ(view.detailTitle(), QStringLiteral("Today"));
+
+    QSignalSpy detail(&view, &MacMainViewModel::detailChanged);
+    view.setSearchText(QStringLiteral("  \n "));
+    EXPECT_EQ(view.detailKind(), MacMainViewModel::DetailKind::Section);
+    EXPECT_EQ(detail.count(), 0);
+    view.setSearchText(QStringLiteral(" budget\n"));
+    EXPECT_EQ(view.detailKind(), MacMainViewModel::DetailKind::SearchResults);
+    EXPECT_EQ(view.searchQuery(), QStringLiteral("budget"));
+    view.setSelectedSidebar(section(MacSidebarItem::notes));
+    EXPECT_EQ(view.detailKind(), MacMainViewModel::DetailKind::SearchResults);
+    view.selectSearchResult(QStringLiteral("contact"), QString());
+    EXPECT_TRUE(view.searchText().isEmpty());
+    EXPECT_EQ(view.detailTitle(), QStringLiteral("Contacts"));
+
+    view.setSelectedSidebar(-1);
+    EXPECT_EQ(view.detailKind(), MacMainViewModel::DetailKind::Placeholder);
+}
+
+TEST(MacMainView, SectionCommandsSwitchSectionsWithoutFollowUps)
+{
+    const struct {
+        const char* name;
+        MacSidebarItem section;
+    } cases[] = {
+        {Names::macNewMeeting, MacSidebarItem::meetings},     {Names::macNewNote, MacSidebarItem::notes},
+        {Names::macNewChat, MacSidebarItem::chat},            {Names::macOpenActionItems, MacSidebarItem::actionItems},
+        {Names::macOpenProjects, MacSidebarItem::projects},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainViewFixture fixture;
+        fixture.post(c.name);
+        EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
+        EXPECT_TRUE(fixture.followUps(200).isEmpty());
+    }
+}
+
+TEST(MacMainView, QuickActionsFollowUpAfterAboutPointFifteenSeconds)
+{
+    const struct {
+        const char* name;
+        MacSidebarItem section;
+        const char* followUp;
+    } cases[] = {
+        {Names::macStartQuickRecording, MacSidebarItem::meetings, Names::macPerformQuickRecording},
+        {Names::macCreateQuickNote, MacSidebarItem::notes, Names::macPerformQuickNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainViewFixture fixture;
+        fixture.post(c.name);
+        EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
+        const auto followUps = fixture.followUps();
+        ASSERT_EQ(followUps.size(), 1);
+        EXPECT_EQ(followUps[0].name, QString::fromLatin1(c.followUp));
+        EXPECT_TRUE(followUps[0].userInfo.isEmpty());
+        EXPECT_GE(followUps[0].atMs, 140);
+    }
+}
+
+TEST(MacMainView, NavigateToMeetingOpensItAboutPointZeroFiveSecondsLater)
+{
+    MainViewFixture fixture;
+    fixture.post(Names::macNavigateToMeeting, {{"meetingID", "not-a-uuid"}, {"autoStartRecording", true}});
+    EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::meetings));
+    auto followUps = fixture.followUps();
+    ASSERT_EQ(followUps.size(), 1);
+    EXPECT_EQ(followUps[0].name, QString::fromLatin1(Names::macOpenMeetingByID));
+    EXPECT_EQ(followUps[0].userInfo.value("meetingID").toString(), QStringLiteral("not-a-uuid"));
+    EXPECT_EQ(followUps[0].userInfo.value("autoStartRecording"), QVariant(true));
+    EXPECT_GE(followUps[0].atMs, 45);
+    EXPECT_LT(followUps[0].atMs, 140);
+
+    fixture.post(Names::macNavigateToMeeting, {{"meetingID", "M2"}, {"autoStartRecording", "yes"}});
+    followUps = fixture.followUps();
+    ASSERT_EQ(followUps.size(), 1);
+    EXPECT_EQ(followUps[0].userInfo.value("autoStartRecording"), QVariant(false));
+}
+
+TEST(MacMainView, UnusableUserInfoChangesNothing)
+{
+    const QVariantMap infos[] = {{}, {{"meetingID", ""}}, {{"meetingID", 42}}};
+    for (const auto& info : infos) {
+        MainViewFixture fixture;
+        fixture.view.setSelectedSidebar(section(MacSidebarItem::notes));
+        fixture.post(Names::macNavigateToMeeting, info);
+        EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::notes));
+        EXPECT_TRUE(fixture.followUps(150).isEmpty());
+    }
+}
+
+TEST(MacMainView, StoppingTheActiveRecordingOpensItsMeetingThenAsksToStop)
+{
+    MainViewFixture fixture;
+    fixture.post(Names::macStopActiveMeetingRecording);
+    EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::today));
+    EXPECT_TRUE(fixture.followUps(200).isEmpty());
+
+    const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    fixture.capture.record(id, 12, /*paused*/ true);
+    fixture.post(Names::macStopActiveMeetingRecording);
+    EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::meetings));
+    const auto followUps = fixture.followUps();
+    ASSERT_EQ(followUps.size(), 2);
+    EXPECT_EQ(followUps[0].name, QString::fromLatin1(Names::macOpenMeetingByID));
+    EXPECT_EQ(followUps[0].userInfo, (QVariantMap{{"meetingID", id}, {"autoStartRecording", false}}));
+    EXPECT_EQ(followUps[1].name, QString::fromLatin1(Names::macStopCaptureForMeeting));
+    EXPECT_EQ(followUps[1].userInfo, (QVariantMap{{"meetingID", id}}));
+    EXPECT_GE(followUps[1].atMs - followUps[0].atMs, 80);
+}
+
+TEST(MacMainView, SearchHitsNavigateByKind)
+{
+    const struct {
+        const char* kind;
+        const char* identifier;
+        MacSidebarItem section;
+        bool opensMeeting;
+    } cases[] = {
+        {"meeting", "M1", MacSidebarItem::meetings, true},     {"actionItem", "M2", MacSidebarItem::meetings, true},
+        {"decision", "M3", MacSidebarItem::meetings, true},    {"decision", "", MacSidebarItem::decisions, false},
+        {"project", "P", MacSidebarItem::projects, false},     {"note", "N", MacSidebarItem::notes, false},
+        {"commitment", "C", MacSidebarItem::commitments, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + c.identifier);
+        MainViewFixture fixture;
+        fixture.view.setShowSemanticPalette(true);
+        fixture.recorder.posts.clear();
+        fixture.view.handlePalettePick(QString::fromLatin1(c.kind), QString::fromLatin1(c.identifier));
+        EXPECT_FALSE(fixture.view.showSemanticPalette());
+        EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
+        QTest::qWait(120);
+        if (c.opensMeeting) {
+            ASSERT_EQ(fixture.recorder.posts.size(), 1);
+            EXPECT_EQ(fixture.recorder.posts[0].userInfo,
+                      (QVariantMap{{"meetingID", QString::fromLatin1(c.identifier)}, {"autoStartRecording", false}}));
+        } else {
+            EXPECT_TRUE(fixture.recorder.posts.isEmpty());
+        }
+    }
+}
+
+TEST(MacMainView, CoPilotCommandAsksForTheWindowAndCommandsQueuedWhileOpeningArrive)
+{
+    auto defaults = makeDefaults(QStringLiteral("queue"));
+    auto updates = makeUpdateService(*defaults);
+    AppNotificationCenter center;
+    RecordingCapture capture;
+    center.awaitMainWindow();
+    center.post(QString::fromLatin1(Names::macOpenCopilotWindow));
+    center.post(QString::fromLatin1(Names::macNewNote));
+    MacMainViewModel view(center, capture, *updates);
+    QSignalSpy copilot(&view, &MacMainViewModel::openCopilotWindowRequested);
+    view.start();
+    EXPECT_EQ(copilot.count(), 1);
+    EXPECT_EQ(view.selectedSidebar(), section(MacSidebarItem::notes));
+}
+
+TEST(MacRootView, OnboardingThenTermsThenTheMainView)
+{
+    using Screen = MacRootViewModel::Screen;
+    const struct {
+        const char* name;
+        QVariant onboarding;
+        QVariant terms;
+        Screen screen;
+    } cases[] = {
+        {"fresh start", {}, {}, Screen::Onboarding},
+        {"terms accepted earlier, onboarding not done", false, qint64(1), Screen::Onboarding},
+        {"onboarding done, no terms", true, {}, Screen::Terms},
+        {"terms version 0", true, qint64(0), Screen::Terms},
+        {"terms version -1", true, qint64(-1), Screen::Terms},
+        {"terms version 1", true, qint64(1), Screen::Main},
+        {"terms version 2", true, qint64(2), Screen::Main},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto defaults = makeDefaults(QString::fromLatin1(c.name));
+        defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), c.onboarding);
+        defaults->setValue(QStringLiteral("acceptedTermsVersion"), c.terms);
+        MacRootViewModel gate(*defaults);
+        EXPECT_EQ(gate.screen(), c.screen);
+    }
+}
+
+TEST(MacRootView, FinishingOnboardingTurnsTheCloudMirrorOnAndResettingItReturns)
+{
+    auto defaults = makeDefaults(QStringLiteral("gate"));
+    defaults->setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    MacRootViewModel gate(*defaults);
+    QSignalSpy changes(&gate, &MacRootViewModel::screenChanged);
+    gate.completeOnboarding();
+    EXPECT_EQ(defaults->value(QStringLiteral("iCloudSyncEnabled")), QVariant(true));
+    EXPECT_EQ(gate.screen(), MacRootViewModel::Screen::Terms);
+    gate.acceptTerms();
+    EXPECT_EQ(gate.screen(), MacRootViewModel::Screen::Main);
+    defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), false);
+    EXPECT_EQ(gate.screen(), MacRootViewModel::Screen::Onboarding);
+    EXPECT_EQ(changes.count(), 3);
+}
+
+namespace {
+
+struct DelegateFixture {
+    std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("delegate"));
+    RecordingCapture capture;
+    bool visibleMainWindow = false;
+    QStringList events;
+    std::unique_ptr<MacAppDelegate> delegate;
+    DelegateFixture()
+    {
+        MacAppDelegate::Platform platform;
+        platform.hasVisibleMainCapableWindow = [this] { return visibleMainWindow; };
+        platform.closeMainCapableWindows = [this] {
+            events << QStringLiteral("close windows");
+            visibleMainWindow = false;
+        };
+        platform.terminate = [this] { events << QStringLiteral("terminate"); };
+        platform.exitProcess = [this](int status) { events << QStringLiteral("exit %1").arg(status); };
+        delegate = std::make_unique<MacAppDelegate>(*defaults, capture, platform);
+    }
+};
+
+}  // namespace
+
+TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
+{
+    const struct {
+        const char* name;
+        QVariant stored;
+        bool keepRunning;
+    } cases[] = {{"absent", {}, true}, {"true", true, true}, {"false", false, false}, {"text", QStringLiteral("no"), true}, {"number", qint64(0), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelegateFixture fixture;
+        fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), c.stored);
+        EXPECT_EQ(fixture.delegate->keepRunningInBackground(), c.keepRunning);
+        EXPECT_EQ(fixture.delegate->applicationShouldTerminateAfterLastWindowClosed(), !c.keepRunning);
+    }
+}
+
+TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)
+{
+    DelegateFixture fixture;
+    fixture.visibleMainWindow = true;
+    fixture.delegate->requestTermination();
+    QTest::qWait(10);
+    EXPECT_EQ(fixture.events, (QStringList{"close windows"}));
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::accessory);
+
+    fixture.delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+}
+
+TEST(MacAppDelegate, ClosingTheLastMainWindowGoesToTheTrayAfterPointThreeSeconds)
+{
+    DelegateFixture fixture;
+    // Before any window became main nothing changes.
+    fixture.delegate->windowWillClose(true);
+    QTest::qWait(400);
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+
+    fixture.delegate->windowDidBecomeMain();
+    fixture.visibleMainWindow = true;
+    fixture.delegate->windowWillClose(true);
+    QTest::qWait(400);
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+
+    fixture.visibleMainWindow = false;
+    fixture.delegate->windowWillClose(/*canBecomeMain*/ false);
+    QTest::qWait(400);
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+    fixture.delegate->windowWillClose(true);
+    QTest::qWait(150);
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+    QTest::qWait(250);
+    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::accessory);
+}
+
+TEST(MacAppDelegate, QuittingDuringARecordingStopsAndKeepsItBeforeTheProcessEnds)
+{
+    DelegateFixture fixture;
+    fixture.capture.record(QStringLiteral("M1"));
+    QObject sink;
+    QObject::connect(&fixture.capture, &MacCaptureControl::stateChanged, &sink,
+                     [&] { fixture.events << QStringLiteral("capture changed"); });
+    fixture.delegate->quitApplication();
+    EXPECT_TRUE(fixture.delegate->userInitiatedQuit());
+    EXPECT_TRUE(fixture.events.isEmpty()) << "nothing ends before the recording is kept";
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.capture.calls, (QStringList{"stopKeepingRecording", "saved"}));
+    EXPECT_EQ(fixture.events, (QStringList{"capture changed", "terminate"}));
+    QTest::qWait(1100);
+    EXPECT_EQ(fixture.events.last(), QStringLiteral("exit 0"));
+}
+
+TEST(MacAppDelegate, WithKeepRunningOffAQuitDuringARecordingAlsoKeepsIt)
+{
+    DelegateFixture fixture;
+    fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), false);
+    fixture.capture.record(QStringLiteral("M1"));
+    fixture.delegate->requestTermination();
+    QTest::qWait(100);
+    EXPECT_EQ(fixture.capture.calls, (QStringList{"stopKeepingRecording", "saved"}));
+    EXPECT_EQ(fixture.events, (QStringList{"terminate"}));
+}
+
+TEST(MacAppDelegate, OnlyClipFilesReachTheViewerAndAnswersReachTheirService)
+{
+    DelegateFixture fixture;
+    QSignalSpy clips(fixture.delegate.get(), &MacAppDelegate::clipFileRequested);
+    fixture.delegate->openFiles({"/tmp/a.meetingclip", "/tmp/notes.txt", "/tmp/B.MEETINGCLIP", "/tmp/a.meetingclip"});
+    ASSERT_EQ(clips.count(), 3);
+    EXPECT_EQ(clips.at(1).at(0).toString(), QStringLiteral("/tmp/B.MEETINGCLIP"));
+
+    QStringList answers;
+    fixture.delegate->setNotificationResponseHandler(QStringLiteral("ParlwiseMac.CalendarMeetingReminder"),
+                                                     [&](const QString& action, const QVariantMap& info) {
+                                                         answers << action + QLatin1Char(':') + info.value("calendarEventID").toString();
+                                                     });
+    EXPECT_TRUE(fixture.delegate->didReceiveNotificationResponse(QStringLiteral("ParlwiseMac.CalendarMeetingReminder"),
+                                                                 QStringLiteral("ParlwiseMac.StartRecording"), {{"calendarEventID", "E1"}}));
+    EXPECT_TRUE(answers.isEmpty()) << "the handler runs after the callback returned";
+    EXPECT_FALSE(fixture.delegate->didReceiveNotificationResponse(QStringLiteral("Other"), QStringLiteral("x"), {}));
+    QTest::qWait(10);
+    EXPECT_EQ(answers, (QStringList{"ParlwiseMac.StartRecording:E1"}));
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Shared pieces of the shell's tests: a settings store, an update service that talks to
+// nothing, a capture state the tests drive, and a recorder of posted commands with their times.
+#include "app/CaptureControl.h"
+#include "integrations/UpdateService.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTest>
+
+#include <memory>
+
+namespace tanvo::test {
+
+struct Posted {
+    QString name;
+    QVariantMap userInfo;
+    qint64 atMs;
+};
+
+class PostRecorder {
+public:
+    explicit PostRecorder(AppNotificationCenter& center)
+    {
+        m_clock.start();
+        QObject::connect(&center, &AppNotificationCenter::posted, &m_context,
+                         [this](const QString& name, const QVariantMap& info) { posts.append({name, info, m_clock.elapsed()}); });
+    }
+    void restartClock() { m_clock.restart(); }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto& post : posts)
+            list << post.name;
+        return list;
+    }
+    QList<Posted> posts;
+
+private:
+    QObject m_context;
+    QElapsedTimer m_clock;
+};
+
+// The capture service's side as the shell sees it, with a record of what was asked of it.
+class RecordingCapture : public MacCaptureControl {
+public:
+    QStringList calls;
+    bool resumeFails = false;
+    void pauseCapture() override
+    {
+        calls << QStringLiteral("pause");
+        auto next = state();
+        next.isPaused = true;
+        setState(next);
+    }
+    bool resumeCapture(QString* error) override
+    {
+        calls << QStringLiteral("resume");
+        if (resumeFails) {
+            *error = QStringLiteral("device gone");
+            return false;
+        }
+        auto next = state();
+        next.isPaused = false;
+        setState(next);
+        return true;
+    }
+    void stopKeepingRecording(std::function<void()> done) override
+    {
+        calls << QStringLiteral("stopKeepingRecording");
+        // Saving takes a moment; the shell must wait for it.
+        QTimer::singleShot(50, this, [this, done] {
+            calls << QStringLiteral("saved");
+            setState({});
+            done();
+        });
+    }
+    void record(const QString& meetingID, double duration = 65.9, bool paused = false)
+    {
+        State next;
+        next.isCapturing = true;
+        next.isPaused = paused;
+        next.duration = duration;
+        next.activeMeetingID = meetingID;
+        setState(next);
+    }
+};
+
+inline std::unique_ptr<UserDefaults> makeDefaults(const QString& name)
+{
+    return std::make_unique<UserDefaults>(makeTemporaryFolder(name) + QStringLiteral("/defaults.sqlite"));
+}
+
+inline std::unique_ptr<UpdateService> makeUpdateService(UserDefaults& defaults, const QString& manifestURL = {})
+{
+    UpdateService::Configuration configuration;
+    configuration.settings = &defaults;
+    configuration.downloadFolder = makeTemporaryFolder(QStringLiteral("updates"));
+    configuration.currentVersion = QStringLiteral("1.0");
+    configuration.currentBuild = QStringLiteral("1");
+    configuration.systemVersion = QStringLiteral("12");
+    configuration.allowInsecureLoopbackForTesting = true;
+    configuration.manifestTimeoutMs = 10'000;
+    if (!manifestURL.isEmpty())
+        defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), manifestURL);
+    else
+        defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), QStringLiteral("http://127.0.0.1:9/none.json"));
+    return std::make_unique<UpdateService>(configuration);
+}
+
+}  // namespace tanvo::test

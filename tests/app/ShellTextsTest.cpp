@@ -1,0 +1,208 @@
+// The shell's computed texts and rules that need no window: elapsed times, sections, greeting,
+// open tasks, version text, calendar rows and clip files. Each table row is one case; add a
+// row to add a case.
+#include "app/MacSidebarItem.h"
+#include "app/MeetingClip.h"
+#include "app/MenuBarViewModel.h"
+#include "app/RecordingDuration.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tanvo;
+
+TEST(FormatRecordingDuration, MinutesBelowAnHourAndHoursFromThen)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},          {61, "1:01"},     {3599, "59:59"},  {3599.9, "59:59"}, {3600, "1:00:00"},
+        {36125, "10:02:05"},  {-5, "0:00"},     {59.9, "0:59"},   {360000, "100:00:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(formatRecordingDuration(c.seconds), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(MacSidebarItem, ThirteenSectionsInOrderWithExactTitles)
+{
+    const auto& all = MacSidebarItems::allCases();
+    ASSERT_EQ(all.size(), 13);
+    EXPECT_EQ(all.first(), MacSidebarItem::today);
+    EXPECT_EQ(all.last(), MacSidebarItem::projects);
+    EXPECT_EQ(MacSidebarItems::title(MacSidebarItem::followUps), QStringLiteral("Follow-ups"));
+    EXPECT_EQ(MacSidebarItems::fromRawValue(QStringLiteral("Today")), MacSidebarItem::today);
+    EXPECT_EQ(MacSidebarItems::fromRawValue(QStringLiteral("Action Items")), MacSidebarItem::actionItems);
+    EXPECT_FALSE(MacSidebarItems::fromRawValue(QStringLiteral("today")));
+    EXPECT_FALSE(MacSidebarItems::fromRawValue(QString()));
+    EXPECT_EQ(MacSidebarItems::color(MacSidebarItem::today), MacSidebarItems::color(MacSidebarItem::actionItems));
+    EXPECT_EQ(MacSidebarItems::color(MacSidebarItem::meetings), MacSidebarItems::color(MacSidebarItem::decisions));
+    EXPECT_EQ(MacSidebarItems::color(MacSidebarItem::notes).name(), QStringLiteral("#5856d6"));
+    for (auto item : all)
+        EXPECT_EQ(MacSidebarItems::fromRawValue(MacSidebarItems::title(item)), item);
+}
+
+TEST(MenuBarTexts, GreetingUsesTheFirstWordOfTheName)
+{
+    const struct {
+        const char* name;
+        const char* greeting;
+    } cases[] = {
+        {"", "Tanvo"}, {"  \n ", "Tanvo"}, {"Ann", "Hi, Ann"}, {"Ann Lee", "Hi, Ann"}, {"   Ann   Lee", "Hi, Ann"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuBarViewModel::greetingText(QString::fromUtf8(c.name)), QString::fromUtf8(c.greeting));
+    }
+    EXPECT_EQ(MenuBarViewModel::openTasksSummaryText(0), QStringLiteral("All clear today"));
+    EXPECT_EQ(MenuBarViewModel::openTasksSummaryText(1), QStringLiteral("1 open task"));
+    EXPECT_EQ(MenuBarViewModel::openTasksSummaryText(2), QStringLiteral("2 open tasks"));
+}
+
+TEST(MenuBarTexts, VersionTextFallsBackForMissingOrNonTextValues)
+{
+    EXPECT_EQ(MenuBarViewModel::appVersionText({}), QStringLiteral("Version 1.0 (0)"));
+    EXPECT_EQ(MenuBarViewModel::appVersionText({{"CFBundleShortVersionString", "3.0"}, {"CFBundleVersion", "57"}}),
+              QStringLiteral("Version 3.0 (57)"));
+    EXPECT_EQ(MenuBarViewModel::appVersionText({{"CFBundleShortVersionString", 3}, {"CFBundleVersion", 57}}),
+              QStringLiteral("Version 1.0 (0)"));
+}
+
+namespace {
+QDateTime at(int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2026, 3, 2), QTime(hour, minute, second), Qt::UTC);
+}
+}  // namespace
+
+TEST(MenuBarCalendar, BarColourAndTimeLineFollowTheClock)
+{
+    using Event = MenuBarViewModel::CalendarEvent;
+    using Accent = MenuBarViewModel::EventAccent;
+    const QDateTime now = at(10, 20);
+    const struct {
+        const char* name;
+        Event event;
+        Accent accent;
+        QString text;
+    } cases[] = {
+        {"live", {at(10, 0), at(11, 0), {}, {}}, Accent::live, QStringLiteral("Live now · ends 11:00 AM")},
+        {"in 12 min 40 s", {now.addSecs(12 * 60 + 40), {}, {}, {}}, Accent::soon, QStringLiteral("in 12 min · 10:32 AM")},
+        {"in 45 s", {now.addSecs(45), {}, {}, {}}, Accent::soon, QStringLiteral("in 1 min · 10:20 AM")},
+        {"in 30 min", {now.addSecs(1800), {}, {}, {}}, Accent::later, QStringLiteral("in 30 min · 10:50 AM")},
+        {"in 59 min 59 s", {now.addSecs(3599), {}, {}, {}}, Accent::later, QStringLiteral("in 59 min · 11:19 AM")},
+        {"in an hour", {now.addSecs(3600), {}, {}, {}}, Accent::later, QStringLiteral("11:20 AM")},
+        {"started, no end", {now.addSecs(-300), {}, {}, {}}, Accent::soon, QStringLiteral("in 1 min · 10:15 AM")},
+        {"no start", {{}, {}, {}, {}}, Accent::secondary, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuBarViewModel::eventAccent(c.event, now), c.accent);
+        EXPECT_EQ(MenuBarViewModel::eventTimeText(c.event, now), c.text);
+    }
+}
+
+TEST(MenuBarCalendar, UpcomingEventsDropEndedOnesAndSortStartlessLast)
+{
+    using Event = MenuBarViewModel::CalendarEvent;
+    const QDateTime now = at(12, 0);
+    const QList<Event> events{
+        {{}, {}, QStringLiteral("no start A"), {}},
+        {at(11, 0), at(11, 59), QStringLiteral("ended a minute ago"), {}},
+        {at(13, 0), at(14, 0), QStringLiteral("later"), {}},
+        {at(11, 30), at(12, 30), QStringLiteral("in progress"), {}},
+        {at(11, 0), {}, QStringLiteral("started an hour ago, no end"), {}},
+        {{}, {}, QStringLiteral("no start B"), {}},
+    };
+    QStringList titles;
+    for (const auto& event : MenuBarViewModel::upcomingEvents(events, now))
+        titles << *event.title;
+    EXPECT_EQ(titles, (QStringList{"in progress", "later", "no start A", "no start B"}));
+}
+
+TEST(MeetingClip, DecodesRequiredFieldsAndRefusesBrokenFiles)
+{
+    const QByteArray good = R"({"version":1,"meetingTitle":"Weekly sync","meetingDate":"2026-03-02T10:00:00Z",
+        "startSeconds":12.5,"endSeconds":49.5,"transcript":"Hello","context":"","note":" ","audioFormat":"wav"})";
+    QString error;
+    const auto clip = SmartClipPayload::decode(good, &error);
+    ASSERT_TRUE(clip) << error.toStdString();
+    EXPECT_EQ(clip->meetingTitle, QStringLiteral("Weekly sync"));
+    EXPECT_FALSE(clip->speaker);
+    EXPECT_EQ(clip->note, QStringLiteral(" "));
+
+    const QByteArray broken[] = {
+        "not json",
+        R"({"version":1,"meetingTitle":"x","meetingDate":"2026-03-02T10:00:00Z","startSeconds":0,"endSeconds":1,"transcript":"","context":""})",
+        R"({"version":1,"meetingTitle":"x","meetingDate":"yesterday","startSeconds":0,"endSeconds":1,"transcript":"","context":"","note":""})",
+        R"({"version":"1","meetingTitle":"x","meetingDate":"2026-03-02T10:00:00Z","startSeconds":0,"endSeconds":1,"transcript":"","context":"","note":""})",
+    };
+    for (const auto& bytes : broken) {
+        SCOPED_TRACE(bytes.toStdString());
+        QString failure;
+        EXPECT_FALSE(SmartClipPayload::decode(bytes, &failure));
+        EXPECT_FALSE(failure.isEmpty());
+    }
+}
+
+TEST(MeetingClip, ClipTimeRoundsHalvesAwayAndKeepsMinutes)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{0, "0:00"}, {37, "0:37"}, {59.5, "1:00"}, {59.4, "0:59"}, {3600, "60:00"}, {125.5, "2:06"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(formatClipTime(c.seconds), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(MeetingClip, AudioGoesToAPrivateFileOnlyForKnownAudioTypes)
+{
+    QTemporaryDir folder;
+    SmartClipPayload clip;
+    clip.audioBase64 = QString::fromLatin1(QByteArray("RIFF fake audio").toBase64());
+
+    const struct {
+        const char* name;
+        std::optional<QString> format;
+        bool written;
+        const char* suffix;
+    } cases[] = {
+        {"absent format", std::nullopt, true, ".m4a"},
+        {"wav", QStringLiteral("wav"), true, ".wav"},
+        {"a path", QStringLiteral("m4a/../../evil"), false, ""},
+        {"a script", QStringLiteral("sh"), false, ""},
+        {"upper case", QStringLiteral("WAV"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clip.audioFormat = c.format;
+        const auto path = clip.writeAudioToTemporaryFile(folder);
+        EXPECT_EQ(path.has_value(), c.written);
+        if (path) {
+            EXPECT_TRUE(path->startsWith(folder.path() + QStringLiteral("/clip-playback-")));
+            EXPECT_TRUE(path->endsWith(QString::fromLatin1(c.suffix)));
+            QFile file(*path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("RIFF fake audio"));
+        }
+    }
+    clip.audioFormat.reset();
+    for (const char* text : {"", "not base64 !!"}) {
+        SCOPED_TRACE(text);
+        clip.audioBase64 = QString::fromLatin1(text);
+        EXPECT_FALSE(clip.writeAudioToTemporaryFile(folder));
+    }
+}

@@ -1,0 +1,214 @@
+// The theme, the symbol table, the mesh gradient and the shared controls, each control loaded
+// from its QML file with no QML warning and driven as a user would.
+#include "platform/ColorHex.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+#include "views/shared/MeshGradientBackground.h"
+#include "views/shared/SymbolGlyphs.h"
+#include "views/shared/Theme.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+using namespace tanvo;
+
+namespace {
+
+QStringList& warnings()
+{
+    static QStringList list;
+    return list;
+}
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && (message.contains(u"qrc:/") || message.contains(u"QML")))
+        warnings().append(message);
+}
+
+std::unique_ptr<UserDefaults> makeDefaults(const QString& name)
+{
+    return std::make_unique<UserDefaults>(test::makeTemporaryFolder(name) + QStringLiteral("/defaults.sqlite"));
+}
+
+struct QmlFixture {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QmlFixture()
+    {
+        warnings().clear();
+        qInstallMessageHandler(collect);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(400, 200);
+    }
+    ~QmlFixture() { qInstallMessageHandler(nullptr); }
+    QQuickItem* load(const QByteArray& source)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tanvo.Views\n" + source, QUrl(QStringLiteral("qrc:/test.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        if (item)
+            item->setParentItem(window.contentItem());
+        return item;
+    }
+};
+
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(ColorFromHex, ThreeSixAndEightDigitsOtherLengthsBlack)
+{
+    EXPECT_EQ(colorFromHex(u"5856D6"), QColor(0x58, 0x56, 0xD6));
+    EXPECT_EQ(colorFromHex(u"#F90"), QColor(0xFF, 0x99, 0x00));
+    EXPECT_EQ(colorFromHex(u"80FF0000"), QColor(0xFF, 0, 0, 0x80));
+    EXPECT_EQ(colorFromHex(u"12345"), QColor(0, 0, 0));
+    EXPECT_EQ(colorFromHex(u"zz"), QColor(0, 0, 0));
+}
+
+TEST(Theme, DarkFromTheSettingOrTheDesktopAndBackToTheSystemNotLight)
+{
+    auto defaults = makeDefaults(QStringLiteral("theme"));
+    Theme theme(*defaults);
+    QSignalSpy dark(&theme, &Theme::isDarkChanged);
+    EXPECT_FALSE(theme.isDark());
+    EXPECT_EQ(theme.windowBackground(), QColor::fromRgbF(0.965f, 0.965f, 0.97f));
+    EXPECT_EQ(theme.cardBackground(), QColor(Qt::white));
+
+    defaults->setValue(QStringLiteral("useDarkMode"), true);
+    EXPECT_TRUE(theme.isDark());
+    EXPECT_EQ(theme.windowBackground(), QColor::fromRgbF(0.11f, 0.11f, 0.12f));
+    EXPECT_EQ(theme.border(), QColor::fromRgbF(1, 1, 1, 0.08f));
+
+    theme.setSystemColorScheme(1);
+    defaults->setValue(QStringLiteral("useDarkMode"), false);
+    EXPECT_TRUE(theme.isDark()) << "false follows the desktop, which prefers dark";
+    theme.setSystemColorScheme(2);
+    EXPECT_FALSE(theme.isDark());
+    EXPECT_EQ(dark.count(), 2);
+    EXPECT_NEAR(Theme::alpha(Theme::violet(), 0.5).alphaF(), 0.5, 0.01);
+}
+
+TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)
+{
+    for (const char* name : {"sun.max.fill", "person.3.fill", "star.fill", "checklist", "hand.raised.fill", "scale.3d",
+                             "arrow.uturn.forward.circle.fill", "chart.xyaxis.line", "bubble.left.and.bubble.right.fill",
+                             "note.text", "person.crop.rectangle.stack.fill", "briefcase.fill", "folder.badge.gearshape",
+                             "sidebar.left", "brain.head.profile", "eject.circle", "gearshape", "scissors", "xmark"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SymbolGlyphs::isKnown(QString::fromLatin1(name)));
+    }
+    EXPECT_EQ(SymbolGlyphs::glyph(QStringLiteral("gearshape")), QStringLiteral("settings"));
+    EXPECT_EQ(SymbolGlyphs::glyph(QStringLiteral("no.such.symbol")), QStringLiteral("circle"));
+}
+
+TEST(MeshGradientBackground, MovingPointsStayInTheirBands)
+{
+    for (double t = 0; t < 400; t += 0.37) {
+        const auto points = MeshGradientBackground::meshPoints(t);
+        ASSERT_EQ(points.size(), 9);
+        EXPECT_GE(points[4].x(), 0.44);
+        EXPECT_LE(points[4].x(), 0.56);
+        EXPECT_GE(points[4].y(), 0.45);
+        EXPECT_LE(points[4].y(), 0.55);
+        EXPECT_GE(points[7].y(), 0.94);
+        EXPECT_LE(points[7].y(), 1.06);
+        EXPECT_EQ(points[0], QPointF(0, 0));
+        EXPECT_EQ(points[8], QPointF(1, 1));
+    }
+    const auto a = MeshGradientBackground::meshPoints(100);
+    const auto b = MeshGradientBackground::meshPoints(100 + 1.0 / 24);
+    EXPECT_LT(std::abs(a[4].x() - b[4].x()), 0.001);
+    EXPECT_EQ(MeshGradientBackground::meshColors()[4], colorFromHex(u"3B1B5E"));
+}
+
+TEST(SharedControls, EveryControlLoadsWithoutWarnings)
+{
+    QmlFixture fixture;
+    const QByteArray sources[] = {
+        "Icon { name: \"gearshape\" }",
+        "MacColumnIconButton { systemImage: \"plus\"; help: \"Add\" }",
+        "MacColumnToolbarButton { label: \"Record\"; systemImage: \"record.circle.fill\"; isPrimary: true }",
+        "MacColumnSegmentedPicker { items: [{ value: 1, icon: \"star\", title: \"One\" }]; selection: 1 }",
+        "MacColumnSearchField { placeholder: \"Search\" }",
+        "MacSegmentedPicker { segments: [{ id: \"week\", label: \"Week\" }]; selection: \"week\" }",
+        "MacRichTextEditor { width: 200; height: 100; text: \"Hello\" }",
+        "MeshGradientBackground { width: 100; height: 100 }",
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        std::unique_ptr<QQuickItem> item(fixture.load(source));
+        ASSERT_TRUE(item);
+    }
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+TEST(SharedControls, SegmentedPickerWritesOnlyANewSelection)
+{
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> picker(fixture.load(
+        "MacSegmentedPicker { density: \"compact\"; segments: [{ id: \"week\", label: \"Week\" }, { id: \"all\", label: \"All Time\", icon: \"clock\" }]; selection: \"week\" }"));
+    ASSERT_TRUE(picker);
+    QSignalSpy activated(picker.get(), SIGNAL(activated(QVariant)));
+    QMetaObject::invokeMethod(findItem(picker.get(), QStringLiteral("segment_Week")), "clicked");
+    EXPECT_EQ(activated.count(), 0);
+    QMetaObject::invokeMethod(findItem(picker.get(), QStringLiteral("segment_All Time")), "clicked");
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_EQ(picker->property("selection").toString(), QStringLiteral("all"));
+    EXPECT_EQ(picker->property("horizontalPadding").toInt(), 12);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+TEST(SharedControls, SearchFieldShowsItsClearButtonForAnyText)
+{
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> field(fixture.load("MacColumnSearchField { placeholder: \"Search\" }"));
+    QQuickItem* clear = findItem(field.get(), QStringLiteral("clearSearch"));
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isVisible());
+    field->setProperty("text", QStringLiteral(" "));
+    EXPECT_TRUE(clear->property("visible").toBool());
+    QMetaObject::invokeMethod(clear, "clicked");
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+}
+
+TEST(SharedControls, EditorTakesTypingAndOutsideChangesKeepingTheSelectionInside)
+{
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> editor(fixture.load("MacRichTextEditor { width: 300; height: 200; text: \"Hello world\" }"));
+    QQuickItem* area = findItem(editor.get(), QStringLiteral("editorArea"));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->property("text").toString(), QStringLiteral("Hello world"));
+    QMetaObject::invokeMethod(area, "insert", Q_ARG(int, 11), Q_ARG(QString, QStringLiteral("!")));
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Hello world!"));
+
+    QMetaObject::invokeMethod(area, "select", Q_ARG(int, 6), Q_ARG(int, 12));
+    editor->setProperty("text", QStringLiteral("Hi there"));
+    EXPECT_EQ(area->property("text").toString(), QStringLiteral("Hi there"));
+    EXPECT_EQ(area->property("selectionStart").toInt(), 6);
+    EXPECT_EQ(area->property("selectionEnd").toInt(), 8);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
