@@ -1,5 +1,7 @@
 #include "ai/MLXService.h"
 
+#include "ai/EngineModelRuntime.h"
+
 #include "ai/HubDownloader.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelFolders.h"
@@ -96,10 +98,10 @@ MLXService& MLXService::shared()
 {
     if (MLXService* service = sharedInstance.load())
         return *service;
-    // Without an installed engine the service still routes to the cloud model and reports every
-    // local load as unavailable.
+    // The application's service runs local models on the built-in engine.
     static MLXService* fallback = [] {
-        auto* service = new MLXService(UserDefaults::standard(), OpenRouterService::shared(), nullptr);
+        auto* service = new MLXService(UserDefaults::standard(), OpenRouterService::shared(),
+                                       std::make_shared<EngineModelRuntime>());
         service->setModelDownloader(HubDownloader::modelDownloader(UserDefaults::standard()));
         return service;
     }();

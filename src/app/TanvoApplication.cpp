@@ -1,5 +1,7 @@
 #include "app/TanvoApplication.h"
 
+#include "app/ApplicationServices.h"
+
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
 #include "app/CaptureControl.h"
@@ -42,6 +44,7 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);
 
     UserDefaults& defaults = UserDefaults::standard();
+    startApplicationServices();
     AppNotificationCenter& center = AppNotificationCenter::shared();
     AppShell shell(engine, defaults, center);
 

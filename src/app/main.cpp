@@ -12,7 +12,6 @@ int main(int argc, char* argv[])
     // A widgets application: the tray icon is a widgets tray icon on this desktop.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo"));
-    QApplication::setOrganizationName(QStringLiteral("Tanvo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setDesktopFileName(QStringLiteral("tanvo"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

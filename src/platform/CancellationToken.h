@@ -14,6 +14,8 @@ public:
 
     void cancel() const { m_flag->store(true, std::memory_order_relaxed); }
     bool isCancelled() const { return m_flag->load(std::memory_order_relaxed); }
+    // The flag itself, for lower layers that poll a plain atomic; valid while a copy lives.
+    const std::atomic<bool>* flag() const { return m_flag.get(); }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_flag;
