@@ -30,45 +30,44 @@ const RecordType& vectorDocumentType()
     return type;
 }
 
-bool isJsonSpace(char16_t c)
+bool isJsonSpace(char c)
 {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isDigit(char16_t c)
+bool isDigit(char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= '0' && c <= '9';
 }
 
 // The end of a JSON number starting at `at` (RFC 8259 grammar), or -1 when there is none.
-qsizetype scanJsonNumber(QStringView text, qsizetype at)
+qsizetype scanJsonNumber(const char* text, qsizetype n, qsizetype at)
 {
     qsizetype i = at;
-    const qsizetype n = text.size();
-    if (i < n && text[i] == u'-')
+    if (i < n && text[i] == '-')
         ++i;
-    if (i >= n || !isDigit(text[i].unicode()))
+    if (i >= n || !isDigit(text[i]))
         return -1;
-    if (text[i] == u'0') {
+    if (text[i] == '0') {
         ++i;
     } else {
-        while (i < n && isDigit(text[i].unicode()))
+        while (i < n && isDigit(text[i]))
             ++i;
     }
-    if (i < n && text[i] == u'.') {
+    if (i < n && text[i] == '.') {
         ++i;
-        if (i >= n || !isDigit(text[i].unicode()))
+        if (i >= n || !isDigit(text[i]))
             return -1;
-        while (i < n && isDigit(text[i].unicode()))
+        while (i < n && isDigit(text[i]))
             ++i;
     }
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        if (i < n && (text[i] == '+' || text[i] == '-'))
             ++i;
-        if (i >= n || !isDigit(text[i].unicode()))
+        if (i >= n || !isDigit(text[i]))
             return -1;
-        while (i < n && isDigit(text[i].unicode()))
+        while (i < n && isDigit(text[i]))
             ++i;
     }
     return i;
@@ -164,44 +163,44 @@ std::optional<QString> encodeEmbeddingJSON(const std::vector<double>& vector)
 
 std::optional<std::vector<double>> decodeEmbeddingJSON(QStringView json)
 {
+    // A valid array of numbers is ASCII; anything else turns into '?' here and fails below.
+    const QByteArray bytes = json.toLatin1();
+    const char* text = bytes.constData();
+    const qsizetype n = bytes.size();
     qsizetype i = 0;
-    const qsizetype n = json.size();
     const auto skipSpace = [&] {
-        while (i < n && isJsonSpace(json[i].unicode()))
+        while (i < n && isJsonSpace(text[i]))
             ++i;
     };
     skipSpace();
-    if (i >= n || json[i] != u'[')
+    if (i >= n || text[i] != '[')
         return std::nullopt;
     ++i;
     std::vector<double> values;
     values.reserve(512);
     skipSpace();
-    if (i < n && json[i] == u']') {
+    if (i < n && text[i] == ']') {
         ++i;
         skipSpace();
         return i == n ? std::optional(std::move(values)) : std::nullopt;
     }
-    char digits[400];
     while (true) {
         skipSpace();
-        const qsizetype end = scanJsonNumber(json, i);
-        if (end < 0 || end - i >= qsizetype(sizeof digits))
+        const qsizetype end = scanJsonNumber(text, n, i);
+        if (end < 0)
             return std::nullopt;
-        for (qsizetype k = i; k < end; ++k)
-            digits[k - i] = char(json[k].unicode());
         double value = 0;
-        const auto parsed = std::from_chars(digits, digits + (end - i), value);
-        if (parsed.ec != std::errc() || parsed.ptr != digits + (end - i))
+        const auto parsed = std::from_chars(text + i, text + end, value);
+        if (parsed.ec != std::errc() || parsed.ptr != text + end)
             return std::nullopt;
         values.push_back(value);
         i = end;
         skipSpace();
-        if (i < n && json[i] == u',') {
+        if (i < n && text[i] == ',') {
             ++i;
             continue;
         }
-        if (i < n && json[i] == u']') {
+        if (i < n && text[i] == ']') {
             ++i;
             break;
         }

@@ -23,7 +23,7 @@ constexpr int noAccountStatus = 3;
 }  // namespace
 
 DataController::DataController(const QString& path, StoreSchema schema, UserDefaults& defaults, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), m_defaults(defaults)
 {
     // Absent or not a Boolean counts as on.
     m_syncEnabled = defaults.optionalBool(QStringLiteral("iCloudSyncEnabled")).value_or(true);

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tanvo {
@@ -54,6 +58,24 @@ public:
     void setSyncStatusMessage(const QString& message);
     void setICloudAvailable(bool available);
 
+    // Removes the chat and AI-index data (chat sessions and messages, model settings, vector
+    // documents) and marks every meeting for re-indexing. Never fails; progress is logged and
+    // shown in `syncStatusMessage`.
+    QCoro::Task<void> deleteAllData();
+    // Removes every record of every type, the indexed documents, the cached reports, the voice
+    // profile, the cloud API key and the onboarding settings; with `removeDownloadedModels` also
+    // this application's own model download cache. Says "complete" only when nothing is left.
+    QCoro::Task<void> eraseAllData(bool removeDownloadedModels);
+    // One wipe of all records of `type`, page by page until none is left; false when a read or
+    // save failed.
+    bool wipeAllRecords(const RecordType& type);
+
+    // How long the final waits of delete-all (5 s) and erase-all (3 s) last; tests shorten them.
+    void setFinalWaitsForTesting(std::chrono::milliseconds deleteAll, std::chrono::milliseconds eraseAll);
+    // Steps erase-all runs for data that lives outside the store and its folders (the cloud API
+    // key in the keychain, ...). Registered by the layers that own that data.
+    void addEraseStep(std::function<void()> step);
+
     static QString cloudContainerIdentifier() { return QStringLiteral("iCloud.com.zq.dremo.parlwise"); }
     static QString configurationName() { return QStringLiteral("Mosswick"); }
 
@@ -66,6 +88,10 @@ signals:
 
 private:
     std::unique_ptr<ModelContainer> m_container;
+    UserDefaults& m_defaults;
+    std::chrono::milliseconds m_deleteAllWait{5000};
+    std::chrono::milliseconds m_eraseAllWait{3000};
+    QList<std::function<void()>> m_eraseSteps;
     bool m_iCloudAvailable = false;
     int m_iCloudStatus = 0;
     QString m_syncStatusMessage = QStringLiteral("Checking iCloud...");

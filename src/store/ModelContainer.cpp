@@ -95,6 +95,11 @@ ModelContainer::ModelContainer(const QString& path, StoreSchema schema)
 ModelContainer::~ModelContainer()
 {
     m_mainContext.reset();
+    // Fold the write-ahead log back into the file, so the next open reads one file.
+    try {
+        m_database->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const SqliteError&) {
+    }
 }
 
 DataContext& ModelContainer::mainContext()
@@ -133,6 +138,15 @@ void ModelContainer::createTables()
         for (const auto& [column, definition] : wanted) {
             if (!existing.contains(column))
                 m_database->execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tableName(*type), quoted(column), definition));
+        }
+        // Lists are ordered by their times: an index per time field keeps a sort from copying
+        // whole rows (transcripts included) through the sorter.
+        for (const FieldSpec& field : type->fields) {
+            if (field.type != FieldType::Date)
+                continue;
+            m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                    .arg(quoted(QStringLiteral("_index_") + type->name + QStringLiteral("_") + field.name),
+                                         tableName(*type), quoted(field.name)));
         }
         if (type->fieldIndex(u"id") >= 0) {
             m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"id\")")

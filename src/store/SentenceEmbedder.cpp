@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace tanvo {
@@ -90,7 +89,11 @@ void appendUtf8(std::string& out, const char32_t* codePoints, size_t count)
 
 std::uint64_t SentenceEmbedder::fnv1a64(const char* bytes, std::size_t size)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+    return fnv1a64Append(0xcbf29ce484222325ull, bytes, size);
+}
+
+std::uint64_t SentenceEmbedder::fnv1a64Append(std::uint64_t hash, const char* bytes, std::size_t size)
+{
     for (std::size_t i = 0; i < size; ++i) {
         hash ^= std::uint8_t(bytes[i]);
         hash *= 0x100000001b3ull;
@@ -104,47 +107,75 @@ std::optional<std::vector<double>> SentenceEmbedder::vector(QStringView text) co
     if (tokens.empty())
         return std::nullopt;
 
-    // Feature text -> (weight, occurrences). Ordered by first appearance for a fixed sum order.
+    // Features by the hash of their text, in order of first appearance (which fixes the order of
+    // the sums below). Hashes are computed over the feature's bytes without building its text.
     struct Feature {
+        std::uint64_t hash;
         double weight;
         int count;
     };
-    std::unordered_map<std::string, size_t> positions;
-    std::vector<std::pair<std::string, Feature>> features;
-    const auto add = [&](std::string key, double weight) {
-        const auto found = positions.find(key);
-        if (found != positions.end()) {
-            ++features[found->second].second.count;
-            return;
+    std::vector<Feature> features;
+    // Open addressing on the hash: slot -> position in `features` + 1 (0 is empty).
+    size_t capacity = 256;
+    while (capacity < tokens.size() * 40)
+        capacity *= 2;
+    features.reserve(capacity / 2);
+    std::vector<std::uint32_t> occupied(capacity, 0);
+    const auto add = [&](std::uint64_t hash, double weight) {
+        size_t slot = size_t(hash) & (capacity - 1);
+        while (occupied[slot] != 0) {
+            Feature& existing = features[occupied[slot] - 1];
+            if (existing.hash == hash) {
+                ++existing.count;
+                return;
+            }
+            slot = (slot + 1) & (capacity - 1);
         }
-        positions.emplace(key, features.size());
-        features.push_back({std::move(key), Feature{weight, 1}});
+        features.push_back({hash, weight, 1});
+        occupied[slot] = std::uint32_t(features.size());
     };
+    const std::uint64_t wordBasis = fnv1a64("w:", 2);
+    const std::uint64_t pairBasis = fnv1a64("p:", 2);
+    const std::uint64_t gramBasis = fnv1a64("c:", 2);
 
     std::vector<std::string> content;
+    std::string padded;
+    std::vector<size_t> offsets;  // byte offset of each code point of the padded word
     for (const std::u32string& token : tokens) {
         std::string word;
         appendUtf8(word, token.data(), token.size());
         const bool isStop = stopWords().count(word) > 0;
-        add("w:" + word, isStop ? stopWordWeight : wordWeight);
+        add(fnv1a64Append(wordBasis, word.data(), word.size()), isStop ? stopWordWeight : wordWeight);
         if (isStop)
             continue;
-        content.push_back(word);
-        std::u32string padded = U"<" + token + U">";
-        for (size_t n = 3; n <= 5; ++n) {
-            for (size_t start = 0; start + n <= padded.size(); ++start) {
-                std::string gram = "c:";
-                appendUtf8(gram, padded.data() + start, n);
-                add(std::move(gram), gramWeight);
-            }
+        padded.clear();
+        offsets.clear();
+        const char32_t open = U'<', close = U'>';
+        offsets.push_back(0);
+        appendUtf8(padded, &open, 1);
+        for (const char32_t c : token) {
+            offsets.push_back(padded.size());
+            appendUtf8(padded, &c, 1);
         }
+        offsets.push_back(padded.size());
+        appendUtf8(padded, &close, 1);
+        offsets.push_back(padded.size());
+        const size_t codePoints = token.size() + 2;
+        for (size_t n = 3; n <= 5; ++n) {
+            for (size_t start = 0; start + n <= codePoints; ++start)
+                add(fnv1a64Append(gramBasis, padded.data() + offsets[start], offsets[start + n] - offsets[start]), gramWeight);
+        }
+        content.push_back(std::move(word));
     }
-    for (size_t i = 0; i + 1 < content.size(); ++i)
-        add("p:" + content[i] + " " + content[i + 1], pairWeight);
+    for (size_t i = 0; i + 1 < content.size(); ++i) {
+        std::uint64_t hash = fnv1a64Append(pairBasis, content[i].data(), content[i].size());
+        hash = fnv1a64Append(hash, " ", 1);
+        add(fnv1a64Append(hash, content[i + 1].data(), content[i + 1].size()), pairWeight);
+    }
 
     std::vector<double> result(size_t(dimensionCount), 0.0);
-    for (const auto& [key, feature] : features) {
-        const std::uint64_t hash = fnv1a64(key.data(), key.size());
+    for (const Feature& feature : features) {
+        const std::uint64_t hash = feature.hash;
         const size_t index = size_t((hash ^ (hash >> 29)) % std::uint64_t(dimensionCount));
         const double weight = feature.weight * (1.0 + std::log(double(feature.count)));
         result[index] += (hash >> 63) ? -weight : weight;

@@ -51,6 +51,8 @@ public:
 
     // FNV-1a 64 of the bytes.
     static std::uint64_t fnv1a64(const char* bytes, std::size_t size);
+    // Continues a hash over more bytes: fnv1a64Append(fnv1a64(a), b) == fnv1a64(a + b).
+    static std::uint64_t fnv1a64Append(std::uint64_t hash, const char* bytes, std::size_t size);
 };
 
 }  // namespace tanvo

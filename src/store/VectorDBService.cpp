@@ -1,6 +1,7 @@
 #include "store/VectorDBService.h"
 
 #include "platform/Ids.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "store/DataContext.h"
@@ -9,6 +10,7 @@
 #include "store/VectorIndex.h"
 
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,9 +103,30 @@ VectorIndex& VectorDBService::index(DataContext& context)
     }
     m_index->clear();
     m_indexStale = true;
-    const auto documents = context.fetch<VectorDocument>();  // natural order; throws StoreError
-    for (const auto& document : documents)
-        m_index->append(*document);
+    const auto records = context.fetch<VectorDocument>();  // natural order; throws StoreError
+    // Decoding the embeddings is most of the work: it runs on the thread pool over plain copies
+    // of the JSON texts, each task filling its own document.
+    struct Pending {
+        std::unique_ptr<IndexedDocument> document;
+        QString json;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(size_t(records.size()));
+    for (const auto& record : records) {
+        auto document = std::make_unique<IndexedDocument>();
+        document->id = record->id();
+        document->text = record->text();
+        document->category = record->category();
+        document->createdAt = record->createdAt();
+        document->magnitude = record->magnitude();
+        pending.push_back({std::move(document), record->embeddingJSON()});
+    }
+    QtConcurrent::blockingMap(pending, [](Pending& item) {
+        item.document->setEmbedding(decodeEmbeddingJSON(item.json).value_or(std::vector<double>()));
+        item.json.clear();
+    });
+    for (Pending& item : pending)
+        m_index->append(std::move(item.document));
     m_indexStale = false;
     return *m_index;
 }
@@ -269,6 +292,22 @@ std::optional<VectorSearchResult> VectorDBService::fetchDocument(const QUuid& id
     if (found.isEmpty())
         return std::nullopt;
     return resultOf(*found.front(), 1.0);
+}
+
+std::optional<VectorDBService::Metadata> VectorDBService::metadataOfDocument(const QUuid& id)
+{
+    const auto found = context().fetch<VectorDocument>(whereEqual(QStringLiteral("id"), id, 1));
+    if (found.isEmpty())
+        return std::nullopt;
+    const auto parsed = Json::parse(found.front()->metadataJSON());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    Metadata metadata;
+    for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+        if (it.value().is_string())
+            metadata.insert(QString::fromStdString(it.key()), QString::fromStdString(it.value().get<std::string>()));
+    }
+    return metadata;
 }
 
 QList<VectorSearchResult> VectorDBService::allDocuments(const std::optional<QString>& category)

@@ -18,18 +18,18 @@ const std::vector<const IndexedDocument*>& emptyList()
     return empty;
 }
 
-void setEmbedding(IndexedDocument& document, const std::vector<double>& embedding)
-{
-    document.isSingle = isSinglePrecision(embedding);
-    document.singleEmbedding.clear();
-    document.doubleEmbedding.clear();
-    if (document.isSingle)
-        document.singleEmbedding.assign(embedding.begin(), embedding.end());
-    else
-        document.doubleEmbedding = embedding;
-}
-
 }  // namespace
+
+void IndexedDocument::setEmbedding(const std::vector<double>& embedding)
+{
+    isSingle = isSinglePrecision(embedding);
+    singleEmbedding.clear();
+    doubleEmbedding.clear();
+    if (isSingle)
+        singleEmbedding.assign(embedding.begin(), embedding.end());
+    else
+        doubleEmbedding = embedding;
+}
 
 double IndexedDocument::dot(const std::vector<double>& query) const
 {
@@ -58,10 +58,15 @@ void VectorIndex::append(const QUuid& id, const QString& text, const QString& ca
     document->category = category;
     document->createdAt = createdAt;
     document->magnitude = magnitude;
+    document->setEmbedding(embedding);
+    append(std::move(document));
+}
+
+void VectorIndex::append(std::unique_ptr<IndexedDocument> document)
+{
     document->sequence = m_nextSequence++;
-    setEmbedding(*document, embedding);
-    Group& group = m_groups[category];
-    group.category = category;
+    Group& group = m_groups[document->category];
+    group.category = document->category;
     group.documents.push_back(document.get());
     m_documents.push_back(std::move(document));
 }
@@ -72,7 +77,7 @@ void VectorIndex::update(const QUuid& id, const QString& text, const std::vector
         if (document->id == id) {
             document->text = text;
             document->magnitude = magnitude;
-            setEmbedding(*document, embedding);
+            document->setEmbedding(embedding);
         }
     }
 }

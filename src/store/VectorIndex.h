@@ -34,6 +34,8 @@ struct IndexedDocument {
     std::uint64_t sequence = 0;  // position in natural order; larger is newer
 
     std::size_t dimension() const { return isSingle ? singleEmbedding.size() : doubleEmbedding.size(); }
+    // Holds `embedding` in 32 bits when that loses nothing, else in double precision.
+    void setEmbedding(const std::vector<double>& embedding);
     // Dot product with `query` (which must have `dimension()` components).
     double dot(const std::vector<double>& query) const;
 };
@@ -48,6 +50,8 @@ public:
     void clear();
     // Appends a stored record at the end of the natural order.
     void append(const VectorDocument& record);
+    // Appends a prepared document (its sequence is assigned here).
+    void append(std::unique_ptr<IndexedDocument> document);
     void append(const QUuid& id, const QString& text, const QString& category, const QDateTime& createdAt,
                 double magnitude, const std::vector<double>& embedding);
     void update(const QUuid& id, const QString& text, const std::vector<double>& embedding, double magnitude);

@@ -6,6 +6,8 @@
 #include "models/Client.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "store/VectorDBService.h"
 
 #include <QTimeZone>
 
@@ -140,7 +142,11 @@ TEST(ClientEditing, RenameCarriesTheNameIntoMeetingsAndDeleteUnlinksThem)
     EXPECT_EQ(meeting->clientName(), QStringLiteral("Globex"));
     EXPECT_EQ(meeting->updatedAt(), meetingUpdated);
 
+    VectorDBService::shared().addDocument(QStringLiteral("Globex account notes"), QStringLiteral("client:") + uuidText(client->id()));
+    VectorDBService::shared().addDocument(QStringLiteral("Other notes"), QStringLiteral("client:") + uuidText(QUuid::createUuid()));
     fixture.service.deleteClient(client);
+    EXPECT_EQ(VectorDBService::shared().countInCategory(QStringLiteral("client:") + uuidText(client->id())), 0);
+    EXPECT_EQ(VectorDBService::shared().allCategories().size(), 1);
     EXPECT_EQ(fixture.context().fetchCount<Client>(), 0);
     EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1);
     EXPECT_FALSE(meeting->clientId().has_value());

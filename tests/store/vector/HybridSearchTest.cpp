@@ -7,6 +7,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "store/SimdDot.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -77,6 +78,17 @@ TEST(HybridSearchRanking, RelatedPassagesRankAboveUnrelatedOnes)
         EXPECT_EQ(hits.front().text, passages[c.expected]);
         EXPECT_EQ(hits.front().category, QStringLiteral("meeting:") + QString::number(c.expected));
         EXPECT_GT(hits.front().score, hits.value(1).score);
+    }
+    // Without keywords a score is the cosine of the stored vectors, as the scalar reference
+    // computes it from the records.
+    const QString noKeywords = QStringLiteral("is it on by me");
+    const auto query = *store.service->embedText(noKeywords);
+    for (const auto& hit : store.service->hybridSearch(noKeywords, 8, std::nullopt, 0.0)) {
+        const auto record = store.context().fetch<VectorDocument>(FetchDescriptor().whereEqual(QStringLiteral("id"), hit.id)).front();
+        const auto vector = record->embeddingVector();
+        const double cosine = simd::dotScalar(query.data(), vector.data(), vector.size())
+                              / (std::sqrt(simd::dotScalar(query.data(), query.data(), query.size())) * record->magnitude());
+        EXPECT_NEAR(hit.score, std::max(cosine, 0.0), 1e-12) << hit.text.toStdString();
     }
     // Meaning without a shared keyword: word forms share their character n-grams.
     const auto hits = store.service->hybridSearch(QStringLiteral("scaling clusters"), 1, std::nullopt, 0.0);
@@ -172,6 +184,13 @@ TEST(HybridSearchScoring, KeywordsAloneWithoutEmbeddingAndTheThresholds)
     EXPECT_EQ(texts(everything), (QStringList{"The BUDGET was approved", "Budgets for Sunday", "Nothing relevant"}));
     EXPECT_EQ(everything[2].score, 0.0);
     EXPECT_EQ(store.service->findBestMatch(QStringLiteral("sunday"))->text, QStringLiteral("Budgets for Sunday"));
+    // searchAll: five hits at most, 0.4 or more.
+    for (int i = 0; i < 5; ++i)
+        insertRaw(store, QStringLiteral("budget line %1").arg(i), QStringLiteral("[]"), 0);
+    const auto five = store.service->searchAll(QStringLiteral("budget"));
+    EXPECT_EQ(five.size(), 5);
+    EXPECT_EQ(five.front().text, QStringLiteral("The BUDGET was approved"));
+    EXPECT_TRUE(store.service->searchAll(QStringLiteral("relevant")).size() == 1);
     EXPECT_FALSE(store.service->findBestMatch(QStringLiteral("sunday"), QStringLiteral("other")).has_value());
 }
 
