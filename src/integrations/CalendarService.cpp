@@ -991,12 +991,12 @@ QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const Cal
         // An unsaved meeting would lose whatever is recorded into it: the caller tries again
         // once the context is there.
         log(QStringLiteral("❌ No model context - cannot open the meeting of a calendar event"));
-        co_return nullptr;
+        co_return std::shared_ptr<Meeting>{};
     }
     DataContext& context = *m_modelContext;
     const auto meetings = fetchMeetings(context);
     if (!meetings)
-        co_return nullptr;
+        co_return std::shared_ptr<Meeting>{};
     if (auto existing = findExistingMeeting(event, *meetings)) {
         linkMeeting(*existing, event);
         if (context.hasChanges())
@@ -1007,7 +1007,7 @@ QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const Cal
     meeting->setCalendarSyncKey(eventKey(event));
     context.insert(meeting);
     if (!saveOrRollBack(context, QStringLiteral("meetingForEvent")))
-        co_return nullptr;
+        co_return std::shared_ptr<Meeting>{};
     rememberImportedValues(*meeting);
     ContactService::shared().syncMeetingParticipants(meeting);
     ContactService::shared().fillAttendeeEmails(meeting);

@@ -10,6 +10,7 @@
 // they are scheduled again, and when a deadline is completed or its meeting deleted.
 // Main thread only.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUuid>
