@@ -270,8 +270,8 @@ QList<CalendarEvent> CalendarStore::events(const QDateTime& start, const QDateTi
         for (icalcomponent* component = icalcomponent_get_first_component(file.root, ICAL_VEVENT_COMPONENT); component;
              component = icalcomponent_get_next_component(file.root, ICAL_VEVENT_COMPONENT)) {
             const QString uid = text(icalcomponent_get_uid(component));
-            if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
-                overrides[uid].append({component, toDateTime(icalcomponent_get_recurrenceid(component))});
+            if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+                overrides[uid].append({component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))});
             else
                 masters.append(component);
         }
@@ -320,7 +320,7 @@ QList<CalendarEvent> CalendarStore::events(const QDateTime& start, const QDateTi
             QSet<qint64> excluded;
             for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
                  exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-                icaltimetype time = icalproperty_get_exdate(exdate);
+                icaltimetype time = icalproperty_get_datetime_with_component(exdate, master);
                 if (!time.zone && !icaltime_is_utc(time) && !time.is_date && dtstart.zone)
                     time.zone = dtstart.zone;
                 excluded.insert(toDateTime(time).toSecsSinceEpoch());
