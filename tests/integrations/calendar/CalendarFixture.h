@@ -74,6 +74,7 @@ struct CalendarFixture {
         ContactService::shared().setModelContext(&context());
         service = std::make_unique<CalendarService>(defaults);
         CalendarService::setSharedForTesting(service.get());
+        service->setModelContext(&context());
     }
     ~CalendarFixture()
     {
