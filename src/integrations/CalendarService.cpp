@@ -1184,6 +1184,7 @@ std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::share
 
 bool mergePassRunning = false;
 bool mergePassQueued = false;
+QPointer<DataContext> mergePassContext;
 
 }  // namespace
 
@@ -1232,7 +1233,12 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
         ~Reset() { mergePassRunning = false; }
     } reset;
 
-    DataContext context(container);
+    // The pass works in the application's context: one thread touches the store, and a second
+    // context would leave the views holding copies of meetings it deleted or changed. Pending
+    // edits are saved first, so a failed merge can be rolled back without taking them along.
+    DataContext& context = container.mainContext();
+    if (context.hasChanges() && !saveOrRollBack(context, QStringLiteral("Pending changes before the duplicate merge")))
+        return 0;
     const auto meetings = fetchMeetings(context, duplicateScanOrder());
     if (!meetings)
         return 0;
@@ -1270,14 +1276,15 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
 
 void CalendarService::scheduleBackgroundMerge(DataContext& context)
 {
+    mergePassContext = &context;
     if (mergePassQueued)
         return;
     mergePassQueued = true;
-    QTimer::singleShot(0, [guard = QPointer<DataContext>(&context)] {
+    QTimer::singleShot(0, [] {
         mergePassQueued = false;
-        if (!guard)
+        if (!mergePassContext)
             return;
-        const int merged = autoMergeDuplicates(guard->container());
+        const int merged = autoMergeDuplicates(mergePassContext->container());
         if (merged >= 1)
             log(QStringLiteral("🧹 Auto-merged ") + QString::number(merged) + QStringLiteral(" duplicate calendar meetings"));
     });

@@ -149,8 +149,10 @@ public:
     // Duplicates.
     QList<DuplicateGroup> findDuplicateGroups();
     std::optional<MergeDuplicatesResult> mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings);
-    // One background pass over the store in a data context of its own; passes run one at a
-    // time (a pass asked for while one runs answers 0). Returns the number of meetings deleted.
+    // One pass over the store (in its container's main context, after saving what is pending
+    // there); passes run one at a time (a pass asked for while one runs answers 0). Repairs the
+    // import flag of older imports and merges every group in which at most one copy holds
+    // content of its own. Returns the number of meetings deleted.
     static int autoMergeDuplicates(ModelContainer& container);
     // Queues one pass over the store of `context` on the event loop (asks made before it runs
     // coalesce into one) and logs its result; dropped when the context goes away first.
