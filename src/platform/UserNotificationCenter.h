@@ -126,3 +126,5 @@ private:
 };
 
 }  // namespace tanvo
+
+Q_DECLARE_METATYPE(tanvo::NotificationResponse)
