@@ -211,8 +211,8 @@ TEST(MeetingReminders, BulkRunSchedulesFutureMeetingsButNotCancelledOnes)
     // Switched off: meeting reminders go, anything else stays.
     fixture.defaults.setValue(QStringLiteral("notificationsEnabled"), false);
     QCoro::waitFor(fixture.notifications->scheduleMeetingReminders());
-    EXPECT_TRUE(std::none_of(fixture.center->pendingRequests().begin(), fixture.center->pendingRequests().end(),
-                             [](const auto& r) { return r.identifier.startsWith(QStringLiteral("meeting_")); }));
+    const auto remaining = fixture.center->pendingRequests();
+    EXPECT_TRUE(std::none_of(remaining.begin(), remaining.end(), [](const auto& r) { return r.identifier.startsWith(QStringLiteral("meeting_")); }));
 }
 
 TEST(DeadlineReminders, ReplacedOnRescheduleAndGoneWhenCompletedOrTheMeetingGoes)
@@ -239,8 +239,8 @@ TEST(DeadlineReminders, ReplacedOnRescheduleAndGoneWhenCompletedOrTheMeetingGoes
     QStringList expected{QStringLiteral("deadline_") + idText(later.id), QStringLiteral("deadline_") + idText(moved.id)};
     expected.sort();
     EXPECT_EQ(fixture.pendingIdentifiers(), expected);
-    const auto first = *std::find_if(fixture.center->pendingRequests().begin(), fixture.center->pendingRequests().end(),
-                                     [&](const auto& r) { return r.identifier.endsWith(idText(later.id)); });
+    const auto pending = fixture.center->pendingRequests();
+    const auto first = *std::find_if(pending.begin(), pending.end(), [&](const auto& r) { return r.identifier.endsWith(idText(later.id)); });
     EXPECT_EQ(first.title, QStringLiteral("⏰ Deadline Approaching"));
     EXPECT_EQ(first.body, QStringLiteral("Ship it\nMeeting: Launch"));
     EXPECT_EQ(first.badge, 1);
