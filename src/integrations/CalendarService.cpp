@@ -175,11 +175,11 @@ void CalendarService::setModelContext(DataContext* context)
 int CalendarService::currentSystemStatus() const
 {
     // A fresh store reads the setting again, so a source chosen since start-up counts.
-    const QStringList sources = CalendarStore::configuredSources();
-    const CalendarStore probe(sources.isEmpty() ? m_eventStore->sources() : sources);
-    if (probe.hasReadableSource())
+    const QStringList configured = CalendarStore::configuredSources();
+    const QStringList& sources = configured.isEmpty() ? m_eventStore->sources() : configured;
+    if (CalendarStore::anyReadable(sources))
         return fullAccess;
-    return probe.hasOnlyUnreadableSources() ? denied : notDetermined;
+    return sources.isEmpty() ? notDetermined : denied;
 }
 
 void CalendarService::setAuthorizationStatus(int status)
@@ -203,6 +203,12 @@ void CalendarService::authorizationDidChange(int oldStatus, int newStatus)
 
 bool CalendarService::isAuthorized()
 {
+    // Sources chosen in the settings since the store was made take effect at once.
+    const QStringList configured = CalendarStore::configuredSources();
+    if (!configured.isEmpty() && configured != m_eventStore->sources() && m_authorizationStatus == fullAccess) {
+        m_eventStore = m_storeFactory();
+        registerChangeObserver();
+    }
     const int status = currentSystemStatus();
     if (status != m_authorizationStatus)
         setAuthorizationStatus(status);

@@ -137,9 +137,9 @@ void CalendarStore::watchSources()
         m_watcher.addPaths(missing);
 }
 
-bool CalendarStore::hasReadableSource() const
+bool CalendarStore::anyReadable(const QStringList& sources)
 {
-    for (const QString& source : m_sources) {
+    for (const QString& source : sources) {
         const QFileInfo info(source);
         if (info.exists() && info.isReadable())
             return true;

@@ -75,7 +75,8 @@ public:
 
     const QStringList& sources() const { return m_sources; }
     // True when at least one source exists and can be read: the platform's "full access".
-    bool hasReadableSource() const;
+    bool hasReadableSource() const { return anyReadable(m_sources); }
+    static bool anyReadable(const QStringList& sources);
     // True when sources are configured but none of them can be read.
     bool hasOnlyUnreadableSources() const;
 
