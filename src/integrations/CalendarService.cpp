@@ -1243,8 +1243,15 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
     // context would leave the views holding copies of meetings it deleted or changed. Pending
     // edits are saved first, so a failed merge can be rolled back without taking them along.
     DataContext& context = container.mainContext();
-    if (context.hasChanges() && !saveOrRollBack(context, QStringLiteral("Pending changes before the duplicate merge")))
-        return 0;
+    if (context.hasChanges()) {
+        try {
+            context.save();
+        } catch (const std::exception& error) {
+            // The user's edits stay pending for their own save; no merge on top of them.
+            log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
+            return 0;
+        }
+    }
     const auto meetings = fetchMeetings(context, duplicateScanOrder());
     if (!meetings)
         return 0;

@@ -384,7 +384,7 @@ std::optional<CalendarEvent> CalendarStore::event(const QString& identifier)
     // Occurrences are expanded over a window around the one asked for, or over the series' whole
     // span from its start when no occurrence is named.
     const QDateTime from = occurrence ? occurrence->addDays(-370) : QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    const QDateTime to = occurrence ? occurrence->addDays(370) : QDateTime(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to = occurrence ? occurrence->addDays(370) : Dates::now().addYears(2);
     std::optional<CalendarEvent> first;
     for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
         if (event.eventIdentifier == identifier)
