@@ -5,6 +5,8 @@
 
 #include "platform/Log.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -131,4 +133,18 @@ TEST(CalendarQueries, CopiesOfOneMeetingCollapseToTheRichest)
     scored.notes = QStringLiteral("n");
     scored.url = QStringLiteral("https://x");
     EXPECT_EQ(CalendarService::eventRichnessScore(scored), 31);
+}
+
+TEST(CalendarAutoSync, AChangedCalendarFileStartsASync)
+{
+    CalendarFixture fixture;
+    ASSERT_TRUE(fixture.service->isAuthorized());
+    fixture.writeCalendar(QStringLiteral("new.ics"), QStringLiteral("New"),
+                          vevent(QStringLiteral("n"), QStringLiteral("Fresh event"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
+    for (int attempt = 0; attempt < 100 && fixture.meetings().isEmpty(); ++attempt) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(fixture.meetings().size(), 1);
+    EXPECT_EQ(fixture.meetings().first()->title(), QStringLiteral("Fresh event"));
 }
