@@ -45,6 +45,13 @@ FieldSpec uuidField(const QString& name)
 
 FieldSpec optionalUuidField(const QString& name) { return field(name, FieldType::Uuid, true); }
 FieldSpec textField(const QString& name, const QString& value) { return field(name, FieldType::Text, false, value.isNull() ? QStringLiteral("") : value); }
+FieldSpec indexedTextField(const QString& name, const QString& value)
+{
+    FieldSpec spec = textField(name, value);
+    spec.options |= Indexed;
+    return spec;
+}
+
 FieldSpec optionalTextField(const QString& name) { return field(name, FieldType::Text, true); }
 FieldSpec boolField(const QString& name, bool value) { return field(name, FieldType::Bool, false, value); }
 FieldSpec integerField(const QString& name, qint64 value) { return field(name, FieldType::Integer, false, value); }

@@ -35,6 +35,8 @@ enum FieldOption : unsigned {
     NoFieldOptions = 0,
     // The store keeps the bytes apart from the record's row and loads them on first read.
     ExternalStorage = 1u << 0,
+    // The store keeps an index on the field (fields that fetches filter on).
+    Indexed = 1u << 1,
 };
 
 struct FieldSpec {
@@ -76,6 +78,7 @@ struct RecordType {
 FieldSpec uuidField(const QString& name);  // default: a fresh UUID
 FieldSpec optionalUuidField(const QString& name);
 FieldSpec textField(const QString& name, const QString& defaultValue = QString());
+FieldSpec indexedTextField(const QString& name, const QString& defaultValue = QString());
 FieldSpec optionalTextField(const QString& name);
 FieldSpec boolField(const QString& name, bool defaultValue = false);
 FieldSpec integerField(const QString& name, qint64 defaultValue = 0);

@@ -23,7 +23,7 @@ const RecordType& vectorDocumentType()
         QStringLiteral("VectorDocument"),
         {uuidField(QStringLiteral("id")), textField(QStringLiteral("text")),
          textField(QStringLiteral("embeddingJSON"), QStringLiteral("[]")), doubleField(QStringLiteral("magnitude"), 0.0),
-         textField(QStringLiteral("category")), dateField(QStringLiteral("createdAt")),
+         indexedTextField(QStringLiteral("category")), dateField(QStringLiteral("createdAt")),
          textField(QStringLiteral("metadataJSON"))},
         {},
         [] { return std::make_shared<VectorDocument>(); }};

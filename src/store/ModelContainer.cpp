@@ -140,9 +140,10 @@ void ModelContainer::createTables()
                 m_database->execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tableName(*type), quoted(column), definition));
         }
         // Lists are ordered by their times: an index per time field keeps a sort from copying
-        // whole rows (transcripts included) through the sorter.
+        // whole rows (transcripts included) through the sorter. Fields declared indexed are the
+        // ones fetches filter on.
         for (const FieldSpec& field : type->fields) {
-            if (field.type != FieldType::Date)
+            if (field.type != FieldType::Date && !(field.options & Indexed))
                 continue;
             m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                     .arg(quoted(QStringLiteral("_index_") + type->name + QStringLiteral("_") + field.name),
