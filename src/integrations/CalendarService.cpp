@@ -1,0 +1,1306 @@
+#include "integrations/CalendarService.h"
+
+#include "integrations/NotificationService.h"
+#include "models/Commitment.h"
+#include "models/Meeting.h"
+#include "models/VectorDocument.h"
+#include "platform/Dates.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "store/ContactService.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/ModelContainer.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tanvo {
+
+namespace {
+
+constexpr qint64 duplicateWindowSeconds = 120;
+const QString component = QStringLiteral("CalendarService");
+
+void log(const QString& message)
+{
+    Log::write(QStringLiteral("📅"), component, message);
+}
+
+// Lines of the per-event run start with the emoji and three blanks, without the component.
+void logDetail(const QString& message)
+{
+    Log::writeLine(QStringLiteral("📅   ") + message);
+}
+
+CalendarService* sharedOverride = nullptr;
+QSet<QUuid>& meetingsInUse()
+{
+    static QSet<QUuid> ids;
+    return ids;
+}
+
+QDateTime referenceDate(const Meeting& meeting)
+{
+    return meeting.startTime().value_or(meeting.createdAt());
+}
+
+bool sameLocalDay(const QDateTime& a, const QDateTime& b)
+{
+    return a.toLocalTime().date() == b.toLocalTime().date();
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Sorted by start, stable; an event without a start after all others.
+void sortByStart(QList<CalendarEvent>& events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const CalendarEvent& a, const CalendarEvent& b) {
+        if (!a.startDate || !b.startDate)
+            return a.startDate.has_value() && !b.startDate.has_value();
+        return *a.startDate < *b.startDate;
+    });
+}
+
+QStringList participantNames(const CalendarEvent& event)
+{
+    QStringList names;
+    if (event.attendees)
+        for (const CalendarParticipant& attendee : *event.attendees)
+            if (attendee.name)
+                names.append(*attendee.name);
+    return names;
+}
+
+QString abbreviatedDateTime(const QDateTime& time)
+{
+    const QLocale locale;
+    const QDateTime local = time.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
+           + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString defaultDateDescription(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+// Saves, or rolls the context back and logs why: work that was not saved is not reported.
+bool saveOrRollBack(DataContext& context, const QString& what)
+{
+    try {
+        context.save();
+        return true;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("❌ ") + what + QStringLiteral(" save failed: ") + QString::fromUtf8(error.what()));
+        context.rollback();
+        return false;
+    }
+}
+
+std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetings(DataContext& context, const FetchDescriptor& descriptor = {})
+{
+    try {
+        return context.fetch<Meeting>(descriptor);
+    } catch (const std::exception& error) {
+        log(QStringLiteral("❌ Failed to fetch meetings: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+bool isCancelled(const Meeting& meeting)
+{
+    return meeting.statusRaw() == rawValue(MeetingStatus::cancelled);
+}
+
+}  // namespace
+
+// --- Construction, access and settings -------------------------------------------------------
+
+CalendarService::CalendarService(UserDefaults& defaults, StoreFactory storeFactory, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_storeFactory(storeFactory ? std::move(storeFactory) : StoreFactory([] {
+          return std::make_unique<CalendarStore>(CalendarStore::configuredSources());
+      }))
+{
+    m_eventStore = m_storeFactory();
+    setSelectedCalendarID(m_defaults.optionalString(selectedCalendarIDKey()));
+    setAuthorizationStatus(currentSystemStatus());
+    if (!m_defaults.contains(autoSyncEnabledKey())) {
+        m_defaults.setValue(autoSyncEnabledKey(), true);
+        startAutoSync();
+    }
+    registerChangeObserver();
+}
+
+CalendarService::~CalendarService()
+{
+    if (m_syncTimer)
+        m_syncTimer->stop();
+    disconnect(m_calendarChangeObserver);
+}
+
+CalendarService& CalendarService::shared()
+{
+    if (sharedOverride)
+        return *sharedOverride;
+    static CalendarService* instance = new CalendarService(UserDefaults::standard());
+    return *instance;
+}
+
+void CalendarService::setSharedForTesting(CalendarService* service)
+{
+    sharedOverride = service;
+}
+
+void CalendarService::setModelContext(DataContext* context)
+{
+    m_modelContext = context;
+    if (context)
+        scheduleBackgroundMerge(*context);
+}
+
+int CalendarService::currentSystemStatus() const
+{
+    // A fresh store reads the setting again, so a source chosen since start-up counts.
+    const QStringList configured = CalendarStore::configuredSources();
+    const QStringList& sources = configured.isEmpty() ? m_eventStore->sources() : configured;
+    if (CalendarStore::anyReadable(sources))
+        return fullAccess;
+    return sources.isEmpty() ? notDetermined : denied;
+}
+
+void CalendarService::setAuthorizationStatus(int status)
+{
+    if (status == m_authorizationStatus)
+        return;
+    const int old = m_authorizationStatus;
+    m_authorizationStatus = status;
+    emit authorizationStatusChanged();
+    authorizationDidChange(old, status);
+}
+
+void CalendarService::authorizationDidChange(int oldStatus, int newStatus)
+{
+    if (oldStatus == fullAccess || newStatus != fullAccess)
+        return;
+    log(QStringLiteral("Authorization granted — rebuilding event store"));
+    m_eventStore = m_storeFactory();
+    registerChangeObserver();
+}
+
+bool CalendarService::isAuthorized()
+{
+    // Sources chosen in the settings since the store was made take effect at once.
+    const QStringList configured = CalendarStore::configuredSources();
+    if (!configured.isEmpty() && configured != m_eventStore->sources() && m_authorizationStatus == fullAccess) {
+        m_eventStore = m_storeFactory();
+        registerChangeObserver();
+    }
+    const int status = currentSystemStatus();
+    if (status != m_authorizationStatus)
+        setAuthorizationStatus(status);
+    if (status == fullAccess)
+        return true;
+    log(QStringLiteral("isAuthorized check - status: ") + QString::number(status) + QStringLiteral(" (need fullAccess=3)"));
+    return false;
+}
+
+QCoro::Task<bool> CalendarService::requestAccess()
+{
+    const int status = currentSystemStatus();
+    setAuthorizationStatus(status);
+    co_return status == fullAccess;
+}
+
+void CalendarService::registerChangeObserver()
+{
+    disconnect(m_calendarChangeObserver);
+    m_calendarChangeObserver = connect(m_eventStore.get(), &CalendarStore::changed, this, [this] {
+        if (!m_defaults.boolValue(autoSyncEnabledKey()) || !isAuthorized() || !m_modelContext)
+            return;
+        log(QStringLiteral("Calendar changed - triggering sync"));
+        performSync();
+    });
+}
+
+void CalendarService::setSelectedCalendarID(const std::optional<QString>& identifier)
+{
+    if (identifier != m_selectedCalendarID) {
+        m_selectedCalendarID = identifier;
+        emit selectedCalendarIDChanged();
+    }
+    const QString trimmed = identifier ? identifier->trimmed() : QString();
+    if (!trimmed.isEmpty())
+        m_defaults.setValue(selectedCalendarIDKey(), trimmed);
+    else
+        m_defaults.remove(selectedCalendarIDKey());
+}
+
+void CalendarService::setSelectedCalendarIDText(const QString& identifier)
+{
+    setSelectedCalendarID(identifier.isEmpty() ? std::nullopt : std::optional<QString>(identifier));
+}
+
+std::optional<QDateTime> CalendarService::lastAutoSyncDate() const
+{
+    const QVariant value = m_defaults.value(lastAutoSyncKey());
+    if (value.metaType().id() == QMetaType::QDateTime && value.toDateTime().isValid())
+        return value.toDateTime();
+    return std::nullopt;
+}
+
+void CalendarService::setLastAutoSyncDate(const std::optional<QDateTime>& date)
+{
+    if (date)
+        m_defaults.setValue(lastAutoSyncKey(), *date);
+    else
+        m_defaults.remove(lastAutoSyncKey());
+}
+
+void CalendarService::setIsLoading(bool value)
+{
+    if (value != m_isLoading) {
+        m_isLoading = value;
+        emit isLoadingChanged();
+    }
+}
+
+void CalendarService::setIsSyncing(bool value)
+{
+    if (value != m_isSyncing) {
+        m_isSyncing = value;
+        emit isSyncingChanged();
+    }
+}
+
+// --- Auto-sync -------------------------------------------------------------------------------
+
+int CalendarService::autoSyncIntervalSeconds() const
+{
+    const qint64 minutes = m_defaults.integerValue(syncIntervalKey());
+    return int((minutes > 0 ? qMin<qint64>(minutes, 60 * 24 * 365) : 15) * 60);
+}
+
+bool CalendarService::isAutoSyncTimerRunning() const
+{
+    return m_syncTimer && m_syncTimer->isActive();
+}
+
+void CalendarService::startAutoSync()
+{
+    log(QStringLiteral("startAutoSync called"));
+    const bool enabled = m_defaults.boolValue(autoSyncEnabledKey());
+    const bool authorized = isAuthorized();
+    log(QStringLiteral("isAutoSyncEnabled = ") + boolText(enabled));
+    log(QStringLiteral("isAuthorized = ") + boolText(authorized));
+    log(QStringLiteral("authorizationStatus = ") + QString::number(m_authorizationStatus));
+    if (!enabled) {
+        log(QStringLiteral("❌ Auto-sync is disabled"));
+        return;
+    }
+    if (!authorized) {
+        log(QStringLiteral("❌ Not authorized for calendar access"));
+        return;
+    }
+    stopAutoSync();
+    const int seconds = autoSyncIntervalSeconds();
+    log(QStringLiteral("✅ Starting auto-sync timer (every ") + QString::number(seconds / 60) + QStringLiteral(" minutes)"));
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setInterval(seconds * 1000);
+    connect(m_syncTimer, &QTimer::timeout, this, [this] { performSync(); });
+    m_syncTimer->start();
+    QTimer::singleShot(0, this, [this] { performSync(); });
+}
+
+void CalendarService::stopAutoSync()
+{
+    if (m_syncTimer) {
+        m_syncTimer->stop();
+        m_syncTimer->deleteLater();
+        m_syncTimer = nullptr;
+    }
+    log(QStringLiteral("Auto-sync timer stopped"));
+}
+
+QCoro::Task<void> CalendarService::performSync()
+{
+    if (m_isSyncing) {
+        log(QStringLiteral("Sync already in progress"));
+        co_return;
+    }
+    setIsSyncing(true);
+    log(QStringLiteral("Performing sync..."));
+    const qint64 days = m_defaults.integerValue(syncDaysAheadKey());
+    const int count = co_await syncEvents(days > 0 ? int(qMin<qint64>(days, 3650)) : 7);
+    setLastAutoSyncDate(Dates::now());
+    if (count >= 1)
+        log(QStringLiteral("Synced ") + QString::number(count) + QStringLiteral(" new events"));
+    setIsSyncing(false);
+}
+
+QCoro::Task<void> CalendarService::performAutoSyncIfNeeded()
+{
+    log(QStringLiteral("performAutoSyncIfNeeded called"));
+    const int old = m_authorizationStatus;
+    m_authorizationStatus = currentSystemStatus();
+    emit authorizationStatusChanged();
+    authorizationDidChange(old, m_authorizationStatus);
+    log(QStringLiteral("Authorization status after refresh: ") + QString::number(m_authorizationStatus));
+    if (!m_defaults.boolValue(autoSyncEnabledKey())) {
+        log(QStringLiteral("❌ Auto-sync disabled in settings"));
+        co_return;
+    }
+    if (!isAuthorized()) {
+        log(QStringLiteral("❌ Not authorized for auto-sync (status: ") + QString::number(m_authorizationStatus) + QStringLiteral(")"));
+        log(QStringLiteral("User needs to grant calendar access in Settings > Privacy > Calendars"));
+        co_return;
+    }
+    log(QStringLiteral("✅ Auto-sync enabled and authorized"));
+    if (!m_syncTimer)
+        startAutoSync();
+    const qint64 threshold = qMax<qint64>(autoSyncIntervalSeconds() - 60, 60);
+    if (const auto last = lastAutoSyncDate()) {
+        const qint64 elapsed = last->secsTo(Dates::now());
+        if (elapsed < threshold) {
+            log(QStringLiteral("Skipping auto-sync (synced ") + QString::number(elapsed / 60) + QStringLiteral(" minutes ago)"));
+            co_return;
+        }
+    }
+    co_await performSync();
+}
+
+QCoro::Task<int> CalendarService::syncEvents(int daysAhead)
+{
+    if (!m_modelContext) {
+        log(QStringLiteral("❌ No model context - cannot sync!"));
+        co_return 0;
+    }
+    if (!isAuthorized()) {
+        log(QStringLiteral("❌ Not authorized for calendar access"));
+        co_return 0;
+    }
+    setIsLoading(true);
+    log(QStringLiteral("Starting sync (daysAhead: ") + QString::number(daysAhead) + QStringLiteral(")"));
+    const QList<CalendarEvent> events = co_await fetchUpcomingEvents(daysAhead);
+    const int created = co_await runSync(events);
+    m_lastSyncDate = Dates::now();
+    emit lastSyncDateChanged();
+    if (created != m_syncedEventsCount) {
+        m_syncedEventsCount = created;
+        emit syncedEventsCountChanged();
+    }
+    if (m_modelContext)
+        scheduleBackgroundMerge(*m_modelContext);
+    log(QStringLiteral("Synced ") + QString::number(created) + QStringLiteral(" events"));
+    setIsLoading(false);
+    co_return created;
+}
+
+// --- Event queries ---------------------------------------------------------------------------
+
+std::optional<QStringList> CalendarService::selectedSourceCalendars()
+{
+    if (!m_selectedCalendarID || m_selectedCalendarID->isEmpty())
+        return std::nullopt;
+    for (const CalendarInfo& calendar : m_eventStore->calendars())
+        if (calendar.identifier == *m_selectedCalendarID)
+            return QStringList{calendar.identifier};
+    // The file may be missing for a moment (a sync client rewriting it, an unmounted share):
+    // this query reads every calendar, and the user's choice stays for the next one.
+    return std::nullopt;
+}
+
+bool CalendarService::shouldIncludeEvent(const CalendarEvent& event)
+{
+    if (event.isAllDay) {
+        logDetail(QStringLiteral("Skipping all-day event: ") + event.title.value_or(QStringLiteral("?")));
+        return false;
+    }
+    if (event.title && !event.title->isEmpty())
+        return true;
+    logDetail(QStringLiteral("Skipping event with no title"));
+    return false;
+}
+
+bool CalendarService::isSameCalendarEvent(const CalendarEvent& a, const CalendarEvent& b)
+{
+    const QDateTime distantPast = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
+    const QDateTime startA = a.startDate.value_or(distantPast);
+    const QDateTime startB = b.startDate.value_or(distantPast);
+    if (a.externalIdentifier && b.externalIdentifier && !a.externalIdentifier->isEmpty()
+        && *a.externalIdentifier == *b.externalIdentifier)
+        return std::llabs(startA.secsTo(startB)) <= duplicateWindowSeconds;
+    const QString titleA = normaliseTitle(a.title.value_or(QString()));
+    if (titleA.isEmpty() || titleA != normaliseTitle(b.title.value_or(QString())))
+        return false;
+    const QDateTime endA = a.endDate.value_or(startA);
+    const QDateTime endB = b.endDate.value_or(startB);
+    return std::llabs(startA.secsTo(startB)) <= duplicateWindowSeconds && std::llabs(endA.secsTo(endB)) <= duplicateWindowSeconds;
+}
+
+int CalendarService::eventRichnessScore(const CalendarEvent& event)
+{
+    int score = event.attendees ? 10 * int(event.attendees->size()) : 0;
+    if (event.notes && !event.notes->isEmpty())
+        score += 8;
+    if (event.location && !event.location->isEmpty())
+        score += 5;
+    if (event.url)
+        score += 3;
+    if (event.hasRecurrenceRules)
+        score += 2;
+    return score;
+}
+
+QList<CalendarEvent> CalendarService::deduplicateEvents(const QList<CalendarEvent>& events)
+{
+    QList<CalendarEvent> result;
+    for (const CalendarEvent& event : events) {
+        auto same = std::find_if(result.begin(), result.end(), [&](const CalendarEvent& kept) { return isSameCalendarEvent(kept, event); });
+        if (same == result.end())
+            result.append(event);
+        else if (eventRichnessScore(*same) < eventRichnessScore(event))
+            *same = event;
+    }
+    sortByStart(result);
+    return result;
+}
+
+QCoro::Task<QList<CalendarEvent>> CalendarService::fetchUpcomingEvents(int daysAhead)
+{
+    if (!isAuthorized()) {
+        log(QStringLiteral("Not authorized"));
+        co_return QList<CalendarEvent>{};
+    }
+    const QDateTime start = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime end = start.addDays(daysAhead + 1);
+    log(QStringLiteral("Fetching events from ") + defaultDateDescription(start) + QStringLiteral(" to ")
+        + defaultDateDescription(end) + QStringLiteral(" (daysAhead=") + QString::number(daysAhead) + QStringLiteral(")"));
+    const QList<CalendarEvent> fetched = m_eventStore->events(start.toUTC(), end.toUTC(), selectedSourceCalendars());
+    log(QStringLiteral("Found ") + QString::number(fetched.size()) + QStringLiteral(" total events"));
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : fetched) {
+        logDetail(QStringLiteral("Event: '") + event.title.value_or(QStringLiteral("No title")) + QStringLiteral("' | ")
+                  + defaultDateDescription(event.startDate.value_or(Dates::now())) + QStringLiteral(" | allDay=")
+                  + boolText(event.isAllDay) + QStringLiteral(" | ") + QString::number(event.durationMinutes().value_or(0))
+                  + QStringLiteral("min") + (event.hasRecurrenceRules ? QStringLiteral(" [RECURRING]") : QString()));
+        if (shouldIncludeEvent(event))
+            kept.append(event);
+    }
+    sortByStart(kept);
+    const QList<CalendarEvent> collapsed = deduplicateEvents(kept);
+    log(QString::number(kept.size()) + QStringLiteral(" events after filtering, ") + QString::number(collapsed.size())
+        + QStringLiteral(" after dedupe"));
+    co_return collapsed;
+}
+
+QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
+{
+    if (!isAuthorized())
+        co_return QList<CalendarEvent>{};
+    const QDateTime start = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : m_eventStore->events(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars()))
+        if (!event.isAllDay)
+            kept.append(event);
+    sortByStart(kept);
+    co_return deduplicateEvents(kept);
+}
+
+// --- Keys and titles -------------------------------------------------------------------------
+
+QString CalendarService::normaliseTitle(const QString& title)
+{
+    static const QRegularExpression outside(QStringLiteral("[^a-z0-9 ]"));
+    QString lowered = Text::lowercased(title);
+    lowered.replace(outside, QStringLiteral(" "));
+    return lowered.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+QString CalendarService::syncKey(const CalendarEvent& event)
+{
+    const QString identifier = event.eventIdentifier.isEmpty() ? QStringLiteral("unknown") : event.eventIdentifier;
+    return identifier + QLatin1Char('_') + Dates::toIso8601(event.startDate.value_or(Dates::now()));
+}
+
+qint64 CalendarService::minuteNumber(const QDateTime& time)
+{
+    return qint64(std::llround(double(time.toMSecsSinceEpoch()) / 60000.0));
+}
+
+QSet<QString> CalendarService::importKeys(const CalendarEvent& event, const QString& syncKey)
+{
+    QSet<QString> keys{QStringLiteral("sync:") + syncKey};
+    const QString title = normaliseTitle(event.title.value_or(QString()));
+    if (event.startDate && !title.isEmpty())
+        keys.insert(QStringLiteral("fingerprint:") + title + QLatin1Char('|') + QString::number(minuteNumber(*event.startDate)));
+    return keys;
+}
+
+QSet<QString> CalendarService::importKeys(const Meeting& meeting)
+{
+    QSet<QString> keys;
+    if (!meeting.calendarSyncKey().isEmpty())
+        keys.insert(QStringLiteral("sync:") + meeting.calendarSyncKey());
+    const QString title = normaliseTitle(meeting.title());
+    if (!title.isEmpty())
+        keys.insert(QStringLiteral("fingerprint:") + title + QLatin1Char('|') + QString::number(minuteNumber(referenceDate(meeting))));
+    return keys;
+}
+
+bool CalendarService::isCalendarLinked(const Meeting& meeting)
+{
+    return meeting.isCalendarImport() || !meeting.calendarEventId().isEmpty() || !meeting.calendarSyncKey().isEmpty();
+}
+
+QMap<QString, QString> CalendarService::attendeeEmailMap(const QList<CalendarParticipant>& participants)
+{
+    QMap<QString, QString> map;
+    for (const CalendarParticipant& participant : participants) {
+        if (!participant.name)
+            continue;
+        const QString name = participant.name->trimmed();
+        if (name.isEmpty())
+            continue;
+        QString address;
+        if (participant.url.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive)) {
+            const QByteArray escaped = participant.url.mid(7).toUtf8();
+            // An escape that is not two hex digits makes the whole address unreadable.
+            static const QRegularExpression badEscape(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+            if (badEscape.match(QString::fromUtf8(escaped)).hasMatch())
+                continue;
+            address = QUrl::fromPercentEncoding(escaped).trimmed();
+        } else if (participant.url.contains(QLatin1Char('@'))) {
+            address = participant.url.trimmed();
+        } else {
+            continue;
+        }
+        if (!address.isEmpty())
+            map.insert(name, address);
+    }
+    return map;
+}
+
+// --- Imported values -------------------------------------------------------------------------
+
+void CalendarService::rememberImportedValues(const Meeting& meeting)
+{
+    QVariantMap all = m_defaults.mapValue(importedValuesKey());
+    all.insert(meeting.id().toString(QUuid::WithoutBraces).toUpper(),
+               QVariantMap{{QStringLiteral("title"), meeting.title()}, {QStringLiteral("notes"), meeting.notes()}});
+    m_defaults.setValue(importedValuesKey(), all);
+}
+
+std::optional<std::pair<QString, QString>> CalendarService::importedValues(const QUuid& meetingId) const
+{
+    const QVariantMap all = m_defaults.mapValue(importedValuesKey());
+    const auto found = all.constFind(meetingId.toString(QUuid::WithoutBraces).toUpper());
+    if (found == all.constEnd())
+        return std::nullopt;
+    const QVariantMap values = found->toMap();
+    return std::make_pair(values.value(QStringLiteral("title")).toString(), values.value(QStringLiteral("notes")).toString());
+}
+
+bool CalendarService::holdsUsersNotes(const Meeting& meeting) const
+{
+    if (Text::isBlank(meeting.notes()))
+        return false;
+    const auto imported = importedValues(meeting.id());
+    // An import made before these records existed: its notes may be the user's, so keep them.
+    return !imported || imported->second != meeting.notes();
+}
+
+// --- The per-event sync run ------------------------------------------------------------------
+
+std::shared_ptr<Meeting> CalendarService::makeMeeting(const CalendarEvent& event) const
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), event.title.value_or(QStringLiteral("Untitled Meeting")), event.startDate,
+                                   event.endDate, MeetingStatus::scheduled, participantNames(event),
+                                   event.location.value_or(QString()), {});
+    meeting->setAttendeeEmails(attendeeEmailMap(event.attendees.value_or(QList<CalendarParticipant>{})));
+    meeting->setCreatedAt(event.startDate.value_or(Dates::now()));
+    meeting->setCalendarEventId(event.eventIdentifier);
+    meeting->setIsCalendarImport(true);
+    if (event.notes && !event.notes->isEmpty())
+        meeting->setNotes(*event.notes);
+    return meeting;
+}
+
+QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
+{
+    DataContext& context = *m_modelContext;
+    // A store that cannot be read is not an empty store: importing every event again would
+    // duplicate every meeting, so the run stops.
+    auto fetched = fetchMeetings(context);
+    if (!fetched) {
+        log(QStringLiteral("❌ Sync aborted: the stored meetings could not be read"));
+        co_return 0;
+    }
+    QList<std::shared_ptr<Meeting>> all = *fetched;
+    QSet<QString> knownKeys;
+    for (const auto& meeting : all) {
+        if (!meeting->calendarSyncKey().isEmpty())
+            knownKeys.insert(meeting->calendarSyncKey());
+        else if (!meeting->calendarEventId().isEmpty())
+            knownKeys.insert(meeting->calendarEventId());
+    }
+    log(QStringLiteral("Checking ") + QString::number(events.size()) + QStringLiteral(" events against ")
+        + QString::number(knownKeys.size()) + QStringLiteral(" existing sync keys"));
+
+    QList<std::shared_ptr<Meeting>> calendarMeetings;
+    for (const auto& meeting : all)
+        if (!meeting->calendarEventId().isEmpty())
+            calendarMeetings.append(meeting);
+    if (calendarMeetings.isEmpty()) {
+        log(QStringLiteral("⚠️ No calendar meetings in database yet!"));
+    } else {
+        log(QStringLiteral("Found ") + QString::number(calendarMeetings.size()) + QStringLiteral(" calendar-imported meetings in database:"));
+        for (const auto& meeting : calendarMeetings) {
+            const QString key = meeting->calendarSyncKey().isEmpty() ? QStringLiteral("(no sync key)")
+                                                                     : QStringLiteral("key=") + meeting->calendarSyncKey().right(30);
+            logDetail(QStringLiteral("📋 '") + meeting->title() + QStringLiteral("' @ ") + abbreviatedDateTime(referenceDate(*meeting))
+                      + QStringLiteral(" | ") + key);
+        }
+    }
+
+    QList<std::shared_ptr<Meeting>> created;
+    bool changedExisting = false;
+    for (const CalendarEvent& event : events) {
+        const QDateTime start = event.startDate.value_or(Dates::now());
+        const QString iso = Dates::toIso8601(start);
+        const QString key = syncKey(event);
+        const QString displayTitle = event.title.value_or(QStringLiteral("?"));
+
+        const QStringList dismissed = m_defaults.stringListValue(dismissedCalendarImportsKey());
+        if (!dismissed.isEmpty()) {
+            const QSet<QString> dismissedSet(dismissed.begin(), dismissed.end());
+            if (importKeys(event, key).intersects(dismissedSet)) {
+                logDetail(QStringLiteral("Skipping dismissed calendar event: '") + displayTitle + QStringLiteral("' @ ") + iso);
+                continue;
+            }
+        }
+
+        const bool byKey = knownKeys.contains(key);
+        auto sameDay = [&](const Meeting& meeting) {
+            return !event.eventIdentifier.isEmpty() && meeting.calendarEventId() == event.eventIdentifier
+                   && sameLocalDay(referenceDate(meeting), start);
+        };
+        const bool bySameDay = !byKey && std::any_of(all.begin(), all.end(), [&](const auto& meeting) { return sameDay(*meeting); });
+        if (byKey || bySameDay) {
+            const QString reason = byKey ? QStringLiteral("syncKey match") : QStringLiteral("same-day match");
+            const bool found = std::any_of(all.begin(), all.end(), [&](const auto& meeting) {
+                return meeting->calendarSyncKey() == key || sameDay(*meeting);
+            });
+            if (found)
+                logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): '") + displayTitle + QStringLiteral("' @ ") + iso);
+            else
+                logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): ") + displayTitle + QStringLiteral(" @ ") + iso);
+            continue;
+        }
+
+        const QString title = normaliseTitle(event.title.value_or(QString()));
+        if (!title.isEmpty()) {
+            auto duplicate = std::find_if(all.begin(), all.end(), [&](const auto& meeting) {
+                return isCalendarLinked(*meeting) && normaliseTitle(meeting->title()) == title
+                       && std::llabs(start.secsTo(referenceDate(*meeting))) <= duplicateWindowSeconds;
+            });
+            if (duplicate != all.end()) {
+                logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
+                          + QStringLiteral(" — already imported under key=") + (*duplicate)->calendarSyncKey());
+                if ((*duplicate)->calendarSyncKey().isEmpty()) {
+                    (*duplicate)->setCalendarSyncKey(key);
+                    knownKeys.insert(key);
+                    changedExisting = true;
+                }
+                continue;
+            }
+        }
+
+        logDetail(QStringLiteral("Creating NEW meeting from: '") + displayTitle + QStringLiteral("' @ ") + defaultDateDescription(start));
+        auto meeting = makeMeeting(event);
+        meeting->setCalendarSyncKey(key);
+        if (event.hasRecurrenceRules) {
+            const QString seriesName = event.title.value_or(QStringLiteral("Recurring Meeting"));
+            auto series = std::find_if(all.begin(), all.end(), [&](const auto& other) {
+                return other->recurringGroupName() == seriesName && other->recurringGroupId().has_value();
+            });
+            if (series != all.end()) {
+                const QUuid group = *(*series)->recurringGroupId();
+                const auto members = std::count_if(all.begin(), all.end(), [&](const auto& other) { return other->recurringGroupId() == group; });
+                meeting->setRecurringGroupId(group);
+                meeting->setRecurringGroupName(seriesName);
+                meeting->setRecurringIndex(qint64(members) + 1);
+            } else {
+                meeting->setRecurringGroupId(QUuid::createUuid());
+                meeting->setRecurringGroupName(seriesName);
+                meeting->setRecurringIndex(1);
+            }
+        }
+        context.insert(meeting);
+        created.append(meeting);
+        all.append(meeting);
+        knownKeys.insert(key);
+    }
+
+    if (created.isEmpty()) {
+        // A sync key written onto a duplicate is worth keeping even when nothing was created.
+        if (changedExisting)
+            saveOrRollBack(context, QStringLiteral("Sync"));
+        co_return 0;
+    }
+    if (!saveOrRollBack(context, QStringLiteral("Sync")))
+        co_return 0;
+    for (const auto& meeting : created) {
+        rememberImportedValues(*meeting);
+        ContactService::shared().syncMeetingParticipants(meeting);
+    }
+    QTimer::singleShot(0, [] { ContactService::shared().rebuildFromMeetings(); });
+    co_await NotificationService::shared().scheduleMeetingReminders();
+    co_return int(created.size());
+}
+
+// --- Forced refresh --------------------------------------------------------------------------
+
+bool CalendarService::isUntouchedImport(const Meeting& meeting)
+{
+    return !meeting.hasAudio() && meeting.transcript().isEmpty() && meeting.summary().isEmpty() && meeting.actionItems().isEmpty()
+           && meeting.decisions().isEmpty() && meeting.keyTopics().isEmpty() && !meeting.isFavorite()
+           && Text::isBlank(meeting.smartPrepUserContext()) && meeting.highlights().isEmpty() && !meeting.clientId()
+           && !meeting.projectId();
+}
+
+int CalendarService::pruneImportsOutsideSource(const QList<std::shared_ptr<Meeting>>& meetings, const QList<CalendarEvent>& events,
+                                               DataContext& context)
+{
+    if (!m_selectedCalendarID || m_selectedCalendarID->isEmpty())
+        return 0;
+    // While the chosen calendar cannot be read, its events look gone: prune nothing.
+    const QList<CalendarInfo> calendars = m_eventStore->calendars();
+    if (std::none_of(calendars.begin(), calendars.end(), [&](const CalendarInfo& c) { return c.identifier == *m_selectedCalendarID; }))
+        return 0;
+    QSet<QString> eventKeys;
+    for (const CalendarEvent& event : events) {
+        const QString key = syncKey(event);
+        eventKeys.insert(key);
+        eventKeys.unite(importKeys(event, key));
+    }
+    const bool authorized = isAuthorized();
+    int removed = 0;
+    for (const auto& meeting : meetings) {
+        if (!isCalendarLinked(*meeting) || !isUntouchedImport(*meeting) || holdsUsersNotes(*meeting)
+            || isMeetingInUse(meeting->id()))
+            continue;
+        bool remove = false;
+        std::optional<CalendarEvent> event;
+        if (authorized && !meeting->calendarEventId().isEmpty())
+            event = m_eventStore->event(meeting->calendarEventId());
+        if (event && !event->calendarIdentifier.isEmpty())
+            remove = event->calendarIdentifier != *m_selectedCalendarID;
+        else
+            remove = !importKeys(*meeting).intersects(eventKeys);
+        if (!remove)
+            continue;
+        logDetail(QStringLiteral("Removing calendar import outside selected source: '") + meeting->title() + QStringLiteral("'"));
+        NotificationService::removePendingRemindersForMeeting(meeting->id());
+        context.remove(meeting);
+        ++removed;
+    }
+    return removed;
+}
+
+int CalendarService::updatePass(const QList<std::shared_ptr<Meeting>>& meetings, const QList<CalendarEvent>& events)
+{
+    if (meetings.isEmpty())
+        return 0;
+    int updated = 0;
+    for (const CalendarEvent& event : events) {
+        const QDateTime date = event.startDate.value_or(Dates::now());
+        const QString key = syncKey(event);
+        auto match = std::find_if(meetings.begin(), meetings.end(), [&](const auto& meeting) {
+            return meeting->calendarSyncKey() == key
+                   || (!event.eventIdentifier.isEmpty() && meeting->calendarEventId() == event.eventIdentifier
+                       && sameLocalDay(referenceDate(*meeting), date));
+        });
+        if (match == meetings.end())
+            continue;
+        Meeting& meeting = **match;
+        const auto imported = importedValues(meeting.id());
+        bool changed = false;
+
+        // The title and notes are the user's once they differ from what the event last gave.
+        const QString title = event.title.value_or(meeting.title());
+        if (!title.isEmpty() && title != meeting.title() && (!imported || imported->first == meeting.title())) {
+            meeting.setTitle(title);
+            changed = true;
+        }
+        if (event.startDate && meeting.startTime() != event.startDate) {
+            meeting.setStartTime(event.startDate);
+            changed = true;
+        }
+        if (event.endDate && meeting.endTime() != event.endDate) {
+            meeting.setEndTime(event.endDate);
+            changed = true;
+        }
+        const QString location = event.location.value_or(QString());
+        if (location != meeting.location()) {
+            meeting.setLocation(location);
+            changed = true;
+        }
+        const QStringList names = participantNames(event);
+        if (!names.isEmpty() && names != meeting.participants()) {
+            meeting.setParticipantsString(names.join(QLatin1Char(',')));
+            changed = true;
+        }
+        const QMap<QString, QString> emails = attendeeEmailMap(event.attendees.value_or(QList<CalendarParticipant>{}));
+        if (!emails.isEmpty() && emails != meeting.attendeeEmails()) {
+            meeting.setAttendeeEmails(emails);
+            changed = true;
+        }
+        if (event.notes && !event.notes->isEmpty() && *event.notes != meeting.notes()
+            && (!imported || imported->second == meeting.notes())) {
+            meeting.setNotes(*event.notes);
+            changed = true;
+        }
+        if (meeting.calendarSyncKey().isEmpty()) {
+            meeting.setCalendarSyncKey(key);
+            changed = true;
+        }
+        if (changed) {
+            ++updated;
+            rememberImportedValues(meeting);
+            ContactService::shared().syncMeetingParticipants(*match);
+        }
+    }
+    return updated;
+}
+
+QCoro::Task<CalendarService::ForceSyncResult> CalendarService::forceSync(int daysAhead)
+{
+    if (!m_modelContext) {
+        log(QStringLiteral("❌ No model context - cannot force sync!"));
+        co_return ForceSyncResult{};
+    }
+    if (!isAuthorized()) {
+        log(QStringLiteral("❌ Not authorized for calendar access"));
+        co_return ForceSyncResult{};
+    }
+    m_eventStore->reset();
+    log(QStringLiteral("🔄 Force refresh — eventStore cache reset"));
+    ForceSyncResult result;
+    result.added = co_await syncEvents(daysAhead);
+    if (!m_modelContext)
+        co_return result;
+    setIsLoading(true);
+    const QList<CalendarEvent> events = co_await fetchUpcomingEvents(daysAhead);
+    DataContext& context = *m_modelContext;
+    const auto meetings = fetchMeetings(context);
+    if (meetings) {
+        // The import-value records are written as the pass goes; keep the old ones for a rollback.
+        const QVariant importedBefore = m_defaults.value(importedValuesKey());
+        result.removed = pruneImportsOutsideSource(*meetings, events, context);
+        result.updated = updatePass(*meetings, events);
+        if (result.updated > 0 || result.removed >= 1) {
+            if (saveOrRollBack(context, QStringLiteral("Force sync"))) {
+                co_await NotificationService::shared().scheduleMeetingReminders();
+            } else {
+                m_defaults.setValue(importedValuesKey(), importedBefore);
+                result.updated = 0;
+                result.removed = 0;
+            }
+        }
+    }
+    m_lastSyncDate = Dates::now();
+    emit lastSyncDateChanged();
+    log(QStringLiteral("Force sync — added ") + QString::number(result.added) + QStringLiteral(", updated ")
+        + QString::number(result.updated) + QStringLiteral(", removed ") + QString::number(result.removed));
+    setIsLoading(false);
+    co_return result;
+}
+
+void CalendarService::dismissImport(const Meeting& meeting)
+{
+    if (!isCalendarLinked(meeting))
+        return;
+    const QStringList stored = m_defaults.stringListValue(dismissedCalendarImportsKey());
+    QSet<QString> keys(stored.begin(), stored.end());
+    keys.unite(importKeys(meeting));
+    if (keys.isEmpty())
+        return;
+    QStringList list(keys.begin(), keys.end());
+    list.sort();
+    m_defaults.setValue(dismissedCalendarImportsKey(), list);
+}
+
+// --- The meeting of one event ----------------------------------------------------------------
+
+namespace {
+
+QString eventKey(const CalendarEvent& event)
+{
+    return event.eventIdentifier + QLatin1Char('_') + Dates::toIso8601(event.startDate.value_or(Dates::now()));
+}
+
+}  // namespace
+
+bool CalendarService::matchesByTitleAndTime(const Meeting& meeting, const QString& normalisedTitle, const QDateTime& eventDate)
+{
+    return meeting.isCalendarImport() && normaliseTitle(meeting.title()) == normalisedTitle
+           && std::llabs(referenceDate(meeting).secsTo(eventDate)) <= duplicateWindowSeconds;
+}
+
+std::shared_ptr<Meeting> CalendarService::findExistingMeeting(const CalendarEvent& event, const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    const QString key = eventKey(event);
+    for (const auto& meeting : meetings)
+        if (meeting->calendarSyncKey() == key)
+            return meeting;
+    const QDateTime date = event.startDate.value_or(Dates::now());
+    if (!event.eventIdentifier.isEmpty())
+        for (const auto& meeting : meetings)
+            if (meeting->calendarEventId() == event.eventIdentifier && sameLocalDay(referenceDate(*meeting), date))
+                return meeting;
+    const QString title = normaliseTitle(event.title.value_or(QString()));
+    if (title.isEmpty())
+        return nullptr;
+    for (const auto& meeting : meetings)
+        if (matchesByTitleAndTime(*meeting, title, date))
+            return meeting;
+    return nullptr;
+}
+
+void CalendarService::linkMeeting(Meeting& meeting, const CalendarEvent& event)
+{
+    if (meeting.calendarEventId().isEmpty() && !event.eventIdentifier.isEmpty())
+        meeting.setCalendarEventId(event.eventIdentifier);
+    if (meeting.calendarSyncKey().isEmpty())
+        meeting.setCalendarSyncKey(eventKey(event));
+    if (!meeting.isCalendarImport())
+        meeting.setIsCalendarImport(true);
+}
+
+QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const CalendarEvent& event)
+{
+    if (!m_modelContext) {
+        // An unsaved meeting would lose whatever is recorded into it: the caller tries again
+        // once the context is there.
+        log(QStringLiteral("❌ No model context - cannot open the meeting of a calendar event"));
+        co_return std::shared_ptr<Meeting>{};
+    }
+    DataContext& context = *m_modelContext;
+    const auto meetings = fetchMeetings(context);
+    if (!meetings)
+        co_return std::shared_ptr<Meeting>{};
+    if (auto existing = findExistingMeeting(event, *meetings)) {
+        linkMeeting(*existing, event);
+        if (context.hasChanges())
+            saveOrRollBack(context, QStringLiteral("meetingForEvent"));
+        co_return existing;
+    }
+    auto meeting = makeMeeting(event);
+    meeting->setCalendarSyncKey(eventKey(event));
+    context.insert(meeting);
+    if (!saveOrRollBack(context, QStringLiteral("meetingForEvent")))
+        co_return std::shared_ptr<Meeting>{};
+    rememberImportedValues(*meeting);
+    ContactService::shared().syncMeetingParticipants(meeting);
+    ContactService::shared().fillAttendeeEmails(meeting);
+    co_await NotificationService::shared().scheduleMeetingReminder(meeting);
+    co_return meeting;
+}
+
+std::optional<CalendarEvent> CalendarService::eventForMeeting(const Meeting& meeting)
+{
+    if (!isAuthorized() || meeting.calendarEventId().isEmpty())
+        return std::nullopt;
+    return m_eventStore->event(meeting.calendarEventId());
+}
+
+// --- Duplicates ------------------------------------------------------------------------------
+
+void CalendarService::setMeetingInUse(const QUuid& meetingId, bool inUse)
+{
+    if (inUse)
+        meetingsInUse().insert(meetingId);
+    else
+        meetingsInUse().remove(meetingId);
+}
+
+bool CalendarService::isMeetingInUse(const QUuid& meetingId)
+{
+    return meetingsInUse().contains(meetingId);
+}
+
+int CalendarService::meetingRichnessScore(const Meeting& meeting)
+{
+    int score = 0;
+    if (meeting.hasAudio())
+        score += 1000;
+    if (!meeting.transcript().isEmpty())
+        score += 500;
+    score += 10 * int(meeting.actionItems().size());
+    score += 10 * int(meeting.decisions().size());
+    score += 5 * int(meeting.keyTopics().size());
+    if (!meeting.summary().isEmpty())
+        score += 25;
+    if (!meeting.notes().isEmpty())
+        score += 5;
+    if (meeting.isFavorite())
+        score += 50;
+    return score;
+}
+
+namespace {
+
+// Kept-copy order; a meeting in use always comes first, since a merge deletes all but the first.
+void sortForKeeping(QList<std::shared_ptr<Meeting>>& meetings)
+{
+    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
+        const bool usedA = CalendarService::isMeetingInUse(a->id());
+        const bool usedB = CalendarService::isMeetingInUse(b->id());
+        if (usedA != usedB)
+            return usedA;
+        const int scoreA = CalendarService::meetingRichnessScore(*a);
+        const int scoreB = CalendarService::meetingRichnessScore(*b);
+        if (scoreA != scoreB)
+            return scoreA > scoreB;
+        return a->createdAt() < b->createdAt();
+    });
+}
+
+int inUseCount(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    return int(std::count_if(meetings.begin(), meetings.end(), [](const auto& m) { return CalendarService::isMeetingInUse(m->id()); }));
+}
+
+QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    QMap<QString, QList<std::shared_ptr<Meeting>>> buckets;
+    for (const auto& meeting : meetings) {
+        const QString title = CalendarService::normaliseTitle(meeting->title());
+        if (!title.isEmpty())
+            buckets[title].append(meeting);
+    }
+    QList<CalendarService::DuplicateGroup> groups;
+    for (auto it = buckets.begin(); it != buckets.end(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        QList<std::shared_ptr<Meeting>> bucket = it.value();
+        std::stable_sort(bucket.begin(), bucket.end(), [](const auto& a, const auto& b) { return referenceDate(*a) < referenceDate(*b); });
+        QList<std::shared_ptr<Meeting>> cluster;
+        QDateTime anchor;
+        auto close = [&] {
+            const bool linked = std::any_of(cluster.begin(), cluster.end(), [](const auto& m) { return CalendarService::isCalendarLinked(*m); });
+            if (cluster.size() >= 2 && linked) {
+                CalendarService::DuplicateGroup group{QUuid::createUuid(), cluster, it.key(), anchor};
+                sortForKeeping(group.meetings);
+                groups.append(group);
+            }
+            cluster.clear();
+        };
+        for (const auto& meeting : bucket) {
+            const QDateTime date = referenceDate(*meeting);
+            if (cluster.isEmpty() || std::llabs(anchor.secsTo(date)) > duplicateWindowSeconds) {
+                close();
+                cluster.append(meeting);
+                anchor = date;
+            } else {
+                cluster.append(meeting);
+            }
+        }
+        close();
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+        if (a.meetings.size() != b.meetings.size())
+            return a.meetings.size() > b.meetings.size();
+        return a.normalisedTitle < b.normalisedTitle;
+    });
+    return groups;
+}
+
+FetchDescriptor duplicateScanOrder()
+{
+    FetchDescriptor descriptor;
+    descriptor.orderBy(QStringLiteral("startTime")).orderBy(QStringLiteral("createdAt"));
+    return descriptor;
+}
+
+// Moves what refers to a deleted copy onto the kept meeting, or removes it: commitments follow
+// the kept meeting, the copy's vector documents go (the kept meeting has its own), and its
+// pending reminders are withdrawn.
+void repointReferences(DataContext& context, const Meeting& kept, const Meeting& removed)
+{
+    for (const auto& commitment : context.fetch<Commitment>(FetchDescriptor().whereEqual(QStringLiteral("meetingId"), removed.id()))) {
+        commitment->setMeetingId(kept.id());
+        commitment->setMeetingTitle(kept.title());
+    }
+    for (const auto& document : context.fetch<VectorDocument>(FetchDescriptor().whereEqual(QStringLiteral("category"), removed.vectorSourceID())))
+        context.remove(document);
+    NotificationService::removePendingRemindersForMeeting(removed.id());
+}
+
+// The merge itself: fills the kept meeting's gaps from the others and deletes them.
+std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::shared_ptr<Meeting>> meetings, DataContext& context,
+                                                                const QString& failureText)
+{
+    if (meetings.size() < 2 || inUseCount(meetings) > 1)
+        return std::nullopt;
+    sortForKeeping(meetings);
+    const auto& kept = meetings.first();
+    try {
+        for (qsizetype index = 1; index < meetings.size(); ++index) {
+            const auto& other = meetings[index];
+            if (kept->calendarSyncKey().isEmpty() && !other->calendarSyncKey().isEmpty())
+                kept->setCalendarSyncKey(other->calendarSyncKey());
+            if (kept->calendarEventId().isEmpty() && !other->calendarEventId().isEmpty())
+                kept->setCalendarEventId(other->calendarEventId());
+            if (kept->notes().isEmpty() && !other->notes().isEmpty())
+                kept->setNotes(other->notes());
+            if (kept->location().isEmpty() && !other->location().isEmpty())
+                kept->setLocation(other->location());
+            if (kept->attendeeEmails().isEmpty() && !other->attendeeEmails().isEmpty())
+                kept->setAttendeeEmails(other->attendeeEmails());
+            if (kept->participants().size() < other->participants().size())
+                kept->setParticipantsString(other->participants().join(QLatin1Char(',')));
+            repointReferences(context, *kept, *other);
+            context.remove(other);
+        }
+        kept->setUpdatedAt(Dates::now());
+        context.save();
+    } catch (const std::exception& error) {
+        // Nothing half-merged stays behind: the copies come back and the merge reports nothing.
+        log(failureText + QString::fromUtf8(error.what()));
+        context.rollback();
+        return std::nullopt;
+    }
+    return CalendarService::MergeDuplicatesResult{kept->id(), int(meetings.size()) - 1};
+}
+
+bool mergePassRunning = false;
+bool mergePassQueued = false;
+QPointer<DataContext> mergePassContext;
+
+}  // namespace
+
+bool CalendarService::hasUniqueContent(const Meeting& meeting, const std::optional<QString>& sharedNotes,
+                                       const std::optional<QString>& sharedLocation)
+{
+    if (meeting.hasAudio() || !meeting.transcript().isEmpty() || !meeting.summary().isEmpty() || !meeting.actionItems().isEmpty()
+        || !meeting.decisions().isEmpty() || !meeting.keyTopics().isEmpty() || meeting.isFavorite())
+        return true;
+    // What the user added by hand: highlights, drafts, fact checks, links to a client or project
+    // and preparation context are lost with a deleted copy just like a transcript.
+    if (!meeting.highlights().isEmpty() || meeting.drafts().has_value() || !meeting.factChecks().isEmpty() || meeting.clientId()
+        || meeting.projectId() || !Text::isBlank(meeting.smartPrepUserContext()))
+        return true;
+    const QString notes = Text::trimmed(meeting.notes());
+    if (Text::graphemeCount(notes) > 40 && (!sharedNotes || *sharedNotes != notes))
+        return true;
+    const QString location = Text::trimmed(meeting.location());
+    return !location.isEmpty() && (!sharedLocation || *sharedLocation != location);
+}
+
+QList<CalendarService::DuplicateGroup> CalendarService::findDuplicateGroups()
+{
+    if (!m_modelContext)
+        return {};
+    const auto meetings = fetchMeetings(*m_modelContext, duplicateScanOrder());
+    return meetings ? buildGroups(*meetings) : QList<DuplicateGroup>{};
+}
+
+std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDuplicateMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    if (meetings.size() < 2)
+        return std::nullopt;
+    DataContext* context = m_modelContext ? m_modelContext : dynamic_cast<DataContext*>(meetings.first()->context());
+    if (!context)
+        return std::nullopt;
+    return mergeInto(meetings, *context, QStringLiteral("❌ mergeDuplicateMeetings save failed: "));
+}
+
+int CalendarService::autoMergeDuplicates(ModelContainer& container)
+{
+    if (mergePassRunning)
+        return 0;
+    mergePassRunning = true;
+    struct Reset {
+        ~Reset() { mergePassRunning = false; }
+    } reset;
+
+    // The pass works in the application's context: one thread touches the store, and a second
+    // context would leave the views holding copies of meetings it deleted or changed. Pending
+    // edits are saved first, so a failed merge can be rolled back without taking them along.
+    DataContext& context = container.mainContext();
+    if (context.hasChanges()) {
+        try {
+            context.save();
+        } catch (const std::exception& error) {
+            // The user's edits stay pending for their own save; no merge on top of them.
+            log(QStringLiteral("⚠️ Duplicate merge skipped: pending changes could not be saved: ") + QString::fromUtf8(error.what()));
+            return 0;
+        }
+    }
+    const auto meetings = fetchMeetings(context, duplicateScanOrder());
+    if (!meetings)
+        return 0;
+    int repaired = 0;
+    for (const auto& meeting : *meetings) {
+        if (!meeting->isCalendarImport() && (!meeting->calendarEventId().isEmpty() || !meeting->calendarSyncKey().isEmpty())) {
+            meeting->setIsCalendarImport(true);
+            ++repaired;
+        }
+    }
+    if (repaired > 0) {
+        saveOrRollBack(context, QStringLiteral("isCalendarImport repair"));
+        log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
+    }
+    int total = 0;
+    for (const DuplicateGroup& group : buildGroups(*meetings)) {
+        auto shared = [&](auto read) -> std::optional<QString> {
+            const QString first = Text::trimmed(read(*group.meetings.first()));
+            for (const auto& meeting : group.meetings)
+                if (Text::trimmed(read(*meeting)) != first)
+                    return std::nullopt;
+            return first;
+        };
+        const auto sharedNotes = shared([](const Meeting& m) { return m.notes(); });
+        const auto sharedLocation = shared([](const Meeting& m) { return m.location(); });
+        const auto unique = std::count_if(group.meetings.begin(), group.meetings.end(),
+                                          [&](const auto& m) { return hasUniqueContent(*m, sharedNotes, sharedLocation); });
+        if (unique >= 2)
+            continue;
+        if (const auto result = mergeInto(group.meetings, context, QStringLiteral("❌ background mergeCluster save failed: ")))
+            total += result->removedCount;
+    }
+    return total;
+}
+
+void CalendarService::scheduleBackgroundMerge(DataContext& context)
+{
+    mergePassContext = &context;
+    if (mergePassQueued)
+        return;
+    mergePassQueued = true;
+    QTimer::singleShot(0, [] {
+        mergePassQueued = false;
+        if (!mergePassContext)
+            return;
+        const int merged = autoMergeDuplicates(mergePassContext->container());
+        if (merged >= 1)
+            log(QStringLiteral("🧹 Auto-merged ") + QString::number(merged) + QStringLiteral(" duplicate calendar meetings"));
+    });
+}
+
+}  // namespace tanvo

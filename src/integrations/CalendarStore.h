@@ -1,0 +1,110 @@
+#pragma once
+
+// The calendar events the user gave the application: ICS files, or folders of them, named in
+// the setting "calendarICSSources" (none by default). Each file is one calendar (its identifier
+// is the file's absolute path, its title X-WR-CALNAME or the file's base name). Events are read
+// with libical: recurrence rules with their exceptions (EXDATE) and overridden occurrences
+// (RECURRENCE-ID), attendees (CN and mailto), location, description and URL.
+//
+// Identifiers are stable across runs: an event's identifier is its calendar's identifier, "#" and
+// its UID; an occurrence of a recurring series adds "#" and the occurrence's original start in
+// UTC ISO 8601 text, so every occurrence has an identifier of its own. The external identifier is
+// the bare UID, which every copy of one invitation and every occurrence of a series share.
+//
+// Files are parsed on first use and kept until they change on disk or `reset` is called; a
+// QFileSystemWatcher on every source emits `changed` (the application's "calendar changed"
+// notification). Main thread only.
+
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tanvo {
+
+struct CalendarParticipant {
+    std::optional<QString> name;  // CN, absent when the attendee has none
+    QString url;                  // the attendee's address as written ("mailto:ann@example.com")
+};
+
+struct CalendarEvent {
+    QString eventIdentifier;                    // empty for an event the store did not read
+    std::optional<QString> externalIdentifier;  // the UID
+    QString calendarIdentifier;                 // empty when the event has no calendar
+    std::optional<QString> title;
+    std::optional<QDateTime> startDate;  // UTC
+    std::optional<QDateTime> endDate;
+    bool isAllDay = false;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    std::optional<QString> url;
+    std::optional<QList<CalendarParticipant>> attendees;  // absent when the event lists none
+    bool hasRecurrenceRules = false;
+
+    // Whole minutes from start to end, truncated toward zero (negative when the end lies before
+    // the start); absent when either date is missing.
+    std::optional<qint64> durationMinutes() const;
+    // "45m", "1h", "1h 30m", "-5m"; the empty text when either date is missing.
+    QString durationText() const;
+};
+
+// "45m", "1h", "1h 30m" for a number of whole minutes.
+QString durationTextForMinutes(qint64 minutes);
+
+struct CalendarInfo {
+    QString identifier;
+    QString title;
+};
+
+class CalendarStore : public QObject {
+    Q_OBJECT
+
+public:
+    // `sources`: files and folders; a folder contributes every *.ics file directly inside it.
+    explicit CalendarStore(QStringList sources, QObject* parent = nullptr);
+    ~CalendarStore() override;
+
+    // The sources named in the setting "calendarICSSources" of the standard settings store.
+    static QStringList configuredSources();
+    static QString sourcesKey() { return QStringLiteral("calendarICSSources"); }
+
+    const QStringList& sources() const { return m_sources; }
+    // True when at least one source exists and can be read: the platform's "full access".
+    bool hasReadableSource() const { return anyReadable(m_sources); }
+    static bool anyReadable(const QStringList& sources);
+    // True when sources are configured but none of them can be read.
+    bool hasOnlyUnreadableSources() const;
+
+    // Every calendar file of the sources, in source order, files of a folder by name.
+    QList<CalendarInfo> calendars();
+    // Timed and all-day events (occurrences expanded) that overlap [start, end), of the given
+    // calendars or of all of them when `calendarIdentifiers` is absent; in file order.
+    QList<CalendarEvent> events(const QDateTime& start, const QDateTime& end,
+                                const std::optional<QStringList>& calendarIdentifiers = std::nullopt);
+    // The event or occurrence with this identifier; for a series' identifier without an
+    // occurrence part, its first occurrence.
+    std::optional<CalendarEvent> event(const QString& identifier);
+
+    // Drops every parsed file, so the next query reads the files again.
+    void reset();
+
+signals:
+    void changed();
+
+private:
+    struct ParsedFile;
+    QStringList calendarFiles() const;
+    const ParsedFile& parsed(const QString& path);
+    void watchSources();
+
+    QStringList m_sources;
+    QHash<QString, ParsedFile*> m_cache;
+    QFileSystemWatcher m_watcher;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,150 @@
+// The calendar service's settings, access and auto-sync timer, and the event queries' filter and
+// collapse of copies.
+
+#include "CalendarFixture.h"
+
+#include "platform/Log.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+TEST(CalendarAutoSync, IntervalAndThrottleFollowTheSetting)
+{
+    CalendarFixture fixture;
+    const struct {
+        std::optional<qint64> minutes;
+        int seconds;
+    } cases[] = {{std::nullopt, 900}, {0, 900}, {-5, 900}, {1, 60}, {30, 1800}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.seconds);
+        if (row.minutes)
+            fixture.defaults.setValue(CalendarService::syncIntervalKey(), *row.minutes);
+        else
+            fixture.defaults.remove(CalendarService::syncIntervalKey());
+        EXPECT_EQ(fixture.service->autoSyncIntervalSeconds(), row.seconds);
+    }
+    fixture.defaults.remove(CalendarService::syncIntervalKey());
+
+    // Ten minutes after the last sync the launch sync is skipped, the timer's own first sync
+    // still runs and stamps the time.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Dates::setNowForTesting(now);
+    fixture.service->setLastAutoSyncDate(now.addSecs(-600));
+    LogCapture log;
+    QCoro::waitFor(fixture.service->performAutoSyncIfNeeded());
+    EXPECT_TRUE(log.contains(QStringLiteral("📅 CalendarService: Skipping auto-sync (synced 10 minutes ago)")));
+    EXPECT_TRUE(fixture.service->isAutoSyncTimerRunning());
+    fixture.settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("📅 CalendarService: Performing sync...")));
+    EXPECT_EQ(fixture.service->lastAutoSyncDate(), now);
+
+    // Fourteen minutes after: it syncs itself.
+    fixture.service->setLastAutoSyncDate(now.addSecs(-14 * 60));
+    log.clear();
+    QCoro::waitFor(fixture.service->performAutoSyncIfNeeded());
+    EXPECT_FALSE(log.contains(QStringLiteral("Skipping auto-sync")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Performing sync...")));
+}
+
+TEST(CalendarAutoSync, AccessFollowsTheConfiguredSources)
+{
+    CalendarFixture fixture(false);
+    EXPECT_FALSE(fixture.service->isAuthorized());
+    EXPECT_EQ(fixture.service->authorizationStatus(), CalendarService::notDetermined);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->syncEvents(7)), 0);
+    fixture.defaults.setValue(CalendarStore::sourcesKey(), QStringList{fixture.folder + QStringLiteral("/missing.ics")});
+    EXPECT_FALSE(fixture.service->isAuthorized());
+    EXPECT_EQ(fixture.service->authorizationStatus(), CalendarService::denied);
+
+    LogCapture log;
+    fixture.defaults.setValue(CalendarStore::sourcesKey(), QStringList{fixture.calendars});
+    EXPECT_TRUE(QCoro::waitFor(fixture.service->requestAccess()));
+    EXPECT_EQ(fixture.service->authorizationStatus(), CalendarService::fullAccess);
+    EXPECT_TRUE(log.contains(QStringLiteral("Authorization granted — rebuilding event store")));
+    EXPECT_EQ(fixture.service->eventStore().sources(), QStringList{fixture.calendars});
+}
+
+TEST(CalendarAutoSync, SelectedCalendarIsStoredTrimmed)
+{
+    CalendarFixture fixture;
+    fixture.service->setSelectedCalendarID(QStringLiteral("  /cal/work.ics \n"));
+    EXPECT_EQ(fixture.defaults.optionalString(CalendarService::selectedCalendarIDKey()), QStringLiteral("/cal/work.ics"));
+    EXPECT_EQ(fixture.service->selectedCalendarID(), QStringLiteral("  /cal/work.ics \n"));
+    fixture.service->setSelectedCalendarID(QStringLiteral("   "));
+    EXPECT_FALSE(fixture.defaults.contains(CalendarService::selectedCalendarIDKey()));
+}
+
+TEST(CalendarAutoSync, FirstConstructionTurnsAutoSyncOnAndStartsTheTimer)
+{
+    CalendarFixture fixture;
+    fixture.defaults.remove(CalendarService::autoSyncEnabledKey());
+    CalendarService fresh(fixture.defaults);
+    EXPECT_TRUE(fixture.defaults.boolValue(CalendarService::autoSyncEnabledKey()));
+    EXPECT_TRUE(fresh.isAutoSyncTimerRunning());
+    CalendarService later(fixture.defaults);
+    EXPECT_FALSE(later.isAutoSyncTimerRunning());
+}
+
+TEST(CalendarQueries, CopiesOfOneMeetingCollapseToTheRichest)
+{
+    const QDateTime start(QDate(2026, 3, 2), QTime(14, 0), Qt::UTC);
+    auto event = [&](const QString& uid, const QString& title, int startOffset, int endOffset) {
+        CalendarEvent e;
+        e.eventIdentifier = QStringLiteral("cal#") + uid;
+        e.externalIdentifier = uid;
+        e.title = title;
+        e.startDate = start.addSecs(startOffset);
+        e.endDate = start.addSecs(3600 + endOffset);
+        return e;
+    };
+    // One invitation in two accounts, 60 s apart: the one with more attendees stays.
+    CalendarEvent plain = event(QStringLiteral("inv"), QStringLiteral("Sync"), 0, 0);
+    CalendarEvent rich = event(QStringLiteral("inv"), QStringLiteral("Sync"), 60, 60);
+    rich.attendees = QList<CalendarParticipant>{{QStringLiteral("Ann"), QStringLiteral("mailto:a@x")}};
+    auto collapsed = CalendarService::deduplicateEvents({plain, rich});
+    ASSERT_EQ(collapsed.size(), 1);
+    EXPECT_EQ(collapsed.first().startDate, rich.startDate);
+
+    const struct {
+        const char* name;
+        CalendarEvent a;
+        CalendarEvent b;
+        bool same;
+    } cases[] = {
+        {"same identifier 120 s apart", event(QStringLiteral("i"), QStringLiteral("A"), 0, 0), event(QStringLiteral("i"), QStringLiteral("B"), 120, 0), true},
+        {"same identifier 121 s apart", event(QStringLiteral("i"), QStringLiteral("A"), 0, 0), event(QStringLiteral("i"), QStringLiteral("A"), 121, 0), false},
+        {"titles alike, starts 90 s and ends 100 s apart", event(QStringLiteral("x"), QStringLiteral("Weekly sync"), 0, 0),
+         event(QStringLiteral("y"), QStringLiteral("weekly Sync!"), 90, 100), true},
+        {"titles alike, ends 3 min apart", event(QStringLiteral("x"), QStringLiteral("Weekly sync"), 0, 0),
+         event(QStringLiteral("y"), QStringLiteral("weekly Sync!"), 90, 180), false},
+        {"untitled", event(QStringLiteral("x"), QString(), 0, 0), event(QStringLiteral("y"), QString(), 0, 0), false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CalendarService::isSameCalendarEvent(row.a, row.b), row.same);
+    }
+
+    CalendarEvent scored = plain;
+    scored.attendees = QList<CalendarParticipant>{{QStringLiteral("A"), QString()}, {QStringLiteral("B"), QString()}};
+    scored.notes = QStringLiteral("n");
+    scored.url = QStringLiteral("https://x");
+    EXPECT_EQ(CalendarService::eventRichnessScore(scored), 31);
+}
+
+TEST(CalendarAutoSync, AChangedCalendarFileStartsASync)
+{
+    CalendarFixture fixture;
+    ASSERT_TRUE(fixture.service->isAuthorized());
+    fixture.writeCalendar(QStringLiteral("new.ics"), QStringLiteral("New"),
+                          vevent(QStringLiteral("n"), QStringLiteral("Fresh event"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
+    for (int attempt = 0; attempt < 100 && fixture.meetings().isEmpty(); ++attempt) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(fixture.meetings().size(), 1);
+    EXPECT_EQ(fixture.meetings().first()->title(), QStringLiteral("Fresh event"));
+}

@@ -1,0 +1,177 @@
+// Duplicate calendar meetings: grouping by normalised title within 120 s of a cluster's first
+// meeting, the kept copy, what the background pass leaves for the user, and what must survive a
+// merge (meetings in use, commitments, vector documents, pending reminders).
+
+#include "CalendarFixture.h"
+
+#include "models/Commitment.h"
+#include "models/VectorDocument.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const QDateTime base(QDate(2026, 3, 2), QTime(14, 0), Qt::UTC);
+
+std::shared_ptr<Meeting> calendarCopy(CalendarFixture& fixture, const QString& title, int offsetSeconds)
+{
+    auto meeting = fixture.addMeeting(title, base.addSecs(offsetSeconds));
+    meeting->setIsCalendarImport(true);
+    meeting->setCalendarEventId(QStringLiteral("E-") + QString::number(offsetSeconds));
+    return meeting;
+}
+
+}  // namespace
+
+TEST(CalendarDuplicates, ClustersByTitleWithinTheWindowOfTheFirstMeeting)
+{
+    const struct {
+        QList<int> offsets;
+        QList<int> groupSizes;
+    } cases[] = {
+        {{0, 120}, {2}},
+        {{0, 121}, {}},
+        {{0, 100, 200}, {2}},
+        {{0, 60, 90}, {3}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.offsets.size() * 1000 + row.offsets.last());
+        CalendarFixture fixture;
+        for (int offset : row.offsets)
+            calendarCopy(fixture, offset % 2 ? QStringLiteral("Weekly Sync!") : QStringLiteral("weekly  sync"), offset);
+        fixture.context().save();
+        QList<int> sizes;
+        for (const auto& group : fixture.service->findDuplicateGroups())
+            sizes.append(int(group.meetings.size()));
+        EXPECT_EQ(sizes, row.groupSizes);
+    }
+}
+
+TEST(CalendarDuplicates, NeedsOneCalendarLinkedMeetingAndKeepsTheRichestCopy)
+{
+    CalendarFixture fixture;
+    fixture.addMeeting(QStringLiteral("Board"), base);
+    fixture.addMeeting(QStringLiteral("Board"), base.addSecs(10));
+    fixture.context().save();
+    EXPECT_TRUE(fixture.service->findDuplicateGroups().isEmpty());
+
+    auto recorded = fixture.addMeeting(QStringLiteral("Planning"), base);
+    recorded->attachAudio(QByteArray("RIFF"), 3.0, QStringLiteral("m4a"));
+    auto import = calendarCopy(fixture, QStringLiteral("planning"), 30);
+    import->setCalendarSyncKey(QStringLiteral("E-30_2026-03-02T14:00:30Z"));
+    import->setParticipantsString(QStringLiteral("Ann,Bob,Cy"));
+    fixture.context().save();
+
+    // The import holds nothing of its own: the background pass merges it into the recording.
+    EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), 1);
+    auto remaining = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Planning")));
+    ASSERT_EQ(remaining.size(), 1);
+    auto kept = remaining.first();
+    EXPECT_EQ(kept->id(), recorded->id());
+    EXPECT_EQ(kept->calendarSyncKey(), QStringLiteral("E-30_2026-03-02T14:00:30Z"));
+    EXPECT_EQ(kept->calendarEventId(), QStringLiteral("E-30"));
+    EXPECT_EQ(kept->participantsString(), QStringLiteral("Ann,Bob,Cy"));
+    // The next pass marks the kept meeting as the import it now stands for.
+    EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), 0);
+    EXPECT_TRUE(kept->isCalendarImport());
+}
+
+TEST(CalendarDuplicates, BackgroundPassLeavesGroupsWhereTwoCopiesHoldTheUsersWork)
+{
+    const struct {
+        const char* name;
+        std::function<void(Meeting&)> give;
+        bool merged;
+    } cases[] = {
+        {"nothing of its own", [](Meeting&) {}, true},
+        {"a transcript", [](Meeting& m) { m.setTranscript(QStringLiteral("hello")); }, false},
+        {"highlights", [](Meeting& m) {
+             MeetingHighlight h;
+             h.id = QUuid::createUuid();
+             h.text = QStringLiteral("moment");
+             h.createdAt = base;
+             m.setHighlights({h});
+         }, false},
+        {"preparation context", [](Meeting& m) { m.setSmartPrepUserContext(QStringLiteral("Ask about budget")); }, false},
+        {"a project link", [](Meeting& m) { m.setProjectId(QUuid::createUuid()); }, false},
+        {"notes of 41 characters", [](Meeting& m) { m.setNotes(QString(41, QLatin1Char('b'))); }, false},
+        {"notes of 30 characters", [](Meeting& m) { m.setNotes(QString(30, QLatin1Char('b'))); }, true},
+        {"another location", [](Meeting& m) { m.setLocation(QStringLiteral("Room 9")); }, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CalendarFixture fixture;
+        auto first = calendarCopy(fixture, QStringLiteral("Sync"), 0);
+        first->setTranscript(QStringLiteral("recorded"));
+        auto second = calendarCopy(fixture, QStringLiteral("Sync"), 60);
+        row.give(*second);
+        fixture.context().save();
+        EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), row.merged ? 1 : 0);
+    }
+}
+
+TEST(CalendarDuplicates, MergeNeverDeletesAMeetingInUseAndMovesWhatReferredToACopy)
+{
+    CalendarFixture fixture;
+    auto rich = calendarCopy(fixture, QStringLiteral("Review"), 0);
+    rich->setSummary(QStringLiteral("Decided things"));
+    auto open = calendarCopy(fixture, QStringLiteral("Review"), 30);
+    auto spare = calendarCopy(fixture, QStringLiteral("Review"), 45);
+    auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Send the deck"), {}, {}, std::nullopt, {}, spare->id(),
+                                       spare->title());
+    fixture.context().insert(commitment);
+    auto document = std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("chunk"), std::vector<double>{1.0},
+                                                     spare->vectorSourceID());
+    fixture.context().insert(document);
+    fixture.context().save();
+
+    NotificationRequest reminder;
+    reminder.identifier = QStringLiteral("meeting_") + spare->id().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("_15");
+    reminder.userInfo = {{QStringLiteral("meetingId"), spare->id().toString(QUuid::WithoutBraces).toUpper()}};
+    reminder.fireDate = Dates::now().addDays(3);
+    fixture.center->add(reminder);
+
+    CalendarService::setMeetingInUse(open->id(), true);
+    const auto result = fixture.service->mergeDuplicateMeetings({rich, open, spare});
+    CalendarService::setMeetingInUse(open->id(), false);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->canonicalID, open->id());
+    EXPECT_EQ(result->removedCount, 2);
+    EXPECT_FALSE(fixture.context().isDeleted(*open));
+    EXPECT_EQ(commitment->meetingId(), open->id());
+    EXPECT_TRUE(fixture.context().fetch<VectorDocument>().isEmpty());
+    EXPECT_TRUE(fixture.center->pendingRequests().isEmpty());
+
+    // Two meetings in use: no merge at all.
+    auto a = calendarCopy(fixture, QStringLiteral("Demo"), 500);
+    auto b = calendarCopy(fixture, QStringLiteral("Demo"), 510);
+    fixture.context().save();
+    CalendarService::setMeetingInUse(a->id(), true);
+    CalendarService::setMeetingInUse(b->id(), true);
+    EXPECT_FALSE(fixture.service->mergeDuplicateMeetings({a, b}).has_value());
+    CalendarService::setMeetingInUse(a->id(), false);
+    CalendarService::setMeetingInUse(b->id(), false);
+    EXPECT_FALSE(fixture.service->mergeDuplicateMeetings({a}).has_value());
+}
+
+TEST(CalendarDuplicates, RepairsTheImportFlagOnceAndMergesOnContextHandOver)
+{
+    CalendarFixture fixture;
+    auto legacy = fixture.addMeeting(QStringLiteral("Legacy"), base);
+    legacy->setCalendarSyncKey(QStringLiteral("L_2026"));
+    calendarCopy(fixture, QStringLiteral("Twice"), 0);
+    calendarCopy(fixture, QStringLiteral("Twice"), 5);
+    fixture.context().save();
+    LogCapture log;
+    fixture.service->setModelContext(&fixture.context());
+    fixture.settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("🔧 Repaired isCalendarImport flag on 1 legacy meetings")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧹 Auto-merged 1 duplicate calendar meetings")));
+    log.clear();
+    EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("Repaired")));
+}

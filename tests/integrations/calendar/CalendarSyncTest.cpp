@@ -1,0 +1,300 @@
+// Import of calendar events as meetings: the per-event run, the forced refresh with its update
+// pass and pruning, the meeting of one event, and the failures that must not lose or duplicate
+// meetings. Events are written to an ICS file for days around today.
+
+#include "CalendarFixture.h"
+
+#include "models/Commitment.h"
+#include "models/VectorDocument.h"
+#include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+QString attendee(const QString& name, const QString& email)
+{
+    return QStringLiteral("ATTENDEE;CN=") + name + QStringLiteral(":mailto:") + email + QStringLiteral("\r\n");
+}
+
+int sync(CalendarService& service, int days = 7)
+{
+    return QCoro::waitFor(service.syncEvents(days));
+}
+
+void breakTable(CalendarFixture& fixture, const QString& sql)
+{
+    fixture.controller->container().database().execute(sql.arg(ModelContainer::tableName(Meeting::schema())));
+}
+
+}  // namespace
+
+TEST(CalendarSync, CreatesScheduledMeetingsWithTheEventsDetails)
+{
+    CalendarFixture fixture;
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          vevent(QStringLiteral("a"), QStringLiteral("Design review"), todayAt(15, 0, 1), todayAt(16, 30, 1),
+                                 QStringLiteral("LOCATION:Room 4\r\nDESCRIPTION:Agenda\r\n") + attendee(QStringLiteral("Ann Lee"), QStringLiteral("ann@example.com"))
+                                     + attendee(QStringLiteral("Bob"), QStringLiteral("bob@example.com")))
+                              + vevent(QStringLiteral("allday"), QStringLiteral("Holiday"), todayAt(0, 0, 2), todayAt(0, 0, 3))
+                              + vevent(QStringLiteral("untitled"), QString(), todayAt(10, 0, 2), todayAt(11, 0, 2)));
+    // The all-day one is written as a date.
+    QString text;
+    {
+        QFile file(fixture.calendars + QStringLiteral("/work.ics"));
+        file.open(QIODevice::ReadOnly);
+        text = QString::fromUtf8(file.readAll());
+    }
+    const QString day = QDate::currentDate().addDays(2).toString(QStringLiteral("yyyyMMdd"));
+    const QString next = QDate::currentDate().addDays(3).toString(QStringLiteral("yyyyMMdd"));
+    text.replace(QRegularExpression(QStringLiteral("UID:allday\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:[0-9TZ]+\r\nDTEND:[0-9TZ]+")),
+                 QStringLiteral("UID:allday\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:") + day + QStringLiteral("\r\nDTEND;VALUE=DATE:") + next);
+    {
+        QFile file(fixture.calendars + QStringLiteral("/work.ics"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+    }
+
+    LogCapture log;
+    EXPECT_EQ(sync(*fixture.service), 1);
+    const auto meetings = fixture.meetings();
+    ASSERT_EQ(meetings.size(), 1);
+    const auto& meeting = meetings.first();
+    EXPECT_EQ(meeting->title(), QStringLiteral("Design review"));
+    EXPECT_EQ(meeting->statusRaw(), QStringLiteral("scheduled"));
+    EXPECT_EQ(meeting->startTime(), todayAt(15, 0, 1));
+    EXPECT_EQ(meeting->createdAt(), todayAt(15, 0, 1));
+    EXPECT_EQ(meeting->location(), QStringLiteral("Room 4"));
+    EXPECT_EQ(meeting->notes(), QStringLiteral("Agenda"));
+    EXPECT_EQ(meeting->participants(), (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Bob")}));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Ann Lee")), QStringLiteral("ann@example.com"));
+    EXPECT_TRUE(meeting->isCalendarImport());
+    EXPECT_EQ(meeting->calendarSyncKey(), meeting->calendarEventId() + QStringLiteral("_") + Dates::toIso8601(todayAt(15, 0, 1)));
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping all-day event: Holiday")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping event with no title")));
+    EXPECT_EQ(fixture.service->syncedEventsCount(), 1);
+    EXPECT_FALSE(fixture.service->isLoading());
+
+    // A second run finds everything imported.
+    log.clear();
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Already synced (syncKey match): 'Design review'")));
+    EXPECT_EQ(fixture.meetings().size(), 1);
+}
+
+TEST(CalendarSync, TitleAndTimeDuplicatesUseAnInclusiveTwoMinuteWindow)
+{
+    const struct {
+        int secondsApart;
+        int expectedMeetings;
+    } cases[] = {{90, 1}, {120, 1}, {121, 2}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.secondsApart);
+        CalendarFixture fixture;
+        const QDateTime start = todayAt(15, 0, 1);
+        fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"), vevent(QStringLiteral("one"), QStringLiteral("Weekly Sync!"), start, start.addSecs(1800)));
+        fixture.writeCalendar(QStringLiteral("b.ics"), QStringLiteral("B"),
+                              vevent(QStringLiteral("two"), QStringLiteral("weekly  sync"), start.addSecs(row.secondsApart), start.addSecs(row.secondsApart + 3600)));
+        sync(*fixture.service);
+        EXPECT_EQ(fixture.meetings().size(), row.expectedMeetings);
+    }
+}
+
+TEST(CalendarSync, HandMadeMeetingDoesNotBlockAndDismissedEventsStayOut)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    fixture.addMeeting(QStringLiteral("Standup"), start);  // not calendar-linked
+    fixture.context().save();
+    fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"), vevent(QStringLiteral("s"), QStringLiteral("Standup"), start, start.addSecs(900)));
+    EXPECT_EQ(sync(*fixture.service), 1);
+
+    auto imported = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("isCalendarImport"), true)).first();
+    fixture.service->dismissImport(*imported);
+    fixture.context().remove(imported);
+    fixture.context().save();
+    EXPECT_EQ(fixture.defaults.stringListValue(CalendarService::dismissedCalendarImportsKey()).size(), 2);
+    LogCapture log;
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Skipping dismissed calendar event: 'Standup'")));
+}
+
+TEST(CalendarSync, RecurringOccurrencesShareOneSeries)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(9, 0, 1);
+    fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                          vevent(QStringLiteral("r"), QStringLiteral("Standup"), start, start.addSecs(900), QStringLiteral("RRULE:FREQ=DAILY;COUNT=3\r\n")));
+    EXPECT_EQ(sync(*fixture.service), 3);
+    const auto meetings = fixture.meetings();
+    ASSERT_EQ(meetings.size(), 3);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(meetings[index]->recurringGroupId(), meetings[0]->recurringGroupId());
+        EXPECT_EQ(meetings[index]->recurringIndex(), index + 1);
+        EXPECT_EQ(meetings[index]->recurringGroupName(), QStringLiteral("Standup"));
+    }
+    EXPECT_TRUE(meetings[0]->recurringGroupId().has_value());
+}
+
+TEST(CalendarSync, AFailedFetchAbortsTheRunInsteadOfImportingEverythingAgain)
+{
+    CalendarFixture fixture;
+    fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                          vevent(QStringLiteral("x"), QStringLiteral("Review"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
+    ASSERT_EQ(sync(*fixture.service), 1);
+    breakTable(fixture, QStringLiteral("ALTER TABLE %1 RENAME TO broken_meetings"));
+    LogCapture log;
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed to fetch meetings")));
+    breakTable(fixture, QStringLiteral("ALTER TABLE broken_meetings RENAME TO %1"));
+    EXPECT_EQ(fixture.meetings().size(), 1);
+}
+
+TEST(CalendarSync, AFailedSaveRollsBackAndReportsNothingCreated)
+{
+    CalendarFixture fixture;
+    fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                          vevent(QStringLiteral("x"), QStringLiteral("Review"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
+    breakTable(fixture, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    LogCapture log;
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Sync save failed")));
+    EXPECT_FALSE(fixture.context().hasChanges());
+    breakTable(fixture, QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(sync(*fixture.service), 1);
+}
+
+TEST(CalendarSync, ForceSyncUpdatesOnlyWhatTheUserDidNotChange)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    auto write = [&](const QString& title, const QString& notes, const QString& location) {
+        fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                              vevent(QStringLiteral("one"), title, start, start.addSecs(1800),
+                                     QStringLiteral("DESCRIPTION:") + notes + QStringLiteral("\r\nLOCATION:") + location + QStringLiteral("\r\n"))
+                                  + vevent(QStringLiteral("two"), QStringLiteral("Retro"), start.addSecs(7200), start.addSecs(9000),
+                                           QStringLiteral("DESCRIPTION:Old\r\n")));
+    };
+    write(QStringLiteral("Planning"), QStringLiteral("First agenda"), QStringLiteral("Room 1"));
+    ASSERT_EQ(sync(*fixture.service), 2);
+    auto retro = fixture.meetings().at(1);
+    retro->setTitle(QStringLiteral("My retro"));
+    retro->setNotes(QStringLiteral("My own notes"));
+    fixture.context().save();
+
+    write(QStringLiteral("Planning v2"), QStringLiteral("New agenda"), QStringLiteral("Room 2"));
+    // The second event changes too, but the user's title and notes on its meeting stay.
+    {
+        QFile file(fixture.calendars + QStringLiteral("/a.ics"));
+        file.open(QIODevice::ReadOnly);
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        text.replace(QStringLiteral("SUMMARY:Retro"), QStringLiteral("SUMMARY:Retro (renamed)")).replace(QStringLiteral("DESCRIPTION:Old"), QStringLiteral("DESCRIPTION:New"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+    }
+    const auto result = QCoro::waitFor(fixture.service->forceSync(14));
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(result.removed, 0);
+    EXPECT_EQ(result.updated, 1);
+    const auto meetings = fixture.meetings();
+    EXPECT_EQ(meetings[0]->title(), QStringLiteral("Planning v2"));
+    EXPECT_EQ(meetings[0]->notes(), QStringLiteral("New agenda"));
+    EXPECT_EQ(meetings[0]->location(), QStringLiteral("Room 2"));
+    EXPECT_EQ(meetings[1]->title(), QStringLiteral("My retro"));
+    EXPECT_EQ(meetings[1]->notes(), QStringLiteral("My own notes"));
+
+    // Nothing changed since: nothing to report.
+    EXPECT_EQ(QCoro::waitFor(fixture.service->forceSync(14)), CalendarService::ForceSyncResult{});
+}
+
+TEST(CalendarSync, PruningRemovesOnlyUntouchedImportsOutsideTheSourceCalendar)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    const QString work = fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                                               vevent(QStringLiteral("w"), QStringLiteral("Work sync"), start, start.addSecs(1800)));
+    fixture.writeCalendar(QStringLiteral("home.ics"), QStringLiteral("Home"),
+                          vevent(QStringLiteral("h1"), QStringLiteral("Dentist"), start.addSecs(3600), start.addSecs(5400))
+                              + vevent(QStringLiteral("h2"), QStringLiteral("Piano"), start.addSecs(7200), start.addSecs(9000))
+                              + vevent(QStringLiteral("h3"), QStringLiteral("Gym"), start.addSecs(10800), start.addSecs(12600))
+                              + vevent(QStringLiteral("h4"), QStringLiteral("Book club"), start.addSecs(14400), start.addSecs(16200)));
+    ASSERT_EQ(sync(*fixture.service), 5);
+    auto byTitle = [&](const QString& title) {
+        for (const auto& meeting : fixture.meetings())
+            if (meeting->title() == title)
+                return meeting;
+        return std::shared_ptr<Meeting>{};
+    };
+    byTitle(QStringLiteral("Piano"))->setNotes(QStringLiteral("Practise scales"));
+    MeetingHighlight highlight;
+    highlight.id = QUuid::createUuid();
+    highlight.text = QStringLiteral("Key moment");
+    highlight.createdAt = Dates::now();
+    byTitle(QStringLiteral("Gym"))->setHighlights({highlight});
+    CalendarService::setMeetingInUse(byTitle(QStringLiteral("Book club"))->id(), true);
+    fixture.context().save();
+
+    fixture.service->setSelectedCalendarID(work);
+    const auto result = QCoro::waitFor(fixture.service->forceSync(14));
+    CalendarService::setMeetingInUse(byTitle(QStringLiteral("Book club"))->id(), false);
+    EXPECT_EQ(result.removed, 1);
+    QStringList titles;
+    for (const auto& meeting : fixture.meetings())
+        titles.append(meeting->title());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Work sync"), QStringLiteral("Piano"), QStringLiteral("Gym"), QStringLiteral("Book club")}));
+}
+
+TEST(CalendarSync, AMissingSourceCalendarFallsBackForOneQueryAndKeepsTheChoice)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    fixture.writeCalendar(QStringLiteral("home.ics"), QStringLiteral("Home"), vevent(QStringLiteral("h"), QStringLiteral("Dentist"), start, start.addSecs(1800)));
+    const QString gone = fixture.calendars + QStringLiteral("/work.ics");
+    fixture.service->setSelectedCalendarID(gone);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->fetchUpcomingEvents(7)).size(), 1);
+    EXPECT_EQ(fixture.service->selectedCalendarID(), gone);
+    EXPECT_EQ(fixture.defaults.optionalString(CalendarService::selectedCalendarIDKey()), gone);
+    ASSERT_EQ(sync(*fixture.service), 1);
+    // The forced refresh does not prune against a calendar it cannot read.
+    EXPECT_EQ(QCoro::waitFor(fixture.service->forceSync(7)).removed, 0);
+    EXPECT_EQ(fixture.meetings().size(), 1);
+}
+
+TEST(CalendarSync, MeetingForEventFindsCreatesAndFailsWithoutAContext)
+{
+    CalendarFixture fixture;
+    const QDateTime start = todayAt(15, 0, 1);
+    const QString path = fixture.writeCalendar(QStringLiteral("a.ics"), QStringLiteral("A"),
+                                               vevent(QStringLiteral("e"), QStringLiteral("Kick-off"), start, start.addSecs(3600)));
+    const CalendarEvent event = QCoro::waitFor(fixture.service->fetchUpcomingEvents(7)).first();
+
+    fixture.service->setModelContext(nullptr);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->meetingForEvent(event)), nullptr);
+
+    fixture.service->setModelContext(&fixture.context());
+    auto created = QCoro::waitFor(fixture.service->meetingForEvent(event));
+    ASSERT_NE(created, nullptr);
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(created->calendarEventId(), event.eventIdentifier);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->meetingForEvent(event))->id(), created->id());
+    EXPECT_EQ(fixture.meetings().size(), 1);
+    EXPECT_EQ(fixture.service->eventForMeeting(*created)->title, QStringLiteral("Kick-off"));
+
+    // A calendar import with a similar title 90 s away is the same meeting; 121 s away it is not.
+    CalendarEvent near = event;
+    near.eventIdentifier = path + QStringLiteral("#other");
+    near.title = QStringLiteral("kick off!");
+    near.startDate = start.addSecs(90);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->meetingForEvent(near))->id(), created->id());
+    near.eventIdentifier = path + QStringLiteral("#third");
+    near.startDate = start.addSecs(121);
+    EXPECT_NE(QCoro::waitFor(fixture.service->meetingForEvent(near))->id(), created->id());
+}
