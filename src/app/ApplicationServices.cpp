@@ -1,11 +1,15 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/OpenRouterService.h"
+#include "integrations/CalendarService.h"
+#include "integrations/NotificationService.h"
 #include "platform/Keychain.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
+#include "platform/Log.h"
+#include "platform/UserNotificationCenter.h"
 
 #include <QTimer>
 
@@ -17,6 +21,10 @@ void startApplicationServices()
 {
     DataController& store = DataController::shared();
     DataContext& context = store.mainContext();
+    // The notification scheduler sends what fell due while the application was closed.
+    UserNotificationCenter::current();
+    NotificationService::shared().setModelContext(&context);
+    CalendarService::shared().setModelContext(&context);
     ClientService::shared().setModelContext(&context);
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
@@ -29,6 +37,21 @@ void startApplicationServices()
     QTimer::singleShot(0, [] {
         static std::optional<QCoro::Task<void>> rebuild;
         rebuild.emplace(ContactService::shared().rebuildFromMeetings());
+    });
+
+    // Duplicate calendar imports are merged once per start; then reminders are scheduled and the
+    // calendar syncs (which also starts its auto-sync timer).
+    QTimer::singleShot(0, [] {
+        const int merged = CalendarService::autoMergeDuplicates(DataController::shared().container());
+        if (merged > 0)
+            Log::write(u"📅", u"CalendarService", QStringLiteral("Merged %1 duplicate calendar meetings at launch").arg(merged));
+        static std::optional<QCoro::Task<void>> startup;
+        startup.emplace([]() -> QCoro::Task<void> {
+            co_await NotificationService::shared().refreshAuthorizationStatus();
+            co_await NotificationService::shared().scheduleMeetingReminders();
+            if (CalendarService::shared().isAuthorized())
+                co_await CalendarService::shared().performAutoSyncIfNeeded();
+        }());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/TanvoApplication.h"
 
 #include "app/ApplicationServices.h"
+#include "platform/UserNotificationCenter.h"
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
@@ -74,6 +75,12 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     UpdateService::shared().setQuitHandler([&delegate] { delegate.quitApplication(); });
     UpdateService::shared().setExitHandler([](int) {});
 
+    // Answers to system notifications come back through the delegate, routed by category.
+    QObject::connect(&UserNotificationCenter::current(), &UserNotificationCenter::didReceiveResponse, &delegate,
+                     [&delegate](const NotificationResponse& response) {
+                         delegate.didReceiveNotificationResponse(response.request.categoryIdentifier,
+                                                                 response.actionIdentifier, response.request.userInfo);
+                     });
     QObject::connect(&delegate, &MacAppDelegate::clipFileRequested, &shell, &AppShell::openClipFile, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, [&delegate](const QStringList& paths) {
         if (paths.isEmpty())
