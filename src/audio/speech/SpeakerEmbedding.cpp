@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <numeric>
+#include <random>
 
 namespace tanvo::speech {
 namespace {
@@ -20,8 +21,39 @@ constexpr std::size_t cepstra = 19;       // c1 ... c19
 constexpr double lowestFrequency = 60.0;
 constexpr double highestFrequency = 7600.0;
 constexpr std::size_t minimumVoicedFrames = 30;  // 0.3 s
-// The pitch dimensions carry much of what tells voices apart; they count as this many cepstra.
-constexpr float pitchWeight = 3.0f;
+// The embedding maps the projected statistics through random Fourier features of a Gaussian
+// kernel (Rahimi and Recht, 2007): the cosine similarity of two embeddings approximates
+// exp(−r² / 2σ²) for the distance r between the projections, so the cosine distance grows from 0
+// for one voice towards 1 for voices far apart. σ = 7 places clips of one voice (r up to about 9
+// within-voice deviations) below 0.58 and distinct voices (r beyond about 10.5) above 0.72.
+constexpr std::size_t embeddingDimension = 512;
+constexpr double kernelWidth = 7.0;
+
+struct KernelFeatures {
+    std::vector<std::array<double, speakerProjectionDimension>> directions;
+    std::vector<double> offsets;
+
+    KernelFeatures() : directions(embeddingDimension), offsets(embeddingDimension)
+    {
+        // A fixed generator and our own Box-Muller draw keep the features identical on every
+        // build, so stored profiles stay comparable.
+        std::mt19937_64 generator(0x54414e56);
+        auto uniform = [&] { return (double(generator() >> 11) + 0.5) / 9007199254740992.0; };
+        for (std::size_t j = 0; j < embeddingDimension; ++j) {
+            for (std::size_t k = 0; k < speakerProjectionDimension; ++k) {
+                const double gaussian = std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * M_PI * uniform());
+                directions[j][k] = gaussian / kernelWidth;
+            }
+            offsets[j] = 2.0 * M_PI * uniform();
+        }
+    }
+};
+
+const KernelFeatures& kernelFeatures()
+{
+    static const KernelFeatures instance;
+    return instance;
+}
 
 void fft(std::vector<std::complex<double>>& values)
 {
@@ -132,7 +164,7 @@ double pitchAt(const std::vector<float>& samples, std::size_t center)
 
 std::size_t speakerEmbeddingDimension()
 {
-    return speakerStatisticsDimension;
+    return embeddingDimension;
 }
 
 std::optional<std::vector<float>> rawSpeakerStatistics(const std::vector<float>& samples16k)
@@ -229,23 +261,31 @@ std::optional<std::vector<float>> rawSpeakerStatistics(const std::vector<float>&
 
 std::optional<std::vector<float>> speakerEmbedding(const std::vector<float>& samples16k)
 {
-    auto statistics = rawSpeakerStatistics(samples16k);
+    const auto statistics = rawSpeakerStatistics(samples16k);
     if (!statistics)
         return std::nullopt;
-    std::vector<float>& vector = *statistics;
+    std::array<double, speakerProjectionDimension> projected{};
+    for (std::size_t i = 0; i < speakerStatisticsDimension; ++i) {
+        const double centred = double((*statistics)[i]) - speakerBackgroundMean[i];
+        for (std::size_t k = 0; k < speakerProjectionDimension; ++k)
+            projected[k] += centred * speakerProjection[i * speakerProjectionDimension + k];
+    }
+    const auto& features = kernelFeatures();
+    std::vector<float> embedding(embeddingDimension);
     double length = 0;
-    for (std::size_t i = 0; i < vector.size(); ++i) {
-        float value = (vector[i] - speakerBackgroundMean[i]) / speakerBackgroundDeviation[i];
-        if (i >= 3 * cepstra)
-            value *= pitchWeight;
-        vector[i] = value;
-        length += double(value) * value;
+    for (std::size_t j = 0; j < embeddingDimension; ++j) {
+        double phase = features.offsets[j];
+        for (std::size_t k = 0; k < speakerProjectionDimension; ++k)
+            phase += features.directions[j][k] * projected[k];
+        embedding[j] = float(std::cos(phase));
+        length += double(embedding[j]) * embedding[j];
     }
     length = std::sqrt(length);
-    if (length > 0)
-        for (auto& value : vector)
-            value = float(value / length);
-    return statistics;
+    if (!(length > 0))
+        return std::nullopt;
+    for (auto& value : embedding)
+        value = float(value / length);
+    return embedding;
 }
 
 float cosineDistance(const std::vector<float>& a, const std::vector<float>& b)

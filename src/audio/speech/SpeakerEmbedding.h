@@ -10,10 +10,11 @@ namespace tanvo::speech {
 std::size_t speakerEmbeddingDimension();
 
 // Speaker embedding of a clip of 16 kHz mono samples: MFCC frames (25 ms every 10 ms, 26 mel
-// bands, 19 cepstra without c0) plus a pitch track, the voiced frames pooled into their means and
-// standard deviations (cepstra, their deltas, log pitch), standardised against the statistics of a
-// background of many voices and scaled to unit length. Absent when the clip holds less than
-// 0.3 s of voiced frames. Pure and thread-safe.
+// bands, 19 cepstra without c0) plus a pitch track; the voiced frames pooled into means and
+// standard deviations (cepstra, their deltas, log pitch); projected onto the directions that tell
+// voices apart (learned on a background of many voices); mapped through kernel features into a
+// unit vector of speakerEmbeddingDimension() values. Absent when the clip holds less than 0.3 s
+// of voiced frames. Pure and thread-safe.
 std::optional<std::vector<float>> speakerEmbedding(const std::vector<float>& samples16k);
 
 // Cosine distance 1 − cos(a, b): 0 for the same direction, at most 2. Not a number when the
