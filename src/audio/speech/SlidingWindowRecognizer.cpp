@@ -177,7 +177,9 @@ SlidingWindowRecognizer::SlidingWindowRecognizer(std::shared_ptr<const SpeechMod
     : m_worker(std::make_unique<Worker>())
 {
     m_worker->options = options;
-    m_worker->decoder = std::make_unique<SpeechDecoder>(*model);
+    SpeechDecoder::Options decoderOptions;
+    decoderOptions.silenceFrames = SpeechDecoder::SilenceFrames::kept;
+    m_worker->decoder = std::make_unique<SpeechDecoder>(*model, decoderOptions);
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }
 

@@ -56,6 +56,7 @@ SpeechDecoder::SpeechDecoder(const SpeechModel& model, Options options) : m_engi
                                    "-logfn", "/dev/null",
                                    "-cmn", "live",
                                    "-vad_postspeech", postSpeech.c_str(),
+                                   "-remove_silence", options.silenceFrames == SilenceFrames::kept ? "no" : "yes",
                                    // A tighter search keeps decoding well under real time on one
                                    // core with no loss on clear speech.
                                    "-maxhmmpf", "3000",
@@ -77,6 +78,8 @@ void SpeechDecoder::startUtterance()
 {
     if (m_inUtterance)
         endUtterance();
+    // A new stream restarts the frame count, so word times count from this utterance's start.
+    ps_start_stream(m_engine->decoder);
     if (ps_start_utt(m_engine->decoder) < 0)
         throw SpeechError(SpeechError::Code::decoderFailed, "Speech recognizer could not start an utterance");
     m_inUtterance = true;

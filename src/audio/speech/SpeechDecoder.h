@@ -21,9 +21,15 @@ struct RecognizedWord {
 // of 16 kHz mono audio, one utterance at a time; it is not thread-safe (own it on one thread).
 class SpeechDecoder {
 public:
+    // What the decoder does with frames its voice detector calls silence. Removing them is
+    // faster and gives the in-speech state that ends utterances, but word times then skip the
+    // pauses inside an utterance; keeping them gives true word times (clips, sliding windows).
+    enum class SilenceFrames { removed, kept };
+
     struct Options {
         // Frames (10 ms each) of silence after which the decoder leaves its in-speech state.
         int endSilenceFrames = 40;
+        SilenceFrames silenceFrames = SilenceFrames::removed;
     };
 
     // Loads the model; throws SpeechError decoderFailed when the engine refuses it.
