@@ -2,6 +2,8 @@
 
 #include "audio/speech/BleedSignal.h"
 
+#include <QRegularExpression>
+
 #include <chrono>
 
 namespace tanvo {
@@ -57,10 +59,23 @@ LiveMicBleedSuppressor::PreparedBuffer LiveMicBleedSuppressor::prepareMicBuffer(
         if (hasSystemAppend && now - lastSystemAppendAt <= staleReferenceSeconds && !recentSystemSamples.empty())
             reference = recentSystemSamples;
     }
-    if (!reference.empty()) {
-        const auto lag = speech::estimateTrailingBleedLag(samples, reference, speech::recognizerSampleRate);
-        const auto offset = std::int64_t(reference.size()) - std::int64_t(samples.size()) - lag;
-        samples = speech::subtractBleed(samples, reference, offset, speech::recognizerSampleRate);
+    // The subtraction's gain starts at zero and needs a few blocks to settle, and the delay
+    // estimate needs more than one buffer's frames: both run over the recent microphone audio,
+    // and only the newest buffer's part of the result is kept.
+    std::vector<float> window;
+    {
+        std::lock_guard guard(micHistoryLock);
+        recentMicSamples.insert(recentMicSamples.end(), samples.begin(), samples.end());
+        if (recentMicSamples.size() > maxMicHistorySamples)
+            recentMicSamples.erase(recentMicSamples.begin(), recentMicSamples.end() - std::ptrdiff_t(maxMicHistorySamples));
+        if (!reference.empty())
+            window = recentMicSamples;
+    }
+    if (!reference.empty() && window.size() <= reference.size()) {
+        const auto lag = speech::estimateTrailingBleedLag(window, reference, speech::recognizerSampleRate);
+        const auto offset = std::int64_t(reference.size()) - std::int64_t(window.size()) - lag;
+        const auto cleaned = speech::subtractBleed(window, reference, offset, speech::recognizerSampleRate);
+        samples.assign(cleaned.end() - std::ptrdiff_t(samples.size()), cleaned.end());
     }
     return {makeOutputBuffer(samples), samples};
 }
@@ -71,6 +86,8 @@ void LiveMicBleedSuppressor::reset()
     recentSystemSamples.clear();
     lastSystemAppendAt = 0;
     hasSystemAppend = false;
+    std::lock_guard historyGuard(micHistoryLock);
+    recentMicSamples.clear();
 }
 
 std::size_t LiveMicBleedSuppressor::referenceSampleCount()
@@ -95,6 +112,37 @@ QStringList wordsOf(const QString& text)
     if (!current.isEmpty())
         words.append(current);
     return words;
+}
+
+QString unconfirmedTail(const QString& reported, const QString& committed, qsizetype revisableWords)
+{
+    const QStringList committedWords = wordsOf(committed);
+    if (committedWords.isEmpty())
+        return reported.trimmed();
+    // Walk the reported text's pieces (kept as written) while their words match.
+    const QStringList pieces = reported.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    qsizetype matched = 0;
+    qsizetype piece = 0;
+    for (; piece < pieces.size() && matched < committedWords.size(); ++piece) {
+        const QStringList words = wordsOf(pieces[piece]);
+        bool differs = false;
+        for (const auto& word : words) {
+            if (matched >= committedWords.size())
+                break;
+            if (word != committedWords[matched]) {
+                differs = true;
+                break;
+            }
+            ++matched;
+        }
+        if (differs)
+            break;
+    }
+    if (matched == committedWords.size())
+        return pieces.mid(piece).join(u' ');
+    if (matched > 0 && committedWords.size() - matched <= revisableWords)
+        return pieces.mid(piece).join(u' ');
+    return reported.trimmed();
 }
 
 bool isLikelyBleed(const QString& micText, const QString& systemText)

@@ -44,6 +44,8 @@ public:
 
     static constexpr std::size_t maxSystemSamples = 32000;
     static constexpr double staleReferenceSeconds = 0.3;
+    // Microphone audio the subtraction runs over (0.6 s at 16 kHz), ending with the newest buffer.
+    static constexpr std::size_t maxMicHistorySamples = 9600;
 
 private:
     Clock m_clock;
@@ -55,10 +57,19 @@ private:
     std::vector<float> recentSystemSamples;
     double lastSystemAppendAt = 0;
     bool hasSystemAppend = false;
+    std::mutex micHistoryLock;
+    std::vector<float> recentMicSamples;
 };
 
 // The words of a text: lower-cased, split at every character that is not a letter or digit.
 QStringList wordsOf(const QString& text);
+
+// The part of a recognizer's `reported` text that the `committed` text does not already hold,
+// compared word by word on normalised words (wordsOf), so that different spacing or punctuation
+// never repeats committed words. Up to `revisableWords` of the committed text's last words may
+// differ (a recognizer revising its latest words): the reported text then goes on from the first
+// differing word. The whole reported text (trimmed) when it does not begin with the committed words.
+QString unconfirmedTail(const QString& reported, const QString& committed, qsizetype revisableWords = 0);
 
 // Whether a microphone partial most likely repeats the system partial (bleed): the shorter word
 // list (at least 4 words) occurs in the longer one as a phrase, or 85 % of its distinct words do.

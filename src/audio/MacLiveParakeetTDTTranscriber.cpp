@@ -4,7 +4,6 @@
 #include "audio/speech/AudioLevel.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -20,28 +19,6 @@ bool hasMeaningfulContent(const QString& text)
             return true;
     }
     return false;
-}
-
-QString unconfirmedTail(const QString& finalText, const QString& confirmed)
-{
-    const QStringList confirmedWords = wordsOf(confirmed);
-    if (confirmedWords.isEmpty())
-        return finalText.trimmed();
-    // Walk the final text's words (kept as written) while they match the confirmed words.
-    const QStringList pieces = finalText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    qsizetype matched = 0;
-    qsizetype piece = 0;
-    for (; piece < pieces.size() && matched < confirmedWords.size(); ++piece) {
-        const QStringList words = wordsOf(pieces[piece]);
-        for (const auto& word : words) {
-            if (matched >= confirmedWords.size() || word != confirmedWords[matched])
-                return finalText.trimmed();
-            ++matched;
-        }
-    }
-    if (matched < confirmedWords.size())
-        return finalText.trimmed();
-    return pieces.mid(piece).join(u' ');
 }
 
 MacLiveParakeetTDTTranscriber::MacLiveParakeetTDTTranscriber(VoxwellService* service, QObject* parent)
@@ -66,13 +43,20 @@ QCoro::Task<void> MacLiveParakeetTDTTranscriber::start()
     m_isStarting = true;
     std::shared_ptr<speech::SlidingWindowRecognizer> microphone;
     std::shared_ptr<speech::SlidingWindowRecognizer> system;
+    std::exception_ptr failure;
     try {
-        microphone = co_await service.makeSlidingWindowManager(VoxwellService::AudioSource::microphone);
-        system = co_await service.makeSlidingWindowManager(VoxwellService::AudioSource::system);
+        auto microphoneCreation = service.makeSlidingWindowManager(VoxwellService::AudioSource::microphone);
+        microphone = co_await microphoneCreation;
+        auto systemCreation = service.makeSlidingWindowManager(VoxwellService::AudioSource::system);
+        system = co_await systemCreation;
     } catch (...) {
+        failure = std::current_exception();
+    }
+    // Rethrown outside the handler: g++ 12 mishandles a rethrow inside a coroutine's catch block.
+    if (failure) {
         if (self)
             m_isStarting = false;
-        throw;
+        std::rethrow_exception(failure);
     }
     if (!self)
         co_return;

@@ -62,10 +62,5 @@ private:
 // Whether a text has a character that is neither punctuation nor white space.
 bool hasMeaningfulContent(const QString& text);
 
-// The part of `finalText` that `confirmed` does not already hold, compared word by word on
-// normalised words (lower case, letters and digits only), so that a different spacing or
-// punctuation between the pieces never repeats what was committed. The whole final text when it
-// does not begin with the confirmed words.
-QString unconfirmedTail(const QString& finalText, const QString& confirmed);
 
 }  // namespace tanvo

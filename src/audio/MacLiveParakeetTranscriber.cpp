@@ -127,17 +127,27 @@ QCoro::Task<void> MacLiveParakeetTranscriber::start()
     m_isStarting = true;
     std::shared_ptr<speech::StreamingRecognizer> microphone;
     std::shared_ptr<speech::StreamingRecognizer> system;
+    std::exception_ptr failure;
     try {
-        microphone = co_await service.makeStreamingManager();
-        system = co_await service.makeStreamingManager();
+        auto microphoneCreation = service.makeStreamingManager();
+        microphone = co_await microphoneCreation;
+        auto systemCreation = service.makeStreamingManager();
+        system = co_await systemCreation;
     } catch (...) {
+        failure = std::current_exception();
+    }
+    // Rethrown outside the handler: g++ 12 mishandles a rethrow inside a coroutine's catch block.
+    if (failure) {
         if (self)
             m_isStarting = false;
-        throw;
+        std::rethrow_exception(failure);
     }
     if (!self)
         co_return;
     m_isStarting = false;
+    // Microphone audio can be held back for a voice check and handed over late: its gaps are not
+    // silence. Quiet system audio is never handed over: its gaps are.
+    microphone->setMissingAudioSilence(0);
     installHandlers(*microphone, false);
     installHandlers(*system, true);
     micManager = std::move(microphone);
@@ -167,9 +177,13 @@ void MacLiveParakeetTranscriber::waitForRecognizers()
 
 QString MacLiveParakeetTranscriber::usableText(const QString& reported, const QString& prefix) const
 {
-    if (!prefix.isEmpty() && reported.startsWith(prefix))
+    if (prefix.isEmpty())
+        return reported;
+    if (reported.startsWith(prefix))
         return reported.mid(prefix.size()).trimmed();
-    return reported;
+    // The recognizer may revise the last word of text already committed by a pause or by the
+    // remote side starting; repeating the whole utterance would duplicate the committed line.
+    return unconfirmedTail(reported, prefix, 1);
 }
 
 void MacLiveParakeetTranscriber::notify()
@@ -211,7 +225,8 @@ QCoro::Task<void> MacLiveParakeetTranscriber::handleMicEndOfUtterance(QString re
     const QString text = usableText(reportedText, micCommittedPrefix);
     auto samples = takeUtteranceSamples();
     ++m_pendingWork;
-    co_await commitMicUtterance(text, std::move(samples));
+    auto commit = commitMicUtterance(text, std::move(samples));
+    co_await commit;
     if (!self)
         co_return;
     --m_pendingWork;
@@ -248,7 +263,8 @@ QCoro::Task<void> MacLiveParakeetTranscriber::commitMicUtterance(QString text, s
     }
     QPointer<MacLiveParakeetTranscriber> self(this);
     const auto lastSystemVoicedAt = activity.lastSystemVoicedAt();
-    const bool accepted = co_await m_micVerifier.verify(trimmed, std::move(samples), lastSystemVoicedAt, now());
+    auto verification = m_micVerifier.verify(trimmed, std::move(samples), lastSystemVoicedAt, now());
+    const bool accepted = co_await verification;
     if (!self || !accepted)
         co_return;
     appendCommittedLine(trimmed, false);
@@ -260,7 +276,8 @@ void MacLiveParakeetTranscriber::startMicCommit(const QString& text, std::vector
     QPointer<MacLiveParakeetTranscriber> self(this);
     ++m_pendingWork;
     [](QPointer<MacLiveParakeetTranscriber> self, QString text, std::vector<float> samples) -> QCoro::Task<void> {
-        co_await self->commitMicUtterance(std::move(text), std::move(samples));
+        auto commit = self->commitMicUtterance(std::move(text), std::move(samples));
+        co_await commit;
         if (self)
             --self->m_pendingWork;
     }(self, text, std::move(samples));
@@ -395,8 +412,10 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
         co_return QString();
 
     const QString micText = usableText(QString::fromStdString(micFinal), micCommittedPrefix).trimmed();
-    if (!micText.isEmpty())
-        co_await commitMicUtterance(micText, takeUtteranceSamples());
+    if (!micText.isEmpty()) {
+        auto finalCommit = commitMicUtterance(micText, takeUtteranceSamples());
+        co_await finalCommit;
+    }
     if (!self)
         co_return QString();
     appendCommittedLine(usableText(QString::fromStdString(systemFinal), systemCommittedPrefix), true);
@@ -532,7 +551,8 @@ void MacLiveParakeetTranscriber::maybeStartLiveVerification()
     std::vector<float> tail(currentMicUtteranceSamples.end() - std::ptrdiff_t(count), currentMicUtteranceSamples.end());
     ++m_pendingWork;
     [](QPointer<MacLiveParakeetTranscriber> self, std::vector<float> samples) -> QCoro::Task<void> {
-        const auto distance = co_await self->m_micVerifier.distance(std::move(samples));
+        auto check = self->m_micVerifier.distance(std::move(samples));
+        const auto distance = co_await check;
         if (!self)
             co_return;
         --self->m_pendingWork;

@@ -15,8 +15,10 @@ QCoro::Task<std::optional<std::vector<float>>> LiveSpeakerEmbeddingExtractor::em
     if (samples.empty())
         co_return std::nullopt;
     isReady = true;
-    co_return co_await QtConcurrent::run(
-        [samples = std::move(samples)] { return speech::speakerEmbedding(samples); });
+    auto future = QtConcurrent::run([samples = std::move(samples)] { return speech::speakerEmbedding(samples); });
+    // Awaited on its own line: g++ 12 destroys temporaries of a co_await expression twice.
+    auto result = co_await future;
+    co_return result;
 }
 
 void MicVoiceVerifier::loadPersistentProfile(const std::optional<std::vector<float>>& embedding)
@@ -40,7 +42,8 @@ QCoro::Task<std::optional<float>> MicVoiceVerifier::distance(std::vector<float> 
 {
     if (!m_enrolledEmbedding || samples.size() < verificationMinimumSamples)
         co_return std::nullopt;
-    const auto embedding = co_await embeddingExtractor.embedding(std::move(samples));
+    auto extraction = embeddingExtractor.embedding(std::move(samples));
+    const auto embedding = co_await extraction;
     if (!embedding || !m_enrolledEmbedding)
         co_return std::nullopt;
     const float value = speech::cosineDistance(*embedding, *m_enrolledEmbedding);
@@ -59,12 +62,14 @@ QCoro::Task<bool> MicVoiceVerifier::verify(QString text, std::vector<float> samp
             co_return true;
         if (samples.size() < enrollmentMinimumSamples)
             co_return true;
-        co_await enrollSessionVoice(std::move(samples));
+        auto enrollment = enrollSessionVoice(std::move(samples));
+        co_await enrollment;
         co_return true;
     }
     if (samples.size() < verificationMinimumSamples)
         co_return true;
-    const auto embedding = co_await embeddingExtractor.embedding(std::move(samples));
+    auto extraction = embeddingExtractor.embedding(std::move(samples));
+    const auto embedding = co_await extraction;
     if (!embedding || !m_enrolledEmbedding)
         co_return true;
     const float value = speech::cosineDistance(*embedding, *m_enrolledEmbedding);
@@ -80,7 +85,8 @@ QCoro::Task<void> MicVoiceVerifier::enrollSessionVoice(std::vector<float> sample
 {
     if (m_enrolledEmbedding)
         co_return;
-    const auto embedding = co_await embeddingExtractor.embedding(std::move(samples));
+    auto extraction = embeddingExtractor.embedding(std::move(samples));
+    const auto embedding = co_await extraction;
     if (embedding) {
         m_enrolledEmbedding = embedding;
         m_enrollmentCount = 1;

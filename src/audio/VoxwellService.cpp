@@ -57,13 +57,15 @@ QCoro::Task<std::shared_ptr<const speech::SpeechModel>> VoxwellService::locateMo
         QMetaObject::invokeMethod(
             this, [this, setProgress, fraction] { (this->*setProgress)(fraction); }, Qt::QueuedConnection);
     };
-    auto result = co_await QtConcurrent::run([folder, progress]() -> std::pair<std::shared_ptr<const speech::SpeechModel>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run([folder, progress]() -> std::pair<std::shared_ptr<const speech::SpeechModel>, std::optional<speech::SpeechError>> {
         try {
             return {speech::prepareSpeechModel(folder, progress), std::nullopt};
         } catch (const speech::SpeechError& error) {
             return {nullptr, error};
         }
     });
+    // Awaited on its own line: g++ 12 destroys temporaries of a co_await expression twice.
+    auto result = co_await future;
     if (result.second)
         throw toDomainError(*result.second);
     co_return result.first;
@@ -76,15 +78,21 @@ QCoro::Task<void> VoxwellService::prepareStreamingASR()
     setStreamingASRDownloading(true);
     setStreamingASRDownloadProgress(0);
     setErrorMessage({});
+    std::optional<DomainError> failure;
     try {
-        auto model = co_await locateModel(&VoxwellService::setStreamingASRDownloadProgress);
+        auto location = locateModel(&VoxwellService::setStreamingASRDownloadProgress);
+        auto model = co_await location;
         m_streamingModel = std::move(model);
     } catch (const DomainError& error) {
-        setErrorMessage(error.description());
+        failure = error;
+    }
+    // Thrown outside the handler: g++ 12 mishandles a rethrow inside a coroutine's catch block.
+    if (failure) {
+        setErrorMessage(failure->description());
         Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"),
-                   QStringLiteral("Failed to prepare streaming ASR: ") + error.description());
+                   QStringLiteral("Failed to prepare streaming ASR: ") + failure->description());
         setStreamingASRDownloading(false);
-        throw;
+        throw *failure;
     }
     setStreamingASRReady(true);
     m_streamingModelsLoadedVariant = streamingVariantName();
@@ -103,13 +111,18 @@ QCoro::Task<void> VoxwellService::prepareASR()
     setErrorMessage({});
     Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"),
                QStringLiteral("Downloading Parakeet v3 ASR models if needed…"));
+    std::optional<DomainError> failure;
     try {
-        auto model = co_await locateModel(&VoxwellService::setASRDownloadProgress);
+        auto location = locateModel(&VoxwellService::setASRDownloadProgress);
+        auto model = co_await location;
         m_asrModels = std::move(model);
     } catch (const DomainError& error) {
-        setErrorMessage(error.description());
+        failure = error;
+    }
+    if (failure) {
+        setErrorMessage(failure->description());
         setASRDownloading(false);
-        throw;
+        throw *failure;
     }
     setASRReady(true);
     setASRDownloadProgress(1.0);
@@ -119,19 +132,22 @@ QCoro::Task<void> VoxwellService::prepareASR()
 
 QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeStreamingManager()
 {
-    co_await prepareStreamingASR();
+    auto pending3 = prepareStreamingASR();
+    co_await pending3;
     auto model = m_streamingModel;
     if (!model)
         throw DomainError(QStringLiteral("VoxwellError"), int(speech::SpeechError::Code::notInitialized),
                           QStringLiteral("Speech models are not initialized"));
     // Loading a decoder takes about a second: off the main thread.
-    auto result = co_await QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
         try {
             return {std::make_shared<speech::StreamingRecognizer>(model), std::nullopt};
         } catch (const speech::SpeechError& error) {
             return {nullptr, error};
         }
     });
+    // Awaited on its own line: g++ 12 destroys temporaries of a co_await expression twice.
+    auto result = co_await future;
     if (result.second)
         throw toDomainError(*result.second);
     co_return result.first;
@@ -139,18 +155,21 @@ QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeSt
 
 QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::makeSlidingWindowManager(AudioSource)
 {
-    co_await prepareASR();
+    auto pending4 = prepareASR();
+    co_await pending4;
     auto model = m_asrModels;
     if (!model)
         throw DomainError(QStringLiteral("VoxwellError"), int(speech::SpeechError::Code::notInitialized),
                           QStringLiteral("Speech models are not initialized"));
-    auto result = co_await QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
         try {
             return {std::make_shared<speech::SlidingWindowRecognizer>(model), std::nullopt};
         } catch (const speech::SpeechError& error) {
             return {nullptr, error};
         }
     });
+    // Awaited on its own line: g++ 12 destroys temporaries of a co_await expression twice.
+    auto result = co_await future;
     if (result.second)
         throw toDomainError(*result.second);
     co_return result.first;

@@ -34,6 +34,18 @@ struct StreamingRecognizer::Worker {
     bool finishRequested = false;
     std::string finishText;
     double decodedSeconds = 0;
+    bool utteranceOpen = false;  // speech heard and not yet ended (copied from `sawSpeech`)
+    bool audioMissing = true;    // a processing step found nothing since the last audio
+
+    void queue(const float* samples, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        if (audioMissing && options.missingAudioSilenceSeconds > 0)
+            queued.insert(queued.end(), std::size_t(options.resumedAudioLeadInSeconds * recognizerSampleRate), 0.0f);
+        audioMissing = false;
+        queued.insert(queued.end(), samples, samples + count);
+    }
 
     std::mutex handlerMutex;
     TextHandler partialHandler;
@@ -128,6 +140,7 @@ void StreamingRecognizer::Worker::run()
         }
 
         lock.lock();
+        utteranceOpen = sawSpeech;
         decodedSeconds += double(samples.size()) / recognizerSampleRate;
         if (finishing) {
             finishText = std::move(text);
@@ -153,6 +166,12 @@ StreamingRecognizer::~StreamingRecognizer()
     cleanup();
 }
 
+void StreamingRecognizer::setMissingAudioSilence(double seconds)
+{
+    std::lock_guard lock(m_worker->mutex);
+    m_worker->options.missingAudioSilenceSeconds = seconds;
+}
+
 void StreamingRecognizer::setPartialHandler(TextHandler handler)
 {
     std::lock_guard lock(m_worker->handlerMutex);
@@ -171,7 +190,7 @@ void StreamingRecognizer::appendAudio(const PcmBuffer& buffer)
     if (m_worker->stopping)
         return;
     const auto samples = m_worker->resampler.process(buffer);
-    m_worker->queued.insert(m_worker->queued.end(), samples.begin(), samples.end());
+    m_worker->queue(samples.data(), samples.size());
 }
 
 void StreamingRecognizer::appendSamples(const float* samples, std::size_t count)
@@ -179,14 +198,20 @@ void StreamingRecognizer::appendSamples(const float* samples, std::size_t count)
     std::lock_guard lock(m_worker->mutex);
     if (m_worker->stopping)
         return;
-    m_worker->queued.insert(m_worker->queued.end(), samples, samples + count);
+    m_worker->queue(samples, count);
 }
 
 void StreamingRecognizer::processBufferedAudio()
 {
     std::lock_guard lock(m_worker->mutex);
-    if (m_worker->stopping || m_worker->queued.empty())
+    if (m_worker->stopping)
         return;
+    if (m_worker->queued.empty()) {
+        m_worker->audioMissing = true;
+        if (!m_worker->utteranceOpen || m_worker->options.missingAudioSilenceSeconds <= 0)
+            return;
+        m_worker->queued.assign(std::size_t(m_worker->options.missingAudioSilenceSeconds * recognizerSampleRate), 0.0f);
+    }
     ++m_worker->requestedGeneration;
     m_worker->wake.notify_one();
 }

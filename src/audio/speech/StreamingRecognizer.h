@@ -15,6 +15,13 @@ struct StreamingRecognizerOptions {
     double endOfUtteranceSilenceSeconds = 0.4;
     // An utterance longer than this is ended even without a pause.
     double maximumUtteranceSeconds = 30.0;
+    // When `processBufferedAudio` finds no new audio while an utterance is open, this much
+    // silence is decoded in its place: a channel whose quiet audio is never appended (a level
+    // gate) still ends its utterances. 0 turns this off.
+    double missingAudioSilenceSeconds = 0.08;
+    // Silence decoded before audio that resumes after missing audio, so that the voice detector
+    // hears the onset of speech that a level gate let through without its quiet lead-in.
+    double resumedAudioLeadInSeconds = 0.2;
 };
 
 // A streaming end-of-utterance recognizer for one channel. Audio is appended in any format
@@ -34,6 +41,10 @@ public:
     StreamingRecognizer(const StreamingRecognizer&) = delete;
     StreamingRecognizer& operator=(const StreamingRecognizer&) = delete;
 
+    // Replaces the options' missingAudioSilenceSeconds (0 turns the silence stand-in off, for a
+    // channel whose audio may be held back and handed over late).
+    void setMissingAudioSilence(double seconds);
+
     void setPartialHandler(TextHandler handler);
     void setEndOfUtteranceHandler(TextHandler handler);
 
@@ -42,7 +53,8 @@ public:
     // Queues samples that are already 16 kHz mono.
     void appendSamples(const float* samples, std::size_t count);
 
-    // Asks the worker to decode everything queued so far; returns at once.
+    // Asks the worker to decode everything queued so far; returns at once. Meant to be called
+    // periodically (every 80 ms): with nothing queued, it stands for missing (silent) audio.
     void processBufferedAudio();
     // Blocks until everything queued before the call has been decoded (and its handlers ran).
     void waitUntilProcessed();
