@@ -156,7 +156,7 @@ void MacLiveParakeetTDTTranscriber::waitForRecognizers()
 QCoro::Task<QString> MacLiveParakeetTDTTranscriber::stop()
 {
     if (!m_isRunning)
-        co_return m_committedTranscript;
+        co_return QString(m_committedTranscript);  // a copy: g++ 12 would move the member out
     QPointer<MacLiveParakeetTDTTranscriber> self(this);
     m_isRunning = false;
     auto finishOf = [](std::shared_ptr<speech::SlidingWindowRecognizer> recognizer) {
@@ -182,7 +182,7 @@ QCoro::Task<QString> MacLiveParakeetTDTTranscriber::stop()
         systemManager->cleanup();
     micManager.reset();
     systemManager.reset();
-    co_return m_committedTranscript;
+    co_return QString(m_committedTranscript);  // a copy: g++ 12 would move the member out
 }
 
 }  // namespace tanvo

@@ -224,17 +224,19 @@ QCoro::Task<void> MacLiveParakeetTranscriber::handleMicEndOfUtterance(QString re
     QPointer<MacLiveParakeetTranscriber> self(this);
     const QString text = usableText(reportedText, micCommittedPrefix);
     auto samples = takeUtteranceSamples();
+    // The utterance is taken before the voice check runs: a pause commit or a remote-start
+    // commit while the check is in flight must not commit the same words a second time.
+    micCommittedPrefix = reportedText;
+    lastMicCumulativeText = reportedText;
+    partialMicText.clear();
+    activity.setLastMicVoicedAt(std::nullopt);
     ++m_pendingWork;
     auto commit = commitMicUtterance(text, std::move(samples));
     co_await commit;
     if (!self)
         co_return;
     --m_pendingWork;
-    micCommittedPrefix = reportedText;
-    lastMicCumulativeText = reportedText;
-    partialMicText.clear();
     clearMicDuplicateSuppression();
-    activity.setLastMicVoicedAt(std::nullopt);
     resetLiveVerification();
     notify();
 }
@@ -393,7 +395,7 @@ QString MacLiveParakeetTranscriber::displayTranscript() const
 QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
 {
     if (!m_isRunning)
-        co_return m_committedTranscript;
+        co_return QString(m_committedTranscript);  // a copy: g++ 12 would move the member out
     QPointer<MacLiveParakeetTranscriber> self(this);
     m_isRunning = false;
     processingTimer.stop();
@@ -441,7 +443,7 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
         systemManager->cleanup();
     micManager.reset();
     systemManager.reset();
-    co_return m_committedTranscript;
+    co_return QString(m_committedTranscript);  // a copy: g++ 12 would move the member out
 }
 
 // Text-level bleed: hide a microphone partial that repeats the remote partial.

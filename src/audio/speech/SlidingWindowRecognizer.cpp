@@ -139,9 +139,9 @@ void SlidingWindowRecognizer::Worker::run()
                 confirmedText += (confirmedText.empty() ? "" : " ") + update.text;
                 words.erase(words.begin(), words.begin() + std::ptrdiff_t(confirmedCount));
                 send(update);
-            } else if (words.empty() && endSeconds - confirmedUntil > options.chunkSeconds) {
-                // Nothing but silence: let the window move on.
-                confirmedUntil = endSeconds - options.leftContextSeconds;
+            } else if (words.empty() && endSeconds - confirmedUntil > options.leftContextSeconds + options.rightContextSeconds) {
+                // Nothing but silence: let the window move on, keeping its context.
+                confirmedUntil = endSeconds - options.rightContextSeconds;
             }
             SlidingWindowUpdate hypothesis;
             hypothesis.isConfirmed = false;

@@ -35,7 +35,8 @@ struct StreamingRecognizer::Worker {
     std::string finishText;
     double decodedSeconds = 0;
     bool utteranceOpen = false;  // speech heard and not yet ended (copied from `sawSpeech`)
-    bool audioMissing = true;    // a processing step found nothing since the last audio
+    bool audioMissing = true;    // the audio stopped (two processing steps found nothing)
+    int stepsWithoutAudio = 0;
 
     void queue(const float* samples, std::size_t count)
     {
@@ -207,10 +208,18 @@ void StreamingRecognizer::processBufferedAudio()
     if (m_worker->stopping)
         return;
     if (m_worker->queued.empty()) {
+        // Capture buffers and processing steps do not line up, so one step without audio is
+        // normal; only the second in a row means the audio has stopped (then both count).
+        const int missingSteps = ++m_worker->stepsWithoutAudio;
+        if (missingSteps < 2)
+            return;
         m_worker->audioMissing = true;
         if (!m_worker->utteranceOpen || m_worker->options.missingAudioSilenceSeconds <= 0)
             return;
-        m_worker->queued.assign(std::size_t(m_worker->options.missingAudioSilenceSeconds * recognizerSampleRate), 0.0f);
+        const double seconds = m_worker->options.missingAudioSilenceSeconds * (missingSteps == 2 ? 2 : 1);
+        m_worker->queued.assign(std::size_t(seconds * recognizerSampleRate), 0.0f);
+    } else {
+        m_worker->stepsWithoutAudio = 0;
     }
     ++m_worker->requestedGeneration;
     m_worker->wake.notify_one();

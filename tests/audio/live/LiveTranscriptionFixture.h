@@ -22,6 +22,18 @@
 
 namespace tanvo::test {
 
+// The index-th 100 ms capture buffer (4,800 frames at 48 kHz, zero-padded) of a clip.
+inline speech::PcmBuffer captureSlice(const std::vector<float>& samples48k, std::size_t index, std::size_t channels)
+{
+    speech::PcmBuffer buffer;
+    buffer.sampleRate = 48000;
+    std::vector<float> chunk(4800, 0.0f);
+    for (std::size_t i = 0; i < 4800 && index * 4800 + i < samples48k.size(); ++i)
+        chunk[i] = samples48k[index * 4800 + i];
+    buffer.channels.assign(channels, chunk);
+    return buffer;
+}
+
 class LiveTranscriptionFixture : public ::testing::Test {
 protected:
     double clock = 1000.0;
@@ -70,17 +82,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static speech::PcmBuffer slice(const std::vector<float>& samples48k, std::size_t index, std::size_t channels)
-    {
-        speech::PcmBuffer buffer;
-        buffer.sampleRate = 48000;
-        std::vector<float> chunk(4800, 0.0f);
-        for (std::size_t i = 0; i < 4800 && index * 4800 + i < samples48k.size(); ++i)
-            chunk[i] = samples48k[index * 4800 + i];
-        buffer.channels.assign(channels, chunk);
-        return buffer;
-    }
-
     // Feeds both channels side by side (16 kHz clips; the shorter one padded with silence).
     void feed(const std::vector<float>& microphone, const std::vector<float>& system)
     {
@@ -88,8 +89,8 @@ protected:
         const auto system48 = speech::resampleMono(system, 16000, 48000);
         const std::size_t steps = (std::max(mic48.size(), system48.size()) + 4799) / 4800;
         for (std::size_t step = 0; step < steps; ++step) {
-            transcriber->appendSystemBuffer(slice(system48, step, 2));
-            transcriber->appendMicBuffer(slice(mic48, step, 1));
+            transcriber->appendSystemBuffer(captureSlice(system48, step, 2));
+            transcriber->appendMicBuffer(captureSlice(mic48, step, 1));
             clock += 0.1;
             transcriber->processBufferedAudio();
             transcriber->waitForRecognizers();
