@@ -136,6 +136,9 @@ TEST_F(MacLiveParakeetTranscriberTest, CommitRulesOnPausesAndWhenTheRemoteSideSt
 {
     profile = std::vector<float>(speech::speakerEmbeddingDimension(), 0.1f);  // commits need no check
     startTranscriber();
+    // A second start while running changes nothing.
+    QCoro::waitFor(transcriber->start());
+    EXPECT_TRUE(transcriber->isRunning());
     speech::PcmBuffer voiced;
     voiced.sampleRate = 16000;
     voiced.channels = {std::vector<float>(1600, 0.0f)};
@@ -250,7 +253,7 @@ TEST(LiveTranscriberFactory, EngineSettingChoosesTheTranscriber)
 {
     EXPECT_EQ(makeLiveTranscriber(QStringLiteral("appleSpeech")), nullptr);
     EXPECT_NE(dynamic_cast<MacLiveParakeetTDTTranscriber*>(makeLiveTranscriber(QStringLiteral("parakeetTdtV3")).get()), nullptr);
-    for (const QString engine : {QStringLiteral("parakeet"), QString(), QStringLiteral("whisper")}) {
+    for (const QString& engine : {QStringLiteral("parakeet"), QString(), QStringLiteral("whisper")}) {
         SCOPED_TRACE(engine.toStdString());
         EXPECT_NE(dynamic_cast<MacLiveParakeetTranscriber*>(makeLiveTranscriber(engine).get()), nullptr);
     }

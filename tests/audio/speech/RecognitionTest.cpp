@@ -59,8 +59,9 @@ TEST(SpeechDecoder, RecognizesAClipWithWordTimesInOrder)
     EXPECT_GE(words.front().startSeconds, 0.2);
     for (std::size_t i = 0; i < words.size(); ++i) {
         EXPECT_LT(words[i].startSeconds, words[i].endSeconds);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(words[i].startSeconds, words[i - 1].endSeconds - 1e-9);
+        }
     }
     EXPECT_LE(words.back().endSeconds, double(clip.size()) / 16000.0 + 1e-9);
 }
