@@ -117,11 +117,11 @@ QCoro::Task<void> MacLiveParakeetTranscriber::start()
         co_return;
     QPointer<MacLiveParakeetTranscriber> self(this);
     const auto profile = m_voiceProfile();
-    m_micVerifier.loadPersistentProfile(profile);
+    m_micVerifier->loadPersistentProfile(profile);
     m_hasPersistentVoiceProfile = profile && !profile->empty();
     resetLiveVerification();
     if (m_hasPersistentVoiceProfile)
-        m_micVerifier.prepare();
+        m_micVerifier->prepare();
 
     VoxwellService& service = m_service ? *m_service : VoxwellService::shared();
     m_isStarting = true;
@@ -265,7 +265,8 @@ QCoro::Task<void> MacLiveParakeetTranscriber::commitMicUtterance(QString text, s
     }
     QPointer<MacLiveParakeetTranscriber> self(this);
     const auto lastSystemVoicedAt = activity.lastSystemVoicedAt();
-    auto verification = m_micVerifier.verify(trimmed, std::move(samples), lastSystemVoicedAt, now());
+    const auto verifier = m_micVerifier;  // kept alive while the check runs
+    auto verification = verifier->verify(trimmed, std::move(samples), lastSystemVoicedAt, now());
     const bool accepted = co_await verification;
     if (!self || !accepted)
         co_return;
@@ -431,7 +432,7 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
     clearMicDuplicateSuppression();
     currentMicUtteranceSamples.clear();
 
-    m_micVerifier.reset();
+    m_micVerifier->reset();
     m_hasPersistentVoiceProfile = false;
     resetLiveVerification();
     bleedSuppressor.reset();
@@ -553,7 +554,8 @@ void MacLiveParakeetTranscriber::maybeStartLiveVerification()
     std::vector<float> tail(currentMicUtteranceSamples.end() - std::ptrdiff_t(count), currentMicUtteranceSamples.end());
     ++m_pendingWork;
     [](QPointer<MacLiveParakeetTranscriber> self, std::vector<float> samples) -> QCoro::Task<void> {
-        auto check = self->m_micVerifier.distance(std::move(samples));
+        const auto verifier = self->m_micVerifier;  // kept alive while the check runs
+        auto check = verifier->distance(std::move(samples));
         const auto distance = co_await check;
         if (!self)
             co_return;

@@ -86,9 +86,10 @@ public:
     std::size_t pendingMicFrameCount() const { return pendingMicFrames.size(); }
     // Commits and voice checks still running (awaiting an embedding).
     int pendingWorkCount() const { return m_pendingWork; }
-    const MicVoiceVerifier& micVerifier() const { return m_micVerifier; }
+    const MicVoiceVerifier& micVerifier() const { return *m_micVerifier; }
 
-    // Text-level bleed rule, public for the views' tests of its thresholds.
+    // The recognizers' handlers (each call runs on the main thread); public so that tests can
+    // drive the commit rules with chosen texts.
     void handleMicPartial(const QString& reportedText);
     void handleSystemPartial(const QString& reportedText);
     QCoro::Task<void> handleMicEndOfUtterance(QString reportedText);
@@ -161,7 +162,8 @@ private:
     QTimer processingTimer;
     ChannelActivityTracker activity;
     QTimer watchdogTimer;
-    MicVoiceVerifier m_micVerifier;
+    // Shared with the voice checks in flight, which may finish after the transcriber is gone.
+    std::shared_ptr<MicVoiceVerifier> m_micVerifier = std::make_shared<MicVoiceVerifier>();
     std::vector<float> currentMicUtteranceSamples;
     bool m_hasPersistentVoiceProfile = false;
     std::optional<float> m_liveMicDistance;

@@ -258,3 +258,24 @@ TEST(LiveTranscriberFactory, EngineSettingChoosesTheTranscriber)
         EXPECT_NE(dynamic_cast<MacLiveParakeetTranscriber*>(makeLiveTranscriber(engine).get()), nullptr);
     }
 }
+
+TEST_F(MacLiveParakeetTranscriberTest, ReleasingTheTranscriberWhileAVoiceCheckRunsIsSafe)
+{
+    startTranscriber();
+    const auto voice = spoken(sltVoice, userScript);
+    const auto voice48 = speech::resampleMono(voice, 16000, 48000);
+    for (std::size_t step = 0; step * 4800 < voice48.size(); ++step)
+        transcriber->appendMicBuffer(captureSlice(voice48, step, 1));
+    // The commit waits for the first utterance's embedding (the learned voice) ...
+    transcriber->handleMicEndOfUtterance(QString::fromStdString(userScript));
+    EXPECT_EQ(transcriber->pendingWorkCount(), 1);
+    // ... and the transcriber goes away before it arrives.
+    transcriber.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 500) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    SUCCEED();
+}
