@@ -1,6 +1,6 @@
 #include "audio/LiveMicBleedSuppressor.h"
 
-#include "audio/speech/BleedSignal.h"
+#include "audio/BleedSignal.h"
 
 #include <QRegularExpression>
 
@@ -72,9 +72,9 @@ LiveMicBleedSuppressor::PreparedBuffer LiveMicBleedSuppressor::prepareMicBuffer(
             window = recentMicSamples;
     }
     if (!reference.empty() && window.size() <= reference.size()) {
-        const auto lag = speech::estimateTrailingBleedLag(window, reference, speech::recognizerSampleRate);
-        const auto offset = std::int64_t(reference.size()) - std::int64_t(window.size()) - lag;
-        const auto cleaned = speech::subtractBleed(window, reference, offset, speech::recognizerSampleRate);
+        const long lag = BleedSignal::estimateTrailingBleedLag(window, reference, speech::recognizerSampleRate);
+        const long offset = long(reference.size()) - long(window.size()) - lag;
+        const auto cleaned = BleedSignal::subtractBleedReference(window, reference, offset, speech::recognizerSampleRate);
         samples.assign(cleaned.end() - std::ptrdiff_t(samples.size()), cleaned.end());
     }
     return {makeOutputBuffer(samples), samples};

@@ -45,6 +45,13 @@ FieldSpec uuidField(const QString& name)
 
 FieldSpec optionalUuidField(const QString& name) { return field(name, FieldType::Uuid, true); }
 FieldSpec textField(const QString& name, const QString& value) { return field(name, FieldType::Text, false, value.isNull() ? QStringLiteral("") : value); }
+FieldSpec indexedTextField(const QString& name, const QString& value)
+{
+    FieldSpec spec = textField(name, value);
+    spec.options |= Indexed;
+    return spec;
+}
+
 FieldSpec optionalTextField(const QString& name) { return field(name, FieldType::Text, true); }
 FieldSpec boolField(const QString& name, bool value) { return field(name, FieldType::Bool, false, value); }
 FieldSpec integerField(const QString& name, qint64 value) { return field(name, FieldType::Integer, false, value); }
@@ -72,6 +79,7 @@ Record::Record(const RecordType& type)
     : m_type(&type),
       m_values(size_t(type.fields.size())),
       m_externalLoaded(size_t(type.fields.size()), true),
+      m_externalPresent(size_t(type.fields.size()), false),
       m_relationships(size_t(type.relationships.size()))
 {
     for (int i = 0; i < type.fields.size(); ++i)
@@ -109,6 +117,22 @@ void Record::markExternalUnloaded(int field)
 {
     m_values[size_t(field)] = QVariant();
     m_externalLoaded[size_t(field)] = false;
+    m_externalPresent[size_t(field)] = false;
+}
+
+void Record::markExternalPresent(int field)
+{
+    m_values[size_t(field)] = QVariant();
+    m_externalLoaded[size_t(field)] = false;
+    m_externalPresent[size_t(field)] = true;
+}
+
+bool Record::isValuePresent(int field) const
+{
+    const auto index = size_t(field);
+    if (!m_externalLoaded[index])
+        return m_externalPresent[index];
+    return m_values[index].isValid();
 }
 
 bool Record::isExternalLoaded(int field) const

@@ -35,6 +35,8 @@ enum FieldOption : unsigned {
     NoFieldOptions = 0,
     // The store keeps the bytes apart from the record's row and loads them on first read.
     ExternalStorage = 1u << 0,
+    // The store keeps an index on the field (fields that fetches filter on).
+    Indexed = 1u << 1,
 };
 
 struct FieldSpec {
@@ -76,6 +78,7 @@ struct RecordType {
 FieldSpec uuidField(const QString& name);  // default: a fresh UUID
 FieldSpec optionalUuidField(const QString& name);
 FieldSpec textField(const QString& name, const QString& defaultValue = QString());
+FieldSpec indexedTextField(const QString& name, const QString& defaultValue = QString());
 FieldSpec optionalTextField(const QString& name);
 FieldSpec boolField(const QString& name, bool defaultValue = false);
 FieldSpec integerField(const QString& name, qint64 defaultValue = 0);
@@ -134,6 +137,10 @@ public:
     // Marks an externally stored field as not yet loaded (it loads on first read).
     void markExternalUnloaded(int field);
     bool isExternalLoaded(int field) const;
+    // Whether an optional field holds a value, without loading externally stored bytes.
+    bool isValuePresent(int field) const;
+    // Marks an externally stored field as present but not yet loaded (it loads on first read).
+    void markExternalPresent(int field);
     // Relationship bookkeeping without notifications (materialising stored links).
     void bindRelated(int relationship, const std::shared_ptr<Record>& other);
 
@@ -171,6 +178,7 @@ private:
     const RecordType* m_type;
     mutable std::vector<QVariant> m_values;
     mutable std::vector<bool> m_externalLoaded;
+    std::vector<bool> m_externalPresent;
     std::vector<RelationshipValue> m_relationships;
     RecordContext* m_context = nullptr;
     qint64 m_rowId = 0;

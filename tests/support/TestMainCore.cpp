@@ -10,7 +10,6 @@ int main(int argc, char** argv)
     tanvo::test::prepareEnvironment();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Tanvo"));
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,13 +1,11 @@
-// Signal routines: conversion to 16 kHz mono, the level test and bleed removal.
+// Signal routines: conversion to 16 kHz mono and the level test.
 
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/AudioLevel.h"
-#include "audio/speech/BleedSignal.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 using namespace tanvo::speech;
 
@@ -18,21 +16,6 @@ std::vector<float> tone(double frequency, double rate, std::size_t count, float 
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i)
         samples[i] = amplitude * float(std::sin(2 * M_PI * frequency * double(i) / rate));
-    return samples;
-}
-
-// Speech-like noise: bursts of filtered noise with pauses, so envelopes have structure.
-std::vector<float> bursts(std::size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::normal_distribution<float> noise(0.0f, 0.2f);
-    std::vector<float> samples(count);
-    float previous = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const bool on = (i / 2400) % 3 != 2;
-        previous = 0.7f * previous + 0.3f * noise(generator);
-        samples[i] = on ? previous * float(1.0 + 0.5 * std::sin(double(i) / 700.0)) : 0.0f;
-    }
     return samples;
 }
 
@@ -113,48 +96,4 @@ TEST(AudioLevel, QuietAndLoudAroundTheThreshold)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isBelowLevel(c.buffer, c.threshold), c.below);
     }
-}
-
-TEST(BleedSignal, FindsTheDelayAndRemovesTheLoudspeakerFromTheMicrophone)
-{
-    // The microphone hears the system signal 60 ms (3 frames) late at 0.6 of its level.
-    const std::size_t delay = 960;
-    const auto system = bursts(32000, 7);
-    std::vector<float> microphone(16000);
-    const std::size_t micStart = system.size() - microphone.size();
-    for (std::size_t i = 0; i < microphone.size(); ++i)
-        microphone[i] = 0.6f * system[micStart + i - delay];
-    EXPECT_EQ(estimateTrailingBleedLag(microphone, system, 16000), std::int64_t(delay));
-
-    const auto offset = std::int64_t(system.size()) - std::int64_t(microphone.size()) - std::int64_t(delay);
-    const auto cleaned = subtractBleed(microphone, system, offset, 16000);
-    ASSERT_EQ(cleaned.size(), microphone.size());
-    // After the gain has settled the bleed is down by more than 20 dB.
-    const std::vector<float> settled(cleaned.begin() + 3200, cleaned.end());
-    const std::vector<float> before(microphone.begin() + 3200, microphone.end());
-    EXPECT_LT(rms(settled), rms(before) * 0.1);
-
-    // The user's own voice (unrelated to the system) is left alone.
-    const auto voice = bursts(16000, 99);
-    const auto kept = subtractBleed(voice, system, offset, 16000);
-    EXPECT_GT(rms(kept), rms(voice) * 0.9);
-    // No system signal: nothing changes.
-    EXPECT_EQ(subtractBleed(voice, std::vector<float>(32000, 0.0f), offset, 16000), voice);
-}
-
-TEST(BleedSignal, EdgeCasesNeverFail)
-{
-    EXPECT_EQ(estimateTrailingBleedLag({}, {0.1f}, 16000), 0);
-    EXPECT_EQ(estimateBleedLag({0.1f}, {}, 16000), 0);
-    // A system window shorter than the microphone window gives no delay.
-    EXPECT_EQ(estimateTrailingBleedLag(bursts(16000, 1), bursts(8000, 1), 16000), 0);
-    EXPECT_TRUE(subtractBleed({}, {0.5f}, 0, 16000).empty());
-    EXPECT_TRUE(frameRMS({0.5f}, 0).empty());
-    EXPECT_EQ(frameRMS({1.0f, 1.0f, 0.0f}, 2), (std::vector<float>{1.0f, 0.0f}));
-    // The offline estimate finds a delay with both signals starting together.
-    const auto system = bursts(32000, 3);
-    std::vector<float> microphone(32000, 0.0f);
-    for (std::size_t i = 640; i < microphone.size(); ++i)
-        microphone[i] = 0.5f * system[i - 640];
-    EXPECT_EQ(estimateBleedLag(microphone, system, 16000), 640);
 }

@@ -1,0 +1,318 @@
+// Speed of the inference engine on a model with the real dimensions of Qwen 3.5 2B at 4 bits
+// (random weights), against this machine's memory bandwidth.
+//
+// Prints: a STREAM-style triad bandwidth, prefill tokens/s, decode tokens/s with all cores, and
+// decode as a fraction of the bandwidth bound (bandwidth / bytes of weights read per token).
+// The model folder is written once to a memory-backed temporary folder (/dev/shm when it
+// exists), loaded through the engine's ordinary loader, and deleted at the end.
+//
+// Options: --layers N (fewer layers for a quick run), --prompt N, --decode N, --threads N.
+
+#include "ai/runtime/Engine.h"
+#include "ai/runtime/HalfFloat.h"
+#include "ai/runtime/SafeTensors.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightMatrix.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace tanvo::runtime;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Qwen 3.5 2B ("mlx-community/Qwen3.5-2B-4bit"), text model.
+struct Dimensions {
+    int hidden = 2048, layers = 24, intermediate = 6144, vocabulary = 248320;
+    int heads = 8, kvHeads = 2, headDim = 256;
+    int keyHeads = 16, valueHeads = 16, keyDim = 128, valueDim = 128, kernel = 4;
+    int interval = 4, bits = 4, groupSize = 64;
+    int convWidth() const { return 2 * keyHeads * keyDim + valueHeads * valueDim; }
+};
+
+struct TensorSpec {
+    std::string name;
+    DType dtype;
+    std::vector<std::int64_t> shape;
+    std::function<void(std::byte*, std::size_t)> fill;  // fills `bytes` bytes
+    std::size_t bytes() const {
+        std::size_t count = dtypeSize(dtype);
+        for (auto d : shape) count *= std::size_t(d);
+        return count;
+    }
+};
+
+std::uint64_t nextRandom(std::uint64_t& state) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+void fillRandomWords(std::byte* out, std::size_t bytes, std::uint64_t seed) {
+    std::uint64_t state = seed | 1;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t value = nextRandom(state);
+        std::memcpy(out + i, &value, 8);
+    }
+    for (; i < bytes; ++i) out[i] = std::byte(nextRandom(state));
+}
+
+void fillBfloat16(std::byte* out, std::size_t bytes, float base, float spread, std::uint64_t seed) {
+    std::uint64_t state = seed | 1;
+    for (std::size_t i = 0; i + 2 <= bytes; i += 2) {
+        float u = float(nextRandom(state) % 10000) / 10000.0f - 0.5f;
+        std::uint16_t v = floatToBfloat16(base + spread * u);
+        std::memcpy(out + i, &v, 2);
+    }
+}
+
+void fillFloat32(std::byte* out, std::size_t bytes, float base, float spread, std::uint64_t seed) {
+    std::uint64_t state = seed | 1;
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        float v = base + spread * (float(nextRandom(state) % 10000) / 10000.0f - 0.5f);
+        std::memcpy(out + i, &v, 4);
+    }
+}
+
+std::vector<TensorSpec> modelTensors(const Dimensions& d) {
+    std::vector<TensorSpec> specs;
+    std::uint64_t seed = 1;
+    auto quantized = [&](const std::string& module, int rows, int columns) {
+        const int words = columns * d.bits / 32, groups = columns / d.groupSize;
+        const float scale = 0.3f / std::sqrt(float(columns)) / 7.5f;
+        std::uint64_t s = seed++;
+        specs.push_back({module + ".weight", DType::u32, {rows, words}, [s](std::byte* o, std::size_t n) { fillRandomWords(o, n, s); }});
+        specs.push_back({module + ".scales", DType::bf16, {rows, groups},
+                         [scale, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, scale, scale * 0.2f, s * 3); }});
+        specs.push_back({module + ".biases", DType::bf16, {rows, groups},
+                         [scale, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, -7.5f * scale, scale * 0.2f, s * 5); }});
+    };
+    auto vector = [&](const std::string& name, std::vector<std::int64_t> shape, float base, float spread) {
+        std::uint64_t s = seed++;
+        specs.push_back({name, DType::bf16, std::move(shape),
+                         [base, spread, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, base, spread, s); }});
+    };
+    const std::string p = "language_model.model.";
+    quantized(p + "embed_tokens", d.vocabulary, d.hidden);
+    for (int i = 0; i < d.layers; ++i) {
+        const std::string l = p + "layers." + std::to_string(i) + ".";
+        vector(l + "input_layernorm.weight", {d.hidden}, 1.0f, 0.1f);
+        vector(l + "post_attention_layernorm.weight", {d.hidden}, 1.0f, 0.1f);
+        if ((i + 1) % d.interval != 0) {
+            quantized(l + "linear_attn.in_proj_qkv", d.convWidth(), d.hidden);
+            quantized(l + "linear_attn.in_proj_z", d.valueHeads * d.valueDim, d.hidden);
+            quantized(l + "linear_attn.in_proj_b", d.valueHeads, d.hidden);
+            quantized(l + "linear_attn.in_proj_a", d.valueHeads, d.hidden);
+            quantized(l + "linear_attn.out_proj", d.hidden, d.valueHeads * d.valueDim);
+            vector(l + "linear_attn.conv1d.weight", {d.convWidth(), d.kernel, 1}, 0.0f, 0.6f);
+            std::uint64_t s = seed++;
+            specs.push_back({l + "linear_attn.A_log", DType::f32, {d.valueHeads},
+                             [s](std::byte* o, std::size_t n) { fillFloat32(o, n, 1.5f, 2.0f, s); }});
+            vector(l + "linear_attn.dt_bias", {d.valueHeads}, 1.0f, 0.5f);
+            vector(l + "linear_attn.norm.weight", {d.valueDim}, 1.0f, 0.1f);
+        } else {
+            quantized(l + "self_attn.q_proj", d.heads * d.headDim * 2, d.hidden);
+            quantized(l + "self_attn.k_proj", d.kvHeads * d.headDim, d.hidden);
+            quantized(l + "self_attn.v_proj", d.kvHeads * d.headDim, d.hidden);
+            quantized(l + "self_attn.o_proj", d.hidden, d.heads * d.headDim);
+            vector(l + "self_attn.q_norm.weight", {d.headDim}, 1.0f, 0.1f);
+            vector(l + "self_attn.k_norm.weight", {d.headDim}, 1.0f, 0.1f);
+        }
+        quantized(l + "mlp.gate_proj", d.intermediate, d.hidden);
+        quantized(l + "mlp.up_proj", d.intermediate, d.hidden);
+        quantized(l + "mlp.down_proj", d.hidden, d.intermediate);
+    }
+    vector(p + "norm.weight", {d.hidden}, 1.0f, 0.1f);
+    return specs;
+}
+
+// Streams the tensors to a safetensors file without holding them all in memory.
+std::size_t writeModel(const fs::path& path, const std::vector<TensorSpec>& specs) {
+    nlohmann::json header = nlohmann::json::object();
+    std::size_t offset = 0;
+    for (const auto& spec : specs) {
+        header[spec.name] = {{"dtype", dtypeName(spec.dtype)}, {"shape", spec.shape}, {"data_offsets", {offset, offset + spec.bytes()}}};
+        offset += spec.bytes();
+    }
+    std::string text = header.dump();
+    while (text.size() % 8) text.push_back(' ');
+    std::ofstream out(path, std::ios::binary);
+    std::uint64_t length = text.size();
+    out.write(reinterpret_cast<const char*>(&length), 8);
+    out.write(text.data(), std::streamsize(text.size()));
+    std::vector<std::byte> buffer;
+    for (const auto& spec : specs) {
+        buffer.resize(spec.bytes());
+        spec.fill(buffer.data(), buffer.size());
+        out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(buffer.size()));
+    }
+    return offset;
+}
+
+void writeFolder(const fs::path& folder, const Dimensions& d) {
+    using nlohmann::json;
+    json text = {{"model_type", "qwen3_5_text"},     {"hidden_size", d.hidden},
+                 {"num_hidden_layers", d.layers},    {"intermediate_size", d.intermediate},
+                 {"vocab_size", d.vocabulary},       {"max_position_embeddings", 262144},
+                 {"num_attention_heads", d.heads},   {"num_key_value_heads", d.kvHeads},
+                 {"head_dim", d.headDim},            {"rms_norm_eps", 1e-6},
+                 {"linear_num_key_heads", d.keyHeads}, {"linear_num_value_heads", d.valueHeads},
+                 {"linear_key_head_dim", d.keyDim},  {"linear_value_head_dim", d.valueDim},
+                 {"linear_conv_kernel_dim", d.kernel}, {"full_attention_interval", d.interval},
+                 {"tie_word_embeddings", true},
+                 {"rope_parameters", {{"rope_type", "default"}, {"rope_theta", 10000000.0}, {"partial_rotary_factor", 0.25}}}};
+    json config = {{"model_type", "qwen3_5"}, {"tie_word_embeddings", true}, {"text_config", text},
+                   {"quantization", {{"group_size", d.groupSize}, {"bits", d.bits}, {"mode", "affine"}}}};
+    std::ofstream(folder / "config.json") << config.dump(1);
+    // A byte-level vocabulary: the 256 byte characters; the model's other ids decode to nothing.
+    json vocab = json::object();
+    int next = 0;
+    for (int b = 0; b < 256; ++b) {
+        bool printable = (b >= '!' && b <= '~') || (b >= 0xa1 && b <= 0xac) || (b >= 0xae && b <= 0xff);
+        char32_t c = printable ? char32_t(b) : char32_t(256 + next++);
+        std::string s;
+        if (c < 0x80) s.push_back(char(c));
+        else {
+            s.push_back(char(0xc0 | (c >> 6)));
+            s.push_back(char(0x80 | (c & 0x3f)));
+        }
+        vocab[s] = b;
+    }
+    json tokenizer = {{"model", {{"type", "BPE"}, {"vocab", vocab}, {"merges", json::array()}}},
+                      {"pre_tokenizer", {{"type", "ByteLevel"}}},
+                      {"decoder", {{"type", "ByteLevel"}}}};
+    std::ofstream(folder / "tokenizer.json") << tokenizer.dump();
+}
+
+double triadBandwidth(ThreadPool& pool) {
+    const std::size_t n = std::size_t(64) << 20;  // 64 Mi floats per array: far beyond the caches
+    std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
+    pool.parallelFor(int(n / 4096), 1, [&](int begin, int end) {
+        std::fill(a.begin() + std::ptrdiff_t(begin) * 4096, a.begin() + std::ptrdiff_t(end) * 4096, 0.0f);
+    });
+    double best = 0;
+    for (int repeat = 0; repeat < 6; ++repeat) {
+        auto start = std::chrono::steady_clock::now();
+        const float s = 3.0f;
+        pool.parallelFor(int(n / 4096), 16, [&](int begin, int end) {
+            for (std::size_t i = std::size_t(begin) * 4096; i < std::size_t(end) * 4096; ++i) a[i] = b[i] + s * c[i];
+        });
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, 3.0 * double(n) * sizeof(float) / seconds);
+    }
+    return best;
+}
+
+// Bytes per second the 4-bit matrix-vector product streams through on `pool` (a matrix the size
+// of the output head, far beyond the caches).
+double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
+    WeightMatrix w;
+    w.rows = d.vocabulary;
+    w.columns = d.hidden;
+    auto& q = w.quantized;
+    q.rows = w.rows;
+    q.columns = w.columns;
+    q.scheme = {d.bits, d.groupSize};
+    q.ownedPacked.resize(std::size_t(w.rows) * q.wordsPerRow());
+    fillRandomWords(reinterpret_cast<std::byte*>(q.ownedPacked.data()), q.ownedPacked.size() * 4, 77);
+    q.packed = q.ownedPacked.data();
+    q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, 0.001f);
+    std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
+    double best = 0;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        auto start = std::chrono::steady_clock::now();
+        matmul(w, x.data(), 1, y.data(), pool);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, double(w.byteCount()) / seconds);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Dimensions d;
+    int promptTokens = 512, decodeTokens = 64, threads = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        int value = std::atoi(argv[i + 1]);
+        if (option == "--layers") d.layers = value;
+        else if (option == "--prompt") promptTokens = value;
+        else if (option == "--decode") decodeTokens = value;
+        else if (option == "--threads") threads = value;
+    }
+    ThreadPool pool(threads);
+    std::printf("threads: %d\n", pool.size());
+    const double bandwidth = triadBandwidth(pool);
+    std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s\n", bandwidth / 1e9);
+    {
+        ThreadPool single(1);
+        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
+    }
+
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    auto start = std::chrono::steady_clock::now();
+    writeFolder(folder, d);
+    std::size_t fileBytes = writeModel(folder / "model.safetensors", modelTensors(d));
+    std::printf("model: Qwen 3.5 2B dimensions, %d layers, %d-bit groups of %d, %.2f GB on disk (written in %.1f s)\n",
+                d.layers, d.bits, d.groupSize, double(fileBytes) / 1e9,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    int status = 0;
+    try {
+        LoadParams params;
+        params.threadCount = threads;
+        params.contextLength = 4096;
+        start = std::chrono::steady_clock::now();
+        auto model = Model::load(folder.string(), params);
+        std::printf("load: %.2f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto& info = model->info();
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::vector<int> prompt(static_cast<std::size_t>(promptTokens));
+        for (auto& t : prompt) t = byte(random);
+
+        const std::vector<int> shortPrompt(prompt.begin(), prompt.begin() + std::min(16, promptTokens));
+        GenerationParams prefill;
+        prefill.maxTokens = 0;
+        model->generate(shortPrompt, prefill);  // warm up
+        auto prefillResult = model->generate(prompt, prefill);
+        std::printf("prefill: %d tokens in %.2f s = %.1f tokens/s\n", promptTokens, prefillResult.prefillSeconds,
+                    prefillResult.promptTokensPerSecond());
+
+        GenerationParams decode;
+        decode.maxTokens = decodeTokens;
+        decode.sampling.temperature = 0;
+        auto decodeResult = model->generate(shortPrompt, decode);
+        const double tokensPerSecond = decodeResult.tokensPerSecond();
+        // Every decode step reads each weight once (the tied embedding as the output head).
+        const double bytesPerToken = double(info.weightBytes);
+        const double bound = bandwidth / bytesPerToken;
+        std::printf("decode: %zu tokens in %.2f s = %.2f tokens/s\n", decodeResult.tokens.size(), decodeResult.decodeSeconds,
+                    tokensPerSecond);
+        std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytesPerToken / 1e9);
+        std::printf("bandwidth bound: %.2f tokens/s; decode at %.1f %% of the bound\n", bound, 100.0 * tokensPerSecond / bound);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        status = 1;
+    }
+    fs::remove_all(folder);
+    return status;
+}

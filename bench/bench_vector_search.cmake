@@ -1,0 +1,1 @@
+target_link_libraries(bench_vector_search PRIVATE tanvo_store)

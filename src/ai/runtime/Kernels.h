@@ -1,0 +1,41 @@
+#pragma once
+
+// The engine's inner loops. Every kernel has a plain scalar version (the portable path and the
+// test oracle); the AVX2/FMA versions sit beside it and are chosen at run time when the CPU has
+// them. A kernel an instruction set lacks falls back to the scalar one.
+
+#include "ai/runtime/QuantizedFormat.h"
+
+#include <cstdint>
+
+namespace tanvo::runtime {
+
+struct KernelTable {
+    const char* name;
+    float (*dot)(const float* a, const float* b, int n);
+    // y += a * x
+    void (*axpy)(float a, const float* x, float* y, int n);
+    // Rearranges (and for some formats requantizes) an input vector into what `quantizedDot`
+    // reads for `scheme` (a copy for the scalar kernels). `prepared` holds `columns` floats.
+    void (*prepareInput)(const float* x, int columns, QuantizationScheme scheme, float* prepared);
+    // Sum over one quantized row of w_j * x_j, given the prepared input and the plain sum of x
+    // over each group.
+    float (*quantizedDot)(const std::uint32_t* row, const float* scaleBias, const float* prepared,
+                          const float* groupSums, int columns, QuantizationScheme scheme);
+    // The same for two rows at once (out[0], out[1]), sharing the input loads.
+    void (*quantizedDotPair)(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                             const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+                             QuantizationScheme scheme, float* out);
+    void (*dequantizeRow)(const std::uint32_t* row, const float* scaleBias, int columns,
+                          QuantizationScheme scheme, float* out);
+    // out = x / rms(x) * weight (weight may be null = 1).
+    void (*rmsNorm)(const float* x, const float* weight, float epsilon, int n, float* out);
+};
+
+const KernelTable& scalarKernels();
+// nullptr when the CPU lacks AVX2 or FMA.
+const KernelTable* avx2Kernels();
+// The fastest table this CPU runs; TANVO_ENGINE_KERNELS=scalar in the environment forces scalar.
+const KernelTable& kernels();
+
+}  // namespace tanvo::runtime

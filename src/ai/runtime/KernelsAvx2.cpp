@@ -1,0 +1,359 @@
+// AVX2/FMA versions of the kernels of Kernels.h. This file alone is compiled with -mavx2 -mfma;
+// nothing here runs unless the CPU reports both.
+
+#include "ai/runtime/Kernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+namespace {
+
+inline float horizontalSum(__m256 v) {
+    __m128 low = _mm256_castps256_ps128(v);
+    __m128 high = _mm256_extractf128_ps(v, 1);
+    low = _mm_add_ps(low, high);
+    __m128 shuffled = _mm_movehdup_ps(low);
+    __m128 sums = _mm_add_ps(low, shuffled);
+    shuffled = _mm_movehl_ps(shuffled, sums);
+    sums = _mm_add_ss(sums, shuffled);
+    return _mm_cvtss_f32(sums);
+}
+
+float dotAvx2(const float* a, const float* b, int n) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps(), s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
+        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
+        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+    }
+    for (; i + 8 <= n; i += 8) s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
+    float sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+    for (; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+void axpyAvx2(float a, const float* x, float* y, int n) {
+    __m256 factor = _mm256_set1_ps(a);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(y + i, _mm256_fmadd_ps(factor, _mm256_loadu_ps(x + i), _mm256_loadu_ps(y + i)));
+    for (; i < n; ++i) y[i] += a * x[i];
+}
+
+// Integer path: with 4-bit weights in groups of a multiple of 64, or 8-bit weights, the input
+// is requantized per group to int16 (step max|x| / 32767, a relative error near 1e-5) so that
+// the products run as 16-bit multiply-adds; the words of one 64-value (4-bit) or 32-value
+// (8-bit) block are unpacked in the order of `_mm256_unpack{lo,hi}_epi8`, and the input block
+// is stored in that same order. The prepared buffer holds the int16 values (columns * 2 bytes)
+// followed by one float step per group.
+bool usesIntegerPath(QuantizationScheme scheme) {
+    return (scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
+           (scheme.bits == 6 && scheme.groupSize % 32 == 0);
+}
+
+// Position in the unpack order of element `i` of a block.
+inline int fourBitOrder(int i) {
+    // Byte j holds elements 2j (low nibble) and 2j+1 (high). Vectors: low bytes 0-7|16-23,
+    // low bytes 8-15|24-31, high bytes 0-7|16-23, high bytes 8-15|24-31; 16 values each.
+    int byte = i / 2, high = i % 2;
+    int lane = byte / 16, inLane = byte % 16;
+    int vector = high * 2 + (inLane >= 8 ? 1 : 0);
+    return vector * 16 + lane * 8 + inLane % 8;
+}
+
+inline int eightBitOrder(int i) {
+    int lane = i / 16, inLane = i % 16;
+    return (inLane >= 8 ? 16 : 0) + lane * 8 + inLane % 8;
+}
+
+void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
+    if (usesIntegerPath(scheme)) {
+        auto* values = reinterpret_cast<std::int16_t*>(prepared);
+        float* steps = prepared + columns / 2;
+        const int block = scheme.bits == 4 ? 64 : 32;
+        // 6-bit values are decoded in their natural order, so their input keeps it too.
+        static const auto orders = [] {
+            std::array<std::array<std::uint8_t, 64>, 3> table{};
+            for (int i = 0; i < 64; ++i) table[0][std::size_t(i)] = std::uint8_t(fourBitOrder(i));
+            for (int i = 0; i < 32; ++i) table[1][std::size_t(i)] = std::uint8_t(eightBitOrder(i));
+            for (int i = 0; i < 64; ++i) table[2][std::size_t(i)] = std::uint8_t(i);
+            return table;
+        }();
+        const auto& order = orders[scheme.bits == 4 ? 0 : scheme.bits == 8 ? 1 : 2];
+        for (int g = 0; g < columns / scheme.groupSize; ++g) {
+            const float* group = x + g * scheme.groupSize;
+            __m256 largest = _mm256_setzero_ps();
+            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+            for (int i = 0; i < scheme.groupSize; i += 8)
+                largest = _mm256_max_ps(largest, _mm256_and_ps(_mm256_loadu_ps(group + i), magnitude));
+            __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1));
+            half = _mm_max_ps(half, _mm_movehl_ps(half, half));
+            half = _mm_max_ss(half, _mm_movehdup_ps(half));
+            const float step = _mm_cvtss_f32(half) / 32767.0f;
+            const float inverse = step > 0 ? 1.0f / step : 0.0f;
+            steps[g] = step;
+            std::int16_t* out = values + g * scheme.groupSize;
+            for (int base = 0; base < scheme.groupSize; base += block)
+                for (int i = 0; i < block; ++i)
+                    out[base + order[std::size_t(i)]] = std::int16_t(std::lrintf(group[base + i] * inverse));
+        }
+        return;
+    }
+    if (scheme.bits != 4) {
+        std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
+        return;
+    }
+    // Float path for 4 bits in groups of 32: each run of 32 inputs is stored as its 16
+    // even-indexed values then its 16 odd-indexed ones, matching the nibbles of 16 bytes.
+    for (int base = 0; base < columns; base += 32)
+        for (int j = 0; j < 16; ++j) {
+            prepared[base + j] = x[base + 2 * j];
+            prepared[base + 16 + j] = x[base + 2 * j + 1];
+        }
+}
+
+// Bytes ahead of the current group that the integer kernel asks the cache for.
+constexpr int prefetchDistance = 2048;
+
+float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, const float* prepared, const float* groupSums,
+                          int columns, QuantizationScheme scheme) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
+    const float* steps = prepared + columns / 2;
+    const int groups = columns / scheme.groupSize;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256 total = _mm256_setzero_ps();
+    float biasTotal = 0;
+    for (int g = 0; g < groups; ++g) {
+        __m256i sum0 = _mm256_setzero_si256(), sum1 = _mm256_setzero_si256();
+        const int first = g * scheme.groupSize;
+        const std::int16_t* xv = values + first;
+        // Rows lie one after another, so fetching ahead runs into the next row as well.
+        _mm_prefetch(reinterpret_cast<const char*>(bytes + first * scheme.bits / 8 + prefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(scaleBias + 2 * g) + prefetchDistance / 4, _MM_HINT_T0);
+        if (scheme.bits == 6) {
+            // Four values in every three bytes: decode 32 at a time to int16, then multiply-add.
+            alignas(32) std::int16_t decoded[32];
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                const std::uint8_t* b = bytes + (first + c) * 6 / 8;
+                for (int i = 0; i < 32; i += 4, b += 3) {
+                    std::uint32_t t = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16;
+                    decoded[i] = std::int16_t(t & 63);
+                    decoded[i + 1] = std::int16_t((t >> 6) & 63);
+                    decoded[i + 2] = std::int16_t((t >> 12) & 63);
+                    decoded[i + 3] = std::int16_t(t >> 18);
+                }
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded)),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded + 16)),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+            }
+        } else if (scheme.bits == 4) {
+            const __m256i lowMask = _mm256_set1_epi8(0x0f);
+            for (int c = 0; c < scheme.groupSize; c += 64) {
+                __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + (first + c) / 2));
+                __m256i low = _mm256_and_si256(packed, lowMask);
+                __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48))));
+            }
+        } else {
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + first + c));
+                const std::int16_t* xb = xv + c;
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(packed, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(packed, zero),
+                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+            }
+        }
+        __m256 partial = _mm256_cvtepi32_ps(_mm256_add_epi32(sum0, sum1));
+        total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g] * steps[g]), partial, total);
+        biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+    }
+    return horizontalSum(total) + biasTotal;
+}
+
+inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
+
+float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const float* prepared,
+                       const float* groupSums, int columns, QuantizationScheme scheme) {
+    if (usesIntegerPath(scheme)) return quantizedDotInteger(row, scaleBias, prepared, groupSums, columns, scheme);
+    if (scheme.bits != 4 && scheme.bits != 8)
+        return scalarKernels().quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
+    const int groups = columns / scheme.groupSize;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    __m256 total = _mm256_setzero_ps();
+    float biasTotal = 0;
+    if (scheme.bits == 4) {
+        const __m128i lowMask = _mm_set1_epi8(0x0f);
+        for (int g = 0; g < groups; ++g) {
+            __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
+            const int first = g * scheme.groupSize;
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (first + c) / 2));
+                __m128i low = _mm_and_si128(packed, lowMask);
+                __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowMask);
+                const float* xp = prepared + first + c;
+                p0 = _mm256_fmadd_ps(bytesToFloats(low), _mm256_loadu_ps(xp), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(low, 8)), _mm256_loadu_ps(xp + 8), p1);
+                p0 = _mm256_fmadd_ps(bytesToFloats(high), _mm256_loadu_ps(xp + 16), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(high, 8)), _mm256_loadu_ps(xp + 24), p1);
+            }
+            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
+            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+        }
+    } else {
+        for (int g = 0; g < groups; ++g) {
+            __m256 p0 = _mm256_setzero_ps(), p1 = _mm256_setzero_ps();
+            const int first = g * scheme.groupSize;
+            for (int c = 0; c < scheme.groupSize; c += 16) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + first + c));
+                p0 = _mm256_fmadd_ps(bytesToFloats(packed), _mm256_loadu_ps(prepared + first + c), p0);
+                p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(packed, 8)), _mm256_loadu_ps(prepared + first + c + 8), p1);
+            }
+            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
+            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+        }
+    }
+    return horizontalSum(total) + biasTotal;
+}
+
+// Two 4-bit rows per pass: the input blocks are loaded once for both, and the two rows give
+// independent chains to the out-of-order core.
+void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                          const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+                          QuantizationScheme scheme, float* out) {
+    if (!(scheme.bits == 4 && scheme.groupSize % 64 == 0)) {
+        out[0] = quantizedDotAvx2(row0, scaleBias0, prepared, groupSums, columns, scheme);
+        out[1] = quantizedDotAvx2(row1, scaleBias1, prepared, groupSums, columns, scheme);
+        return;
+    }
+    const auto* bytes0 = reinterpret_cast<const std::uint8_t*>(row0);
+    const auto* bytes1 = reinterpret_cast<const std::uint8_t*>(row1);
+    const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
+    const float* steps = prepared + columns / 2;
+    const int groups = columns / scheme.groupSize;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lowMask = _mm256_set1_epi8(0x0f);
+    __m256 total0 = _mm256_setzero_ps(), total1 = _mm256_setzero_ps();
+    float biasTotal0 = 0, biasTotal1 = 0;
+    for (int g = 0; g < groups; ++g) {
+        const int first = g * scheme.groupSize;
+        _mm_prefetch(reinterpret_cast<const char*>(bytes0 + first / 2 + prefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(bytes1 + first / 2 + prefetchDistance), _MM_HINT_T0);
+        __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
+        __m256i b0 = _mm256_setzero_si256(), b1 = _mm256_setzero_si256();
+        for (int c = 0; c < scheme.groupSize; c += 64) {
+            const std::int16_t* xb = values + first + c;
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16));
+            const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32));
+            const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48));
+            __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes0 + (first + c) / 2));
+            __m256i low = _mm256_and_si256(p, lowMask), high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
+            p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes1 + (first + c) / 2));
+            low = _mm256_and_si256(p, lowMask);
+            high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
+            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
+            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
+            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
+            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
+        }
+        total0 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias0[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(a0, a1)), total0);
+        total1 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias1[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(b0, b1)), total1);
+        biasTotal0 += scaleBias0[2 * g + 1] * groupSums[g];
+        biasTotal1 += scaleBias1[2 * g + 1] * groupSums[g];
+    }
+    out[0] = horizontalSum(total0) + biasTotal0;
+    out[1] = horizontalSum(total1) + biasTotal1;
+}
+
+void dequantizeRowAvx2(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
+                       float* out) {
+    if (scheme.bits != 4 && scheme.bits != 8) {
+        scalarKernels().dequantizeRow(row, scaleBias, columns, scheme, out);
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+    const int groups = columns / scheme.groupSize;
+    for (int g = 0; g < groups; ++g) {
+        const __m256 scale = _mm256_set1_ps(scaleBias[2 * g]);
+        const __m256 bias = _mm256_set1_ps(scaleBias[2 * g + 1]);
+        const int first = g * scheme.groupSize;
+        if (scheme.bits == 4) {
+            const __m128i lowMask = _mm_set1_epi8(0x0f);
+            for (int c = 0; c < scheme.groupSize; c += 32) {
+                __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + (first + c) / 2));
+                __m128i low = _mm_and_si128(packed, lowMask);
+                __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), lowMask);
+                __m128i first16 = _mm_unpacklo_epi8(low, high);
+                __m128i second16 = _mm_unpackhi_epi8(low, high);
+                float* o = out + first + c;
+                _mm256_storeu_ps(o, _mm256_fmadd_ps(scale, bytesToFloats(first16), bias));
+                _mm256_storeu_ps(o + 8, _mm256_fmadd_ps(scale, bytesToFloats(_mm_srli_si128(first16, 8)), bias));
+                _mm256_storeu_ps(o + 16, _mm256_fmadd_ps(scale, bytesToFloats(second16), bias));
+                _mm256_storeu_ps(o + 24, _mm256_fmadd_ps(scale, bytesToFloats(_mm_srli_si128(second16, 8)), bias));
+            }
+        } else {
+            for (int c = 0; c < scheme.groupSize; c += 8) {
+                __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + first + c));
+                _mm256_storeu_ps(out + first + c, _mm256_fmadd_ps(scale, bytesToFloats(packed), bias));
+            }
+        }
+    }
+}
+
+void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, float* out) {
+    __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256 a = _mm256_loadu_ps(x + i), b = _mm256_loadu_ps(x + i + 8);
+        s0 = _mm256_fmadd_ps(a, a, s0);
+        s1 = _mm256_fmadd_ps(b, b, s1);
+    }
+    float squares = horizontalSum(_mm256_add_ps(s0, s1));
+    for (; i < n; ++i) squares += x[i] * x[i];
+    const float inverse = 1.0f / std::sqrt(squares / float(n) + epsilon);
+    const __m256 factor = _mm256_set1_ps(inverse);
+    i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_mul_ps(_mm256_loadu_ps(x + i), factor);
+        if (weight) v = _mm256_mul_ps(v, _mm256_loadu_ps(weight + i));
+        _mm256_storeu_ps(out + i, v);
+    }
+    for (; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
+}
+
+const KernelTable avx2Table = {
+    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
+};
+
+}  // namespace
+
+const KernelTable* avx2Kernels() {
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return supported ? &avx2Table : nullptr;
+}
+
+}  // namespace tanvo::runtime

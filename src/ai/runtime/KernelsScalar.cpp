@@ -1,0 +1,88 @@
+#include "ai/runtime/Kernels.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+namespace {
+
+float dotScalar(const float* a, const float* b, int n) {
+    float sum = 0;
+    for (int i = 0; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+void axpyScalar(float a, const float* x, float* y, int n) {
+    for (int i = 0; i < n; ++i) y[i] += a * x[i];
+}
+
+void prepareInputScalar(const float* x, int columns, QuantizationScheme, float* prepared) {
+    std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
+}
+
+float quantizedDotScalar(const std::uint32_t* row, const float* scaleBias, const float* x, const float* groupSums,
+                         int columns, QuantizationScheme scheme) {
+    float total = 0;
+    const int groups = columns / scheme.groupSize;
+    for (int g = 0; g < groups; ++g) {
+        float sum = 0;
+        const int first = g * scheme.groupSize;
+        if (scheme.bits == 4 || scheme.bits == 8) {
+            const int perWord = 32 / scheme.bits;
+            const std::uint32_t mask = (1u << scheme.bits) - 1u;
+            const std::uint32_t* words = row + first / perWord;
+            for (int w = 0; w < scheme.groupSize / perWord; ++w) {
+                std::uint32_t word = words[w];
+                for (int k = 0; k < perWord; ++k)
+                    sum += float((word >> (k * scheme.bits)) & mask) * x[first + w * perWord + k];
+            }
+        } else {
+            for (int i = 0; i < scheme.groupSize; ++i)
+                sum += float(quantizedValue(row, first + i, scheme.bits)) * x[first + i];
+        }
+        total += scaleBias[2 * g] * sum + scaleBias[2 * g + 1] * groupSums[g];
+    }
+    return total;
+}
+
+void quantizedDotPairScalar(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
+                            const float* scaleBias1, const float* x, const float* groupSums, int columns,
+                            QuantizationScheme scheme, float* out) {
+    out[0] = quantizedDotScalar(row0, scaleBias0, x, groupSums, columns, scheme);
+    out[1] = quantizedDotScalar(row1, scaleBias1, x, groupSums, columns, scheme);
+}
+
+void dequantizeRowScalar(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
+                         float* out) {
+    dequantizeRow(row, scaleBias, columns, scheme, out);
+}
+
+void rmsNormScalar(const float* x, const float* weight, float epsilon, int n, float* out) {
+    double squares = 0;
+    for (int i = 0; i < n; ++i) squares += double(x[i]) * x[i];
+    float inverse = 1.0f / std::sqrt(float(squares / n) + epsilon);
+    for (int i = 0; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
+}
+
+const KernelTable scalarTable = {
+    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar, dequantizeRowScalar,
+    rmsNormScalar,
+};
+
+}  // namespace
+
+const KernelTable& scalarKernels() { return scalarTable; }
+
+const KernelTable& kernels() {
+    static const KernelTable* chosen = [] {
+        const char* forced = std::getenv("TANVO_ENGINE_KERNELS");
+        if (forced && std::strcmp(forced, "scalar") == 0) return &scalarTable;
+        const KernelTable* fast = avx2Kernels();
+        return fast ? fast : &scalarTable;
+    }();
+    return *chosen;
+}
+
+}  // namespace tanvo::runtime

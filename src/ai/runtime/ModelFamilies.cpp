@@ -1,0 +1,22 @@
+#include "ai/runtime/LanguageModel.h"
+
+#include "ai/runtime/Qwen35Model.h"
+
+namespace tanvo::runtime {
+
+// Adding a family: one source file with its loader and forward pass, and one row here.
+const std::vector<ModelFamily>& modelFamilies() {
+    static const std::vector<ModelFamily> families = {
+        {"qwen3_5", {"qwen3_5", "qwen3_5_text"}, loadQwen35Model},
+    };
+    return families;
+}
+
+const ModelFamily* findModelFamily(const std::string& modelType) {
+    for (const auto& family : modelFamilies())
+        for (const auto& type : family.modelTypes)
+            if (type == modelType) return &family;
+    return nullptr;
+}
+
+}  // namespace tanvo::runtime

@@ -1,0 +1,56 @@
+#include "ai/runtime/Ops.h"
+
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/ThreadPool.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tanvo::runtime {
+
+void applyRotary(float* head, int rotaryDim, int position, float theta) {
+    const int half = rotaryDim / 2;
+    for (int i = 0; i < half; ++i) {
+        double frequency = std::pow(double(theta), -2.0 * i / rotaryDim);
+        double angle = double(position) * frequency;
+        float c = float(std::cos(angle)), s = float(std::sin(angle));
+        float x1 = head[i], x2 = head[i + half];
+        head[i] = x1 * c - x2 * s;
+        head[i + half] = x1 * s + x2 * c;
+    }
+}
+
+void softmax(float* values, int n) {
+    float maximum = *std::max_element(values, values + n);
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        values[i] = std::exp(values[i] - maximum);
+        sum += values[i];
+    }
+    for (int i = 0; i < n; ++i) values[i] /= sum;
+}
+
+void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
+                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool) {
+    const int group = heads / kvHeads;
+    const int kvWidth = kvHeads * headDim;
+    const auto& k = kernels();
+    pool.parallelFor(queryCount * heads, 1, [&](int begin, int end) {
+        std::vector<float> scores;
+        for (int job = begin; job < end; ++job) {
+            const int t = job / heads, h = job % heads, kvHead = h / group;
+            const int visible = firstPosition + t + 1;
+            const float* q = queries + (std::size_t(t) * heads + h) * headDim;
+            scores.resize(std::size_t(visible));
+            for (int p = 0; p < visible; ++p)
+                scores[std::size_t(p)] = k.dot(q, keys + std::size_t(p) * kvWidth + kvHead * headDim, headDim) * scale;
+            softmax(scores.data(), visible);
+            float* o = out + (std::size_t(t) * heads + h) * headDim;
+            std::fill(o, o + headDim, 0.0f);
+            for (int p = 0; p < visible; ++p)
+                k.axpy(scores[std::size_t(p)], values + std::size_t(p) * kvWidth + kvHead * headDim, o, headDim);
+        }
+    });
+}
+
+}  // namespace tanvo::runtime

@@ -1,0 +1,453 @@
+#include "ai/runtime/Qwen35Model.h"
+
+#include "ai/runtime/EngineError.h"
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/ModelConfig.h"
+#include "ai/runtime/Ops.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+namespace {
+
+// Tensor names below the model prefix, in one place.
+struct Names {
+    static constexpr const char* embedding = "embed_tokens";
+    static constexpr const char* finalNorm = "norm.weight";
+    static constexpr const char* inputNorm = "input_layernorm.weight";
+    static constexpr const char* postAttentionNorm = "post_attention_layernorm.weight";
+    // Linear attention
+    static constexpr const char* inProjectionQkv = "linear_attn.in_proj_qkv";
+    static constexpr const char* inProjectionZ = "linear_attn.in_proj_z";
+    static constexpr const char* inProjectionB = "linear_attn.in_proj_b";
+    static constexpr const char* inProjectionA = "linear_attn.in_proj_a";
+    static constexpr const char* convolution = "linear_attn.conv1d.weight";
+    static constexpr const char* decayLog = "linear_attn.A_log";
+    static constexpr const char* timeStepBias = "linear_attn.dt_bias";
+    static constexpr const char* gatedNorm = "linear_attn.norm.weight";
+    static constexpr const char* outProjection = "linear_attn.out_proj";
+    // Full attention
+    static constexpr const char* query = "self_attn.q_proj";
+    static constexpr const char* key = "self_attn.k_proj";
+    static constexpr const char* value = "self_attn.v_proj";
+    static constexpr const char* output = "self_attn.o_proj";
+    static constexpr const char* queryNorm = "self_attn.q_norm.weight";
+    static constexpr const char* keyNorm = "self_attn.k_norm.weight";
+    // MLP
+    static constexpr const char* gate = "mlp.gate_proj";
+    static constexpr const char* up = "mlp.up_proj";
+    static constexpr const char* down = "mlp.down_proj";
+};
+
+// Where the text model's tensors live in the checkpoints of this family.
+constexpr const char* modelPrefixes[] = {"language_model.model.", "model.language_model.", "model."};
+constexpr const char* headNames[] = {"language_model.lm_head", "lm_head"};
+
+struct Hyper {
+    int nEmbd = 0, nLayer = 0, nFf = 0, nVocab = 0, nContext = 0;
+    int nHead = 0, nHeadKv = 0, headDim = 0, rotaryDim = 0;
+    float ropeTheta = 0, normEpsilon = 0;
+    int linearKeyHeads = 0, linearValueHeads = 0, linearKeyDim = 0, linearValueDim = 0, convKernel = 0;
+    int fullAttentionInterval = 4;
+    bool tiedEmbeddings = false;
+    std::vector<bool> isLinear;
+    int keyWidth() const { return linearKeyHeads * linearKeyDim; }
+    int valueWidth() const { return linearValueHeads * linearValueDim; }
+    int convWidth() const { return 2 * keyWidth() + valueWidth(); }
+};
+
+struct LinearAttentionLayer {
+    WeightMatrix qkv, z, b, a, out;
+    std::vector<float> convolution;  // [convWidth][kernel]
+    std::vector<float> decay;        // -exp(A_log)
+    std::vector<float> timeStepBias;
+    std::vector<float> norm;
+};
+
+struct FullAttentionLayer {
+    WeightMatrix query, key, value, output;
+    std::vector<float> queryNorm, keyNorm;
+};
+
+struct Layer {
+    std::vector<float> inputNorm, postAttentionNorm;
+    LinearAttentionLayer linear;
+    FullAttentionLayer full;
+    WeightMatrix gate, up, down;
+};
+
+class Qwen35Model final : public LanguageModel {
+public:
+    Qwen35Model(const ModelConfig& config, WeightStore& weights);
+
+    int vocabularySize() const override { return hyper_.nVocab; }
+    int contextLength() const override { return hyper_.nContext; }
+    int layerCount() const override { return hyper_.nLayer; }
+    int hiddenSize() const override { return hyper_.nEmbd; }
+    std::size_t weightBytes() const override { return weightBytes_; }
+    std::size_t bytesPerPosition() const override;
+    std::size_t fixedStateBytes() const override;
+    std::unique_ptr<InferenceState> newState(int maxPositions) const override;
+    void forward(const int* tokens, int count, InferenceState& state, float* logits, bool allPositions,
+                 ThreadPool& pool) const override;
+
+private:
+    void linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
+                         ThreadPool& pool) const;
+    void fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions, const float* input,
+                       int count, float* out, ThreadPool& pool) const;
+
+    Hyper hyper_;
+    WeightMatrix embedding_;
+    WeightMatrix head_;  // empty when tied to the embedding
+    std::vector<float> finalNorm_;
+    std::vector<Layer> layers_;
+    std::size_t weightBytes_ = 0;
+};
+
+Hyper readHyper(const ModelConfig& config) {
+    Hyper h;
+    h.nEmbd = config.requireInt("hidden_size");
+    h.nLayer = config.requireInt("num_hidden_layers");
+    h.nFf = config.requireInt("intermediate_size");
+    h.nVocab = config.requireInt("vocab_size");
+    h.nContext = config.intOr("max_position_embeddings", 32768);
+    h.nHead = config.requireInt("num_attention_heads");
+    h.nHeadKv = config.intOr("num_key_value_heads", h.nHead);
+    h.headDim = config.intOr("head_dim", h.nHead ? h.nEmbd / h.nHead : 0);
+    h.normEpsilon = float(config.doubleOr("rms_norm_eps", 1e-6));
+    h.linearKeyHeads = config.requireInt("linear_num_key_heads");
+    h.linearValueHeads = config.requireInt("linear_num_value_heads");
+    h.linearKeyDim = config.requireInt("linear_key_head_dim");
+    h.linearValueDim = config.requireInt("linear_value_head_dim");
+    h.convKernel = config.intOr("linear_conv_kernel_dim", 4);
+    h.fullAttentionInterval = config.intOr("full_attention_interval", 4);
+    h.tiedEmbeddings = config.boolOr("tie_word_embeddings", false);
+    double partial = config.doubleOr("partial_rotary_factor", 0.25);
+    double theta = config.doubleOr("rope_theta", 10000000.0);
+    if (auto rope = config.text().find("rope_parameters"); rope != config.text().end() && rope->is_object()) {
+        if (auto it = rope->find("rope_theta"); it != rope->end() && it->is_number()) theta = it->get<double>();
+        if (auto it = rope->find("partial_rotary_factor"); it != rope->end() && it->is_number()) partial = it->get<double>();
+        if (auto it = rope->find("rope_type"); it != rope->end() && it->is_string() && it->get<std::string>() != "default")
+            throw EngineError(EngineError::Kind::unsupported, "Unsupported rotary scaling \"" + it->get<std::string>() +
+                                                                  "\" in " + config.path());
+    }
+    h.ropeTheta = float(theta);
+    h.rotaryDim = int(h.headDim * partial) / 2 * 2;
+    if (config.intOr("num_experts", 0) > 0)
+        throw EngineError(EngineError::Kind::unsupported,
+                          "The model in " + config.path() + " uses mixture-of-experts layers, which the engine does not run");
+    auto positive = [&](int value, const char* key) {
+        if (value <= 0) config.fail(std::string("\"") + key + "\" must be positive");
+    };
+    positive(h.nEmbd, "hidden_size");
+    positive(h.nLayer, "num_hidden_layers");
+    positive(h.nFf, "intermediate_size");
+    positive(h.nVocab, "vocab_size");
+    positive(h.nHead, "num_attention_heads");
+    positive(h.nHeadKv, "num_key_value_heads");
+    positive(h.headDim, "head_dim");
+    positive(h.linearKeyHeads, "linear_num_key_heads");
+    positive(h.linearValueHeads, "linear_num_value_heads");
+    positive(h.linearKeyDim, "linear_key_head_dim");
+    positive(h.linearValueDim, "linear_value_head_dim");
+    positive(h.convKernel, "linear_conv_kernel_dim");
+    positive(h.fullAttentionInterval, "full_attention_interval");
+    if (h.nHead % h.nHeadKv != 0) config.fail("\"num_attention_heads\" is not a multiple of \"num_key_value_heads\"");
+    if (h.linearValueHeads % h.linearKeyHeads != 0)
+        config.fail("\"linear_num_value_heads\" is not a multiple of \"linear_num_key_heads\"");
+    if (h.rotaryDim <= 0 || h.rotaryDim > h.headDim) config.fail("the rotary dimension does not fit the head size");
+    h.isLinear.resize(std::size_t(h.nLayer));
+    auto types = config.text().find("layer_types");
+    if (types != config.text().end() && types->is_array()) {
+        if (int(types->size()) != h.nLayer) config.fail("\"layer_types\" does not list every layer");
+        for (int i = 0; i < h.nLayer; ++i) {
+            const auto& type = (*types)[std::size_t(i)];
+            if (!type.is_string()) config.fail("\"layer_types\" holds a value that is not text");
+            std::string text = type.get<std::string>();
+            if (text != "linear_attention" && text != "full_attention")
+                config.fail("\"layer_types\" holds the unknown layer type \"" + text + "\"");
+            h.isLinear[std::size_t(i)] = text == "linear_attention";
+        }
+    } else {
+        for (int i = 0; i < h.nLayer; ++i) h.isLinear[std::size_t(i)] = (i + 1) % h.fullAttentionInterval != 0;
+    }
+    return h;
+}
+
+Qwen35Model::Qwen35Model(const ModelConfig& config, WeightStore& weights) : hyper_(readHyper(config)) {
+    const Hyper& h = hyper_;
+    std::string prefix;
+    for (const char* candidate : modelPrefixes)
+        if (weights.contains(std::string(candidate) + Names::embedding + ".weight")) {
+            prefix = candidate;
+            break;
+        }
+    if (prefix.empty())
+        throw EngineError(EngineError::Kind::invalidModel,
+                          "Missing tensor \"model.embed_tokens.weight\" (or \"language_model.model.embed_tokens.weight\") "
+                          "in the model weights");
+    // Checkpoints straight from training keep RMS norm weights as offsets from 1 and the
+    // convolution as [channels, 1, kernel]; converted ones store the norm weights themselves.
+    bool normsAreOffsets = false;
+    for (const auto& name : weights.names()) {
+        if (name.find("mtp.") != std::string::npos) normsAreOffsets = true;
+        if (name.find(Names::convolution) != std::string::npos) {
+            const auto* view = weights.find(name);
+            if (view && view->shape.size() == 3 && view->shape[2] != 1) normsAreOffsets = true;
+        }
+    }
+    auto norm = [&](const std::string& name, int size, bool offset) {
+        auto values = weights.floats(prefix + name, {size});
+        if (offset && normsAreOffsets)
+            for (auto& v : values) v += 1.0f;
+        return values;
+    };
+    embedding_ = weights.matrix(prefix + Names::embedding, h.nVocab, h.nEmbd);
+    for (int i = 0; i < h.nLayer; ++i) {
+        const std::string p = "layers." + std::to_string(i) + ".";
+        const std::string full = prefix + p;
+        Layer layer;
+        layer.inputNorm = norm(p + Names::inputNorm, h.nEmbd, true);
+        layer.postAttentionNorm = norm(p + Names::postAttentionNorm, h.nEmbd, true);
+        if (h.isLinear[std::size_t(i)]) {
+            auto& l = layer.linear;
+            l.qkv = weights.matrix(full + Names::inProjectionQkv, h.convWidth(), h.nEmbd);
+            l.z = weights.matrix(full + Names::inProjectionZ, h.valueWidth(), h.nEmbd);
+            l.b = weights.matrix(full + Names::inProjectionB, h.linearValueHeads, h.nEmbd);
+            l.a = weights.matrix(full + Names::inProjectionA, h.linearValueHeads, h.nEmbd);
+            l.out = weights.matrix(full + Names::outProjection, h.nEmbd, h.valueWidth());
+            const std::string convName = full + Names::convolution;
+            const auto* conv = weights.find(convName);
+            std::vector<std::int64_t> shape = {h.convWidth(), h.convKernel, 1};
+            if (conv && conv->shape.size() == 3 && conv->shape[1] == 1) shape = {h.convWidth(), 1, h.convKernel};
+            // Both layouts hold the kernel of each channel contiguously.
+            l.convolution = weights.floats(convName, shape);
+            auto decayLog = weights.floats(full + Names::decayLog, {h.linearValueHeads});
+            l.decay.resize(decayLog.size());
+            for (std::size_t k = 0; k < decayLog.size(); ++k) l.decay[k] = -std::exp(decayLog[k]);
+            l.timeStepBias = weights.floats(full + Names::timeStepBias, {h.linearValueHeads});
+            l.norm = weights.floats(full + Names::gatedNorm, {h.linearValueDim});
+        } else {
+            auto& f = layer.full;
+            f.query = weights.matrix(full + Names::query, h.nHead * h.headDim * 2, h.nEmbd, Requirement::required, true);
+            f.key = weights.matrix(full + Names::key, h.nHeadKv * h.headDim, h.nEmbd, Requirement::required, true);
+            f.value = weights.matrix(full + Names::value, h.nHeadKv * h.headDim, h.nEmbd, Requirement::required, true);
+            f.output = weights.matrix(full + Names::output, h.nEmbd, h.nHead * h.headDim);
+            f.queryNorm = norm(p + Names::queryNorm, h.headDim, true);
+            f.keyNorm = norm(p + Names::keyNorm, h.headDim, true);
+        }
+        layer.gate = weights.matrix(full + Names::gate, h.nFf, h.nEmbd);
+        layer.up = weights.matrix(full + Names::up, h.nFf, h.nEmbd);
+        layer.down = weights.matrix(full + Names::down, h.nEmbd, h.nFf);
+        layers_.push_back(std::move(layer));
+    }
+    finalNorm_ = norm(Names::finalNorm, h.nEmbd, true);
+    if (!h.tiedEmbeddings) {
+        for (const char* name : headNames)
+            if (weights.contains(std::string(name) + ".weight")) {
+                head_ = weights.matrix(name, h.nVocab, h.nEmbd);
+                break;
+            }
+        if (head_.rows == 0)
+            throw EngineError(EngineError::Kind::invalidModel,
+                              "Missing tensor \"lm_head.weight\" in the model weights (the embeddings are not tied)");
+    }
+    weightBytes_ = embedding_.byteCount() + head_.byteCount() + finalNorm_.size() * 4;
+    for (const auto& layer : layers_) {
+        for (const auto* m : {&layer.linear.qkv, &layer.linear.z, &layer.linear.b, &layer.linear.a, &layer.linear.out,
+                              &layer.full.query, &layer.full.key, &layer.full.value, &layer.full.output, &layer.gate,
+                              &layer.up, &layer.down})
+            weightBytes_ += m->byteCount();
+        weightBytes_ += (layer.inputNorm.size() + layer.postAttentionNorm.size() + layer.linear.convolution.size()) * 4;
+    }
+}
+
+std::size_t Qwen35Model::bytesPerPosition() const {
+    std::size_t fullLayers = std::count(hyper_.isLinear.begin(), hyper_.isLinear.end(), false);
+    return fullLayers * 2 * std::size_t(hyper_.nHeadKv) * hyper_.headDim * sizeof(float);
+}
+
+std::size_t Qwen35Model::fixedStateBytes() const {
+    std::size_t linearLayers = std::count(hyper_.isLinear.begin(), hyper_.isLinear.end(), true);
+    std::size_t perLayer = std::size_t(hyper_.convKernel - 1) * hyper_.convWidth() +
+                           std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim;
+    return linearLayers * perLayer * sizeof(float);
+}
+
+std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
+    auto state = std::make_unique<InferenceState>();
+    state->maxPositions = maxPositions;
+    state->attention.resize(std::size_t(hyper_.nLayer));
+    state->recurrent.resize(std::size_t(hyper_.nLayer));
+    for (int i = 0; i < hyper_.nLayer; ++i) {
+        if (hyper_.isLinear[std::size_t(i)]) {
+            auto& r = state->recurrent[std::size_t(i)];
+            r.convolutionWidth = hyper_.convWidth();
+            r.convolutionHistory = hyper_.convKernel - 1;
+            r.convolution.assign(std::size_t(r.convolutionHistory) * r.convolutionWidth, 0.0f);
+            r.state.assign(std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim, 0.0f);
+        } else {
+            // The key-value cache grows with the positions actually used.
+            state->attention[std::size_t(i)].width = hyper_.nHeadKv * hyper_.headDim;
+        }
+    }
+    return state;
+}
+
+void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
+                                  ThreadPool& pool) const {
+    const Hyper& h = hyper_;
+    const auto& l = layer.linear;
+    const auto& k = kernels();
+    const int width = h.convWidth(), history = h.convKernel - 1;
+    std::vector<float> qkv(std::size_t(count) * width), z(std::size_t(count) * h.valueWidth());
+    std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
+    matmul({{&l.qkv, qkv.data()}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}}, input, count, pool);
+    // Causal depthwise convolution over [history rows | new rows], then SiLU.
+    std::vector<float> window(std::size_t(history + count) * width);
+    std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
+    std::memcpy(window.data() + std::size_t(history) * width, qkv.data(), sizeof(float) * qkv.size());
+    std::vector<float> mixed(std::size_t(count) * width);
+    pool.parallelFor(width, 256, [&](int begin, int end) {
+        for (int c = begin; c < end; ++c) {
+            const float* kernel = l.convolution.data() + std::size_t(c) * h.convKernel;
+            for (int t = 0; t < count; ++t) {
+                float sum = 0;
+                for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * window[std::size_t(t + j) * width + c];
+                mixed[std::size_t(t) * width + c] = silu(sum);
+            }
+        }
+    });
+    std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
+                sizeof(float) * cache.convolution.size());
+    // Delta-rule recurrence per value head; each head's state is independent.
+    const int ratio = h.linearValueHeads / h.linearKeyHeads;
+    const int dk = h.linearKeyDim, dv = h.linearValueDim;
+    const float keyScale = 1.0f / std::sqrt(float(dk));
+    std::vector<float> y(std::size_t(count) * h.valueWidth());
+    pool.parallelFor(h.linearValueHeads, 1, [&](int begin, int end) {
+        std::vector<float> q(dk), key(dk), kvMemory(dv);
+        for (int head = begin; head < end; ++head) {
+            const int keyHead = head / ratio;
+            float* state = cache.state.data() + std::size_t(head) * dv * dk;
+            for (int t = 0; t < count; ++t) {
+                const float* row = mixed.data() + std::size_t(t) * width;
+                k.rmsNorm(row + keyHead * dk, nullptr, 1e-6f, dk, q.data());
+                k.rmsNorm(row + h.keyWidth() + keyHead * dk, nullptr, 1e-6f, dk, key.data());
+                for (int i = 0; i < dk; ++i) {
+                    q[i] *= keyScale * keyScale;
+                    key[i] *= keyScale;
+                }
+                const float* v = row + 2 * h.keyWidth() + head * dv;
+                const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
+                const float beta = sigmoid(b[gateIndex]);
+                const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
+                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
+                for (int r = 0; r < dv; ++r) {
+                    float* s = state + std::size_t(r) * dk;
+                    for (int i = 0; i < dk; ++i) s[i] *= decay;
+                    kvMemory[r] = k.dot(s, key.data(), dk);
+                    const float delta = (v[r] - kvMemory[r]) * beta;
+                    k.axpy(delta, key.data(), s, dk);
+                    o[r] = k.dot(s, q.data(), dk);
+                }
+                // Gated RMS norm of the head's output.
+                k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
+                const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
+                for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
+            }
+        }
+    });
+    matmul(l.out, y.data(), count, out, pool);
+}
+
+void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions,
+                                const float* input, int count, float* out, ThreadPool& pool) const {
+    const Hyper& h = hyper_;
+    const auto& f = layer.full;
+    const auto& k = kernels();
+    const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
+    cache.reserve(firstPosition + count, maxPositions);
+    std::vector<float> projected(std::size_t(count) * queryWidth * 2);
+    float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
+    float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
+    matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
+    std::vector<float> queries(std::size_t(count) * queryWidth), gates(std::size_t(count) * queryWidth);
+    for (int t = 0; t < count; ++t) {
+        for (int head = 0; head < h.nHead; ++head) {
+            // Each head's projection is [query | gate].
+            const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
+            float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
+            k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
+            applyRotary(q, h.rotaryDim, firstPosition + t, h.ropeTheta);
+            std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
+                        sizeof(float) * h.headDim);
+        }
+        for (int head = 0; head < h.nHeadKv; ++head) {
+            float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
+            k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
+            applyRotary(key, h.rotaryDim, firstPosition + t, h.ropeTheta);
+        }
+    }
+    std::vector<float> attended(std::size_t(count) * queryWidth);
+    causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
+                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool);
+    for (std::size_t i = 0; i < attended.size(); ++i) attended[i] *= sigmoid(gates[i]);
+    matmul(f.output, attended.data(), count, out, pool);
+}
+
+void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, float* logits, bool allPositions,
+                          ThreadPool& pool) const {
+    const Hyper& h = hyper_;
+    if (count <= 0) return;
+    if (state.position + count > state.maxPositions)
+        throw EngineError(EngineError::Kind::invalidArgument, "The context is full");
+    const auto& k = kernels();
+    std::vector<float> x(std::size_t(count) * h.nEmbd), normed(x.size()), mixed(x.size());
+    for (int t = 0; t < count; ++t) {
+        if (tokens[t] < 0 || tokens[t] >= h.nVocab)
+            throw EngineError(EngineError::Kind::invalidArgument, "Token id " + std::to_string(tokens[t]) +
+                                                                      " is outside the vocabulary");
+        embedding_.copyRow(tokens[t], x.data() + std::size_t(t) * h.nEmbd);
+    }
+    std::vector<float> gate(std::size_t(count) * h.nFf), up(gate.size());
+    for (int i = 0; i < h.nLayer; ++i) {
+        const Layer& layer = layers_[std::size_t(i)];
+        for (int t = 0; t < count; ++t)
+            k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.inputNorm.data(), h.normEpsilon, h.nEmbd,
+                      normed.data() + std::size_t(t) * h.nEmbd);
+        if (h.isLinear[std::size_t(i)])
+            linearAttention(layer, state.recurrent[std::size_t(i)], normed.data(), count, mixed.data(), pool);
+        else
+            fullAttention(layer, state.attention[std::size_t(i)], state.position, state.maxPositions, normed.data(), count,
+                          mixed.data(), pool);
+        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
+        for (int t = 0; t < count; ++t)
+            k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
+                      normed.data() + std::size_t(t) * h.nEmbd);
+        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
+        for (std::size_t j = 0; j < gate.size(); ++j) gate[j] = silu(gate[j]) * up[j];
+        matmul(layer.down, gate.data(), count, mixed.data(), pool);
+        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
+    }
+    state.position += count;
+    const int first = allPositions ? 0 : count - 1;
+    const int rows = count - first;
+    for (int t = first; t < count; ++t)
+        k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, finalNorm_.data(), h.normEpsilon, h.nEmbd,
+                  normed.data() + std::size_t(t - first) * h.nEmbd);
+    matmul(h.tiedEmbeddings ? embedding_ : head_, normed.data(), rows, logits, pool);
+}
+
+}  // namespace
+
+std::unique_ptr<LanguageModel> loadQwen35Model(const ModelConfig& config, WeightStore& weights) {
+    return std::make_unique<Qwen35Model>(config, weights);
+}
+
+}  // namespace tanvo::runtime

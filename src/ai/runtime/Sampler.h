@@ -1,0 +1,109 @@
+#pragma once
+
+// Token samplers: small objects behind one interface, chained in the order the generation
+// parameters give. Each stage narrows or reshapes the candidate list; the last one picks.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace tanvo::runtime {
+
+struct SamplingParams;
+
+// The candidates of one step: token ids with their logits, and after `normalize()` their
+// probabilities. Stages may reorder and shrink the list.
+struct Candidates {
+    std::vector<int> ids;
+    std::vector<float> logits;
+    std::vector<float> probabilities;
+    bool sortedDescending = false;
+    void assign(const float* values, int count);
+    // Sorts the best `count` candidates to the front (all when count >= size) and drops nothing.
+    void sortTop(std::size_t count);
+    void normalize();  // softmax of the logits into `probabilities`
+    void truncate(std::size_t count);
+};
+
+class Sampler {
+public:
+    virtual ~Sampler() = default;
+    virtual void apply(Candidates& candidates) = 0;
+    // Tells the stage which token was chosen (or which prompt token came before).
+    virtual void accept(int token) { (void)token; }
+    virtual void reset() {}
+};
+
+// Divides the logit of each token seen in the last `window` tokens by `penalty` when positive
+// and multiplies it when negative.
+class RepetitionPenaltySampler final : public Sampler {
+public:
+    RepetitionPenaltySampler(float penalty, int window) : penalty_(penalty), window_(window) {}
+    void apply(Candidates& candidates) override;
+    void accept(int token) override;
+    void reset() override { recent_.clear(); }
+
+private:
+    float penalty_;
+    int window_;
+    std::deque<int> recent_;
+};
+
+class TemperatureSampler final : public Sampler {
+public:
+    explicit TemperatureSampler(float temperature) : temperature_(temperature) {}
+    void apply(Candidates& candidates) override;
+
+private:
+    float temperature_;
+};
+
+class TopKSampler final : public Sampler {
+public:
+    explicit TopKSampler(int k) : k_(k) {}
+    void apply(Candidates& candidates) override;
+
+private:
+    int k_;
+};
+
+// Keeps the smallest set of most likely tokens whose probabilities reach `p`.
+class TopPSampler final : public Sampler {
+public:
+    explicit TopPSampler(float p) : p_(p) {}
+    void apply(Candidates& candidates) override;
+
+private:
+    float p_;
+};
+
+// Drops tokens less likely than `p` times the most likely one.
+class MinPSampler final : public Sampler {
+public:
+    explicit MinPSampler(float p) : p_(p) {}
+    void apply(Candidates& candidates) override;
+
+private:
+    float p_;
+};
+
+class SamplerChain {
+public:
+    // Builds the chain of the parameters: repetition penalty, then greedy at temperature 0,
+    // else temperature, top-k, top-p, min-p and a seeded draw.
+    explicit SamplerChain(const SamplingParams& params);
+    SamplerChain(std::vector<std::unique_ptr<Sampler>> stages, bool greedy, std::uint64_t seed);
+    int sample(const float* logits, int count);
+    void accept(int token);
+    void reset();
+
+private:
+    std::vector<std::unique_ptr<Sampler>> stages_;
+    bool greedy_ = false;
+    std::mt19937_64 random_;
+    Candidates candidates_;
+};
+
+}  // namespace tanvo::runtime

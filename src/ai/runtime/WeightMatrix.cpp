@@ -1,0 +1,191 @@
+#include "ai/runtime/WeightMatrix.h"
+
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/ThreadPool.h"
+
+#include <cblas.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+std::size_t WeightMatrix::byteCount() const {
+    if (isQuantized())
+        return std::size_t(rows) * quantized.wordsPerRow() * 4 + quantized.scaleBias.size() * sizeof(float);
+    return dense.size() * sizeof(float);
+}
+
+void WeightMatrix::copyRow(int row, float* out) const {
+    if (isQuantized())
+        kernels().dequantizeRow(quantized.row(row), quantized.rowScaleBias(row), columns, quantized.scheme, out);
+    else
+        std::memcpy(out, dense.data() + std::size_t(row) * columns, sizeof(float) * std::size_t(columns));
+}
+
+namespace {
+
+// Rows per chunk of work so that a chunk covers at least this many weights: smaller jobs cost
+// more to hand to a thread than to run.
+constexpr int minimumWeightsPerChunk = 32768;
+
+int rowGrain(const WeightMatrix& w, int tokens, int minimum) {
+    return std::max(minimum, minimumWeightsPerChunk / std::max(1, w.columns * tokens));
+}
+
+// Inputs at or below this count go through the matrix-vector kernel once per input; above it
+// each row is decoded once and multiplied with every input.
+constexpr int vectorPathMaximumTokens = 2;
+// From this many inputs on, decoded blocks go through SGEMM.
+constexpr int blockPathMinimumTokens = 8;
+
+// Prepared inputs of one matrix for the matrix-vector kernel.
+struct PreparedInput {
+    std::vector<float> values;
+    std::vector<float> groupSums;
+};
+
+PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
+    const auto& k = kernels();
+    const auto& q = w.quantized;
+    const int groups = q.groupsPerRow();
+    PreparedInput input;
+    input.values.resize(std::size_t(tokens) * w.columns);
+    input.groupSums.resize(std::size_t(tokens) * groups);
+    for (int t = 0; t < tokens; ++t) {
+        const float* row = x + std::size_t(t) * w.columns;
+        k.prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
+        for (int g = 0; g < groups; ++g) {
+            float sum = 0;
+            for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
+            input.groupSums[std::size_t(t) * groups + g] = sum;
+        }
+    }
+    return input;
+}
+
+void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, float* y, int begin, int end) {
+    const auto& k = kernels();
+    const auto& q = w.quantized;
+    const int groups = q.groupsPerRow();
+    for (int t = 0; t < tokens; ++t) {
+        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
+        float* out = y + std::size_t(t) * w.rows;
+        int r = begin;
+        for (; r + 2 <= end; r += 2)
+            k.quantizedDotPair(q.row(r), q.row(r + 1), q.rowScaleBias(r), q.rowScaleBias(r + 1), prepared, sums, w.columns,
+                               q.scheme, out + r);
+        for (; r < end; ++r) out[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
+        if (!w.bias.empty())
+            for (r = begin; r < end; ++r) out[r] += w.bias[std::size_t(r)];
+    }
+}
+
+void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+    PreparedInput input = prepare(w, x, tokens);
+    pool.parallelFor(w.rows, rowGrain(w, tokens, 16), [&](int begin, int end) { vectorRows(w, input, tokens, y, begin, end); });
+}
+
+void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+    const auto& k = kernels();
+    pool.parallelFor(w.rows, rowGrain(w, tokens, 4), [&](int begin, int end) {
+        thread_local std::vector<float> rowBuffer;
+        if (int(rowBuffer.size()) < w.columns) rowBuffer.resize(w.columns);
+        for (int r = begin; r < end; ++r) {
+            const float* row;
+            if (w.isQuantized()) {
+                k.dequantizeRow(w.quantized.row(r), w.quantized.rowScaleBias(r), w.columns, w.quantized.scheme,
+                                rowBuffer.data());
+                row = rowBuffer.data();
+            } else {
+                row = w.dense.data() + std::size_t(r) * w.columns;
+            }
+            const float bias = w.bias.empty() ? 0.0f : w.bias[r];
+            for (int t = 0; t < tokens; ++t)
+                y[std::size_t(t) * w.rows + r] = k.dot(row, x + std::size_t(t) * w.columns, w.columns) + bias;
+        }
+    });
+}
+
+// Many inputs: decode a block of rows to floats once, then one single-threaded SGEMM of all
+// inputs with the block (the pool's threads take the blocks).
+constexpr int blockRows = 128;
+
+void blockPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
+    static const bool singleThreadedBlas = [] {
+        openblas_set_num_threads(1);  // the pool provides the threads
+        return true;
+    }();
+    (void)singleThreadedBlas;
+    const auto& k = kernels();
+    const int blocks = (w.rows + blockRows - 1) / blockRows;
+    pool.parallelFor(blocks, 1, [&](int first, int last) {
+        thread_local std::vector<float> decoded;
+        for (int b = first; b < last; ++b) {
+            const int begin = b * blockRows, rows = std::min(blockRows, w.rows - begin);
+            const float* block;
+            if (w.isQuantized()) {
+                decoded.resize(std::size_t(blockRows) * w.columns);
+                for (int r = 0; r < rows; ++r)
+                    k.dequantizeRow(w.quantized.row(begin + r), w.quantized.rowScaleBias(begin + r), w.columns,
+                                    w.quantized.scheme, decoded.data() + std::size_t(r) * w.columns);
+                block = decoded.data();
+            } else {
+                block = w.dense.data() + std::size_t(begin) * w.columns;
+            }
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, tokens, rows, w.columns, 1.0f, x, w.columns, block,
+                        w.columns, 0.0f, y + begin, w.rows);
+            if (!w.bias.empty())
+                for (int t = 0; t < tokens; ++t)
+                    for (int r = 0; r < rows; ++r) y[std::size_t(t) * w.rows + begin + r] += w.bias[std::size_t(begin + r)];
+        }
+    });
+}
+
+}  // namespace
+
+void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool) {
+    if (tokens <= 0) return;
+    if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
+        quantizedVectorPath(weights, x, tokens, y, pool);
+    else if (tokens < blockPathMinimumTokens)
+        rowDecodePath(weights, x, tokens, y, pool);
+    else
+        blockPath(weights, x, tokens, y, pool);
+}
+
+}  // namespace tanvo::runtime
+
+namespace tanvo::runtime {
+
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    bool allVector = tokens <= vectorPathMaximumTokens;
+    for (const auto& target : targets) allVector = allVector && target.weights->isQuantized();
+    if (!allVector) {
+        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
+        return;
+    }
+    // One range of "blocks" over all matrices: each block is a run of rows of one matrix.
+    std::vector<PreparedInput> inputs;
+    struct Block {
+        std::size_t target;
+        int begin, end;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const WeightMatrix& w = *targets[i].weights;
+        inputs.push_back(prepare(w, x, tokens));
+        const int grain = rowGrain(w, tokens, 16);
+        for (int begin = 0; begin < w.rows; begin += grain) blocks.push_back({i, begin, std::min(w.rows, begin + grain)});
+    }
+    pool.parallelFor(int(blocks.size()), 1, [&](int first, int last) {
+        for (int b = first; b < last; ++b) {
+            const Block& block = blocks[std::size_t(b)];
+            vectorRows(*targets[block.target].weights, inputs[block.target], tokens, targets[block.target].y, block.begin,
+                       block.end);
+        }
+    });
+}
+
+}  // namespace tanvo::runtime

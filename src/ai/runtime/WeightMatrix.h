@@ -1,0 +1,39 @@
+#pragma once
+
+// A weight matrix of a linear layer or embedding: plain floats or affine-quantized words.
+
+#include "ai/runtime/QuantizedFormat.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace tanvo::runtime {
+
+class ThreadPool;
+
+struct WeightMatrix {
+    int rows = 0;     // output features
+    int columns = 0;  // input features
+    std::vector<float> dense;  // rows x columns when not quantized
+    QuantizedMatrix quantized;
+    std::vector<float> bias;   // optional, `rows` entries
+
+    bool isQuantized() const { return quantized.packed != nullptr; }
+    // Bytes a full pass over the matrix reads.
+    std::size_t byteCount() const;
+    // One row as floats (embedding lookup).
+    void copyRow(int row, float* out) const;
+};
+
+// y[t][r] = sum_c W[r][c] * x[t][c] (+ bias[r]) for `tokens` inputs of `columns` floats.
+void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool);
+
+// Several products of the same input in one pass over the threads (the projections of one
+// layer), which saves a hand-over to the workers per matrix.
+struct MatmulTarget {
+    const WeightMatrix* weights;
+    float* y;
+};
+void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool);
+
+}  // namespace tanvo::runtime

@@ -1,0 +1,385 @@
+#include "audio/AudioFiles.h"
+
+#include "platform/DomainError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <samplerate.h>
+#include <sndfile.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+
+namespace tanvo {
+namespace {
+
+DomainError filesError(const QString& text)
+{
+    return DomainError(QStringLiteral("AudioFiles"), 1, text);
+}
+
+QString ffmpegText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+bool isSndfileType(const QString& path)
+{
+    const QString lower = path.toLower();
+    return lower.endsWith(QLatin1String(".caf")) || lower.endsWith(QLatin1String(".wav"))
+           || lower.endsWith(QLatin1String(".aiff")) || lower.endsWith(QLatin1String(".flac"));
+}
+
+struct SndFile {
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    explicit SndFile(const QString& path)
+    {
+        file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!file)
+            throw filesError(QStringLiteral("Could not open %1 (%2)").arg(path, QString::fromUtf8(sf_strerror(nullptr))));
+    }
+    ~SndFile() { sf_close(file); }
+};
+
+struct MediaInput {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    int stream = -1;
+    explicit MediaInput(const QString& path)
+    {
+        int status = avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr);
+        if (status < 0)
+            throw filesError(QStringLiteral("Could not open %1 (%2)").arg(path, ffmpegText(status)));
+        if ((status = avformat_find_stream_info(format, nullptr)) < 0)
+            throw filesError(QStringLiteral("Could not read %1 (%2)").arg(path, ffmpegText(status)));
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (stream < 0 || !decoder)
+            throw filesError(QStringLiteral("%1 has no audio track").arg(path));
+        codec = avcodec_alloc_context3(decoder);
+        avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+        if ((status = avcodec_open2(codec, decoder, nullptr)) < 0)
+            throw filesError(QStringLiteral("Could not decode %1 (%2)").arg(path, ffmpegText(status)));
+    }
+    ~MediaInput()
+    {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+// Decodes the whole audio track to mono float at `rate` (0: the track's own rate).
+std::vector<float> decodeMono(const QString& path, double rate, double* trackRate)
+{
+    MediaInput input(path);
+    int outRate = rate > 0 ? int(rate) : input.codec->sample_rate;
+    if (trackRate)
+        *trackRate = input.codec->sample_rate;
+    SwrContext* resampler = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, outRate, &input.codec->ch_layout,
+                            input.codec->sample_fmt, input.codec->sample_rate, 0, nullptr)
+            < 0
+        || swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        throw filesError(QStringLiteral("Could not convert the audio of %1").arg(path));
+    }
+    std::vector<float> samples;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<float> chunk;
+    auto drain = [&] {
+        while (avcodec_receive_frame(input.codec, frame) == 0) {
+            int capacity = swr_get_out_samples(resampler, frame->nb_samples);
+            chunk.resize(std::size_t(std::max(capacity, 0)));
+            uint8_t* out[] = {reinterpret_cast<uint8_t*>(chunk.data())};
+            int made = swr_convert(resampler, out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                   frame->nb_samples);
+            if (made > 0)
+                samples.insert(samples.end(), chunk.begin(), chunk.begin() + made);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(input.format, packet) >= 0) {
+        if (packet->stream_index == input.stream && avcodec_send_packet(input.codec, packet) == 0)
+            drain();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(input.codec, nullptr);
+    drain();
+    int capacity = swr_get_out_samples(resampler, 0);
+    if (capacity > 0) {
+        chunk.resize(std::size_t(capacity));
+        uint8_t* out[] = {reinterpret_cast<uint8_t*>(chunk.data())};
+        int made = swr_convert(resampler, out, capacity, nullptr, 0);
+        if (made > 0)
+            samples.insert(samples.end(), chunk.begin(), chunk.begin() + made);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    swr_free(&resampler);
+    return samples;
+}
+
+}  // namespace
+
+QString AudioFiles::temporaryFolder()
+{
+    return QDir::tempPath();
+}
+
+AudioFileInfo AudioFiles::info(const QString& path)
+{
+    AudioFileInfo result;
+    if (isSndfileType(path)) {
+        SndFile file(path);
+        result.sampleRate = file.info.samplerate;
+        result.channels = std::size_t(file.info.channels);
+        result.frames = std::size_t(std::max<sf_count_t>(file.info.frames, 0));
+        return result;
+    }
+    double rate = 0;
+    auto samples = decodeMono(path, 0, &rate);
+    MediaInput input(path);
+    result.sampleRate = rate;
+    result.channels = std::size_t(input.codec->ch_layout.nb_channels);
+    result.frames = samples.size();
+    return result;
+}
+
+std::vector<float> AudioFiles::resample(const std::vector<float>& samples, double fromRate, double toRate)
+{
+    if (fromRate == toRate || samples.empty() || fromRate <= 0 || toRate <= 0)
+        return samples;
+    const double ratio = toRate / fromRate;
+    std::vector<float> out(std::size_t(double(samples.size()) * ratio) + 1024);
+    SRC_DATA data{};
+    data.data_in = samples.data();
+    data.input_frames = long(samples.size());
+    data.data_out = out.data();
+    data.output_frames = long(out.size());
+    data.src_ratio = ratio;
+    int status = src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1);
+    if (status != 0)
+        throw filesError(QStringLiteral("Could not resample audio (%1)").arg(QString::fromUtf8(src_strerror(status))));
+    out.resize(std::size_t(data.output_frames_gen));
+    return out;
+}
+
+std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampleRate)
+{
+    if (!isSndfileType(path))
+        return decodeMono(path, sampleRate, nullptr);
+    SndFile file(path);
+    const std::size_t frames = std::size_t(std::max<sf_count_t>(file.info.frames, 0));
+    if (frames == 0)
+        return {};
+    const std::size_t channels = std::size_t(std::max(file.info.channels, 1));
+    std::vector<float> interleaved(frames * channels);
+    sf_count_t got = sf_readf_float(file.file, interleaved.data(), sf_count_t(frames));
+    if (got < 0)
+        throw filesError(QStringLiteral("Could not read %1").arg(path));
+    std::vector<float> mono(static_cast<std::size_t>(got));
+    if (channels == 1) {
+        std::copy(interleaved.begin(), interleaved.begin() + got, mono.begin());
+    } else {
+        const float scale = 1.0f / float(channels);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            float sum = 0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += interleaved[i * channels + c];
+            mono[i] = sum * scale;
+        }
+    }
+    return resample(mono, file.info.samplerate, sampleRate);
+}
+
+void AudioFiles::writeMonoFile(const QString& path, const std::vector<float>& samples, double sampleRate)
+{
+    SF_INFO info{};
+    info.samplerate = int(sampleRate);
+    info.channels = 1;
+    info.format = (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) ? SF_FORMAT_WAV : SF_FORMAT_CAF)
+                  | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        throw filesError(QStringLiteral("Could not create %1 (%2)").arg(path, QString::fromUtf8(sf_strerror(nullptr))));
+    constexpr std::size_t chunk = 16384;
+    for (std::size_t start = 0; start < samples.size(); start += chunk) {
+        std::size_t count = std::min(chunk, samples.size() - start);
+        if (sf_writef_float(file, samples.data() + start, sf_count_t(count)) != sf_count_t(count)) {
+            QString reason = QString::fromUtf8(sf_strerror(file));
+            sf_close(file);
+            throw filesError(QStringLiteral("Could not write %1 (%2)").arg(path, reason));
+        }
+    }
+    if (sf_close(file) != 0)
+        throw filesError(QStringLiteral("Could not finish %1").arg(path));
+}
+
+struct M4AEncoder::State {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int channels = 1;
+    int filled = 0;
+    int64_t pts = 0;
+    bool finished = false;
+    bool headerWritten = false;
+
+    void check(int status, const char* step)
+    {
+        if (status < 0)
+            throw DomainError(QStringLiteral("M4AEncoder"), status,
+                              QStringLiteral("%1 failed (%2)").arg(QLatin1String(step), ffmpegText(status)));
+    }
+
+    void send(AVFrame* input)
+    {
+        check(avcodec_send_frame(codec, input), "Encoding audio");
+        for (;;) {
+            int status = avcodec_receive_packet(codec, packet);
+            if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+                return;
+            check(status, "Encoding audio");
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            check(av_interleaved_write_frame(format, packet), "Writing audio");
+        }
+    }
+
+    void release()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        if (format) {
+            if (format->pb)
+                avio_closep(&format->pb);
+            avformat_free_context(format);
+            format = nullptr;
+        }
+    }
+};
+
+M4AEncoder::M4AEncoder(const QString& path, int sampleRate, int channels, int bitRate, Layout layout)
+    : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    s.channels = channels;
+    try {
+        const QByteArray file = QFile::encodeName(path);
+        s.check(avformat_alloc_output_context2(&s.format, nullptr, "ipod", file.constData()), "Creating the M4A file");
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!encoder)
+            s.check(AVERROR_ENCODER_NOT_FOUND, "Finding the AAC encoder");
+        s.stream = avformat_new_stream(s.format, nullptr);
+        s.codec = avcodec_alloc_context3(encoder);
+        s.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        s.codec->sample_rate = sampleRate;
+        av_channel_layout_default(&s.codec->ch_layout, channels);
+        s.codec->bit_rate = bitRate;
+        s.codec->time_base = AVRational{1, sampleRate};
+        if (s.format->oformat->flags & AVFMT_GLOBALHEADER)
+            s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        s.check(avcodec_open2(s.codec, encoder, nullptr), "Opening the AAC encoder");
+        s.check(avcodec_parameters_from_context(s.stream->codecpar, s.codec), "Configuring the M4A track");
+        s.stream->time_base = s.codec->time_base;
+        s.check(avio_open(&s.format->pb, file.constData(), AVIO_FLAG_WRITE), "Opening the M4A file");
+        AVDictionary* options = nullptr;
+        if (layout == Layout::Fragmented) {
+            av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+            av_dict_set(&options, "flush_packets", "1", 0);
+        }
+        int status = avformat_write_header(s.format, &options);
+        av_dict_free(&options);
+        s.check(status, "Writing the M4A header");
+        s.headerWritten = true;
+        s.frame = av_frame_alloc();
+        s.frame->format = AV_SAMPLE_FMT_FLTP;
+        s.frame->nb_samples = s.codec->frame_size > 0 ? s.codec->frame_size : 1024;
+        s.frame->sample_rate = sampleRate;
+        av_channel_layout_copy(&s.frame->ch_layout, &s.codec->ch_layout);
+        s.check(av_frame_get_buffer(s.frame, 0), "Allocating audio frames");
+        s.packet = av_packet_alloc();
+    } catch (...) {
+        s.release();
+        throw;
+    }
+}
+
+M4AEncoder::~M4AEncoder()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+    m_state->release();
+}
+
+int M4AEncoder::sampleRate() const
+{
+    return m_state->codec ? m_state->codec->sample_rate : 0;
+}
+
+void M4AEncoder::write(const float* samples, std::size_t frames)
+{
+    State& s = *m_state;
+    if (s.finished)
+        return;
+    std::size_t done = 0;
+    while (done < frames) {
+        if (s.filled == 0)
+            s.check(av_frame_make_writable(s.frame), "Preparing audio frames");
+        std::size_t now = std::min<std::size_t>(frames - done, std::size_t(s.frame->nb_samples - s.filled));
+        for (int c = 0; c < s.channels; ++c) {
+            float* plane = reinterpret_cast<float*>(s.frame->extended_data[c]) + s.filled;
+            for (std::size_t i = 0; i < now; ++i)
+                plane[i] = samples[(done + i) * std::size_t(s.channels) + std::size_t(c)];
+        }
+        s.filled += int(now);
+        done += now;
+        if (s.filled == s.frame->nb_samples) {
+            s.frame->pts = s.pts;
+            s.pts += s.filled;
+            s.send(s.frame);
+            s.filled = 0;
+        }
+    }
+}
+
+void M4AEncoder::finish()
+{
+    State& s = *m_state;
+    if (s.finished || !s.headerWritten)
+        return;
+    s.finished = true;
+    if (s.filled > 0) {
+        int full = s.frame->nb_samples;
+        s.frame->nb_samples = s.filled;
+        s.frame->pts = s.pts;
+        s.pts += s.filled;
+        s.send(s.frame);
+        s.frame->nb_samples = full;
+        s.filled = 0;
+    }
+    s.send(nullptr);
+    s.check(av_write_trailer(s.format), "Finishing the M4A file");
+    avio_closep(&s.format->pb);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tanvo {
+
+// What is known of an audio file without decoding it all.
+struct AudioFileInfo {
+    double sampleRate = 0;
+    std::size_t channels = 0;
+    std::size_t frames = 0;
+    double durationSeconds() const { return sampleRate > 0 ? double(frames) / sampleRate : 0.0; }
+};
+
+namespace AudioFiles {
+
+// The folder for the recording's temporary files (the system's temporary folder).
+QString temporaryFolder();
+
+// Reads CAF/WAV (libsndfile) or M4A/MP3/other media (FFmpeg). Throws DomainError("AudioFiles").
+AudioFileInfo info(const QString& path);
+
+// The whole file as mono 32-bit float samples at `sampleRate` (the mean of the channels,
+// resampled when the file's rate differs). Empty for a file without frames. Throws DomainError
+// when the file cannot be opened or decoded.
+std::vector<float> readMonoSamples(const QString& path, double sampleRate);
+
+// Converts mono samples to another rate (libsamplerate); returns the input at equal rates.
+std::vector<float> resample(const std::vector<float>& samples, double fromRate, double toRate);
+
+// Writes mono float samples as a CAF/WAV file (by extension) in chunks of 16384 frames.
+// Throws DomainError.
+void writeMonoFile(const QString& path, const std::vector<float>& samples, double sampleRate);
+
+}  // namespace AudioFiles
+
+// An AAC encoder into an M4A file. With `Layout::Fragmented` the file is written as fragments of
+// about a second, readable up to the last fragment should the process die mid-recording.
+// Throws DomainError("M4AEncoder") on any FFmpeg failure.
+class M4AEncoder {
+public:
+    enum class Layout { Whole, Fragmented };
+    M4AEncoder(const QString& path, int sampleRate, int channels, int bitRate, Layout layout);
+    ~M4AEncoder();
+    M4AEncoder(const M4AEncoder&) = delete;
+    M4AEncoder& operator=(const M4AEncoder&) = delete;
+
+    // Interleaved samples.
+    void write(const float* samples, std::size_t frames);
+    // Flushes the encoder and writes the trailer; later writes are ignored.
+    void finish();
+    int sampleRate() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace tanvo

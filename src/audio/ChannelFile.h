@@ -1,0 +1,46 @@
+#pragma once
+
+#include "audio/speech/PcmBuffer.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace tanvo {
+
+// A channel file being recorded: 32-bit float samples in a CAF (or WAV, by extension) file.
+// The header and data reach the disk about once per second of audio, so that a crash loses at
+// most the last second and leaves a readable file. Not thread-safe: one writer thread.
+class ChannelFile {
+public:
+    // Creates the file; throws DomainError("ChannelFile", …) naming the path and the reason.
+    ChannelFile(const QString& path, double sampleRate, std::size_t channels);
+    ~ChannelFile();
+    ChannelFile(const ChannelFile&) = delete;
+    ChannelFile& operator=(const ChannelFile&) = delete;
+
+    // Writes the buffer: a buffer with more channels than the file is mixed down to mono when the
+    // file has one channel; missing channels are written as silence. Returns false on a write
+    // error (the caller goes on with the next buffer).
+    bool write(const speech::PcmBuffer& buffer);
+    bool writeInterleaved(const float* samples, std::size_t frames);
+    void flush();
+    void close();
+
+    std::size_t channels() const { return m_channels; }
+    double sampleRate() const { return m_sampleRate; }
+    std::size_t framesWritten() const { return m_framesWritten; }
+
+private:
+    SNDFILE* m_file = nullptr;
+    double m_sampleRate;
+    std::size_t m_channels;
+    std::size_t m_framesWritten = 0;
+    std::size_t m_framesSinceFlush = 0;
+    std::vector<float> m_scratch;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,36 @@
+#include "audio/CoreAudioTapCapture.h"
+
+#include "audio/OffMainThread.h"
+
+namespace tanvo {
+
+namespace {
+PulseTapCapture::Settings modernSettings(QString outputURL)
+{
+    PulseTapCapture::Settings settings;
+    settings.outputURL = std::move(outputURL);
+    settings.excludesOwnProcess = false;
+    settings.queueLabel = QStringLiteral("com.zq.ovtem.parlwise.tap.io");
+    settings.deviceErrorText = QStringLiteral("Could not resolve default output device (status ");
+    settings.tapErrorText = QStringLiteral("Failed to create Core Audio process tap (status ");
+    settings.tapErrorSuffix = QStringLiteral(
+        "If this happened on first launch, the user may have denied the Audio Capture permission — the tap exists but "
+        "will only return silence.");
+    settings.startErrorText = QStringLiteral("Failed to start aggregate device (status ");
+    return settings;
+}
+}  // namespace
+
+CoreAudioTapCapture::CoreAudioTapCapture(QString outputURL) : m_capture(modernSettings(std::move(outputURL))) {}
+
+QCoro::Task<void> CoreAudioTapCapture::start()
+{
+    co_await runOffMainThread([this] { m_capture.start(); });
+}
+
+QCoro::Task<void> CoreAudioTapCapture::stop()
+{
+    co_await runOffMainThread([this] { m_capture.stop(); });
+}
+
+}  // namespace tanvo

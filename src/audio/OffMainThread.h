@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace tanvo {
+
+// Runs blocking work on the shared thread pool and resumes the awaiting coroutine on its own
+// thread with the result; an exception of the work is rethrown there (a QFuture would swallow
+// anything that is not a QException).
+template <typename Work>
+auto runOffMainThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    using Result = std::invoke_result_t<Work>;
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<Result>) {
+        co_await QtConcurrent::run([&work, &failure] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        std::optional<Result> result;
+        co_await QtConcurrent::run([&work, &failure, &result] {
+            try {
+                result.emplace(work());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return std::move(*result);
+    }
+}
+
+}  // namespace tanvo

@@ -1,0 +1,149 @@
+#include "audio/TarvelStyleTapCapture.h"
+
+#include "audio/AudioFiles.h"
+#include "audio/pulse/PulseContext.h"
+#include "platform/DomainError.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QUuid>
+#include "audio/OffMainThread.h"
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+#include <thread>
+
+namespace tanvo {
+
+namespace {
+PulseTapCapture::Settings tarvelSettings(QString outputURL, bool excludesOwnProcess)
+{
+    PulseTapCapture::Settings settings;
+    settings.outputURL = std::move(outputURL);
+    settings.excludesOwnProcess = excludesOwnProcess;
+    settings.queueLabel = QStringLiteral("com.zq.ovtem.parlwise.tarvel.io");
+    settings.deviceErrorText = QStringLiteral("Could not resolve default output device for Tarvel-style aggregate (status ");
+    settings.tapErrorText = QStringLiteral("Failed to create Tarvel-style process tap (status ");
+    settings.tapErrorSuffix =
+        QStringLiteral("If this happened on first launch, the user may have denied the System Audio Recording Only permission.");
+    settings.startErrorText = QStringLiteral("Failed to start Tarvel-style aggregate device (status ");
+    return settings;
+}
+
+constexpr float audibleLevel = 0.0005f;
+}  // namespace
+
+QString systemAudioTCCRequestResultText(SystemAudioTCCRequestResult result)
+{
+    switch (result) {
+    case SystemAudioTCCRequestResult::apiUnavailable:
+        return QStringLiteral("macOS TCC audio-capture request API was unavailable.");
+    case SystemAudioTCCRequestResult::alreadyAuthorized:
+        return QStringLiteral("macOS already reports System Audio permission as authorized.");
+    case SystemAudioTCCRequestResult::deniedBeforePrompt:
+        return QStringLiteral("macOS reports System Audio permission as denied before showing a prompt.");
+    case SystemAudioTCCRequestResult::granted:
+        return QStringLiteral("macOS granted System Audio permission.");
+    case SystemAudioTCCRequestResult::denied:
+        return QStringLiteral("macOS denied the System Audio request.");
+    }
+    return {};
+}
+
+TarvelStyleTapCapture::TarvelStyleTapCapture(QString outputURL, bool usesPrivateTap, QString tapName,
+                                             bool excludesOwnProcessFromTap)
+    : m_usesPrivateTap(usesPrivateTap), m_tapName(std::move(tapName)), m_excludesOwnProcessFromTap(excludesOwnProcessFromTap),
+      m_capture(tarvelSettings(std::move(outputURL), excludesOwnProcessFromTap))
+{
+}
+
+QCoro::Task<void> TarvelStyleTapCapture::start()
+{
+    co_await runOffMainThread([this] { m_capture.start(); });
+}
+
+QCoro::Task<void> TarvelStyleTapCapture::stop()
+{
+    co_await runOffMainThread([this] { m_capture.stop(); });
+}
+
+std::vector<float> TarvelStyleTapCapture::probeTone(uint32_t sampleRate)
+{
+    // A short chime: 0.3 s of 880 Hz with soft edges, stereo.
+    const std::size_t frames = std::size_t(sampleRate * 0.3);
+    std::vector<float> samples(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        double t = double(i) / sampleRate;
+        double envelope = std::min({1.0, t / 0.02, (0.3 - t) / 0.05});
+        float value = float(0.3 * envelope * std::sin(2 * M_PI * 880 * t));
+        samples[2 * i] = samples[2 * i + 1] = value;
+    }
+    return samples;
+}
+
+QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPermission()
+{
+    // There is no permission database for audio here: the request is unavailable and the test
+    // recording below gives the answer.
+    const auto result = SystemAudioTCCRequestResult::apiUnavailable;
+    const QString resultText = systemAudioTCCRequestResultText(result);
+    Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: TCC audio request result: ") + resultText);
+
+    const QString probePath = QDir(AudioFiles::temporaryFolder())
+                                  .filePath(QStringLiteral("tanvo-system-audio-permission-") + uuidText(QUuid::createUuid())
+                                            + QStringLiteral(".caf"));
+    auto capture = std::make_shared<TarvelStyleTapCapture>(probePath, false,
+                                                           QStringLiteral("Tanvo System Audio Permission Probe"), false);
+    auto tracker = std::make_shared<SystemAudioProbeLevelTracker>();
+    capture->setOnLevel([tracker](float level) {
+        std::lock_guard lock(tracker->lock);
+        if (level > tracker->peakLevel)
+            tracker->peakLevel = level;
+    });
+    QString failure;
+    try {
+        co_await capture->start();
+    } catch (const std::exception& error) {
+        const auto* domain = dynamic_cast<const DomainError*>(&error);
+        failure = domain ? domain->description() : QString::fromUtf8(error.what());
+    }
+    if (!failure.isNull()) {
+        co_await capture->stop();
+        QFile::remove(probePath);
+        Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: permission probe failed: ") + failure);
+        co_return std::make_pair(false, resultText + QStringLiteral(" Core Audio probe failed: ") + failure);
+    }
+    // The test tone plays on the default output while the capture listens.
+    auto tone = QtConcurrent::run([] {
+        try {
+            pulse::PulseContext context("Tanvo");
+            pulse::PlaybackStream::play(context, probeTone(48000), 48000, 2);
+        } catch (const std::exception&) {
+            // No tone: the probe then reports what it heard without it.
+        }
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1800);
+    co_await timer;
+    co_await tone;
+    co_await capture->stop();
+    QFile::remove(probePath);
+    float peak;
+    {
+        std::lock_guard lock(tracker->lock);
+        peak = tracker->peakLevel;
+    }
+    const bool audible = peak > audibleLevel;
+    const QString probeText = audible ? QStringLiteral("Core Audio probe captured audible system output.")
+                                      : QStringLiteral("Core Audio probe started, but macOS returned silence.");
+    Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: ") + probeText);
+    co_return std::make_pair(audible, resultText + QStringLiteral(" ") + probeText);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,360 @@
+#pragma once
+
+// The persisted record of one meeting: times and status, the live and final transcript, the
+// summary and the lists that analysis produces (held as JSON text behind typed views), the
+// recording, participants and attendee e-mail addresses, links to a client, a project, a calendar
+// event and a recurring series, and a few flags.
+//
+// Every stored property is read and written through the record base (`Record::value` /
+// `setValue`): a setter is one mutation of that field and does nothing else, `updatedAt`
+// included. The member operations below that say so refresh `updatedAt` themselves. Nothing here
+// saves; the caller saves its data context. Meetings live in `std::shared_ptr` and are used on
+// the thread that owns their context (the main thread).
+//
+// Identity: two meetings are equal exactly when their `id`s are equal, and hash by `id` alone.
+
+#include "models/MeetingValueRecords.h"
+#include "models/Record.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+enum class MeetingStatus { scheduled, inProgress, completed, cancelled };
+QString rawValue(MeetingStatus status);  // "scheduled", "in_progress", "completed", "cancelled"
+// Exact match only: 'Completed', 'done' and the empty text give no status.
+std::optional<MeetingStatus> meetingStatusFromRaw(QStringView text);
+QList<MeetingStatus> allMeetingStatuses();
+
+// Attendee name to e-mail address, or speaker label to display name.
+using TextMap = QMap<QString, QString>;
+
+class Meeting : public Record {
+public:
+    // The stored properties in declaration order (the order of the schema's fields).
+    enum class Field : int {
+        id, title, createdAt, updatedAt, startTime, endTime, statusRaw, transcript,
+        liveTranscript, summary, notes, smartPrepUserContext, richNotesData, keyTopicsJSON,
+        actionItemsJSON, dismissedActionItemSignaturesJSON, decisionsJSON, deadlinesJSON,
+        audioData, audioDuration, audioFormat, participantsString, attendeeEmailsJSON,
+        speakerLabelsJSON, location, tagsString, isFavorite, isProcessed, clientId,
+        clientName, projectId, projectName, assigneesJSON, emailLogsJSON,
+        extractionConfidence, calendarEventId, calendarSyncKey, isCalendarImport,
+        recurringGroupId, recurringGroupName, recurringIndex, isIndexed, sentimentRaw,
+        sentimentConfidence, suggestedActionItemsJSON, comparisonNotes, highlightsJSON,
+        transcriptSegmentsJSON, draftsJSON, factChecksJSON, risksJSON
+    };
+    static constexpr int index(Field field) { return int(field); }
+
+    // The record type: name "Meeting", 51 fields in declaration order; only `audioData` is kept
+    // in external storage; no relationships, no uniqueness constraint.
+    static const RecordType& schema();
+
+    // A meeting with every property at its default, in no data context (the store binds stored
+    // values onto it).
+    Meeting();
+
+    // The designated initializer: defaults first, then, each as one mutation and in this order,
+    // `id`, `title`, `startTime`, `endTime`, `statusRaw` (the status's raw text),
+    // `participantsString` (the participants joined by "," as given), `location` and
+    // `tagsString` (the tags joined by ","). Not inserted into any context.
+    static std::shared_ptr<Meeting> create(const QUuid& id, const QString& title,
+                                           const std::optional<QDateTime>& startTime,
+                                           const std::optional<QDateTime>& endTime, MeetingStatus status,
+                                           const QStringList& participants, const QString& location,
+                                           const QStringList& tags);
+
+    bool operator==(const Meeting& other) const { return id() == other.id(); }
+
+    // --- Stored properties -------------------------------------------------------------
+    QUuid id() const;
+    void setId(const QUuid& value);
+    QString title() const;
+    void setTitle(const QString& value);
+    QDateTime createdAt() const;
+    void setCreatedAt(const QDateTime& value);
+    QDateTime updatedAt() const;
+    void setUpdatedAt(const QDateTime& value);
+    std::optional<QDateTime> startTime() const;
+    void setStartTime(const std::optional<QDateTime>& value);
+    std::optional<QDateTime> endTime() const;
+    void setEndTime(const std::optional<QDateTime>& value);
+    // Raw text of a `MeetingStatus`; any text is kept (read it with `meetingStatusFromRaw`).
+    QString statusRaw() const;
+    void setStatusRaw(const QString& value);
+    QString transcript() const;
+    void setTranscript(const QString& value);
+    QString liveTranscript() const;
+    void setLiveTranscript(const QString& value);
+    QString summary() const;
+    void setSummary(const QString& value);
+    QString notes() const;
+    void setNotes(const QString& value);
+    QString smartPrepUserContext() const;
+    void setSmartPrepUserContext(const QString& value);
+    // Part of the stored form; nothing fills it.
+    std::optional<QByteArray> richNotesData() const;
+    void setRichNotesData(const std::optional<QByteArray>& value);
+    QString keyTopicsJSON() const;
+    void setKeyTopicsJSON(const QString& value);
+    QString actionItemsJSON() const;
+    void setActionItemsJSON(const QString& value);
+    QString dismissedActionItemSignaturesJSON() const;
+    void setDismissedActionItemSignaturesJSON(const QString& value);
+    QString decisionsJSON() const;
+    void setDecisionsJSON(const QString& value);
+    QString deadlinesJSON() const;
+    void setDeadlinesJSON(const QString& value);
+    // The recording; kept in external storage. Set through `attachAudio` / `clearAudio`.
+    std::optional<QByteArray> audioData() const;
+    void setAudioData(const std::optional<QByteArray>& value);
+    std::optional<double> audioDuration() const;
+    void setAudioDuration(std::optional<double> value);
+    // File type of `audioData`, such as "m4a".
+    QString audioFormat() const;
+    void setAudioFormat(const QString& value);
+    // Participant names joined by ","; read through `participants()`.
+    QString participantsString() const;
+    void setParticipantsString(const QString& value);
+    QString attendeeEmailsJSON() const;
+    void setAttendeeEmailsJSON(const QString& value);
+    QString speakerLabelsJSON() const;
+    void setSpeakerLabelsJSON(const QString& value);
+    // The hidden inbox meeting of stand-alone action items carries its marker here.
+    QString location() const;
+    void setLocation(const QString& value);
+    // Tags joined by ","; read through `tags()`.
+    QString tagsString() const;
+    void setTagsString(const QString& value);
+    bool isFavorite() const;
+    void setIsFavorite(bool value);
+    // True once an analysis result has been stored since the last recording started.
+    bool isProcessed() const;
+    void setIsProcessed(bool value);
+    std::optional<QUuid> clientId() const;
+    void setClientId(const std::optional<QUuid>& value);
+    QString clientName() const;
+    void setClientName(const QString& value);
+    std::optional<QUuid> projectId() const;
+    void setProjectId(const std::optional<QUuid>& value);
+    QString projectName() const;
+    void setProjectName(const QString& value);
+    QString assigneesJSON() const;
+    void setAssigneesJSON(const QString& value);
+    // Part of the stored form; nothing fills it beyond "[]".
+    QString emailLogsJSON() const;
+    void setEmailLogsJSON(const QString& value);
+    // The confidence given with the last stored analysis result.
+    std::optional<double> extractionConfidence() const;
+    void setExtractionConfidence(std::optional<double> value);
+    QString calendarEventId() const;
+    void setCalendarEventId(const QString& value);
+    QString calendarSyncKey() const;
+    void setCalendarSyncKey(const QString& value);
+    bool isCalendarImport() const;
+    void setIsCalendarImport(bool value);
+    std::optional<QUuid> recurringGroupId() const;
+    void setRecurringGroupId(const std::optional<QUuid>& value);
+    QString recurringGroupName() const;
+    void setRecurringGroupName(const QString& value);
+    qint64 recurringIndex() const;
+    void setRecurringIndex(qint64 value);
+    bool isIndexed() const;
+    void setIsIndexed(bool value);
+    // Raw text of a `MeetingSentiment`, or the empty text for none.
+    QString sentimentRaw() const;
+    void setSentimentRaw(const QString& value);
+    std::optional<double> sentimentConfidence() const;
+    void setSentimentConfidence(std::optional<double> value);
+    // Part of the stored form; nothing fills it beyond "[]".
+    QString suggestedActionItemsJSON() const;
+    void setSuggestedActionItemsJSON(const QString& value);
+    // Part of the stored form; nothing fills it.
+    QString comparisonNotes() const;
+    void setComparisonNotes(const QString& value);
+    QString highlightsJSON() const;
+    void setHighlightsJSON(const QString& value);
+    QString transcriptSegmentsJSON() const;
+    void setTranscriptSegmentsJSON(const QString& value);
+    // One JSON object of drafts, or the empty text for none (not "[]").
+    QString draftsJSON() const;
+    void setDraftsJSON(const QString& value);
+    QString factChecksJSON() const;
+    void setFactChecksJSON(const QString& value);
+    QString risksJSON() const;
+    void setRisksJSON(const QString& value);
+
+    // --- Derived members ---------------------------------------------------------------
+
+    // Whole minutes from start to end, truncated toward zero (negative when the end lies before
+    // the start); absent when either time is absent.
+    std::optional<qint64> durationMinutes() const;
+    // True when a recording is present, even of zero bytes.
+    bool hasAudio() const;
+    // "meeting:" followed by the upper-case text of `id` (44 characters): the vector-store
+    // category of the meeting's text.
+    QString vectorSourceID() const;
+
+    // --- Typed views over the JSON and comma-separated fields ---------------------------
+    // Reads decode the field's current text on every call and give the empty value when it
+    // cannot be decoded (the text is never repaired on read). Writes encode the whole value and
+    // replace the field's text; they never touch `updatedAt` and return whether they stored.
+    //
+    // A list or map write never replaces stored text that holds items but cannot be decoded: it
+    // would turn a damaged list into an empty one and lose every item for good, so it is
+    // refused, logged, and the text stays for repair. Blank text and "null" hold nothing and
+    // are replaced. The raw field setters (`setKeyTopicsJSON`...) still replace the
+    // text unconditionally, for an explicit reset or repair. When the new value cannot be
+    // encoded (a number that is not finite), `risks` and `factChecks` store "[]", `drafts` the
+    // empty text, and every other view leaves the field as it was.
+
+    QList<KeyTopic> keyTopics() const;
+    bool setKeyTopics(const QList<KeyTopic>& topics);
+    QList<ActionItem> actionItems() const;
+    bool setActionItems(const QList<ActionItem>& items);
+    // The signatures of dismissed action items as a set, oldest first (duplicates collapse).
+    QStringList dismissedActionItemSignatures() const;
+    // Stores the set (a repeated signature counts at its last place), keeping the newest 500.
+    bool setDismissedActionItemSignatures(const QStringList& signatures);
+    QList<Decision> decisions() const;
+    bool setDecisions(const QList<Decision>& decisions);
+    QList<Deadline> deadlines() const;
+    bool setDeadlines(const QList<Deadline>& deadlines);
+    QList<MeetingAssignee> assignees() const;
+    bool setAssignees(const QList<MeetingAssignee>& assignees);
+    QList<MeetingHighlight> highlights() const;
+    bool setHighlights(const QList<MeetingHighlight>& highlights);
+    QList<TranscriptSegment> transcriptSegments() const;
+    bool setTranscriptSegments(const QList<TranscriptSegment>& segments);
+    QList<MeetingRisk> risks() const;
+    bool setRisks(const QList<MeetingRisk>& risks);
+    QList<SavedFactCheck> factChecks() const;
+    bool setFactChecks(const QList<SavedFactCheck>& checks);
+    // None for the empty text or text that is not one readable bundle; writing none stores the
+    // empty text.
+    std::optional<MeetingDraftBundle> drafts() const;
+    bool setDrafts(const std::optional<MeetingDraftBundle>& drafts);
+
+    // The two text maps. A write trims every key and value, skips entries whose key is blank,
+    // and lets an entry with a blank value remove its key.
+    TextMap attendeeEmails() const;
+    bool setAttendeeEmails(const TextMap& emails);
+    TextMap speakerLabels() const;
+    bool setSpeakerLabels(const TextMap& labels);
+    // One entry, value first then key: both trimmed; a blank key changes nothing; a blank value
+    // removes the entry. Neither touches `updatedAt`.
+    void setAttendeeEmail(const QString& email, const QString& attendeeName);
+    void setSpeakerLabel(const QString& displayName, const QString& speakerLabel);
+
+    // The sentiment as its raw text; none stores the empty text.
+    void setSentiment(const std::optional<MeetingSentiment>& sentiment);
+    // `sentimentRaw` when it is exactly one of the raw texts.
+    std::optional<MeetingSentiment> sentiment() const;
+
+    // `tagsString` / `participantsString` split at every ",", each part trimmed of spaces and
+    // tabs only; empty parts stay; the empty text gives the empty list.
+    QStringList tags() const;
+    QStringList participants() const;
+
+    // --- Risks and fact checks (each refreshes `updatedAt` when it stores) --------------
+
+    // Appends unchanged, then sorts by display order.
+    void addRisk(const MeetingRisk& risk);
+    // The first risk with `riskId`: resolved flag and time set, list re-sorted. No match: nothing.
+    void setRiskResolved(const QUuid& riskId, bool resolved);
+    // Removes every risk with `riskId`, keeping the others' order. No match: nothing.
+    void removeRisk(const QUuid& riskId);
+    // Inserts at the front (newest first) and keeps 100, unless the assertion is blank or already
+    // stored (trimmed and lower-cased, both sides).
+    void addFactCheck(const SavedFactCheck& check);
+    void removeFactCheck(const QUuid& checkId);
+
+    // --- Transcript and recording -------------------------------------------------------
+
+    // `transcript` with each named speaker label replaced by its name: first "**label:**", then
+    // "label:", literally and everywhere, entry after entry in the map's order. Unchanged when no
+    // names are stored.
+    QString transcriptWithSpeakerNames() const;
+    // The generic labels ("Speaker" + white space + 1-3 ASCII letters or digits, before a colon)
+    // in `transcript`, double spaces collapsed, distinct, sorted as plain text.
+    QStringList detectedSpeakerLabels() const;
+    // Stores bytes, duration and format unvalidated, then refreshes `updatedAt`.
+    void attachAudio(const QByteArray& data, double durationSeconds, const QString& format);
+    // Clears bytes and duration, empties the format, refreshes `updatedAt` (always).
+    void clearAudio();
+
+    // --- Action items and decisions ----------------------------------------------------
+    // Edits by id act on the first item with that id; without one they write nothing. An edit
+    // marks the item curated (`isUserCuratedRaw` true) and refreshes `updatedAt`.
+
+    // Appends a copy marked curated (no duplicate test).
+    void addActionItem(const ActionItem& item);
+    // Removes every item with the id and remembers the first one's signature as dismissed.
+    void dismissActionItem(const QUuid& itemId);
+    void toggleActionItemCompletion(const QUuid& itemId);
+    // Blank text (after trimming) changes nothing.
+    void updateActionItemDescription(const QUuid& itemId, const QString& description);
+    void setActionItemDueDate(const QUuid& itemId, const std::optional<QDateTime>& dueDate);
+    void setActionItemPriority(const QUuid& itemId, ActionItemPriority priority);
+    // Trimmed; absent or blank clears the assignee.
+    void setActionItemAssignee(const QUuid& itemId, const std::optional<QString>& assignee);
+    // Re-analysis: keeps the curated items, drops the others, then appends each new item whose
+    // signature is not empty, not dismissed and not yet present. Always stores.
+    void mergeExtractedActionItems(const QList<ActionItem>& extracted);
+    // The co-pilot's items: each one with a new signature is appended curated; one matching an
+    // existing item marks that item curated and fills its missing assignee. Returns one id per
+    // accepted item, in input order; stores only when it accepted one.
+    QList<QUuid> upsertActionItems(const QList<ActionItem>& items);
+    void addDecision(const Decision& decision);
+    // Removes every decision with the id; stores and refreshes `updatedAt` even without a match.
+    void removeDecision(const QUuid& decisionId);
+
+    // Stores one analysis result, following the analysis preferences loaded from the standard
+    // user-defaults store: the summary (an empty one keeps the stored summary), the first 5, 10,
+    // 15 or 25 topics by depth, the extracted action items merged with the user's curated ones
+    // (curated items stay even when action-item extraction is off), the deadlines, the
+    // extracted decisions after the hand-entered ones (repeats and no-decision texts dropped),
+    // the confidence; then marks the meeting processed and refreshes `updatedAt`.
+    void applyExtraction(const QString& summary, const QList<KeyTopic>& keyTopics,
+                         const QList<ActionItem>& actionItems, const QList<Decision>& decisions,
+                         const QList<Deadline>& deadlines, std::optional<double> confidence);
+
+    // The people offered for assigning action items: the participants (trimmed, with their
+    // e-mail from the attendee map, fresh ids), then the extracted assignees that
+    // `isLikelyPersonName` accepts, each name once (compared trimmed and lower-cased). The name
+    // test lives with the record services; callers pass it.
+    QList<MeetingAssignee> assignableAttendees(const std::function<bool(const QString&)>& isLikelyPersonName) const;
+
+    // --- Related meetings ----------------------------------------------------------------
+
+    // The title lower-cased, trimmed, with every run of white space collapsed to one space.
+    QString normalizedTitle() const;
+    // The candidates (never this meeting, compared by id) that share its project, its client or
+    // its non-empty normalised title, newest first by start time (else creation time); equal
+    // dates keep their order. Empty when the meeting has no project, no client and a blank title.
+    QList<std::shared_ptr<Meeting>> relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const;
+
+private:
+    bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
+    template <typename T>
+    QList<T> readList(Field field) const;
+    template <typename T>
+    bool writeList(Field field, const QList<T>& items, bool emptyListWhenUnencodable);
+    TextMap readMap(Field field) const;
+    bool writeMap(Field field, const TextMap& map);
+    void touch();
+};
+
+size_t qHash(const Meeting& meeting, size_t seed = 0);
+
+}  // namespace tanvo

@@ -1,0 +1,318 @@
+// The user's and the co-pilot's edits of a meeting's action items and decisions, and the storing
+// of one analysis result, which keeps what the user curated or entered by hand.
+#include "models/Meeting.h"
+
+#include "models/AnalysisPreferences.h"
+#include "platform/Dates.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace tanvo {
+
+namespace {
+
+qsizetype firstMatch(const QList<ActionItem>& items, const QUuid& id)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype topicLimit(AnalysisDepth depth)
+{
+    switch (depth) {
+    case AnalysisDepth::concise:
+        return 5;
+    case AnalysisDepth::standard:
+        return 10;
+    case AnalysisDepth::detailed:
+        return 15;
+    case AnalysisDepth::exhaustive:
+        return 25;
+    }
+    return 10;
+}
+
+QList<ActionItem> curatedOnly(const QList<ActionItem>& items)
+{
+    QList<ActionItem> kept;
+    for (const ActionItem& item : items) {
+        if (item.isUserCurated())
+            kept.append(item);
+    }
+    return kept;
+}
+
+}  // namespace
+
+// --- Single-item edits ---
+
+namespace {
+
+// Applies `change` to the first item with `id`, marks it curated and stores the list. False
+// (nothing stored) when no item matched, `change` declined or the write was refused.
+template <typename Change>
+bool editFirstMatch(Meeting& meeting, const QUuid& id, Change change)
+{
+    QList<ActionItem> items = meeting.actionItems();
+    const qsizetype at = firstMatch(items, id);
+    if (at < 0 || !change(items[at]))
+        return false;
+    items[at].isUserCuratedRaw = true;
+    return meeting.setActionItems(items);
+}
+
+}  // namespace
+
+void Meeting::toggleActionItemCompletion(const QUuid& itemId)
+{
+    const bool stored = editFirstMatch(*this, itemId, [](ActionItem& item) {
+        item.isCompleted = !item.isCompleted;
+        item.completedAt = item.isCompleted ? std::optional(Dates::now()) : std::nullopt;
+        return true;
+    });
+    if (stored)
+        touch();
+}
+
+void Meeting::updateActionItemDescription(const QUuid& itemId, const QString& description)
+{
+    const QString trimmed = Text::trimmed(description);
+    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+        if (trimmed.isEmpty())
+            return false;
+        item.description = trimmed;
+        return true;
+    });
+    if (stored)
+        touch();
+}
+
+void Meeting::setActionItemDueDate(const QUuid& itemId, const std::optional<QDateTime>& dueDate)
+{
+    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+        item.dueDate = dueDate;
+        return true;
+    });
+    if (stored)
+        touch();
+}
+
+void Meeting::setActionItemPriority(const QUuid& itemId, ActionItemPriority priority)
+{
+    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+        item.setPriority(priority);
+        return true;
+    });
+    if (stored)
+        touch();
+}
+
+void Meeting::setActionItemAssignee(const QUuid& itemId, const std::optional<QString>& assignee)
+{
+    const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
+        const QString trimmed = assignee ? Text::trimmed(*assignee) : QString();
+        item.assignee = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+        return true;
+    });
+    if (stored)
+        touch();
+}
+
+void Meeting::addActionItem(const ActionItem& item)
+{
+    QList<ActionItem> items = actionItems();
+    ActionItem copy = item;
+    copy.isUserCuratedRaw = true;
+    items.append(copy);
+    if (setActionItems(items))
+        touch();
+}
+
+void Meeting::dismissActionItem(const QUuid& itemId)
+{
+    QList<ActionItem> items = actionItems();
+    const qsizetype at = firstMatch(items, itemId);
+    if (at < 0)
+        return;
+    const QString signature = actionItemSignature(items[at].description);
+    items.removeIf([&](const ActionItem& item) { return item.id == itemId; });
+    const bool storedItems = setActionItems(items);
+    QStringList dismissed = dismissedActionItemSignatures();
+    dismissed.append(signature);
+    const bool storedSignatures = setDismissedActionItemSignatures(dismissed);
+    if (storedItems || storedSignatures)
+        touch();
+}
+
+// --- Re-analysis and the co-pilot ---
+
+void Meeting::mergeExtractedActionItems(const QList<ActionItem>& extracted)
+{
+    const QStringList dismissedList = dismissedActionItemSignatures();
+    const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
+    QList<ActionItem> merged = curatedOnly(actionItems());
+    QSet<QString> seen;
+    for (const ActionItem& item : merged)
+        seen.insert(actionItemSignature(item.description));
+    for (const ActionItem& item : extracted) {
+        const QString signature = actionItemSignature(item.description);
+        if (signature.isEmpty() || dismissed.contains(signature) || seen.contains(signature))
+            continue;
+        seen.insert(signature);
+        merged.append(item);
+    }
+    if (setActionItems(merged))
+        touch();
+}
+
+QList<QUuid> Meeting::upsertActionItems(const QList<ActionItem>& given)
+{
+    const QStringList dismissedList = dismissedActionItemSignatures();
+    const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
+    QList<ActionItem> items = actionItems();
+    QList<QUuid> accepted;
+    for (const ActionItem& item : given) {
+        const QString signature = actionItemSignature(item.description);
+        if (signature.isEmpty() || dismissed.contains(signature))
+            continue;
+        const auto existing = std::find_if(items.begin(), items.end(), [&](const ActionItem& candidate) {
+            return actionItemSignature(candidate.description) == signature;
+        });
+        if (existing != items.end()) {
+            existing->isUserCuratedRaw = true;
+            if (!existing->assignee && item.assignee)
+                existing->assignee = item.assignee;
+            accepted.append(existing->id);
+        } else {
+            ActionItem copy = item;
+            copy.isUserCuratedRaw = true;
+            items.append(copy);
+            accepted.append(item.id);
+        }
+    }
+    if (accepted.isEmpty() || !setActionItems(items))
+        return {};
+    touch();
+    return accepted;
+}
+
+// --- Decisions ---
+
+void Meeting::addDecision(const Decision& decision)
+{
+    QList<Decision> list = decisions();
+    list.append(decision);
+    if (setDecisions(list))
+        touch();
+}
+
+void Meeting::removeDecision(const QUuid& decisionId)
+{
+    QList<Decision> list = decisions();
+    list.removeIf([&](const Decision& decision) { return decision.id == decisionId; });
+    if (setDecisions(list))
+        touch();
+}
+
+// --- One analysis result ---
+
+void Meeting::applyExtraction(const QString& newSummary, const QList<KeyTopic>& newTopics,
+                              const QList<ActionItem>& newActionItems, const QList<Decision>& newDecisions,
+                              const QList<Deadline>& newDeadlines, std::optional<double> confidence)
+{
+    const AnalysisPreferences preferences = AnalysisPreferences::load(UserDefaults::standard());
+
+    // An analysis that produced no summary must not wipe the one the meeting has.
+    if (!Text::isBlank(newSummary))
+        setSummary(newSummary);
+
+    setKeyTopics(preferences.extractKeyTopics ? newTopics.first(std::min(newTopics.size(), topicLimit(preferences.depth)))
+                                              : QList<KeyTopic>());
+
+    // With extraction off the analysis brings no items, but what the user curated stays.
+    if (preferences.extractActionItems)
+        mergeExtractedActionItems(newActionItems);
+    else
+        setActionItems(curatedOnly(actionItems()));
+
+    setDeadlines(preferences.extractDeadlines ? newDeadlines : QList<Deadline>());
+
+    QList<Decision> stored;
+    for (const Decision& decision : decisions()) {
+        if (decision.isManual)
+            stored.append(decision);
+    }
+    if (preferences.extractDecisions) {
+        QSet<QString> seen;
+        for (const Decision& decision : stored)
+            seen.insert(collapsedLowercaseText(decision.description));
+        QList<Decision> extracted;
+        QList<Decision> manual;
+        for (const Decision& decision : newDecisions) {
+            if (decision.isManual)
+                continue;
+            const QString key = collapsedLowercaseText(decision.description);
+            if (key.isEmpty() || seen.contains(key) || isNoDecisionText(decision.description))
+                continue;
+            seen.insert(key);
+            extracted.append(decision);
+        }
+        for (const Decision& decision : newDecisions) {
+            if (!decision.isManual)
+                continue;
+            const QString key = collapsedLowercaseText(decision.description);
+            if (key.isEmpty() || seen.contains(key))
+                continue;
+            seen.insert(key);
+            manual.append(decision);
+        }
+        stored += extracted;
+        stored += manual;
+    }
+    setDecisions(stored);
+
+    setExtractionConfidence(confidence);
+    setIsProcessed(true);
+    touch();
+}
+
+// --- People to assign ---
+
+QList<MeetingAssignee> Meeting::assignableAttendees(const std::function<bool(const QString&)>& isLikelyPersonName) const
+{
+    const TextMap emails = attendeeEmails();
+    const auto key = [](const QString& name) { return Text::lowercased(Text::trimmed(name)); };
+    QSet<QString> seen;
+    QList<MeetingAssignee> people;
+    for (const QString& entry : participants()) {
+        const QString name = Text::trimmed(entry);
+        if (name.isEmpty() || seen.contains(key(name)))
+            continue;
+        seen.insert(key(name));
+        QString email = emails.value(name);
+        if (email.isEmpty())
+            email = emails.value(entry);
+        people.append(MeetingAssignee{QUuid::createUuid(), name, Text::trimmed(email), std::nullopt});
+    }
+    for (const MeetingAssignee& assignee : assignees()) {
+        const QString name = Text::trimmed(assignee.name);
+        if (name.isEmpty() || seen.contains(key(name)) || !isLikelyPersonName(name))
+            continue;
+        seen.insert(key(name));
+        MeetingAssignee copy = assignee;
+        const QString mapped = emails.value(name);
+        if (!mapped.isEmpty())
+            copy.email = mapped;
+        people.append(copy);
+    }
+    return people;
+}
+
+}  // namespace tanvo

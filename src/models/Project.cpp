@@ -1,0 +1,262 @@
+#include "models/Project.h"
+
+#include "models/HorizontalSpace.h"
+#include "models/JsonListGuard.h"
+#include "models/RawText.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Json.h"
+
+namespace tanvo {
+
+namespace {
+
+const RawCase<ProjectStatus> projectStatuses[] = {
+    {ProjectStatus::planning, u"planning"},
+    {ProjectStatus::active, u"active"},
+    {ProjectStatus::onHold, u"on_hold"},
+    {ProjectStatus::completed, u"completed"},
+    {ProjectStatus::archived, u"archived"},
+    {ProjectStatus::cancelled, u"cancelled"},
+};
+
+const RawCase<ProjectHealth> projectHealths[] = {
+    {ProjectHealth::green, u"green"},
+    {ProjectHealth::amber, u"amber"},
+    {ProjectHealth::red, u"red"},
+    {ProjectHealth::unknown, u"unknown"},
+};
+
+// The team list is a plain JSON array of UUID texts.
+std::optional<QList<QUuid>> decodeTeam(QStringView text)
+{
+    return Json::decodeList<QUuid>(text, [](const Json::Value& element) {
+        const auto id = uuidFromText(Json::toString(element));
+        if (!id)
+            throw Json::DecodeError("expected a UUID");
+        return *id;
+    });
+}
+
+}  // namespace
+
+QString rawValue(ProjectStatus status) { return rawTextIn(projectStatuses, status); }
+QString rawValue(ProjectHealth health) { return rawTextIn(projectHealths, health); }
+std::optional<ProjectStatus> projectStatusFromRaw(QStringView raw) { return caseIn(projectStatuses, raw); }
+std::optional<ProjectHealth> projectHealthFromRaw(QStringView raw) { return caseIn(projectHealths, raw); }
+QList<ProjectStatus> allProjectStatuses() { return casesIn(projectStatuses); }
+QList<ProjectHealth> allProjectHealths() { return casesIn(projectHealths); }
+
+const RecordType& Project::schema()
+{
+    static const RecordType type{
+        QStringLiteral("Project"),
+        {
+            uuidField(QStringLiteral("id")),
+            textField(QStringLiteral("name")),
+            textField(QStringLiteral("projectDescription")),
+            optionalUuidField(QStringLiteral("clientId")),
+            textField(QStringLiteral("clientName")),
+            textField(QStringLiteral("statusRaw"), QStringLiteral("active")),
+            textField(QStringLiteral("healthRaw"), QStringLiteral("green")),
+            doubleField(QStringLiteral("progress"), 0.0),
+            optionalDateField(QStringLiteral("startDate")),
+            optionalDateField(QStringLiteral("targetEndDate")),
+            optionalDateField(QStringLiteral("actualEndDate")),
+            textField(QStringLiteral("colorHex"), QStringLiteral("0EA5E9")),
+            textField(QStringLiteral("iconName"), QStringLiteral("folder.fill")),
+            boolField(QStringLiteral("isFavorite"), false),
+            optionalUuidField(QStringLiteral("leadContactId")),
+            textField(QStringLiteral("teamMemberIDsJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("tagsString")),
+            textField(QStringLiteral("projectType")),
+            optionalDoubleField(QStringLiteral("budgetHours")),
+            optionalDoubleField(QStringLiteral("budgetCurrencyAmount")),
+            textField(QStringLiteral("budgetCurrencyCode"), QStringLiteral("USD")),
+            textField(QStringLiteral("notes")),
+            textField(QStringLiteral("milestonesJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("risksJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("manualDecisionsJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("documentsJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("standaloneActionItemsJSON"), QStringLiteral("[]")),
+            textField(QStringLiteral("aiSummary")),
+            textField(QStringLiteral("aiRisks")),
+            optionalDateField(QStringLiteral("lastInsightsGeneratedAt")),
+            dateField(QStringLiteral("createdAt")),
+            dateField(QStringLiteral("updatedAt")),
+        },
+        {},
+        [] { return std::make_shared<Project>(); }};
+    return type;
+}
+
+Project::Project() : Record(schema()) {}
+
+std::shared_ptr<Project> Project::make(const QUuid& id, const QString& name, const std::optional<QUuid>& clientId,
+                                       const QString& clientName, const QString& colorHex, const QString& iconName)
+{
+    auto project = std::make_shared<Project>();
+    project->setId(id);
+    project->setName(name);
+    project->setClientId(clientId);
+    project->setClientName(clientName);
+    project->setColorHex(colorHex);
+    project->setIconName(iconName);
+    return project;
+}
+
+ProjectStatus Project::status() const
+{
+    return projectStatusFromRaw(statusRaw()).value_or(ProjectStatus::active);
+}
+
+void Project::setStatus(ProjectStatus value)
+{
+    setStatusRaw(rawValue(value));
+    setUpdatedAt(Dates::now());
+}
+
+ProjectHealth Project::health() const
+{
+    return projectHealthFromRaw(healthRaw()).value_or(ProjectHealth::green);
+}
+
+void Project::setHealth(ProjectHealth value)
+{
+    setHealthRaw(rawValue(value));
+    setUpdatedAt(Dates::now());
+}
+
+bool Project::storeListText(int field, bool storedTextDecodes, const QString& text)
+{
+    if (!mayReplaceListText(textValue(field), storedTextDecodes)) {
+        logRefusedListWrite(u"Project", recordType().fields[field].name, id());
+        return false;
+    }
+    setValue(field, text);
+    setUpdatedAt(Dates::now());
+    return true;
+}
+
+QList<QUuid> Project::teamMemberIDs() const
+{
+    return decodeTeam(teamMemberIDsJSON()).value_or(QList<QUuid>());
+}
+
+bool Project::setTeamMemberIDs(const QList<QUuid>& ids)
+{
+    const QString text = Json::encodeList(ids, [](const QUuid& id) { return Json::fromString(uuidText(id)); });
+    return storeListText(TeamMemberIDsJSON, decodeTeam(teamMemberIDsJSON()).has_value(), text);
+}
+
+QList<ProjectMilestone> Project::milestones() const
+{
+    return decodeProjectMilestones(milestonesJSON()).value_or(QList<ProjectMilestone>());
+}
+
+bool Project::setMilestones(const QList<ProjectMilestone>& values)
+{
+    return storeListText(MilestonesJSON, decodeProjectMilestones(milestonesJSON()).has_value(),
+                         encodeProjectMilestones(values));
+}
+
+QList<ProjectRisk> Project::risks() const
+{
+    return decodeProjectRisks(risksJSON()).value_or(QList<ProjectRisk>());
+}
+
+bool Project::setRisks(const QList<ProjectRisk>& values)
+{
+    return storeListText(RisksJSON, decodeProjectRisks(risksJSON()).has_value(), encodeProjectRisks(values));
+}
+
+QList<ProjectDecision> Project::manualDecisions() const
+{
+    return decodeProjectDecisions(manualDecisionsJSON()).value_or(QList<ProjectDecision>());
+}
+
+bool Project::setManualDecisions(const QList<ProjectDecision>& values)
+{
+    return storeListText(ManualDecisionsJSON, decodeProjectDecisions(manualDecisionsJSON()).has_value(),
+                         encodeProjectDecisions(values));
+}
+
+QList<ProjectDocumentRef> Project::documents() const
+{
+    return decodeProjectDocumentRefs(documentsJSON()).value_or(QList<ProjectDocumentRef>());
+}
+
+bool Project::setDocuments(const QList<ProjectDocumentRef>& values)
+{
+    return storeListText(DocumentsJSON, decodeProjectDocumentRefs(documentsJSON()).has_value(),
+                         encodeProjectDocumentRefs(values));
+}
+
+QList<ProjectActionItem> Project::standaloneActionItems() const
+{
+    return decodeProjectActionItems(standaloneActionItemsJSON()).value_or(QList<ProjectActionItem>());
+}
+
+bool Project::setStandaloneActionItems(const QList<ProjectActionItem>& values)
+{
+    return storeListText(StandaloneActionItemsJSON,
+                         decodeProjectActionItems(standaloneActionItemsJSON()).has_value(),
+                         encodeProjectActionItems(values));
+}
+
+QStringList Project::tags() const
+{
+    QStringList result;
+    const QString text = tagsString();
+    for (const QStringView piece : QStringView(text).split(u',', Qt::SkipEmptyParts)) {
+        const QString tag = trimmedOfHorizontalSpace(piece);
+        if (!tag.isEmpty())
+            result.append(tag);
+    }
+    return result;
+}
+
+std::optional<qint64> Project::daysUntilTargetEnd() const
+{
+    const auto target = targetEndDate();
+    if (!target || !target->isValid())
+        return std::nullopt;
+    // The calendar's day count between two instants: whole local days that fit between them,
+    // stepping by calendar days so that a change of daylight-saving time counts as in a calendar.
+    const QDateTime from = Dates::now().toLocalTime();
+    const QDateTime to = target->toLocalTime();
+    qint64 days = from.date().daysTo(to.date());
+    if (days > 0 && from.addDays(days) > to)
+        --days;
+    else if (days < 0 && from.addDays(days) < to)
+        ++days;
+    return days;
+}
+
+bool Project::isOverdue() const
+{
+    const auto target = targetEndDate();
+    if (!target)
+        return false;
+    const auto days = daysUntilTargetEnd();
+    if (!days || *days >= 0)
+        return false;
+    const ProjectStatus current = status();
+    if (current != ProjectStatus::active && current != ProjectStatus::planning && current != ProjectStatus::onHold)
+        return false;
+    return *target < Dates::now();
+}
+
+void Project::recalculateProgress()
+{
+    const QList<ProjectMilestone> all = milestones();
+    qsizetype completed = 0;
+    for (const ProjectMilestone& milestone : all) {
+        if (milestone.statusRaw == u"completed")
+            ++completed;
+    }
+    setProgress(all.isEmpty() ? 0.0 : double(completed) / double(all.size()));
+    setUpdatedAt(Dates::now());
+}
+
+}  // namespace tanvo

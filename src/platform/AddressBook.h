@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tanvo {
+
+// The address book: people read from vCard files (3.0 and 4.0) or folders of them that the user
+// picks. There is no permission system: reading counts as authorized once a readable source is
+// configured. The vCard UID is the person's identifier.
+class AddressBook {
+public:
+    // Permission states, by the raw values the contact service expects.
+    enum class Authorization { notDetermined = 0, restricted = 1, denied = 2, authorized = 3, limited = 4 };
+
+    struct Person {
+        QString identifier;
+        QString givenName;
+        QString familyName;
+        QString fullName;
+        QStringList emailAddresses;
+        QStringList phoneNumbers;
+        QString organizationName;
+    };
+
+    // Sources are vCard files or folders (searched for *.vcf, not recursively).
+    explicit AddressBook(QStringList sources = {});
+    // The sources of the setting "contactsVCardSources" (a list of paths; none by default).
+    static QStringList configuredSources();
+
+    void setSources(const QStringList& sources) { m_sources = sources; }
+    const QStringList& sources() const { return m_sources; }
+
+    Authorization authorizationStatus() const;
+    // Access is granted when a readable source is configured.
+    bool requestAccess() const { return authorizationStatus() == Authorization::authorized; }
+
+    // Every person of every readable source, in source and file order. Throws std::runtime_error
+    // when no source can be read.
+    QList<Person> allPeople() const;
+    // The people whose names match: every word of the query is the start of a word of the
+    // person's name (case-insensitive).
+    QList<Person> peopleMatchingName(const QString& name) const;
+
+    // Parses the cards of one vCard text.
+    static QList<Person> parse(const QString& text);
+
+private:
+    QStringList vcardFiles() const;
+
+    QStringList m_sources;
+};
+
+}  // namespace tanvo

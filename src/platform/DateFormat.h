@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace tanvo::DateFormat {
+
+// Formats a time in the local time zone with an ICU skeleton ("EEEMMMd" gives "Fri, Dec 18" in
+// en_US, "yMMMd" gives "Dec 18, 2026"): the locale decides order, separators and abbreviations.
+// `locale` is an ICU/BCP 47 name; empty means the default locale (QLocale's default).
+QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale = {});
+
+// Date styles without a time, as the platform names them.
+QString abbreviatedDate(const QDateTime& time, const QString& locale = {});  // "Dec 18, 2026"
+QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale = {});  // "Fri, Dec 18"
+
+}  // namespace tanvo::DateFormat

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class DataContext;
+class Meeting;
+
+// The hidden "Personal Tasks" meeting that holds action items belonging to no meeting. Its
+// identifier is kept under "actionItems.inboxMeetingID"; its `location` carries the marker
+// "__parlwise.inbox__", by which it is found again when the key is missing or stale.
+namespace ActionItemsInbox {
+
+inline constexpr auto settingsKey = "actionItems.inboxMeetingID";
+inline constexpr auto locationMarker = "__parlwise.inbox__";
+
+std::optional<QUuid> storedActionItemsInboxMeetingID();
+// Finds the inbox (by the stored identifier, then by the marker) or creates it. Never null.
+std::shared_ptr<Meeting> fetchOrCreateActionItemsInboxMeeting(DataContext& context);
+bool isActionItemsInboxMeeting(const Meeting& meeting);
+
+}  // namespace ActionItemsInbox
+}  // namespace tanvo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace tanvo {
+
+class Client;
+class DataContext;
+class Meeting;
+
+// Operations on clients shared by several views and services: linking meetings (by hand and
+// automatically from a meeting's text), a client's meetings and statistics, renaming and deleting.
+// Without a data context, reads give nothing and nothing is saved. Failed reads count as empty
+// and failed saves are left for the next save (the context keeps the changes). Main thread only.
+class ClientService : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ClientService(QObject* parent = nullptr);
+    static ClientService& shared();
+
+    DataContext* modelContext() const { return m_context; }
+    void setModelContext(DataContext* context);
+
+    void assignMeeting(const std::shared_ptr<Client>& client, const std::shared_ptr<Meeting>& meeting);
+    // Links a meeting that has no client to the client whose name its text names as a whole word
+    // (longest names first; names of fewer than three characters are never used).
+    std::shared_ptr<Client> autoLinkMeeting(const std::shared_ptr<Meeting>& meeting);
+    // Newest first (start time, then creation time).
+    QList<std::shared_ptr<Meeting>> meetingsForClient(const Client& client);
+    void refreshClientStats(const std::shared_ptr<Client>& client);
+    void refreshAllClientStats();
+    void renameClient(const std::shared_ptr<Client>& client, const QString& newName);
+    // Unlinks the client's meetings, deletes it and its search entries.
+    void deleteClient(const std::shared_ptr<Client>& client);
+
+    std::shared_ptr<Client> clientWithID(const QUuid& id);
+    // Whether `word` occurs in `text` with no letter or number right before or after it.
+    static bool containsWholeWord(const QString& word, const QString& text);
+
+signals:
+    void modelContextChanged();
+
+private:
+    void save();
+
+    DataContext* m_context = nullptr;
+};
+
+}  // namespace tanvo

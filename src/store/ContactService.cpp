@@ -1,0 +1,480 @@
+#include "store/ContactService.h"
+
+#include "models/Contact.h"
+#include "models/Meeting.h"
+#include "platform/Dates.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "store/StoreError.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace tanvo {
+namespace {
+
+constexpr int rebuildBatchSize = 25;
+
+QString nameKey(const QString& name)
+{
+    return Text::lowercased(name);
+}
+
+QDateTime meetingDate(const Meeting& meeting)
+{
+    return meeting.startTime().value_or(meeting.createdAt());
+}
+
+template <typename T>
+QList<std::shared_ptr<T>> fetchAll(DataContext& context)
+{
+    try {
+        return context.fetch<T>();
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+bool includes(const Meeting& meeting, const QString& contactKey)
+{
+    const QStringList participants = meeting.participants();
+    return std::any_of(participants.begin(), participants.end(),
+                       [&](const QString& participant) { return nameKey(participant) == contactKey; });
+}
+
+QString sourceFor(const Meeting& meeting)
+{
+    return meeting.isCalendarImport() ? QStringLiteral("calendar") : QStringLiteral("manual");
+}
+
+}  // namespace
+
+ContactService::ContactService(AddressBook addressBook, QObject* parent)
+    : QObject(parent), m_addressBook(std::move(addressBook))
+{
+    m_hasContactsAccess = m_addressBook.authorizationStatus() == AddressBook::Authorization::authorized;
+}
+
+ContactService::~ContactService() = default;
+
+ContactService& ContactService::shared()
+{
+    static ContactService* instance = new ContactService;
+    return *instance;
+}
+
+void ContactService::setModelContext(DataContext* context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    emit modelContextChanged();
+}
+
+void ContactService::setHasContactsAccess(bool value)
+{
+    if (m_hasContactsAccess == value)
+        return;
+    m_hasContactsAccess = value;
+    emit hasContactsAccessChanged();
+}
+
+void ContactService::setIsBootstrapping(bool value)
+{
+    if (m_isBootstrapping == value)
+        return;
+    m_isBootstrapping = value;
+    emit isBootstrappingChanged();
+}
+
+void ContactService::save()
+{
+    if (!m_context)
+        return;
+    try {
+        m_context->save();
+    } catch (const StoreError&) {
+        // The changes stay in the context for its next save.
+    }
+}
+
+std::shared_ptr<Contact> ContactService::findContactByName(const QString& name, DataContext* context)
+{
+    DataContext* used = context ? context : m_context;
+    if (!used)
+        return nullptr;
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        return nullptr;
+    const QString key = nameKey(trimmed);
+    for (const auto& contact : fetchAll<Contact>(*used)) {
+        if (nameKey(contact->name()) == key)
+            return contact;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Contact> ContactService::findOrCreateContact(const QString& name, const std::optional<QString>& email,
+                                                             const QString& source)
+{
+    if (!m_context)
+        return nullptr;
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        return nullptr;
+    if (const auto contact = findContactByName(trimmed)) {
+        if (email && !email->isEmpty() && contact->email().isEmpty()) {
+            contact->setEmail(*email);
+            contact->setUpdatedAt(Dates::now());
+        }
+        return contact;
+    }
+    const auto contact = Contact::create(trimmed, email.value_or(QString()), QString(), QString(), source);
+    m_context->insert(contact);
+    save();
+    return contact;
+}
+
+void ContactService::syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting)
+{
+    for (const QString& participant : meeting->participants()) {
+        const TextMap emails = meeting->attendeeEmails();
+        const auto email = emails.contains(participant) ? std::optional(emails.value(participant)) : std::nullopt;
+        const auto contact = findOrCreateContact(participant, email, sourceFor(*meeting));
+        if (!contact)
+            continue;
+        const QDateTime date = meetingDate(*meeting);
+        if (!contact->lastMeetingAt() || date > *contact->lastMeetingAt())
+            contact->setLastMeetingAt(date);
+    }
+    save();
+}
+
+bool ContactService::fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting)
+{
+    if (!m_context)
+        return false;
+    bool changed = false;
+    for (const QString& participant : meeting->participants()) {
+        if (!meeting->attendeeEmails().value(participant).isEmpty())
+            continue;
+        const auto contact = findContactByName(participant);
+        if (contact && !contact->email().isEmpty()) {
+            meeting->setAttendeeEmail(contact->email(), participant);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    meeting->setUpdatedAt(Dates::now());
+    save();
+    return true;
+}
+
+void ContactService::assignEmail(const QString& name, const QString& email, const std::shared_ptr<Meeting>& meeting)
+{
+    if (!m_context)
+        return;
+    const QString trimmedName = Text::trimmed(name);
+    const QString address = Text::trimmed(email);
+    if (trimmedName.isEmpty())
+        return;
+    if (address.isEmpty()) {
+        if (meeting) {
+            meeting->setAttendeeEmail(QString(), trimmedName);
+            meeting->setUpdatedAt(Dates::now());
+            save();
+        }
+        return;
+    }
+    if (const auto contact = findOrCreateContact(trimmedName, address, QStringLiteral("manual"))) {
+        contact->setEmail(address);
+        contact->setUpdatedAt(Dates::now());
+    }
+    const QString key = nameKey(trimmedName);
+    for (const auto& candidate : fetchAll<Meeting>(*m_context)) {
+        if (!includes(*candidate, key))
+            continue;
+        if (!meeting) {
+            candidate->setAttendeeEmail(address, trimmedName);
+            continue;
+        }
+        const QString current = candidate->attendeeEmails().value(trimmedName);
+        if (current.isEmpty() || candidate->id() == meeting->id())
+            candidate->setAttendeeEmail(address, trimmedName);
+    }
+    save();
+}
+
+void ContactService::scheduleEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QString& name,
+                                              const QString& email, const std::shared_ptr<Meeting>& meeting)
+{
+    if (QTimer* waiting = m_pendingPropagation.take(key)) {
+        waiting->stop();
+        waiting->deleteLater();
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(delay);
+    connect(timer, &QTimer::timeout, this, [this, timer, key, name, email, meeting] {
+        assignEmail(name, email, meeting);
+        if (m_pendingPropagation.value(key) == timer)
+            m_pendingPropagation.remove(key);
+        timer->deleteLater();
+    });
+    m_pendingPropagation.insert(key, timer);
+    timer->start();
+}
+
+QCoro::Task<void> ContactService::rebuildFromMeetings()
+{
+    if (!m_context || m_isBootstrapping)
+        co_return;
+    setIsBootstrapping(true);
+    QPointer<ContactService> self(this);
+    const auto meetings = fetchAll<Meeting>(*m_context);
+    if (meetings.isEmpty()) {
+        refreshContactStats();
+        setIsBootstrapping(false);
+        co_return;
+    }
+    QHash<QString, std::shared_ptr<Contact>> index;
+    for (const auto& contact : fetchAll<Contact>(*m_context))
+        index.insert(nameKey(contact->name()), contact);
+
+    for (qsizetype start = 0; start < meetings.size(); start += rebuildBatchSize) {
+        const qsizetype end = std::min(start + rebuildBatchSize, meetings.size());
+        for (qsizetype i = start; i < end; ++i)
+            bootstrapMeetingContacts(meetings[i], index);
+        save();
+        // Let other waiting work on the main thread run between batches.
+        QTimer yield;
+        yield.setSingleShot(true);
+        yield.start(0);
+        co_await yield;
+        if (!self)
+            co_return;
+    }
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        qint64 count = 0;
+        std::optional<QDateTime> latest;
+        for (const auto& meeting : meetings) {
+            if (!includes(*meeting, it.key()))
+                continue;
+            ++count;
+            const QDateTime date = meetingDate(*meeting);
+            if (!latest || date > *latest)
+                latest = date;
+        }
+        it.value()->setMeetingCount(count);
+        it.value()->setLastMeetingAt(latest);
+    }
+    save();
+    setIsBootstrapping(false);
+}
+
+void ContactService::bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting,
+                                              QHash<QString, std::shared_ptr<Contact>>& index)
+{
+    if (!m_context)
+        return;
+    const TextMap startMap = meeting->attendeeEmails();
+    bool changed = false;
+    for (const QString& participant : meeting->participants()) {
+        const QString trimmed = Text::trimmed(participant);
+        if (trimmed.isEmpty())
+            continue;
+        const QString key = nameKey(trimmed);
+        std::shared_ptr<Contact> contact = index.value(key);
+        if (!contact) {
+            contact = Contact::create(trimmed, startMap.value(participant), QString(), QString(), sourceFor(*meeting));
+            m_context->insert(contact);
+            index.insert(key, contact);
+        }
+        const QString startEntry = startMap.value(participant);
+        if (contact->email().isEmpty() && !startEntry.isEmpty()) {
+            contact->setEmail(startEntry);
+            contact->setUpdatedAt(Dates::now());
+        }
+        const QString current = meeting->attendeeEmails().value(participant);
+        const QString address = contact->email();
+        if (!address.isEmpty() && current.isEmpty()) {
+            meeting->setAttendeeEmail(address, participant);
+            changed = true;
+        } else if (!address.isEmpty() && address.contains(u'@') && !current.isEmpty() && !current.contains(u'@')) {
+            // An entry that is not an address gives way to the contact's address.
+            meeting->setAttendeeEmail(address, participant);
+            changed = true;
+        }
+    }
+    if (changed)
+        meeting->setUpdatedAt(Dates::now());
+}
+
+void ContactService::refreshContactStats()
+{
+    if (!m_context)
+        return;
+    const auto contacts = fetchAll<Contact>(*m_context);
+    const auto meetings = fetchAll<Meeting>(*m_context);
+    for (const auto& contact : contacts) {
+        const QString key = nameKey(contact->name());
+        qint64 count = 0;
+        std::optional<QDateTime> latest;
+        for (const auto& meeting : meetings) {
+            if (!includes(*meeting, key))
+                continue;
+            ++count;
+            const QDateTime date = meetingDate(*meeting);
+            if (!latest || date > *latest)
+                latest = date;
+        }
+        contact->setMeetingCount(count);
+        contact->setLastMeetingAt(latest);
+    }
+    save();
+}
+
+QList<std::shared_ptr<Meeting>> ContactService::meetingsForContact(const Contact& contact)
+{
+    if (!m_context)
+        return {};
+    const QString key = nameKey(contact.name());
+    QList<std::shared_ptr<Meeting>> meetings;
+    for (const auto& meeting : fetchAll<Meeting>(*m_context)) {
+        if (includes(*meeting, key))
+            meetings.append(meeting);
+    }
+    std::stable_sort(meetings.begin(), meetings.end(),
+                     [](const auto& a, const auto& b) { return meetingDate(*a) > meetingDate(*b); });
+    return meetings;
+}
+
+void ContactService::deleteContact(const std::shared_ptr<Contact>& contact)
+{
+    if (!m_context)
+        return;
+    m_context->remove(contact);
+    save();
+}
+
+QCoro::Task<bool> ContactService::requestContactsAccess()
+{
+    switch (m_addressBook.authorizationStatus()) {
+    case AddressBook::Authorization::authorized:
+        setHasContactsAccess(true);
+        co_return true;
+    case AddressBook::Authorization::restricted:
+    case AddressBook::Authorization::denied:
+        setHasContactsAccess(false);
+        co_return false;
+    case AddressBook::Authorization::notDetermined:
+    case AddressBook::Authorization::limited: {
+        const bool granted = m_addressBook.requestAccess();
+        setHasContactsAccess(granted);
+        co_return granted;
+    }
+    }
+    co_return false;
+}
+
+std::optional<AddressBook::Person> ContactService::bestContactMatch(const QList<AddressBook::Person>& people,
+                                                                    const QString& query)
+{
+    if (people.isEmpty())
+        return std::nullopt;
+    const QString key = nameKey(query);
+    QList<AddressBook::Person> candidates;
+    for (const auto& person : people) {
+        if (!person.emailAddresses.isEmpty())
+            candidates.append(person);
+    }
+    if (candidates.isEmpty())
+        candidates = people;
+    for (const auto& person : candidates) {
+        QString joined = person.givenName + u' ' + person.familyName;
+        qsizetype start = 0, end = joined.size();
+        while (start < end && (joined[start] == u' ' || joined[start] == u'\t'))
+            ++start;
+        while (end > start && (joined[end - 1] == u' ' || joined[end - 1] == u'\t'))
+            --end;
+        if (nameKey(joined.mid(start, end - start)) == key)
+            return person;
+    }
+    return candidates.front();
+}
+
+QCoro::Task<std::optional<ContactSuggestion>> ContactService::lookupContactSuggestion(const QString& name)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    const QString key = nameKey(trimmed);
+    const auto answer = [](const ContactSuggestion& suggestion) -> std::optional<ContactSuggestion> {
+        if (!suggestion.email.isEmpty() || !suggestion.phone.isEmpty())
+            return suggestion;
+        return std::nullopt;
+    };
+    if (m_contactsKitCache.contains(key))
+        co_return answer(m_contactsKitCache.value(key));
+    if (!m_hasContactsAccess)
+        co_return std::nullopt;
+
+    struct Result {
+        QList<AddressBook::Person> people;
+        QString error;
+    };
+    const AddressBook book = m_addressBook;
+    QPointer<ContactService> self(this);
+    // The future is a named local: g++ 12 mishandles temporaries awaited in place.
+    QFuture<Result> query = QtConcurrent::run([book, trimmed] {
+        Result found;
+        try {
+            found.people = book.peopleMatchingName(trimmed);
+        } catch (const std::exception& error) {
+            found.error = QString::fromUtf8(error.what());
+        }
+        return found;
+    });
+    const Result result = co_await query;
+    if (!self)
+        co_return std::nullopt;
+    if (!result.error.isEmpty()) {
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Apple Contacts lookup failed: ") + result.error);
+        co_return std::nullopt;
+    }
+    const auto person = bestContactMatch(result.people, trimmed);
+    if (!person) {
+        m_contactsKitCache.insert(key, ContactSuggestion{});
+        co_return std::nullopt;
+    }
+    const ContactSuggestion suggestion{person->identifier, person->emailAddresses.value(0),
+                                       person->phoneNumbers.value(0), person->organizationName};
+    m_contactsKitCache.insert(key, suggestion);
+    co_return answer(suggestion);
+}
+
+void ContactService::applyContactSuggestion(const std::shared_ptr<Contact>& contact, const ContactSuggestion& suggestion)
+{
+    if (!suggestion.email.isEmpty())
+        contact->setEmail(suggestion.email);
+    if (!suggestion.phone.isEmpty())
+        contact->setPhone(suggestion.phone);
+    if (!suggestion.organization.isEmpty())
+        contact->setCompany(suggestion.organization);
+    contact->setContactStoreIdentifier(suggestion.identifier);
+    contact->setSource(QStringLiteral("contacts"));
+    contact->setUpdatedAt(Dates::now());
+    save();
+    if (!suggestion.email.isEmpty())
+        assignEmail(contact->name(), suggestion.email, nullptr);
+}
+
+}  // namespace tanvo

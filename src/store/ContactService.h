@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/AddressBook.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace tanvo {
+
+class Contact;
+class DataContext;
+class Meeting;
+
+// What the address book knows of one person.
+struct ContactSuggestion {
+    QString identifier;
+    QString email;
+    QString phone;
+    QString organization;
+
+    bool isEmpty() const { return identifier.isEmpty() && email.isEmpty() && phone.isEmpty() && organization.isEmpty(); }
+    bool operator==(const ContactSuggestion&) const = default;
+};
+
+// Keeps contacts in step with the people named in meetings: a contact per participant name (names
+// match by their lower-case form), e-mail addresses carried both ways between contacts and the
+// meetings' attendee e-mail maps, meeting counts and last meeting times, and suggestions from the
+// address book. Without a data context every record operation does nothing (or answers none /
+// false / empty). Failed reads count as empty, failed saves are left in the context.
+// Main thread only.
+class ContactService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasContactsAccess READ hasContactsAccess NOTIFY hasContactsAccessChanged)
+    Q_PROPERTY(bool isBootstrapping READ isBootstrapping NOTIFY isBootstrappingChanged)
+
+public:
+    explicit ContactService(AddressBook addressBook = AddressBook(AddressBook::configuredSources()), QObject* parent = nullptr);
+    ~ContactService() override;
+    static ContactService& shared();
+
+    DataContext* modelContext() const { return m_context; }
+    void setModelContext(DataContext* context);
+    bool hasContactsAccess() const { return m_hasContactsAccess; }
+    bool isBootstrapping() const { return m_isBootstrapping; }
+    AddressBook& addressBook() { return m_addressBook; }
+
+    std::shared_ptr<Contact> findContactByName(const QString& name, DataContext* context = nullptr);
+    std::shared_ptr<Contact> findOrCreateContact(const QString& name, const std::optional<QString>& email, const QString& source);
+    void syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting);
+    bool fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting);
+    void assignEmail(const QString& name, const QString& email, const std::shared_ptr<Meeting>& meeting);
+    // Schedules `assignEmail` after `delay`, replacing a propagation waiting under the same key.
+    void scheduleEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QString& name,
+                                  const QString& email, const std::shared_ptr<Meeting>& meeting);
+    QCoro::Task<void> rebuildFromMeetings();
+    void refreshContactStats();
+    QList<std::shared_ptr<Meeting>> meetingsForContact(const Contact& contact);
+    void deleteContact(const std::shared_ptr<Contact>& contact);
+
+    // The address book.
+    QCoro::Task<bool> requestContactsAccess();
+    QCoro::Task<std::optional<ContactSuggestion>> lookupContactSuggestion(const QString& name);
+    void applyContactSuggestion(const std::shared_ptr<Contact>& contact, const ContactSuggestion& suggestion);
+    static std::optional<AddressBook::Person> bestContactMatch(const QList<AddressBook::Person>& people, const QString& query);
+
+    // Which propagation keys are waiting (for the views and tests).
+    bool hasPendingPropagation(const QString& key) const { return m_pendingPropagation.contains(key); }
+
+signals:
+    void hasContactsAccessChanged();
+    void isBootstrappingChanged();
+    void modelContextChanged();
+
+private:
+    void save();
+    void setHasContactsAccess(bool value);
+    void setIsBootstrapping(bool value);
+    void bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting, QHash<QString, std::shared_ptr<Contact>>& index);
+
+    DataContext* m_context = nullptr;
+    AddressBook m_addressBook;
+    QHash<QString, ContactSuggestion> m_contactsKitCache;
+    QHash<QString, QTimer*> m_pendingPropagation;
+    bool m_hasContactsAccess = false;
+    bool m_isBootstrapping = false;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,800 @@
+#include "store/DataContext.h"
+
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "platform/Text.h"
+#include "store/ModelContainer.h"
+#include "store/StoreError.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tanvo {
+namespace {
+
+constexpr int autosaveDelayMs = 250;
+
+bool isExternal(const FieldSpec& field)
+{
+    return field.options & ExternalStorage;
+}
+
+QVariant toSql(const FieldSpec& field, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Uuid:
+        return uuidText(value.toUuid());
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    case FieldType::Integer:
+        return value.toLongLong();
+    case FieldType::Double:
+        return value.toDouble();
+    case FieldType::Date:
+        return Dates::toReferenceSeconds(value.toDateTime());
+    case FieldType::Bytes:
+        return value.toByteArray();
+    case FieldType::TextList: {
+        Json::Value list = Json::Value::array();
+        for (const QString& text : value.toStringList())
+            list.push_back(text.toStdString());
+        return Json::dump(list);
+    }
+    }
+    return {};
+}
+
+QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
+{
+    if (row.isNull(column))
+        return field.isOptional ? QVariant() : field.initialValue();
+    switch (field.type) {
+    case FieldType::Uuid: {
+        const auto id = uuidFromText(row.columnText(column));
+        return id ? QVariant(*id) : (field.isOptional ? QVariant() : field.initialValue());
+    }
+    case FieldType::Text:
+        return row.columnText(column);
+    case FieldType::Bool:
+        return row.columnInt(column) != 0;
+    case FieldType::Integer:
+        return row.columnInt(column);
+    case FieldType::Double:
+        return row.columnDouble(column);
+    case FieldType::Date:
+        return Dates::fromReferenceSeconds(row.columnDouble(column));
+    case FieldType::Bytes:
+        return row.columnBlob(column);
+    case FieldType::TextList: {
+        QStringList texts;
+        if (const auto parsed = Json::parse(row.columnText(column)); parsed && parsed->is_array()) {
+            for (const auto& element : *parsed) {
+                if (element.is_string())
+                    texts.append(QString::fromStdString(element.get<std::string>()));
+            }
+        }
+        return texts;
+    }
+    }
+    return {};
+}
+
+// Orders two values of one field: absent first, then by value.
+int compareValues(FieldType type, const QVariant& left, const QVariant& right)
+{
+    const bool leftValid = left.isValid() && !left.isNull();
+    const bool rightValid = right.isValid() && !right.isNull();
+    if (!leftValid || !rightValid)
+        return int(leftValid) - int(rightValid);
+    switch (type) {
+    case FieldType::Bool:
+        return int(left.toBool()) - int(right.toBool());
+    case FieldType::Integer: {
+        const qint64 a = left.toLongLong(), b = right.toLongLong();
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case FieldType::Double: {
+        const double a = left.toDouble(), b = right.toDouble();
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case FieldType::Date: {
+        const qint64 a = left.toDateTime().toMSecsSinceEpoch(), b = right.toDateTime().toMSecsSinceEpoch();
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case FieldType::Uuid:
+        return QString::compare(uuidText(left.toUuid()), uuidText(right.toUuid()));
+    case FieldType::Bytes:
+        return left.toByteArray() < right.toByteArray() ? -1 : (left.toByteArray() == right.toByteArray() ? 0 : 1);
+    case FieldType::Text:
+    case FieldType::TextList:
+        break;
+    }
+    return QString::compare(left.toString(), right.toString());
+}
+
+bool conditionHolds(const FieldSpec& field, const QVariant& value, const FieldCondition& condition)
+{
+    using Op = FieldCondition::Op;
+    const bool present = value.isValid() && !value.isNull();
+    switch (condition.op) {
+    case Op::IsAbsent:
+        return !present;
+    case Op::IsPresent:
+        return present;
+    case Op::ContainsText:
+        return present && Text::lowercased(value.toString()).contains(Text::lowercased(condition.value.toString()));
+    case Op::In:
+        for (const QVariant& candidate : condition.value.toList()) {
+            if (present && compareValues(field.type, value, candidate) == 0)
+                return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    const bool wantedPresent = condition.value.isValid() && !condition.value.isNull();
+    if (!present || !wantedPresent) {
+        if (condition.op == Op::Equal)
+            return present == wantedPresent;
+        if (condition.op == Op::NotEqual)
+            return present != wantedPresent;
+        return false;
+    }
+    const int order = compareValues(field.type, value, condition.value);
+    switch (condition.op) {
+    case Op::Equal: return order == 0;
+    case Op::NotEqual: return order != 0;
+    case Op::Less: return order < 0;
+    case Op::LessOrEqual: return order <= 0;
+    case Op::Greater: return order > 0;
+    case Op::GreaterOrEqual: return order >= 0;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+DataContext::DataContext(ModelContainer& container, QObject* parent)
+    : QObject(parent), m_container(container)
+{
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setSingleShot(true);
+    m_autosaveTimer->setInterval(autosaveDelayMs);
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] {
+        if (!hasChanges())
+            return;
+        try {
+            save();
+        } catch (const StoreError& error) {
+            Log::write(u"❌", u"DataContext", QStringLiteral("Autosave failed: %1").arg(error.description()));
+            emit autosaveFailed(error.description());
+        }
+    });
+}
+
+DataContext::~DataContext()
+{
+    for (auto& byType : m_identity) {
+        for (auto& weak : byType) {
+            if (const auto record = weak.lock())
+                record->detach();
+        }
+    }
+    for (const auto& record : m_inserted)
+        record->detach();
+}
+
+void DataContext::setAutosaveEnabled(bool enabled)
+{
+    m_autosaveEnabled = enabled;
+    if (!enabled)
+        m_autosaveTimer->stop();
+}
+
+void DataContext::scheduleAutosave()
+{
+    if (m_autosaveEnabled && !m_autosaveTimer->isActive())
+        m_autosaveTimer->start();
+}
+
+bool DataContext::hasChanges() const
+{
+    return !m_inserted.empty() || !m_changed.isEmpty() || !m_deleted.isEmpty();
+}
+
+bool DataContext::isDeleted(const Record& record) const
+{
+    return m_deleted.contains(const_cast<Record*>(&record));
+}
+
+bool DataContext::hasPendingChanges(const RecordType& type) const
+{
+    for (const auto& record : m_inserted) {
+        if (&record->recordType() == &type)
+            return true;
+    }
+    for (const auto& pending : m_changed) {
+        if (&pending.record->recordType() == &type)
+            return true;
+    }
+    for (const auto& record : m_deleted) {
+        if (&record->recordType() == &type)
+            return true;
+    }
+    return false;
+}
+
+void DataContext::insert(const std::shared_ptr<Record>& record)
+{
+    if (!record)
+        return;
+    if (record->context() == this) {
+        // Inserting a record that was deleted but not yet saved brings it back.
+        m_deleted.remove(record.get());
+        return;
+    }
+    record->attach(this, 0);
+    m_inserted.push_back(record);
+    // Related records come along, as the store keeps both sides of a relationship together.
+    for (int i = 0; i < record->recordType().relationships.size(); ++i) {
+        if (record->recordType().relationships[i].isToMany) {
+            for (const auto& related : record->relatedRecords(i)) {
+                if (related->context() != this)
+                    insert(related);
+            }
+        } else if (const auto related = record->relatedRecord(i); related && related->context() != this) {
+            insert(related);
+        }
+    }
+    scheduleAutosave();
+}
+
+void DataContext::remove(const std::shared_ptr<Record>& record)
+{
+    QSet<Record*> visited;
+    removeInternal(record, visited);
+    scheduleAutosave();
+}
+
+void DataContext::removeInternal(const std::shared_ptr<Record>& record, QSet<Record*>& visited)
+{
+    if (!record || visited.contains(record.get()) || record->context() != this)
+        return;
+    visited.insert(record.get());
+    const RecordType& type = record->recordType();
+    for (int i = 0; i < type.relationships.size(); ++i) {
+        const RelationshipSpec& relationship = type.relationships[i];
+        if (relationship.isToMany) {
+            const auto related = record->relatedRecords(i);
+            for (const auto& other : related) {
+                if (relationship.deleteRule == DeleteRule::Cascade)
+                    removeInternal(other, visited);
+                else
+                    record->removeRelated(i, other);  // nullifies the other side
+            }
+        }
+    }
+    const auto inserted = std::find(m_inserted.begin(), m_inserted.end(), record);
+    if (inserted != m_inserted.end()) {
+        m_inserted.erase(inserted);
+        record->detach();
+        return;
+    }
+    m_deleted.insert(record.get(), record);
+    m_changed.remove(record.get());
+}
+
+void DataContext::recordDidChange(Record& record, int field)
+{
+    if (m_materialising || record.rowId() == 0 || m_deleted.contains(&record))
+        return scheduleAutosave();
+    Pending& pending = m_changed[&record];
+    if (!pending.record)
+        pending.record = record.shared_from_this();
+    pending.fields.insert(field);
+    scheduleAutosave();
+}
+
+void DataContext::relationshipDidChange(Record& record, int relationship)
+{
+    if (m_materialising)
+        return;
+    if (record.context() != this) {
+        return;
+    }
+    if (record.recordType().relationships[relationship].isToMany) {
+        // The other side's to-one change carries what is stored; new members join the context.
+        for (const auto& related : record.relatedRecords(relationship)) {
+            if (related->context() != this)
+                insert(related);
+        }
+        return scheduleAutosave();
+    }
+    if (const auto related = record.relatedRecord(relationship); related && related->context() != this)
+        insert(related);
+    if (record.rowId() == 0 || m_deleted.contains(&record))
+        return scheduleAutosave();
+    Pending& pending = m_changed[&record];
+    if (!pending.record)
+        pending.record = record.shared_from_this();
+    pending.relationships.insert(relationship);
+    scheduleAutosave();
+}
+
+QVariant DataContext::loadExternalValue(const Record& record, int field)
+{
+    if (record.rowId() == 0)
+        return {};
+    try {
+        auto statement = m_container.database().prepare(
+            QStringLiteral("SELECT data FROM \"_external\" WHERE type = ? AND row = ? AND field = ?"));
+        statement.bindText(1, record.recordType().name);
+        statement.bindInt(2, record.rowId());
+        statement.bindText(3, record.recordType().fields[field].name);
+        if (statement.step())
+            return statement.columnBlob(0);
+    } catch (const SqliteError& error) {
+        Log::write(u"❌", u"DataContext", QStringLiteral("Failed to read stored bytes: %1").arg(QString::fromUtf8(error.what())));
+    }
+    return {};
+}
+
+QString DataContext::selectColumns(const RecordType& type) const
+{
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    for (const FieldSpec& field : type.fields)
+        columns.append(ModelContainer::columnName(field.name));
+    for (const RelationshipSpec& relationship : type.relationships) {
+        if (!relationship.isToMany)
+            columns.append(ModelContainer::relationshipColumnName(relationship.name));
+    }
+    return columns.join(u", ");
+}
+
+void DataContext::bindRow(Record& record, SqliteStatement& row, int firstColumn, QVariantList& foreignKeys)
+{
+    const RecordType& type = record.recordType();
+    int column = firstColumn;
+    for (int i = 0; i < type.fields.size(); ++i, ++column) {
+        const FieldSpec& field = type.fields[i];
+        if (isExternal(field)) {
+            if (row.isNull(column))
+                record.bindStoredValue(i, QVariant());
+            else
+                record.markExternalPresent(i);
+        } else {
+            record.bindStoredValue(i, fromSql(field, row, column));
+        }
+    }
+    for (const RelationshipSpec& relationship : type.relationships) {
+        if (relationship.isToMany)
+            continue;
+        foreignKeys.append(row.isNull(column) ? QVariant() : QVariant(row.columnInt(column)));
+        ++column;
+    }
+}
+
+std::shared_ptr<Record> DataContext::materialise(const RecordType& type, qint64 rowId, SqliteStatement& row)
+{
+    auto& byRow = m_identity[&type];
+    if (const auto existing = byRow.value(rowId).lock())
+        return existing;
+    std::shared_ptr<Record> record = type.create();
+    QVariantList foreignKeys;
+    bindRow(*record, row, 1, foreignKeys);
+    record->attach(this, rowId);
+    byRow.insert(rowId, record);
+    if (!type.relationships.isEmpty()) {
+        m_retained.insert(record.get(), record);
+        resolveRelationships(record, foreignKeys);
+    }
+    return record;
+}
+
+std::shared_ptr<Record> DataContext::fetchByRowId(const RecordType& type, qint64 rowId)
+{
+    if (const auto existing = m_identity[&type].value(rowId).lock())
+        return existing;
+    auto statement = m_container.database().prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"_rowid\" = ?").arg(selectColumns(type), ModelContainer::tableName(type)));
+    statement.bindInt(1, rowId);
+    if (!statement.step())
+        return nullptr;
+    return materialise(type, rowId, statement);
+}
+
+void DataContext::resolveRelationships(const std::shared_ptr<Record>& record, const QVariantList& foreignKeys)
+{
+    const RecordType& type = record->recordType();
+    const bool wasMaterialising = m_materialising;
+    m_materialising = true;
+    int foreignKey = 0;
+    for (int i = 0; i < type.relationships.size(); ++i) {
+        const RelationshipSpec& relationship = type.relationships[i];
+        const RecordType* destination = m_container.schema().type(relationship.destination);
+        if (!destination)
+            continue;
+        const int inverse = destination->relationshipIndex(relationship.inverse);
+        if (!relationship.isToMany) {
+            const QVariant key = foreignKeys.value(foreignKey++);
+            if (!key.isValid())
+                continue;
+            if (const auto other = fetchByRowId(*destination, key.toLongLong())) {
+                record->bindRelated(i, other);
+                if (inverse >= 0)
+                    other->bindRelated(inverse, record);
+            }
+            continue;
+        }
+        if (inverse < 0)
+            continue;
+        auto statement = m_container.database().prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY \"_rowid\"")
+                .arg(selectColumns(*destination), ModelContainer::tableName(*destination),
+                     ModelContainer::relationshipColumnName(destination->relationships[inverse].name)));
+        statement.bindInt(1, record->rowId());
+        while (statement.step()) {
+            const auto other = materialise(*destination, statement.columnInt(0), statement);
+            record->bindRelated(i, other);
+            other->bindRelated(inverse, record);
+        }
+    }
+    m_materialising = wasMaterialising;
+}
+
+bool DataContext::matches(const Record& record, const FetchDescriptor& descriptor) const
+{
+    const RecordType& type = record.recordType();
+    for (const FieldCondition& condition : descriptor.where) {
+        const int field = type.fieldIndex(condition.field);
+        if (!conditionHolds(type.fields[field], record.value(field), condition))
+            return false;
+    }
+    return !descriptor.filter || descriptor.filter(record);
+}
+
+void DataContext::sortRecords(QList<std::shared_ptr<Record>>& records, const RecordType& type, const QList<SortKey>& keys) const
+{
+    if (keys.isEmpty())
+        return;
+    QList<int> fields;
+    for (const SortKey& key : keys)
+        fields.append(type.fieldIndex(key.field));
+    std::stable_sort(records.begin(), records.end(), [&](const auto& left, const auto& right) {
+        for (int k = 0; k < keys.size(); ++k) {
+            const FieldType fieldType = type.fields[fields[k]].type;
+            const int order = compareValues(fieldType, left->value(fields[k]), right->value(fields[k]));
+            if (order != 0)
+                return keys[k].ascending ? order < 0 : order > 0;
+        }
+        return false;
+    });
+}
+
+QList<std::shared_ptr<Record>> DataContext::fetch(const RecordType& type, const FetchDescriptor& descriptor)
+{
+    if (!m_container.schema().type(type.name))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
+    for (const FieldCondition& condition : descriptor.where) {
+        if (type.fieldIndex(condition.field) < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, condition.field));
+    }
+    for (const SortKey& key : descriptor.sortBy) {
+        if (type.fieldIndex(key.field) < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+    }
+
+    // With nothing pending for this type and no in-memory filter, the database does it all.
+    const bool pending = hasPendingChanges(type);
+    const bool sqlDoesAll = !pending && !descriptor.filter;
+
+    QStringList clauses;
+    QVariantList parameters;
+    using Op = FieldCondition::Op;
+    for (const FieldCondition& condition : descriptor.where) {
+        const FieldSpec& field = type.fields[type.fieldIndex(condition.field)];
+        const QString column = ModelContainer::columnName(field.name);
+        switch (condition.op) {
+        case Op::IsAbsent: clauses.append(column + QStringLiteral(" IS NULL")); break;
+        case Op::IsPresent: clauses.append(column + QStringLiteral(" IS NOT NULL")); break;
+        case Op::ContainsText: break;  // Unicode case folding runs in memory
+        case Op::In: {
+            QStringList marks;
+            for (const QVariant& candidate : condition.value.toList()) {
+                marks.append(QStringLiteral("?"));
+                parameters.append(toSql(field, candidate));
+            }
+            clauses.append(marks.isEmpty() ? QStringLiteral("0") : column + QStringLiteral(" IN (") + marks.join(u',') + u')');
+            break;
+        }
+        default: {
+            const QVariant value = toSql(field, condition.value);
+            if (!value.isValid()) {
+                if (condition.op == Op::Equal)
+                    clauses.append(column + QStringLiteral(" IS NULL"));
+                else if (condition.op == Op::NotEqual)
+                    clauses.append(column + QStringLiteral(" IS NOT NULL"));
+                else
+                    clauses.append(QStringLiteral("0"));
+                break;
+            }
+            static const char* const operators[] = {"=", "<>", "<", "<=", ">", ">="};
+            clauses.append(column + u' ' + QLatin1String(operators[int(condition.op)]) + QStringLiteral(" ?"));
+            parameters.append(value);
+            break;
+        }
+        }
+    }
+    const bool hasContains = std::any_of(descriptor.where.begin(), descriptor.where.end(),
+                                         [](const FieldCondition& c) { return c.op == Op::ContainsText; });
+
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(type), ModelContainer::tableName(type));
+    if (!clauses.isEmpty())
+        sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
+    QStringList order;
+    for (const SortKey& key : descriptor.sortBy)
+        order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    order.append(QStringLiteral("\"_rowid\" ASC"));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (sqlDoesAll && !hasContains && (descriptor.limit >= 0 || descriptor.offset > 0)) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        parameters.append(descriptor.limit >= 0 ? qint64(descriptor.limit) : qint64(-1));
+        parameters.append(qint64(descriptor.offset));
+    }
+
+    QList<std::shared_ptr<Record>> records;
+    try {
+        auto statement = m_container.database().prepare(sql);
+        for (int i = 0; i < parameters.size(); ++i)
+            statement.bind(i + 1, parameters[i]);
+        while (statement.step())
+            records.append(materialise(type, statement.columnInt(0), statement));
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    if (sqlDoesAll && !hasContains)
+        return records;
+
+    // Pending changes: records edited since the last save are judged by their current values,
+    // inserted ones join, deleted ones leave.
+    if (pending) {
+        QSet<Record*> seen;
+        for (const auto& record : records)
+            seen.insert(record.get());
+        for (const auto& changed : m_changed) {
+            if (&changed.record->recordType() == &type && !seen.contains(changed.record.get()))
+                records.append(changed.record);
+        }
+        for (const auto& record : m_inserted) {
+            if (&record->recordType() == &type)
+                records.append(record);
+        }
+    }
+    QList<std::shared_ptr<Record>> kept;
+    kept.reserve(records.size());
+    for (const auto& record : records) {
+        if (!m_deleted.contains(record.get()) && matches(*record, descriptor))
+            kept.append(record);
+    }
+    if (pending)
+        sortRecords(kept, type, descriptor.sortBy);
+    const qsizetype start = std::min(descriptor.offset, kept.size());
+    const qsizetype count = descriptor.limit >= 0 ? std::min(descriptor.limit, kept.size() - start) : kept.size() - start;
+    return kept.mid(start, count);
+}
+
+qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor& descriptor)
+{
+    if (descriptor.where.isEmpty() && !descriptor.filter && !hasPendingChanges(type) && descriptor.limit < 0 && descriptor.offset == 0) {
+        try {
+            auto statement = m_container.database().prepare(
+                QStringLiteral("SELECT COUNT(*) FROM %1").arg(ModelContainer::tableName(type)));
+            statement.step();
+            return statement.columnInt(0);
+        } catch (const SqliteError& error) {
+            throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+        }
+    }
+    return fetch(type, descriptor).size();
+}
+
+void DataContext::save()
+{
+    m_autosaveTimer->stop();
+    if (!hasChanges())
+        return;
+    SqliteDatabase& database = m_container.database();
+    QSet<QString> changedTypes;
+    QHash<Record*, qint64> assignedRows;
+
+    const auto writeExternal = [&](const Record& record, qint64 rowId, int field) {
+        const FieldSpec& spec = record.recordType().fields[field];
+        const QVariant value = record.value(field);
+        auto remove = database.prepare(QStringLiteral("DELETE FROM \"_external\" WHERE type = ? AND row = ? AND field = ?"));
+        remove.bindText(1, record.recordType().name);
+        remove.bindInt(2, rowId);
+        remove.bindText(3, spec.name);
+        remove.run();
+        if (value.isValid()) {
+            auto write = database.prepare(QStringLiteral("INSERT INTO \"_external\" (type, row, field, data) VALUES (?, ?, ?, ?)"));
+            write.bindText(1, record.recordType().name);
+            write.bindInt(2, rowId);
+            write.bindText(3, spec.name);
+            write.bindBlob(4, value.toByteArray());
+            write.run();
+        }
+    };
+    const auto rowOf = [&](const std::shared_ptr<Record>& record) -> QVariant {
+        if (!record)
+            return {};
+        if (record->rowId() != 0)
+            return record->rowId();
+        return assignedRows.contains(record.get()) ? QVariant(assignedRows.value(record.get())) : QVariant();
+    };
+
+    try {
+        SqliteDatabase::Transaction transaction(database);
+        // New rows first, so that links between new records can name their rows.
+        for (const auto& record : m_inserted) {
+            const RecordType& type = record->recordType();
+            QStringList columns, marks;
+            QVariantList values;
+            for (int i = 0; i < type.fields.size(); ++i) {
+                const FieldSpec& field = type.fields[i];
+                columns.append(ModelContainer::columnName(field.name));
+                marks.append(QStringLiteral("?"));
+                if (isExternal(field))
+                    values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
+                else
+                    values.append(toSql(field, record->value(i)));
+            }
+            auto statement = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", ")));
+            for (int i = 0; i < values.size(); ++i)
+                statement.bind(i + 1, values[i]);
+            statement.run();
+            const qint64 rowId = database.lastInsertRowId();
+            assignedRows.insert(record.get(), rowId);
+            for (int i = 0; i < type.fields.size(); ++i) {
+                if (isExternal(type.fields[i]) && record->isValuePresent(i))
+                    writeExternal(*record, rowId, i);
+            }
+            changedTypes.insert(type.name);
+        }
+        const auto writeLinks = [&](const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only) {
+            const RecordType& type = record->recordType();
+            for (int i = 0; i < type.relationships.size(); ++i) {
+                if (type.relationships[i].isToMany || (only && !only->contains(i)))
+                    continue;
+                auto statement = database.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"_rowid\" = ?")
+                                                      .arg(ModelContainer::tableName(type),
+                                                           ModelContainer::relationshipColumnName(type.relationships[i].name)));
+                statement.bind(1, rowOf(record->relatedRecord(i)));
+                statement.bindInt(2, rowId);
+                statement.run();
+            }
+        };
+        for (const auto& record : m_inserted)
+            writeLinks(record, assignedRows.value(record.get()), nullptr);
+
+        for (const Pending& pending : m_changed) {
+            const Record& record = *pending.record;
+            const RecordType& type = record.recordType();
+            QStringList assignments;
+            QVariantList values;
+            for (int field : pending.fields) {
+                const FieldSpec& spec = type.fields[field];
+                assignments.append(ModelContainer::columnName(spec.name) + QStringLiteral(" = ?"));
+                if (isExternal(spec)) {
+                    values.append(record.isValuePresent(field) ? QVariant(qint64(1)) : QVariant());
+                    writeExternal(record, record.rowId(), field);
+                } else {
+                    values.append(toSql(spec, record.value(field)));
+                }
+            }
+            if (!assignments.isEmpty()) {
+                auto statement = database.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = ?")
+                                                      .arg(ModelContainer::tableName(type), assignments.join(u", ")));
+                for (int i = 0; i < values.size(); ++i)
+                    statement.bind(i + 1, values[i]);
+                statement.bindInt(int(values.size()) + 1, record.rowId());
+                statement.run();
+            }
+            if (!pending.relationships.isEmpty())
+                writeLinks(pending.record, record.rowId(), &pending.relationships);
+            changedTypes.insert(type.name);
+        }
+
+        for (const auto& record : m_deleted) {
+            const RecordType& type = record->recordType();
+            auto statement = database.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = ?").arg(ModelContainer::tableName(type)));
+            statement.bindInt(1, record->rowId());
+            statement.run();
+            auto external = database.prepare(QStringLiteral("DELETE FROM \"_external\" WHERE type = ? AND row = ?"));
+            external.bindText(1, type.name);
+            external.bindInt(2, record->rowId());
+            external.run();
+            // Rows of other records that pointed here are no longer linked.
+            for (const RelationshipSpec& relationship : type.relationships) {
+                const RecordType* destination = m_container.schema().type(relationship.destination);
+                const int inverse = destination ? destination->relationshipIndex(relationship.inverse) : -1;
+                if (inverse < 0 || destination->relationships[inverse].isToMany)
+                    continue;
+                auto unlink = database.prepare(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ?")
+                                                   .arg(ModelContainer::tableName(*destination),
+                                                        ModelContainer::relationshipColumnName(relationship.inverse)));
+                unlink.bindInt(1, record->rowId());
+                unlink.run();
+            }
+            changedTypes.insert(type.name);
+        }
+        transaction.commit();
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::SaveFailed, QString::fromUtf8(error.what()));
+    }
+
+    // Committed: the context now matches the store.
+    for (const auto& record : m_inserted) {
+        const qint64 rowId = assignedRows.value(record.get());
+        record->setRowId(rowId);
+        m_identity[&record->recordType()].insert(rowId, record);
+        if (!record->recordType().relationships.isEmpty())
+            m_retained.insert(record.get(), record);
+    }
+    m_inserted.clear();
+    m_changed.clear();
+    const auto deleted = m_deleted;
+    m_deleted.clear();
+    for (const auto& record : deleted)
+        forget(*record);
+    for (const QString& typeName : changedTypes)
+        emit recordsChanged(typeName);
+    emit didSave();
+}
+
+void DataContext::forget(Record& record)
+{
+    m_identity[&record.recordType()].remove(record.rowId());
+    m_retained.remove(&record);
+    record.detach();
+}
+
+void DataContext::reloadStoredValues(const std::shared_ptr<Record>& record)
+{
+    const RecordType& type = record->recordType();
+    auto statement = m_container.database().prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE \"_rowid\" = ?").arg(selectColumns(type), ModelContainer::tableName(type)));
+    statement.bindInt(1, record->rowId());
+    if (!statement.step())
+        return;
+    QVariantList foreignKeys;
+    bindRow(*record, statement, 1, foreignKeys);
+}
+
+void DataContext::rollback()
+{
+    m_autosaveTimer->stop();
+    const auto inserted = m_inserted;
+    m_inserted.clear();
+    for (const auto& record : inserted)
+        record->detach();
+    const auto changed = m_changed;
+    m_changed.clear();
+    m_deleted.clear();
+    try {
+        for (const Pending& pending : changed)
+            reloadStoredValues(pending.record);
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace tanvo

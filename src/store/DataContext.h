@@ -1,0 +1,113 @@
+#pragma once
+
+#include "models/Record.h"
+#include "store/FetchDescriptor.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace tanvo {
+
+class ModelContainer;
+
+// A data context over one store, used on the main thread. It hands out one object per stored row
+// (fetching a row that is already in memory returns that object, unsaved edits included), tracks
+// inserted, changed and deleted records, and writes all of them in one transaction on `save`.
+// Fetches see pending changes: inserted records are included, deleted ones left out, and
+// conditions are evaluated on the records' current values. After each save `recordsChanged` is
+// emitted once per record type that changed, which live queries re-run on.
+//
+// Errors of the store throw `StoreError`; a failed save rolls its transaction back and keeps
+// the pending changes, so the caller can retry or `rollback`.
+class DataContext : public QObject, public RecordContext {
+    Q_OBJECT
+
+public:
+    explicit DataContext(ModelContainer& container, QObject* parent = nullptr);
+    ~DataContext() override;
+
+    ModelContainer& container() const { return m_container; }
+
+    void insert(const std::shared_ptr<Record>& record);
+    // Deletes the record on the next save, following the delete rules of its relationships.
+    void remove(const std::shared_ptr<Record>& record);
+
+    QList<std::shared_ptr<Record>> fetch(const RecordType& type, const FetchDescriptor& descriptor = {});
+    template <typename T>
+    QList<std::shared_ptr<T>> fetch(const FetchDescriptor& descriptor = {})
+    {
+        QList<std::shared_ptr<T>> typed;
+        const auto records = fetch(T::schema(), descriptor);
+        typed.reserve(records.size());
+        for (const auto& record : records)
+            typed.append(std::static_pointer_cast<T>(record));
+        return typed;
+    }
+    qsizetype fetchCount(const RecordType& type, const FetchDescriptor& descriptor = {});
+    template <typename T>
+    qsizetype fetchCount(const FetchDescriptor& descriptor = {}) { return fetchCount(T::schema(), descriptor); }
+
+    void save();
+    // Discards every unsaved change: inserted records leave the context, changed ones take their
+    // stored values again, deleted ones come back.
+    void rollback();
+    bool hasChanges() const;
+    bool isDeleted(const Record& record) const;
+
+    // With autosave on, pending changes are also saved shortly after they are made.
+    void setAutosaveEnabled(bool enabled);
+    bool isAutosaveEnabled() const { return m_autosaveEnabled; }
+
+    // RecordContext
+    void recordDidChange(Record& record, int field) override;
+    void relationshipDidChange(Record& record, int relationship) override;
+    QVariant loadExternalValue(const Record& record, int field) override;
+
+signals:
+    // After a successful save, once per record type with inserted, changed or deleted records.
+    void recordsChanged(const QString& typeName);
+    void didSave();
+    // An autosave failed (explicit saves throw instead).
+    void autosaveFailed(const QString& message);
+
+private:
+    struct Pending {
+        std::shared_ptr<Record> record;
+        QSet<int> fields;          // changed stored fields
+        QSet<int> relationships;   // changed to-one relationships
+    };
+
+    std::shared_ptr<Record> materialise(const RecordType& type, qint64 rowId, class SqliteStatement& row);
+    std::shared_ptr<Record> fetchByRowId(const RecordType& type, qint64 rowId);
+    void resolveRelationships(const std::shared_ptr<Record>& record, const QVariantList& foreignKeys);
+    bool matches(const Record& record, const FetchDescriptor& descriptor) const;
+    void sortRecords(QList<std::shared_ptr<Record>>& records, const RecordType& type, const QList<SortKey>& keys) const;
+    bool hasPendingChanges(const RecordType& type) const;
+    void removeInternal(const std::shared_ptr<Record>& record, QSet<Record*>& visited);
+    void reloadStoredValues(const std::shared_ptr<Record>& record);
+    void scheduleAutosave();
+    void forget(Record& record);
+    QString selectColumns(const RecordType& type) const;
+    void bindRow(Record& record, class SqliteStatement& row, int firstColumn, QVariantList& foreignKeys);
+
+    ModelContainer& m_container;
+    QHash<const RecordType*, QHash<qint64, std::weak_ptr<Record>>> m_identity;
+    // Records of types with relationships are kept alive by the context, so both sides of a
+    // relationship stay reachable from either one.
+    QHash<Record*, std::shared_ptr<Record>> m_retained;
+    std::vector<std::shared_ptr<Record>> m_inserted;
+    QHash<Record*, Pending> m_changed;
+    QHash<Record*, std::shared_ptr<Record>> m_deleted;
+    bool m_autosaveEnabled = false;
+    QTimer* m_autosaveTimer = nullptr;
+    bool m_materialising = false;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,144 @@
+#include "store/DataController.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "store/StoreError.h"
+
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tanvo {
+namespace {
+
+std::atomic<DataController*> sharedOverride{nullptr};
+
+// The account status this machine reports: there is no cloud account service, so no account.
+constexpr int noAccountStatus = 3;
+
+}  // namespace
+
+DataController::DataController(const QString& path, StoreSchema schema, UserDefaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults)
+{
+    // Absent or not a Boolean counts as on.
+    m_syncEnabled = defaults.optionalBool(QStringLiteral("iCloudSyncEnabled")).value_or(true);
+    schema.version = QStringLiteral("1.0.0");
+    Log::write({}, u"DataController",
+               m_syncEnabled ? QStringLiteral("Configuring with iCloud sync enabled")
+                             : QStringLiteral("Configuring with local-only storage (iCloud disabled)"));
+    m_container = std::make_unique<ModelContainer>(path, std::move(schema));
+    m_container->mainContext().setAutosaveEnabled(true);
+    Log::write({}, u"DataController", QStringLiteral("SwiftData initialized successfully"));
+
+    if (!m_syncEnabled) {
+        setSyncStatusMessage(QStringLiteral("Local only (iCloud sync disabled)"));
+        return;
+    }
+    QTimer::singleShot(0, this, &DataController::checkiCloudStatus);
+    connect(this, &DataController::accountChanged, this, &DataController::checkiCloudStatus, Qt::QueuedConnection);
+}
+
+DataController::~DataController() = default;
+
+QString DataController::defaultStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Mosswick.store");
+}
+
+DataController& DataController::shared()
+{
+    if (DataController* controller = sharedOverride.load())
+        return *controller;
+    static DataController* instance = openOrStop(defaultStorePath(), applicationStoreSchema(), UserDefaults::standard());
+    return *instance;
+}
+
+DataController* DataController::openOrStop(const QString& path, StoreSchema schema, UserDefaults& defaults)
+{
+    try {
+        return new DataController(path, std::move(schema), defaults);
+    } catch (const StoreError& error) {
+        const QByteArray message = (QStringLiteral("Failed to create ModelContainer: ") + error.description()).toUtf8();
+        std::fprintf(stderr, "%s\n", message.constData());
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+
+void DataController::setSharedForTesting(DataController* controller)
+{
+    sharedOverride.store(controller);
+}
+
+DataContext& DataController::mainContext()
+{
+    return m_container->mainContext();
+}
+
+void DataController::checkiCloudStatus()
+{
+    applyAccountStatus(noAccountStatus);
+}
+
+void DataController::applyAccountStatus(int rawStatus)
+{
+    if (m_iCloudStatus != rawStatus) {
+        m_iCloudStatus = rawStatus;
+        emit iCloudStatusChanged();
+    }
+    switch (rawStatus) {
+    case 0:
+        setICloudAvailable(false);
+        setSyncStatusMessage(QStringLiteral("Could not determine iCloud status"));
+        break;
+    case 1:
+        setICloudAvailable(true);
+        setSyncStatusMessage(QStringLiteral("iCloud sync enabled"));
+        break;
+    case 2:
+        setICloudAvailable(false);
+        setSyncStatusMessage(QStringLiteral("iCloud is restricted"));
+        break;
+    case 3:
+        setICloudAvailable(false);
+        setSyncStatusMessage(QStringLiteral("Sign in to iCloud to sync chats"));
+        break;
+    case 4:
+        setICloudAvailable(false);
+        setSyncStatusMessage(QStringLiteral("iCloud temporarily unavailable"));
+        break;
+    default:
+        setICloudAvailable(false);
+        setSyncStatusMessage(QStringLiteral("Unknown iCloud status"));
+        break;
+    }
+}
+
+void DataController::applyAccountError(const QString& localizedDescription)
+{
+    setICloudAvailable(false);
+    setSyncStatusMessage(QStringLiteral("iCloud error: ") + localizedDescription);
+}
+
+void DataController::setSyncStatusMessage(const QString& message)
+{
+    if (m_syncStatusMessage == message)
+        return;
+    m_syncStatusMessage = message;
+    emit syncStatusMessageChanged();
+}
+
+void DataController::setICloudAvailable(bool available)
+{
+    if (m_iCloudAvailable == available)
+        return;
+    m_iCloudAvailable = available;
+    emit iCloudAvailableChanged();
+}
+
+}  // namespace tanvo

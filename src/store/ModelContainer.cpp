@@ -1,0 +1,171 @@
+#include "store/ModelContainer.h"
+
+#include "models/Record.h"
+#include "platform/SqliteDatabase.h"
+#include "store/DataContext.h"
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace tanvo {
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QString sqlType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Bool:
+    case FieldType::Integer:
+        return QStringLiteral("INTEGER");
+    case FieldType::Double:
+    case FieldType::Date:
+        return QStringLiteral("REAL");
+    case FieldType::Bytes:
+        return QStringLiteral("BLOB");
+    case FieldType::Uuid:
+    case FieldType::Text:
+    case FieldType::TextList:
+        return QStringLiteral("TEXT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+// The literal default of a column added to an existing table, so old rows read the declared
+// default. Generated defaults (fresh identifiers, the current time) have none.
+QString sqlDefault(const FieldSpec& field)
+{
+    if (field.makeDefault || !field.defaultValue.isValid() || field.options & ExternalStorage)
+        return {};
+    switch (field.type) {
+    case FieldType::Bool:
+        return field.defaultValue.toBool() ? QStringLiteral(" DEFAULT 1") : QStringLiteral(" DEFAULT 0");
+    case FieldType::Integer:
+        return QStringLiteral(" DEFAULT %1").arg(field.defaultValue.toLongLong());
+    case FieldType::Double:
+        return QStringLiteral(" DEFAULT %1").arg(field.defaultValue.toDouble(), 0, 'g', 17);
+    case FieldType::Text: {
+        QString text = field.defaultValue.toString();
+        text.replace(u'\'', QStringLiteral("''"));
+        return QStringLiteral(" DEFAULT '%1'").arg(text);
+    }
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+const RecordType* StoreSchema::type(QStringView name) const
+{
+    for (const RecordType* candidate : types) {
+        if (candidate->name == name)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QString ModelContainer::tableName(const RecordType& type) { return quoted(type.name); }
+QString ModelContainer::columnName(const QString& field) { return quoted(field); }
+QString ModelContainer::relationshipColumnName(const QString& relationship) { return quoted(QStringLiteral("_rel_") + relationship); }
+
+ModelContainer::ModelContainer(const QString& path, StoreSchema schema)
+    : m_path(path), m_schema(std::move(schema))
+{
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        m_database = std::make_unique<SqliteDatabase>(path);
+        m_database->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        m_database->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        m_database->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        createTables();
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::OpenFailed, QString::fromUtf8(error.what()));
+    }
+    m_mainContext = std::make_unique<DataContext>(*this);
+}
+
+ModelContainer::~ModelContainer()
+{
+    m_mainContext.reset();
+    // Fold the write-ahead log back into the file, so the next open reads one file.
+    try {
+        m_database->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const SqliteError&) {
+    }
+}
+
+DataContext& ModelContainer::mainContext()
+{
+    return *m_mainContext;
+}
+
+void ModelContainer::createTables()
+{
+    SqliteDatabase::Transaction transaction(*m_database);
+    m_database->execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"_meta\" (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS \"_external\" (type TEXT NOT NULL, row INTEGER NOT NULL, field TEXT NOT NULL,"
+        " data BLOB NOT NULL, PRIMARY KEY (type, row, field)) WITHOUT ROWID"));
+
+    for (const RecordType* type : m_schema.types) {
+        QStringList columns{QStringLiteral("\"_rowid\" INTEGER PRIMARY KEY AUTOINCREMENT")};
+        QList<QPair<QString, QString>> wanted;  // column, definition
+        for (const FieldSpec& field : type->fields) {
+            const QString definition = field.options & ExternalStorage ? QStringLiteral("INTEGER") : sqlType(field.type);
+            wanted.append({field.name, definition + sqlDefault(field)});
+        }
+        for (const RelationshipSpec& relationship : type->relationships) {
+            if (!relationship.isToMany)
+                wanted.append({QStringLiteral("_rel_") + relationship.name, QStringLiteral("INTEGER")});
+        }
+        for (const auto& [column, definition] : wanted)
+            columns.append(quoted(column) + u' ' + definition);
+        m_database->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(tableName(*type), columns.join(u", ")));
+
+        // A store written by an older build may lack newer columns: add them, never drop any.
+        QSet<QString> existing;
+        auto info = m_database->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(tableName(*type)));
+        while (info.step())
+            existing.insert(info.columnText(1));
+        for (const auto& [column, definition] : wanted) {
+            if (!existing.contains(column))
+                m_database->execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tableName(*type), quoted(column), definition));
+        }
+        // Lists are ordered by their times: an index per time field keeps a sort from copying
+        // whole rows (transcripts included) through the sorter. Fields declared indexed are the
+        // ones fetches filter on.
+        for (const FieldSpec& field : type->fields) {
+            if (field.type != FieldType::Date && !(field.options & Indexed))
+                continue;
+            m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                    .arg(quoted(QStringLiteral("_index_") + type->name + QStringLiteral("_") + field.name),
+                                         tableName(*type), quoted(field.name)));
+        }
+        if (type->fieldIndex(u"id") >= 0) {
+            m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"id\")")
+                                    .arg(quoted(QStringLiteral("_index_") + type->name + QStringLiteral("_id")), tableName(*type)));
+        }
+        for (const RelationshipSpec& relationship : type->relationships) {
+            if (relationship.isToMany)
+                continue;
+            m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                    .arg(quoted(QStringLiteral("_index_") + type->name + QStringLiteral("_") + relationship.name), tableName(*type),
+                                         relationshipColumnName(relationship.name)));
+        }
+    }
+
+    auto version = m_database->prepare(QStringLiteral("INSERT OR REPLACE INTO \"_meta\" (key, value) VALUES ('schemaVersion', ?)"));
+    version.bindText(1, m_schema.version);
+    version.run();
+    transaction.commit();
+}
+
+}  // namespace tanvo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace tanvo {
+
+class DataContext;
+class SqliteDatabase;
+struct RecordType;
+
+// The schema of a store: its record types, in order, and a version.
+struct StoreSchema {
+    QList<const RecordType*> types;
+    QString version = QStringLiteral("1.0.0");
+
+    const RecordType* type(QStringView name) const;
+};
+
+// One persistent object store: a SQLite file with one table per record type (one column per
+// stored field, in declaration order), a side table for externally stored bytes and a table of
+// store metadata. Opening creates missing tables and columns; nothing is ever dropped. The file
+// runs in WAL mode with full synchronous commits, so a crash or kill at any moment leaves the
+// last committed save intact.
+class ModelContainer {
+public:
+    // Opens or creates the store at `path`; throws StoreError when it cannot be opened.
+    ModelContainer(const QString& path, StoreSchema schema);
+    ~ModelContainer();
+    ModelContainer(const ModelContainer&) = delete;
+    ModelContainer& operator=(const ModelContainer&) = delete;
+
+    const StoreSchema& schema() const { return m_schema; }
+    const QString& path() const { return m_path; }
+    // The context the whole application works in (main thread).
+    DataContext& mainContext();
+
+    // For DataContext.
+    SqliteDatabase& database() { return *m_database; }
+    static QString tableName(const RecordType& type);
+    static QString columnName(const QString& field);
+    static QString relationshipColumnName(const QString& relationship);
+
+private:
+    void createTables();
+
+    QString m_path;
+    StoreSchema m_schema;
+    std::unique_ptr<SqliteDatabase> m_database;
+    std::unique_ptr<DataContext> m_mainContext;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,191 @@
+#include "store/NoteService.h"
+
+#include "models/MosswickNote.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "store/VectorDBService.h"
+
+namespace tanvo {
+namespace {
+
+constexpr qsizetype chunkLength = 500;
+
+void logLine(const QString& message)
+{
+    Log::write(u"📝", u"NoteService", message);
+}
+
+QString trimmedHorizontal(const QString& text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+}  // namespace
+
+NoteService::NoteService(VectorDBService& vectorDB, QObject* parent)
+    : QObject(parent), m_vectorDB(vectorDB)
+{
+    logLine(QStringLiteral("Initialized"));
+}
+
+NoteService& NoteService::shared()
+{
+    static NoteService* instance = new NoteService(VectorDBService::shared());
+    return *instance;
+}
+
+void NoteService::setIsIndexing(bool value)
+{
+    if (m_isIndexing == value)
+        return;
+    m_isIndexing = value;
+    emit isIndexingChanged();
+}
+
+QString NoteService::vectorText(const MosswickNote& note)
+{
+    QStringList lines;
+    if (!note.title().isEmpty())
+        lines.append(QStringLiteral("Note: ") + note.title());
+    if (!note.projectName().isEmpty())
+        lines.append(QStringLiteral("Project: ") + note.projectName());
+    if (!note.clientName().isEmpty())
+        lines.append(QStringLiteral("Client: ") + note.clientName());
+    const QStringList tags = note.tags();
+    if (!tags.isEmpty())
+        lines.append(QStringLiteral("Tags: ") + tags.join(QStringLiteral(", ")));
+    lines.append(note.content());
+    return Text::trimmed(lines.join(u'\n'));
+}
+
+QStringList NoteService::chunkText(const QString& text, qsizetype maximumLength)
+{
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        if (c == u'.' || c == u'!' || c == u'?' || c == u'\n') {
+            pieces.append(piece);
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    pieces.append(piece);
+
+    QStringList chunks;
+    QString current;
+    for (const QString& raw : pieces) {
+        const QString sentence = trimmedHorizontal(raw);
+        if (sentence.isEmpty())
+            continue;
+        if (Text::graphemeCount(current) + Text::graphemeCount(sentence) + 1 > maximumLength) {
+            if (!current.isEmpty())
+                chunks.append(trimmedHorizontal(current));
+            current = sentence;
+        } else if (current.isEmpty()) {
+            current = sentence;
+        } else {
+            current += QStringLiteral(". ") + sentence;
+        }
+    }
+    if (!current.isEmpty())
+        chunks.append(trimmedHorizontal(current));
+    else if (chunks.isEmpty() && !text.isEmpty())
+        chunks.append(text);
+    return chunks;
+}
+
+QMap<QString, QString> NoteService::vectorMetadata(const MosswickNote& note)
+{
+    QMap<QString, QString> metadata;
+    metadata.insert(QStringLiteral("noteId"), uuidText(note.id()));
+    metadata.insert(QStringLiteral("title"), note.title());
+    if (const auto projectId = note.projectId())
+        metadata.insert(QStringLiteral("projectId"), uuidText(*projectId));
+    if (!note.projectName().isEmpty())
+        metadata.insert(QStringLiteral("projectName"), note.projectName());
+    if (const auto clientId = note.clientId())
+        metadata.insert(QStringLiteral("clientId"), uuidText(*clientId));
+    if (!note.clientName().isEmpty())
+        metadata.insert(QStringLiteral("clientName"), note.clientName());
+    return metadata;
+}
+
+void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
+{
+    if (note->content().isEmpty()) {
+        // An emptied note must not stay findable by what it used to say.
+        try {
+            m_vectorDB.deleteCategory(note->vectorCategory());
+        } catch (const std::exception& error) {
+            logLine(QStringLiteral("Failed to index note: ") + QString::fromUtf8(error.what()));
+        }
+        return;
+    }
+    setIsIndexing(true);
+    try {
+        m_vectorDB.deleteCategory(note->vectorCategory());
+        const QStringList chunks = chunkText(vectorText(*note), chunkLength);
+        const auto metadata = vectorMetadata(*note);
+        for (const QString& chunk : chunks)
+            m_vectorDB.addDocument(chunk, note->vectorCategory(), metadata);
+        note->setIsIndexed(true);
+        save();
+        logLine(QStringLiteral("Indexed note %1 with %2 chunks").arg(uuidText(note->id())).arg(chunks.size()));
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("Failed to index note: ") + QString::fromUtf8(error.what()));
+    }
+    setIsIndexing(false);
+}
+
+QCoro::Task<void> NoteService::indexNote(std::shared_ptr<MosswickNote> note)
+{
+    indexNow(note);
+    co_return;
+}
+
+QCoro::Task<void> NoteService::indexAllNotes()
+{
+    setIsIndexing(true);
+    QList<std::shared_ptr<MosswickNote>> pending;
+    for (const auto& note : fetchNotes()) {
+        if (!note->isIndexed() && !note->content().isEmpty())
+            pending.append(note);
+    }
+    for (const auto& note : pending)
+        indexNow(note);
+    logLine(QStringLiteral("Indexed %1 notes").arg(pending.size()));
+    setIsIndexing(false);
+    co_return;
+}
+
+QList<std::shared_ptr<MosswickNote>> NoteService::fetchNotes()
+{
+    try {
+        return DataController::shared().mainContext().fetch<MosswickNote>(
+            FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
+    } catch (const StoreError& error) {
+        logLine(QStringLiteral("Failed to fetch notes: ") + error.description());
+        return {};
+    }
+}
+
+void NoteService::save()
+{
+    try {
+        DataController::shared().mainContext().save();
+    } catch (const StoreError& error) {
+        logLine(QStringLiteral("Failed to save: ") + error.description());
+    }
+}
+
+}  // namespace tanvo

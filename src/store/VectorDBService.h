@@ -1,0 +1,150 @@
+#pragma once
+
+// The one way into the vector store: embeds texts, creates, changes and deletes
+// `VectorDocument` records in the application's object store, lists and counts them, runs the
+// hybrid search (cosine similarity of sentence embeddings plus a keyword bonus) and builds
+// prompt context from its hits.
+//
+// Main thread only. Every operation works on the main data context of the shared data store
+// (`DataController::shared().mainContext()`, taken at each use), or of the context given to
+// the constructor, and saves it. Operations throw `VectorDBError` for the store's own errors
+// and pass the object store's `StoreError` on unchanged.
+//
+// Searches read an in-memory index of the stored documents, loaded from the context on first
+// use and kept in step with this service's own writes; any other save that changes
+// `VectorDocument` records (delete-all, erase-all) makes the next search reload it.
+
+#include "models/VectorDocument.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tanvo {
+
+class DataContext;
+class SentenceEmbedding;
+class VectorIndex;
+
+class VectorDBService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int documentCount READ documentCount NOTIFY documentCountChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+
+public:
+    using ContextProvider = std::function<DataContext&()>;
+    using Metadata = QMap<QString, QString>;
+
+    // The store's limits and texts.
+    static constexpr int candidateLimit = 200;
+    static constexpr int bookCategoryLimit = 50;
+    static constexpr int otherCategoryMinimum = 10;
+    static constexpr double semanticMarkThreshold = 0.1;
+    static constexpr double keywordBase = 0.3;
+    static constexpr double keywordShare = 0.2;
+    static const QStringList& keywordStopWords();
+    static const QString& contextIntroduction();
+
+    // `embedding` is the sentence embedding model (nullptr: none, every add then fails with
+    // embeddingNotAvailable and searches score keywords alone). `context` gives the data
+    // context of each operation; by default the shared data store's main context.
+    explicit VectorDBService(std::shared_ptr<const SentenceEmbedding> embedding,
+                             ContextProvider context = {}, QObject* parent = nullptr);
+    ~VectorDBService() override;
+
+    // The application's instance with the built-in English `SentenceEmbedder`.
+    static VectorDBService& shared();
+
+    const SentenceEmbedding* embedding() const { return m_embedding.get(); }
+    bool isAvailable() const { return m_embedding != nullptr; }
+    std::optional<std::vector<double>> embedText(const QString& text) const;
+
+    int documentCount() const { return m_documentCount; }
+    QString statusMessage() const { return m_statusMessage; }
+
+    // Writing. Each saves the context; a failed save leaves its changes pending in the context.
+    QUuid addDocument(const QString& text, const QString& category, const std::optional<Metadata>& metadata = std::nullopt);
+    // One save for the whole batch; texts without a vector are skipped (and have no identifier).
+    QList<QUuid> addDocuments(const QStringList& texts, const QString& category);
+    void updateDocument(const QUuid& id, const QString& text);
+    // Deletes the first document whose text equals `text` exactly.
+    void deleteDocument(const QString& text);
+    void deleteDocumentWithID(const QUuid& id);
+    // Deletes every document whose category equals `category` exactly; returns how many.
+    int deleteCategory(const QString& category);
+    void clearAll();
+
+    // Listings (score 1.0).
+    std::optional<VectorSearchResult> fetchDocument(const QUuid& id);
+    // The text-to-text metadata a document was stored with; nothing for an unknown document or
+    // one stored without metadata.
+    std::optional<Metadata> metadataOfDocument(const QUuid& id);
+    // Newest first; without a category at most 1000.
+    QList<VectorSearchResult> allDocuments(const std::optional<QString>& category = std::nullopt);
+    int countInCategory(const QString& category);
+    // Distinct non-empty categories in code-point order.
+    QStringList allCategories();
+    // Distinct categories beginning with `prefix`; empty when the store cannot be read.
+    QStringList categoriesWithPrefix(const QString& prefix);
+
+    // Chat messages as (role, content); "system" messages and contents of 20 characters or fewer
+    // are left out; each is stored as "[Role]: content" under `category` ("chat" when none).
+    void indexChatMessages(const QList<QPair<QString, QString>>& messages, const std::optional<QString>& category = std::nullopt);
+    int deleteChatSession(const QString& chatId);
+
+    // Hybrid search: at most `limit` hits scoring at least `minimumScore` (0...1), best first;
+    // equal scores keep the store's order. Only documents of exactly `category` when given.
+    // Above 200 matching documents a sampled pool of 200 is scored: up to 50 of the newest of
+    // every "book:" category, then the newest of the others, the category with the newest
+    // document first.
+    QList<VectorSearchResult> hybridSearch(const QString& query, int limit, const std::optional<QString>& category,
+                                           double minimumScore);
+    QList<VectorSearchResult> searchAll(const QString& query);
+    QList<VectorSearchResult> searchChatSession(const QString& query, const std::optional<QString>& chatId = std::nullopt);
+    std::optional<VectorSearchResult> findBestMatch(const QString& query, const std::optional<QString>& category = std::nullopt);
+    // The hits as one text: "(relative date) text" pieces separated by a blank line.
+    std::optional<QString> contextForQuery(const QString& query, int limit, const std::optional<QString>& category,
+                                           double minimumScore);
+    // The system prompt with the context of the three best hits (minimum 0.4) appended after
+    // `contextIntroduction()`, or unchanged without hits; and the query unchanged.
+    QPair<QString, QString> augmentPrompt(const QString& query, const QString& systemPrompt,
+                                          const std::optional<QString>& category = std::nullopt);
+    // At most five distinct lower-case words of three letters or more that are not stop words,
+    // in query order.
+    static QStringList extractKeywords(const QString& query);
+
+signals:
+    void documentCountChanged();
+    void statusMessageChanged();
+
+private:
+    DataContext& context();
+    VectorIndex& index(DataContext& context);
+    // Saves the context; the index keeps its state only when the save succeeds.
+    void save(DataContext& context);
+    void setDocumentCount(int count, bool alwaysNotify);
+    bool isIndexCurrent(DataContext& context) const;
+
+    std::shared_ptr<const SentenceEmbedding> m_embedding;
+    ContextProvider m_contextProvider;
+    int m_documentCount = 0;
+    QString m_statusMessage;
+
+    std::unique_ptr<VectorIndex> m_index;
+    QPointer<DataContext> m_indexContext;
+    QMetaObject::Connection m_changesConnection;
+    bool m_indexStale = true;
+    bool m_isSaving = false;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,137 @@
+// The chat template renderer: the Qwen template on typical conversations (table of cases),
+// the Jinja features templates lean on, and errors with their line.
+
+#include "QwenTemplate.h"
+
+#include "ai/runtime/ChatTemplate.h"
+#include "ai/runtime/EngineError.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo::runtime;
+using namespace tanvo::runtime::test;
+
+TEST(ChatTemplate, RendersQwenConversations) {
+    struct Case {
+        const char* name;
+        std::vector<ChatMessage> messages;
+        ChatTemplateOptions options;
+        std::string expected;
+    };
+    ChatTemplateOptions noThinking;
+    noThinking.extraContext["enable_thinking"] = false;
+    ChatTemplateOptions noPrompt;
+    noPrompt.addGenerationPrompt = false;
+    ChatTemplateOptions withTools;
+    withTools.toolsJson = {R"({"type": "function", "function": {"name": "now", "parameters": {}}})"};
+    const Case cases[] = {
+        {"system and user",
+         {{"system", "Be brief."}, {"user", "Hi"}},
+         {},
+         "<|im_start|>system\nBe brief.<|im_end|>\n<|im_start|>user\nHi<|im_end|>\n<|im_start|>assistant\n"},
+        {"thinking off",
+         {{"user", "Hi"}},
+         noThinking,
+         "<|im_start|>user\nHi<|im_end|>\n<|im_start|>assistant\n<think>\n\n</think>\n\n"},
+        {"earlier reasoning is dropped",
+         {{"user", "A"}, {"assistant", "<think>\nwhy\n</think>\n\nB"}, {"user", "C"}},
+         noPrompt,
+         "<|im_start|>user\nA<|im_end|>\n<|im_start|>assistant\nB<|im_end|>\n<|im_start|>user\nC<|im_end|>\n"},
+        {"last reasoning is kept",
+         {{"user", "A"}, {"assistant", "<think>why</think>B"}},
+         noPrompt,
+         "<|im_start|>user\nA<|im_end|>\n<|im_start|>assistant\n<think>\nwhy\n</think>\n\nB<|im_end|>\n"},
+        {"tool responses are grouped",
+         {{"user", "time?"}, {"assistant", "calling"}, {"tool", "12:00"}, {"tool", "UTC"}},
+         noPrompt,
+         "<|im_start|>user\ntime?<|im_end|>\n<|im_start|>assistant\ncalling<|im_end|>\n<|im_start|>user\n<tool_response>\n"
+         "12:00\n</tool_response>\n<tool_response>\nUTC\n</tool_response><|im_end|>\n"},
+        {"tools",
+         {{"user", "x"}},
+         withTools,
+         "<|im_start|>system\n# Tools\n\nYou may call one or more functions to assist with the user query.\n\nYou are "
+         "provided with function signatures within <tools></tools> XML tags:\n<tools>\n{\"type\": \"function\", "
+         "\"function\": {\"name\": \"now\", \"parameters\": {}}}\n</tools>\n\nFor each function call, return a json object "
+         "with function name and arguments within <tool_call></tool_call> XML tags:\n<tool_call>\n{\"name\": "
+         "<function-name>, \"arguments\": <args-json-object>}\n</tool_call><|im_end|>\n<|im_start|>user\nx<|im_end|>\n"
+         "<|im_start|>assistant\n"},
+    };
+    ChatTemplate chatTemplate(qwenChatTemplate());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chatTemplate.render(c.messages, c.options), c.expected);
+    }
+}
+
+TEST(ChatTemplate, UnknownRoleRaisesTheTemplatesMessage) {
+    ChatTemplate chatTemplate(qwenChatTemplate());
+    try {
+        chatTemplate.render({{"narrator", "x"}});
+        FAIL() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.kind(), EngineError::Kind::templateError);
+        EXPECT_NE(std::string(error.what()).find("Unexpected message role: narrator"), std::string::npos) << error.what();
+    }
+}
+
+TEST(ChatTemplate, JinjaFeatures) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"{{ 'a' ~ 1 ~ none }}", "a1None"},
+        {"{{ [1, 2, 3] | join('-') }}|{{ [3, 1] | length }}|{{ 'AbC' | lower }}|{{ 'x' | upper }}", "1-2-3|2|abc|X"},
+        {"{{ '  t  ' | trim }}|{{ 'a,b,,c'.split(',') | length }}|{{ 'hello'[1:3] }}|{{ 'abc'[::-1] }}", "t|4|el|cba"},
+        {"{% for x in [1,2,3] %}{{ loop.index }}{% if not loop.last %},{% endif %}{% endfor %}", "1,2,3"},
+        {"{% for x in [1,2,3,4] if x is even %}{{ x }}{% else %}none{% endfor %}", "24"},
+        {"{% for x in [] %}{{ x }}{% else %}empty{% endfor %}", "empty"},
+        {"{% set ns = namespace(n=0) %}{% for x in [5,6] %}{% set ns.n = ns.n + x %}{% endfor %}{{ ns.n }}", "11"},
+        {"{% macro greet(name, mark='!') %}Hi {{ name }}{{ mark }}{% endmacro %}{{ greet('Ann') }} {{ greet('Bo', '?') }}",
+         "Hi Ann! Hi Bo?"},
+        {"{{ 7 // 2 }} {{ -7 // 2 }} {{ 7 % 3 }} {{ 1 / 2 }} {{ 2 * 3 + 1 }}", "3 -4 1 0.5 7"},
+        {"{{ x is defined }} {{ x | default('d') }} {{ 'b' in 'abc' }} {{ 3 not in [1] }}", "False d True True"},
+        {"{{ {'b': 1, 'a': [true, 2.5, 'q\"']} | tojson }}", "{\"b\": 1, \"a\": [true, 2.5, \"q\\\"\"]}"},
+        {"{% set d = {'k': 'v'} %}{% for key, value in d.items() %}{{ key }}={{ value }}{% endfor %}", "k=v"},
+        {"{{ 'yes' if 1 > 2 else 'no' }}", "no"},
+        {"a\n  {% if true %}\nb\n  {% endif %}\nc", "a\nb\nc"},
+        {"x  {{- ' y ' -}}  z", "x y z"},
+        {"{# comment #}q", "q"},
+        {"{% set t %}in{{ 1 }}{% endset %}[{{ t }}]", "[in1]"},
+        {"{% for i in range(3) %}{% if i == 1 %}{% continue %}{% endif %}{{ i }}{% endfor %}", "02"},
+        {"{{ [{'r': 'a'}, {'r': 'b'}] | selectattr('r', 'equalto', 'b') | list | length }}", "1"},
+        {"{{ [{'r': 'a'}, {'r': 'b'}] | map(attribute='r') | join }}", "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        try {
+            EXPECT_EQ(ChatTemplate(c.source).render({}), c.expected);
+        } catch (const EngineError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST(ChatTemplate, SyntaxErrorsNameTheLine) {
+    struct Case {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"line one\n{% if x %}\nno end", "endif"},
+        {"{{ 'open", "never closed"},
+        {"a\nb\n{% frobnicate %}", "line 3"},
+        {"{{ 1 + }}", "expected a value"},
+        {"{{ x | nosuchfilter }}", "unknown filter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        try {
+            ChatTemplate(c.source).render({});
+            ADD_FAILURE() << "no error";
+        } catch (const EngineError& error) {
+            EXPECT_EQ(error.kind(), EngineError::Kind::templateError);
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+        }
+    }
+}

@@ -1,0 +1,176 @@
+// Quantized formats and kernels: quantize -> dequantize round trips at each bit width, and every
+// SIMD kernel against its scalar version on the same data (with block edges and odd lengths).
+// To add a case, add a row to the tables below.
+
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/QuantizedFormat.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace tanvo::runtime;
+
+namespace {
+
+std::vector<float> randomValues(std::size_t count, unsigned seed, float spread = 1.0f) {
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal(0.0f, spread);
+    std::vector<float> values(count);
+    for (auto& v : values) v = normal(generator);
+    return values;
+}
+
+struct SchemeCase {
+    int bits;
+    int groupSize;
+    int columns;
+};
+
+const SchemeCase schemeCases[] = {
+    {4, 64, 128}, {4, 32, 96}, {4, 128, 256}, {6, 64, 192}, {6, 32, 64}, {8, 64, 128}, {8, 32, 160}, {8, 128, 128},
+};
+
+}  // namespace
+
+TEST(QuantizedFormat, RoundTripStaysWithinHalfAStep) {
+    for (const auto& row : schemeCases) {
+        SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
+        const int rows = 5;
+        auto values = randomValues(std::size_t(rows) * row.columns, 7);
+        QuantizationScheme scheme{row.bits, row.groupSize};
+        ASSERT_TRUE(isSupportedScheme(scheme, row.columns));
+        auto matrix = quantizeMatrix(values.data(), rows, row.columns, scheme);
+        EXPECT_EQ(int(matrix.ownedPacked.size()), rows * row.columns * row.bits / 32);
+        auto restored = dequantizeMatrix(matrix);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < row.columns; ++c) {
+                float step = matrix.rowScaleBias(r)[2 * (c / row.groupSize)];
+                float error = std::fabs(restored[std::size_t(r) * row.columns + c] - values[std::size_t(r) * row.columns + c]);
+                ASSERT_LE(error, step * 0.5f + 1e-6f) << "row " << r << " column " << c;
+            }
+        // The extremes of each group are represented exactly (up to float rounding).
+        for (int g = 0; g < row.columns / row.groupSize; ++g) {
+            const float* group = values.data() + g * row.groupSize;
+            float low = *std::min_element(group, group + row.groupSize);
+            float restoredLow = *std::min_element(restored.begin() + g * row.groupSize,
+                                                  restored.begin() + (g + 1) * row.groupSize);
+            EXPECT_NEAR(restoredLow, low, 1e-5f);
+        }
+    }
+}
+
+TEST(QuantizedFormat, SixBitValuesStraddleWordBoundaries) {
+    // 16 six-bit values fill exactly three words; value 5 spans bits 30..35.
+    std::vector<std::uint32_t> words(3, 0);
+    std::vector<float> scales(1), biases(1);
+    std::vector<float> values(32);
+    for (int i = 0; i < 32; ++i) values[i] = float(i % 64);
+    values[0] = 0;
+    values[31] = 63;
+    std::vector<std::uint32_t> packed(6);
+    quantizeRow(values.data(), 32, {6, 32}, packed.data(), scales.data(), biases.data());
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(quantizedValue(packed.data(), i, 6), unsigned(std::lround(values[i])));
+}
+
+TEST(QuantizedFormat, UnsupportedSchemesAreRejected) {
+    EXPECT_FALSE(isSupportedScheme({4, 64}, 96));   // columns not a multiple of the group
+    EXPECT_FALSE(isSupportedScheme({4, 48}, 96));   // group not a multiple of 32
+    EXPECT_FALSE(isSupportedScheme({9, 64}, 128));  // more than 8 bits
+    EXPECT_TRUE(isSupportedScheme({6, 64}, 128));
+}
+
+TEST(Kernels, SimdMatchesScalar) {
+    const KernelTable* fast = avx2Kernels();
+    if (!fast) GTEST_SKIP() << "this CPU has no AVX2/FMA";
+    const KernelTable& scalar = scalarKernels();
+    for (int n : {1, 7, 8, 15, 31, 33, 64, 100, 257}) {
+        SCOPED_TRACE("length " + std::to_string(n));
+        auto a = randomValues(n, 1), b = randomValues(n, 2);
+        EXPECT_NEAR(fast->dot(a.data(), b.data(), n), scalar.dot(a.data(), b.data(), n), 1e-4f * n);
+        auto y1 = b, y2 = b;
+        fast->axpy(0.5f, a.data(), y1.data(), n);
+        scalar.axpy(0.5f, a.data(), y2.data(), n);
+        for (int i = 0; i < n; ++i) ASSERT_NEAR(y1[i], y2[i], 1e-6f);
+        auto weight = randomValues(n, 3);
+        std::vector<float> o1(n), o2(n);
+        fast->rmsNorm(a.data(), weight.data(), 1e-6f, n, o1.data());
+        scalar.rmsNorm(a.data(), weight.data(), 1e-6f, n, o2.data());
+        for (int i = 0; i < n; ++i) ASSERT_NEAR(o1[i], o2[i], 1e-4f);
+    }
+    for (const auto& row : schemeCases) {
+        SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
+        QuantizationScheme scheme{row.bits, row.groupSize};
+        auto values = randomValues(std::size_t(row.columns) * 3, 11);
+        auto matrix = quantizeMatrix(values.data(), 3, row.columns, scheme);
+        auto x = randomValues(row.columns, 12);
+        std::vector<float> groupSums(row.columns / row.groupSize, 0);
+        for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
+        std::vector<float> preparedFast(row.columns), preparedScalar(row.columns);
+        fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data());
+        scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data());
+        auto dense = dequantizeMatrix(matrix);
+        for (int r = 0; r < 3; ++r) {
+            float expected = 0;
+            for (int c = 0; c < row.columns; ++c) expected += dense[std::size_t(r) * row.columns + c] * x[c];
+            float viaScalar = scalar.quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedScalar.data(),
+                                                  groupSums.data(), row.columns, scheme);
+            float viaFast = fast->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedFast.data(),
+                                               groupSums.data(), row.columns, scheme);
+            EXPECT_NEAR(viaScalar, expected, 1e-3f);
+            EXPECT_NEAR(viaFast, expected, 1e-3f);
+            float pair[2];
+            const int other = (r + 1) % 3;
+            fast->quantizedDotPair(matrix.row(r), matrix.row(other), matrix.rowScaleBias(r), matrix.rowScaleBias(other),
+                                   preparedFast.data(), groupSums.data(), row.columns, scheme, pair);
+            EXPECT_NEAR(pair[0], viaFast, 1e-5f);
+            EXPECT_NEAR(pair[1], fast->quantizedDot(matrix.row(other), matrix.rowScaleBias(other), preparedFast.data(),
+                                                    groupSums.data(), row.columns, scheme), 1e-5f);
+            std::vector<float> rowFast(row.columns), rowScalar(row.columns);
+            fast->dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowFast.data());
+            scalar.dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowScalar.data());
+            for (int c = 0; c < row.columns; ++c) ASSERT_NEAR(rowFast[c], rowScalar[c], 1e-6f) << c;
+        }
+    }
+}
+
+TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
+    ThreadPool pool(4);
+    const int rows = 67, columns = 128;
+    auto values = randomValues(std::size_t(rows) * columns, 21);
+    struct Case {
+        const char* name;
+        int bits;
+        int tokens;
+    };
+    const Case cases[] = {{"dense 1", 0, 1}, {"dense 5", 0, 5}, {"4-bit 1", 4, 1}, {"4-bit 2", 4, 2},
+                          {"4-bit 9", 4, 9}, {"6-bit 1", 6, 1}, {"8-bit 3", 8, 3}, {"8-bit 16", 8, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightMatrix w;
+        w.rows = rows;
+        w.columns = columns;
+        std::vector<float> reference;
+        if (c.bits) {
+            w.quantized = quantizeMatrix(values.data(), rows, columns, {c.bits, 64});
+            reference = dequantizeMatrix(w.quantized);
+        } else {
+            w.dense = values;
+            reference = values;
+        }
+        w.bias = randomValues(rows, 5);
+        auto x = randomValues(std::size_t(c.tokens) * columns, 22);
+        std::vector<float> y(std::size_t(c.tokens) * rows);
+        matmul(w, x.data(), c.tokens, y.data(), pool);
+        for (int t = 0; t < c.tokens; ++t)
+            for (int r = 0; r < rows; ++r) {
+                double expected = w.bias[r];
+                for (int k = 0; k < columns; ++k)
+                    expected += double(reference[std::size_t(r) * columns + k]) * x[std::size_t(t) * columns + k];
+                ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3) << "token " << t << " row " << r;
+            }
+    }
+}

@@ -1,0 +1,424 @@
+// The update check and the archive download against a real HTTP server on 127.0.0.1: what the
+// views would show (the service's properties) and what lands in the private download folder.
+
+#include "integrations/UpdateService.h"
+#include "platform/Dates.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+#include "UpdateTestServer.h"
+#include "UpdateTestTrees.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace tanvo {
+namespace {
+
+using test::UpdateTestServer;
+using ArchiveMode = UpdateTestServer::ArchiveMode;
+
+const QString verificationFailed = QStringLiteral("Update verification failed. The download may be corrupted.");
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10'000)
+{
+    return QTest::qWaitFor(condition, milliseconds);
+}
+
+class UpdateServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = test::makeTemporaryFolder(QStringLiteral("updater"));
+        m_settings = std::make_unique<UserDefaults>(m_folder + QStringLiteral("/defaults.sqlite"));
+        m_settings->setValue(QString::fromLatin1(UpdateService::manifestAddressKey), m_server.manifestAddress());
+        m_archive = randomBytes(512 * 1024);
+    }
+
+    void TearDown() override { Dates::setNowForTesting(std::nullopt); }
+
+    UpdateService::Configuration configuration() const
+    {
+        UpdateService::Configuration configuration;
+        configuration.settings = m_settings.get();
+        configuration.downloadFolder = downloadFolder();
+        configuration.currentVersion = QStringLiteral("1.4.0");
+        configuration.currentBuild = QStringLiteral("140");
+        configuration.systemVersion = QStringLiteral("12.4");
+        configuration.allowInsecureLoopbackForTesting = true;
+        return configuration;
+    }
+
+    QString downloadFolder() const { return m_folder + QStringLiteral("/Updates"); }
+    QString archivePath() const { return downloadFolder() + QStringLiteral("/Tanvo-Update.tar.gz"); }
+
+    UpdateManifest release(const QString& version = QStringLiteral("1.5.0"), qint64 build = 150) const
+    {
+        return UpdateManifest{version, build, m_server.archiveAddress(), QStringLiteral("Faster summaries."),
+                              QStringLiteral("12"), test::sha256Hex(m_archive)};
+    }
+
+    void serve(const UpdateManifest& manifest, ArchiveMode mode = ArchiveMode::Whole)
+    {
+        m_server.setManifest(manifest.encode());
+        m_server.setArchive(m_archive, mode);
+    }
+
+    // Runs one check to its end and waits for the download it started, if any, to end.
+    void checkAndWait(UpdateService& service)
+    {
+        QCoro::waitFor(service.fetchManifest());
+        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+    }
+
+    UpdateTestServer m_server;
+    QString m_folder;
+    std::unique_ptr<UserDefaults> m_settings;
+    QByteArray m_archive;
+};
+
+TEST_F(UpdateServiceTest, NewerReleaseIsDownloadedAndKeptOnlyWhenItsDigestMatches)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(const QString&)> digest;
+        bool verified;
+    };
+    const Case cases[] = {
+        {"lower-case digest", [](const QString& digest) { return digest; }, true},
+        {"upper-case digest", [](const QString& digest) { return digest.toUpper(); }, true},
+        {"digest with a trailing newline", [](const QString& digest) { return digest + u'\n'; }, false},
+        {"digest with a prefix", [](const QString& digest) { return QStringLiteral("sha256:") + digest; }, false},
+        {"empty digest", [](const QString&) { return QString(); }, false},
+        {"digest of other bytes", [](const QString&) { return test::sha256Hex("other"); }, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(downloadFolder()).removeRecursively();
+        UpdateManifest manifest = release();
+        manifest.sha256 = row.digest(manifest.sha256);
+        serve(manifest);
+        UpdateService service(configuration());
+        QSignalSpy progress(&service, &UpdateService::downloadProgressChanged);
+
+        QCoro::waitFor(service.fetchManifest());
+        EXPECT_TRUE(service.updateAvailable());
+        EXPECT_EQ(service.latestVersion(), u"1.5.0");
+        EXPECT_EQ(service.releaseNotes(), u"Faster summaries.");
+        EXPECT_TRUE(service.isDownloading());
+        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+
+        EXPECT_EQ(service.isReadyToInstall(), row.verified);
+        EXPECT_EQ(QFileInfo::exists(archivePath()), row.verified);
+        EXPECT_FALSE(QFileInfo::exists(archivePath() + QStringLiteral(".part")));
+        EXPECT_GE(progress.count(), 1);
+        EXPECT_DOUBLE_EQ(service.downloadProgress(), 1.0);
+        EXPECT_EQ(service.downloadTask(), nullptr);
+        if (row.verified) {
+            EXPECT_FALSE(service.errorMessage());
+            EXPECT_EQ(service.downloadedDMGPath(), archivePath());
+            EXPECT_EQ(test::readTreeFile(archivePath()), m_archive);
+        } else {
+            EXPECT_EQ(service.errorMessage(), verificationFailed);
+            EXPECT_FALSE(service.downloadedDMGPath());
+        }
+        // Private to the user: the archive, the script and its log live here.
+        EXPECT_EQ(QFileInfo(downloadFolder()).permissions() & 0x0077, 0);
+    }
+}
+
+TEST_F(UpdateServiceTest, ReleaseThatIsNotNewerOrNeedsANewerSystemIsNotDownloaded)
+{
+    UpdateService service(configuration());
+    serve(release());
+    checkAndWait(service);
+    ASSERT_TRUE(service.isReadyToInstall());
+
+    struct Case {
+        const char* name;
+        UpdateManifest manifest;
+        const char* logLine;
+    };
+    UpdateManifest needsNewerSystem = release(QStringLiteral("1.6.0"), 160);
+    needsNewerSystem.minOSVersion = QStringLiteral("12.5");
+    const Case cases[] = {
+        {"older release", release(QStringLiteral("1.3.9"), 139), "newer=false, meetsOS=true"},
+        {"same release", release(QStringLiteral("1.4"), 140), "newer=false"},
+        {"newer release for a newer system", needsNewerSystem,
+         "UpdateService: Skipping update — minOSVersion 12.5 not met by current OS."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        serve(row.manifest);
+        const int downloadsBefore = m_server.archiveRequests();
+        LogCapture log;
+        QCoro::waitFor(service.fetchManifest());
+        EXPECT_TRUE(log.contains(QString::fromUtf8(row.logLine))) << log.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(service.updateAvailable());
+        EXPECT_FALSE(service.isDownloading());
+        EXPECT_EQ(m_server.archiveRequests(), downloadsBefore);
+        // The release found earlier stays described, and its archive stays ready.
+        EXPECT_EQ(service.latestVersion(), u"1.5.0");
+        EXPECT_EQ(service.releaseNotes(), u"Faster summaries.");
+        EXPECT_TRUE(service.isReadyToInstall());
+        EXPECT_EQ(service.manifest(), row.manifest);
+    }
+}
+
+TEST_F(UpdateServiceTest, TransferEndings)
+{
+    struct Case {
+        const char* name;
+        ArchiveMode mode;
+        bool ready;
+        const char* messagePrefix;  // nullptr: no message
+        bool progressReported;
+    };
+    const Case cases[] = {
+        {"no content length", ArchiveMode::NoLength, true, nullptr, false},
+        {"truncated transfer", ArchiveMode::Truncated, false, "Download failed: ", true},
+        {"error page for the archive", ArchiveMode::NotFound, false,
+         "Update verification failed. The download may be corrupted.", true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(downloadFolder()).removeRecursively();
+        serve(release(), row.mode);
+        UpdateService service(configuration());
+        checkAndWait(service);
+        EXPECT_EQ(service.isReadyToInstall(), row.ready);
+        EXPECT_EQ(QFileInfo::exists(archivePath()), row.ready);
+        EXPECT_FALSE(QFileInfo::exists(archivePath() + QStringLiteral(".part")));
+        if (row.messagePrefix) {
+            EXPECT_TRUE(service.errorMessageText().startsWith(QString::fromUtf8(row.messagePrefix)))
+                << service.errorMessageText().toStdString();
+        } else {
+            EXPECT_FALSE(service.errorMessage());
+        }
+        EXPECT_EQ(service.downloadProgress() > 0, row.progressReported);
+    }
+}
+
+TEST_F(UpdateServiceTest, CancelledTransferEndsTheDownloadSilently)
+{
+    serve(release(), ArchiveMode::Stalled);
+    UpdateService service(configuration());
+    QCoro::waitFor(service.fetchManifest());
+    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled() && service.downloadProgress() > 0; }));
+    ASSERT_NE(service.downloadTask(), nullptr);
+
+    service.downloadTask()->abort();
+    EXPECT_FALSE(service.isDownloading());
+    EXPECT_FALSE(service.isReadyToInstall());
+    EXPECT_FALSE(service.errorMessage());
+    EXPECT_EQ(service.downloadTask(), nullptr);
+    EXPECT_TRUE(QDir(downloadFolder()).entryList(QDir::Files).isEmpty());
+
+    // Not stuck in "downloading": the next check downloads again.
+    m_server.release();
+    serve(release());
+    checkAndWait(service);
+    EXPECT_TRUE(service.isReadyToInstall());
+    EXPECT_EQ(m_server.archiveRequests(), 2);
+}
+
+TEST_F(UpdateServiceTest, TransferThatStopsMovingTimesOut)
+{
+    serve(release(), ArchiveMode::Stalled);
+    UpdateService::Configuration shortTimeout = configuration();
+    shortTimeout.downloadTimeoutMs = 300;
+    UpdateService service(shortTimeout);
+    checkAndWait(service);
+    EXPECT_EQ(service.errorMessage(), u"Download failed: The request timed out.");
+    EXPECT_FALSE(service.isReadyToInstall());
+    EXPECT_TRUE(QDir(downloadFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(UpdateServiceTest, CheckOnDemandDuringADownloadKeepsTheDownloadVerifiable)
+{
+    serve(release(), ArchiveMode::Stalled);
+    UpdateService service(configuration());
+    QCoro::waitFor(service.fetchManifest());
+    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled(); }));
+
+    // The new check fails, so no manifest is held when the download ends.
+    m_server.setManifest("upstream unavailable", 503);
+    service.checkForUpdates();
+    EXPECT_FALSE(service.manifest());
+    EXPECT_FALSE(service.updateAvailable());
+    EXPECT_TRUE(service.isDownloading());
+    ASSERT_TRUE(waitUntil([&] { return m_server.manifestRequests() == 2; }));
+
+    m_server.release();
+    ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+    EXPECT_TRUE(service.isReadyToInstall());
+    EXPECT_FALSE(service.errorMessage());
+    EXPECT_EQ(test::readTreeFile(archivePath()), m_archive);
+    EXPECT_EQ(m_server.archiveRequests(), 1);
+}
+
+TEST_F(UpdateServiceTest, CheckOnDemandDropsAReadyArchiveAndDownloadsAgain)
+{
+    serve(release());
+    UpdateService service(configuration());
+    checkAndWait(service);
+    ASSERT_TRUE(service.isReadyToInstall());
+
+    // A leftover archive is replaced by the new download.
+    m_archive = randomBytes(64 * 1024);
+    serve(release());
+    service.checkForUpdates();
+    EXPECT_FALSE(service.isReadyToInstall());
+    EXPECT_FALSE(service.downloadedDMGPath());
+    ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }));
+    EXPECT_EQ(test::readTreeFile(archivePath()), m_archive);
+    EXPECT_EQ(m_server.archiveRequests(), 2);
+}
+
+TEST_F(UpdateServiceTest, FailedChecksAreOnlyLogged)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        int status;
+        QString logLine;
+    };
+    QByteArray longBody(400, 'x');
+    QByteArray cutInsideCharacter = QByteArray(299, 'a') + "\xC3\xA9";  // "é" split by the 300-byte cut
+    const Case cases[] = {
+        {"not found", "nothing here", 404,
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 404. Body preview: nothing here")},
+        {"long error page", longBody, 500,
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 500. Body preview: ") + QString(300, u'x')},
+        {"cut inside a character", cutInsideCharacter, 502,
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 502. Body preview: <binary>")},
+        {"build as text", R"({"version":"9","build":"42","dmgURL":"u","releaseNotes":"","minOSVersion":"","sha256":""})",
+         200, QStringLiteral("UpdateService: Failed to decode manifest: ")},
+        {"not JSON", "<html>maintenance</html>", 200,
+         QStringLiteral(". Response: <html>maintenance</html>")},
+    };
+    serve(release());
+    UpdateService service(configuration());
+    checkAndWait(service);
+    const auto heldManifest = service.manifest();
+    const auto lastCheck = service.lastCheckDate();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        m_server.setManifest(row.body, row.status);
+        LogCapture log;
+        QSignalSpy available(&service, &UpdateService::updateAvailableChanged);
+        QCoro::waitFor(service.fetchManifest());
+        EXPECT_TRUE(log.contains(row.logLine)) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(available.count(), 0);
+        EXPECT_TRUE(service.updateAvailable());
+        EXPECT_EQ(service.manifest(), heldManifest);
+        EXPECT_EQ(service.lastCheckDate(), lastCheck);
+        EXPECT_FALSE(service.errorMessage());
+    }
+}
+
+TEST_F(UpdateServiceTest, AddressesThatAreNotUsedAreLogged)
+{
+    struct Case {
+        const char* name;
+        QString address;
+        bool allowLoopback;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"plain http outside tests", m_server.manifestAddress(), false,
+         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: ") + m_server.manifestAddress()},
+        {"http on another host", QStringLiteral("http://localhost/update.json"), true,
+         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: http://localhost/update.json")},
+        {"malformed", QStringLiteral("https://exa mple.test/update.json"), true,
+         QStringLiteral("UpdateService: Manifest URL is malformed: https://exa mple.test/update.json")},
+        {"nothing listening", QStringLiteral("http://127.0.0.1:1/update.json"), true,
+         QStringLiteral("UpdateService: Network error: ")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        m_settings->setValue(QString::fromLatin1(UpdateService::manifestAddressKey), row.address);
+        UpdateService::Configuration settings = configuration();
+        settings.allowInsecureLoopbackForTesting = row.allowLoopback;
+        UpdateService service(settings);
+        LogCapture log;
+        QCoro::waitFor(service.fetchManifest());
+        EXPECT_TRUE(log.contains(QStringLiteral("UpdateService: Fetching manifest from ") + row.address));
+        EXPECT_TRUE(log.contains(row.logLine)) << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(m_server.manifestRequests(), 0);
+    }
+}
+
+TEST_F(UpdateServiceTest, LaunchCheckIsSkippedWithinFourHoursOfASuccessfulOne)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    Dates::setNowForTesting(start);
+    serve(release(QStringLiteral("1.0"), 1));
+    UpdateService service(configuration());
+    const auto requestsAfter = [&](auto action) {
+        const int before = m_server.manifestRequests();
+        action();
+        // Any request is sent at once; give one the time to arrive.
+        waitUntil([&] { return m_server.manifestRequests() > before; }, 500);
+        waitUntil([&] { return service.lastCheckDate().has_value(); }, 2'000);
+        return m_server.manifestRequests() - before;
+    };
+    const auto checkIfNeeded = [&] { service.checkForUpdatesIfNeeded(); };
+
+    EXPECT_EQ(requestsAfter(checkIfNeeded), 1);
+    ASSERT_EQ(service.lastCheckDate(), start);
+    EXPECT_EQ(requestsAfter(checkIfNeeded), 0);
+    Dates::setNowForTesting(start.addSecs(UpdateService::checkIntervalSeconds - 1));
+    EXPECT_EQ(requestsAfter(checkIfNeeded), 0);
+    Dates::setNowForTesting(start.addSecs(-3600));  // clock set back
+    EXPECT_EQ(requestsAfter(checkIfNeeded), 0);
+    Dates::setNowForTesting(start);
+    EXPECT_EQ(requestsAfter([&] { service.checkForUpdates(); }), 1);
+    Dates::setNowForTesting(start.addSecs(UpdateService::checkIntervalSeconds));
+    EXPECT_EQ(requestsAfter(checkIfNeeded), 1);
+
+    // Every request carries the time as a cache-busting item.
+    for (const QString& value : m_server.manifestQueries()) {
+        bool isNumber = false;
+        EXPECT_NEAR(double(value.toLongLong(&isNumber)), double(QDateTime::currentSecsSinceEpoch()), 60);
+        EXPECT_TRUE(isNumber);
+    }
+}
+
+TEST_F(UpdateServiceTest, InstallWithoutADownloadedArchiveKeepsRunning)
+{
+    UpdateService service(configuration());
+    bool quit = false;
+    service.setQuitHandler([&] { quit = true; });
+    service.setExitHandler([&](int) { quit = true; });
+    service.installUpdate();
+    EXPECT_EQ(service.errorMessage(), u"Downloaded update file not found.");
+
+    serve(release());
+    checkAndWait(service);
+    ASSERT_TRUE(service.isReadyToInstall());
+    QFile::remove(archivePath());
+    service.installUpdate();
+    EXPECT_EQ(service.errorMessage(), u"Downloaded update file not found.");
+    QTest::qWait(500);
+    EXPECT_FALSE(quit);
+}
+
+}  // namespace
+}  // namespace tanvo

@@ -1,0 +1,99 @@
+// Speaker names over the transcript, the generic labels found in it, and the recording fields.
+#include "models/Meeting.h"
+
+#include "platform/Dates.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+namespace {
+
+std::shared_ptr<Meeting> meetingWith(const QString& transcript, const TextMap& labels = {})
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Sync"), std::nullopt, std::nullopt,
+                                   MeetingStatus::completed, {}, QString(), {});
+    meeting->setTranscript(transcript);
+    meeting->setSpeakerLabels(labels);
+    return meeting;
+}
+
+}  // namespace
+
+TEST(SpeakerNames, ReplacesLabelsLiterally)
+{
+    const TextMap dana{{QStringLiteral("Speaker A"), QStringLiteral("Dana")}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"**Speaker A:** Hi", "**Dana:** Hi"},
+        {"Speaker A: Hi", "Dana: Hi"},
+        {"speaker a: Hi", "speaker a: Hi"},
+        {"Speaker AB: x", "Speaker AB: x"},
+        {"**You:** ask Speaker A: later", "**You:** ask Dana: later"},
+    };
+    for (const auto& [before, after] : cases)
+        EXPECT_EQ(meetingWith(QString::fromUtf8(before), dana)->transcriptWithSpeakerNames(), QString::fromUtf8(after)) << before;
+
+    const auto one = meetingWith(QStringLiteral("Speaker 12: x\nSpeaker 1: y"), {{QStringLiteral("Speaker 1"), QStringLiteral("Lee")}});
+    EXPECT_EQ(one->transcriptWithSpeakerNames(), QStringLiteral("Speaker 12: x\nLee: y"));
+}
+
+TEST(SpeakerNames, UnchangedWithoutNames)
+{
+    const QString text = QStringLiteral("**Speaker A:** Hi");
+    EXPECT_EQ(meetingWith(text)->transcriptWithSpeakerNames(), text);
+    const auto damaged = meetingWith(text);
+    damaged->setSpeakerLabelsJSON(QStringLiteral("not json"));
+    EXPECT_EQ(damaged->transcriptWithSpeakerNames(), text);
+    // A map written by other means may hold an empty name; it names nobody.
+    const auto empty = meetingWith(text);
+    empty->setSpeakerLabelsJSON(QStringLiteral(R"({"Speaker A":""})"));
+    EXPECT_EQ(empty->transcriptWithSpeakerNames(), text);
+    EXPECT_TRUE(meetingWith(QString(), {{QStringLiteral("Speaker A"), QStringLiteral("Dana")}})->transcriptWithSpeakerNames().isEmpty());
+}
+
+TEST(SpeakerLabels, DetectsGenericLabels)
+{
+    struct Case {
+        const char* transcript;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"**Speaker B:** a\nSpeaker A : b\nSpeaker B: c", {QStringLiteral("Speaker A"), QStringLiteral("Speaker B")}},
+        {"Speaker 1: x\nSpeaker 10: y\nSpeaker 2: z", {QStringLiteral("Speaker 1"), QStringLiteral("Speaker 10"), QStringLiteral("Speaker 2")}},
+        {"Speaker ABCD: x", {}},
+        {"Speaker 2 said: x", {}},
+        {"You: hi\nRemote: hello", {}},
+        {"Speaker  3: x", {QStringLiteral("Speaker 3")}},
+        {"Speaker   4: x", {QStringLiteral("Speaker  4")}},
+        {"Speaker\t3: x", {QStringLiteral("Speaker\t3")}},
+        {"Speaker B: x\nSpeaker 9: y", {QStringLiteral("Speaker 9"), QStringLiteral("Speaker B")}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        EXPECT_EQ(meetingWith(QString::fromUtf8(c.transcript))->detectedSpeakerLabels(), c.labels);
+    }
+}
+
+TEST(Recording, AttachAndClearStampUpdatedAt)
+{
+    const auto meeting = meetingWith(QString());
+    Dates::setNowForTesting(Dates::fromReferenceSeconds(5000));
+    meeting->clearAudio();
+    EXPECT_EQ(meeting->updatedAt(), Dates::now());
+    EXPECT_TRUE(meeting->audioFormat().isEmpty());
+
+    Dates::setNowForTesting(Dates::fromReferenceSeconds(6000));
+    meeting->attachAudio(QByteArray("RIFF"), -1.0, QString());
+    EXPECT_EQ(meeting->audioData(), QByteArray("RIFF"));
+    EXPECT_EQ(meeting->audioDuration(), -1.0);
+    EXPECT_EQ(meeting->updatedAt(), Dates::now());
+    meeting->attachAudio(QByteArray("new"), 12.5, QStringLiteral("m4a"));
+    EXPECT_EQ(meeting->audioData(), QByteArray("new"));
+    EXPECT_EQ(meeting->audioFormat(), QStringLiteral("m4a"));
+
+    meeting->clearAudio();
+    EXPECT_FALSE(meeting->hasAudio());
+    EXPECT_FALSE(meeting->audioDuration());
+    Dates::setNowForTesting(std::nullopt);
+}

@@ -1,0 +1,229 @@
+// The value records a meeting keeps as JSON: their stored JSON form (strict keys, omitted
+// optionals, timestamps in seconds since 2001), the enumerations' raw texts, the derived members
+// and the text keys that re-analysis uses. Add a decoding case to the table in
+// `RecordDecoding.ReadsOrRejectsStoredObjects`.
+#include "models/MeetingValueRecords.h"
+
+#include "platform/Dates.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+namespace {
+
+const QString kId = QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+
+}  // namespace
+
+TEST(RecordDecoding, ReadsOrRejectsStoredObjects)
+{
+    struct Case {
+        const char* name;
+        QString json;
+        bool readable;
+    };
+    const QString item = QStringLiteral(R"({"id":"%1","description":"Ship it","isCompleted":false,"createdAt":10.5,"sentToEmails":[]%2})");
+    const Case cases[] = {
+        {"minimal action item", item.arg(kId, QString()), true},
+        {"lower-case uuid", item.arg(kId.toLower(), QString()), true},
+        {"null optional", item.arg(kId, QStringLiteral(R"(,"priorityRaw":null)")), true},
+        {"extra member ignored", item.arg(kId, QStringLiteral(R"(,"priority":"high")")), true},
+        {"missing sentToEmails", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":false,"createdAt":1})").arg(kId), false},
+        {"missing isCompleted", QStringLiteral(R"({"id":"%1","description":"x","createdAt":1,"sentToEmails":[]})").arg(kId), false},
+        {"wrong-case key", QStringLiteral(R"({"ID":"%1","description":"x","isCompleted":false,"createdAt":1,"sentToEmails":[]})").arg(kId), false},
+        {"timestamp as text", QStringLiteral(R"({"id":"%1","description":"x","isCompleted":false,"createdAt":"1","sentToEmails":[]})").arg(kId), false},
+        {"bad uuid", item.arg(QStringLiteral("not-a-uuid"), QString()), false},
+        {"required null", QStringLiteral(R"({"id":"%1","description":null,"isCompleted":false,"createdAt":1,"sentToEmails":[]})").arg(kId), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeJsonObject<ActionItem>(c.json).has_value(), c.readable);
+    }
+}
+
+TEST(RecordDecoding, ActionItemOptionalsReadAbsentAndRoundTrip)
+{
+    const auto item = decodeJsonObject<ActionItem>(QStringLiteral(
+        R"({"id":"%1","description":"Ship it","isCompleted":false,"createdAt":10.5,"sentToEmails":["a@b.c"],"priorityRaw":null})").arg(kId.toLower()));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->assignee || item->completedAt || item->dueDate || item->priorityRaw || item->notes || item->isUserCuratedRaw);
+    EXPECT_EQ(item->createdAt, Dates::fromReferenceSeconds(10.5));
+    const auto text = encodeJsonObject(*item);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, QStringLiteral(R"({"id":"%1","description":"Ship it","isCompleted":false,"createdAt":10.5,"sentToEmails":["a@b.c"]})").arg(kId));
+    EXPECT_EQ(decodeJsonObject<ActionItem>(*text), item);
+}
+
+TEST(RecordDecoding, HighlightTypeMustNameACase)
+{
+    const QString highlight = QStringLiteral(R"({"id":"%1","timestamp":3,"text":"t","note":"","highlightType":"%2","createdAt":0})");
+    EXPECT_FALSE(decodeJsonObject<MeetingHighlight>(highlight.arg(kId, QStringLiteral("actionItem"))));
+    const auto read = decodeJsonObject<MeetingHighlight>(highlight.arg(kId, QStringLiteral("action_item")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->highlightType, MeetingHighlight::HighlightType::actionItem);
+}
+
+TEST(RecordDecoding, DraftsAndFactChecks)
+{
+    EXPECT_FALSE(decodeJsonObject<MeetingDraft>(QStringLiteral(R"({"subject":"","body":"b","recipients_hint":"x"})")));
+    const auto bundle = decodeJsonObject<MeetingDraftBundle>(QStringLiteral(
+        R"({"followUpEmail":{"subject":"Recap","body":"","recipientsHint":""},"generatedAt":5})"));
+    ASSERT_TRUE(bundle);
+    EXPECT_FALSE(bundle->teamChatMessage);
+
+    SavedFactCheck check{QUuid::createUuid(), QStringLiteral("claim"), QStringLiteral("supported"), QStringLiteral("r"), {}, Dates::now()};
+    const auto text = encodeJsonObject(check);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QStringLiteral(R"("sources":[])")));
+    const auto source = decodeJsonObject<SavedFactCheckSource>(QStringLiteral(R"({"id":"%1","meetingTitle":"M","snippet":"s"})").arg(kId));
+    ASSERT_TRUE(source);
+    EXPECT_FALSE(source->meetingID);
+}
+
+TEST(RecordEncoding, NonFiniteNumbersCannotBeEncoded)
+{
+    KeyTopic topic = KeyTopic::make(QStringLiteral("Budget"));
+    topic.discussionDuration = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(encodeJsonList(QList<KeyTopic>{topic}));
+    TranscriptSegment segment{QUuid::createUuid(), std::nan(""), 1, std::nullopt, QStringLiteral("x")};
+    EXPECT_FALSE(encodeJsonObject(segment));
+}
+
+TEST(Enumerations, RawTextsMatchExactly)
+{
+    EXPECT_EQ(actionItemPriorityFromRaw(u"high"), ActionItemPriority::high);
+    for (const QString& text : {QStringLiteral("High"), QStringLiteral(" high"), QString()})
+        EXPECT_FALSE(actionItemPriorityFromRaw(text)) << text.toStdString();
+    EXPECT_EQ(rawValue(MeetingHighlight::HighlightType::actionItem), QStringLiteral("action_item"));
+    EXPECT_EQ(allMeetingSentiments().size(), 5);
+    EXPECT_EQ(rawValue(allMeetingSentiments().last()), QStringLiteral("unfocused"));
+    EXPECT_EQ(meetingRiskSeverityFromRaw(u"medium"), MeetingRiskSeverity::medium);
+}
+
+TEST(ActionItemMembers, PriorityReadAndWrite)
+{
+    ActionItem item = ActionItem::make(QStringLiteral("x"));
+    item.priorityRaw = QStringLiteral("urgent");
+    EXPECT_EQ(item.priority(), ActionItemPriority::normal);
+    EXPECT_TRUE(item.isUserCurated());
+    item.setPriority(ActionItemPriority::high);
+    EXPECT_EQ(item.priorityRaw, QStringLiteral("high"));
+    item.setPriority(ActionItemPriority::normal);
+    EXPECT_FALSE(item.priorityRaw);
+    EXPECT_FALSE(encodeJsonObject(item)->contains(QStringLiteral("priorityRaw")));
+}
+
+TEST(ActionItemMembers, IsUserCurated)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ActionItem&)> change;
+        bool curated;
+    };
+    const Case cases[] = {
+        {"untouched", [](ActionItem&) {}, false},
+        {"empty priority", [](ActionItem& i) { i.priorityRaw = QString(); }, false},
+        {"normal priority", [](ActionItem& i) { i.priorityRaw = QStringLiteral("normal"); }, false},
+        {"Normal priority", [](ActionItem& i) { i.priorityRaw = QStringLiteral("Normal"); }, true},
+        {"low priority", [](ActionItem& i) { i.priorityRaw = QStringLiteral("low"); }, true},
+        {"blank notes", [](ActionItem& i) { i.notes = QStringLiteral(" \n "); }, false},
+        {"notes", [](ActionItem& i) { i.notes = QStringLiteral("call first"); }, true},
+        {"curated false", [](ActionItem& i) { i.isUserCuratedRaw = false; }, false},
+        {"curated false with due date", [](ActionItem& i) { i.isUserCuratedRaw = false; i.dueDate = Dates::now(); }, true},
+        {"curated true", [](ActionItem& i) { i.isUserCuratedRaw = true; }, true},
+        {"completed", [](ActionItem& i) { i.isCompleted = true; }, true},
+        {"sent", [](ActionItem& i) { i.sentToEmails = {QStringLiteral("a@b.c")}; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionItem item = ActionItem::make(QStringLiteral("Send the report"));
+        c.change(item);
+        EXPECT_EQ(item.isUserCurated(), c.curated);
+    }
+}
+
+TEST(DerivedMembers, HighlightTimestampAndDraftEmptiness)
+{
+    const std::pair<double, const char*> stamps[] = {{0, "0:00"}, {65.9, "1:05"}, {7325, "122:05"}, {3600, "60:00"}, {-65, "-1:-5"}, {std::nan(""), "0:00"}, {1e300, "0:00"}};
+    for (const auto& [seconds, text] : stamps) {
+        MeetingHighlight highlight;
+        highlight.timestamp = seconds;
+        EXPECT_EQ(highlight.formattedTimestamp(), QString::fromLatin1(text));
+    }
+    MeetingDraftBundle bundle;
+    EXPECT_TRUE(bundle.isEmpty());
+    bundle.followUpEmail = MeetingDraft{QStringLiteral("Recap"), QString(), QString()};
+    EXPECT_TRUE(bundle.isEmpty());
+    bundle.teamChatMessage = MeetingDraft{QString(), QStringLiteral(" "), QString()};
+    EXPECT_FALSE(bundle.isEmpty());
+}
+
+TEST(DerivedMembers, RiskDisplayOrder)
+{
+    const QDateTime earlier = Dates::fromReferenceSeconds(100);
+    const QDateTime later = Dates::fromReferenceSeconds(200);
+    const auto risk = [&](const char* severity, bool resolved, bool manual, const QDateTime& created) {
+        MeetingRisk r;
+        r.severityRaw = QString::fromLatin1(severity);
+        r.isResolved = resolved;
+        r.isManual = manual;
+        r.createdAt = created;
+        return r;
+    };
+    EXPECT_TRUE(MeetingRisk::displayOrder(risk("low", false, false, earlier), risk("high", true, false, earlier)));
+    EXPECT_TRUE(MeetingRisk::displayOrder(risk("high", false, false, earlier), risk("medium", false, false, earlier)));
+    for (const char* medium : {"critical", "High", ""}) {
+        SCOPED_TRACE(medium);
+        EXPECT_FALSE(MeetingRisk::displayOrder(risk(medium, false, false, earlier), risk("medium", false, false, earlier)));
+        EXPECT_TRUE(MeetingRisk::displayOrder(risk(medium, false, false, earlier), risk("low", false, false, earlier)));
+    }
+    EXPECT_TRUE(MeetingRisk::displayOrder(risk("low", false, true, earlier), risk("low", false, false, later)));
+    EXPECT_TRUE(MeetingRisk::displayOrder(risk("low", false, true, later), risk("low", false, true, earlier)));
+    EXPECT_FALSE(MeetingRisk::displayOrder(risk("low", false, true, later), risk("low", false, true, later)));
+}
+
+TEST(TextKeys, NoDecisionText)
+{
+    for (const char* yes : {"  None. ", "NONE", "No decisions were made today.", "TBD", ""})
+        EXPECT_TRUE(isNoDecisionText(QString::fromUtf8(yes))) << yes;
+    for (const char* no : {"Ship the release on Friday", "nonetheless we agreed"})
+        EXPECT_FALSE(isNoDecisionText(QString::fromUtf8(no))) << no;
+    const QString phrase = QStringLiteral("no decision");
+    EXPECT_TRUE(isNoDecisionText(phrase + QString(220 - phrase.size(), QLatin1Char('x'))));
+    EXPECT_FALSE(isNoDecisionText(phrase + QString(221 - phrase.size(), QLatin1Char('x'))));
+    // Characters are grapheme clusters: 220 accented letters written with combining marks.
+    QString accented;
+    for (int i = 0; i < 209; ++i)
+        accented += QStringLiteral("e\u0301");
+    EXPECT_TRUE(isNoDecisionText(phrase + accented));
+}
+
+TEST(TextKeys, SignaturesAndDecisionKeys)
+{
+    const std::pair<const char*, const char*> signatures[] = {
+        {"Send the Q3 report!", "send the q3 report"},
+        {"  send   the q3 REPORT", "send the q3 report"},
+        {"Follow-up", "followup"},
+        {"!!! ...", ""},
+        {"🎉🎉", ""},
+        {"Call Bob\nabout the budget", "call bobabout the budget"},
+        {"Café Überprüfung", "café überprüfung"},
+    };
+    for (const auto& [text, signature] : signatures)
+        EXPECT_EQ(actionItemSignature(QString::fromUtf8(text)), QString::fromUtf8(signature)) << text;
+    EXPECT_EQ(keepAlphanumericsAndSpaces(u"a\tb, c"), QStringLiteral("ab c"));
+    EXPECT_EQ(collapsedLowercaseText(u"  Adopt  the new\nPlan "), QStringLiteral("adopt the new plan"));
+    EXPECT_NE(collapsedLowercaseText(u"Ship it."), collapsedLowercaseText(u"ship  it"));
+}
+
+TEST(RecordValues, EqualityAndHashCoverEveryField)
+{
+    Decision first = Decision::make(QStringLiteral("Adopt"), false);
+    Decision second = first;
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(qHash(first), qHash(second));
+    second.context = QString();
+    EXPECT_NE(first, second);
+    EXPECT_NE(qHash(first), qHash(second));
+}

@@ -1,0 +1,191 @@
+// Contacts kept in step with meeting participants over a real store, and suggestions from vCard
+// address-book files the test writes.
+#include "store/ContactService.h"
+
+#include "StoreFixture.h"
+#include "models/Contact.h"
+#include "models/Meeting.h"
+#include "platform/Log.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+using namespace tanvo;
+
+namespace {
+
+std::shared_ptr<Meeting> meetingWith(const QStringList& participants, bool calendar = false)
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("m"), std::nullopt, std::nullopt,
+                                   MeetingStatus::scheduled, participants, {}, {});
+    meeting->setIsCalendarImport(calendar);
+    return meeting;
+}
+
+struct ContactFixture : test::StoreFixture {
+    QString cards = folder + QStringLiteral("/people.vcf");
+    ContactService service{AddressBook({cards})};
+    ContactFixture()
+    {
+        service.setModelContext(&context());
+    }
+    void writeCards(const QByteArray& text)
+    {
+        QFile file(cards);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+};
+
+}  // namespace
+
+TEST(ContactMatching, NamesMatchByLowerCaseAndBlankNamesCreateNothing)
+{
+    ContactFixture fixture;
+    EXPECT_EQ(fixture.service.findOrCreateContact(QStringLiteral(" \n "), QStringLiteral("a@b.c"), QStringLiteral("manual")), nullptr);
+    const auto dana = fixture.service.findOrCreateContact(QStringLiteral(" Dana Scully "), std::nullopt, QStringLiteral("manual"));
+    ASSERT_TRUE(dana);
+    EXPECT_EQ(dana->name(), QStringLiteral("Dana Scully"));
+    const auto again = fixture.service.findOrCreateContact(QStringLiteral("DANA scully"), QStringLiteral("dana@fbi.gov"), QStringLiteral("calendar"));
+    EXPECT_EQ(again, dana);
+    EXPECT_EQ(dana->email(), QStringLiteral("dana@fbi.gov"));
+    EXPECT_EQ(dana->source(), QStringLiteral("manual"));
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1);
+
+    auto trailing = fixture.insert(Contact::create(QStringLiteral("Fox "), {}, {}, {}, QStringLiteral("manual")));
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Fox")), nullptr);
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("fox ")), nullptr);  // trimmed query, untrimmed stored name
+    (void)trailing;
+}
+
+TEST(ContactSync, ParticipantsBecomeContactsWithTheMeetingsSource)
+{
+    ContactFixture fixture;
+    auto calendarMeeting = fixture.insert(meetingWith({QStringLiteral("Ann"), QStringLiteral("Bo")}, true));
+    calendarMeeting->setAttendeeEmail(QStringLiteral("ann@x.io"), QStringLiteral("Ann"));
+    fixture.service.syncMeetingParticipants(calendarMeeting);
+    const auto ann = fixture.service.findContactByName(QStringLiteral("ann"));
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->source(), QStringLiteral("calendar"));
+    EXPECT_EQ(ann->email(), QStringLiteral("ann@x.io"));
+    EXPECT_EQ(ann->meetingCount(), 0);
+    EXPECT_EQ(ann->lastMeetingAt(), calendarMeeting->createdAt());
+
+    auto manual = fixture.insert(meetingWith({QStringLiteral("Cy")}));
+    fixture.service.syncMeetingParticipants(manual);
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Cy"))->source(), QStringLiteral("manual"));
+
+    // Filling: the meeting's own entries win; empty ones take the contact's address.
+    auto other = fixture.insert(meetingWith({QStringLiteral("Ann"), QStringLiteral("Bo")}));
+    EXPECT_TRUE(fixture.service.fillAttendeeEmails(other));
+    EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x.io"));
+    EXPECT_FALSE(fixture.service.fillAttendeeEmails(other));
+}
+
+TEST(ContactEmails, AssignedAddressWinsOnTheContactAndTheGivenMeeting)
+{
+    ContactFixture fixture;
+    auto given = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    auto holding = fixture.insert(meetingWith({QStringLiteral("ann")}));
+    holding->setAttendeeEmail(QStringLiteral("old@x.io"), QStringLiteral("Ann"));
+    auto empty = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    auto unrelated = fixture.insert(meetingWith({QStringLiteral("Zed")}));
+    given->setAttendeeEmail(QStringLiteral("stale@x.io"), QStringLiteral("Ann"));
+
+    fixture.service.assignEmail(QStringLiteral(" Ann "), QStringLiteral(" new@x.io "), given);
+    EXPECT_EQ(given->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("new@x.io"));
+    EXPECT_EQ(holding->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("old@x.io"));
+    EXPECT_EQ(empty->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("new@x.io"));
+    EXPECT_TRUE(unrelated->attendeeEmails().isEmpty());
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Ann"))->email(), QStringLiteral("new@x.io"));
+
+    // A blank address removes the given meeting's entry only.
+    fixture.service.assignEmail(QStringLiteral("Ann"), QStringLiteral("  "), given);
+    EXPECT_FALSE(given->attendeeEmails().contains(QStringLiteral("Ann")));
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Ann"))->email(), QStringLiteral("new@x.io"));
+}
+
+TEST(ContactEmails, OnlyTheLastOfTwoQuickPropagationsAssigns)
+{
+    ContactFixture fixture;
+    auto meeting = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    fixture.service.scheduleEmailPropagation(QStringLiteral("ann"), std::chrono::milliseconds(50), QStringLiteral("Ann"), QStringLiteral("first@x.io"), nullptr);
+    fixture.service.scheduleEmailPropagation(QStringLiteral("ann"), std::chrono::milliseconds(50), QStringLiteral("Ann"), QStringLiteral("second@x.io"), nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("second@x.io"));
+    EXPECT_FALSE(fixture.service.hasPendingPropagation(QStringLiteral("ann")));
+}
+
+TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
+{
+    ContactFixture fixture;
+    for (int i = 0; i < 60; ++i) {
+        auto meeting = fixture.insert(meetingWith({QStringLiteral("Ann"), QStringLiteral("Person %1").arg(i % 3 == 0 ? 1 : 2)}));
+        if (i == 0)
+            meeting->setAttendeeEmail(QStringLiteral("Ann Smith"), QStringLiteral("Ann"));  // a name, not an address
+    }
+    fixture.context().save();
+    auto ann = fixture.insert(Contact::create(QStringLiteral("Ann"), QStringLiteral("ann@x.io"), {}, {}, QStringLiteral("manual")));
+    fixture.context().save();
+
+    int saves = 0;
+    QObject::connect(&fixture.context(), &DataContext::didSave, [&] { ++saves; });
+    auto rebuild = fixture.service.rebuildFromMeetings();
+    EXPECT_TRUE(fixture.service.isBootstrapping());
+    // A second rebuild while one runs returns at once.
+    QCoro::waitFor(fixture.service.rebuildFromMeetings());
+    QCoro::waitFor(std::move(rebuild));
+    EXPECT_FALSE(fixture.service.isBootstrapping());
+    EXPECT_GE(saves, 3);
+    EXPECT_EQ(ann->meetingCount(), 60);
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1"))->meetingCount(), 20);
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 2"))->meetingCount(), 40);
+    const auto first = fixture.context().fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("createdAt")));
+    int replaced = 0;
+    for (const auto& meeting : first)
+        replaced += meeting->attendeeEmails().value(QStringLiteral("Ann")) == QStringLiteral("ann@x.io");
+    EXPECT_EQ(replaced, 60);
+}
+
+TEST(ContactSuggestions, AddressBookCardsGiveCachedSuggestions)
+{
+    ContactFixture fixture;
+    fixture.writeCards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Mulder;Fox;;;\r\nFN:Fox Mulder\r\nUID:fox-1\r\n"
+        "TEL;TYPE=cell:+1 555 0100\r\nORG:FBI;X-Files\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Mulder;Fox W.;;;\r\nFN:Fox W. Mulder\r\nUID:fox-2\r\n"
+        "EMAIL;TYPE=work:fox@\r\n fbi.gov\r\nEND:VCARD\r\n");
+    ContactService service{AddressBook({fixture.cards})};
+    service.setModelContext(&fixture.context());
+    EXPECT_TRUE(service.hasContactsAccess());
+
+    // The person with an address wins over the exact name without one.
+    const auto suggestion = QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Fox Mulder")));
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->identifier, QStringLiteral("fox-2"));
+    EXPECT_EQ(suggestion->email, QStringLiteral("fox@fbi.gov"));
+
+    EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Walter Skinner"))).has_value());
+    QFile::remove(fixture.cards);  // cached answers need no address book
+    EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("WALTER skinner"))).has_value());
+    EXPECT_TRUE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("fox mulder"))).has_value());
+
+    auto meeting = fixture.insert(meetingWith({QStringLiteral("Fox Mulder")}));
+    auto contact = fixture.insert(Contact::create(QStringLiteral("Fox Mulder"), {}, QStringLiteral("555"), {}, QStringLiteral("manual")));
+    service.applyContactSuggestion(contact, *suggestion);
+    EXPECT_EQ(contact->source(), QStringLiteral("contacts"));
+    EXPECT_EQ(contact->phone(), QStringLiteral("555"));
+    EXPECT_EQ(contact->contactStoreIdentifier(), QStringLiteral("fox-2"));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Fox Mulder")), QStringLiteral("fox@fbi.gov"));
+}
+
+TEST(ContactSuggestions, NoSourceMeansNoAccessAndNoLookup)
+{
+    ContactService service{AddressBook(QStringList())};
+    EXPECT_FALSE(service.hasContactsAccess());
+    EXPECT_FALSE(QCoro::waitFor(service.requestContactsAccess()));
+    EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Ann"))).has_value());
+}

@@ -1,0 +1,344 @@
+// The object store over real SQLite files: round trips of every field type, identity, fetches
+// that see pending changes, external bytes, relationships with their delete rules, rollback,
+// change signals, and a writer killed in the middle of saving.
+#include "store/DataContext.h"
+#include "store/ModelContainer.h"
+#include "store/StoreError.h"
+
+#include "platform/SqliteDatabase.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tanvo;
+
+namespace {
+
+const RecordType& noteType();
+const RecordType& sessionType();
+const RecordType& messageType();
+
+enum NoteField { Id, Title, Count, Score, Done, When, Maybe, Tags, Audio, Owner };
+
+class Note : public Record {
+public:
+    Note() : Record(noteType()) {}
+    static const RecordType& schema() { return noteType(); }
+    QString title() const { return textValue(Title); }
+    void setTitle(const QString& title) { setValue(Title, title); }
+    qint64 count() const { return integerValue(Count); }
+    void setCount(qint64 count) { setValue(Count, count); }
+};
+
+class Session : public Record {
+public:
+    Session() : Record(sessionType()) {}
+    static const RecordType& schema() { return sessionType(); }
+};
+
+class Message : public Record {
+public:
+    Message() : Record(messageType()) {}
+    static const RecordType& schema() { return messageType(); }
+};
+
+const RecordType& noteType()
+{
+    static const RecordType type{
+        QStringLiteral("Note"),
+        {uuidField(QStringLiteral("id")), textField(QStringLiteral("title")), integerField(QStringLiteral("count"), 7),
+         doubleField(QStringLiteral("score"), 0.5), boolField(QStringLiteral("done")), dateField(QStringLiteral("when")),
+         optionalDateField(QStringLiteral("maybe")), textListField(QStringLiteral("tags")),
+         bytesField(QStringLiteral("audio"), ExternalStorage), optionalUuidField(QStringLiteral("owner"))},
+        {},
+        [] { return std::make_shared<Note>(); }};
+    return type;
+}
+
+const RecordType& sessionType()
+{
+    static const RecordType type{
+        QStringLiteral("Session"),
+        {uuidField(QStringLiteral("id")), textField(QStringLiteral("title"))},
+        {{QStringLiteral("messages"), QStringLiteral("Message"), true, DeleteRule::Cascade, QStringLiteral("session")}},
+        [] { return std::make_shared<Session>(); }};
+    return type;
+}
+
+const RecordType& messageType()
+{
+    static const RecordType type{
+        QStringLiteral("Message"),
+        {uuidField(QStringLiteral("id")), textField(QStringLiteral("text"))},
+        {{QStringLiteral("session"), QStringLiteral("Session"), false, DeleteRule::Nullify, QStringLiteral("messages")}},
+        [] { return std::make_shared<Message>(); }};
+    return type;
+}
+
+StoreSchema testSchema()
+{
+    return StoreSchema{{&noteType(), &sessionType(), &messageType()}};
+}
+
+QString freshStorePath()
+{
+    return test::makeTemporaryFolder(QStringLiteral("store")) + QStringLiteral("/Test.store");
+}
+
+std::shared_ptr<Note> makeNote(const QString& title, qint64 count = 0)
+{
+    auto note = std::make_shared<Note>();
+    note->setTitle(title);
+    note->setCount(count);
+    return note;
+}
+
+}  // namespace
+
+TEST(DataContextStorage, EveryFieldTypeSurvivesReopen)
+{
+    const QString path = freshStorePath();
+    const QUuid id = QUuid::createUuid();
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7, 250), QTimeZone::utc());
+    {
+        ModelContainer container(path, testSchema());
+        auto note = makeNote(QStringLiteral("Ünïcode \"quoted\" 'text'"), 42);
+        note->setValue(Id, id);
+        note->setValue(Score, 2.25);
+        note->setValue(Done, true);
+        note->setValue(When, when);
+        note->setValue(Tags, QStringList{QStringLiteral("a"), QStringLiteral("b,c")});
+        note->setValue(Audio, QByteArray("", 0));
+        container.mainContext().insert(note);
+        container.mainContext().save();
+    }
+    ModelContainer reopened(path, testSchema());
+    const auto notes = reopened.mainContext().fetch<Note>();
+    ASSERT_EQ(notes.size(), 1);
+    const Note& note = *notes.front();
+    EXPECT_EQ(note.value(Id).toUuid(), id);
+    EXPECT_EQ(note.title(), QStringLiteral("Ünïcode \"quoted\" 'text'"));
+    EXPECT_EQ(note.count(), 42);
+    EXPECT_DOUBLE_EQ(note.value(Score).toDouble(), 2.25);
+    EXPECT_TRUE(note.value(Done).toBool());
+    EXPECT_EQ(note.value(When).toDateTime(), when);
+    EXPECT_FALSE(note.value(Maybe).isValid());
+    EXPECT_FALSE(note.value(Owner).isValid());
+    EXPECT_EQ(note.value(Tags).toStringList(), (QStringList{"a", "b,c"}));
+    // Present but empty bytes stay present, and are not read until asked for.
+    EXPECT_FALSE(note.isExternalLoaded(Audio));
+    EXPECT_TRUE(note.isValuePresent(Audio));
+    EXPECT_TRUE(note.value(Audio).isValid());
+    EXPECT_TRUE(note.value(Audio).toByteArray().isEmpty());
+}
+
+TEST(DataContextStorage, ExternalBytesLoadLazilyAndCanBeCleared)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    auto note = makeNote(QStringLiteral("with audio"));
+    const QByteArray audio(100000, 'x');
+    note->setValue(Audio, audio);
+    context.insert(note);
+    context.save();
+
+    ModelContainer second(container.path(), testSchema());
+    auto loaded = second.mainContext().fetch<Note>().front();
+    EXPECT_FALSE(loaded->isExternalLoaded(Audio));
+    EXPECT_EQ(loaded->value(Audio).toByteArray(), audio);
+
+    loaded->setValue(Audio, QVariant());
+    second.mainContext().save();
+    ModelContainer third(container.path(), testSchema());
+    EXPECT_FALSE(third.mainContext().fetch<Note>().front()->isValuePresent(Audio));
+    SqliteDatabase raw(container.path());
+    auto count = raw.prepare(QStringLiteral("SELECT COUNT(*) FROM \"_external\""));
+    count.step();
+    EXPECT_EQ(count.columnInt(0), 0);
+}
+
+TEST(DataContextFetching, OneObjectPerRowAndPendingChangesCount)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    for (int i = 0; i < 5; ++i)
+        context.insert(makeNote(QStringLiteral("n%1").arg(i), i));
+    context.save();
+
+    const auto first = context.fetch<Note>(FetchDescriptor().orderBy(QStringLiteral("count")));
+    const auto again = context.fetch<Note>(FetchDescriptor().orderBy(QStringLiteral("count")));
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_EQ(first.front().get(), again.front().get());
+
+    // Unsaved edits, inserts and deletes are what a fetch sees.
+    first[0]->setCount(100);
+    context.insert(makeNote(QStringLiteral("new"), -1));
+    context.remove(first[4]);
+    FetchDescriptor ordered;
+    ordered.orderBy(QStringLiteral("count"));
+    QStringList titles;
+    for (const auto& note : context.fetch<Note>(ordered))
+        titles.append(note->title());
+    EXPECT_EQ(titles, (QStringList{"new", "n1", "n2", "n3", "n0"}));
+
+    FetchDescriptor big;
+    big.where.append({QStringLiteral("count"), FieldCondition::Op::GreaterOrEqual, qint64(3)});
+    EXPECT_EQ(context.fetchCount<Note>(big), 2);  // n3 and the edited n0
+
+    FetchDescriptor containing;
+    containing.where.append({QStringLiteral("title"), FieldCondition::Op::ContainsText, QStringLiteral("N")});
+    containing.limitTo(2).orderBy(QStringLiteral("title"), false);
+    const auto limited = context.fetch<Note>(containing);
+    ASSERT_EQ(limited.size(), 2);
+    EXPECT_EQ(limited[0]->title(), QStringLiteral("new"));
+}
+
+TEST(DataContextFetching, RejectsUnknownFieldsInsteadOfBuildingSql)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    FetchDescriptor hostile;
+    hostile.whereEqual(QStringLiteral("title\" OR 1=1 --"), QStringLiteral("x"));
+    EXPECT_THROW(container.mainContext().fetch<Note>(hostile), StoreError);
+    // Values are bound, never spliced into the statement.
+    container.mainContext().insert(makeNote(QStringLiteral("a")));
+    container.mainContext().save();
+    EXPECT_TRUE(container.mainContext().fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("' OR '1'='1"))).isEmpty());
+}
+
+TEST(DataContextChanges, RollbackRestoresAndSaveSignalsPerType)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    auto note = makeNote(QStringLiteral("kept"), 1);
+    context.insert(note);
+    context.save();
+
+    QSignalSpy changed(&context, &DataContext::recordsChanged);
+    note->setTitle(QStringLiteral("edited"));
+    auto extra = makeNote(QStringLiteral("extra"));
+    context.insert(extra);
+    context.rollback();
+    EXPECT_EQ(note->title(), QStringLiteral("kept"));
+    EXPECT_EQ(context.fetchCount<Note>(), 1);
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(changed.count(), 0);
+
+    note->setTitle(QStringLiteral("saved"));
+    context.insert(std::make_shared<Session>());
+    context.save();
+    QStringList types;
+    for (const auto& arguments : changed)
+        types.append(arguments.at(0).toString());
+    types.sort();
+    EXPECT_EQ(types, (QStringList{"Note", "Session"}));
+}
+
+TEST(DataContextRelationships, CascadeDeletesMessagesAndLinksSurviveReopen)
+{
+    const QString path = freshStorePath();
+    {
+        ModelContainer container(path, testSchema());
+        DataContext& context = container.mainContext();
+        auto session = std::make_shared<Session>();
+        session->setValue(1, QStringLiteral("chat"));
+        context.insert(session);
+        for (int i = 0; i < 3; ++i) {
+            auto message = std::make_shared<Message>();
+            message->setValue(1, QStringLiteral("m%1").arg(i));
+            session->addRelated(0, message);
+        }
+        auto orphan = std::make_shared<Message>();
+        context.insert(orphan);
+        context.save();
+        EXPECT_EQ(context.fetchCount<Message>(), 4);
+    }
+    {
+        ModelContainer container(path, testSchema());
+        DataContext& context = container.mainContext();
+        const auto messages = context.fetch<Message>(FetchDescriptor().whereEqual(QStringLiteral("text"), QStringLiteral("m1")));
+        ASSERT_EQ(messages.size(), 1);
+        const auto session = messages.front()->relatedRecord(0);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(session->value(1).toString(), QStringLiteral("chat"));
+        EXPECT_EQ(session->relatedRecords(0).size(), 3);
+        context.remove(session);
+        context.save();
+    }
+    ModelContainer container(path, testSchema());
+    EXPECT_EQ(container.mainContext().fetchCount<Session>(), 0);
+    EXPECT_EQ(container.mainContext().fetchCount<Message>(), 1);
+}
+
+TEST(DataContextRelationships, NewMessageAddedToStoredSessionIsLinked)
+{
+    const QString path = freshStorePath();
+    {
+        ModelContainer container(path, testSchema());
+        container.mainContext().insert(std::make_shared<Session>());
+        container.mainContext().save();
+    }
+    {
+        ModelContainer container(path, testSchema());
+        auto session = container.mainContext().fetch<Session>().front();
+        auto message = std::make_shared<Message>();
+        message->setRelated(0, session);  // joins the context through its session
+        container.mainContext().save();
+    }
+    ModelContainer container(path, testSchema());
+    EXPECT_EQ(container.mainContext().fetch<Session>().front()->relatedRecords(0).size(), 1);
+}
+
+TEST(DataContextDurability, AutosaveWritesWithoutAnExplicitSave)
+{
+    const QString path = freshStorePath();
+    ModelContainer container(path, testSchema());
+    container.mainContext().setAutosaveEnabled(true);
+    container.mainContext().insert(makeNote(QStringLiteral("auto")));
+    QSignalSpy saved(&container.mainContext(), &DataContext::didSave);
+    ASSERT_TRUE(saved.wait(3000));
+    ModelContainer other(path, testSchema());
+    EXPECT_EQ(other.mainContext().fetchCount<Note>(), 1);
+}
+
+TEST(DataContextDurability, WriterKilledMidSaveLeavesLastCommittedState)
+{
+    const QString path = freshStorePath();
+    constexpr int batch = 50;
+    { ModelContainer create(path, testSchema()); }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ModelContainer container(path, testSchema());
+        for (int round = 0;; ++round) {
+            for (int i = 0; i < batch; ++i) {
+                auto note = makeNote(QStringLiteral("round %1").arg(round), round);
+                note->setValue(Audio, QByteArray(4096, char('a' + i % 26)));
+                container.mainContext().insert(note);
+            }
+            container.mainContext().save();
+        }
+    }
+    usleep(400 * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    ModelContainer reopened(path, testSchema());
+    SqliteDatabase raw(path);
+    auto check = raw.prepare(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.columnText(0), QStringLiteral("ok"));
+    const qsizetype notes = reopened.mainContext().fetchCount<Note>();
+    EXPECT_GT(notes, 0);
+    EXPECT_EQ(notes % batch, 0) << "a save was half written";
+    auto external = raw.prepare(QStringLiteral("SELECT COUNT(*) FROM \"_external\""));
+    external.step();
+    EXPECT_EQ(external.columnInt(0), notes);
+}

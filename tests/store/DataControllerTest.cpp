@@ -1,0 +1,95 @@
+// Opening the application's store: the sync setting, the log lines, the account status texts,
+// and stopping (never a substitute store) when the file cannot be opened.
+#include "store/DataController.h"
+#include "store/DataContext.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+namespace {
+
+struct Fixture {
+    QString folder = test::makeTemporaryFolder(QStringLiteral("controller"));
+    UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
+    QString storePath = folder + QStringLiteral("/Mosswick.store");
+};
+
+}  // namespace
+
+TEST(DataControllerOpening, LocalOnlyWhenSyncIsOff)
+{
+    Fixture fixture;
+    fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    LogCapture log;
+    DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
+    EXPECT_EQ(log.lines(), (QStringList{"DataController: Configuring with local-only storage (iCloud disabled)",
+                                        "DataController: SwiftData initialized successfully"}));
+    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Local only (iCloud sync disabled)"));
+    EXPECT_FALSE(controller.syncEnabled());
+    emit controller.accountChanged();
+    QTest::qWait(20);
+    EXPECT_EQ(controller.iCloudStatus(), 0);
+    EXPECT_TRUE(controller.mainContext().isAutosaveEnabled());
+}
+
+TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
+{
+    for (const QVariant& stored : {QVariant(), QVariant(QStringLiteral("yes"))}) {
+        Fixture fixture;
+        fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), stored);
+        LogCapture log;
+        DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
+        EXPECT_TRUE(controller.syncEnabled());
+        EXPECT_EQ(log.lines().value(0), QStringLiteral("DataController: Configuring with iCloud sync enabled"));
+        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Checking iCloud..."));
+        QSignalSpy spy(&controller, &DataController::syncStatusMessageChanged);
+        ASSERT_TRUE(spy.wait(1000));
+        EXPECT_EQ(controller.iCloudStatus(), 3);
+        EXPECT_FALSE(controller.iCloudAvailable());
+        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Sign in to iCloud to sync chats"));
+    }
+}
+
+TEST(DataControllerStatus, EveryAccountStatusHasItsText)
+{
+    Fixture fixture;
+    fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
+    const struct {
+        int raw;
+        bool available;
+        const char* text;
+    } cases[] = {{0, false, "Could not determine iCloud status"}, {1, true, "iCloud sync enabled"},
+                 {2, false, "iCloud is restricted"},             {3, false, "Sign in to iCloud to sync chats"},
+                 {4, false, "iCloud temporarily unavailable"},   {5, false, "Unknown iCloud status"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        controller.applyAccountStatus(c.raw);
+        EXPECT_EQ(controller.iCloudAvailable(), c.available);
+        EXPECT_EQ(controller.syncStatusMessage(), QString::fromUtf8(c.text));
+    }
+    controller.applyAccountStatus(1);
+    controller.applyAccountError(QStringLiteral("Network down"));
+    EXPECT_EQ(controller.iCloudStatus(), 1);
+    EXPECT_FALSE(controller.iCloudAvailable());
+    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("iCloud error: Network down"));
+}
+
+TEST(DataControllerDeathTest, UnopenableStoreStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Fixture fixture;
+    // A folder where the store file should be cannot be opened as a database.
+    QDir().mkpath(fixture.storePath);
+    EXPECT_DEATH(DataController::openOrStop(fixture.storePath, applicationStoreSchema(), fixture.defaults),
+                 "Failed to create ModelContainer: ");
+}

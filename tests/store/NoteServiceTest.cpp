@@ -1,0 +1,129 @@
+// Note indexing into the vector store of a real application store: vector text, sentence
+// chunking at the length limits, metadata, re-indexing, failures and the batch.
+#include "store/NoteService.h"
+
+#include "StoreFixture.h"
+#include "models/MosswickNote.h"
+#include "models/VectorDocument.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "store/SentenceEmbedder.h"
+#include "store/VectorDBService.h"
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+using namespace tanvo;
+
+namespace {
+
+// The built-in embedding, except for texts containing "UNEMBEDDABLE".
+class SelectiveEmbedding : public SentenceEmbedding {
+public:
+    SentenceEmbedder inner;
+    int dimension() const override { return inner.dimension(); }
+    std::optional<std::vector<double>> vector(QStringView text) const override
+    {
+        if (text.contains(u"UNEMBEDDABLE"))
+            return std::nullopt;
+        return inner.vector(text);
+    }
+};
+
+struct NoteFixture : test::StoreFixture {
+    VectorDBService vectorDB{std::make_shared<SelectiveEmbedding>()};
+    NoteService service{vectorDB};
+
+    std::shared_ptr<MosswickNote> note(const QString& title, const QString& content)
+    {
+        return insert(MosswickNote::make(QUuid::createUuid(), title, content, Dates::now(), Dates::now(), {}, false));
+    }
+    QStringList documentsOf(const MosswickNote& note)
+    {
+        QStringList texts;
+        for (const auto& document : context().fetch<VectorDocument>(FetchDescriptor().whereEqual(QStringLiteral("category"), note.vectorCategory())))
+            texts.append(document->text());
+        return texts;
+    }
+};
+
+QString sentence(qsizetype length)
+{
+    return QString(length, u'a');
+}
+
+}  // namespace
+
+TEST(NoteChunking, SentencesJoinUpToTheLimit)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QStringList chunks;
+    } cases[] = {
+        {"250 and 249 join", sentence(250) + u'.' + sentence(249), {sentence(250) + QStringLiteral(". ") + sentence(249)}},
+        {"two of 250 do not", sentence(250) + u'.' + sentence(250), {sentence(250), sentence(250)}},
+        {"a long sentence stays whole", sentence(800), {sentence(800)}},
+        {"only separators", QStringLiteral("..."), {QStringLiteral("...")}},
+        {"empty", QString(), {}},
+        {"separators become full stops", QStringLiteral("Note: v1.2\nBody! Done?"), {QStringLiteral("Note: v1. 2. Body. Done")}},
+        {"commas and tabs stay", QStringLiteral("\tTags: a, b\t"), {QStringLiteral("Tags: a, b")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NoteService::chunkText(c.text, 500), c.chunks);
+    }
+}
+
+TEST(NoteIndexing, OneNoteBecomesChunksWithItsMetadata)
+{
+    NoteFixture fixture;
+    auto n = fixture.note(QStringLiteral("Plan"), QStringLiteral("Ship it"));
+    LogCapture log;
+    QCoro::waitFor(fixture.service.indexNote(n));
+    EXPECT_EQ(fixture.documentsOf(*n), QStringList{QStringLiteral("Note: Plan. Ship it")});
+    EXPECT_TRUE(n->isIndexed());
+    EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Indexed note %1 with 1 chunks").arg(uuidText(n->id()))));
+    const auto metadata = NoteService::vectorMetadata(*n);
+    EXPECT_EQ(metadata.keys(), (QStringList{"noteId", "title"}));
+
+    n->setProjectId(QUuid::createUuid());
+    EXPECT_EQ(NoteService::vectorMetadata(*n).keys(), (QStringList{"noteId", "projectId", "title"}));
+
+    // Re-indexing replaces the old documents; emptying the body removes them.
+    n->setContent(QStringLiteral("Shorter"));
+    QCoro::waitFor(fixture.service.indexNote(n));
+    EXPECT_EQ(fixture.documentsOf(*n), QStringList{QStringLiteral("Note: Plan. Shorter")});
+    n->setContent(QString());
+    QCoro::waitFor(fixture.service.indexNote(n));
+    EXPECT_TRUE(fixture.documentsOf(*n).isEmpty());
+}
+
+TEST(NoteIndexing, ABlankBodyIsIndexedAsNothing)
+{
+    NoteFixture fixture;
+    auto n = fixture.note(QString(), QStringLiteral("   "));
+    QCoro::waitFor(fixture.service.indexNote(n));
+    EXPECT_TRUE(n->isIndexed());
+    EXPECT_TRUE(fixture.documentsOf(*n).isEmpty());
+}
+
+TEST(NoteIndexing, AFailedChunkKeepsTheNoteUnindexedAndTheBatchCountsIt)
+{
+    NoteFixture fixture;
+    auto good = fixture.note(QStringLiteral("Good"), QStringLiteral("Fine text"));
+    auto bad = fixture.note(QStringLiteral("Bad"), QStringLiteral("First part. UNEMBEDDABLE part. Third part"));
+    bad->setContent(sentence(300) + QStringLiteral(". UNEMBEDDABLE ") + sentence(300) + QStringLiteral(". ") + sentence(300));
+    fixture.note(QStringLiteral("Empty"), QString());
+    fixture.context().save();
+
+    LogCapture log;
+    QCoro::waitFor(fixture.service.indexAllNotes());
+    EXPECT_TRUE(good->isIndexed());
+    EXPECT_FALSE(bad->isIndexed());
+    EXPECT_EQ(fixture.documentsOf(*bad).size(), 1);  // the chunk before the failure stays
+    EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Failed to index note: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Indexed 2 notes")));
+    EXPECT_FALSE(fixture.service.isIndexing());
+}

@@ -1,0 +1,251 @@
+// The vector store's writes, listings and counts over a real SQLite store: the log lines, the
+// running document count, exact-text and exact-category matching and the error texts.
+#include "VectorStoreFixture.h"
+
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+namespace {
+
+QString descriptionOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const DomainError& error) {
+        return error.description();
+    }
+    return QStringLiteral("(nothing thrown)");
+}
+
+void insertDirectly(test::VectorStore& store, const QString& text, const QString& category, int count = 1)
+{
+    for (int i = 0; i < count; ++i)
+        store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), text, std::vector<double>{1, 0}, category));
+    store.context().save();
+}
+
+}  // namespace
+
+TEST(VectorDBServiceLifecycle, CountsStoredDocumentsHalfASecondAfterStart)
+{
+    auto embedder = std::make_shared<SentenceEmbedder>();
+    LogCapture log;
+    test::VectorStore store(embedder);
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (iCloud sync)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: NLEmbedding available (512 dimensions)")));
+    insertDirectly(store, QStringLiteral("stored before"), QStringLiteral("note:A"), 3);
+    EXPECT_EQ(store.service->documentCount(), 0);
+    QSignalSpy counted(store.service.get(), &VectorDBService::documentCountChanged);
+    ASSERT_TRUE(counted.wait(2000));
+    EXPECT_EQ(store.service->documentCount(), 3);
+    EXPECT_TRUE(store.service->isAvailable());
+}
+
+TEST(VectorDBServiceLifecycle, WithoutEmbeddingEveryAddFailsBeforeTouchingTheStore)
+{
+    LogCapture log;
+    test::VectorStore store(nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ VectorDBService: NLEmbedding not available")));
+    EXPECT_FALSE(store.service->isAvailable());
+    const QString expected = QStringLiteral("Sentence embedding model not available for this language");
+    EXPECT_EQ(descriptionOf([&] { store.service->addDocument(QStringLiteral("budget"), QStringLiteral("c")); }), expected);
+    EXPECT_EQ(descriptionOf([&] { store.service->addDocuments({QStringLiteral("budget")}, QStringLiteral("c")); }), expected);
+    EXPECT_EQ(descriptionOf([&] { store.service->updateDocument(QUuid::createUuid(), QStringLiteral("x")); }), expected);
+    EXPECT_TRUE(store.stored().isEmpty());
+    EXPECT_FALSE(store.service->embedText(QStringLiteral("budget")).has_value());
+}
+
+TEST(VectorDBServiceWriting, AddDocumentStoresEmbeddingAndCounts)
+{
+    test::VectorStore store;
+    QSignalSpy counted(store.service.get(), &VectorDBService::documentCountChanged);
+    LogCapture log;
+    const QUuid id = store.service->addDocument(QStringLiteral("Budget review on Thursday"), QStringLiteral("meeting:A"),
+                                                VectorDBService::Metadata{{"chunk", "0"}});
+    EXPECT_EQ(log.lines(), (QStringList{"📊 VectorDB: Added document (total: 1)"}));
+    EXPECT_EQ(store.service->documentCount(), 1);
+    EXPECT_EQ(counted.count(), 1);
+    const auto stored = store.stored();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0]->id(), id);
+    EXPECT_EQ(stored[0]->embeddingVector(), *store.service->embedText(QStringLiteral("Budget review on Thursday")));
+    EXPECT_NEAR(stored[0]->magnitude(), 1.0, 1e-6);
+    EXPECT_EQ(stored[0]->metadataJSON(), QStringLiteral("{\"chunk\":\"0\"}"));
+    EXPECT_EQ(descriptionOf([&] { store.service->addDocument(QStringLiteral("  ...  "), QStringLiteral("c")); }),
+              QStringLiteral("Failed to calculate text embedding"));
+    EXPECT_EQ(store.stored().size(), 1);
+}
+
+TEST(VectorDBServiceWriting, BatchAddSkipsTextsWithoutVectorsAndSavesOnce)
+{
+    auto table = std::make_shared<test::TableEmbedding>();
+    table->vectors.insert(QStringLiteral("kept"), {1, 0});
+    test::VectorStore store(table);
+    QSignalSpy saves(&store.context(), &DataContext::didSave);
+    QSignalSpy counted(store.service.get(), &VectorDBService::documentCountChanged);
+    LogCapture log;
+    const auto ids = store.service->addDocuments({"lost", "kept", "also lost"}, QStringLiteral("app_help"));
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(store.stored().front()->id(), ids.front());
+    EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Added 1 documents in batch (total: 1)"));
+
+    EXPECT_TRUE(store.service->addDocuments({"none", "of these"}, QStringLiteral("app_help")).isEmpty());
+    EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Added 0 documents in batch (total: 1)"));
+    EXPECT_EQ(store.service->documentCount(), 1);
+    EXPECT_EQ(counted.count(), 2);  // adds always notify
+}
+
+TEST(VectorDBServiceWriting, DeleteDocumentMatchesTheWholeTextExactly)
+{
+    test::VectorStore store;
+    store.service->addDocument(QStringLiteral("Budget review"), QStringLiteral("c"));
+    for (const QString& other : {QStringLiteral("budget review"), QStringLiteral(" Budget review"), QStringLiteral("Budget")}) {
+        SCOPED_TRACE(other.toStdString());
+        EXPECT_EQ(descriptionOf([&] { store.service->deleteDocument(other); }),
+                  QStringLiteral("Document not found: ") + other + QStringLiteral("..."));
+    }
+    const QString longText(70, u'x');
+    EXPECT_EQ(descriptionOf([&] { store.service->deleteDocument(longText); }),
+              QStringLiteral("Document not found: ") + QString(50, u'x') + QStringLiteral("..."));
+    LogCapture log;
+    store.service->deleteDocument(QStringLiteral("Budget review"));
+    EXPECT_EQ(log.lines(), (QStringList{"📊 VectorDB: Deleted document (total: 0)"}));
+    EXPECT_TRUE(store.stored().isEmpty());
+
+    const QUuid missing = QUuid::createUuid();
+    EXPECT_EQ(descriptionOf([&] { store.service->deleteDocumentWithID(missing); }),
+              QStringLiteral("Document not found: ") + uuidText(missing) + QStringLiteral("..."));
+    const QUuid id = store.service->addDocument(QStringLiteral("second"), QStringLiteral("c"));
+    store.service->deleteDocumentWithID(id);
+    EXPECT_TRUE(store.stored().isEmpty());
+}
+
+TEST(VectorDBServiceWriting, DeleteCategoryIsExactAndTheCountNeverGoesNegative)
+{
+    test::VectorStore store;
+    const QString meeting = QStringLiteral("meeting:") + uuidText(QUuid::createUuid());
+    store.service->addDocuments({"first chunk of the meeting", "second chunk of the meeting"}, meeting);
+    store.service->addDocument(QStringLiteral("a note"), QStringLiteral("note:B"));
+    LogCapture log;
+    EXPECT_EQ(store.service->deleteCategory(QStringLiteral("meeting:")), 0);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Deleted 0 documents in category 'meeting:'"));
+    EXPECT_EQ(store.service->documentCount(), 3);
+    EXPECT_EQ(store.service->deleteCategory(meeting), 2);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Deleted 2 documents in category '") + meeting + u'\'');
+    EXPECT_EQ(store.stored().size(), 1);
+    EXPECT_EQ(store.service->documentCount(), 1);
+
+    // Documents the tally never saw (written by other means) still go, and the tally stops at 0.
+    insertDirectly(store, QStringLiteral("outside"), QStringLiteral("pdf:D"), 4);
+    EXPECT_EQ(store.service->deleteCategory(QStringLiteral("pdf:D")), 4);
+    EXPECT_EQ(store.service->documentCount(), 0);
+
+    store.service->addDocument(QStringLiteral("chat turn"), QStringLiteral("chat:42"));
+    EXPECT_EQ(store.service->deleteChatSession(QStringLiteral("42")), 1);
+    store.service->addDocument(QStringLiteral("one more"), QStringLiteral("x"));
+    log.clear();
+    store.service->clearAll();
+    EXPECT_EQ(log.lines(), (QStringList{"📊 VectorDB: Cleared all documents"}));
+    EXPECT_TRUE(store.stored().isEmpty());
+    EXPECT_EQ(store.service->documentCount(), 0);
+}
+
+TEST(VectorDBServiceWriting, UpdateKeepsCategoryCreationTimeAndMetadata)
+{
+    test::VectorStore store;
+    const QDateTime created(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    Dates::setNowForTesting(created);
+    const QUuid id = store.service->addDocument(QStringLiteral("old text"), QStringLiteral("note:N"), VectorDBService::Metadata{{"a", "b"}});
+    Dates::setNowForTesting(std::nullopt);
+    LogCapture log;
+    store.service->updateDocument(id, QStringLiteral("a completely new text"));
+    EXPECT_EQ(log.lines(), (QStringList{"📊 VectorDB: Updated document " + uuidText(id).left(8)}));
+    ModelContainer reopened(store.controller.container().path(), StoreSchema{{&VectorDocument::schema()}});
+    const auto document = reopened.mainContext().fetch<VectorDocument>().front();
+    EXPECT_EQ(document->text(), QStringLiteral("a completely new text"));
+    EXPECT_EQ(document->embeddingVector(), *store.service->embedText(QStringLiteral("a completely new text")));
+    EXPECT_NEAR(document->magnitude(), 1.0, 1e-6);
+    EXPECT_EQ(document->category(), QStringLiteral("note:N"));
+    EXPECT_EQ(document->createdAt(), created);
+    EXPECT_EQ(document->metadataJSON(), QStringLiteral("{\"a\":\"b\"}"));
+    EXPECT_EQ(store.service->documentCount(), 1);
+
+    const QUuid missing = QUuid::createUuid();
+    EXPECT_EQ(descriptionOf([&] { store.service->updateDocument(missing, QStringLiteral("x")); }),
+              QStringLiteral("Document not found: ") + uuidText(missing) + QStringLiteral("..."));
+    EXPECT_EQ(descriptionOf([&] { store.service->updateDocument(id, QStringLiteral("!!")); }),
+              QStringLiteral("Failed to calculate text embedding"));
+    EXPECT_EQ(store.stored().front()->text(), QStringLiteral("a completely new text"));
+}
+
+TEST(VectorDBServiceListing, CategoriesCountsAndNewestFirstListings)
+{
+    test::VectorStore store;
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+    int minute = 0;
+    const auto add = [&](const QString& text, const QString& category) {
+        Dates::setNowForTesting(start.addSecs(60 * minute++));
+        return store.service->addDocument(text, category);
+    };
+    add(QStringLiteral("zeta passage"), QStringLiteral("pdf:Z"));
+    add(QStringLiteral("alpha passage"), QStringLiteral("Project:A"));
+    add(QStringLiteral("empty category"), QString());
+    const QUuid newest = add(QStringLiteral("beta passage"), QStringLiteral("project:B"));
+    add(QStringLiteral("alpha again"), QStringLiteral("Project:A"));
+    Dates::setNowForTesting(std::nullopt);
+    // Newest by creation time is the last added.
+    EXPECT_EQ(store.service->allCategories(), (QStringList{"Project:A", "pdf:Z", "project:B"}));
+    EXPECT_EQ(store.service->categoriesWithPrefix(QStringLiteral("project:")), (QStringList{"project:B"}));
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("Project:A")), 2);
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("project:a")), 0);
+
+    const auto fetched = store.service->fetchDocument(newest);
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_EQ(fetched->text, QStringLiteral("beta passage"));
+    EXPECT_EQ(fetched->score, 1.0);
+    EXPECT_EQ(fetched->createdAt, start.addSecs(180));
+    EXPECT_FALSE(store.service->fetchDocument(QUuid::createUuid()).has_value());
+
+    const auto inCategory = store.service->allDocuments(QStringLiteral("Project:A"));
+    ASSERT_EQ(inCategory.size(), 2);
+    EXPECT_EQ(inCategory[0].text, QStringLiteral("alpha again"));
+
+    // Without a category at most 1000, the newest first.
+    for (int i = 0; i < 1000; ++i)
+        store.context().insert(std::make_shared<VectorDocument>(QUuid::createUuid(), QStringLiteral("bulk"), std::vector<double>{1},
+                                                                QStringLiteral("bulk")));
+    for (const auto& document : store.context().fetch<VectorDocument>())
+        if (document->text() == QStringLiteral("bulk"))
+            document->setCreatedAt(start.addDays(-1));
+    store.context().save();
+    const auto all = store.service->allDocuments();
+    ASSERT_EQ(all.size(), 1000);
+    EXPECT_EQ(all[0].text, QStringLiteral("alpha again"));
+    EXPECT_EQ(all[4].text, QStringLiteral("zeta passage"));
+}
+
+TEST(VectorDBServiceChat, ChatMessagesLongerThanTwentyCharactersAreStored)
+{
+    test::VectorStore store;
+    const QString twenty(20, u'a');
+    const QString twentyOne(21, u'b');
+    store.service->indexChatMessages({{"user", twenty}, {"user", twentyOne}, {"system", twentyOne + "c"},
+                                      {"assistant", twentyOne + "d"}});
+    QStringList texts;
+    for (const auto& document : store.stored()) {
+        texts.append(document->text());
+        EXPECT_EQ(document->category(), QStringLiteral("chat"));
+    }
+    EXPECT_EQ(texts, (QStringList{"[User]: " + twentyOne, "[Assistant]: " + twentyOne + "d"}));
+    store.service->indexChatMessages({{"user", twentyOne}}, QStringLiteral("chat:7"));
+    EXPECT_EQ(store.service->countInCategory(QStringLiteral("chat:7")), 1);
+}
