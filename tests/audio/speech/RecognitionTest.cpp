@@ -123,9 +123,11 @@ TEST(SlidingWindowRecognizer, ConfirmsStableWordsOnceAndFinishesWithTheRest)
     });
     const auto audio = test::join({test::synthesize(test::sltVoice, firstSentence), test::silence(0.8),
                                    test::synthesize(test::sltVoice, secondSentence), test::silence(3.0)});
-    for (const auto& buffer : captureBuffers(audio))
+    // Hop by hop, as live audio arrives: every chunk is decoded before the next one comes.
+    for (const auto& buffer : captureBuffers(audio)) {
         recognizer.streamAudio(buffer);
-    recognizer.waitUntilProcessed();
+        recognizer.waitUntilProcessed();
+    }
     const std::string finalText = recognizer.finish();
 
     std::lock_guard lock(mutex);
