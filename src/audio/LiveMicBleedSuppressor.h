@@ -1,0 +1,78 @@
+#pragma once
+
+#include "audio/speech/AudioConversion.h"
+#include "audio/speech/PcmBuffer.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace tanvo {
+
+// Removes the loudspeaker's sound (the remote side, heard again by the microphone) from live
+// microphone audio: every system buffer is converted to 16 kHz mono into a 2 s reference window,
+// and every microphone buffer, converted the same way, has the delayed and scaled reference
+// subtracted while the reference is fresh (appended within 0.3 s). Also the one place where live
+// microphone buffers are converted to the recognizers' format. Thread-safe: all state is guarded
+// by `lock`, held only for short copies.
+class LiveMicBleedSuppressor {
+public:
+    // Seconds on a monotonic clock; the transcriber hands its own clock in.
+    using Clock = std::function<double()>;
+
+    explicit LiveMicBleedSuppressor(Clock clock = {});
+
+    struct PreparedBuffer {
+        speech::PcmBuffer buffer;     // 16 kHz mono, bleed removed (or the incoming buffer)
+        std::vector<float> samples;   // the clean samples; empty when conversion gave nothing
+    };
+
+    // The buffer's audio at 16 kHz mono (per-channel cached converter); empty when nothing converts.
+    std::vector<float> convertToOutputFormat(const speech::PcmBuffer& buffer, bool isMic);
+    static speech::PcmBuffer makeOutputBuffer(std::vector<float> samples);
+
+    void appendSystemReference(const speech::PcmBuffer& buffer);
+    PreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer);
+    void reset();
+
+    // The reference window's length in samples (for tests).
+    std::size_t referenceSampleCount();
+
+    static constexpr std::size_t maxSystemSamples = 32000;
+    static constexpr double staleReferenceSeconds = 0.3;
+    // Microphone audio the subtraction runs over (0.6 s at 16 kHz), ending with the newest buffer.
+    static constexpr std::size_t maxMicHistorySamples = 9600;
+
+private:
+    Clock m_clock;
+    std::mutex lock;
+    speech::MonoResampler micConverter;
+    speech::MonoResampler systemConverter;
+    std::mutex micConverterLock;
+    std::mutex systemConverterLock;
+    std::vector<float> recentSystemSamples;
+    double lastSystemAppendAt = 0;
+    bool hasSystemAppend = false;
+    std::mutex micHistoryLock;
+    std::vector<float> recentMicSamples;
+};
+
+// The words of a text: lower-cased, split at every character that is not a letter or digit.
+QStringList wordsOf(const QString& text);
+
+// The part of a recognizer's `reported` text that the `committed` text does not already hold,
+// compared word by word on normalised words (wordsOf), so that different spacing or punctuation
+// never repeats committed words. Up to `revisableWords` of the committed text's last words may
+// differ (a recognizer revising its latest words): the reported text then goes on from the first
+// differing word. The whole reported text (trimmed) when it does not begin with the committed words.
+QString unconfirmedTail(const QString& reported, const QString& committed, qsizetype revisableWords = 0);
+
+// Whether a microphone partial most likely repeats the system partial (bleed): the shorter word
+// list (at least 4 words) occurs in the longer one as a phrase, or 85 % of its distinct words do.
+bool isLikelyBleed(const QString& micText, const QString& systemText);
+
+}  // namespace tanvo

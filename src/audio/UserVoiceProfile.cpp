@@ -1,0 +1,98 @@
+#include "audio/UserVoiceProfile.h"
+
+#include "platform/Dates.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace tanvo {
+namespace {
+
+void warn(const QString& message)
+{
+    Log::write(QStringLiteral("⚠️"), QStringLiteral("UserVoiceProfile"), message);
+}
+
+}  // namespace
+
+UserVoiceProfile::UserVoiceProfile(QObject* parent) : QObject(parent) {}
+
+UserVoiceProfile& UserVoiceProfile::shared()
+{
+    static UserVoiceProfile* instance = [] {
+        auto* profile = new UserVoiceProfile();
+        profile->load();
+        return profile;
+    }();
+    return *instance;
+}
+
+QString UserVoiceProfile::voiceFilePath(QString* error)
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString folder = support + QStringLiteral("/Tanvo");
+    if (support.isEmpty() || !QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Could not create the folder ") + folder;
+        return {};
+    }
+    return folder + QStringLiteral("/voice.bin");
+}
+
+void UserVoiceProfile::load()
+{
+    QString lookupError;
+    const QString path = voiceFilePath(&lookupError);
+    if (path.isEmpty()) {
+        warn(QStringLiteral("failed to load voice.bin: ") + lookupError);
+        return;
+    }
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(QStringLiteral("failed to load voice.bin: ") + file.errorString());
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (data.size() < 16) {
+        warn(QStringLiteral("voice.bin too short (%1 bytes), ignoring.").arg(data.size()));
+        return;
+    }
+    if (!data.startsWith("TANV")) {
+        warn(QStringLiteral("voice.bin magic mismatch, ignoring."));
+        return;
+    }
+    const auto version = quint8(data.at(4));
+    if (version != 1) {
+        warn(QStringLiteral("voice.bin version %1 unsupported, ignoring.").arg(version));
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint16 dimension = qFromLittleEndian<quint16>(bytes + 6);
+    const double enrolledSeconds = qFromLittleEndian<double>(bytes + 8);
+    const qsizetype payload = data.size() - 16;
+    if (dimension == 0 || payload != qsizetype(dimension) * 4) {
+        warn(QStringLiteral("voice.bin payload size mismatch (got %1, expected %2), ignoring.")
+                 .arg(payload)
+                 .arg(qsizetype(dimension) * 4));
+        return;
+    }
+    std::vector<float> embedding(dimension);
+    for (quint16 i = 0; i < dimension; ++i)
+        embedding[i] = qFromLittleEndian<float>(bytes + 16 + 4 * i);
+    m_enrolledEmbedding = std::move(embedding);
+    m_enrolledAt = Dates::fromReferenceSeconds(enrolledSeconds);
+    Log::write(QStringLiteral("🎙️"), QStringLiteral("UserVoiceProfile"),
+               QStringLiteral("loaded %1-dim embedding from voice.bin (enrolled %2)")
+                   .arg(dimension)
+                   .arg(QLocale(QStringLiteral("en_US")).toString(m_enrolledAt->toLocalTime(), QLocale::ShortFormat)));
+}
+
+}  // namespace tanvo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "audio/speech/PcmBuffer.h"
+#include "audio/speech/SpeechDecoder.h"
+#include "audio/speech/SpeechModel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tanvo::speech {
+
+// Window settings, in seconds of 16 kHz audio.
+struct SlidingWindowOptions {
+    double chunkSeconds = 11.0;                // longest stretch decoded at once after the left context
+    double hypothesisChunkSeconds = 1.0;       // a new decode (and update) after this much new audio
+    double leftContextSeconds = 2.0;           // audio before the confirmed point decoded again as context
+    double rightContextSeconds = 2.0;          // words ending this close to the end are never confirmed early
+    double minimumContextBeforeConfirmation = 10.0;  // unconfirmed audio this long is confirmed up to the right context
+    double confirmationThreshold = 0.8;        // share of a word's span two decodes must agree on
+};
+
+// One update of a sliding-window recognizer: either volatile hypothesis text (all unconfirmed
+// words, which may change) or newly confirmed text (final, never repeated by a later update).
+struct SlidingWindowUpdate {
+    std::string text;
+    bool isConfirmed = false;
+    double confidence = 0;         // 1 for confirmed text, the agreement share for a hypothesis
+    double timestampSeconds = 0;   // stream time of the end of the decoded audio
+    std::vector<RecognizedWord> words;  // with stream times
+};
+
+// A recognizer that decodes a window sliding over the stream: every hypothesis chunk of new audio
+// it decodes the audio from (confirmed point − left context) to the end again. A word is confirmed
+// when two consecutive decodes agree on it (same text, spans overlapping by the confirmation
+// threshold) and it ends at least the right context before the end of the audio, or when the
+// unconfirmed audio has grown to the minimum context. Decoding runs on the recognizer's own worker
+// thread; the update handler runs there too. Every method is thread-safe.
+class SlidingWindowRecognizer {
+public:
+    using UpdateHandler = std::function<void(const SlidingWindowUpdate& update)>;
+
+    // Loads the decoder; throws SpeechError when the model cannot be loaded.
+    explicit SlidingWindowRecognizer(std::shared_ptr<const SpeechModel> model, SlidingWindowOptions options = {});
+    ~SlidingWindowRecognizer();
+    SlidingWindowRecognizer(const SlidingWindowRecognizer&) = delete;
+    SlidingWindowRecognizer& operator=(const SlidingWindowRecognizer&) = delete;
+
+    void setUpdateHandler(UpdateHandler handler);
+
+    // Converts and queues one buffer; a decode starts on the worker whenever a hypothesis chunk of
+    // new audio has arrived. Returns at once.
+    void streamAudio(const PcmBuffer& buffer);
+
+    // Blocks until all audio streamed before the call that completes a chunk has been decoded.
+    void waitUntilProcessed();
+
+    // Decodes the rest and returns the stream's whole final text: every confirmed piece (joined by
+    // one space) followed by the remaining words. No update is sent for it. Blocks until done.
+    std::string finish();
+
+    // Stops the worker and releases the decoder.
+    void cleanup();
+
+    double decodedSeconds() const;
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+};
+
+}  // namespace tanvo::speech

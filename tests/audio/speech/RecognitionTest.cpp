@@ -1,0 +1,177 @@
+// Recognition on real speech: the decoder, the streaming end-of-utterance recognizer and the
+// sliding-window recognizer, fed with Festival speech at capture formats (48 kHz stereo).
+
+#include "SynthesizedSpeech.h"
+
+#include "audio/speech/AudioConversion.h"
+#include "audio/speech/SlidingWindowRecognizer.h"
+#include "audio/speech/SpeechDecoder.h"
+#include "audio/speech/SpeechError.h"
+#include "audio/speech/StreamingRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include <unistd.h>
+
+using namespace tanvo;
+using namespace tanvo::speech;
+
+namespace {
+
+const std::string firstSentence = "we should meet on monday to discuss the budget";
+const std::string secondSentence = "please send me the report before the meeting tomorrow morning";
+
+std::shared_ptr<const SpeechModel> model()
+{
+    static const auto located = prepareSpeechModel();
+    return located;
+}
+
+// 100 ms capture buffers at 48 kHz, the same signal on both channels.
+std::vector<PcmBuffer> captureBuffers(const std::vector<float>& samples16k)
+{
+    const auto samples = resampleMono(samples16k, 16000, 48000);
+    std::vector<PcmBuffer> buffers;
+    for (std::size_t offset = 0; offset < samples.size(); offset += 4800) {
+        PcmBuffer buffer;
+        buffer.sampleRate = 48000;
+        std::vector<float> chunk(samples.begin() + std::ptrdiff_t(offset),
+                                 samples.begin() + std::ptrdiff_t(std::min(samples.size(), offset + 4800)));
+        buffer.channels = {chunk, chunk};
+        buffers.push_back(std::move(buffer));
+    }
+    return buffers;
+}
+
+}  // namespace
+
+TEST(SpeechDecoder, RecognizesAClipWithWordTimesInOrder)
+{
+    SpeechDecoder decoder(*model());
+    const auto clip = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const auto words = recognizeClip(decoder, clip);
+    EXPECT_LE(test::wordErrorRate(firstSentence, joinWords(words)), 0.2) << joinWords(words);
+    ASSERT_FALSE(words.empty());
+    EXPECT_GE(words.front().startSeconds, 0.2);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_LT(words[i].startSeconds, words[i].endSeconds);
+        if (i > 0) {
+            EXPECT_GE(words[i].startSeconds, words[i - 1].endSeconds - 1e-9);
+        }
+    }
+    EXPECT_LE(words.back().endSeconds, double(clip.size()) / 16000.0 + 1e-9);
+}
+
+TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
+{
+    StreamingRecognizer recognizer(model());
+    std::mutex mutex;
+    std::vector<std::string> partials;
+    std::vector<std::string> finals;
+    recognizer.setPartialHandler([&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        partials.push_back(text);
+    });
+    recognizer.setEndOfUtteranceHandler([&](const std::string& text) {
+        std::lock_guard lock(mutex);
+        finals.push_back(text);
+    });
+    const auto audio = test::join({test::silence(0.5), test::synthesize(test::sltVoice, firstSentence), test::silence(1.0),
+                                   test::synthesize(test::kalVoice, secondSentence), test::silence(1.0)});
+    for (const auto& buffer : captureBuffers(audio)) {
+        recognizer.appendAudio(buffer);
+        recognizer.processBufferedAudio();
+    }
+    recognizer.waitUntilProcessed();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_LE(test::wordErrorRate(firstSentence, finals[0]), 0.2) << finals[0];
+    EXPECT_LE(test::wordErrorRate(secondSentence, finals[1]), 0.2) << finals[1];
+    EXPECT_GE(partials.size(), 4u);
+    // Partials grow within an utterance; the second utterance starts empty again.
+    EXPECT_EQ(recognizer.finish(), "");
+}
+
+TEST(StreamingRecognizer, FinishReturnsTheOpenUtteranceAndCleanupEndsIt)
+{
+    StreamingRecognizer recognizer(model());
+    int finals = 0;
+    recognizer.setEndOfUtteranceHandler([&](const std::string&) { ++finals; });
+    // No trailing silence: the utterance is still open when the stream finishes.
+    for (const auto& buffer : captureBuffers(test::synthesize(test::sltVoice, firstSentence)))
+        recognizer.appendAudio(buffer);
+    const std::string text = recognizer.finish();
+    EXPECT_LE(test::wordErrorRate(firstSentence, text), 0.25) << text;
+    EXPECT_EQ(finals, 0);
+    recognizer.cleanup();
+    recognizer.appendSamples(std::vector<float>(1600, 0.1f).data(), 1600);
+    EXPECT_EQ(recognizer.finish(), "");
+}
+
+TEST(SlidingWindowRecognizer, ConfirmsStableWordsOnceAndFinishesWithTheRest)
+{
+    SlidingWindowRecognizer recognizer(model());
+    std::mutex mutex;
+    std::vector<SlidingWindowUpdate> updates;
+    recognizer.setUpdateHandler([&](const SlidingWindowUpdate& update) {
+        std::lock_guard lock(mutex);
+        updates.push_back(update);
+    });
+    const auto audio = test::join({test::synthesize(test::sltVoice, firstSentence), test::silence(0.8),
+                                   test::synthesize(test::sltVoice, secondSentence), test::silence(3.0)});
+    // Hop by hop, as live audio arrives: every chunk is decoded before the next one comes.
+    for (const auto& buffer : captureBuffers(audio)) {
+        recognizer.streamAudio(buffer);
+        recognizer.waitUntilProcessed();
+    }
+    const std::string finalText = recognizer.finish();
+
+    std::lock_guard lock(mutex);
+    std::string confirmed;
+    double lastConfirmedEnd = 0;
+    bool sawHypothesis = false;
+    for (const auto& update : updates) {
+        if (!update.isConfirmed) {
+            sawHypothesis = sawHypothesis || !update.text.empty();
+            continue;
+        }
+        ASSERT_FALSE(update.words.empty());
+        // Confirmed pieces follow each other in time and are never confirmed twice.
+        EXPECT_GE(update.words.front().startSeconds, lastConfirmedEnd - 0.05);
+        lastConfirmedEnd = update.words.back().endSeconds;
+        confirmed += (confirmed.empty() ? "" : " ") + update.text;
+    }
+    EXPECT_TRUE(sawHypothesis);
+    EXPECT_FALSE(confirmed.empty());
+    EXPECT_EQ(finalText.substr(0, confirmed.size()), confirmed);
+    EXPECT_LE(test::wordErrorRate(firstSentence + " " + secondSentence, finalText), 0.2) << finalText;
+}
+
+TEST(SpeechModel, PreparationChecksEveryFileAndNamesTheMissingOne)
+{
+    std::vector<double> progress;
+    EXPECT_NO_THROW(prepareSpeechModel(defaultSpeechModelFolder(), [&](double fraction) { progress.push_back(fraction); }));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+    // A copy of the model folder without its dictionary.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tanvo-model-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "en-us");
+    for (const auto& entry : fs::directory_iterator(fs::path(defaultSpeechModelFolder()) / "en-us"))
+        fs::create_symlink(entry.path(), folder / "en-us" / entry.path().filename());
+    fs::create_symlink(fs::path(defaultSpeechModelFolder()) / "en-us.lm.bin", folder / "en-us.lm.bin");
+    try {
+        prepareSpeechModel(folder.string());
+        ADD_FAILURE() << "a model without its dictionary was accepted";
+    } catch (const SpeechError& error) {
+        EXPECT_EQ(error.code(), SpeechError::Code::modelMissing);
+        EXPECT_NE(std::string(error.what()).find("cmudict-en-us.dict"), std::string::npos) << error.what();
+    }
+    fs::remove_all(folder);
+}
