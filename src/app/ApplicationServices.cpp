@@ -1,6 +1,10 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/OpenRouterService.h"
+#include "audio/LiveTranscriberFactory.h"
+#include "audio/MacLiveParakeetTranscribing.h"
+#include "audio/SpeechLayerRecognizer.h"
+#include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
 #include "integrations/NotificationService.h"
 #include "platform/Keychain.h"
@@ -19,6 +23,11 @@ namespace tanvo {
 
 void startApplicationServices()
 {
+    // Live transcription during capture: the transcriber the "liveTranscriptionEngine" setting
+    // names, and the system recognizer the capture service falls back to.
+    setLiveTranscriberFactory(makeLiveTranscriber);
+    setSystemSpeechRecognizerFactory(speechLayerRecognizerFactory());
+
     DataController& store = DataController::shared();
     DataContext& context = store.mainContext();
     // The notification scheduler sends what fell due while the application was closed.
