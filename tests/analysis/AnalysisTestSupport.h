@@ -5,6 +5,7 @@
 // scripted texts in order (streamed in small pieces) and records every conversation it was given,
 // the cloud client without a key, and a real SQLite store.
 
+#include "support/AsyncTestSupport.h"
 #include "ai/LocalModelRuntime.h"
 #include "ai/MLXService.h"
 #include "ai/ModelStorageLocation.h"
@@ -149,34 +150,5 @@ struct ModelFixture {
         return meeting;
     }
 };
-
-// Runs a task to its end and hands back the DomainError it threw, if any.
-struct Outcome {
-    std::exception_ptr failure;
-};
-
-template <typename T>
-QCoro::Task<Outcome> capture(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        co_return Outcome{std::current_exception()};
-    }
-    co_return Outcome{};
-}
-
-template <typename T>
-std::optional<DomainError> runToEnd(QCoro::Task<T> task)
-{
-    const std::exception_ptr failure = QCoro::waitFor(capture(std::move(task))).failure;
-    if (!failure)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DomainError& error) {
-        return error;
-    }
-}
 
 }  // namespace tanvo::test

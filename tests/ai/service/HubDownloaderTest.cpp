@@ -2,7 +2,7 @@
 // address layout: complete folders, resumed files, size checks, unsafe listings, reuse of a
 // complete local snapshot, and the pruning of stale shards and download leftovers.
 
-#include "AsyncTestSupport.h"
+#include "support/AsyncTestSupport.h"
 #include "LocalHttpServer.h"
 #include "OpenRouterTestSupport.h"
 #include "ScriptedRuntime.h"

@@ -2,7 +2,7 @@
 // folder loads through the service and answers a chat through the folder's own template,
 // deterministically at temperature 0.
 
-#include "AsyncTestSupport.h"
+#include "support/AsyncTestSupport.h"
 #include "OpenRouterTestSupport.h"
 
 #include "ai/EngineModelRuntime.h"

@@ -2,7 +2,7 @@
 // folder checks, loading, context trimming and limits, streamed generation with cancellation,
 // and routing to the cloud model.
 
-#include "AsyncTestSupport.h"
+#include "support/AsyncTestSupport.h"
 #include "OpenRouterTestSupport.h"
 #include "ScriptedRuntime.h"
 

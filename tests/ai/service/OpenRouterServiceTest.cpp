@@ -2,7 +2,7 @@
 // model list with its cache, imports, and streamed chat completions (event streams split at
 // awkward places, whole answers, HTTP and in-stream errors, time-outs, cancellation).
 
-#include "AsyncTestSupport.h"
+#include "support/AsyncTestSupport.h"
 #include "OpenRouterTestSupport.h"
 
 #include "platform/DomainError.h"
