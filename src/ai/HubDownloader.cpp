@@ -1,0 +1,382 @@
+#include "ai/HubDownloader.h"
+
+#include "ai/ModelStorageLocation.h"
+#include "platform/DomainError.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace tanvo {
+namespace {
+
+const QString domain = QStringLiteral("HubDownloader");
+const QString prefix = QStringLiteral("[HubDownloader] ");
+
+struct RepositoryFile {
+    QString path;
+    qint64 size = -1;
+};
+
+// A repository id is "organisation/name" of plain name characters: it becomes part of an
+// address and of a folder path.
+bool isSafeRepository(const QString& repository)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^[A-Za-z0-9][A-Za-z0-9._-]*/[A-Za-z0-9][A-Za-z0-9._-]*$)"));
+    return form.match(repository).hasMatch() && !repository.contains(QStringLiteral(".."));
+}
+
+// A listed file path stays inside the snapshot: relative, no "..", no empty or hidden parts.
+bool isSafeFilePath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\'))
+        return false;
+    for (const QString& part : path.split(u'/')) {
+        if (part.isEmpty() || part == u"." || part == u".." || part.startsWith(u'.'))
+            return false;
+    }
+    return true;
+}
+
+bool matchesAny(const QString& path, const QStringList& patterns)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& pattern : patterns) {
+        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+        if (expression.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QString patternList(const QStringList& patterns)
+{
+    QStringList quoted;
+    for (const QString& pattern : patterns)
+        quoted.append(u'"' + pattern + u'"');
+    return u'[' + quoted.join(QStringLiteral(", ")) + u']';
+}
+
+std::optional<QSet<QString>> weightMapFiles(const QString& folder)
+{
+    QFile index(folder + QStringLiteral("/model.safetensors.index.json"));
+    if (!index.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto parsed = Json::parse(index.readAll());
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    const auto map = parsed->find("weight_map");
+    if (map == parsed->end() || !map->is_object())
+        return std::nullopt;
+    QSet<QString> files;
+    for (const auto& [tensor, file] : map->items()) {
+        if (!file.is_string())
+            return std::nullopt;
+        files.insert(QString::fromStdString(file.get<std::string>()));
+    }
+    return files;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::asprintf("%.1f", double(bytes) / 1048576.0);
+}
+
+// Removes one file, logging as the pruning steps do.
+bool prune(const QFileInfo& entry, const QString& repository, const QString& what, const QString& failedWhat, qint64& total)
+{
+    const qint64 size = entry.exists() ? entry.size() : 0;
+    QFile file(entry.filePath());
+    if (file.remove()) {
+        total += size;
+        Log::writeLine(QStringLiteral("🧹 ") + prefix + repository + QStringLiteral(": pruned %1 %2 (%3 bytes)").arg(what, entry.fileName()).arg(size));
+        return true;
+    }
+    Log::writeLine(QStringLiteral("⚠️ ") + prefix + repository + QStringLiteral(": failed to prune %1 %2: %3").arg(failedWhat, entry.fileName(), file.errorString()));
+    return false;
+}
+
+}  // namespace
+
+QStringList HubDownloader::modelFilePatterns()
+{
+    return {QStringLiteral("*.safetensors"), QStringLiteral("*.json"), QStringLiteral("*.jinja")};
+}
+
+HubDownloader::HubDownloader(UserDefaults& defaults, QString downloadBase, bool useLocalIfPresent)
+    : m_defaults(defaults), m_downloadBase(std::move(downloadBase)), m_useLocalIfPresent(useLocalIfPresent),
+      m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HubDownloader::~HubDownloader() = default;
+
+QString HubDownloader::localSnapshotFolder(const QString& repository)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/huggingface/models/")
+           + repository;
+}
+
+bool HubDownloader::isCompleteSnapshot(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.exists(QStringLiteral("config.json")))
+        return false;
+    if (dir.exists(QStringLiteral("model.safetensors.index.json"))) {
+        const auto files = weightMapFiles(folder);
+        if (!files)
+            return false;
+        return std::all_of(files->begin(), files->end(), [&](const QString& name) { return dir.exists(name); });
+    }
+    if (dir.exists(QStringLiteral("model.safetensors")))
+        return true;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(names.begin(), names.end(), [](const QString& name) {
+        return name.startsWith(QStringLiteral("model-")) && name.endsWith(QStringLiteral(".safetensors"));
+    });
+}
+
+void HubDownloader::pruneOrphanShards(const QString& folder, const QString& repository)
+{
+    const auto kept = weightMapFiles(folder);
+    if (!kept)
+        return;
+    int count = 0;
+    qint64 total = 0;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (entry.suffix() != u"safetensors" || kept->contains(entry.fileName()))
+            continue;
+        if (prune(entry, repository, QStringLiteral("orphan shard"), QStringLiteral("orphan"), total))
+            ++count;
+    }
+    if (count > 0)
+        Log::writeLine(QStringLiteral("🧹 ") + prefix + repository
+                       + QStringLiteral(": pruned %1 orphan shard(s), reclaimed %2 MB").arg(count).arg(megabytes(total)));
+}
+
+void HubDownloader::pruneStaleDownloadArtifacts(const QString& folder, const QString& repository)
+{
+    const QDir download(folder + QStringLiteral("/.cache/huggingface/download"));
+    if (!download.exists())
+        return;
+    const QStringList topLevel = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QSet<QString> present(topLevel.begin(), topLevel.end());
+    int count = 0;
+    qint64 total = 0;
+    for (const QFileInfo& entry : download.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString name = entry.fileName();
+        QString base;
+        if (name.endsWith(QStringLiteral(".metadata"))) {
+            base = name.chopped(9);
+        } else if (name.contains(QStringLiteral(".incomplete"))) {
+            base = name.left(name.indexOf(QStringLiteral(".incomplete")));
+            if (base.contains(u'.'))
+                base = base.left(base.lastIndexOf(u'.'));
+        } else {
+            continue;
+        }
+        if (present.contains(base))
+            continue;
+        if (prune(entry, repository, QStringLiteral("stale download artifact"), QStringLiteral("stale"), total))
+            ++count;
+    }
+    if (count > 0)
+        Log::writeLine(QStringLiteral("🧹 ") + prefix + repository
+                       + QStringLiteral(": pruned %1 stale download artifact(s), reclaimed %2 MB").arg(count).arg(megabytes(total)));
+}
+
+QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<QString> revisionGiven,
+                                             QStringList patterns, ProgressHandler progress)
+{
+    const QString revision = revisionGiven.value_or(QStringLiteral("main"));
+    if (!isSafeRepository(repository))
+        throw DomainError(domain, 1, QStringLiteral("Invalid repository identifier: ") + repository);
+    if (m_useLocalIfPresent) {
+        const QString local = localSnapshotFolder(repository);
+        if (isCompleteSnapshot(local)) {
+            Log::writeLine(QStringLiteral("📦 ") + prefix + repository + QStringLiteral(" — using local snapshot (skipping network sync) → ") + local);
+            if (progress)
+                progress({1.0, 1, 1});
+            pruneOrphanShards(local, repository);
+            pruneStaleDownloadArtifacts(local, repository);
+            co_return local;
+        }
+    }
+    Log::writeLine(QStringLiteral("📥 ") + prefix
+                   + QStringLiteral("Resolving file list for %1@%2 matching %3").arg(repository, revision, patternList(patterns)));
+    QElapsedTimer timer;
+    timer.start();
+    const auto failWith = [&](int code, const QString& text) {
+        Log::writeLine(QStringLiteral("❌ ") + prefix + repository + QStringLiteral(" failed: ") + text);
+        return DomainError(domain, code, text);
+    };
+
+    QString base = m_defaults.optionalString(baseAddressKey).value_or(defaultBaseAddress);
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QString encodedRevision = QString::fromUtf8(QUrl::toPercentEncoding(revision));
+
+    // The listing: every file of the revision with its size.
+    const QUrl listing(base + QStringLiteral("/api/models/") + repository + QStringLiteral("/tree/") + encodedRevision
+                       + QStringLiteral("?recursive=true"));
+    QNetworkRequest listRequest(listing);
+    listRequest.setTransferTimeout(60'000);
+    QNetworkReply* listReply = m_network->get(listRequest);
+    auto listed = qCoro(listReply).waitForFinished();
+    co_await std::move(listed);
+    const int listStatus = listReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray listBody = listReply->readAll();
+    const QString listError = listReply->errorString();
+    const bool listFailed = listReply->error() != QNetworkReply::NoError;
+    listReply->deleteLater();
+    if (listFailed && listStatus == 0)
+        throw failWith(2, listError);
+    if (listStatus != 200)
+        throw failWith(listStatus, QStringLiteral("HTTP %1 listing %2").arg(listStatus).arg(repository));
+    QList<RepositoryFile> files;
+    const auto parsed = Json::parse(listBody);
+    if (!parsed || !parsed->is_array())
+        throw failWith(3, QStringLiteral("Invalid file listing for ") + repository);
+    for (const auto& entry : *parsed) {
+        if (!entry.is_object() || entry.value("type", "") != "file" || !entry.contains("path") || !entry["path"].is_string())
+            continue;
+        RepositoryFile file{QString::fromStdString(entry["path"].get<std::string>()),
+                            entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
+        if (!isSafeFilePath(file.path))
+            throw failWith(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
+        if (matchesAny(file.path, patterns))
+            files.append(file);
+    }
+    if (files.isEmpty())
+        throw failWith(4, QStringLiteral("No files of %1 match %2").arg(repository, patternList(patterns)));
+
+    const QString destination = m_downloadBase + QStringLiteral("/models/") + repository;
+    const QString bookkeeping = destination + QStringLiteral("/.cache/huggingface/download");
+    if (!QDir().mkpath(bookkeeping))
+        throw failWith(5, QStringLiteral("Cannot create ") + destination);
+
+    qint64 totalBytes = 0;
+    for (const RepositoryFile& file : files)
+        totalBytes += std::max<qint64>(file.size, 0);
+    qint64 doneBytes = 0;
+    qint64 lastReported = -1;
+    const auto report = [&](qint64 inFlight) {
+        const qint64 completed = doneBytes + inFlight;
+        if (completed == lastReported)
+            return;
+        lastReported = completed;
+        const double fraction = totalBytes > 0 ? double(completed) / double(totalBytes) : 0;
+        Log::writeLine(QStringLiteral("📥 ") + prefix + repository
+                       + QStringLiteral(" %1% (%2/%3)").arg(int(fraction * 100)).arg(completed).arg(totalBytes));
+        if (progress)
+            progress({fraction, completed, totalBytes});
+    };
+
+    for (const RepositoryFile& file : files) {
+        const QString target = destination + u'/' + file.path;
+        if (file.size >= 0 && QFileInfo(target).size() == file.size && QFileInfo(target).isFile()) {
+            doneBytes += file.size;
+            report(0);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QString partialPath = bookkeeping + u'/' + QString(file.path).replace(u'/', u'_') + QStringLiteral(".incomplete");
+        QFile partial(partialPath);
+        if (!partial.open(QIODevice::ReadWrite))
+            throw failWith(5, QStringLiteral("Cannot write ") + partialPath);
+        qint64 resumeAt = partial.size();
+        if (file.size >= 0 && resumeAt > file.size)
+            resumeAt = 0;  // longer than the file: start again
+        partial.resize(resumeAt);
+        partial.seek(resumeAt);
+
+        QStringList encodedParts;
+        for (const QString& part : file.path.split(u'/'))
+            encodedParts.append(QString::fromUtf8(QUrl::toPercentEncoding(part)));
+        QNetworkRequest request(QUrl(base + u'/' + repository + QStringLiteral("/resolve/") + encodedRevision + u'/'
+                                     + encodedParts.join(u'/')));
+        request.setTransferTimeout(60'000);
+        if (resumeAt > 0)
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(resumeAt) + '-');
+        QNetworkReply* reply = m_network->get(request);
+        bool writeFailed = false;
+        bool restarted = false;
+        QObject context;
+        QObject::connect(reply, &QNetworkReply::readyRead, &context, [&] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 200 && resumeAt > 0 && !restarted) {
+                // The server ignored the range and sends the whole file.
+                restarted = true;
+                partial.resize(0);
+                partial.seek(0);
+                resumeAt = 0;
+            }
+            if (status != 200 && status != 206)
+                return;
+            const QByteArray data = reply->readAll();
+            if (partial.write(data) != data.size())
+                writeFailed = true;
+            report(partial.pos());
+        });
+        auto finishing = qCoro(reply).waitForFinished();
+        co_await std::move(finishing);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 || status == 206) {
+            const QByteArray rest = reply->readAll();
+            if (partial.write(rest) != rest.size())
+                writeFailed = true;
+        }
+        const QString errorText = reply->errorString();
+        const bool failed = reply->error() != QNetworkReply::NoError;
+        reply->deleteLater();
+        partial.close();
+        if (failed || (status != 200 && status != 206))
+            throw failWith(status ? status : 2, status && status != 200 && status != 206
+                                                     ? QStringLiteral("HTTP %1 downloading %2").arg(status).arg(file.path)
+                                                     : errorText);
+        if (writeFailed)
+            throw failWith(5, QStringLiteral("Cannot write ") + partialPath);
+        const qint64 received = QFileInfo(partialPath).size();
+        if (file.size >= 0 && received != file.size) {
+            QFile::remove(partialPath);
+            throw failWith(6, QStringLiteral("Downloaded %1 has %2 bytes, expected %3").arg(file.path).arg(received).arg(file.size));
+        }
+        QFile::remove(target);
+        if (!QFile::rename(partialPath, target))
+            throw failWith(5, QStringLiteral("Cannot move %1 into place").arg(file.path));
+        doneBytes += received;
+        report(0);
+    }
+    Log::writeLine(QStringLiteral("✅ ") + prefix + repository
+                   + QStringLiteral(" finished in %1s → %2").arg(QString::asprintf("%.1f", double(timer.elapsed()) / 1000.0), destination));
+    pruneOrphanShards(destination, repository);
+    pruneStaleDownloadArtifacts(destination, repository);
+    co_return destination;
+}
+
+MLXService::ModelDownloader HubDownloader::modelDownloader(UserDefaults& defaults)
+{
+    return [&defaults](LMModel model, std::function<void(double, qint64, qint64)> progress) -> QCoro::Task<QString> {
+        auto downloader = std::make_shared<HubDownloader>(defaults, ModelStorageLocation::resolvedDirectory(defaults), false);
+        QCoro::Task<QString> running = downloader->download(model.configuration.name, model.configuration.revision,
+                                                            modelFilePatterns(), [progress](const Progress& p) {
+                                                                progress(p.fractionCompleted, p.completedUnits, p.totalUnits);
+                                                            });
+        const QString folder = co_await std::move(running);
+        co_return folder;
+    };
+}
+
+}  // namespace tanvo

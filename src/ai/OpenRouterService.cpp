@@ -1,0 +1,580 @@
+#include "ai/OpenRouterService.h"
+
+#include "ai/ServerSentEvents.h"
+#include "platform/DomainError.h"
+#include "platform/Json.h"
+#include "platform/Keychain.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace tanvo {
+namespace {
+
+const QString domain = QStringLiteral("OpenRouter");
+const QString component = QStringLiteral("OpenRouterService");
+
+// Error codes of failures that carry no HTTP status.
+constexpr int notConfiguredCode = -1;
+constexpr int transportCode = -2;
+constexpr int invalidResponseCode = -3;
+constexpr int streamErrorCode = -4;
+
+const QString invalidResponseText = QStringLiteral("Invalid response from server");
+const QString undecodableText = QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+const QString timedOutText = QStringLiteral("The request timed out.");
+const QString badAddressText = QStringLiteral("unsupported URL");
+
+std::atomic<OpenRouterService*> sharedOverride{nullptr};
+
+// Names compare by Unicode scalar values after canonical composition, case-sensitively.
+bool nameLess(const OpenRouterModel& left, const OpenRouterModel& right)
+{
+    const QList<uint> a = left.name.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> b = right.name.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The error body as one text: its lines joined with nothing between them.
+QString joinedLines(const QByteArray& body)
+{
+    QString text = QString::fromUtf8(body);
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+std::optional<QString> errorMessage(const QByteArray& body)
+{
+    const auto parsed = Json::parse(joinedLines(body).toUtf8());
+    if (!parsed)
+        return std::nullopt;
+    try {
+        const auto response = OpenRouterErrorResponse::fromJson(*parsed);
+        if (response.error && response.error->message)
+            return response.error->message;
+    } catch (const Json::DecodeError&) {
+    } catch (const nlohmann::json::exception&) {
+    }
+    return std::nullopt;
+}
+
+// What one HTTP exchange came to.
+struct Exchange {
+    std::optional<int> status;
+    QString contentType;
+    QByteArray body;  // everything not handed to the stream reader
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    bool stoppedByReader = false;
+    bool cancelled = false;
+};
+
+// Runs one request to its end. When the answer is a 200 that `wantsStream` accepts (given the
+// Content-Type), its bytes go to `onStreamBytes` as they arrive, which returns false to stop
+// reading (the transfer is then aborted); every other body is collected. `cancel` aborts it.
+QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken cancel,
+                                  std::function<bool(const QString& contentType)> wantsStream,
+                                  std::function<bool(const QByteArray& bytes)> onStreamBytes)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(rawReply, [](QNetworkReply* r) {
+        r->disconnect();
+        r->deleteLater();
+    });
+    Exchange exchange;
+    bool decided = false;
+    bool streaming = false;
+    bool stopped = false;
+    const auto stop = [&] {
+        stopped = true;
+        // Aborting from inside a signal of the reply would finish it re-entrantly.
+        QMetaObject::invokeMethod(reply.get(), &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto decide = [&] {
+        if (decided)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        decided = true;
+        exchange.status = status.toInt();
+        exchange.contentType = QString::fromUtf8(reply->rawHeader("Content-Type"));
+        streaming = *exchange.status == 200 && wantsStream && wantsStream(exchange.contentType);
+    };
+    const auto drain = [&] {
+        decide();
+        if (!reply->isOpen())
+            return;
+        const QByteArray data = reply->readAll();
+        if (stopped || data.isEmpty())
+            return;
+        if (!streaming) {
+            exchange.body += data;
+        } else if (!onStreamBytes(data)) {
+            exchange.stoppedByReader = true;
+            stop();
+        }
+    };
+    QObject context;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, decide);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, drain);
+    QTimer cancelPoll;
+    cancelPoll.setInterval(50);
+    QObject::connect(&cancelPoll, &QTimer::timeout, &context, [&] {
+        if (cancel.isCancelled() && !stopped) {
+            exchange.cancelled = true;
+            stop();
+        }
+    });
+    cancelPoll.start();
+    if (!reply->isFinished())
+    {
+        auto finishing = qCoro(reply.get()).waitForFinished();
+        co_await std::move(finishing);
+    }
+    cancelPoll.stop();
+    drain();
+    exchange.error = reply->error();
+    exchange.errorText = reply->errorString();
+    if (!stopped && (exchange.error == QNetworkReply::OperationCanceledError
+                     || exchange.error == QNetworkReply::TimeoutError))
+        exchange.errorText = timedOutText;  // the idle limit aborted it, not we
+    co_return exchange;
+}
+
+QString failureText(const Exchange& exchange)
+{
+    return exchange.errorText.isEmpty() ? invalidResponseText : exchange.errorText;
+}
+
+}  // namespace
+
+OpenRouterService::OpenRouterService(UserDefaults& defaults, Keychain& keychain, Options options, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_keychain(keychain), m_options(options),
+      m_network(std::make_unique<QNetworkAccessManager>())
+{
+    loadStoredState();
+}
+
+OpenRouterService::OpenRouterService(UserDefaults& defaults, Keychain& keychain, QObject* parent)
+    : OpenRouterService(defaults, keychain, Options{}, parent)
+{
+}
+
+OpenRouterService::~OpenRouterService() = default;
+
+OpenRouterService& OpenRouterService::shared()
+{
+    if (OpenRouterService* service = sharedOverride.load())
+        return *service;
+    static OpenRouterService* instance = new OpenRouterService(UserDefaults::standard(), Keychain::standard());
+    return *instance;
+}
+
+void OpenRouterService::setSharedForTesting(OpenRouterService* service)
+{
+    sharedOverride.store(service);
+}
+
+void OpenRouterService::loadStoredState()
+{
+    QString error;
+    if (const auto stored = m_keychain.readPassword(apiKeyAccount, &error)) {
+        m_apiKey = *stored;
+    } else if (const auto clear = m_defaults.optionalString(apiKeyAccount)) {
+        // Earlier versions kept the key in the settings file; it moves into the keychain and
+        // leaves the file once the keychain holds it.
+        m_apiKey = *clear;
+        if (m_keychain.writePassword(apiKeyAccount, m_apiKey, &error))
+            m_defaults.remove(apiKeyAccount);
+        else
+            Log::write(u"⚠️", component, QStringLiteral("Could not move the API key into the keychain: ") + error);
+    }
+    m_defaultModelID = m_defaults.optionalString(defaultModelKey).value_or(QString());
+    const QStringList imported = m_defaults.stringListValue(importedModelsKey);
+    m_importedModelIDs = QSet<QString>(imported.begin(), imported.end());
+    if (m_defaults.contains(cachedModelsKey)) {
+        if (const auto cached = decodeOpenRouterModels(m_defaults.dataValue(cachedModelsKey))) {
+            m_availableModels = *cached;
+            m_isConnected = !m_availableModels.isEmpty() && isConfigured();
+        }
+    }
+}
+
+void OpenRouterService::setApiKey(const QString& key)
+{
+    const bool wasConfigured = isConfigured();
+    const bool changed = key != m_apiKey;
+    m_apiKey = key;
+    QString error;
+    const bool stored = key.isEmpty() ? m_keychain.deletePassword(apiKeyAccount, &error)
+                                      : m_keychain.writePassword(apiKeyAccount, key, &error);
+    if (!stored)
+        Log::write(u"⚠️", component, QStringLiteral("Could not store the API key in the keychain: ") + error);
+    if (changed)
+        emit apiKeyChanged();
+    if (wasConfigured != isConfigured())
+        emit isConfiguredChanged();
+}
+
+bool OpenRouterService::isConfigured() const
+{
+    return !Text::isBlank(m_apiKey);
+}
+
+void OpenRouterService::setDefaultModelID(const QString& id)
+{
+    const bool changed = id != m_defaultModelID;
+    m_defaultModelID = id;
+    m_defaults.setValue(defaultModelKey, id);
+    if (changed)
+        emit defaultModelIDChanged();
+}
+
+QStringList OpenRouterService::importedModelIDList() const
+{
+    QStringList ids(m_importedModelIDs.begin(), m_importedModelIDs.end());
+    ids.sort();
+    return ids;
+}
+
+void OpenRouterService::setImportedModelIDs(const QSet<QString>& ids)
+{
+    const bool changed = ids != m_importedModelIDs;
+    m_importedModelIDs = ids;
+    m_defaults.setValue(importedModelsKey, QStringList(ids.begin(), ids.end()));
+    if (changed)
+        emit importedModelIDsChanged();
+}
+
+QList<OpenRouterModel> OpenRouterService::importedModels() const
+{
+    QList<OpenRouterModel> models;
+    for (const OpenRouterModel& model : m_availableModels) {
+        if (m_importedModelIDs.contains(model.id))
+            models.append(model);
+    }
+    return models;
+}
+
+void OpenRouterService::setAvailableModels(const QList<OpenRouterModel>& models)
+{
+    if (models == m_availableModels)
+        return;
+    m_availableModels = models;
+    emit availableModelsChanged();
+}
+
+void OpenRouterService::setFetchingModels(bool value)
+{
+    if (std::exchange(m_isFetchingModels, value) != value)
+        emit isFetchingModelsChanged();
+}
+
+void OpenRouterService::setGenerating(bool value)
+{
+    if (std::exchange(m_isGenerating, value) != value)
+        emit isGeneratingChanged();
+}
+
+void OpenRouterService::setConnected(bool value)
+{
+    if (std::exchange(m_isConnected, value) != value)
+        emit isConnectedChanged();
+}
+
+void OpenRouterService::setLastError(const std::optional<QString>& value)
+{
+    if (std::exchange(m_lastError, value) != value)
+        emit lastErrorChanged();
+}
+
+QUrl OpenRouterService::baseAddress() const
+{
+    const auto stored = m_defaults.optionalString(baseAddressKey);
+    return QUrl(stored && !Text::isBlank(*stored) ? Text::trimmed(*stored) : defaultBaseAddress);
+}
+
+std::optional<QUrl> OpenRouterService::endpoint(const QString& path) const
+{
+    const QUrl base = baseAddress();
+    if (!base.isValid() || base.host().isEmpty() || (base.scheme() != u"https" && base.scheme() != u"http"))
+        return std::nullopt;
+    QString basePath = base.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    QUrl url = base;
+    url.setPath(basePath + path);
+    return url;
+}
+
+QNetworkRequest OpenRouterService::makeRequest(const QUrl& url, const QString& key,
+                                               std::chrono::milliseconds timeout) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("X-OpenRouter-Title", "Tanvo");
+    request.setTransferTimeout(int(timeout.count()));
+    // The key travels in a header: a redirect to another host must not carry it along.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<void> OpenRouterService::fetchModels()
+{
+    if (!isConfigured()) {
+        setLastError(QStringLiteral("API key is required"));
+        co_return;
+    }
+    setFetchingModels(true);
+    setLastError(std::nullopt);
+    QPointer<OpenRouterService> self(this);
+
+    std::optional<QList<OpenRouterModel>> models;
+    QString failure;
+    if (const auto url = endpoint(QStringLiteral("/api/v1/models"))) {
+        const QNetworkRequest request = makeRequest(*url, m_apiKey, m_options.modelListTimeout);
+        // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+        QCoro::Task<Exchange> running = runExchange(m_network->get(request), CancellationToken(), {}, {});
+        const Exchange exchange = co_await std::move(running);
+        if (!exchange.status) {
+            failure = failureText(exchange);
+        } else if (*exchange.status == 200) {
+            if (const auto parsed = Json::parse(exchange.body)) {
+                try {
+                    models = OpenRouterModelsResponse::fromJson(*parsed).data;
+                    std::stable_sort(models->begin(), models->end(), nameLess);
+                } catch (const Json::DecodeError&) {
+                } catch (const nlohmann::json::exception&) {
+                }
+            }
+            if (!models)
+                failure = undecodableText;
+        } else {
+            failure = errorMessage(exchange.body).value_or(QStringLiteral("HTTP %1").arg(*exchange.status));
+        }
+    } else {
+        failure = badAddressText;
+    }
+    if (!self)
+        co_return;
+    if (models) {
+        setAvailableModels(*models);
+        setConnected(true);
+        m_defaults.setValue(cachedModelsKey, encodeOpenRouterModels(*models));
+        Log::write(u"🌐", component, QStringLiteral("Fetched %1 models").arg(models->size()));
+    } else {
+        setLastError(failure);
+        setConnected(false);
+        Log::write(u"❌", component, QStringLiteral("Failed to fetch models: ") + failure);
+    }
+    setFetchingModels(false);
+}
+
+void OpenRouterService::importModels(const QList<OpenRouterModel>& models)
+{
+    for (const OpenRouterModel& model : models) {
+        QSet<QString> ids = m_importedModelIDs;
+        ids.insert(model.id);
+        setImportedModelIDs(ids);
+    }
+    if (!models.isEmpty() && m_defaultModelID.isEmpty())
+        setDefaultModelID(models.first().id);
+}
+
+void OpenRouterService::removeModel(const QString& id)
+{
+    QSet<QString> ids = m_importedModelIDs;
+    ids.remove(id);
+    setImportedModelIDs(ids);
+    if (m_defaultModelID == id) {
+        const QList<OpenRouterModel> remaining = importedModels();
+        setDefaultModelID(remaining.isEmpty() ? QString() : remaining.first().id);
+    }
+}
+
+QString OpenRouterService::imageMIMEType(const QByteArray& bytes)
+{
+    if (bytes.size() < 4)
+        return QStringLiteral("image/jpeg");
+    if (bytes.startsWith("GIF"))
+        return QStringLiteral("image/gif");
+    if (bytes.startsWith("RIFF") && bytes.size() >= 12 && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    if (bytes.startsWith("\x89PNG"))
+        return QStringLiteral("image/png");
+    return QStringLiteral("image/jpeg");
+}
+
+OpenRouterChatMessage OpenRouterService::makeChatMessage(const LMMessage& message)
+{
+    OpenRouterChatMessage chat;
+    chat.role = LMMessage::roleText(message.role);
+    QList<QByteArray> images;
+    for (const QByteArray& image : message.images) {
+        if (!image.isEmpty())
+            images.append(image);
+    }
+    if (images.isEmpty()) {
+        chat.content = {message.content};
+        return chat;
+    }
+    QList<OpenRouterContentPart> parts;
+    if (!message.content.isEmpty())
+        parts.append({QStringLiteral("text"), message.content, std::nullopt});
+    for (const QByteArray& image : images) {
+        const QString url = QStringLiteral("data:") + imageMIMEType(image) + QStringLiteral(";base64,")
+                            + QString::fromLatin1(image.toBase64());
+        parts.append({QStringLiteral("image_url"), std::nullopt, OpenRouterImageURL{url}});
+    }
+    chat.content = {parts};
+    return chat;
+}
+
+QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messages, QString modelID,
+                                                          std::optional<GenerationSettings> settings,
+                                                          ChunkHandler onChunk, CancellationToken cancel)
+{
+    if (!isConfigured())
+        throw DomainError(domain, notConfiguredCode, QStringLiteral("API key not configured"));
+    const auto url = endpoint(QStringLiteral("/api/v1/chat/completions"));
+    if (!url)
+        throw DomainError(domain, transportCode, badAddressText);
+    setGenerating(true);
+    setLastError(std::nullopt);
+    QPointer<OpenRouterService> self(this);
+    // Every way out of this call clears the flag once.
+    const auto finishGeneration = qScopeGuard([self] {
+        if (self)
+            self->setGenerating(false);
+    });
+
+    OpenRouterChatRequest record;
+    record.model = modelID;
+    for (const LMMessage& message : messages)
+        record.messages.append(makeChatMessage(message));
+    record.maxTokens = settings ? settings->maxTokens : 4096;
+    record.temperature = settings ? settings->temperature : 0.7;
+    record.topP = settings ? settings->topP : 0.9;
+    record.stream = true;
+    QByteArray body;
+    try {
+        body = Json::dumpUtf8(record.toJson());
+    } catch (const Json::DecodeError& error) {
+        throw DomainError(domain, invalidResponseCode, QString::fromUtf8(error.what()));
+    }
+
+    QNetworkRequest request = makeRequest(*url, m_apiKey, m_options.chatTimeout);
+    request.setRawHeader("Accept", "text/event-stream");
+
+    ServerSentEventLines lines;
+    bool sawDone = false;
+    std::optional<QString> streamError;
+    // One "data: " line: the end marker, a chunk of the answer, an error event, or something
+    // undecodable that is skipped.
+    const auto handleLine = [&](const QByteArray& line) {
+        if (!line.startsWith("data: "))
+            return true;
+        const QByteArray payload = line.mid(6);
+        if (payload == "[DONE]") {
+            sawDone = true;
+            return false;
+        }
+        const auto parsed = Json::parse(payload);
+        if (!parsed || !parsed->is_object())
+            return true;
+        if (parsed->contains("error") && !(*parsed)["error"].is_null()) {
+            // The service reports a failure that happened after the answer began.
+            streamError = errorMessage(payload).value_or(QStringLiteral("The answer stopped with an error"));
+            return false;
+        }
+        try {
+            const auto event = OpenRouterStreamResponse::fromJson(*parsed);
+            if (event.choices && !event.choices->isEmpty()) {
+                const auto& delta = event.choices->first().delta;
+                if (delta && delta->content && !delta->content->isEmpty() && onChunk)
+                    onChunk(*delta->content);
+            }
+        } catch (const Json::DecodeError&) {
+        } catch (const nlohmann::json::exception&) {
+        }
+        return !cancel.isCancelled();
+    };
+    const auto onStreamBytes = [&](const QByteArray& bytes) {
+        for (const QByteArray& line : lines.feed(bytes)) {
+            if (!handleLine(line))
+                return false;
+        }
+        return true;
+    };
+    const auto wantsStream = [](const QString& contentType) {
+        return !contentType.contains(QStringLiteral("application/json"));
+    };
+
+    QCoro::Task<Exchange> running = runExchange(m_network->post(request, body), cancel, wantsStream, onStreamBytes);
+    Exchange exchange = co_await std::move(running);
+    if (!self)
+        co_return;
+
+    std::optional<QString> failure;
+    int code = transportCode;
+    if (exchange.cancelled || cancel.isCancelled()) {
+        co_return;
+    } else if (streamError) {
+        failure = streamError;
+        code = streamErrorCode;
+    } else if (sawDone) {
+    } else if (!exchange.status) {
+        failure = failureText(exchange);
+    } else if (*exchange.status != 200) {
+        code = *exchange.status;
+        failure = errorMessage(exchange.body).value_or(
+            QStringLiteral("HTTP %1: ").arg(code) + Text::graphemePrefix(joinedLines(exchange.body), 200));
+    } else if (exchange.error != QNetworkReply::NoError) {
+        // The connection broke or went idle after the answer began.
+        failure = failureText(exchange);
+    } else if (!wantsStream(exchange.contentType)) {
+        std::optional<OpenRouterChatResponse> answer;
+        if (const auto parsed = Json::parse(joinedLines(exchange.body).toUtf8())) {
+            try {
+                answer = OpenRouterChatResponse::fromJson(*parsed);
+            } catch (const Json::DecodeError&) {
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
+        if (!answer) {
+            failure = undecodableText;
+            code = invalidResponseCode;
+        } else if (answer->choices && !answer->choices->isEmpty()) {
+            const auto& message = answer->choices->first().message;
+            if (message && message->content && !message->content->isEmpty() && onChunk)
+                onChunk(*message->content);
+        }
+    } else if (const auto last = lines.finish()) {
+        handleLine(*last);
+        if (streamError) {
+            failure = streamError;
+            code = streamErrorCode;
+        }
+    }
+    if (failure) {
+        setLastError(failure);
+        Log::write(u"❌", component, QStringLiteral("Chat completion failed: ") + *failure);
+        throw DomainError(domain, code, *failure);
+    }
+}
+
+}  // namespace tanvo

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "ai/GenerationSettings.h"
+#include "ai/LMMessage.h"
+#include "ai/OpenRouterRecords.h"
+#include "platform/CancellationToken.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace tanvo {
+
+class Keychain;
+class UserDefaults;
+
+// The client of the cloud chat-completion service (OpenRouter or a compatible service): the
+// user's API key (kept in the system keychain only), the default and imported cloud models, the
+// service's model list with its cache, and streamed chat completions. Lives on the main thread;
+// every field is read and written there.
+class OpenRouterService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
+    Q_PROPERTY(bool isConfigured READ isConfigured NOTIFY isConfiguredChanged)
+    Q_PROPERTY(QString defaultModelID READ defaultModelID WRITE setDefaultModelID NOTIFY defaultModelIDChanged)
+    Q_PROPERTY(QStringList importedModelIDList READ importedModelIDList NOTIFY importedModelIDsChanged)
+    Q_PROPERTY(bool isFetchingModels READ isFetchingModels NOTIFY isFetchingModelsChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    // Empty when there is no error.
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+
+public:
+    // Where the settings live.
+    static inline const QString apiKeyAccount = QStringLiteral("openRouterAPIKey");
+    static inline const QString defaultModelKey = QStringLiteral("openRouterDefaultModelID");
+    static inline const QString importedModelsKey = QStringLiteral("openRouterImportedModelIDs");
+    static inline const QString cachedModelsKey = QStringLiteral("openRouterCachedModels");
+    // The service's base address (scheme, host, optional port); a compatible service or a test
+    // server can stand in.
+    static inline const QString baseAddressKey = QStringLiteral("openRouterBaseURL");
+    static inline const QString defaultBaseAddress = QStringLiteral("https://openrouter.ai");
+
+    struct Options {
+        // Idle limits: a request fails when no data arrives for this long.
+        std::chrono::milliseconds modelListTimeout{std::chrono::seconds(30)};
+        std::chrono::milliseconds chatTimeout{std::chrono::seconds(300)};
+    };
+
+    // Loads the key from the keychain (moving a key stored in the clear by earlier versions into
+    // it), the default and imported models and the cached model list.
+    OpenRouterService(UserDefaults& defaults, Keychain& keychain, Options options, QObject* parent = nullptr);
+    OpenRouterService(UserDefaults& defaults, Keychain& keychain, QObject* parent = nullptr);
+    ~OpenRouterService() override;
+
+    // The application's instance, created on first use over the standard defaults and keychain.
+    static OpenRouterService& shared();
+    // Points shared() at another instance (owned by the caller); nullptr restores the default.
+    static void setSharedForTesting(OpenRouterService* service);
+
+    const QString& apiKey() const { return m_apiKey; }
+    // Assigns and stores the key in the keychain (every time, also when unchanged).
+    void setApiKey(const QString& key);
+    void storeAPIKey(const QString& key) { setApiKey(key); }
+    // The key, trimmed of white space and line breaks, is not empty. The key itself is never
+    // trimmed.
+    bool isConfigured() const;
+
+    const QString& defaultModelID() const { return m_defaultModelID; }
+    void setDefaultModelID(const QString& id);
+    void storeDefaultModelID(const QString& id) { setDefaultModelID(id); }
+
+    const QSet<QString>& importedModelIDs() const { return m_importedModelIDs; }
+    QStringList importedModelIDList() const;
+    void setImportedModelIDs(const QSet<QString>& ids);
+    void storeImportedModelIDs(const QSet<QString>& ids) { setImportedModelIDs(ids); }
+
+    const QList<OpenRouterModel>& availableModels() const { return m_availableModels; }
+    // The models of `availableModels` whose id is imported, in list order.
+    QList<OpenRouterModel> importedModels() const;
+
+    bool isFetchingModels() const { return m_isFetchingModels; }
+    bool isGenerating() const { return m_isGenerating; }
+    bool isConnected() const { return m_isConnected; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastError.value_or(QString()); }
+
+    QUrl baseAddress() const;
+
+    // Fetches the service's model list, sorted by name (code point order, case-sensitive, stable),
+    // and caches it. Never fails: the outcome is in `lastError`, `isConnected`,
+    // `isFetchingModels`. Without a key it only sets "API key is required".
+    QCoro::Task<void> fetchModels();
+
+    // Imports the models' ids; the first becomes the default when none is set.
+    Q_INVOKABLE void importModels(const QList<OpenRouterModel>& models);
+    // Removes an imported id; a default on it moves to the first remaining imported model.
+    Q_INVOKABLE void removeModel(const QString& id);
+    void removeImportedModel(const QString& id) { removeModel(id); }
+
+    using ChunkHandler = std::function<void(const QString& chunk)>;
+
+    // Sends the conversation to `modelID` and passes each piece of the answer to `onChunk` on the
+    // main thread, in order, as it arrives. Without settings the request asks for 4096 tokens at
+    // temperature 0.7 and top-p 0.9. Returns normally when the answer is complete or `cancel`
+    // was set (the transfer is then aborted). Throws DomainError with domain "OpenRouter":
+    // code -1 "API key not configured" before any traffic; the status code with the service's
+    // message (or "HTTP <status>: <start of the body>") for an HTTP error; the service's message
+    // for an error event inside the stream; and for a time-out, a connection failure or an
+    // undecodable whole answer. Every failure text is also left in `lastError`.
+    QCoro::Task<void> streamChatCompletion(QList<LMMessage> messages, QString modelID,
+                                           std::optional<GenerationSettings> settings, ChunkHandler onChunk,
+                                           CancellationToken cancel = {});
+
+    static OpenRouterChatMessage makeChatMessage(const LMMessage& message);
+    // "image/png", "image/gif", "image/webp" or "image/jpeg", from the leading bytes.
+    static QString imageMIMEType(const QByteArray& bytes);
+
+signals:
+    void apiKeyChanged();
+    void isConfiguredChanged();
+    void defaultModelIDChanged();
+    void importedModelIDsChanged();
+    void availableModelsChanged();
+    void isFetchingModelsChanged();
+    void isGeneratingChanged();
+    void isConnectedChanged();
+    void lastErrorChanged();
+
+private:
+    struct HttpResult;
+    void loadStoredState();
+    void setAvailableModels(const QList<OpenRouterModel>& models);
+    void setFetchingModels(bool value);
+    void setGenerating(bool value);
+    void setConnected(bool value);
+    void setLastError(const std::optional<QString>& value);
+    std::optional<QUrl> endpoint(const QString& path) const;
+    QNetworkRequest makeRequest(const QUrl& url, const QString& key, std::chrono::milliseconds timeout) const;
+
+    UserDefaults& m_defaults;
+    Keychain& m_keychain;
+    Options m_options;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+
+    QString m_apiKey;
+    QString m_defaultModelID;
+    QSet<QString> m_importedModelIDs;
+    QList<OpenRouterModel> m_availableModels;
+    bool m_isFetchingModels = false;
+    bool m_isGenerating = false;
+    std::optional<QString> m_lastError;
+    bool m_isConnected = false;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tanvo {
+
+// The state of the reasoning box: the reasoning text, whether it is shown whole or as a faded
+// preview of its end, and whether the reasoning block is still open. The parent owns the
+// expanded flag; the header button flips it through `toggleExpanded`.
+class MacThinkingDisclosureViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString thinkingContent READ thinkingContent WRITE setThinkingContent NOTIFY thinkingContentChanged)
+    Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
+    Q_PROPERTY(bool isActivelyThinking READ isActivelyThinking WRITE setActivelyThinking NOTIFY isActivelyThinkingChanged)
+    Q_PROPERTY(QString headerText READ headerText CONSTANT)
+    Q_PROPERTY(bool showsProgressIndicator READ isActivelyThinking NOTIFY isActivelyThinkingChanged)
+    Q_PROPERTY(double chevronRotation READ chevronRotation NOTIFY isExpandedChanged)
+    Q_PROPERTY(bool isTextSelectable READ isTextSelectable NOTIFY isExpandedChanged)
+
+public:
+    static constexpr double previewHeight = 92;
+    static constexpr double expandedMaximumHeight = 170;
+
+    explicit MacThinkingDisclosureViewModel(QObject* parent = nullptr);
+
+    const QString& thinkingContent() const { return m_thinkingContent; }
+    void setThinkingContent(const QString& text);
+    bool isExpanded() const { return m_isExpanded; }
+    void setExpanded(bool expanded);
+    bool isActivelyThinking() const { return m_isActivelyThinking; }
+    void setActivelyThinking(bool thinking);
+
+    QString headerText() const { return QStringLiteral("Thinking…"); }
+    // Degrees: the chevron points right when collapsed and down when expanded.
+    double chevronRotation() const { return m_isExpanded ? 90 : 0; }
+
+    // Only the whole text can be selected; the preview cannot.
+    bool isTextSelectable() const { return m_isExpanded; }
+
+    Q_INVOKABLE void toggleExpanded() { setExpanded(!m_isExpanded); }
+
+signals:
+    void thinkingContentChanged();
+    void isExpandedChanged();
+    void isActivelyThinkingChanged();
+
+private:
+    QString m_thinkingContent;
+    bool m_isExpanded = false;
+    bool m_isActivelyThinking = false;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,261 @@
+// Snapshot downloads from a local server that serves a generated model repository in the hub's
+// address layout: complete folders, resumed files, size checks, unsafe listings, reuse of a
+// complete local snapshot, and the pruning of stale shards and download leftovers.
+
+#include "AsyncTestSupport.h"
+#include "LocalHttpServer.h"
+#include "OpenRouterTestSupport.h"
+#include "ScriptedRuntime.h"
+
+#include "ai/HubDownloader.h"
+#include "ai/MLXService.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const QString repository = QStringLiteral("tiny-org/tiny-model");
+
+std::string randomBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// A small sharded model repository.
+std::map<std::string, std::string> tinyRepository()
+{
+    std::map<std::string, std::string> files;
+    files["config.json"] = R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})";
+    files["tokenizer.json"] = R"({"model":{"type":"BPE","vocab":{"a":0}}})";
+    files["tokenizer_config.json"] = R"({"chat_template":"{{ messages }}"})";
+    files["model-00001-of-00002.safetensors"] = randomBytes(70000);
+    files["model-00002-of-00002.safetensors"] = randomBytes(50000);
+    files["model.safetensors.index.json"] =
+        R"({"metadata":{},"weight_map":{"embed":"model-00001-of-00002.safetensors","head":"model-00002-of-00002.safetensors"}})";
+    files["README.md"] = "# not wanted";
+    return files;
+}
+
+struct HubFixture {
+    QString folder = makeTemporaryFolder(QStringLiteral("hub"));
+    UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
+    QString modelsFolder = folder + QStringLiteral("/Models");
+    LocalHttpServer server;
+    std::map<std::string, std::string> files = tinyRepository();
+    std::vector<std::string> listedExtra;
+    std::map<std::string, long long> sizeOverride;
+
+    void start()
+    {
+        server.get("/api/models/tiny-org/tiny-model/tree/main", [this](const httplib::Request&, httplib::Response& response) {
+            Json::Value listing = Json::Value::array();
+            for (const auto& [path, content] : files) {
+                const auto overridden = sizeOverride.find(path);
+                listing.push_back({{"type", "file"}, {"path", path},
+                                   {"size", overridden == sizeOverride.end() ? (long long)content.size() : overridden->second}});
+            }
+            listing.push_back({{"type", "directory"}, {"path", "sub"}});
+            for (const std::string& path : listedExtra)
+                listing.push_back({{"type", "file"}, {"path", path}, {"size", 1}});
+            response.set_content(listing.dump(), "application/json");
+        });
+        server.get(R"(/tiny-org/tiny-model/resolve/main/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            const auto found = files.find(request.matches[1].str());
+            if (found == files.end()) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(found->second, "application/octet-stream");
+        });
+        server.start();
+        defaults.setValue(HubDownloader::baseAddressKey, server.baseAddress());
+    }
+
+    std::optional<DomainError> download(QString* result = nullptr, bool useLocal = false)
+    {
+        HubDownloader downloader(defaults, modelsFolder, useLocal);
+        auto task = [&]() -> QCoro::Task<void> {
+            QCoro::Task<QString> running = downloader.download(repository, std::nullopt, HubDownloader::modelFilePatterns(), {});
+            const QString folder = co_await std::move(running);
+            if (result)
+                *result = folder;
+        };
+        return runToEnd(task());
+    }
+
+    QByteArray onDisk(const QString& snapshot, const std::string& name)
+    {
+        QFile file(snapshot + u'/' + QString::fromStdString(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    std::vector<RecordedRequest> fileRequests()
+    {
+        std::vector<RecordedRequest> found;
+        for (const auto& request : server.requests()) {
+            if (request.path.find("/resolve/") != std::string::npos)
+                found.push_back(request);
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST(HubDownloader, DownloadsACompleteModelFolder)
+{
+    HubFixture fixture;
+    fixture.start();
+    QString snapshot;
+    LogCapture capture;
+    const auto error = fixture.download(&snapshot);
+    ASSERT_FALSE(error) << error->description().toStdString();
+    EXPECT_EQ(snapshot, fixture.modelsFolder + QStringLiteral("/models/") + repository);
+    for (const auto& [name, content] : fixture.files) {
+        SCOPED_TRACE(name);
+        if (name == "README.md")
+            EXPECT_FALSE(QFile::exists(snapshot + QStringLiteral("/README.md")));
+        else
+            EXPECT_EQ(fixture.onDisk(snapshot, name), QByteArray::fromStdString(content));
+    }
+    EXPECT_TRUE(MLXService::isCompleteModelDirectory(snapshot));
+    EXPECT_TRUE(HubDownloader::isCompleteSnapshot(snapshot));
+    EXPECT_TRUE(capture.contains(QStringLiteral("📥 [HubDownloader] Resolving file list for tiny-org/tiny-model@main matching [\"*.safetensors\", \"*.json\", \"*.jinja\"]")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("📥 [HubDownloader] tiny-org/tiny-model 100% (")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("finished in ")));
+
+    // A second run finds every file complete and fetches nothing.
+    const size_t fetched = fixture.fileRequests().size();
+    ASSERT_FALSE(fixture.download());
+    EXPECT_EQ(fixture.fileRequests().size(), fetched);
+}
+
+TEST(HubDownloader, ResumesAnInterruptedFile)
+{
+    HubFixture fixture;
+    fixture.start();
+    const std::string shard = "model-00001-of-00002.safetensors";
+    const QString bookkeeping = fixture.modelsFolder + QStringLiteral("/models/") + repository + QStringLiteral("/.cache/huggingface/download");
+    QDir().mkpath(bookkeeping);
+    QFile partial(bookkeeping + QStringLiteral("/") + QString::fromStdString(shard) + QStringLiteral(".incomplete"));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(fixture.files[shard].data(), 30000);
+    partial.close();
+
+    QString snapshot;
+    ASSERT_FALSE(fixture.download(&snapshot));
+    EXPECT_EQ(fixture.onDisk(snapshot, shard), QByteArray::fromStdString(fixture.files[shard]));
+    bool resumed = false;
+    for (const auto& request : fixture.fileRequests()) {
+        if (request.path.find(shard) != std::string::npos)
+            resumed = request.header("Range") == "bytes=30000-";
+    }
+    EXPECT_TRUE(resumed);
+    EXPECT_FALSE(partial.exists());
+}
+
+TEST(HubDownloader, FailuresAreReported)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HubFixture&)> arrange;
+        const char* fragment;
+    } cases[] = {
+        {"size differs from the listing", [](HubFixture& f) { f.sizeOverride["config.json"] = 5; }, "expected 5"},
+        {"path leaves the folder", [](HubFixture& f) { f.listedExtra.push_back("../../escape.json"); }, "unsafe file path"},
+        {"absolute path", [](HubFixture& f) { f.listedExtra.push_back("/etc/evil.json"); }, "unsafe file path"},
+        {"listed file missing", [](HubFixture& f) { f.listedExtra.push_back("missing.json"); }, "HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture fixture;
+        c.arrange(fixture);
+        fixture.start();
+        LogCapture capture;
+        const auto error = fixture.download();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), QStringLiteral("HubDownloader"));
+        EXPECT_TRUE(error->description().contains(QString::fromUtf8(c.fragment))) << error->description().toStdString();
+        EXPECT_TRUE(capture.contains(QStringLiteral("❌ [HubDownloader] tiny-org/tiny-model failed: ")));
+        EXPECT_FALSE(QFile::exists(fixture.folder + QStringLiteral("/escape.json")));
+    }
+    HubFixture unreachable;
+    unreachable.defaults.setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_TRUE(unreachable.download());
+}
+
+TEST(HubDownloader, UsesACompleteLocalSnapshotAndPrunes)
+{
+    HubFixture fixture;
+    const QString local = HubDownloader::localSnapshotFolder(repository);
+    makeModelFolder(local, {QStringLiteral("config.json"), QStringLiteral("model-00001-of-00002.safetensors"),
+                            QStringLiteral("model-00002-of-00002.safetensors"), QStringLiteral("model-00003-of-00003.safetensors")});
+    QFile index(local + QStringLiteral("/model.safetensors.index.json"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(R"({"weight_map":{"a":"model-00001-of-00002.safetensors","b":"model-00002-of-00002.safetensors"}})");
+    index.close();
+    const QString download = local + QStringLiteral("/.cache/huggingface/download");
+    makeModelFolder(download, {QStringLiteral("config.json.metadata"), QStringLiteral("gone.json.metadata"),
+                               QStringLiteral("config.json.abc.incomplete"), QStringLiteral("other.bin")});
+
+    QString snapshot;
+    LogCapture capture;
+    // The server never starts: a complete local snapshot needs no hub.
+    fixture.defaults.setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:1"));
+    ASSERT_FALSE(fixture.download(&snapshot, true));
+    EXPECT_EQ(snapshot, local);
+    EXPECT_TRUE(capture.contains(QStringLiteral("using local snapshot (skipping network sync)")));
+    EXPECT_FALSE(QFile::exists(local + QStringLiteral("/model-00003-of-00003.safetensors")));
+    EXPECT_TRUE(QFile::exists(local + QStringLiteral("/model.safetensors.index.json")));
+    EXPECT_TRUE(QFile::exists(local + QStringLiteral("/config.json")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🧹 [HubDownloader] tiny-org/tiny-model: pruned 1 orphan shard(s), reclaimed ")));
+    EXPECT_TRUE(QFile::exists(download + QStringLiteral("/config.json.metadata")));
+    EXPECT_FALSE(QFile::exists(download + QStringLiteral("/gone.json.metadata")));
+    EXPECT_TRUE(QFile::exists(download + QStringLiteral("/config.json.abc.incomplete")));
+    EXPECT_TRUE(QFile::exists(download + QStringLiteral("/other.bin")));
+
+    // Nothing left to prune: no cleaning line.
+    capture.clear();
+    ASSERT_FALSE(fixture.download(&snapshot, true));
+    EXPECT_FALSE(capture.contains(QStringLiteral("🧹")));
+
+    // A missing shard makes the snapshot incomplete, so the hub is asked.
+    QFile::remove(local + QStringLiteral("/model-00002-of-00002.safetensors"));
+    EXPECT_FALSE(HubDownloader::isCompleteSnapshot(local));
+    EXPECT_TRUE(fixture.download(&snapshot, true));
+}
+
+TEST(HubDownloader, ModelServiceDownloadsThroughTheHub)
+{
+    HubFixture fixture;
+    fixture.start();
+    fixture.defaults.setValue(QStringLiteral("modelStorageCustomPath"), fixture.modelsFolder);
+    CloudFixture cloud;
+    cloud.start(QString());
+    auto runtime = std::make_shared<ScriptedRuntime>();
+    MLXService mlx(fixture.defaults, *cloud.service, runtime, MLXService::Options{16LL << 30});
+    mlx.setModelDownloader(HubDownloader::modelDownloader(fixture.defaults));
+    LMModel model = MLXService::availableModels().first();
+    model.configuration.name = repository;
+    EXPECT_FALSE(mlx.isModelDownloaded(model));
+    ASSERT_FALSE(runToEnd(mlx.load(model, true)));
+    EXPECT_TRUE(mlx.isModelDownloaded(model));
+    EXPECT_EQ(runtime->state->loadedFolders, QStringList{fixture.modelsFolder + QStringLiteral("/models/") + repository});
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// A cloud client over a throwaway settings file, its own keychain service name and a local
+// HTTP server standing in for the cloud service.
+
+#include "ai/OpenRouterService.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include "LocalHttpServer.h"
+
+#include <QUuid>
+
+#include <memory>
+
+namespace tanvo::test {
+
+struct CloudFixture {
+    QString folder = makeTemporaryFolder(QStringLiteral("cloud"));
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(folder + QStringLiteral("/defaults.sqlite"));
+    Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    LocalHttpServer server;
+    std::unique_ptr<OpenRouterService> service;
+
+    OpenRouterService::Options options()
+    {
+        OpenRouterService::Options options;
+        options.modelListTimeout = std::chrono::milliseconds(1500);
+        options.chatTimeout = std::chrono::milliseconds(1500);
+        return options;
+    }
+
+    // Starts the server (handlers registered beforehand) and makes the client with `key`.
+    OpenRouterService& start(const QString& key = QStringLiteral("sk-test"))
+    {
+        server.start();
+        defaults->setValue(OpenRouterService::baseAddressKey, server.baseAddress());
+        service = std::make_unique<OpenRouterService>(*defaults, keychain, options());
+        if (!key.isNull())
+            service->setApiKey(key);
+        return *service;
+    }
+
+    ~CloudFixture()
+    {
+        if (service)
+            service->setApiKey(QString());  // removes the keychain item
+        service.reset();
+        server.stop();
+    }
+};
+
+}  // namespace tanvo::test
