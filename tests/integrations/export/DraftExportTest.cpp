@@ -230,10 +230,14 @@ TEST(DraftExportPdf, PaginatesAndReadsBack)
     EXPECT_TRUE(text.output.contains("Paragraph 160 of the long body"));
     EXPECT_TRUE(text.output.contains("Sources: 2 meetings"));
     // For review: the first page as an image next to the PDF.
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                          path, folder + QStringLiteral("/draft")});
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/draft-1.png")) || QFile::exists(folder + QStringLiteral("/draft-01.png")));
+    const QString png = QFile::exists(folder + QStringLiteral("/draft-01.png")) ? folder + QStringLiteral("/draft-01.png")
+                                                                               : folder + QStringLiteral("/draft-1.png");
+    EXPECT_TRUE(QFile::exists(png));
+    if (!qEnvironmentVariableIsEmpty("TANVO_EXPORT_REVIEW_DIR"))
+        QFile::copy(png, qEnvironmentVariable("TANVO_EXPORT_REVIEW_DIR") + QStringLiteral("/draft-1.png"));
 
     draft.body.clear();
     const auto empty = MacDraftExportService::pdfData(draft);
