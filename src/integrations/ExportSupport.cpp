@@ -1,0 +1,100 @@
+#include "integrations/ExportSupport.h"
+
+#include "platform/DateFormat.h"
+#include "platform/Text.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <memory>
+#include <mutex>
+
+namespace tanvo {
+
+ExportInteraction ExportInteraction::desktop()
+{
+    ExportInteraction interaction;
+    interaction.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return interaction;
+}
+
+std::optional<QString> ExportInteraction::savePanel(const SavePanelRequest& request) const
+{
+    return runSavePanel ? runSavePanel(request) : std::nullopt;
+}
+
+void ExportInteraction::alert(AlertStyle style, const QString& message, const QString& informativeText) const
+{
+    if (showAlert)
+        showAlert(style, message, informativeText);
+}
+
+void ExportInteraction::soundBeep() const
+{
+    if (beep)
+        beep();
+}
+
+bool ExportInteraction::open(const QUrl& url) const { return openUrl ? openUrl(url) : false; }
+
+namespace ExportSupport {
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(data) != data.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+QString privateTemporaryFolder()
+{
+    // QTemporaryDir makes a fresh, unpredictable folder readable by this user only.
+    static std::unique_ptr<QTemporaryDir> folder;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tanvo-export-XXXXXX"));
+    });
+    return folder->isValid() ? folder->path() : QString();
+}
+
+QString uniqueTemporaryPath(const QString& prefix, const QString& extension)
+{
+    const QString folder = privateTemporaryFolder();
+    if (folder.isEmpty())
+        return {};
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return folder + u'/' + prefix + uuid + u'.' + extension;
+}
+
+QString mediumDateShortTime(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yMMMdjmm")); }
+
+QString shortDateShortTime(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yyMdjmm")); }
+
+QString mediumDate(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yMMMd")); }
+
+QString fileNameDate(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString removingCharacters(QString text, QStringView characters)
+{
+    text.removeIf([characters](QChar c) { return characters.contains(c); });
+    return text;
+}
+
+QStringView fileNameHostileCharacters() { return u"/:\\?%*|\"<>"; }
+
+QString trimmedWhitespaceAndNewlines(QStringView text) { return Text::trimmed(text); }
+
+}  // namespace ExportSupport
+
+}  // namespace tanvo

@@ -1,0 +1,76 @@
+#pragma once
+
+// What the export and sharing services share: the user interaction they need (a save panel,
+// an alert, the beep, opening a link), handed in as callbacks so that the QML views provide the
+// dialogs and tests script them; the atomic write; the private temporary folder; the date forms.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tanvo {
+
+struct SavePanelRequest {
+    QString title;         // "Export Draft", "Export Meeting", "Export Note", "Export smart clip"
+    QString message;       // "Save " + the proposed name, or the clip panel's message
+    QString proposedName;  // the file name in the name field
+    // The only allowed file extension (without the dot), or empty for no restriction.
+    QString allowedExtension;
+    bool canCreateFolders = true;
+    bool showsExtension = true;
+};
+
+enum class AlertStyle { warning, informational };
+
+// The dialogs and system services an export uses. A callback left empty behaves as the user
+// cancelling (save panel), as nothing shown (alert, beep), or as a link that did not open.
+struct ExportInteraction {
+    // Runs the modal save panel; gives the chosen path, or nothing when cancelled.
+    std::function<std::optional<QString>(const SavePanelRequest&)> runSavePanel;
+    std::function<void(AlertStyle, const QString& message, const QString& informativeText)> showAlert;
+    std::function<void()> beep;
+    // Hands a link to the desktop's default application; true when it was accepted.
+    std::function<bool(const QUrl&)> openUrl;
+
+    // The desktop's own services: QDesktopServices for links. Save panels, alerts and the beep
+    // stay empty until a view installs them.
+    static ExportInteraction desktop();
+
+    std::optional<QString> savePanel(const SavePanelRequest& request) const;
+    void alert(AlertStyle style, const QString& message, const QString& informativeText) const;
+    void soundBeep() const;
+    bool open(const QUrl& url) const;
+};
+
+namespace ExportSupport {
+
+// Writes through a temporary file in the target's folder that then replaces the target.
+// Gives the error's description on failure.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
+
+// A folder private to this user and process (mode 0700, a unique name under the system's
+// temporary folder), created on first use and removed when the process ends.
+QString privateTemporaryFolder();
+// prefix + a fresh upper-case UUID + "." + extension inside the private folder.
+QString uniqueTemporaryPath(const QString& prefix, const QString& extension);
+
+// Date forms in the user's locale and time zone.
+QString mediumDateShortTime(const QDateTime& time);  // "Mar 14, 2026, 3:05 PM"
+QString shortDateShortTime(const QDateTime& time);   // "3/14/26, 3:05 PM"
+QString mediumDate(const QDateTime& time);           // "Mar 14, 2026"
+QString fileNameDate(const QDateTime& time);         // "2026-03-14"
+
+// Removes every one of the given characters.
+QString removingCharacters(QString text, QStringView characters);
+// The ten characters that file names avoid: / : \ ? % * | " < >
+QStringView fileNameHostileCharacters();
+// Trimmed of white space and the newline set at both ends.
+QString trimmedWhitespaceAndNewlines(QStringView text);
+
+}  // namespace ExportSupport
+
+}  // namespace tanvo
