@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tanvo {
@@ -43,6 +45,54 @@ QString UserVoiceProfile::voiceFilePath(QString* error)
         return {};
     }
     return folder + QStringLiteral("/voice.bin");
+}
+
+QByteArray UserVoiceProfile::encode(const std::vector<float>& embedding, const QDateTime& enrolledAt)
+{
+    const auto dimension = quint16(std::min<size_t>(embedding.size(), 65535));
+    QByteArray bytes(16 + 4 * qsizetype(dimension), '\0');
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    std::memcpy(out, "TANV", 4);
+    out[4] = 1;
+    out[5] = 0;
+    qToLittleEndian<quint16>(dimension, out + 6);
+    qToLittleEndian<double>(Dates::toReferenceSeconds(enrolledAt), out + 8);
+    for (quint16 i = 0; i < dimension; ++i)
+        qToLittleEndian<float>(embedding[i], out + 16 + 4 * i);
+    return bytes;
+}
+
+bool UserVoiceProfile::save(const std::vector<float>& embedding, const QDateTime& enrolledAt, QString* error)
+{
+    const QString path = voiceFilePath(error);
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    const QByteArray bytes = encode(embedding, enrolledAt);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void UserVoiceProfile::remove()
+{
+    QString lookupError;
+    const QString path = voiceFilePath(&lookupError);
+    if (path.isEmpty()) {
+        warn(QStringLiteral("failed to remove voice.bin: ") + lookupError);
+    } else {
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            warn(QStringLiteral("failed to remove voice.bin: ") + file.errorString());
+    }
+    const bool hadProfile = m_enrolledEmbedding.has_value();
+    m_enrolledEmbedding.reset();
+    m_enrolledAt.reset();
+    if (hadProfile)
+        emit enrolledEmbeddingChanged();
 }
 
 void UserVoiceProfile::load()
