@@ -1,6 +1,8 @@
 #include "audio/UserVoiceProfile.h"
 
+#include "audio/speech/SpeakerEmbedding.h"
 #include "platform/Dates.h"
+#include "platform/DomainError.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -8,7 +10,10 @@
 #include <QSaveFile>
 #include <QLocale>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +82,79 @@ bool UserVoiceProfile::save(const std::vector<float>& embedding, const QDateTime
     return true;
 }
 
+void UserVoiceProfile::setEnrolling(bool value)
+{
+    if (m_isEnrolling == value)
+        return;
+    m_isEnrolling = value;
+    emit isEnrollingChanged();
+}
+
+void UserVoiceProfile::setLastError(std::optional<QString> value)
+{
+    if (m_lastError == value)
+        return;
+    m_lastError = std::move(value);
+    emit lastErrorChanged();
+}
+
+QCoro::Task<void> UserVoiceProfile::enroll(std::vector<float> samples)
+{
+    constexpr size_t minimumSeconds = 5;
+    const size_t sampleCount = samples.size();
+    if (sampleCount < minimumSeconds * 16000) {
+        const QString text = QStringLiteral("Recording too short — please record at least %1 seconds of speech.")
+                                 .arg(minimumSeconds);
+        setLastError(text);
+        throw DomainError(QStringLiteral("UserVoiceProfile"), 1, text);
+    }
+    setEnrolling(true);
+    setLastError(std::nullopt);
+
+    std::vector<float> embedding;
+    try {
+        if (m_extractor) {
+            embedding = co_await m_extractor(std::move(samples));
+        } else {
+            // The embedding is pure and never throws, so a plain future carries its result.
+            QFuture<std::vector<float>> future = QtConcurrent::run([input = std::move(samples)] {
+                return speech::speakerEmbedding(input).value_or(std::vector<float>{});
+            });
+            embedding = co_await future;
+        }
+    } catch (const DomainError& error) {
+        setLastError(QStringLiteral("Failed to extract voice embedding: ") + error.description());
+        setEnrolling(false);
+        throw;
+    } catch (const std::exception& error) {
+        setLastError(QStringLiteral("Failed to extract voice embedding: ") + QString::fromUtf8(error.what()));
+        setEnrolling(false);
+        throw;
+    }
+    if (embedding.empty()) {
+        const QString text =
+            QStringLiteral("Voice embedding came back empty — try recording again in a quieter environment.");
+        setLastError(text);
+        setEnrolling(false);
+        throw DomainError(QStringLiteral("UserVoiceProfile"), 2, text);
+    }
+    const QDateTime now = Dates::now();
+    QString saveError;
+    if (!save(embedding, now, &saveError)) {
+        const QString text = QStringLiteral("Failed to save voice profile: ") + saveError;
+        setLastError(text);
+        setEnrolling(false);
+        throw DomainError(QStringLiteral("UserVoiceProfile"), 3, text);
+    }
+    const size_t dimension = embedding.size();
+    m_enrolledEmbedding = std::move(embedding);
+    m_enrolledAt = now;
+    emit enrolledEmbeddingChanged();
+    Log::write(QStringLiteral("🎙️"), QStringLiteral("UserVoiceProfile"),
+               QStringLiteral("enrolled new %1-dim embedding from %2 samples").arg(dimension).arg(sampleCount));
+    setEnrolling(false);
+}
+
 void UserVoiceProfile::remove()
 {
     QString lookupError;
@@ -91,6 +169,7 @@ void UserVoiceProfile::remove()
     const bool hadProfile = m_enrolledEmbedding.has_value();
     m_enrolledEmbedding.reset();
     m_enrolledAt.reset();
+    setLastError(std::nullopt);
     if (hadProfile)
         emit enrolledEmbeddingChanged();
 }

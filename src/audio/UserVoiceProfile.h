@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -23,6 +27,19 @@ public:
 
     const std::optional<std::vector<float>>& enrolledEmbedding() const { return m_enrolledEmbedding; }
     const std::optional<QDateTime>& enrolledAt() const { return m_enrolledAt; }
+    bool isEnrolling() const { return m_isEnrolling; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+
+    // Computes a speaker embedding of 16 kHz mono samples (empty when none could be made); may
+    // throw. The default runs the speech layer's embedding away from the main thread.
+    using EmbeddingExtractor = std::function<QCoro::Task<std::vector<float>>(std::vector<float>)>;
+    void setEmbeddingExtractor(EmbeddingExtractor extractor) { m_extractor = std::move(extractor); }
+
+    // Enrols the user's voice from at least 5 s of 16 kHz mono samples: computes the embedding,
+    // saves it and publishes it. On failure sets lastError() and throws (DomainError of domain
+    // "UserVoiceProfile" for a short recording, code 1, or an empty embedding, code 2; the
+    // extractor's or file system's error otherwise); the previous profile stays as it was.
+    QCoro::Task<void> enroll(std::vector<float> samples);
 
     // Reads the stored profile (done once by the shared instance at creation).
     void load();
@@ -42,10 +59,18 @@ public:
 
 signals:
     void enrolledEmbeddingChanged();
+    void isEnrollingChanged();
+    void lastErrorChanged();
 
 private:
     std::optional<std::vector<float>> m_enrolledEmbedding;
     std::optional<QDateTime> m_enrolledAt;
+    bool m_isEnrolling = false;
+    std::optional<QString> m_lastError;
+    EmbeddingExtractor m_extractor;
+
+    void setEnrolling(bool value);
+    void setLastError(std::optional<QString> value);
 };
 
 }  // namespace tanvo

@@ -3,11 +3,15 @@
 
 #include "audio/UserVoiceProfile.h"
 #include "platform/Dates.h"
+#include "platform/DomainError.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,25 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs an enrolment to its end on this thread's event loop; the error it failed with, if any.
+std::optional<DomainError> runEnroll(UserVoiceProfile& profile, std::vector<float> samples)
+{
+    bool done = false;
+    std::optional<DomainError> failure;
+    auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await profile.enroll(std::move(samples));
+        } catch (const DomainError& error) {
+            failure = error;
+        }
+        done = true;
+    };
+    auto task = body();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return failure;
 }
 
 }  // namespace
@@ -98,5 +121,84 @@ TEST(UserVoiceProfileRemove, DeletesTheFileAndClearsTheProfileQuietly)
     LogCapture log;
     profile.remove();
     EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_FALSE(profile.enrolledEmbedding().has_value());
+}
+
+TEST(UserVoiceProfileEnroll, ChecksLengthAndKeepsThePreviousProfileOnEveryFailure)
+{
+    QFile::remove(UserVoiceProfile::voiceFilePath());
+    UserVoiceProfile profile;
+    std::optional<std::vector<float>> next;  // what the extractor returns; absent: it throws
+    int extractions = 0;
+    profile.setEmbeddingExtractor([&](std::vector<float> samples) -> QCoro::Task<std::vector<float>> {
+        ++extractions;
+        EXPECT_GE(samples.size(), 80000u);
+        if (!next)
+            throw DomainError(QStringLiteral("VoxwellService"), 9, QStringLiteral("models missing"));
+        co_return *next;
+    });
+    const auto enroll = [&](size_t count) { return runEnroll(profile, std::vector<float>(count, 0.1f)); };
+
+    // One sample short of 5 s: refused before any embedding is made.
+    auto error = enroll(79999);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), QStringLiteral("UserVoiceProfile"));
+    EXPECT_EQ(error->code(), 1);
+    EXPECT_EQ(error->description(), QStringLiteral("Recording too short — please record at least 5 seconds of speech."));
+    EXPECT_EQ(profile.lastError(), error->description());
+    EXPECT_EQ(extractions, 0);
+
+    // A successful enrolment is on disk and in memory, and clears the last error.
+    next = std::vector<float>{0.25f, -0.5f, 1.0f};
+    ASSERT_FALSE(enroll(80000));
+    EXPECT_EQ(extractions, 1);
+    EXPECT_FALSE(profile.lastError().has_value());
+    EXPECT_FALSE(profile.isEnrolling());
+    EXPECT_EQ(profile.enrolledEmbedding(), (std::vector<float>{0.25f, -0.5f, 1.0f}));
+    const QByteArray stored = readFile(UserVoiceProfile::voiceFilePath());
+    EXPECT_EQ(stored.size(), 16 + 12);
+
+    struct Case { const char* name; std::optional<std::vector<float>> embedding; bool blockFile; const char* text; };
+    const Case cases[] = {
+        {"extraction fails", std::nullopt, false, "Failed to extract voice embedding: models missing"},
+        {"empty embedding", std::vector<float>{}, false,
+         "Voice embedding came back empty — try recording again in a quieter environment."},
+        {"save fails", std::vector<float>(4, 2.0f), true, "Failed to save voice profile: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        next = c.embedding;
+        const QString path = UserVoiceProfile::voiceFilePath();
+        if (c.blockFile) {
+            QFile::remove(path);
+            ASSERT_TRUE(QDir().mkpath(path + "/keep"));
+        }
+        error = enroll(96000);
+        ASSERT_TRUE(error);
+        // The last error carries the user-facing text; a failed extraction is thrown as it came.
+        ASSERT_TRUE(profile.lastError().has_value());
+        EXPECT_TRUE(profile.lastError()->startsWith(QString::fromUtf8(c.text))) << profile.lastError()->toStdString();
+        EXPECT_TRUE(profile.lastError()->endsWith(error->description()));
+        EXPECT_FALSE(profile.isEnrolling());
+        EXPECT_EQ(profile.enrolledEmbedding(), (std::vector<float>{0.25f, -0.5f, 1.0f}));
+        if (c.blockFile) {
+            EXPECT_TRUE(QDir(path + "/keep").exists());
+            QDir(path).removeRecursively();
+        } else {
+            EXPECT_EQ(readFile(path), stored);
+        }
+    }
+
+    // Removal clears the last error too.
+    profile.remove();
+    EXPECT_FALSE(profile.lastError().has_value());
+}
+
+TEST(UserVoiceProfileEnroll, SpeechLayerEmbeddingOfSilenceComesBackEmpty)
+{
+    UserVoiceProfile profile;
+    const auto error = runEnroll(profile, std::vector<float>(80000, 0.0f));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 2);
     EXPECT_FALSE(profile.enrolledEmbedding().has_value());
 }
