@@ -1,6 +1,7 @@
 // The readers of the single request's answer and the value parsers they share.
 
 #include "analysis/MeetingService.h"
+#include "analysis/ModelAnswerJson.h"
 
 #include "models/HorizontalSpace.h"
 #include "platform/Dates.h"
@@ -169,11 +170,10 @@ std::optional<ExtractedMeetingData> MeetingService::parseJSONResponse(const QStr
     text.remove(QStringLiteral("```json"));
     text.remove(QStringLiteral("```"));
     text = Text::trimmed(text);
-    const qsizetype first = text.indexOf(u'{');
-    const qsizetype last = text.lastIndexOf(u'}');
-    if (first < 0 || last < 0 || last < first)
+    const std::optional<QByteArray> span = extractJSONObjectData(text);
+    if (!span)
         return std::nullopt;
-    const QByteArray bytes = text.mid(first, last - first + 1).toUtf8();
+    const QByteArray& bytes = *span;
     Json object;
     try {
         object = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
