@@ -31,4 +31,26 @@ QString stripLaTeX(const QString& text)
     return result;
 }
 
+QString stripThinkBlocks(const QString& answer)
+{
+    const QString openMarker = QStringLiteral("<think>");
+    const QString closeMarker = QStringLiteral("</think>");
+    QString text = answer;
+    for (;;) {
+        const qsizetype open = text.indexOf(openMarker);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf(closeMarker, open + openMarker.size());
+        if (close < 0) {
+            text.truncate(open);
+            break;
+        }
+        text.remove(open, close + closeMarker.size() - open);
+    }
+    const qsizetype stray = text.indexOf(closeMarker);
+    if (stray >= 0)
+        text.remove(0, stray + closeMarker.size());
+    return text;
+}
+
 }  // namespace tanvo

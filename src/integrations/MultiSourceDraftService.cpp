@@ -1,5 +1,7 @@
 #include "integrations/MultiSourceDraftService.h"
 
+#include "ai/ModelOutput.h"
+
 #include "ai/GenerationSettings.h"
 #include "ai/MLXService.h"
 #include "integrations/ExportSupport.h"
@@ -211,23 +213,7 @@ QString MultiSourceDraftService::buildSystemPrompt(MultiSourceDraftTemplate draf
 
 QString MultiSourceDraftService::cleanOutput(const QString& answer)
 {
-    QString text = answer;
-    const QString open = QStringLiteral("<think>");
-    const QString close = QStringLiteral("</think>");
-    while (true) {
-        const qsizetype start = text.indexOf(open);
-        if (start < 0)
-            break;
-        const qsizetype end = text.indexOf(close, start + open.size());
-        if (end < 0) {
-            text.truncate(start);
-            break;
-        }
-        text.remove(start, end + close.size() - start);
-    }
-    if (const qsizetype end = text.indexOf(close); end >= 0)
-        text.remove(0, end + close.size());
-    text = Text::trimmed(text);
+    QString text = Text::trimmed(stripThinkBlocks(answer));
     if (text.startsWith(QStringLiteral("```markdown")))
         text.remove(0, 11);
     if (text.startsWith(QStringLiteral("```")))
