@@ -240,6 +240,7 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, double(w.byteCount()) / seconds);
     }
+    pool.waitUntilIdle();  // a duplicate run of a slow chunk may still read `w`
     return best;
 }
 
