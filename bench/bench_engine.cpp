@@ -6,7 +6,12 @@
 // The model folder is written once to a memory-backed temporary folder (/dev/shm when it
 // exists), loaded through the engine's ordinary loader, and deleted at the end.
 //
-// Options: --layers N (fewer layers for a quick run), --prompt N, --decode N, --threads N.
+// The machine may be shared: decode runs in several rounds, each right after a triad of its own,
+// and the share of the processors the run got during decode is printed, so the figures can be
+// read as a range.
+//
+// Options: --layers N (fewer layers for a quick run), --prompt N, --decode N, --threads N,
+// --rounds N.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -27,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tanvo::runtime;
@@ -199,14 +205,20 @@ void writeFolder(const fs::path& folder, const Dimensions& d) {
     std::ofstream(folder / "tokenizer.json") << tokenizer.dump();
 }
 
-double triadBandwidth(ThreadPool& pool) {
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+double triadBandwidth(ThreadPool& pool, int repeats = 6) {
     const std::size_t n = std::size_t(64) << 20;  // 64 Mi floats per array: far beyond the caches
     std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
     pool.parallelFor(int(n / 4096), 1, [&](int begin, int end) {
         std::fill(a.begin() + std::ptrdiff_t(begin) * 4096, a.begin() + std::ptrdiff_t(end) * 4096, 0.0f);
     });
     double best = 0;
-    for (int repeat = 0; repeat < 6; ++repeat) {
+    for (int repeat = 0; repeat < repeats; ++repeat) {
         auto start = std::chrono::steady_clock::now();
         const float s = 3.0f;
         pool.parallelFor(int(n / 4096), 16, [&](int begin, int end) {
@@ -248,7 +260,7 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
 
 int main(int argc, char** argv) {
     Dimensions d;
-    int promptTokens = 512, decodeTokens = 64, threads = 0;
+    int promptTokens = 512, decodeTokens = 64, threads = 0, rounds = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         int value = std::atoi(argv[i + 1]);
@@ -256,6 +268,7 @@ int main(int argc, char** argv) {
         else if (option == "--prompt") promptTokens = value;
         else if (option == "--decode") decodeTokens = value;
         else if (option == "--threads") threads = value;
+        else if (option == "--rounds") rounds = std::max(1, value);
     }
     ThreadPool pool(threads);
     std::printf("threads: %d\n", pool.size());
@@ -301,15 +314,32 @@ int main(int argc, char** argv) {
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
-        auto decodeResult = model->generate(shortPrompt, decode);
-        const double tokensPerSecond = decodeResult.tokensPerSecond();
         // Every decode step reads each weight once (the tied embedding as the output head).
         const double bytesPerToken = double(info.weightBytes);
-        const double bound = bandwidth / bytesPerToken;
-        std::printf("decode: %zu tokens in %.2f s = %.2f tokens/s\n", decodeResult.tokens.size(), decodeResult.decodeSeconds,
-                    tokensPerSecond);
         std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytesPerToken / 1e9);
-        std::printf("bandwidth bound: %.2f tokens/s; decode at %.1f %% of the bound\n", bound, 100.0 * tokensPerSecond / bound);
+        std::vector<double> fractions;
+        double bestSpeed = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const double roundBandwidth = triadBandwidth(pool, 3);
+            const double processorBefore = processorSeconds();
+            auto decodeResult = model->generate(shortPrompt, decode);
+            const double processorShare =
+                (processorSeconds() - processorBefore) / (decodeResult.decodeSeconds + decodeResult.prefillSeconds) / pool.size();
+            const double tokensPerSecond = decodeResult.tokensPerSecond();
+            const double bound = roundBandwidth / bytesPerToken;
+            fractions.push_back(tokensPerSecond / bound);
+            bestSpeed = std::max(bestSpeed, tokensPerSecond);
+            std::printf("decode round %d: %zu tokens in %.2f s = %.2f tokens/s; triad just before %.1f GB/s, bound %.2f "
+                        "tokens/s; decode at %.1f %% of the bound; processors held %.0f %% of %d\n",
+                        round, decodeResult.tokens.size(), decodeResult.decodeSeconds, tokensPerSecond,
+                        roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound, 100.0 * processorShare, pool.size());
+        }
+        const double bound = bandwidth / bytesPerToken;
+        std::printf("decode: best %.2f tokens/s\n", bestSpeed);
+        std::printf("bandwidth bound: %.2f tokens/s; best decode at %.1f %% of the bound (rounds against their own triad: "
+                    "%.1f %% to %.1f %%)\n",
+                    bound, 100.0 * bestSpeed / bound, 100.0 * *std::min_element(fractions.begin(), fractions.end()),
+                    100.0 * *std::max_element(fractions.begin(), fractions.end()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
