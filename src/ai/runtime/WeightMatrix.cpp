@@ -106,39 +106,39 @@ public:
             }
             if (input == inputs_.size()) inputs_.push_back(prepare(w, x, tokens));
             inputOf_.push_back(input);
-            const std::size_t index = targets_.size();
             targets_.push_back(target);
             const int grain = rowGrain(w, tokens, 16);
-            for (int begin = 0; begin < w.rows; begin += grain)
-                blocks_.push_back({index, begin, std::min(w.rows, begin + grain)});
+            firstBlocks_.push_back(blockCount_);
+            grains_.push_back(grain);
+            blockCount_ += (w.rows + grain - 1) / grain;
         }
     }
 
-    int blockCount() const { return int(blocks_.size()); }
+    int blockCount() const { return blockCount_; }
 
     std::size_t scratchFloats(int first, int last) const override {
         std::size_t floats = 0;
-        for (int b = first; b < last; ++b) floats += std::size_t(blocks_[std::size_t(b)].rows()) * tokens_;
+        for (int b = first; b < last; ++b) floats += std::size_t(block(b).rows()) * tokens_;
         return floats;
     }
 
     void compute(int first, int last, float* scratch) const override {
         for (int b = first; b < last; ++b) {
-            const Block& block = blocks_[std::size_t(b)];
-            vectorRows(*targets_[block.target].weights, inputs_[inputOf_[block.target]], tokens_, scratch,
-                       std::size_t(block.rows()), block.begin, block.begin, block.end);
-            scratch += std::size_t(block.rows()) * tokens_;
+            const Block rows = block(b);
+            vectorRows(*targets_[rows.target].weights, inputs_[inputOf_[rows.target]], tokens_, scratch,
+                       std::size_t(rows.rows()), rows.begin, rows.begin, rows.end);
+            scratch += std::size_t(rows.rows()) * tokens_;
         }
     }
 
     void publish(int first, int last, const float* scratch) const override {
         for (int b = first; b < last; ++b) {
-            const Block& block = blocks_[std::size_t(b)];
-            const MatmulTarget& target = targets_[block.target];
+            const Block rows = block(b);
+            const MatmulTarget& target = targets_[rows.target];
             for (int t = 0; t < tokens_; ++t) {
-                std::memcpy(target.y + std::size_t(t) * target.weights->rows + block.begin, scratch,
-                            sizeof(float) * std::size_t(block.rows()));
-                scratch += block.rows();
+                std::memcpy(target.y + std::size_t(t) * target.weights->rows + rows.begin, scratch,
+                            sizeof(float) * std::size_t(rows.rows()));
+                scratch += rows.rows();
             }
         }
     }
@@ -149,11 +149,20 @@ private:
         int begin, end;
         int rows() const { return end - begin; }
     };
+    // Block b is the b-th run of `grain` rows over the matrices one after another.
+    Block block(int b) const {
+        std::size_t target = 0;
+        while (target + 1 < targets_.size() && firstBlocks_[target + 1] <= b) ++target;
+        const int begin = (b - firstBlocks_[target]) * grains_[target];
+        return {target, begin, std::min(targets_[target].weights->rows, begin + grains_[target])};
+    }
+
     int tokens_;
     std::vector<MatmulTarget> targets_;
     std::vector<PreparedInput> inputs_;
     std::vector<std::size_t> inputOf_;
-    std::vector<Block> blocks_;
+    std::vector<int> firstBlocks_, grains_;
+    int blockCount_ = 0;
 };
 
 void quantizedVectorPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
