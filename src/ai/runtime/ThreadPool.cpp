@@ -99,16 +99,18 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch) {
 }
 
 // Runs again the chunks that other threads have held for much longer than a chunk takes, until
-// every unpublished chunk has a replica.
-void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch) {
+// every unpublished chunk has a replica. Only the caller waits for chunks to become overdue:
+// a spinning worker would take a processor that a paused thread of this pool may need.
+void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting) {
     if (!job.work) return;
     const std::int64_t exhausted = job.exhaustedNs.load();
     // Each thread ran about chunkCount / threads chunks until the counter ran out.
     const std::int64_t perChunk = exhausted * (job.participants + 1) / std::max(1, job.chunkCount);
     const std::int64_t replicateAfter = exhausted + std::max(minimumReplicationDelayNs, 2 * perChunk);
-    while (nanosecondsSince(job.start) < replicateAfter) {
-        if (job.done.load() >= job.chunkCount) return;
+    if (waiting == Waiting::none && nanosecondsSince(job.start) < replicateAfter) return;
+    for (int spins = 1; job.done.load() < job.chunkCount; ++spins) {
         _mm_pause();
+        if (spins % 16 == 0 && nanosecondsSince(job.start) >= replicateAfter) break;
     }
     for (;;) {
         if (job.done.load() >= job.chunkCount) return;
@@ -147,7 +149,7 @@ void ThreadPool::workerLoop(int index) {
         if (!job || index >= job->participants) continue;
         busyWorkers_.fetch_add(1);
         takeChunks(*job, scratch);
-        replicateSlowChunks(*job, scratch);
+        replicateSlowChunks(*job, scratch, Waiting::none);
         busyWorkers_.fetch_sub(1);
     }
 }
@@ -171,7 +173,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     if (sleepers_.load() > 0) generation_.notify_all();
     thread_local std::vector<float> scratch;
     takeChunks(*job, scratch);
-    replicateSlowChunks(*job, scratch);
+    replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
     const auto spinUntil = Clock::now() + callerSpin;
     for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {
         _mm_pause();

@@ -64,7 +64,8 @@ private:
     void workerLoop(int index);
     void run(const std::shared_ptr<Job>& job, int count, int grain);
     static void takeChunks(Job& job, std::vector<float>& scratch);
-    static void replicateSlowChunks(Job& job, std::vector<float>& scratch);
+    enum class Waiting { none, untilOverdue };
+    static void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
     // Counts jobs; workers sleep on it.
