@@ -321,6 +321,7 @@ int main(int argc, char** argv) {
         double bestSpeed = 0;
         for (int round = 1; round <= rounds; ++round) {
             const double roundBandwidth = triadBandwidth(pool, 3);
+            const double roundKernel = matrixVectorBandwidth(pool, d);
             const double processorBefore = processorSeconds();
             auto decodeResult = model->generate(shortPrompt, decode);
             const double processorShare =
@@ -329,10 +330,15 @@ int main(int argc, char** argv) {
             const double bound = roundBandwidth / bytesPerToken;
             fractions.push_back(tokensPerSecond / bound);
             bestSpeed = std::max(bestSpeed, tokensPerSecond);
+            // Against the kernel's own streaming rate: what the per-token scheduling and the work
+            // between products cost, apart from how busy the machine is.
             std::printf("decode round %d: %zu tokens in %.2f s = %.2f tokens/s; triad just before %.1f GB/s, bound %.2f "
-                        "tokens/s; decode at %.1f %% of the bound; processors held %.0f %% of %d\n",
+                        "tokens/s; decode at %.1f %% of the bound, %.1f %% of the kernel's %.1f GB/s; processors held "
+                        "%.0f %% of %d\n",
                         round, decodeResult.tokens.size(), decodeResult.decodeSeconds, tokensPerSecond,
-                        roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound, 100.0 * processorShare, pool.size());
+                        roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound,
+                        100.0 * tokensPerSecond * bytesPerToken / roundKernel, roundKernel / 1e9, 100.0 * processorShare,
+                        pool.size());
         }
         const double bound = bandwidth / bytesPerToken;
         std::printf("decode: best %.2f tokens/s\n", bestSpeed);
