@@ -6,6 +6,8 @@
 
 #include "models/MeetingValueRecords.h"
 
+#include "store/DataContext.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -20,7 +22,6 @@
 
 namespace tanvo {
 
-class DataContext;
 class Meeting;
 
 struct FollowUpSuggestion {

@@ -7,6 +7,8 @@
 
 #include "models/MeetingValueRecords.h"
 
+#include "store/DataContext.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -19,7 +21,6 @@
 
 namespace tanvo {
 
-class DataContext;
 class Meeting;
 
 // A meeting and its previous instance; the comparisons run on the two records.

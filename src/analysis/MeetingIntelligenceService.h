@@ -8,6 +8,7 @@
 // answer with an empty list and a smart preparation fails with "Model context not set".
 
 #include "analysis/SmartPrepCache.h"
+#include "store/DataContext.h"
 #include "models/MeetingValueRecords.h"
 
 #include <QDateTime>
@@ -27,7 +28,6 @@
 
 namespace tanvo {
 
-class DataContext;
 class Meeting;
 class MLXService;
 class VectorDBService;
