@@ -3,7 +3,6 @@
 #include "analysis/LocalCalendar.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
-#include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "store/DataContext.h"
 
@@ -163,9 +162,7 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
     try {
         meetings = m_modelContext->fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
     } catch (const std::exception& error) {
-        const auto* domain = dynamic_cast<const DomainError*>(&error);
-        Log::writeLine(QStringLiteral("🔄 FollowUpService: Error analyzing meetings: ")
-                       + (domain ? domain->description() : QString::fromUtf8(error.what())));
+        Log::writeLine(QStringLiteral("🔄 FollowUpService: Error analyzing meetings: ") + QString::fromUtf8(error.what()));
         setAnalyzing(false);
         co_return;
     }

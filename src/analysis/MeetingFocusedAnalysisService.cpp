@@ -3,6 +3,7 @@
 #include "ai/MLXService.h"
 #include "analysis/ExtractionPrompts.h"
 #include "analysis/ModelAnswer.h"
+#include "models/HorizontalSpace.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
@@ -26,24 +27,6 @@ using FocusedListParsing::FocusedListKind;
 namespace {
 
 std::atomic<MeetingFocusedAnalysisService*> sharedInstance{nullptr};
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* domain = dynamic_cast<const DomainError*>(&error))
-        return domain->description();
-    return QString::fromUtf8(error.what());
-}
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Lower-cased, split at white space, empty pieces dropped, joined with single spaces.
 QString normalizedDedupKey(const QString& text)
@@ -235,7 +218,7 @@ QCoro::Task<QString> MeetingFocusedAnalysisService::cleanupList(QString rawText,
                              FocusedListParsing::cleanupUserPrompt(kind, rawText));
         answer = co_await std::move(call);
     } catch (const std::exception& error) {
-        Log::writeLine(QStringLiteral("⚠️ FocusedAnalysis: cleanup pass for ") + word + QStringLiteral(" failed: ") + errorText(error));
+        Log::writeLine(QStringLiteral("⚠️ FocusedAnalysis: cleanup pass for ") + word + QStringLiteral(" failed: ") + QString::fromUtf8(error.what()));
         co_return rawText;
     }
     co_return FocusedListParsing::chooseCleanedList(rawText, answer, kind);
@@ -453,7 +436,7 @@ MeetingFocusedAnalysisService::Insights MeetingFocusedAnalysisService::parseInsi
     Insights insights;
     bool inTopics = false;
     for (const QString& rawLine : answer.split(QRegularExpression(QStringLiteral("\\R")))) {
-        const QString line = trimmedOfSpacesAndTabs(rawLine);
+        const QString line = trimmedOfHorizontalSpace(rawLine);
         if (line.isEmpty())
             continue;
         const QString upper = Text::upperCased(line);
@@ -480,7 +463,7 @@ QStringList MeetingFocusedAnalysisService::dedupeTopics(const QStringList& topic
     QStringList kept;
     QSet<QString> seen;
     for (const QString& topic : topics) {
-        const QString key = Text::lowercased(trimmedOfSpacesAndTabs(topic));
+        const QString key = Text::lowercased(trimmedOfHorizontalSpace(topic));
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);

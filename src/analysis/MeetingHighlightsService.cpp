@@ -3,6 +3,7 @@
 #include "ai/MLXService.h"
 #include "analysis/ModelAnswer.h"
 #include "analysis/ModelAnswerJson.h"
+#include "models/HorizontalSpace.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
@@ -32,17 +33,6 @@ QUuid generatedHighlightId(const Meeting& meeting, const MeetingHighlight& highl
     const QString name = meeting.id().toString(QUuid::WithoutBraces) + u'\x1f' + QString::number(highlight.timestamp, 'f', 3) + u'\x1f'
         + rawValue(highlight.highlightType) + u'\x1f' + highlight.text + u'\x1f' + highlight.note;
     return QUuid::createUuidV5(generatedHighlightNamespace, name.toUtf8());
-}
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text.at(begin) == u' ' || text.at(begin) == u'\t'))
-        ++begin;
-    while (end > begin && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 }  // namespace
@@ -116,7 +106,7 @@ QString MeetingHighlightsService::timestampedTranscript(const Meeting& meeting, 
     if (!segments.isEmpty()) {
         const auto names = meeting.speakerLabels();
         for (const TranscriptSegment& segment : segments) {
-            QString speaker = trimmedOfSpacesAndTabs(segment.speaker.value_or(QStringLiteral("Speaker")));
+            QString speaker = trimmedOfHorizontalSpace(segment.speaker.value_or(QStringLiteral("Speaker")));
             if (const auto named = names.constFind(speaker); named != names.constEnd())
                 speaker = *named;
             lines.append(u'[' + timeStamp(segment.startTime) + QStringLiteral("] ") + speaker + QStringLiteral(": ")

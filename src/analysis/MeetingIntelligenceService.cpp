@@ -5,6 +5,7 @@
 #include "analysis/ModelAnswerJson.h"
 #include "analysis/SmartPrepFingerprint.h"
 #include "models/Client.h"
+#include "models/HorizontalSpace.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/DateFormat.h"
@@ -40,29 +41,6 @@ QString uuidText(const QUuid& id)
 QDateTime effectiveDate(const Meeting& meeting)
 {
     return meeting.startTime().value_or(meeting.createdAt());
-}
-
-QString errorText(const std::exception& error)
-{
-    if (const auto* domain = dynamic_cast<const DomainError*>(&error))
-        return domain->description();
-    return QString::fromUtf8(error.what());
-}
-
-bool isSpaceOrTab(QChar character)
-{
-    return character == u' ' || character == u'\t';
-}
-
-QString trimmedOfSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // Key-topic titles of a meeting as stored, repeats included; undecodable text gives none.
@@ -178,7 +156,7 @@ QStringList MeetingIntelligenceService::chunkText(const QString& text, qsizetype
     QString current;
     qsizetype currentLength = 0;  // in characters
     const auto emit_ = [&chunks](const QString& piece) {
-        const QString trimmedPiece = trimmedOfSpacesAndTabs(piece);
+        const QString trimmedPiece = trimmedOfHorizontalSpace(piece);
         if (!trimmedPiece.isEmpty())
             chunks.append(trimmedPiece);
     };
@@ -316,7 +294,7 @@ QCoro::Task<QList<MeetingChunkResult>> MeetingIntelligenceService::searchMeeting
                 break;
         }
     } catch (const std::exception& error) {
-        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: chunk search failed: ") + errorText(error));
+        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: chunk search failed: ") + QString::fromUtf8(error.what()));
         results.clear();
     }
     co_return results;
@@ -350,7 +328,7 @@ QList<std::shared_ptr<Meeting>> MeetingIntelligenceService::meetings(const QDate
     try {
         fetched = m_modelContext->fetch<Meeting>();
     } catch (const std::exception& error) {
-        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: meetings(in:) fetch failed: ") + errorText(error));
+        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: meetings(in:) fetch failed: ") + QString::fromUtf8(error.what()));
         return {};
     }
     QList<std::shared_ptr<Meeting>> kept;

@@ -4,12 +4,15 @@
 
 #include "InsightTestSupport.h"
 
+#include "analysis/MeetingService.h"
 #include "models/Client.h"
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 
 #include <QTimeZone>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +294,25 @@ TEST(MeetingDateRange, EffectiveDateWithinBothEndsEarliestFirst)
 
     fixture.service->setModelContext(nullptr);
     EXPECT_TRUE(fixture.service->meetings(from, to).isEmpty());
+}
+
+TEST(MeetingIndexing, TheApplicationsMeetingServiceIndexesEachStoredAnalysis)
+{
+    InsightFixture fixture;
+    MeetingIntelligenceService::installShared(fixture.service.get());
+    MeetingService meetings(*fixture.mlx, *fixture.defaults);
+    MeetingService::installShared(&meetings);
+    meetings.setModelContext(&fixture.context());
+    auto meeting = fixture.insertMeeting(QStringLiteral("Launch sync"), QStringLiteral("We ship on Friday."));
+    fixture.script->push(QStringLiteral("TITLE: Launch review\nSUMMARY:\nWe agreed to ship on Friday.\nSENTIMENT:\nproductive"));
+
+    EXPECT_FALSE(runToEnd(meetings.extractMeetingData(meeting)));
+    for (int i = 0; i < 300 && !meeting->isIndexed(); ++i)
+        QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    EXPECT_TRUE(meeting->isIndexed());
+    ASSERT_EQ(fixture.documents(*meeting).size(), 1);
+    EXPECT_TRUE(fixture.documents(*meeting).front()->text().contains(QStringLiteral("Summary: We agreed to ship on Friday.")));
+
+    MeetingService::installShared(nullptr);
+    MeetingIntelligenceService::installShared(nullptr);
 }
