@@ -13,6 +13,7 @@
 #include "store/DataContext.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -190,6 +191,16 @@ QCoro::Task<void> MeetingFocusedAnalysisService::analyze(Section section, std::s
             // The meeting keeps its changes in memory; the next save writes them.
         }
     }
+}
+
+std::function<QCoro::Task<void>(std::shared_ptr<Meeting>, DataContext*)> MeetingFocusedAnalysisService::actionItemsAnalyzer()
+{
+    QPointer<MeetingFocusedAnalysisService> service(this);
+    return [service](std::shared_ptr<Meeting> meeting, DataContext* context) -> QCoro::Task<void> {
+        if (!service)
+            co_return;
+        co_await service->analyze(Section::actionItems, std::move(meeting), context);
+    };
 }
 
 QCoro::Task<QString> MeetingFocusedAnalysisService::runModel(QString systemPrompt, QString userPrompt)

@@ -57,6 +57,10 @@ public:
     QCoro::Task<void> analyze(Section section, std::shared_ptr<Meeting> meeting, DataContext* context,
                               ProgressCallback progress = {});
 
+    // The background action-item extraction's analyzer: the action-items section on this
+    // service, with the caller's data context and no progress callback.
+    std::function<QCoro::Task<void>(std::shared_ptr<Meeting>, DataContext*)> actionItemsAnalyzer();
+
     // One request: system then user message; the answer trimmed. Throws the model's error.
     QCoro::Task<QString> runModel(QString systemPrompt, QString userPrompt);
     // Tidies a raw list with a second request when it has two entries or more; returns the list

@@ -384,3 +384,22 @@ TEST(FocusedAnalysisCleanUp, FallsBackToTheRawListWhenTheAnswerLooksWrongOrFails
     EXPECT_EQ(clean(QStringLiteral("- Only one"), std::nullopt), QStringLiteral("- Only one"));
     EXPECT_EQ(fixture.script->calls().size(), calls);
 }
+
+TEST(FocusedAnalysisActionItems, BackgroundAnalyzerMergesWithCuratedItems)
+{
+    FocusedFixture fixture;
+    auto meeting = fixture.insertMeeting(QStringLiteral("m"), QStringLiteral("talk"));
+    ActionItem curated = ActionItem::make(QStringLiteral("Mine"));
+    curated.isUserCuratedRaw = true;
+    meeting->setActionItems({curated, ActionItem::make(QStringLiteral("Stale extracted"))});
+    fixture.context().save();
+    fixture.script->push(QStringLiteral("- Send invite | unassigned | Friday"));
+    ASSERT_FALSE(runToEnd(fixture.service.actionItemsAnalyzer()(meeting, &fixture.context())));
+    const auto items = meeting->actionItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).description, QStringLiteral("Mine"));
+    EXPECT_EQ(items.at(1).description, QStringLiteral("Send invite"));
+    EXPECT_FALSE(items.at(1).assignee);
+    EXPECT_FALSE(items.at(1).dueDate);
+    EXPECT_TRUE(fixture.script->calls().at(0).at(0).content.contains(QStringLiteral("Include implicit tasks")));
+}
