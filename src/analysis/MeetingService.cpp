@@ -1,5 +1,7 @@
 #include "analysis/MeetingService.h"
 
+#include "analysis/MeetingIntelligenceService.h"
+
 #include "ai/MLXService.h"
 #include "analysis/CommitmentExtractionService.h"
 #include "analysis/MeetingTranscriptWorkflow.h"
@@ -109,6 +111,10 @@ MeetingService& MeetingService::shared()
 void MeetingService::installShared(MeetingService* service)
 {
     sharedInstance.store(service);
+    // The application's analyses are indexed for search (and linked to their project and
+    // client) once stored, unless the installer chose its own indexer.
+    if (service && !service->m_indexMeeting)
+        service->setMeetingIndexer(MeetingIntelligenceService::shared().meetingIndexer());
 }
 
 void MeetingService::setModelContext(DataContext* context)

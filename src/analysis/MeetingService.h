@@ -49,6 +49,8 @@ public:
     MeetingService(MLXService& mlxService, UserDefaults& defaults, QObject* parent = nullptr);
 
     static MeetingService& shared();
+    // Installs the application's instance; one without an indexer gets the shared meeting
+    // intelligence service's.
     static void installShared(MeetingService* service);
 
     DataContext* modelContext() const { return m_modelContext; }

@@ -1,6 +1,8 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/OpenRouterService.h"
+#include "analysis/FollowUpService.h"
+#include "analysis/MeetingIntelligenceService.h"
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
@@ -37,6 +39,8 @@ void startApplicationServices()
     ClientService::shared().setModelContext(&context);
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
+    MeetingIntelligenceService::shared().setModelContext(&context);
+    FollowUpService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
