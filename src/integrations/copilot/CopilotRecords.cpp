@@ -1,0 +1,61 @@
+#include "integrations/copilot/CopilotRecords.h"
+
+#include <QHashFunctions>
+
+#include <cmath>
+#include <limits>
+
+namespace tanvo {
+
+QString LiveMark::timeLabel() const
+{
+    qint64 total = 0;
+    if (std::isfinite(timestamp) && timestamp > 0)
+        total = timestamp >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                          : qint64(std::trunc(timestamp));
+    return QString::asprintf("%lld:%02lld", total / 60, total % 60);
+}
+
+QString rawValue(LiveFactCheckVerdict verdict)
+{
+    switch (verdict) {
+    case LiveFactCheckVerdict::supported:
+        return QStringLiteral("supported");
+    case LiveFactCheckVerdict::contradicted:
+        return QStringLiteral("contradicted");
+    case LiveFactCheckVerdict::uncertain:
+        break;
+    }
+    return QStringLiteral("uncertain");
+}
+
+size_t qHash(const LiveMark& mark, size_t seed)
+{
+    return qHashMulti(seed, mark.id, mark.timestamp, mark.note, mark.createdAt);
+}
+
+size_t qHash(const AskSource& source, size_t seed)
+{
+    return qHashMulti(seed, source.index, source.meetingID, source.meetingTitle, source.excerpt);
+}
+
+size_t qHash(const AskExchange& exchange, size_t seed)
+{
+    size_t hash = qHashMulti(seed, exchange.id, exchange.question, exchange.answer, exchange.isStreaming);
+    for (const AskSource& source : exchange.sources)
+        hash = qHash(source, hash);
+    return hash;
+}
+
+size_t qHash(const SuggestedQuestion& question, size_t seed)
+{
+    return qHashMulti(seed, question.id, question.text);
+}
+
+size_t qHash(const LiveActionItem& item, size_t seed)
+{
+    return qHashMulti(seed, item.id, item.text, item.assignee, item.confirmed, item.dismissed,
+                      item.persistedActionItemID.value_or(QUuid()), item.detectedAt);
+}
+
+}  // namespace tanvo
