@@ -6,6 +6,7 @@
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
+#include "integrations/copilot/MacCopilotService.h"
 #include "integrations/NotificationService.h"
 #include "platform/Keychain.h"
 #include "store/ClientService.h"
@@ -37,6 +38,7 @@ void startApplicationServices()
     ClientService::shared().setModelContext(&context);
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
+    MacCopilotService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });

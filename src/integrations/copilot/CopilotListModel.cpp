@@ -5,14 +5,14 @@
 namespace tanvo {
 
 namespace {
-const QString idRole = QStringLiteral("id");
+const QString idRole = QStringLiteral("rowId");
 }
 
 CopilotListModel::CopilotListModel(QList<QByteArray> roles, QObject* parent)
     : QAbstractListModel(parent), m_roles(std::move(roles))
 {
-    if (!m_roles.contains("id"))
-        m_roles.prepend("id");
+    if (!m_roles.contains("rowId"))
+        m_roles.prepend("rowId");
 }
 
 int CopilotListModel::rowCount(const QModelIndex& parent) const

@@ -7,7 +7,7 @@
 
 namespace tanvo {
 
-// A list of rows for a co-pilot tab, each a map from role name to value with a unique "id".
+// A list of rows for a co-pilot tab, each a map from role name to value with a unique "rowId".
 // `setRows` changes the list with row signals (removals, moves, insertions, then changed data),
 // so delegates keep their state (a note field being typed in keeps its focus).
 class CopilotListModel : public QAbstractListModel {

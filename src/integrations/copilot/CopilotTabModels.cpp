@@ -59,7 +59,7 @@ CopilotAskTabModel::CopilotAskTabModel(QObject* parent) : CopilotAskTabModel(Mac
 
 CopilotAskTabModel::CopilotAskTabModel(MacCopilotService& service, QObject* parent) : CopilotTabModel(service, parent)
 {
-    m_exchanges = new CopilotListModel({"id", "question", "answer", "answerState", "isStreaming", "sources"}, this);
+    m_exchanges = new CopilotListModel({"rowId", "question", "answer", "answerState", "isStreaming", "sources"}, this);
     connect(&m_service, &MacCopilotService::askHistoryChanged, this, &CopilotAskTabModel::update);
     connect(&m_service, &MacCopilotService::isAnsweringChanged, this, &CopilotAskTabModel::isAnsweringChanged);
     update();
@@ -115,7 +115,7 @@ void CopilotAskTabModel::update()
         const QString state = exchange.isStreaming && exchange.answer.isEmpty() ? QStringLiteral("searching")
                               : exchange.answer.isEmpty()                       ? QStringLiteral("empty")
                                                                                 : QStringLiteral("answer");
-        rows.append({{QStringLiteral("id"), idText(exchange.id)},
+        rows.append({{QStringLiteral("rowId"), idText(exchange.id)},
                      {QStringLiteral("question"), exchange.question},
                      {QStringLiteral("answer"), exchange.answer},
                      {QStringLiteral("answerState"), state},
@@ -123,7 +123,7 @@ void CopilotAskTabModel::update()
                      {QStringLiteral("sources"), sources}});
     }
     m_exchanges->setRows(rows);
-    const QString newest = rows.isEmpty() ? QString() : rows.last().value(QStringLiteral("id")).toString();
+    const QString newest = rows.isEmpty() ? QString() : rows.last().value(QStringLiteral("rowId")).toString();
     if (newest != m_newestID) {
         m_newestID = newest;
         if (!newest.isEmpty())
@@ -137,7 +137,7 @@ CopilotMarksTabModel::CopilotMarksTabModel(QObject* parent) : CopilotMarksTabMod
 
 CopilotMarksTabModel::CopilotMarksTabModel(MacCopilotService& service, QObject* parent) : CopilotTabModel(service, parent)
 {
-    m_marks = new CopilotListModel({"id", "timeLabel", "note"}, this);
+    m_marks = new CopilotListModel({"rowId", "timeLabel", "note"}, this);
     connect(&m_service, &MacCopilotService::marksChanged, this, &CopilotMarksTabModel::update);
     update();
 }
@@ -159,7 +159,7 @@ void CopilotMarksTabModel::update()
 {
     QList<QVariantMap> rows;
     for (const LiveMark& mark : m_service.marks())
-        rows.append({{QStringLiteral("id"), idText(mark.id)},
+        rows.append({{QStringLiteral("rowId"), idText(mark.id)},
                      {QStringLiteral("timeLabel"), mark.formattedTime()},
                      {QStringLiteral("note"), mark.note}});
     m_marks->setRows(rows);
@@ -175,7 +175,7 @@ CopilotSuggestionsTabModel::CopilotSuggestionsTabModel(QObject* parent)
 CopilotSuggestionsTabModel::CopilotSuggestionsTabModel(MacCopilotService& service, QObject* parent)
     : CopilotTabModel(service, parent)
 {
-    m_suggestions = new CopilotListModel({"id", "text"}, this);
+    m_suggestions = new CopilotListModel({"rowId", "text"}, this);
     connect(&m_service, &MacCopilotService::suggestionsChanged, this, &CopilotSuggestionsTabModel::update);
     connect(&m_service, &MacCopilotService::isRefreshingSuggestionsChanged, this, &CopilotSuggestionsTabModel::stateChanged);
     connect(this, &CopilotTabModel::isCapturingChanged, this, &CopilotSuggestionsTabModel::stateChanged);
@@ -216,7 +216,7 @@ void CopilotSuggestionsTabModel::update()
 {
     QList<QVariantMap> rows;
     for (const SuggestedQuestion& question : m_service.suggestions())
-        rows.append({{QStringLiteral("id"), idText(question.id)}, {QStringLiteral("text"), question.text}});
+        rows.append({{QStringLiteral("rowId"), idText(question.id)}, {QStringLiteral("text"), question.text}});
     m_suggestions->setRows(rows);
     emit stateChanged();
 }
@@ -228,7 +228,7 @@ CopilotActionsTabModel::CopilotActionsTabModel(QObject* parent) : CopilotActions
 CopilotActionsTabModel::CopilotActionsTabModel(MacCopilotService& service, QObject* parent)
     : CopilotTabModel(service, parent)
 {
-    m_items = new CopilotListModel({"id", "text", "assigneeLine", "confirmed", "checkSymbol", "checkTooltip"}, this);
+    m_items = new CopilotListModel({"rowId", "text", "assigneeLine", "confirmed", "checkSymbol", "checkTooltip"}, this);
     connect(&m_service, &MacCopilotService::liveActionItemsChanged, this, &CopilotActionsTabModel::update);
     connect(this, &CopilotTabModel::isCapturingChanged, this, &CopilotActionsTabModel::stateChanged);
     update();
@@ -285,7 +285,7 @@ void CopilotActionsTabModel::update()
             continue;
         if (!item.confirmed)
             ++pending;
-        rows.append({{QStringLiteral("id"), idText(item.id)},
+        rows.append({{QStringLiteral("rowId"), idText(item.id)},
                      {QStringLiteral("text"), item.text},
                      {QStringLiteral("assigneeLine"), item.assignee.isEmpty() ? QString() : QStringLiteral("@") + item.assignee},
                      {QStringLiteral("confirmed"), item.confirmed},
@@ -304,7 +304,7 @@ CopilotWatchTabModel::CopilotWatchTabModel(QObject* parent) : CopilotWatchTabMod
 
 CopilotWatchTabModel::CopilotWatchTabModel(MacCopilotService& service, QObject* parent) : CopilotTabModel(service, parent)
 {
-    m_checks = new CopilotListModel({"id", "assertion", "rationale", "symbol", "chipLabel", "color", "sources"}, this);
+    m_checks = new CopilotListModel({"rowId", "assertion", "rationale", "symbol", "chipLabel", "verdictHex", "sources"}, this);
     connect(&m_service, &MacCopilotService::factChecksChanged, this, &CopilotWatchTabModel::update);
     connect(&m_service, &MacCopilotService::factCheckEnabledChanged, this, &CopilotWatchTabModel::stateChanged);
     connect(&m_service, &MacCopilotService::isCheckingFactsChanged, this, &CopilotWatchTabModel::stateChanged);
@@ -413,12 +413,12 @@ void CopilotWatchTabModel::update()
                                        {QStringLiteral("title"), source.meetingTitle},
                                        {QStringLiteral("snippet"), source.snippet},
                                        {QStringLiteral("isDocument"), source.isDocument()}});
-        rows.append({{QStringLiteral("id"), idText(check.id)},
+        rows.append({{QStringLiteral("rowId"), idText(check.id)},
                      {QStringLiteral("assertion"), check.assertion},
                      {QStringLiteral("rationale"), check.rationale},
                      {QStringLiteral("symbol"), QString::fromLatin1(look.symbol)},
                      {QStringLiteral("chipLabel"), QString::fromLatin1(look.label).toUpper()},
-                     {QStringLiteral("color"), QString::fromLatin1(look.color)},
+                     {QStringLiteral("verdictHex"), QString::fromLatin1(look.color)},
                      {QStringLiteral("sources"), sources}});
     }
     m_checks->setRows(rows);

@@ -61,7 +61,7 @@ MacCopilotWindowModel::MacCopilotWindowModel(MacCopilotService& service, QObject
     : QObject(parent), m_service(service)
 {
     m_capture = new CaptureBridge(service.capture(), this);
-    m_personaEntries = new CopilotListModel({"id", "label", "isActive"}, this);
+    m_personaEntries = new CopilotListModel({"rowId", "label", "isActive"}, this);
     connect(m_capture, &CaptureBridge::isCapturingChanged, this, [this] {
         emit captureChanged();
         emit statusLineChanged();
@@ -243,7 +243,7 @@ void MacCopilotWindowModel::updatePersonaEntries()
         if (isActive)
             label += QStringLiteral(" ") + (m_service.isActivePersonaAutoSelected() ? QStringLiteral("auto ") : QString())
                      + QStringLiteral("✓");
-        rows.append({{QStringLiteral("id"), idText(persona->id())}, {QStringLiteral("label"), label},
+        rows.append({{QStringLiteral("rowId"), idText(persona->id())}, {QStringLiteral("label"), label},
                      {QStringLiteral("isActive"), isActive}});
     }
     m_personaEntries->setRows(rows);

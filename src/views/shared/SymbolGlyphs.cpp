@@ -12,6 +12,26 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
+        // Co-pilot window.
+        {QStringLiteral("waveform"), QStringLiteral("graphic_eq")},
+        {QStringLiteral("waveform.slash"), QStringLiteral("mic_off")},
+        {QStringLiteral("circle"), QStringLiteral("radio_button_unchecked")},
+        {QStringLiteral("bookmark.fill"), QStringLiteral("bookmark")},
+        {QStringLiteral("bookmark"), QStringLiteral("bookmark_border")},
+        {QStringLiteral("questionmark.bubble.fill"), QStringLiteral("contact_support")},
+        {QStringLiteral("questionmark.bubble"), QStringLiteral("help_outline")},
+        {QStringLiteral("lightbulb.fill"), QStringLiteral("lightbulb")},
+        {QStringLiteral("lightbulb"), QStringLiteral("lightbulb_outline")},
+        {QStringLiteral("checkmark.shield.fill"), QStringLiteral("verified_user")},
+        {QStringLiteral("checkmark.shield"), QStringLiteral("gpp_good")},
+        {QStringLiteral("ear.badge.waveform"), QStringLiteral("hearing")},
+        {QStringLiteral("arrow.up.circle.fill"), QStringLiteral("arrow_circle_up")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("open_in_new")},
+        {QStringLiteral("checkmark.seal.fill"), QStringLiteral("verified")},
+        {QStringLiteral("questionmark.diamond.fill"), QStringLiteral("help")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("article")},
+        {QStringLiteral("wand.and.stars"), QStringLiteral("auto_fix_high")},
+        {QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("person_search")},
         // Sections of the main window.
         {QStringLiteral("sun.max.fill"), QStringLiteral("wb_sunny")},
         {QStringLiteral("person.3.fill"), QStringLiteral("groups")},
