@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // One question, its answer as it streams in, and its numbered sources.

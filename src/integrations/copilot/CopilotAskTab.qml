@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // Ask: questions about past meetings and their streamed answers, with the input row below.
@@ -35,21 +36,24 @@ Item {
             bottomMargin: Theme.spacingRegular
             model: ask.exchanges
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            CopilotEmptyState {
+                objectName: "askEmptyState"
+                parent: list
+                anchors.topMargin: 32
+                visible: ask.exchanges.count === 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                symbol: "questionmark.bubble"
+                title: "Ask anything from past meetings"
+                subtitle: "e.g. \"What did Sarah commit to last call?\" or \"Summarise the last call with Acme.\""
+            }
             delegate: AskExchangeCard {
                 width: ListView.view.width - 2 * Theme.spacingRegular
                 x: Theme.spacingRegular
                 onRerunRequested: ask.rerun(rowId)
                 onSourceOpened: meetingID => ask.openSource(meetingID)
             }
-        }
-        CopilotEmptyState {
-            objectName: "askEmptyState"
-            visible: ask.exchanges.count === 0
-            Layout.fillWidth: true
-            Layout.bottomMargin: list.height / 2
-            symbol: "questionmark.bubble"
-            title: "Ask anything from past meetings"
-            subtitle: "e.g. \"What did Sarah commit to last call?\" or \"Summarise the last call with Acme.\""
         }
 
         Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // The co-pilot window's empty state: a symbol, a title and a subtitle whose Markdown emphasis

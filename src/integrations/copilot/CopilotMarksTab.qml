@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // Marks: the moments bookmarked during the running recording, each with its note.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // One fact check: the verdict, the claim, the rationale and the evidence sources.

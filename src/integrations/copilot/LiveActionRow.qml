@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // One live action item: the check button, its text and owner, the dismiss button.

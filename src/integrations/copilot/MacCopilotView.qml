@@ -1,7 +1,7 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // The co-pilot window's content: header (recording indicator, status line, persona picker,
@@ -11,13 +11,13 @@ Item {
     implicitWidth: 420
     implicitHeight: 540
 
-    MacCopilotWindowModel { id: shell }
-    property alias shell: shell
+    MacCopilotWindowModel { id: windowModel }
+    property alias shell: windowModel
 
     Shortcut {
         sequence: "Ctrl+Shift+M"
-        enabled: shell.markEnabled
-        onActivated: shell.addMark()
+        enabled: windowModel.markEnabled
+        onActivated: windowModel.addMark()
     }
 
     Rectangle {
@@ -39,14 +39,14 @@ Item {
                 width: 26
                 height: 26
                 radius: 13
-                color: shell.isCapturing ? Theme.alpha(Theme.systemRed, 0.15) : Theme.alpha(Theme.secondaryLabel, 0.12)
+                color: windowModel.isCapturing ? Theme.alpha(Theme.systemRed, 0.15) : Theme.alpha(Theme.secondaryLabel, 0.12)
                 Icon {
                     anchors.centerIn: parent
-                    name: shell.indicatorSymbol
+                    name: windowModel.indicatorSymbol
                     size: Theme.fontCallout
-                    color: shell.isCapturing ? Theme.systemRed : Theme.secondaryLabel
+                    color: windowModel.isCapturing ? Theme.systemRed : Theme.secondaryLabel
                     SequentialAnimation on opacity {
-                        running: shell.isCapturing
+                        running: windowModel.isCapturing
                         loops: Animation.Infinite
                         NumberAnimation { to: 0.4; duration: 600 }
                         NumberAnimation { to: 1.0; duration: 600 }
@@ -66,85 +66,84 @@ Item {
                 Text {
                     objectName: "statusLine"
                     Layout.fillWidth: true
-                    text: shell.statusLine
+                    text: windowModel.statusLine
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
-                    font.features: { "tnum": 1 }
                     color: Theme.secondaryLabel
                 }
             }
             Button {
                 id: personaButton
                 objectName: "personaPicker"
-                visible: shell.showsPersonaPicker
+                visible: windowModel.showsPersonaPicker
                 flat: true
                 hoverEnabled: true
                 ToolTip.visible: hovered
-                ToolTip.text: shell.personaHelpText
+                ToolTip.text: windowModel.personaHelpText
                 onClicked: personaMenu.open()
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
                     Text {
-                        visible: shell.hasActivePersona
-                        text: shell.personaEmoji
+                        visible: windowModel.hasActivePersona
+                        text: windowModel.personaEmoji
                         font.pixelSize: Theme.fontCaption
                     }
                     Icon {
-                        visible: !shell.hasActivePersona
+                        visible: !windowModel.hasActivePersona
                         name: "person.crop.circle.badge.questionmark"
                         size: Theme.fontCaption
                         color: Theme.secondaryLabel
                     }
                     Text {
                         objectName: "personaLabel"
-                        text: shell.personaLabel
+                        text: windowModel.personaLabel
                         maximumLineCount: 1
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
-                        color: shell.hasActivePersona ? shell.personaColor : Theme.secondaryLabel
+                        color: windowModel.hasActivePersona ? windowModel.personaColor : Theme.secondaryLabel
                     }
                     Icon {
-                        visible: shell.isPersonaAutoSelected
+                        visible: windowModel.isPersonaAutoSelected
                         name: "wand.and.stars"
                         size: Theme.fontCaption
-                        color: shell.personaColor
+                        color: windowModel.personaColor
                     }
                     Icon {
                         name: "chevron.down"
                         size: Theme.fontCaption
-                        color: shell.hasActivePersona ? shell.personaColor : Theme.secondaryLabel
+                        color: windowModel.hasActivePersona ? windowModel.personaColor : Theme.secondaryLabel
                     }
                 }
                 background: Rectangle {
                     radius: height / 2
-                    color: shell.hasActivePersona ? Theme.alpha(shell.personaColor, 0.2) : Theme.alpha(Theme.secondaryLabel, 0.12)
+                    color: windowModel.hasActivePersona ? Theme.alpha(windowModel.personaColor, 0.2) : Theme.alpha(Theme.secondaryLabel, 0.12)
                 }
                 Menu {
                     id: personaMenu
                     MenuItem {
                         text: "Default Co-pilot"
-                        onTriggered: shell.choosePersona("")
+                        onTriggered: windowModel.choosePersona("")
                     }
                     MenuSeparator {}
                     Repeater {
-                        model: shell.personaEntries
+                        model: windowModel.personaEntries
                         delegate: MenuItem {
                             required property string rowId
                             required property string label
                             text: label
-                            onTriggered: shell.choosePersona(rowId)
+                            onTriggered: windowModel.choosePersona(rowId)
                         }
                     }
                 }
             }
             Button {
                 objectName: "markButton"
-                enabled: shell.markEnabled
+                enabled: windowModel.markEnabled
                 hoverEnabled: true
                 ToolTip.visible: hovered
                 ToolTip.text: "Bookmark this moment (⌘⇧M)"
-                onClicked: shell.addMark()
+                onClicked: windowModel.addMark()
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
                     Icon { name: "bookmark.fill"; size: Theme.fontCaption; color: Theme.indigo }
@@ -170,14 +169,14 @@ Item {
             Layout.bottomMargin: Theme.spacingSmall
             spacing: Theme.spacingSmall
             Repeater {
-                model: shell.tabs
+                model: windowModel.tabs
                 delegate: Button {
                     id: tabButton
                     required property var modelData
-                    readonly property bool isSelected: shell.selectedTab === modelData.name
+                    readonly property bool isSelected: windowModel.selectedTab === modelData.name
                     objectName: "tab_" + modelData.name
                     flat: true
-                    onClicked: shell.selectedTab = modelData.name
+                    onClicked: windowModel.selectedTab = modelData.name
                     contentItem: RowLayout {
                         spacing: Theme.spacingSmall
                         Icon {
@@ -211,29 +210,30 @@ Item {
         CopilotAskTab {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: shell.selectedTab === "ask"
-            shell: shell
+            visible: windowModel.selectedTab === "ask"
+            shell: windowModel
         }
         ScrollView {
             id: scroller
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: shell.selectedTab !== "ask"
+            visible: windowModel.selectedTab !== "ask"
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
             Loader {
+                objectName: "tabLoader"
                 width: scroller.availableWidth
-                sourceComponent: shell.selectedTab === "marks" ? marksTab
-                                 : shell.selectedTab === "suggestions" ? suggestionsTab
-                                 : shell.selectedTab === "actions" ? actionsTab
-                                 : shell.selectedTab === "watch" ? watchTab : null
+                sourceComponent: windowModel.selectedTab === "marks" ? marksTab
+                                 : windowModel.selectedTab === "suggestions" ? suggestionsTab
+                                 : windowModel.selectedTab === "actions" ? actionsTab
+                                 : windowModel.selectedTab === "watch" ? watchTab : null
             }
         }
     }
 
     Component { id: marksTab; CopilotMarksTab {} }
-    Component { id: suggestionsTab; CopilotSuggestionsTab { shell: shell } }
-    Component { id: actionsTab; CopilotActionsTab { isCapturing: shell.isCapturing } }
-    Component { id: watchTab; CopilotWatchTab { isCapturing: shell.isCapturing } }
+    Component { id: suggestionsTab; CopilotSuggestionsTab { shell: windowModel } }
+    Component { id: actionsTab; CopilotActionsTab { isCapturing: windowModel.isCapturing } }
+    Component { id: watchTab; CopilotWatchTab { isCapturing: windowModel.isCapturing } }
 }

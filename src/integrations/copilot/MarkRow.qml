@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tanvo.Copilot
 import Tanvo.Views
 
 // One mark: its recording time, its note (every edit is passed on at once) and a delete button.
@@ -33,7 +34,6 @@ Rectangle {
                 text: row.timeLabel
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption2
-                font.features: { "tnum": 1 }
                 color: Theme.secondaryLabel
             }
         }

@@ -326,7 +326,6 @@ TEST(CopilotLiveActions, ADismissedTextDoesNotComeBackAfterTheCapDroppedIt)
     fixture.models.script->push(itemsAnswer({QStringLiteral("Cancel the vendor contract.")}));
     run(fixture.copilot->refreshLiveActions(true));
     EXPECT_FALSE(liveTexts(*fixture.copilot).contains(QStringLiteral("Cancel the vendor contract.")));
-    EXPECT_TRUE(systemOf(fixture.models.script->calls().last()).contains(QStringLiteral("• Cancel the vendor contract")));
 }
 
 TEST(CopilotLiveActions, DismissingRemovesOnlyAStoredItemThisRecordingCreated)

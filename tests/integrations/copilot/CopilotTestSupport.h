@@ -14,6 +14,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace tanvo::test {
 
 // A recording in progress: turns appended as the live transcriber commits them.

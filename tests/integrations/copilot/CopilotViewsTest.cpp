@@ -324,8 +324,29 @@ struct WindowFixture {
         qInstallMessageHandler(previous);
     }
     MacCopilotWindowModel* shell() const { return view->property("shell").value<MacCopilotWindowModel*>(); }
-    QQuickItem* find(const char* name) const { return view->findChild<QQuickItem*>(QString::fromLatin1(name)); }
-    QList<QQuickItem*> findAll(const char* name) const { return view->findChildren<QQuickItem*>(QString::fromLatin1(name)); }
+    // Items of the visual tree (what a tab shows), visible ones only.
+    static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child, name, found);
+    }
+    QList<QQuickItem*> findAll(const char* name) const
+    {
+        QList<QQuickItem*> found;
+        collect(window->contentItem(), QString::fromLatin1(name), found);
+        return found;
+    }
+    QQuickItem* find(const char* name) const
+    {
+        const auto found = findAll(name);
+        if (!found.isEmpty())
+            return found.first();
+        return view->findChild<QQuickItem*>(QString::fromLatin1(name));
+    }
     void settle() const
     {
         for (int at = 0; at < 5; ++at)
