@@ -22,7 +22,7 @@ Rectangle {
         query: view.query
         perSectionLimit: view.perSectionLimit
     }
-    property alias viewModel: viewModel
+    property alias searchModel: viewModel
 
     ScrollView {
         id: scroll

@@ -23,6 +23,18 @@ const QSet<QString>& searchedTypes()
     return names;
 }
 
+// Every record of one type; a type the store cannot read contributes nothing to the other sections.
+template <typename T>
+QList<std::shared_ptr<T>> fetchAll(DataContext& context)
+{
+    try {
+        return context.fetch<T>();
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacGlobalSearchView"), QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
 }  // namespace
 
 MacGlobalSearchViewModel::MacGlobalSearchViewModel(QObject* parent) : QObject(parent) {}
@@ -81,14 +93,10 @@ void MacGlobalSearchViewModel::refresh()
 {
     QList<GlobalSearchSection> sections;
     if (!m_query.isEmpty()) {
-        try {
-            DataContext& store = *context();
-            GlobalSearchRecords records{store.fetch<Meeting>(),  store.fetch<Project>(), store.fetch<MosswickNote>(),
-                                        store.fetch<Contact>(),  store.fetch<Client>(),  store.fetch<Commitment>()};
-            sections = GlobalSearchResults::search(records, m_query, m_perSectionLimit);
-        } catch (const std::exception& error) {
-            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacGlobalSearchView"), QString::fromUtf8(error.what()));
-        }
+        DataContext& store = *context();
+        GlobalSearchRecords records{fetchAll<Meeting>(store),  fetchAll<Project>(store), fetchAll<MosswickNote>(store),
+                                    fetchAll<Contact>(store),  fetchAll<Client>(store),  fetchAll<Commitment>(store)};
+        sections = GlobalSearchResults::search(records, m_query, m_perSectionLimit);
     }
     m_sections = std::move(sections);
     emit sectionsChanged();

@@ -23,7 +23,7 @@ Rectangle {
         id: viewModel
         onPicked: function(kind, identifier) { palette.picked(kind, identifier) }
     }
-    property alias viewModel: viewModel
+    property alias paletteModel: viewModel
 
     Timer {
         interval: 50

@@ -21,6 +21,7 @@
 #include "views/search/MacGlobalSearchViewModel.h"
 #include "views/search/MacGlobalSemanticPaletteViewModel.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -61,6 +62,21 @@ const GlobalSearchSection* find(const QList<GlobalSearchSection>& sections, cons
         if (section.title == title)
             return &section;
     return nullptr;
+}
+
+// Runs the event loop until `condition` holds or `timeoutMs` pass (QTRY_* would only return
+// from the test body on a timeout, which GoogleTest does not see as a failure).
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 QStringList& warnings()
@@ -344,7 +360,7 @@ TEST(SemanticPalette, DebouncedSearchGroupsHitsByTheirBestKind)
     }
     EXPECT_TRUE(fixture.palette.isSearching());
     EXPECT_EQ(fixture.palette.resultsState(), QStringLiteral("results"));
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.palette.isSearching(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.palette.isSearching(); }));
     EXPECT_EQ(fixture.searchCount(log), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Query='hiring engineers")));
 
@@ -416,7 +432,7 @@ TEST(SemanticPaletteView, LoadsOffscreenWithItsExamples)
     ASSERT_TRUE(view);
     QTest::qWait(20);
     EXPECT_EQ(items(view, QStringLiteral("paletteExample")).size(), 5);
-    auto* model = qvariant_cast<MacGlobalSemanticPaletteViewModel*>(view->property("viewModel"));
+    auto* model = qvariant_cast<MacGlobalSemanticPaletteViewModel*>(view->property("paletteModel"));
     ASSERT_TRUE(model);
     QSignalSpy picked(view, SIGNAL(picked(QString, QString)));
     model->close();
