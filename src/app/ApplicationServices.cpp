@@ -8,6 +8,9 @@
 #include "integrations/CalendarService.h"
 #include "integrations/copilot/MacCopilotService.h"
 #include "integrations/NotificationService.h"
+#include "integrations/search/MacGlobalSearchService.h"
+#include "integrations/search/MacUniversalCaptureService.h"
+#include "models/Project.h"
 #include "platform/Keychain.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
@@ -39,6 +42,11 @@ void startApplicationServices()
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
     MacCopilotService::shared().setModelContext(&context);
+    // Search: a new project gets its search document at once; media imports store their
+    // meetings in the main context.
+    ProjectService::shared().setProjectIndexer(
+        [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
+    MacUniversalCaptureService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
@@ -48,6 +56,14 @@ void startApplicationServices()
     QTimer::singleShot(0, [] {
         static std::optional<QCoro::Task<void>> rebuild;
         rebuild.emplace(ContactService::shared().rebuildFromMeetings());
+    });
+
+    // Clients, projects and unindexed notes are re-indexed for search once the main window is
+    // up, at most every twelve hours.
+    QTimer::singleShot(0, [] {
+        MacGlobalSearchService::shared().setModelContext(&DataController::shared().mainContext());
+        static std::optional<QCoro::Task<void>> bootstrap;
+        bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
     });
 
     // Duplicate calendar imports are merged once per start; then reminders are scheduled and the

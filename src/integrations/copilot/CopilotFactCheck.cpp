@@ -68,7 +68,7 @@ QList<LiveFactCheckSource> MacCopilotService::gatherProjectDocumentEvidence(cons
     for (const ProjectDocumentRef& document : projects.first()->documents()) {
         if (!document.pdfDocumentID)
             continue;
-        const QString documentID = document.pdfDocumentID->toString(QUuid::WithoutBraces).toUpper();
+        const QString documentID = uuidText(*document.pdfDocumentID);
         for (QString excerpt : m_searches.documentExcerpts(claim, documentID, 2)) {
             excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
             excerpt = Text::trimmed(excerpt);

@@ -3,17 +3,22 @@
 #include <QHashFunctions>
 
 #include <cmath>
-#include <limits>
+
 
 namespace tanvo {
 
-QString LiveMark::timeLabel() const
+QString minutesAndSeconds(double seconds)
 {
     qint64 total = 0;
-    if (std::isfinite(timestamp) && timestamp > 0)
-        total = timestamp >= double(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                          : qint64(std::trunc(timestamp));
+    // Beyond about 285 million years of recording the count stops growing.
+    if (std::isfinite(seconds) && seconds > 0)
+        total = seconds >= 9.0e15 ? qint64(9.0e15) : qint64(std::trunc(seconds));
     return QString::asprintf("%lld:%02lld", total / 60, total % 60);
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 QString rawValue(LiveFactCheckVerdict verdict)

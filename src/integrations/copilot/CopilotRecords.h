@@ -14,6 +14,12 @@
 
 namespace tanvo {
 
+// Whole seconds (truncated toward zero, 0 for negative or non-finite values) as "%d:%02d"
+// minutes and seconds; minutes are not folded into hours ("62:05").
+QString minutesAndSeconds(double seconds);
+// The upper-case canonical text of an id, as views and notifications carry it.
+QString uuidText(const QUuid& id);
+
 // A bookmarked moment of the recording.
 struct LiveMark {
     QUuid id;
@@ -21,9 +27,8 @@ struct LiveMark {
     QString note;          // may be empty
     QDateTime createdAt;
 
-    // Whole seconds (truncated toward zero, 0 for negative or non-finite values) as "%d:%02d"
-    // minutes and seconds; minutes are not folded into hours ("62:05").
-    QString timeLabel() const;
+    // `minutesAndSeconds` of the timestamp.
+    QString timeLabel() const { return minutesAndSeconds(timestamp); }
     QString formattedTime() const { return timeLabel(); }
 
     bool operator==(const LiveMark&) const = default;

@@ -11,10 +11,6 @@ namespace tanvo {
 
 namespace {
 
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 struct VerdictLook {
     const char* symbol;
@@ -64,7 +60,7 @@ CopilotAskTabModel::CopilotAskTabModel(MacCopilotService& service, QObject* pare
     connect(&m_service, &MacCopilotService::isAnsweringChanged, this, &CopilotAskTabModel::isAnsweringChanged);
     update();
     // The first display does not scroll.
-    m_newestID = m_service.askHistory().isEmpty() ? QString() : idText(m_service.askHistory().last().id);
+    m_newestID = m_service.askHistory().isEmpty() ? QString() : uuidText(m_service.askHistory().last().id);
 }
 
 bool CopilotAskTabModel::isAnswering() const
@@ -109,13 +105,13 @@ void CopilotAskTabModel::update()
         for (const AskSource& source : exchange.sources)
             sources.append(QVariantMap{{QStringLiteral("index"), source.index},
                                        {QStringLiteral("label"), QStringLiteral("[%1]").arg(source.index)},
-                                       {QStringLiteral("meetingID"), idText(source.meetingID)},
+                                       {QStringLiteral("meetingID"), uuidText(source.meetingID)},
                                        {QStringLiteral("meetingTitle"), source.meetingTitle},
                                        {QStringLiteral("excerpt"), source.excerpt}});
         const QString state = exchange.isStreaming && exchange.answer.isEmpty() ? QStringLiteral("searching")
                               : exchange.answer.isEmpty()                       ? QStringLiteral("empty")
                                                                                 : QStringLiteral("answer");
-        rows.append({{QStringLiteral("rowId"), idText(exchange.id)},
+        rows.append({{QStringLiteral("rowId"), uuidText(exchange.id)},
                      {QStringLiteral("question"), exchange.question},
                      {QStringLiteral("answer"), exchange.answer},
                      {QStringLiteral("answerState"), state},
@@ -159,7 +155,7 @@ void CopilotMarksTabModel::update()
 {
     QList<QVariantMap> rows;
     for (const LiveMark& mark : m_service.marks())
-        rows.append({{QStringLiteral("rowId"), idText(mark.id)},
+        rows.append({{QStringLiteral("rowId"), uuidText(mark.id)},
                      {QStringLiteral("timeLabel"), mark.formattedTime()},
                      {QStringLiteral("note"), mark.note}});
     m_marks->setRows(rows);
@@ -216,7 +212,7 @@ void CopilotSuggestionsTabModel::update()
 {
     QList<QVariantMap> rows;
     for (const SuggestedQuestion& question : m_service.suggestions())
-        rows.append({{QStringLiteral("rowId"), idText(question.id)}, {QStringLiteral("text"), question.text}});
+        rows.append({{QStringLiteral("rowId"), uuidText(question.id)}, {QStringLiteral("text"), question.text}});
     m_suggestions->setRows(rows);
     emit stateChanged();
 }
@@ -285,7 +281,7 @@ void CopilotActionsTabModel::update()
             continue;
         if (!item.confirmed)
             ++pending;
-        rows.append({{QStringLiteral("rowId"), idText(item.id)},
+        rows.append({{QStringLiteral("rowId"), uuidText(item.id)},
                      {QStringLiteral("text"), item.text},
                      {QStringLiteral("assigneeLine"), item.assignee.isEmpty() ? QString() : QStringLiteral("@") + item.assignee},
                      {QStringLiteral("confirmed"), item.confirmed},
@@ -395,7 +391,7 @@ void CopilotWatchTabModel::openSource(const QString& checkID, const QString& sou
                 if (url.isValid() && !url.isEmpty())
                     QDesktopServices::openUrl(url);
             } else {
-                openMeeting(idText(source.meetingID));
+                openMeeting(uuidText(source.meetingID));
             }
             return;
         }
@@ -409,11 +405,11 @@ void CopilotWatchTabModel::update()
         const VerdictLook look = lookOf(check.verdict);
         QVariantList sources;
         for (const LiveFactCheckSource& source : check.sources)
-            sources.append(QVariantMap{{QStringLiteral("id"), idText(source.id)},
+            sources.append(QVariantMap{{QStringLiteral("id"), uuidText(source.id)},
                                        {QStringLiteral("title"), source.meetingTitle},
                                        {QStringLiteral("snippet"), source.snippet},
                                        {QStringLiteral("isDocument"), source.isDocument()}});
-        rows.append({{QStringLiteral("rowId"), idText(check.id)},
+        rows.append({{QStringLiteral("rowId"), uuidText(check.id)},
                      {QStringLiteral("assertion"), check.assertion},
                      {QStringLiteral("rationale"), check.rationale},
                      {QStringLiteral("symbol"), QString::fromLatin1(look.symbol)},

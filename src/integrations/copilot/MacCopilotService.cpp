@@ -1,11 +1,13 @@
 #include "integrations/copilot/MacCopilotService.h"
 
 #include "ai/MLXService.h"
+#include "analysis/MeetingIntelligenceService.h"
 #include "analysis/ModelAnswer.h"
 #include "audio/MacAudioCaptureService.h"
 #include "integrations/CalendarService.h"
 #include "integrations/copilot/CopilotText.h"
 #include "integrations/copilot/LiveCaptureSource.h"
+#include "integrations/search/MacPDFIndexService.h"
 #include "models/Contact.h"
 #include "models/CustomPersona.h"
 #include "models/Meeting.h"
@@ -59,6 +61,22 @@ MacCopilotService& MacCopilotService::shared()
         return *installedService;
     static CaptureServiceSource capture(MacAudioCaptureService::shared());
     Searches searches;
+    searches.meetingChunks = [](QString query, int limit) -> QCoro::Task<QList<CopilotMeetingExcerpt>> {
+        auto search = MeetingIntelligenceService::shared().searchMeetingChunks(query, limit);
+        const QList<MeetingChunkResult> hits = co_await std::move(search);
+        QList<CopilotMeetingExcerpt> excerpts;
+        for (const MeetingChunkResult& hit : hits) {
+            if (hit.meeting)
+                excerpts.append({hit.meeting, hit.text});
+        }
+        co_return excerpts;
+    };
+    searches.meetingsInInterval = [](QDateTime start, QDateTime end) {
+        return MeetingIntelligenceService::shared().meetings(start, end);
+    };
+    searches.documentExcerpts = [](const QString& query, const QString& documentID, int limit) {
+        return MacPDFIndexService::shared().searchDocumentExcerpts(query, documentID, limit);
+    };
     searches.calendarEventTitle = [](const Meeting& meeting) -> std::optional<QString> {
         if (meeting.calendarEventId().isEmpty())
             return std::nullopt;
@@ -174,7 +192,7 @@ void MacCopilotService::setActivePersona(const std::shared_ptr<CustomPersona>& p
     m_activePersona = persona;
     emit activePersonaChanged();
     if (persona)
-        m_defaults.setValue(activePersonaIDKey, persona->id().toString(QUuid::WithoutBraces).toUpper());
+        m_defaults.setValue(activePersonaIDKey, uuidText(persona->id()));
     else
         m_defaults.remove(activePersonaIDKey);
     if (old != personaIdentity(persona))

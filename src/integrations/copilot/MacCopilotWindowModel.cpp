@@ -8,19 +8,11 @@
 
 #include <QTimer>
 
-#include <cmath>
 
 namespace tanvo {
 
 namespace {
 
-QString minutesAndSeconds(double seconds)
-{
-    qint64 total = 0;
-    if (std::isfinite(seconds) && seconds > 0)
-        total = seconds >= 9.0e15 ? qint64(9.0e15) : qint64(std::trunc(seconds));
-    return QString::asprintf("%lld:%02lld", total / 60, total % 60);
-}
 
 QVariantMap tab(const char* title, const char* symbol)
 {
@@ -29,10 +21,6 @@ QVariantMap tab(const char* title, const char* symbol)
             {QStringLiteral("symbol"), QString::fromLatin1(symbol)}};
 }
 
-QString idText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 }  // namespace
 
@@ -193,7 +181,7 @@ void MacCopilotWindowModel::choosePersona(const QString& id)
         return;
     }
     for (const auto& persona : std::as_const(m_enabledPersonas)) {
-        if (idText(persona->id()) == id) {
+        if (uuidText(persona->id()) == id) {
             m_service.setActivePersona(persona);
             return;
         }
@@ -243,7 +231,7 @@ void MacCopilotWindowModel::updatePersonaEntries()
         if (isActive)
             label += QStringLiteral(" ") + (m_service.isActivePersonaAutoSelected() ? QStringLiteral("auto ") : QString())
                      + QStringLiteral("✓");
-        rows.append({{QStringLiteral("rowId"), idText(persona->id())}, {QStringLiteral("label"), label},
+        rows.append({{QStringLiteral("rowId"), uuidText(persona->id())}, {QStringLiteral("label"), label},
                      {QStringLiteral("isActive"), isActive}});
     }
     m_personaEntries->setRows(rows);
