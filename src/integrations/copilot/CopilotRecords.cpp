@@ -16,10 +16,6 @@ QString minutesAndSeconds(double seconds)
     return QString::asprintf("%lld:%02lld", total / 60, total % 60);
 }
 
-QString uuidText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
 
 QString rawValue(LiveFactCheckVerdict verdict)
 {

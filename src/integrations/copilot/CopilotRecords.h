@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUuid>
 
+#include "platform/Ids.h"
+
 #include <optional>
 
 namespace tanvo {
@@ -17,8 +19,6 @@ namespace tanvo {
 // Whole seconds (truncated toward zero, 0 for negative or non-finite values) as "%d:%02d"
 // minutes and seconds; minutes are not folded into hours ("62:05").
 QString minutesAndSeconds(double seconds);
-// The upper-case canonical text of an id, as views and notifications carry it.
-QString uuidText(const QUuid& id);
 
 // A bookmarked moment of the recording.
 struct LiveMark {
