@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/OpenRouterService.h"
+#include "analysis/MeetingIntelligenceService.h"
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
@@ -42,6 +43,8 @@ void startApplicationServices()
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
     MacCopilotService::shared().setModelContext(&context);
+    // The co-pilot searches past meetings through the meeting memory, which reads this context.
+    MeetingIntelligenceService::shared().setModelContext(&context);
     // Search: a new project gets its search document at once; media imports store their
     // meetings in the main context.
     ProjectService::shared().setProjectIndexer(

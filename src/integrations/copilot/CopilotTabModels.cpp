@@ -387,8 +387,10 @@ void CopilotWatchTabModel::openSource(const QString& checkID, const QString& sou
             if (source.id != sourceId)
                 continue;
             if (source.isDocument()) {
+                // Only a file or a web page: a stored link never starts another kind of handler.
                 const QUrl url(source.documentURL);
-                if (url.isValid() && !url.isEmpty())
+                const QString scheme = url.scheme().toLower();
+                if (url.isValid() && (scheme == QLatin1String("file") || scheme == QLatin1String("https") || scheme == QLatin1String("http")))
                     QDesktopServices::openUrl(url);
             } else {
                 openMeeting(uuidText(source.meetingID));
