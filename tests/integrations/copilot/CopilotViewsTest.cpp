@@ -282,6 +282,39 @@ TEST(CopilotTabs, WatchStatesAndWhereSourcesOpen)
     EXPECT_TRUE(meeting->factChecks().isEmpty());
 }
 
+TEST(CopilotTabs, ADocumentLinkOfAnotherKindIsNotOpened)
+{
+    MacCopilotService::Searches searches;
+    searches.documentExcerpts = [](const QString&, const QString&, int) { return QStringList{QStringLiteral("Budget is fixed.")}; };
+    CopilotFixture fixture(true, searches);
+    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Apollo"), std::nullopt, {}, {}, {});
+    ProjectDocumentRef document;
+    document.urlString = QStringLiteral("ssh://files.example/budget.pdf");
+    document.pdfDocumentID = QUuid::createUuid();
+    project->setDocuments({document});
+    fixture.models.context().insert(project);
+    auto meeting = fixture.followNewMeeting();
+    meeting->setProjectId(project->id());
+    fixture.models.context().save();
+    fixture.capture.talk(300);
+    fixture.models.script->push(QStringLiteral("{\"assertions\": [\"The budget is fixed for this year\"]}"));
+    fixture.models.script->push(QStringLiteral("{\"verdict\": \"supported\"}"));
+    run(fixture.copilot->runFactCheck(true));
+    CopilotWatchTabModel watch(*fixture.copilot, nullptr);
+    const QVariantMap row = watch.checks()->rows().first();
+    const QVariantList sources = row.value(QStringLiteral("sources")).toList();
+    ASSERT_EQ(sources.size(), 1);
+
+    UrlSink sink;
+    QDesktopServices::setUrlHandler(QStringLiteral("ssh"), &sink, "open");
+    const auto posts = navigations(AppNotificationCenter::shared(), [&] {
+        watch.openSource(row.value(QStringLiteral("rowId")).toString(), sources[0].toMap().value(QStringLiteral("id")).toString());
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("ssh"));
+    EXPECT_TRUE(sink.opened.isEmpty());
+    EXPECT_TRUE(posts.isEmpty());
+}
+
 // --- QML --------------------------------------------------------------------------------------
 
 namespace {
