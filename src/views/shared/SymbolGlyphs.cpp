@@ -29,7 +29,6 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.up.right.square"), QStringLiteral("open_in_new")},
         {QStringLiteral("checkmark.seal.fill"), QStringLiteral("verified")},
         {QStringLiteral("questionmark.diamond.fill"), QStringLiteral("help")},
-        {QStringLiteral("doc.text.fill"), QStringLiteral("article")},
         {QStringLiteral("wand.and.stars"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("person_search")},
         // Sections of the main window.
