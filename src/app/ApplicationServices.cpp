@@ -8,7 +8,11 @@
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
+#include "integrations/copilot/MacCopilotService.h"
 #include "integrations/NotificationService.h"
+#include "integrations/search/MacGlobalSearchService.h"
+#include "integrations/search/MacUniversalCaptureService.h"
+#include "models/Project.h"
 #include "platform/Keychain.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
@@ -39,7 +43,14 @@ void startApplicationServices()
     ClientService::shared().setModelContext(&context);
     ContactService::shared().setModelContext(&context);
     ProjectService::shared().setModelContext(&context);
+    MacCopilotService::shared().setModelContext(&context);
+    // The co-pilot searches past meetings through the meeting memory, which reads this context.
     MeetingIntelligenceService::shared().setModelContext(&context);
+    // Search: a new project gets its search document at once; media imports store their
+    // meetings in the main context.
+    ProjectService::shared().setProjectIndexer(
+        [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
+    MacUniversalCaptureService::shared().setModelContext(&context);
     FollowUpService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
@@ -50,6 +61,14 @@ void startApplicationServices()
     QTimer::singleShot(0, [] {
         static std::optional<QCoro::Task<void>> rebuild;
         rebuild.emplace(ContactService::shared().rebuildFromMeetings());
+    });
+
+    // Clients, projects and unindexed notes are re-indexed for search once the main window is
+    // up, at most every twelve hours.
+    QTimer::singleShot(0, [] {
+        MacGlobalSearchService::shared().setModelContext(&DataController::shared().mainContext());
+        static std::optional<QCoro::Task<void>> bootstrap;
+        bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
     });
 
     // Duplicate calendar imports are merged once per start; then reminders are scheduled and the

@@ -1,19 +1,22 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.App
+import Tanvo.Copilot
 import Tanvo.Views
 
-// The co-pilot window; its content arrives with the co-pilot.
+// The co-pilot window: a small window floating above the others while a meeting is recorded.
 ApplicationWindow {
     objectName: "copilot"
     title: "Co-pilot"
     width: 420
     height: 540
+    minimumWidth: 360
+    minimumHeight: 380
     color: Theme.windowBackground
-    flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
+    flags: Qt.Window | Qt.WindowStaysOnTopHint | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
 
-    SectionPlaceholderView {
+    MacCopilotView {
+        objectName: "copilotView"
         anchors.fill: parent
-        title: "Co-pilot"
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Search
 
 // The sidebar and the detail column, the update banner across the top and the palette on
 // Ctrl+K. The app commands reach the view model, which switches sections.
@@ -87,10 +88,11 @@ Item {
     }
     Component {
         id: searchResults
-        SectionPlaceholderView {
+        MacGlobalSearchView {
             objectName: "searchResults"
-            title: "Search Results"
-            subtitle: viewModel.searchQuery
+            query: viewModel.searchQuery
+            perSectionLimit: 8
+            onSelected: function(kind, identifier) { viewModel.selectSearchResult(kind, identifier) }
         }
     }
     Component {
@@ -118,18 +120,20 @@ Item {
         id: palette
         objectName: "semanticPalette"
         anchors.centerIn: parent
-        width: 560
-        height: 360
+        width: 640
+        height: paletteLoader.item ? paletteLoader.item.implicitHeight : 400
+        padding: 0
         modal: true
         visible: viewModel.showSemanticPalette
         onClosed: viewModel.showSemanticPalette = false
-        background: Rectangle {
-            radius: Theme.radiusLarge
-            color: Theme.cardBackground
-            border.color: Theme.border
-        }
-        contentItem: SectionPlaceholderView {
-            title: "Ask Anything"
+        background: Item {}
+        // A fresh palette for every presentation: empty query, no hits, no highlight.
+        contentItem: Loader {
+            id: paletteLoader
+            active: palette.visible
+            sourceComponent: MacGlobalSemanticPalette {
+                onPicked: function(kind, identifier) { viewModel.handlePalettePick(kind, identifier) }
+            }
         }
     }
 }

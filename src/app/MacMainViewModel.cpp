@@ -3,10 +3,15 @@
 #include "app/CaptureControl.h"
 #include "app/MacSidebarItem.h"
 #include "integrations/UpdateService.h"
+#include "integrations/search/MacPDFIndexService.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Text.h"
 
+#include <QQmlExtensionPlugin>
 #include <QTimer>
+
+// The search views live in their own QML module; the main view uses them.
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_SearchPlugin)
 
 namespace tanvo {
 
@@ -233,8 +238,19 @@ void MacMainViewModel::navigate(const QString& kind, const QString& identifier)
         selectSection(sectionIndex(MacSidebarItem::clients));
     } else if (kind == u"commitment") {
         selectSection(sectionIndex(MacSidebarItem::commitments));
+    } else if (kind == u"pdf") {
+        // Only a document that is still indexed opens its chat.
+        if (MacPDFIndexService::shared().isIndexed(identifier))
+            setPendingPDFChat(identifier);
     }
-    // "pdf": the document index is not part of this build; nothing to open.
+}
+
+void MacMainViewModel::setPendingPDFChat(const QString& documentId)
+{
+    if (m_pendingPDFChat == documentId)
+        return;
+    m_pendingPDFChat = documentId;
+    emit pendingPDFChatChanged();
 }
 
 void MacMainViewModel::handlePalettePick(const QString& kind, const QString& identifier)

@@ -28,6 +28,8 @@ class MacMainViewModel : public QObject {
     Q_PROPERTY(bool showSemanticPalette READ showSemanticPalette WRITE setShowSemanticPalette NOTIFY showSemanticPaletteChanged)
     Q_PROPERTY(bool isUpdateBannerVisible READ isUpdateBannerVisible NOTIFY updateBannerChanged)
     Q_PROPERTY(QString updateBannerText READ updateBannerText NOTIFY updateBannerChanged)
+    // The indexed document whose chat should open (set by a document destination); empty for none.
+    Q_PROPERTY(QString pendingPDFChat READ pendingPDFChat WRITE setPendingPDFChat NOTIFY pendingPDFChatChanged)
 
 public:
     enum class DetailKind { SearchResults, Section, Placeholder };
@@ -52,6 +54,8 @@ public:
     bool showSemanticPalette() const { return m_showSemanticPalette; }
     void setShowSemanticPalette(bool show);
     bool isUpdateBannerVisible() const;
+    QString pendingPDFChat() const { return m_pendingPDFChat; }
+    void setPendingPDFChat(const QString& documentId);
     QString updateBannerText() const;
 
     // Subscribes to the app commands (once) and releases commands queued while the window opened.
@@ -76,6 +80,7 @@ signals:
     void detailChanged();
     void showSemanticPaletteChanged();
     void updateBannerChanged();
+    void pendingPDFChatChanged();
     // The co-pilot window should come to the front, or be opened.
     void openCopilotWindowRequested();
 
@@ -96,6 +101,7 @@ private:
     bool m_showSemanticPalette = false;
     bool m_showUpdateBanner = true;
     bool m_started = false;
+    QString m_pendingPDFChat;
 };
 
 }  // namespace tanvo

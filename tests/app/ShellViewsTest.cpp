@@ -196,6 +196,53 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+// Runs the event loop until `condition` holds (at most 5 s); QTRY_* would return from the test
+// body on a timeout without failing it.
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {});
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return find(window, "mainView") != nullptr; }));
+    auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(viewModel);
+
+    viewModel->setSearchText(QStringLiteral("  weekly "));
+    ASSERT_TRUE(waitFor([&] { return find(window, "searchResultRow") != nullptr; }));
+    EXPECT_EQ(textOf(find(window, "searchResultRow"), "rowTitle"), QStringLiteral("Weekly sync"));
+    saveScreenshot(window, QStringLiteral("main-window-search.png"));
+    QMetaObject::invokeMethod(find(window, "searchResultRow"), "clicked");
+    EXPECT_TRUE(viewModel->searchText().isEmpty());
+    EXPECT_TRUE(waitFor([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }));
+
+    window->requestActivate();
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return viewModel->showSemanticPalette(); }));
+    ASSERT_TRUE(waitFor([&] { return find(window, "semanticPaletteView") != nullptr; }));
+    saveScreenshot(window, QStringLiteral("main-window-palette.png"));
+    auto* palette = find<QObject>(window, "semanticPaletteView")->property("paletteModel").value<QObject*>();
+    ASSERT_TRUE(palette);
+    QMetaObject::invokeMethod(palette, "close");
+    EXPECT_TRUE(waitFor([&] { return !viewModel->showSemanticPalette(); }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
 {
     ShellFixture fixture;

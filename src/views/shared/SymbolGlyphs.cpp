@@ -12,6 +12,25 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
+        // Co-pilot window.
+        {QStringLiteral("waveform"), QStringLiteral("graphic_eq")},
+        {QStringLiteral("waveform.slash"), QStringLiteral("mic_off")},
+        {QStringLiteral("circle"), QStringLiteral("radio_button_unchecked")},
+        {QStringLiteral("bookmark.fill"), QStringLiteral("bookmark")},
+        {QStringLiteral("bookmark"), QStringLiteral("bookmark_border")},
+        {QStringLiteral("questionmark.bubble.fill"), QStringLiteral("contact_support")},
+        {QStringLiteral("questionmark.bubble"), QStringLiteral("help_outline")},
+        {QStringLiteral("lightbulb.fill"), QStringLiteral("lightbulb")},
+        {QStringLiteral("lightbulb"), QStringLiteral("lightbulb_outline")},
+        {QStringLiteral("checkmark.shield.fill"), QStringLiteral("verified_user")},
+        {QStringLiteral("checkmark.shield"), QStringLiteral("gpp_good")},
+        {QStringLiteral("ear.badge.waveform"), QStringLiteral("hearing")},
+        {QStringLiteral("arrow.up.circle.fill"), QStringLiteral("arrow_circle_up")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("open_in_new")},
+        {QStringLiteral("checkmark.seal.fill"), QStringLiteral("verified")},
+        {QStringLiteral("questionmark.diamond.fill"), QStringLiteral("help")},
+        {QStringLiteral("wand.and.stars"), QStringLiteral("auto_fix_high")},
+        {QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("person_search")},
         // Sections of the main window.
         {QStringLiteral("sun.max.fill"), QStringLiteral("wb_sunny")},
         {QStringLiteral("person.3.fill"), QStringLiteral("groups")},
@@ -31,6 +50,15 @@ const QHash<QString, QString>& table()
         {QStringLiteral("brain.head.profile"), QStringLiteral("psychology")},
         {QStringLiteral("sidebar.left"), QStringLiteral("view_sidebar")},
         {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
+        // Search and the semantic palette.
+        {QStringLiteral("magnifyingglass.circle"), QStringLiteral("search")},
+        {QStringLiteral("sparkle.magnifyingglass"), QStringLiteral("find_in_page")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("help_outline")},
+        {QStringLiteral("arrow.right.circle"), QStringLiteral("arrow_forward")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("description")},
+        {QStringLiteral("person.crop.circle.fill"), QStringLiteral("account_circle")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder")},
         {QStringLiteral("xmark"), QStringLiteral("close")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("cancel")},
         {QStringLiteral("gearshape"), QStringLiteral("settings")},

@@ -1,0 +1,144 @@
+#include "views/search/MacGlobalSearchViewModel.h"
+
+#include "models/Client.h"
+#include "models/Commitment.h"
+#include "models/Contact.h"
+#include "models/Meeting.h"
+#include "models/MosswickNote.h"
+#include "models/Project.h"
+#include "platform/Log.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QTimer>
+
+namespace tanvo {
+
+namespace {
+
+const QSet<QString>& searchedTypes()
+{
+    static const QSet<QString> names{Meeting::schema().name, Project::schema().name, MosswickNote::schema().name,
+                                     Contact::schema().name, Client::schema().name, Commitment::schema().name};
+    return names;
+}
+
+// Every record of one type; a type the store cannot read contributes nothing to the other sections.
+template <typename T>
+QList<std::shared_ptr<T>> fetchAll(DataContext& context)
+{
+    try {
+        return context.fetch<T>();
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacGlobalSearchView"), QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+}  // namespace
+
+MacGlobalSearchViewModel::MacGlobalSearchViewModel(QObject* parent) : QObject(parent) {}
+
+void MacGlobalSearchViewModel::setContext(DataContext* context)
+{
+    m_context = context;
+    QObject::disconnect(m_changes);
+    m_changes = {};
+    refresh();
+}
+
+DataContext* MacGlobalSearchViewModel::context()
+{
+    if (!m_context)
+        m_context = &DataController::shared().mainContext();
+    if (!m_changes)
+        m_changes = connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
+            if (searchedTypes().contains(typeName))
+                scheduleRefresh();
+        });
+    return m_context;
+}
+
+void MacGlobalSearchViewModel::setQuery(const QString& query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    refresh();
+}
+
+void MacGlobalSearchViewModel::setPerSectionLimit(int limit)
+{
+    if (m_perSectionLimit == limit)
+        return;
+    m_perSectionLimit = limit;
+    emit perSectionLimitChanged();
+    refresh();
+}
+
+void MacGlobalSearchViewModel::scheduleRefresh()
+{
+    // Several record types saved together refresh once.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void MacGlobalSearchViewModel::refresh()
+{
+    QList<GlobalSearchSection> sections;
+    if (!m_query.isEmpty()) {
+        DataContext& store = *context();
+        GlobalSearchRecords records{fetchAll<Meeting>(store),  fetchAll<Project>(store), fetchAll<MosswickNote>(store),
+                                    fetchAll<Contact>(store),  fetchAll<Client>(store),  fetchAll<Commitment>(store)};
+        sections = GlobalSearchResults::search(records, m_query, m_perSectionLimit);
+    }
+    m_sections = std::move(sections);
+    emit sectionsChanged();
+}
+
+QVariantList MacGlobalSearchViewModel::sections() const
+{
+    QVariantList list;
+    for (const GlobalSearchSection& section : m_sections) {
+        QVariantList rows;
+        for (const GlobalSearchRow& row : section.rows)
+            rows.append(QVariantMap{{QStringLiteral("title"), row.title},
+                                    {QStringLiteral("subtitle"), row.subtitle},
+                                    {QStringLiteral("icon"), row.icon},
+                                    {QStringLiteral("tint"), QStringLiteral("#") + row.tint},
+                                    {QStringLiteral("kind"), row.destination.kindName()},
+                                    {QStringLiteral("identifier"), row.destination.identifier}});
+        list.append(QVariantMap{{QStringLiteral("title"), section.title},
+                                {QStringLiteral("icon"), section.icon},
+                                {QStringLiteral("color"), QStringLiteral("#") + section.color},
+                                {QStringLiteral("count"), int(section.rows.size())},
+                                {QStringLiteral("rows"), rows}});
+    }
+    return list;
+}
+
+QString MacGlobalSearchViewModel::matchCountText() const
+{
+    int count = 0;
+    for (const GlobalSearchSection& section : m_sections)
+        count += int(section.rows.size());
+    return GlobalSearchResults::matchCountText(count);
+}
+
+QString MacGlobalSearchViewModel::quotedQuery() const
+{
+    return QChar(0x201C) + m_query + QChar(0x201D);
+}
+
+QString MacGlobalSearchViewModel::noMatchesText() const
+{
+    return QStringLiteral("Nothing in your meetings, projects, notes, contacts, or clients matches ") + quotedQuery() + QStringLiteral(".");
+}
+
+}  // namespace tanvo

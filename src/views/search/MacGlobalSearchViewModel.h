@@ -1,0 +1,69 @@
+#pragma once
+
+// What the global search view shows for one query: the non-empty sections with their rows, the
+// header texts and the empty state. The sections are derived afresh whenever the query, the
+// limit or any searched record type changes in the data context.
+
+#include "views/search/GlobalSearchResults.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantList>
+
+namespace tanvo {
+
+class DataContext;
+
+class MacGlobalSearchViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int perSectionLimit READ perSectionLimit WRITE setPerSectionLimit NOTIFY perSectionLimitChanged)
+    // Each section: "title", "icon", "color", "count" and "rows"; each row: "title", "subtitle",
+    // "icon", "tint", "kind" and "identifier" (the destination).
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    Q_PROPERTY(bool hasNoHits READ hasNoHits NOTIFY sectionsChanged)
+    Q_PROPERTY(QString matchCountText READ matchCountText NOTIFY sectionsChanged)
+    Q_PROPERTY(QString quotedQuery READ quotedQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString resultsLine READ resultsLine NOTIFY queryChanged)
+    Q_PROPERTY(QString noMatchesText READ noMatchesText NOTIFY queryChanged)
+
+public:
+    // Searches the shared data store's main context unless given another.
+    explicit MacGlobalSearchViewModel(QObject* parent = nullptr);
+    void setContext(DataContext* context);
+
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    int perSectionLimit() const { return m_perSectionLimit; }
+    void setPerSectionLimit(int limit);
+
+    QVariantList sections() const;
+    const QList<GlobalSearchSection>& sectionList() const { return m_sections; }
+    bool hasNoHits() const { return m_sections.isEmpty(); }
+    QString matchCountText() const;
+    QString quotedQuery() const;
+    QString resultsLine() const { return QStringLiteral("Results for ") + quotedQuery(); }
+    QString noMatchesText() const;
+
+signals:
+    void queryChanged();
+    void perSectionLimitChanged();
+    void sectionsChanged();
+
+private:
+    DataContext* context();
+    void refresh();
+    void scheduleRefresh();
+
+    QPointer<DataContext> m_context;
+    QMetaObject::Connection m_changes;
+    QString m_query;
+    int m_perSectionLimit = 8;
+    QList<GlobalSearchSection> m_sections;
+    bool m_refreshPending = false;
+};
+
+}  // namespace tanvo
