@@ -147,6 +147,14 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
         setIndexing(false);
         throw MacPDFIndexError(MacPDFIndexError::emptyText);
     }
+    // The identifier names the copy: one that could leave the document folder is refused (after
+    // the first suspension, so that callers waiting on the task always see the failure).
+    if (documentId.isEmpty() || documentId.contains(QLatin1Char('/')) || documentId.contains(QLatin1Char('\\'))
+        || documentId == QLatin1String("..")) {
+        setIndexing(false);
+        throw DomainError(QStringLiteral("FileSystem"), int(QFileDevice::OpenError),
+                          QStringLiteral("The document identifier “") + documentId + QStringLiteral("” can’t name a file."));
+    }
 
     const int total = int(extracted.chunks.size());
     setStatusMessage(QStringLiteral("Indexing ") + QString::number(total) + QStringLiteral(" chunks…"));

@@ -206,6 +206,23 @@ TEST(DocumentIndexService, UnreadableFilesFailWithTheirKindsErrorAndChangeNothin
     }
 }
 
+TEST(DocumentIndexService, AnIdentifierThatWouldLeaveTheFolderIsRefused)
+{
+    IndexFixture fixture;
+    const QString path = fixture.sources + QStringLiteral("/a.txt");
+    ASSERT_TRUE(test::writeFile(path, QByteArray("words")));
+    for (const QString& id : {QStringLiteral("../escape"), QStringLiteral("a/b"), QString()}) {
+        SCOPED_TRACE(id.toStdString());
+        auto run = fixture.service->indexDocument(QByteArray("words"), path, id);
+        const auto error = test::runToEnd(std::move(run));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), QStringLiteral("FileSystem"));
+        EXPECT_FALSE(fixture.service->isIndexing());
+        EXPECT_FALSE(fixture.service->isIndexed(id));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(fixture.folder).absolutePath() + QStringLiteral("/escape.txt")));
+}
+
 TEST(DocumentIndexService, IndexingAgainReplacesChunksAndRecord)
 {
     IndexFixture fixture;

@@ -18,6 +18,7 @@
 #include "store/VectorDBService.h"
 #include "support/AsyncTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,26 @@ TEST(UnifiedSearch, OneHitPerRecordWithItsBestChunk)
     EXPECT_TRUE(fixture.service->searchNow(QStringLiteral(" \n "), 24).isEmpty());
     fixture.service->setModelContext(nullptr);
     EXPECT_TRUE(fixture.service->searchNow(QStringLiteral("penguin"), 24).isEmpty());
+}
+
+TEST(UnifiedSearch, AnIndexedDocumentIsFoundUnderItsRegisteredTitle)
+{
+    SearchFixture fixture;
+    const QString path = test::makeTemporaryFolder(QStringLiteral("doc-source")) + QStringLiteral("/handbook.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray text("Vacation requests go to the people team two weeks ahead.");
+    file.write(text);
+    file.close();
+    auto run = fixture.documents->indexDocument(text, path, QStringLiteral("DOC-1"), QStringLiteral("Employee Handbook"));
+    ASSERT_FALSE(test::runToEnd(std::move(run)));
+    const auto hits = fixture.service->searchNow(QStringLiteral("vacation requests people team"), 5);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits[0].id(), QStringLiteral("pdf:DOC-1"));
+    EXPECT_EQ(hits[0].title, QStringLiteral("Employee Handbook"));
+    EXPECT_FALSE(hits[0].page);
+    EXPECT_EQ(hits[0].snippet, QStringLiteral("Document handbook: Vacation requests go to the people team two weeks ahead."));
+    EXPECT_EQ(hits[0].iconName(), QStringLiteral("doc.text.fill"));
 }
 
 TEST(UnifiedSearch, SnippetsAndPageNumbers)
