@@ -1,10 +1,11 @@
 #include "analysis/reports/WeeklyDigestRecords.h"
 
-#include "platform/Json.h"
+#include "analysis/reports/ReportJson.h"
 
 namespace tanvo {
 
 using Json::Value;
+using namespace tanvo::reports;
 
 std::optional<qsizetype> WeeklyHeadlineStats::busiestDayIndex() const
 {
@@ -57,31 +58,6 @@ Value toJson(const WeekDelta& delta)
     Json::put(object, "decisionDelta", delta.decisionDelta);
     Json::put(object, "openTaskDelta", delta.openTaskDelta);
     return object;
-}
-
-const Value& requireArray(const Value& object, const char* key)
-{
-    const Value& value = Json::require(object, key);
-    if (!value.is_array())
-        throw Json::DecodeError(std::string("expected an array under ") + key);
-    return value;
-}
-
-const Value& requireObject(const Value& object, const char* key)
-{
-    const Value& value = Json::require(object, key);
-    if (!value.is_object())
-        throw Json::DecodeError(std::string("expected an object under ") + key);
-    return value;
-}
-
-template <typename T, typename Encode>
-Value arrayOf(const QList<T>& items, Encode encode)
-{
-    Value list = Value::array();
-    for (const T& item : items)
-        list.push_back(encode(item));
-    return list;
 }
 
 }  // namespace
