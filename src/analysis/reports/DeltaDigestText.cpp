@@ -21,18 +21,6 @@ QString quoted(const QString& text)
     return u'"' + text + u'"';
 }
 
-QString severityWord(const QString& raw)
-{
-    for (const RiskSeverity severity : allRiskSeverities()) {
-        if (raw == rawValue(severity)) {
-            QString word = raw;
-            word[0] = word[0].toUpper();
-            return word;
-        }
-    }
-    return QStringLiteral("Medium");
-}
-
 template <typename T, typename Write>
 QString joinedFirst(const QList<T>& items, qsizetype limit, Write write)
 {
@@ -94,7 +82,7 @@ QString deltaReport(const DeltaSnapshot& snapshot, const DeltaScope& scope, cons
         lines << QStringLiteral("## Project state changes");
         if (!p.newRisks.isEmpty())
             lines << QStringLiteral("- New risks: ") + joinedFirst(p.newRisks, 5, [](const ProjectRisk& risk) {
-                         return quoted(risk.title) + QStringLiteral(" (") + severityWord(risk.severityRaw) + u')';
+                         return quoted(risk.title) + QStringLiteral(" (") + riskSeverityWord(risk.severityRaw) + u')';
                      });
         if (!p.criticalOpenRisks.isEmpty())
             lines << QStringLiteral("- High/critical open risks (%1): ").arg(p.criticalOpenRisks.size()) +

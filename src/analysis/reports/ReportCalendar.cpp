@@ -2,7 +2,9 @@
 
 #include "ai/MLXService.h"
 #include "models/Meeting.h"
+#include "models/ProjectValueRecords.h"
 #include "platform/DateFormat.h"
+#include "platform/Text.h"
 
 #include <QCollator>
 #include <QTimeZone>
@@ -91,6 +93,22 @@ int localizedStandardCompare(const QString& a, const QString& b)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     return collator.compare(a, b);
+}
+
+QString cutToCharacters(const QString& text, qsizetype limit)
+{
+    if (Text::graphemeCount(text) <= limit)
+        return text;
+    return Text::graphemePrefix(text, limit) + QStringLiteral("…");
+}
+
+QString riskSeverityWord(const QString& severityRaw)
+{
+    for (const RiskSeverity severity : allRiskSeverities()) {
+        if (severityRaw == rawValue(severity))
+            return Text::capitalizedFirst(severityRaw);
+    }
+    return QStringLiteral("Medium");
 }
 
 bool loadedModelSupportsThinking(const MLXService& service)

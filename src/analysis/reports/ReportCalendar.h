@@ -49,6 +49,11 @@ bool plainTextLess(const QString& a, const QString& b);
 // The order a file browser uses: locale-aware, case-insensitive, digit runs by value.
 int localizedStandardCompare(const QString& a, const QString& b);
 
+// The first `limit` user-perceived characters followed by "…" when the text is longer.
+QString cutToCharacters(const QString& text, qsizetype limit);
+// "Low", "Medium", "High", "Critical" for the four raw severities; "Medium" for any other text.
+QString riskSeverityWord(const QString& severityRaw);
+
 // True when the loaded on-device model is a catalogue entry with the thinking badge.
 bool loadedModelSupportsThinking(const MLXService& service);
 

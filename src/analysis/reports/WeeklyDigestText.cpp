@@ -29,16 +29,6 @@ const QString weeklyDigestSystemPrompt = QStringLiteral(
     "\n"
     "Keep the entire digest under 300 words. Use plain, direct language; no preamble, no \"I noticed that…\" filler.");
 
-namespace {
-
-QString cut(const QString& text, qsizetype limit)
-{
-    if (Text::graphemeCount(text) <= limit)
-        return text;
-    return Text::graphemePrefix(text, limit) + QStringLiteral("…");
-}
-
-}  // namespace
 
 QString buildWeekContext(const WeeklyHeadlineStats& stats, const MeetingList& meetings)
 {
@@ -66,7 +56,7 @@ QString buildWeekContext(const WeeklyHeadlineStats& stats, const MeetingList& me
             lines << QStringLiteral("Client: ") + meeting->clientName();
         const QString summary = Text::trimmed(meeting->summary());
         if (!summary.isEmpty())
-            lines << QStringLiteral("Summary: ") + cut(summary, 600);
+            lines << QStringLiteral("Summary: ") + cutToCharacters(summary, 600);
         const QList<Decision> decisions = meeting->decisions();
         if (!decisions.isEmpty()) {
             lines << QStringLiteral("Decisions:");
