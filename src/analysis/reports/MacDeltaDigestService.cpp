@@ -58,7 +58,7 @@ DeltaSnapshot MacDeltaDigestService::buildSnapshot(const QDateTime& now, const D
                                                    const QList<std::shared_ptr<Project>>& projects) const
 {
     DeltaSnapshotInputs inputs{meetings, commitments, project, projects,
-                               continuity::allMeetingsNewestFirst(m_context)};
+                               continuity::allMeetingsNewestFirst(m_context).value_or(continuity::MeetingList())};
     return buildDeltaSnapshot(now, scope, inputs, Dates::now());
 }
 

@@ -43,6 +43,17 @@ qint64 calendarDaysBetween(const QDateTime& from, const QDateTime& to)
     return from.toLocalTime().date().daysTo(to.toLocalTime().date());
 }
 
+qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to)
+{
+    const QDateTime start = from.toLocalTime(), end = to.toLocalTime();
+    qint64 days = start.date().daysTo(end.date());
+    if (days > 0 && start.addDays(days) > end)
+        --days;
+    else if (days < 0 && start.addDays(days) < end)
+        ++days;
+    return days;
+}
+
 bool isInWindow(const QDateTime& time, const QDateTime& start, const QDateTime& end)
 {
     return time >= start && time < end;

@@ -24,6 +24,9 @@ QDateTime isoWeekEnd(const QDateTime& weekStart);
 QDateTime addCalendarDays(const QDateTime& time, int days);
 // Whole calendar days from the local day of `from` to the local day of `to`.
 qint64 calendarDaysBetween(const QDateTime& from, const QDateTime& to);
+// Complete days from `from` to `to` as the local calendar counts them (23 hours give 0; a day
+// with a clock change still counts as one day); negative when `to` is earlier.
+qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to);
 // Half-open window test: at or after `start` and before `end`.
 bool isInWindow(const QDateTime& time, const QDateTime& start, const QDateTime& end);
 

@@ -14,15 +14,15 @@ namespace tanvo::continuity {
 
 using reports::meetingDate;
 
-MeetingList allMeetingsNewestFirst(DataContext* context)
+std::optional<MeetingList> allMeetingsNewestFirst(DataContext* context)
 {
     if (!context)
-        return {};
+        return std::nullopt;
     MeetingList meetings;
     try {
         meetings = context->fetch<Meeting>();
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
     std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
         const auto left = a->startTime(), right = b->startTime();
@@ -196,16 +196,10 @@ QStringList newTopics(const Meeting& current, const Meeting& previous)
 
 std::optional<qint64> daysSincePrevious(const Meeting& current, const Meeting& previous)
 {
-    // The day component of the difference: whole 24-hour days of the local calendar's span.
-    const QDateTime from = meetingDate(previous).toLocalTime(), to = meetingDate(current).toLocalTime();
+    const QDateTime from = meetingDate(previous), to = meetingDate(current);
     if (!from.isValid() || !to.isValid())
         return std::nullopt;
-    qint64 days = from.date().daysTo(to.date());
-    if (days > 0 && from.addDays(days) > to)
-        --days;
-    else if (days < 0 && from.addDays(days) < to)
-        ++days;
-    return days;
+    return reports::wholeDaysBetween(from, to);
 }
 
 }  // namespace tanvo::continuity

@@ -25,8 +25,8 @@ namespace continuity {
 using MeetingList = QList<std::shared_ptr<Meeting>>;
 
 // Every meeting of the context, newest first (start time descending, meetings without one after
-// those with one, then creation time descending); empty without a context or when the fetch fails.
-MeetingList allMeetingsNewestFirst(DataContext* context);
+// those with one, then creation time descending); nothing without a context or when the fetch fails.
+std::optional<MeetingList> allMeetingsNewestFirst(DataContext* context);
 
 // Lower-cased, every character other than a-z, 0-9 and space made a space, words joined by one space.
 QString normalizedTitle(const QString& title);
