@@ -303,23 +303,12 @@ DeltaDigest deltaDigestFromJson(const Value& object)
 
 std::optional<QByteArray> encodeDeltaDigest(const DeltaDigest& digest)
 {
-    try {
-        return Json::dumpUtf8(toJson(digest));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return encodeRecord(digest);
 }
 
 std::optional<DeltaDigest> decodeDeltaDigest(const QByteArray& data)
 {
-    const auto parsed = Json::parse(data);
-    if (!parsed)
-        return std::nullopt;
-    try {
-        return deltaDigestFromJson(*parsed);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return decodeRecord<DeltaDigest>(data, deltaDigestFromJson);
 }
 
 }  // namespace tanvo

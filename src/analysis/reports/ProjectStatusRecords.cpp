@@ -42,23 +42,12 @@ ProjectStatusReport projectStatusReportFromJson(const Value& object)
 
 std::optional<QByteArray> encodeProjectStatusReport(const ProjectStatusReport& report)
 {
-    try {
-        return Json::dumpUtf8(toJson(report));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return encodeRecord(report);
 }
 
 std::optional<ProjectStatusReport> decodeProjectStatusReport(const QByteArray& data)
 {
-    const auto parsed = Json::parse(data);
-    if (!parsed)
-        return std::nullopt;
-    try {
-        return projectStatusReportFromJson(*parsed);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return decodeRecord<ProjectStatusReport>(data, projectStatusReportFromJson);
 }
 
 }  // namespace tanvo

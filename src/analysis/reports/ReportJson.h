@@ -5,9 +5,12 @@
 
 #include "platform/Json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
+#include <exception>
+#include <optional>
 #include <string>
 
 namespace tanvo::reports {
@@ -50,6 +53,31 @@ QList<T> listOf(const Json::Value& object, const char* key, Decode decode)
     for (const Json::Value& element : requireArray(object, key))
         items.append(decode(element));
     return items;
+}
+
+// The stored data of a record: nothing when it cannot be encoded.
+template <typename T>
+std::optional<QByteArray> encodeRecord(const T& record)
+{
+    try {
+        return Json::dumpUtf8(toJson(record));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A record read from stored data: nothing when the data is not JSON or breaks the record's form.
+template <typename T, typename Decode>
+std::optional<T> decodeRecord(const QByteArray& data, Decode decode)
+{
+    const auto parsed = Json::parse(data);
+    if (!parsed)
+        return std::nullopt;
+    try {
+        return decode(*parsed);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace tanvo::reports

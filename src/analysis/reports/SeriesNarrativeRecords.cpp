@@ -93,23 +93,12 @@ SeriesNarrative seriesNarrativeFromJson(const Value& object)
 
 std::optional<QByteArray> encodeSeriesNarrative(const SeriesNarrative& narrative)
 {
-    try {
-        return Json::dumpUtf8(toJson(narrative));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return encodeRecord(narrative);
 }
 
 std::optional<SeriesNarrative> decodeSeriesNarrative(const QByteArray& data)
 {
-    const auto parsed = Json::parse(data);
-    if (!parsed)
-        return std::nullopt;
-    try {
-        return seriesNarrativeFromJson(*parsed);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return decodeRecord<SeriesNarrative>(data, seriesNarrativeFromJson);
 }
 
 }  // namespace tanvo

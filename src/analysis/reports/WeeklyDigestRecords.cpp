@@ -140,23 +140,12 @@ WeeklyDigest weeklyDigestFromJson(const Value& object)
 
 std::optional<QByteArray> encodeWeeklyDigest(const WeeklyDigest& digest)
 {
-    try {
-        return Json::dumpUtf8(toJson(digest));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return encodeRecord(digest);
 }
 
 std::optional<WeeklyDigest> decodeWeeklyDigest(const QByteArray& data)
 {
-    const auto parsed = Json::parse(data);
-    if (!parsed)
-        return std::nullopt;
-    try {
-        return weeklyDigestFromJson(*parsed);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return decodeRecord<WeeklyDigest>(data, weeklyDigestFromJson);
 }
 
 }  // namespace tanvo
