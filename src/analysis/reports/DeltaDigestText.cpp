@@ -30,6 +30,19 @@ QString joinedFirst(const QList<T>& items, qsizetype limit, Write write)
     return parts.join(QStringLiteral("; "));
 }
 
+// "2 resolved", "1 still open", "3 new tasks": the parts of the lists that are not empty.
+QStringList seriesItemParts(const SeriesDelta& series)
+{
+    QStringList parts;
+    if (!series.resolved.isEmpty())
+        parts << QString::number(series.resolved.size()) + QStringLiteral(" resolved");
+    if (!series.stillOpen.isEmpty())
+        parts << QString::number(series.stillOpen.size()) + QStringLiteral(" still open");
+    if (!series.newItems.isEmpty())
+        parts << QString::number(series.newItems.size()) + QStringLiteral(" new tasks");
+    return parts;
+}
+
 }  // namespace
 
 QString deltaReport(const DeltaSnapshot& snapshot, const DeltaScope& scope, const Project* project)
@@ -100,13 +113,7 @@ QString deltaReport(const DeltaSnapshot& snapshot, const DeltaScope& scope, cons
     if (!snapshot.seriesDeltas.isEmpty()) {
         lines << QStringLiteral("## Recurring series movements");
         for (const SeriesDelta& series : snapshot.seriesDeltas.mid(0, 5)) {
-            QStringList parts;
-            if (!series.resolved.isEmpty())
-                parts << QString::number(series.resolved.size()) + QStringLiteral(" resolved");
-            if (!series.stillOpen.isEmpty())
-                parts << QString::number(series.stillOpen.size()) + QStringLiteral(" still open");
-            if (!series.newItems.isEmpty())
-                parts << QString::number(series.newItems.size()) + QStringLiteral(" new tasks");
+            QStringList parts = seriesItemParts(series);
             if (!series.newDecisions.isEmpty())
                 parts << QString::number(series.newDecisions.size()) + QStringLiteral(" new decisions");
             if (!series.joined.isEmpty())
@@ -162,13 +169,7 @@ QString deltaHighlights(const DeltaSnapshot& snapshot, const DeltaScope& scope)
     if (activity.actionItemsClosedThisWeek >= 1)
         items << QStringLiteral("**Action items closed this week:** ") + QString::number(activity.actionItemsClosedThisWeek);
     for (const SeriesDelta& series : snapshot.seriesDeltas.mid(0, 3)) {
-        QStringList parts;
-        if (!series.resolved.isEmpty())
-            parts << QString::number(series.resolved.size()) + QStringLiteral(" resolved");
-        if (!series.stillOpen.isEmpty())
-            parts << QString::number(series.stillOpen.size()) + QStringLiteral(" still open");
-        if (!series.newItems.isEmpty())
-            parts << QString::number(series.newItems.size()) + QStringLiteral(" new tasks");
+        const QStringList parts = seriesItemParts(series);
         if (!parts.isEmpty())
             items << QStringLiteral("**Series** _") + series.title + QStringLiteral("_: ") + parts.join(QStringLiteral(", ")) + u'.';
     }

@@ -184,17 +184,7 @@ QString buildProjectContext(const Project& project, const QList<std::shared_ptr<
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return meetingDate(*a) > meetingDate(*b); });
     for (const auto& meeting : ordered.mid(0, 10)) {
-        lines << QStringLiteral("### ") + titleOrUntitled(meeting->title()) + QStringLiteral(" — ") +
-                     mediumDateText(meetingDate(*meeting));
-        const QString summary = Text::trimmed(meeting->summary());
-        if (!summary.isEmpty())
-            lines << QStringLiteral("Summary: ") + cutToCharacters(summary, 500);
-        const QList<Decision> decisions = meeting->decisions();
-        if (!decisions.isEmpty()) {
-            lines << QStringLiteral("Decisions:");
-            for (const Decision& decision : decisions.mid(0, 4))
-                lines << QStringLiteral("- ") + decision.description;
-        }
+        appendMeetingHeading(lines, *meeting, 500);
         QList<ActionItem> open;
         for (const ActionItem& item : meeting->actionItems()) {
             if (!item.isCompleted)

@@ -4,6 +4,7 @@
 #include "models/Meeting.h"
 #include "models/ProjectValueRecords.h"
 #include "platform/DateFormat.h"
+#include "platform/Ids.h"
 #include "platform/Text.h"
 
 #include <QCollator>
@@ -120,6 +121,31 @@ QString riskSeverityWord(const QString& severityRaw)
             return Text::capitalizedFirst(severityRaw);
     }
     return QStringLiteral("Medium");
+}
+
+QString meetingUpdateFingerprint(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    QStringList parts;
+    for (const auto& meeting : meetings)
+        parts << uuidText(meeting->id()) + u':' + roundedUnixSecondsText(meeting->updatedAt());
+    return parts.join(u'|');
+}
+
+void appendMeetingHeading(QStringList& lines, const Meeting& meeting, qsizetype summaryLimit, ClientLine client)
+{
+    lines << QStringLiteral("### ") + titleOrUntitled(meeting.title()) + QStringLiteral(" — ") +
+                 mediumDateText(meetingDate(meeting));
+    if (client == ClientLine::shown && !meeting.clientName().isEmpty())
+        lines << QStringLiteral("Client: ") + meeting.clientName();
+    const QString summary = Text::trimmed(meeting.summary());
+    if (!summary.isEmpty())
+        lines << QStringLiteral("Summary: ") + cutToCharacters(summary, summaryLimit);
+    const QList<Decision> decisions = meeting.decisions();
+    if (!decisions.isEmpty()) {
+        lines << QStringLiteral("Decisions:");
+        for (const Decision& decision : decisions.mid(0, 4))
+            lines << QStringLiteral("- ") + decision.description;
+    }
 }
 
 bool loadedModelSupportsThinking(const MLXService& service)

@@ -6,7 +6,11 @@
 // report rows reproducible.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace tanvo {
 class Meeting;
@@ -56,6 +60,15 @@ int localizedStandardCompare(const QString& a, const QString& b);
 QString cutToCharacters(const QString& text, qsizetype limit);
 // "Low", "Medium", "High", "Critical" for the four raw severities; "Medium" for any other text.
 QString riskSeverityWord(const QString& severityRaw);
+
+// "<id>:<updatedAt rounded to the second>" of each meeting, in the given order, joined by "|".
+QString meetingUpdateFingerprint(const QList<std::shared_ptr<Meeting>>& meetings);
+// The head of a meeting's block in a structured text: "### <title> — <date>", then (when asked
+// and set) "Client: <client>", then "Summary: <trimmed summary cut to summaryLimit>" when there
+// is one, then "Decisions:" with the first four decisions when there are any.
+enum class ClientLine { omitted, shown };
+void appendMeetingHeading(QStringList& lines, const Meeting& meeting, qsizetype summaryLimit,
+                          ClientLine client = ClientLine::omitted);
 
 // True when the loaded on-device model is a catalogue entry with the thinking badge.
 bool loadedModelSupportsThinking(const MLXService& service);

@@ -121,10 +121,7 @@ SeriesSnapshot buildSnapshot(const Meeting& current, const QList<std::shared_ptr
         }
     }
 
-    QStringList parts;
-    for (const auto& instance : instances)
-        parts << uuidText(instance->id()) + u':' + roundedUnixSecondsText(instance->updatedAt());
-    snapshot.instanceFingerprint = parts.join(u'|');
+    snapshot.instanceFingerprint = meetingUpdateFingerprint(instances);
     return snapshot;
 }
 

@@ -271,10 +271,7 @@ TrendReport buildReport(const QDateTime& now, const TrendScope& scope, TrendWind
     MeetingList byId = current;
     std::stable_sort(byId.begin(), byId.end(),
                      [](const auto& a, const auto& b) { return uuidText(a->id()) < uuidText(b->id()); });
-    QStringList parts;
-    for (const auto& meeting : byId)
-        parts << uuidText(meeting->id()) + u':' + roundedUnixSecondsText(meeting->updatedAt());
-    report.recentMeetingFingerprint = parts.join(u'|');
+    report.recentMeetingFingerprint = meetingUpdateFingerprint(byId);
     return report;
 }
 

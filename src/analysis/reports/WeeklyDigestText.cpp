@@ -50,19 +50,7 @@ QString buildWeekContext(const WeeklyHeadlineStats& stats, const MeetingList& me
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return meetingDate(*a) < meetingDate(*b); });
     for (const auto& meeting : ordered) {
-        lines << QStringLiteral("### ") + titleOrUntitled(meeting->title()) + QStringLiteral(" — ") +
-                     mediumDateText(meetingDate(*meeting));
-        if (!meeting->clientName().isEmpty())
-            lines << QStringLiteral("Client: ") + meeting->clientName();
-        const QString summary = Text::trimmed(meeting->summary());
-        if (!summary.isEmpty())
-            lines << QStringLiteral("Summary: ") + cutToCharacters(summary, 600);
-        const QList<Decision> decisions = meeting->decisions();
-        if (!decisions.isEmpty()) {
-            lines << QStringLiteral("Decisions:");
-            for (const Decision& decision : decisions.mid(0, 4))
-                lines << QStringLiteral("- ") + decision.description;
-        }
+        appendMeetingHeading(lines, *meeting, 600, ClientLine::shown);
         QList<ActionItem> open;
         for (const ActionItem& item : meeting->actionItems()) {
             if (!item.isCompleted && open.size() < 4)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace tanvo;
 using namespace tanvo::test;
 using MeetingList = QList<std::shared_ptr<Meeting>>;
@@ -293,6 +295,21 @@ TEST_F(DeltaDigestTest, ReportWeekAndStorageKeys)
     EXPECT_EQ(reports::isoWeekEnd(start), at(QStringLiteral("2027-01-04 00:00")));
 }
 
+TEST(DeltaDigestWeek, WeekWithAClockChangeEndsAtTheNextLocalMonday)
+{
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QDateTime start = reports::isoWeekStart(QDateTime(QDate(2026, 3, 26), QTime(12, 0), Qt::LocalTime));
+    EXPECT_EQ(start, QDateTime(QDate(2026, 3, 23), QTime(0, 0), Qt::LocalTime).toUTC());
+    EXPECT_EQ(start.secsTo(reports::isoWeekEnd(start)), 167 * 3600);
+    const QDateTime autumn = reports::isoWeekStart(QDateTime(QDate(2026, 10, 25), QTime(12, 0), Qt::LocalTime));
+    EXPECT_EQ(autumn.secsTo(reports::isoWeekEnd(autumn)), 169 * 3600);
+    EXPECT_EQ(reports::dayKeyText(start), QStringLiteral("2026-03-23"));
+    qputenv("TZ", saved);
+    tzset();
+}
+
 TEST_F(DeltaDigestTest, MilestoneIsOpenAndDueOnlyStrictlyInsideTheSpan)
 {
     const QDateTime after = at(QStringLiteral("2026-12-14 00:00")), before = at(QStringLiteral("2027-01-13 00:00"));
@@ -515,7 +532,10 @@ TEST_F(DeltaDigestTest, ReportAndHighlightsMatchGoldenTexts)
     EXPECT_EQ(deltaReport(s, scope, apollo.get()), richReport);
     EXPECT_EQ(deltaHighlights(s, scope), richHighlights);
 
-    EXPECT_EQ(deltaReport(DeltaSnapshot{s.scope, s.weekStart, s.weekEnd}, DeltaScope::global(), nullptr),
+    DeltaSnapshot empty;
+    empty.weekStart = s.weekStart;
+    empty.weekEnd = s.weekEnd;
+    EXPECT_EQ(deltaReport(empty, DeltaScope::global(), nullptr),
               QStringLiteral("Scope: your entire workspace\n"
                              "Window: Dec 14, 2026 → Dec 20, 2026 vs. the prior 7 days\n"
                              "\n"
@@ -524,7 +544,7 @@ TEST_F(DeltaDigestTest, ReportAndHighlightsMatchGoldenTexts)
                              "- Decisions captured: change of 0\n"
                              "- Action items added: change of 0\n"
                              "- Action items closed this week: 0\n"));
-    DeltaSnapshot milestonesOnly{s.scope, s.weekStart, s.weekEnd};
+    DeltaSnapshot milestonesOnly = empty;
     milestonesOnly.projectChanges.newMilestones = s.projectChanges.newMilestones;
     EXPECT_TRUE(deltaReport(milestonesOnly, scope, nullptr)
                     .startsWith(QStringLiteral("Scope: this project\n")));
