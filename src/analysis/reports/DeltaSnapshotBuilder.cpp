@@ -1,0 +1,157 @@
+#include "analysis/reports/DeltaSnapshotBuilder.h"
+
+#include "analysis/reports/ReportCalendar.h"
+#include "analysis/reports/SeriesContinuity.h"
+#include "models/Commitment.h"
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "store/ActionItemsInbox.h"
+
+namespace tanvo {
+
+using namespace tanvo::reports;
+
+bool isOpenAndDue(const ProjectMilestone& milestone, const QDateTime& after, const QDateTime& before)
+{
+    return milestone.dueDate && *milestone.dueDate > after && *milestone.dueDate < before &&
+           milestone.statusRaw != rawValue(MilestoneStatus::completed);
+}
+
+namespace {
+
+CommitmentRef referenceTo(const Commitment& commitment)
+{
+    return {commitment.id(),          commitment.text(),        commitment.fromPerson(),
+            commitment.toPerson(),    commitment.projectId(),   commitment.projectName(),
+            commitment.meetingId(),   commitment.meetingTitle()};
+}
+
+QStringList descriptions(const QList<ActionItem>& items)
+{
+    QStringList texts;
+    for (const ActionItem& item : items)
+        texts << item.description;
+    return texts;
+}
+
+}  // namespace
+
+DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
+                                 const QDateTime& clock)
+{
+    DeltaSnapshot snapshot;
+    snapshot.scope = scope;
+    snapshot.weekStart = isoWeekStart(now);
+    snapshot.weekEnd = isoWeekEnd(snapshot.weekStart);
+    const QDateTime& weekStart = snapshot.weekStart;
+    const QDateTime& weekEnd = snapshot.weekEnd;
+    const QDateTime priorStart = addCalendarDays(weekStart, -7);
+    const QDateTime horizon = addCalendarDays(weekStart, 30);
+
+    QList<std::shared_ptr<Meeting>> inScope;
+    for (const auto& meeting : inputs.meetings) {
+        const bool keep = scope.isGlobal() ? !ActionItemsInbox::isActionItemsInboxMeeting(*meeting)
+                                           : meeting->projectId() == scope.projectId();
+        if (keep)
+            inScope.append(meeting);
+    }
+    QList<std::shared_ptr<Meeting>> thisWeek, priorWeek;
+    for (const auto& meeting : inScope) {
+        const QDateTime date = meetingDate(*meeting);
+        if (isInWindow(date, weekStart, weekEnd))
+            thisWeek.append(meeting);
+        else if (isInWindow(date, priorStart, weekStart))
+            priorWeek.append(meeting);
+    }
+
+    ActivityDelta& activity = snapshot.activity;
+    activity.meetingsThisWeek = thisWeek.size();
+    activity.meetings = thisWeek.size() - priorWeek.size();
+    for (const auto& meeting : thisWeek) {
+        const QList<ActionItem> items = meeting->actionItems();
+        activity.decisionsAdded += meeting->decisions().size();
+        activity.actionItemsAdded += items.size();
+        for (const ActionItem& item : items)
+            activity.actionItemsClosedThisWeek += item.isCompleted ? 1 : 0;
+    }
+    for (const auto& meeting : priorWeek) {
+        activity.decisionsAdded -= meeting->decisions().size();
+        activity.actionItemsAdded -= meeting->actionItems().size();
+    }
+
+    const QString broken = rawValue(CommitmentStatus::broken), fulfilled = rawValue(CommitmentStatus::fulfilled);
+    for (const auto& commitment : inputs.commitments) {
+        if (!scope.isGlobal() && commitment->projectId() != scope.projectId())
+            continue;
+        const QDateTime resolution = commitment->resolvedAt().value_or(commitment->updatedAt());
+        if (isInWindow(commitment->utteredAt(), weekStart, weekEnd))
+            snapshot.newCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == broken && resolution >= weekStart)
+            snapshot.brokenCommitments.append(referenceTo(*commitment));
+        if (commitment->statusRaw() == fulfilled && resolution >= weekStart)
+            snapshot.fulfilledCommitments.append(referenceTo(*commitment));
+    }
+
+    QList<std::shared_ptr<Project>> projects;
+    if (scope.isGlobal())
+        projects = inputs.projects;
+    else if (inputs.project)
+        projects = {inputs.project};
+    ProjectDelta& changes = snapshot.projectChanges;
+    const QString closed = rawValue(RiskStatus::closed), completed = rawValue(MilestoneStatus::completed);
+    for (const auto& project : projects) {
+        for (const ProjectRisk& risk : project->risks()) {
+            const bool isClosed = risk.statusRaw == closed;
+            if (risk.createdAt >= weekStart && !isClosed)
+                changes.newRisks.append(risk);
+            if (!isClosed && (risk.severityRaw == rawValue(RiskSeverity::high) ||
+                              risk.severityRaw == rawValue(RiskSeverity::critical)))
+                changes.criticalOpenRisks.append(risk);
+            if (risk.resolvedAt && *risk.resolvedAt >= weekStart)
+                changes.resolvedRisks.append(risk);
+        }
+        for (const ProjectMilestone& milestone : project->milestones()) {
+            if (isOpenAndDue(milestone, weekStart, horizon))
+                changes.newMilestones.append(milestone);
+            if (milestone.statusRaw == completed)
+                changes.completedMilestones.append(milestone);
+        }
+        for (const ProjectDecision& decision : project->manualDecisions()) {
+            if (isInWindow(decision.madeAt, weekStart, weekEnd))
+                changes.newDecisions.append(decision);
+        }
+    }
+
+    for (const auto& meeting : thisWeek) {
+        const auto previous = continuity::previousMeeting(*meeting, inputs.storedMeetingsNewestFirst);
+        if (!previous)
+            continue;
+        SeriesDelta delta;
+        delta.meetingId = meeting->id();
+        delta.title = titleOrUntitled(meeting->title());
+        delta.daysSincePrevious = continuity::daysSincePrevious(*meeting, *previous);
+        delta.resolved = descriptions(continuity::resolvedItems(*meeting, *previous));
+        delta.stillOpen = descriptions(continuity::stillOpenItems(*meeting, *previous));
+        delta.newItems = descriptions(continuity::newActionItems(*meeting, *previous));
+        for (const Decision& decision : continuity::newDecisions(*meeting, *previous))
+            delta.newDecisions << decision.description;
+        delta.joined = continuity::joinedParticipants(*meeting, *previous);
+        delta.dropped = continuity::droppedParticipants(*meeting, *previous);
+        delta.newTopics = continuity::newTopics(*meeting, *previous);
+        if (delta.resolved.isEmpty() && delta.stillOpen.isEmpty() && delta.newItems.isEmpty() &&
+            delta.newDecisions.isEmpty() && delta.joined.isEmpty() && delta.dropped.isEmpty() &&
+            delta.newTopics.isEmpty())
+            continue;
+        snapshot.seriesDeltas.append(delta);
+    }
+
+    for (const auto& meeting : inScope) {
+        const QDateTime start = meetingDate(*meeting);
+        const QDateTime edited = meeting->updatedAt();
+        if (isInWindow(edited, weekStart, weekEnd) && meeting->createdAt().msecsTo(edited) > 60'000 && start > clock)
+            snapshot.rescheduled.append({meeting->id(), titleOrUntitled(meeting->title()), start, edited});
+    }
+    return snapshot;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,37 @@
+#pragma once
+
+// The deterministic layer of the week-over-week digest: what changed in one scope during the
+// report week that holds `now`, against the seven days before. Lists keep the order of the
+// records given; nothing is sorted, deduplicated or capped.
+
+#include "analysis/reports/DeltaDigestRecords.h"
+
+#include <memory>
+
+namespace tanvo {
+
+class Commitment;
+class Meeting;
+class Project;
+
+struct DeltaSnapshotInputs {
+    QList<std::shared_ptr<Meeting>> meetings;
+    QList<std::shared_ptr<Commitment>> commitments;
+    // The project a project scope names (nothing when none has its id).
+    std::shared_ptr<Project> project;
+    // The projects reported for the global scope.
+    QList<std::shared_ptr<Project>> projects;
+    // Every stored meeting, newest first: where each meeting of the week finds its previous
+    // instance for the series section.
+    QList<std::shared_ptr<Meeting>> storedMeetingsNewestFirst;
+};
+
+// `clock` is the time that decides whether a meeting's start still lies ahead (rescheduled
+// meetings); the service passes the current time.
+DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
+                                 const QDateTime& clock);
+
+// Open with a due date strictly between the two times (an unknown status counts as open).
+bool isOpenAndDue(const ProjectMilestone& milestone, const QDateTime& after, const QDateTime& before);
+
+}  // namespace tanvo

@@ -1,0 +1,89 @@
+#include "analysis/reports/MacDeltaDigestService.h"
+
+#include "analysis/reports/DeltaDigestText.h"
+#include "analysis/reports/DeltaSnapshotBuilder.h"
+#include "analysis/reports/ReportCalendar.h"
+#include "analysis/reports/SeriesContinuity.h"
+#include "models/Project.h"
+#include "platform/Dates.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+
+namespace tanvo {
+
+using namespace tanvo::reports;
+
+MacDeltaDigestService::MacDeltaDigestService(UserDefaults& userDefaults, MLXService& mlxService, QObject* parent)
+    : ReportStreamingService(userDefaults, mlxService, QStringLiteral("macDeltaDigest.v1."), parent)
+{
+}
+
+MacDeltaDigestService& MacDeltaDigestService::shared()
+{
+    static MacDeltaDigestService* instance = new MacDeltaDigestService(UserDefaults::standard(), MLXService::shared());
+    return *instance;
+}
+
+QString MacDeltaDigestService::cacheKey(const QDateTime& weekStart, const DeltaScope& scope) const
+{
+    return cachePrefix() + scope.scopeKey() + u'.' + dayKeyText(weekStart);
+}
+
+std::optional<DeltaDigest> MacDeltaDigestService::cachedDigest(const QString& key) const
+{
+    if (!userDefaults().contains(key))
+        return std::nullopt;
+    return decodeDeltaDigest(userDefaults().dataValue(key));
+}
+
+std::optional<DeltaDigest> MacDeltaDigestService::currentDigest(const DeltaSnapshot& fresh) const
+{
+    auto stored = cachedDigest(cacheKey(fresh.weekStart, fresh.scope));
+    if (!stored || stored->fingerprint != fresh.fingerprint())
+        return std::nullopt;
+    return stored;
+}
+
+void MacDeltaDigestService::save(const DeltaDigest& digest)
+{
+    if (const auto data = encodeDeltaDigest(digest))
+        userDefaults().setValue(cacheKey(digest.weekStart, digest.scope), *data);
+}
+
+DeltaSnapshot MacDeltaDigestService::buildSnapshot(const QDateTime& now, const DeltaScope& scope,
+                                                   const QList<std::shared_ptr<Meeting>>& meetings,
+                                                   const QList<std::shared_ptr<Commitment>>& commitments,
+                                                   const std::shared_ptr<Project>& project,
+                                                   const QList<std::shared_ptr<Project>>& projects) const
+{
+    DeltaSnapshotInputs inputs{meetings, commitments, project, projects,
+                               continuity::allMeetingsNewestFirst(m_context).value_or(continuity::MeetingList())};
+    return buildDeltaSnapshot(now, scope, inputs, Dates::now());
+}
+
+QCoro::Task<DeltaDigest> MacDeltaDigestService::generate(DeltaSnapshot snapshot, std::shared_ptr<Project> project,
+                                                         QString systemPrompt)
+{
+    const DeltaScope scope = snapshot.scope;
+    auto assemble = [&](const QString& markdown) {
+        DeltaDigest digest{scope, snapshot.weekStart, snapshot.weekEnd, Dates::now(), snapshot.fingerprint(),
+                           snapshot, markdown};
+        save(digest);
+        return digest;
+    };
+    if (snapshot.isEmpty())
+        co_return assemble(deltaQuietSentence(scope));
+    if (!mlxService().hasAvailableModel())
+        co_return assemble(deltaHighlights(snapshot, scope));
+
+    QPointer<MacDeltaDigestService> self(this);
+    auto stream = streamAnswer(scope.scopeKey(), systemPrompt, deltaReport(snapshot, scope, project.get()),
+                               narrativeSettings(), Published::visibleTextWithoutLaTeX);
+    const QString answer = co_await std::move(stream);
+    if (!self)
+        throw cancelledError();
+    co_return assemble(answer.isEmpty() ? deltaHighlights(snapshot, scope) : answer);
+}
+
+}  // namespace tanvo
