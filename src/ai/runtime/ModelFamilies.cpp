@@ -1,5 +1,6 @@
 #include "ai/runtime/LanguageModel.h"
 
+#include "ai/runtime/Gemma4Model.h"
 #include "ai/runtime/Qwen35Model.h"
 
 namespace tanvo::runtime {
@@ -8,6 +9,7 @@ namespace tanvo::runtime {
 const std::vector<ModelFamily>& modelFamilies() {
     static const std::vector<ModelFamily> families = {
         {"qwen3_5", {"qwen3_5", "qwen3_5_text"}, loadQwen35Model},
+        {"gemma4", {"gemma4", "gemma4_text"}, loadGemma4Model},
     };
     return families;
 }

@@ -1,0 +1,144 @@
+#include "ai/runtime/GemmaBlocks.h"
+
+#include "ai/runtime/EngineError.h"
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/ModelConfig.h"
+#include "ai/runtime/Ops.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightStore.h"
+
+#include <algorithm>
+
+namespace tanvo::runtime {
+
+void failUnsupported(const std::string& modelName, const ModelConfig& config, const std::string& feature) {
+    throw EngineError(EngineError::Kind::unsupported,
+                      "The " + modelName + " model in " + config.path() + " uses " + feature + ", which the engine does not run");
+}
+
+GemmaLayerPlan readGemmaLayerPlan(const ModelConfig& config, int layerCount, int slidingPattern) {
+    GemmaLayerPlan plan;
+    plan.sliding.resize(std::size_t(layerCount));
+    auto types = config.text().find("layer_types");
+    if (types != config.text().end() && types->is_array()) {
+        if (int(types->size()) != layerCount) config.fail("\"layer_types\" does not list every layer");
+        for (int i = 0; i < layerCount; ++i) {
+            const auto& type = (*types)[std::size_t(i)];
+            if (!type.is_string()) config.fail("\"layer_types\" holds a value that is not text");
+            const std::string text = type.get<std::string>();
+            if (text != "sliding_attention" && text != "full_attention")
+                config.fail("\"layer_types\" holds the unknown layer type \"" + text + "\"");
+            plan.sliding[std::size_t(i)] = text == "sliding_attention";
+        }
+    } else {
+        if (slidingPattern <= 0) config.fail("\"sliding_window_pattern\" must be positive");
+        for (int i = 0; i < layerCount; ++i) plan.sliding[std::size_t(i)] = (i + 1) % slidingPattern != 0;
+    }
+    const int shared = config.intOr("num_kv_shared_layers", 0);
+    if (shared >= layerCount) config.fail("\"num_kv_shared_layers\" leaves no layer with its own cache");
+    plan.firstSharedLayer = layerCount - shared;
+    plan.cacheSource.resize(std::size_t(layerCount));
+    for (int i = 0; i < layerCount; ++i) {
+        plan.cacheSource[std::size_t(i)] = i;
+        if (i < plan.firstSharedLayer) continue;
+        // The last layer of the same kind that keeps its own cache.
+        int source = -1;
+        for (int j = plan.firstSharedLayer - 1; j >= 0; --j)
+            if (plan.sliding[std::size_t(j)] == plan.sliding[std::size_t(i)]) {
+                source = j;
+                break;
+            }
+        if (source < 0) config.fail("a layer that shares its cache has no earlier layer of its kind to share with");
+        plan.cacheSource[std::size_t(i)] = source;
+    }
+    return plan;
+}
+
+RotaryTable readGemmaRotary(const ModelConfig& config, const char* layerType, int headDim, double fallbackTheta,
+                            const std::string& modelName) {
+    double theta = fallbackTheta;
+    double partial = 1.0;
+    std::string type = "default";
+    auto rope = config.text().find("rope_parameters");
+    if (rope != config.text().end() && rope->is_object()) {
+        auto entry = rope->find(layerType);
+        const nlohmann::json& settings = (entry != rope->end() && entry->is_object()) ? *entry : *rope;
+        if (auto it = settings.find("rope_theta"); it != settings.end() && it->is_number()) theta = it->get<double>();
+        if (auto it = settings.find("partial_rotary_factor"); it != settings.end() && it->is_number())
+            partial = it->get<double>();
+        if (auto it = settings.find("rope_type"); it != settings.end() && it->is_string()) type = it->get<std::string>();
+    }
+    if (auto scaling = config.text().find("rope_scaling"); scaling != config.text().end() && scaling->is_object())
+        if (auto it = scaling->find("rope_type"); it != scaling->end() && it->is_string() && it->get<std::string>() != "default")
+            failUnsupported(modelName, config, "the rotary scaling \"" + it->get<std::string>() + "\"");
+    if (type != "default" && type != "proportional")
+        failUnsupported(modelName, config, "the rotary scaling \"" + type + "\"");
+    if (theta <= 0) config.fail("\"rope_theta\" must be positive");
+    const int rotaryDim = int(headDim * partial) / 2 * 2;
+    if (rotaryDim <= 0 || rotaryDim > headDim) config.fail("the rotary dimension does not fit the head size");
+    return RotaryTable(headDim, rotaryDim, theta, type == "proportional");
+}
+
+std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,
+                             const std::string& probe) {
+    for (const auto& candidate : candidates)
+        if (weights.contains(candidate + probe)) return candidate;
+    throw EngineError(EngineError::Kind::invalidModel,
+                      "Missing tensor \"" + candidates.front() + probe + "\" in the model weights");
+}
+
+void GemmaAttention::load(WeightStore& weights, const std::string& prefix, int hiddenSize) {
+    query = weights.matrix(prefix + "q_proj", heads * headDim, hiddenSize);
+    output = weights.matrix(prefix + "o_proj", hiddenSize, heads * headDim);
+    queryNorm = weights.floats(prefix + "q_norm.weight", {headDim});
+    if (!ownsCache) return;
+    key = weights.matrix(prefix + "k_proj", kvHeads * headDim, hiddenSize);
+    if (!valuesFromKeys) value = weights.matrix(prefix + "v_proj", kvHeads * headDim, hiddenSize);
+    keyNorm = weights.floats(prefix + "k_norm.weight", {headDim});
+}
+
+std::size_t GemmaAttention::byteCount() const {
+    return query.byteCount() + key.byteCount() + value.byteCount() + output.byteCount() +
+           (queryNorm.size() + keyNorm.size()) * sizeof(float);
+}
+
+void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const {
+    const auto& k = kernels();
+    const int first = state.position;
+    const int queryWidth = heads * headDim, kvWidth = kvHeads * headDim;
+    AttentionCache& cache = state.attention[std::size_t(cacheLayer)];
+    std::vector<float> queries(std::size_t(count) * queryWidth);
+    if (ownsCache) {
+        cache.reserve(first + count, state.maxPositions);
+        float* keys = cache.keys.data() + std::size_t(first) * kvWidth;
+        float* values = cache.values.data() + std::size_t(first) * kvWidth;
+        if (valuesFromKeys) {
+            matmul({{&query, queries.data()}, {&key, keys}}, input, count, pool);
+            std::copy(keys, keys + std::size_t(count) * kvWidth, values);
+        } else {
+            matmul({{&query, queries.data()}, {&key, keys}, {&value, values}}, input, count, pool);
+        }
+        for (int t = 0; t < count; ++t)
+            for (int head = 0; head < kvHeads; ++head) {
+                float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                float* value = values + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
+                rotary->apply(key, first + t);
+                k.rmsNorm(value, nullptr, epsilon, headDim, value);
+            }
+    } else {
+        matmul(query, input, count, queries.data(), pool);
+    }
+    for (int t = 0; t < count; ++t)
+        for (int head = 0; head < heads; ++head) {
+            float* q = queries.data() + std::size_t(t) * queryWidth + std::size_t(head) * headDim;
+            k.rmsNorm(q, queryNorm.data(), epsilon, headDim, q);
+            rotary->apply(q, first + t);
+        }
+    std::vector<float> attended(queries.size());
+    causalAttention(queries.data(), count, first, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
+                    attended.data(), pool, window);
+    matmul(output, attended.data(), count, out, pool);
+}
+
+}  // namespace tanvo::runtime
