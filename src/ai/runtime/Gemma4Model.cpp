@@ -34,8 +34,7 @@ struct Layer {
     std::vector<float> inputNorm, postAttentionNorm, preFeedForwardNorm, postFeedForwardNorm;
     WeightMatrix gate, up, down;
     int feedForwardWidth = 0;
-    WeightMatrix perLayerGate, perLayerProjection;
-    std::vector<float> postPerLayerNorm;
+    GemmaPerLayerGate perLayerGate;
     float scalar = 1.0f;
 };
 
@@ -59,8 +58,7 @@ private:
     GemmaLayerPlan plan_;
     RotaryTable slidingRotary_, globalRotary_;
     WeightMatrix embedding_, head_;
-    WeightMatrix perLayerEmbedding_, perLayerModelProjection_;
-    std::vector<float> perLayerProjectionNorm_;
+    GemmaPerLayerInputs perLayerInputs_;
     std::vector<float> finalNorm_;
     std::vector<Layer> layers_;
     std::size_t weightBytes_ = 0;
@@ -120,11 +118,12 @@ Gemma4Model::Gemma4Model(const ModelConfig& config, WeightStore& weights) : hype
     const std::string prefix =
         findTensorPrefix(weights, {"language_model.model.", "model.language_model.", "model."}, "embed_tokens.weight");
     embedding_ = weights.matrix(prefix + "embed_tokens", h.nVocab, h.nEmbd);
-    if (h.perLayerDim > 0) {
-        perLayerEmbedding_ = weights.matrix(prefix + "embed_tokens_per_layer", h.perLayerVocab, h.nLayer * h.perLayerDim);
-        perLayerModelProjection_ = weights.matrix(prefix + "per_layer_model_projection", h.nLayer * h.perLayerDim, h.nEmbd);
-        perLayerProjectionNorm_ = weights.floats(prefix + "per_layer_projection_norm.weight", {h.perLayerDim});
-    }
+    perLayerInputs_.layers = h.nLayer;
+    perLayerInputs_.dim = h.perLayerDim;
+    perLayerInputs_.vocabulary = h.perLayerVocab;
+    perLayerInputs_.hidden = h.nEmbd;
+    perLayerInputs_.epsilon = h.normEpsilon;
+    if (perLayerInputs_.enabled()) perLayerInputs_.load(weights, prefix);
     for (int i = 0; i < h.nLayer; ++i) {
         const std::string p = prefix + "layers." + std::to_string(i) + ".";
         const bool sliding = plan_.sliding[std::size_t(i)];
@@ -148,11 +147,10 @@ Gemma4Model::Gemma4Model(const ModelConfig& config, WeightStore& weights) : hype
         layer.gate = weights.matrix(p + "mlp.gate_proj", layer.feedForwardWidth, h.nEmbd);
         layer.up = weights.matrix(p + "mlp.up_proj", layer.feedForwardWidth, h.nEmbd);
         layer.down = weights.matrix(p + "mlp.down_proj", h.nEmbd, layer.feedForwardWidth);
-        if (h.perLayerDim > 0) {
-            layer.perLayerGate = weights.matrix(p + "per_layer_input_gate", h.perLayerDim, h.nEmbd);
-            layer.perLayerProjection = weights.matrix(p + "per_layer_projection", h.nEmbd, h.perLayerDim);
-            layer.postPerLayerNorm = weights.floats(p + "post_per_layer_input_norm.weight", {h.nEmbd});
-        }
+        layer.perLayerGate.hidden = h.nEmbd;
+        layer.perLayerGate.dim = h.perLayerDim;
+        layer.perLayerGate.epsilon = h.normEpsilon;
+        if (h.perLayerDim > 0) layer.perLayerGate.load(weights, p);
         auto scalar = weights.floats(p + "layer_scalar", {1}, Requirement::optional);
         if (!scalar.empty()) layer.scalar = scalar[0];
         layers_.push_back(std::move(layer));
@@ -168,11 +166,10 @@ Gemma4Model::Gemma4Model(const ModelConfig& config, WeightStore& weights) : hype
             throw EngineError(EngineError::Kind::invalidModel,
                               "Missing tensor \"lm_head.weight\" in the model weights (the embeddings are not tied)");
     }
-    weightBytes_ = embedding_.byteCount() + head_.byteCount() + perLayerEmbedding_.byteCount() +
-                   perLayerModelProjection_.byteCount() + finalNorm_.size() * sizeof(float);
+    weightBytes_ = embedding_.byteCount() + head_.byteCount() + perLayerInputs_.byteCount() + finalNorm_.size() * sizeof(float);
     for (const auto& layer : layers_)
         weightBytes_ += layer.attention.byteCount() + layer.gate.byteCount() + layer.up.byteCount() + layer.down.byteCount() +
-                        layer.perLayerGate.byteCount() + layer.perLayerProjection.byteCount() +
+                        layer.perLayerGate.byteCount() +
                         4 * std::size_t(h.nEmbd) * sizeof(float);
 }
 
@@ -221,28 +218,11 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     std::vector<float> perLayer;
     if (h.perLayerDim > 0) {
         perLayer.resize(std::size_t(count) * perLayerWidth);
-        matmul(perLayerModelProjection_, x.data(), count, perLayer.data(), pool);
-        const float projectionScale = 1.0f / std::sqrt(float(h.nEmbd));
-        const float tokenScale = std::sqrt(float(h.perLayerDim));
-        const float mix = 1.0f / std::sqrt(2.0f);
-        std::vector<float> own(perLayerWidth);
-        for (int t = 0; t < count; ++t) {
-            float* row = perLayer.data() + std::size_t(t) * perLayerWidth;
-            if (tokens[t] < h.perLayerVocab) perLayerEmbedding_.copyRow(tokens[t], own.data());
-            else std::fill(own.begin(), own.end(), 0.0f);
-            for (int l = 0; l < h.nLayer; ++l) {
-                float* slice = row + std::size_t(l) * h.perLayerDim;
-                for (int j = 0; j < h.perLayerDim; ++j) slice[j] *= projectionScale;
-                k.rmsNorm(slice, perLayerProjectionNorm_.data(), h.normEpsilon, h.perLayerDim, slice);
-                const float* token = own.data() + std::size_t(l) * h.perLayerDim;
-                for (int j = 0; j < h.perLayerDim; ++j) slice[j] = (slice[j] + token[j] * tokenScale) * mix;
-            }
-        }
+        perLayerInputs_.compute(tokens, x.data(), count, perLayer.data(), pool);
     }
     int widest = 0;
     for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
     std::vector<float> gate(std::size_t(count) * widest), up(gate.size());
-    std::vector<float> perLayerGate(std::size_t(count) * std::max(h.perLayerDim, 1));
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
         for (int t = 0; t < count; ++t)
             k.rmsNorm(in + std::size_t(t) * width, weight.data(), h.normEpsilon, h.nEmbd, out + std::size_t(t) * width);
@@ -261,14 +241,8 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         if (h.perLayerDim > 0) {
-            matmul(layer.perLayerGate, x.data(), count, perLayerGate.data(), pool);
-            for (int t = 0; t < count; ++t) {
-                float* g = perLayerGate.data() + std::size_t(t) * h.perLayerDim;
-                const float* input = perLayer.data() + std::size_t(t) * perLayerWidth + std::size_t(i) * h.perLayerDim;
-                for (int j = 0; j < h.perLayerDim; ++j) g[j] = geluTanh(g[j]) * input[j];
-            }
-            matmul(layer.perLayerProjection, perLayerGate.data(), count, mixed.data(), pool);
-            normRows(mixed.data(), layer.postPerLayerNorm, mixed.data());
+            layer.perLayerGate.run(x.data(), perLayer.data() + std::size_t(i) * h.perLayerDim, perLayerWidth, count,
+                                   mixed.data(), pool);
             for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         }
         if (layer.scalar != 1.0f)

@@ -8,6 +8,7 @@
 #include "ai/runtime/WeightStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tanvo::runtime {
 
@@ -62,8 +63,12 @@ RotaryTable readGemmaRotary(const ModelConfig& config, const char* layerType, in
     auto rope = config.text().find("rope_parameters");
     if (rope != config.text().end() && rope->is_object()) {
         auto entry = rope->find(layerType);
-        const nlohmann::json& settings = (entry != rope->end() && entry->is_object()) ? *entry : *rope;
-        if (auto it = settings.find("rope_theta"); it != settings.end() && it->is_number()) theta = it->get<double>();
+        const bool keyed = entry != rope->end() && entry->is_object();
+        const nlohmann::json& settings = keyed ? *entry : *rope;
+        const char* thetaKey = !keyed && std::string(layerType) == "sliding_attention" && settings.contains("rope_local_base_freq")
+                                   ? "rope_local_base_freq"
+                                   : "rope_theta";
+        if (auto it = settings.find(thetaKey); it != settings.end() && it->is_number()) theta = it->get<double>();
         if (auto it = settings.find("partial_rotary_factor"); it != settings.end() && it->is_number())
             partial = it->get<double>();
         if (auto it = settings.find("rope_type"); it != settings.end() && it->is_string()) type = it->get<std::string>();
@@ -85,6 +90,58 @@ std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::
         if (weights.contains(candidate + probe)) return candidate;
     throw EngineError(EngineError::Kind::invalidModel,
                       "Missing tensor \"" + candidates.front() + probe + "\" in the model weights");
+}
+
+void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) {
+    embedding = weights.matrix(prefix + "embed_tokens_per_layer", vocabulary, layers * dim);
+    projection = weights.matrix(prefix + "per_layer_model_projection", layers * dim, hidden);
+    norm = weights.floats(prefix + "per_layer_projection_norm.weight", {dim});
+}
+
+void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const {
+    const auto& k = kernels();
+    const std::size_t width = std::size_t(layers) * dim;
+    matmul(projection, embedded, count, out, pool);
+    const float projectionScale = 1.0f / std::sqrt(float(hidden));
+    const float tokenScale = std::sqrt(float(dim));
+    const float mix = 1.0f / std::sqrt(2.0f);
+    std::vector<float> own(width);
+    for (int t = 0; t < count; ++t) {
+        float* row = out + std::size_t(t) * width;
+        if (tokens[t] < vocabulary) embedding.copyRow(tokens[t], own.data());
+        else if (outOfRangeTakesFirstRow) embedding.copyRow(0, own.data());
+        else std::fill(own.begin(), own.end(), 0.0f);
+        for (int l = 0; l < layers; ++l) {
+            float* slice = row + std::size_t(l) * dim;
+            for (int j = 0; j < dim; ++j) slice[j] *= projectionScale;
+            k.rmsNorm(slice, norm.data(), epsilon, dim, slice);
+            const float* token = own.data() + std::size_t(l) * dim;
+            for (int j = 0; j < dim; ++j) slice[j] = (slice[j] + token[j] * tokenScale) * mix;
+        }
+    }
+}
+
+void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
+    gate = weights.matrix(prefix + "per_layer_input_gate", dim, hidden);
+    projection = weights.matrix(prefix + "per_layer_projection", hidden, dim);
+    norm = weights.floats(prefix + "post_per_layer_input_norm.weight", {hidden});
+}
+
+void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inputStride, int count, float* out,
+                            ThreadPool& pool) const {
+    const auto& k = kernels();
+    std::vector<float> gated(std::size_t(count) * dim);
+    matmul(gate, x, count, gated.data(), pool);
+    for (int t = 0; t < count; ++t) {
+        float* g = gated.data() + std::size_t(t) * dim;
+        const float* slice = input + std::size_t(t) * inputStride;
+        for (int j = 0; j < dim; ++j) g[j] = geluTanh(g[j]) * slice[j];
+    }
+    matmul(projection, gated.data(), count, out, pool);
+    for (int t = 0; t < count; ++t) {
+        float* row = out + std::size_t(t) * hidden;
+        k.rmsNorm(row, norm.data(), epsilon, hidden, row);
+    }
 }
 
 void GemmaAttention::load(WeightStore& weights, const std::string& prefix, int hiddenSize) {

@@ -51,6 +51,37 @@ struct GemmaAttention {
     void run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const;
 };
 
+// Per-layer inputs of the small Gemma models: every token has its own slice of input for each
+// layer, the token's per-layer embedding mixed with a projection of its (scaled) embedding.
+struct GemmaPerLayerInputs {
+    WeightMatrix embedding;   // [vocabulary][layers * dim]
+    WeightMatrix projection;  // [layers * dim][hidden]
+    std::vector<float> norm;  // [dim]
+    int layers = 0, dim = 0, vocabulary = 0, hidden = 0;
+    float epsilon = 1e-6f;
+    // Tokens past the per-layer vocabulary take the first row (else zeros).
+    bool outOfRangeTakesFirstRow = false;
+
+    bool enabled() const { return dim > 0; }
+    void load(WeightStore& weights, const std::string& prefix);
+    std::size_t byteCount() const { return embedding.byteCount() + projection.byteCount() + norm.size() * sizeof(float); }
+    // `embedded` [count][hidden] (already scaled); out [count][layers * dim].
+    void compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const;
+};
+
+// A layer's use of its per-layer input: out = norm(projection(gelu(gate(x)) * input)).
+struct GemmaPerLayerGate {
+    WeightMatrix gate, projection;
+    std::vector<float> norm;
+    int hidden = 0, dim = 0;
+    float epsilon = 1e-6f;
+
+    void load(WeightStore& weights, const std::string& prefix);
+    std::size_t byteCount() const { return gate.byteCount() + projection.byteCount() + norm.size() * sizeof(float); }
+    // x [count][hidden]; input: this layer's slice of token t at input + t * inputStride; out [count][hidden].
+    void run(const float* x, const float* input, std::size_t inputStride, int count, float* out, ThreadPool& pool) const;
+};
+
 // The first of `candidates` under which "<prefix><probe>" exists, else fails naming the probe.
 std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,
                              const std::string& probe);
