@@ -1,5 +1,6 @@
 #include "ai/runtime/LanguageModel.h"
 
+#include "ai/runtime/Gemma3nModel.h"
 #include "ai/runtime/Gemma4Model.h"
 #include "ai/runtime/Qwen35Model.h"
 
@@ -10,6 +11,7 @@ const std::vector<ModelFamily>& modelFamilies() {
     static const std::vector<ModelFamily> families = {
         {"qwen3_5", {"qwen3_5", "qwen3_5_text"}, loadQwen35Model},
         {"gemma4", {"gemma4", "gemma4_text"}, loadGemma4Model},
+        {"gemma3n", {"gemma3n", "gemma3n_text"}, loadGemma3nModel},
     };
     return families;
 }
