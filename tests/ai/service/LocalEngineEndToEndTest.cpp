@@ -9,9 +9,13 @@
 #include "ai/MLXService.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelStorageLocation.h"
+#include "ai/runtime/TinyGemma3n.h"
+#include "ai/runtime/TinyGemma4.h"
 #include "ai/runtime/TinyQwen35.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -83,4 +87,44 @@ TEST(LocalEngineThroughTheService, BrokenFolderFailsWithTheEnginesMessage)
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->description().contains(QStringLiteral("safetensors"))) << error->description().toStdString();
     EXPECT_FALSE(mlx.loadedModelID());
+}
+
+TEST(LocalEngineThroughTheService, TinyGemmaFoldersLoadAndAnswer)
+{
+    struct Case {
+        const char* modelID;
+        std::function<void(const std::filesystem::path&)> write;
+    };
+    const Case cases[] = {
+        {"gemma4-e2b-4bit", [](const std::filesystem::path& folder) { runtime::test::writeTinyGemma4(folder, {}); }},
+        {"gemma4-31b-4bit",
+         [](const std::filesystem::path& folder) {
+             runtime::test::TinyGemma4Dims large;
+             large.keysAsValues = true;
+             large.perLayerDim = 0;
+             large.sharedLayers = 0;
+             runtime::test::writeTinyGemma4(folder, large);
+         }},
+        {"gemma3-e2b-4bit", [](const std::filesystem::path& folder) { runtime::test::writeTinyGemma3n(folder, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modelID);
+        CloudFixture cloud;
+        const QString modelsFolder = makeTemporaryFolder(QStringLiteral("models"));
+        cloud.defaults->setValue(ModelStorageLocation::customPathKey, modelsFolder);
+        OpenRouterService& openRouter = cloud.start(QString());
+        const LMModel& model = *catalogueModel(QString::fromLatin1(c.modelID));
+        c.write((modelsFolder + QStringLiteral("/models/") + model.configuration.name).toStdString());
+
+        MLXService mlx(*cloud.defaults, openRouter, std::make_shared<EngineModelRuntime>());
+        auto load = [&]() -> QCoro::Task<void> { co_await mlx.load(model, false); };
+        const auto loadError = runToEnd(load());
+        ASSERT_FALSE(loadError) << loadError->description().toStdString();
+        EXPECT_EQ(mlx.loadedModelID(), QString::fromLatin1(c.modelID));
+        std::optional<DomainError> error;
+        const QStringList first = answer(mlx, QStringLiteral("hi there"), error);
+        ASSERT_FALSE(error) << error->description().toStdString();
+        EXPECT_EQ(first, answer(mlx, QStringLiteral("hi there"), error));
+        EXPECT_FALSE(first.join(QString()).contains(QStringLiteral("<end_of_turn>")));
+    }
 }
