@@ -4,6 +4,7 @@
 // "model_type" to its family.
 
 #include "ai/runtime/InferenceState.h"
+#include "ai/runtime/RgbImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,12 +17,6 @@ namespace tanvo::runtime {
 class ModelConfig;
 class ThreadPool;
 class WeightStore;
-
-// An image as 8-bit RGB pixels, row by row.
-struct RgbImage {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 3
-};
 
 class LanguageModel {
 public:
