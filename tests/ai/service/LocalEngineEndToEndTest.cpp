@@ -12,8 +12,11 @@
 #include "ai/runtime/TinyGemma3n.h"
 #include "ai/runtime/TinyGemma4.h"
 #include "ai/runtime/TinyQwen35.h"
+#include "ai/runtime/TinyQwen3VL.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <functional>
 
@@ -126,5 +129,48 @@ TEST(LocalEngineThroughTheService, TinyGemmaFoldersLoadAndAnswer)
         ASSERT_FALSE(error) << error->description().toStdString();
         EXPECT_EQ(first, answer(mlx, QStringLiteral("hi there"), error));
         EXPECT_FALSE(first.join(QString()).contains(QStringLiteral("<end_of_turn>")));
+    }
+}
+
+TEST(LocalEngineThroughTheService, ImagesOfAMessageReachTheVisionTower)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("qwen3-vl"));
+    runtime::test::writeTinyQwen3VL(folder.toStdString(), runtime::test::TinyQwen3VLDims{});
+    EngineModelRuntime engine;
+    auto loaded = engine.load(folder, true, {}, {}, CancellationToken());
+    auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 10, y * 15, (x + y) % 2 ? 200 : 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    auto run = [&](const QList<QByteArray>& images, QString* text) {
+        SamplingSettings settings;
+        settings.maxTokens = 4;
+        settings.temperature = 0;
+        qint64 promptTokens = 0;
+        QList<LMMessage> messages{LMMessage(LMMessage::Role::user, QStringLiteral("What is shown?"), images)};
+        loaded->generate(messages, settings, [&](const GenerationEvent& event) {
+            if (const auto* chunk = std::get_if<QString>(&event)) *text += *chunk;
+            if (const auto* done = std::get_if<GenerationCompletion>(&event)) promptTokens = done->promptTokens;
+            return true;
+        }, CancellationToken());
+        return promptTokens;
+    };
+    QString textOnly, withImage, again;
+    const qint64 plain = run({}, &textOnly);
+    // A 24 x 16 picture becomes 6 image tokens besides the two vision markers.
+    EXPECT_EQ(run({png(24, 16)}, &withImage), plain + 8);
+    EXPECT_EQ(run({png(24, 16)}, &again), plain + 8);
+    EXPECT_EQ(withImage, again);
+    try {
+        run({QByteArray("not an image")}, &again);
+        ADD_FAILURE() << "an undecodable image was accepted";
+    } catch (const DomainError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("could not be read"))) << error.description().toStdString();
     }
 }
