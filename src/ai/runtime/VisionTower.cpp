@@ -215,7 +215,10 @@ VisionTower::VisionTower(const ModelConfig& config, const std::string& folder, W
                         patchEmbedding_.dense[to] = convValues[from];
                     }
     patchEmbedding_.bias = weights.floats(prefix + "patch_embed.proj.bias", {s_.hidden});
-    positionTable_ = weights.floats(prefix + "pos_embed.weight", {s_.positionEmbeddings, s_.hidden});
+    // An embedding table, which converted checkpoints may store quantized.
+    const WeightMatrix table = weights.matrix(prefix + "pos_embed", s_.positionEmbeddings, s_.hidden);
+    positionTable_.resize(std::size_t(s_.positionEmbeddings) * s_.hidden);
+    for (int row = 0; row < s_.positionEmbeddings; ++row) table.copyRow(row, positionTable_.data() + std::size_t(row) * s_.hidden);
     for (int i = 0; i < s_.depth; ++i) {
         const std::string p = prefix + "blocks." + std::to_string(i) + ".";
         Block block;

@@ -76,7 +76,7 @@ private:
 
     VisionSettings s_;
     WeightMatrix patchEmbedding_;        // [hidden][channels * temporal * patch * patch]
-    std::vector<float> positionTable_;   // [positionEmbeddings][hidden]
+    std::vector<float> positionTable_;   // [positionEmbeddings][hidden], dequantized when stored packed
     std::vector<Block> blocks_;
     Merger merger_;
     std::vector<Merger> deepstackMergers_;
