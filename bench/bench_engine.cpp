@@ -6,8 +6,12 @@
 // The model folder is written once to a memory-backed temporary folder (/dev/shm when it
 // exists), loaded through the engine's ordinary loader, and deleted at the end.
 //
+// The machine may be shared: decode runs in several rounds, each right after a triad of its own,
+// and the share of the processors the run got during decode is printed, so the figures can be
+// read as a range.
+//
 // Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
-// --prompt N, --decode N, --threads N.
+// --prompt N, --decode N, --threads N, --rounds N.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace tanvo::runtime;
@@ -285,14 +290,20 @@ void writeByteTokenizer(const fs::path& folder) {
     std::ofstream(folder / "tokenizer.json") << tokenizer.dump();
 }
 
-double triadBandwidth(ThreadPool& pool) {
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+double triadBandwidth(ThreadPool& pool, int repeats = 6) {
     const std::size_t n = std::size_t(64) << 20;  // 64 Mi floats per array: far beyond the caches
     std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
     pool.parallelFor(int(n / 4096), 1, [&](int begin, int end) {
         std::fill(a.begin() + std::ptrdiff_t(begin) * 4096, a.begin() + std::ptrdiff_t(end) * 4096, 0.0f);
     });
     double best = 0;
-    for (int repeat = 0; repeat < 6; ++repeat) {
+    for (int repeat = 0; repeat < repeats; ++repeat) {
         auto start = std::chrono::steady_clock::now();
         const float s = 3.0f;
         pool.parallelFor(int(n / 4096), 16, [&](int begin, int end) {
@@ -326,15 +337,16 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::max(best, double(w.byteCount()) / seconds);
     }
+    pool.waitUntilIdle();  // a duplicate run of a slow chunk may still read `w`
     return best;
 }
 
 
 // Writes a model folder, loads it, and prints prefill and decode speed against the bound.
-// `bytesPerToken` receives the loaded model's info and answers the weight bytes one decode step reads.
+// `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
 int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
-             const std::function<double(const ModelInfo&)>& bytesPerToken, double bandwidth, int promptTokens,
-             int decodeTokens, int threads) {
+             const std::function<double(const ModelInfo&)>& weightBytesRead, double bandwidth, int promptTokens,
+             int decodeTokens, int threads, int rounds, ThreadPool& pool, const Dimensions& kernelShape) {
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -368,14 +380,37 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
-        auto decodeResult = model->generate(shortPrompt, decode);
-        const double tokensPerSecond = decodeResult.tokensPerSecond();
-        const double bytes = bytesPerToken(info);
-        const double bound = bandwidth / bytes;
-        std::printf("decode: %zu tokens in %.2f s = %.2f tokens/s\n", decodeResult.tokens.size(), decodeResult.decodeSeconds,
-                    tokensPerSecond);
-        std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytes / 1e9);
-        std::printf("bandwidth bound: %.2f tokens/s; decode at %.1f %% of the bound\n", bound, 100.0 * tokensPerSecond / bound);
+        const double bytesPerToken = weightBytesRead(info);
+        std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytesPerToken / 1e9);
+        std::vector<double> fractions;
+        double bestSpeed = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const double roundBandwidth = triadBandwidth(pool, 3);
+            const double roundKernel = matrixVectorBandwidth(pool, kernelShape);
+            const double processorBefore = processorSeconds();
+            auto decodeResult = model->generate(shortPrompt, decode);
+            const double processorShare =
+                (processorSeconds() - processorBefore) / (decodeResult.decodeSeconds + decodeResult.prefillSeconds) / pool.size();
+            const double tokensPerSecond = decodeResult.tokensPerSecond();
+            const double bound = roundBandwidth / bytesPerToken;
+            fractions.push_back(tokensPerSecond / bound);
+            bestSpeed = std::max(bestSpeed, tokensPerSecond);
+            // Against the kernel's own streaming rate: what the per-token scheduling and the work
+            // between products cost, apart from how busy the machine is.
+            std::printf("decode round %d: %zu tokens in %.2f s = %.2f tokens/s; triad just before %.1f GB/s, bound %.2f "
+                        "tokens/s; decode at %.1f %% of the bound, %.1f %% of the kernel's %.1f GB/s; processors held "
+                        "%.0f %% of %d\n",
+                        round, decodeResult.tokens.size(), decodeResult.decodeSeconds, tokensPerSecond,
+                        roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound,
+                        100.0 * tokensPerSecond * bytesPerToken / roundKernel, roundKernel / 1e9, 100.0 * processorShare,
+                        pool.size());
+        }
+        const double bound = bandwidth / bytesPerToken;
+        std::printf("decode: best %.2f tokens/s\n", bestSpeed);
+        std::printf("bandwidth bound: %.2f tokens/s; best decode at %.1f %% of the bound (rounds against their own triad: "
+                    "%.1f %% to %.1f %%)\n",
+                    bound, 100.0 * bestSpeed / bound, 100.0 * *std::min_element(fractions.begin(), fractions.end()),
+                    100.0 * *std::max_element(fractions.begin(), fractions.end()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
@@ -389,7 +424,7 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
 int main(int argc, char** argv) {
     Dimensions d;
     Gemma4Dimensions g;
-    int promptTokens = 512, decodeTokens = 64, threads = 0;
+    int promptTokens = 512, decodeTokens = 64, threads = 0, rounds = 3;
     std::string which = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -398,6 +433,7 @@ int main(int argc, char** argv) {
         else if (option == "--prompt") promptTokens = value;
         else if (option == "--decode") decodeTokens = value;
         else if (option == "--threads") threads = value;
+        else if (option == "--rounds") rounds = std::max(1, value);
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
     }
     g.sharedLayers = std::min(g.sharedLayers, g.layers * 4 / 7);
@@ -421,7 +457,8 @@ int main(int argc, char** argv) {
                 writeQwenConfig(folder, d);
                 return writeModel(folder / "model.safetensors", modelTensors(d));
             },
-            [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptTokens, decodeTokens, threads);
+            [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptTokens, decodeTokens, threads,
+            rounds, pool, d);
     }
     if (which == "all" || which == "gemma4-e2b") {
         const std::string title = "Gemma 4 E2B dimensions, " + std::to_string(g.layers) + " layers (" +
@@ -435,7 +472,7 @@ int main(int argc, char** argv) {
                 return writeModel(folder / "model.safetensors", gemma4Tensors(g));
             },
             [&](const ModelInfo& info) { return double(info.weightBytes) - g.perLayerTableBytes() * (1.0 - 1.0 / g.vocabulary); },
-            bandwidth, promptTokens, decodeTokens, threads);
+            bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
     }
     return status;
 }

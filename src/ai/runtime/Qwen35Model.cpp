@@ -305,45 +305,43 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
     const auto& l = layer.linear;
     const auto& k = kernels();
     const int width = h.convWidth(), history = h.convKernel - 1;
-    std::vector<float> qkv(std::size_t(count) * width), z(std::size_t(count) * h.valueWidth());
-    std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
-    matmul({{&l.qkv, qkv.data()}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}}, input, count, pool);
-    // Causal depthwise convolution over [history rows | new rows], then SiLU.
+    // The convolution reads [history rows | new rows]: the projection writes the new rows in place.
     std::vector<float> window(std::size_t(history + count) * width);
     std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
-    std::memcpy(window.data() + std::size_t(history) * width, qkv.data(), sizeof(float) * qkv.size());
-    std::vector<float> mixed(std::size_t(count) * width);
-    pool.parallelFor(width, 256, [&](int begin, int end) {
-        for (int c = begin; c < end; ++c) {
+    std::vector<float> z(std::size_t(count) * h.valueWidth());
+    std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
+    matmul({{&l.qkv, window.data() + std::size_t(history) * width}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
+           input, count, pool);
+    // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
+    // its own job of the recurrence below.
+    auto convolve = [&](int firstChannel, int channels, int t, float* out) {
+        for (int c = firstChannel; c < firstChannel + channels; ++c) {
             const float* kernel = l.convolution.data() + std::size_t(c) * h.convKernel;
-            for (int t = 0; t < count; ++t) {
-                float sum = 0;
-                for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * window[std::size_t(t + j) * width + c];
-                mixed[std::size_t(t) * width + c] = silu(sum);
-            }
+            float sum = 0;
+            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * window[std::size_t(t + j) * width + c];
+            out[c - firstChannel] = silu(sum);
         }
-    });
-    std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
-                sizeof(float) * cache.convolution.size());
+    };
     // Delta-rule recurrence per value head; each head's state is independent.
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
     const float keyScale = 1.0f / std::sqrt(float(dk));
     std::vector<float> y(std::size_t(count) * h.valueWidth());
     pool.parallelFor(h.linearValueHeads, 1, [&](int begin, int end) {
-        std::vector<float> q(dk), key(dk), kvMemory(dv);
+        std::vector<float> q(dk), key(dk), v(dv), kvMemory(dv);
         for (int head = begin; head < end; ++head) {
             const int keyHead = head / ratio;
             float* state = cache.state.data() + std::size_t(head) * dv * dk;
             for (int t = 0; t < count; ++t) {
-                const float* row = mixed.data() + std::size_t(t) * width;
-                k.rmsNorm(row + keyHead * dk, nullptr, 1e-6f, dk, q.data());
-                k.rmsNorm(row + h.keyWidth() + keyHead * dk, nullptr, 1e-6f, dk, key.data());
+                convolve(keyHead * dk, dk, t, q.data());
+                convolve(h.keyWidth() + keyHead * dk, dk, t, key.data());
+                convolve(2 * h.keyWidth() + head * dv, dv, t, v.data());
+                k.rmsNorm(q.data(), nullptr, 1e-6f, dk, q.data());
+                k.rmsNorm(key.data(), nullptr, 1e-6f, dk, key.data());
                 for (int i = 0; i < dk; ++i) {
                     q[i] *= keyScale * keyScale;
                     key[i] *= keyScale;
                 }
-                const float* v = row + 2 * h.keyWidth() + head * dv;
                 const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
                 const float beta = sigmoid(b[gateIndex]);
                 const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
@@ -363,6 +361,8 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
             }
         }
     });
+    std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
+                sizeof(float) * cache.convolution.size());
     matmul(l.out, y.data(), count, out, pool);
 }
 

@@ -7,12 +7,46 @@
 
 namespace tanvo::runtime {
 
-// How a job is shared without a barrier: the caller publishes the job word, everyone takes
-// chunks, and the caller returns as soon as every chunk is done, without waiting for workers
-// that never woke (on a busy machine a descheduled worker would otherwise stall every job).
-// A worker announces itself in `inJob_` before touching the job and re-checks the job word;
-// the next job first closes the old one and waits until no announced worker is left, so no
-// worker ever reads the fields of a job while they are rewritten.
+// How a job is shared: the caller publishes a new Job object and bumps the generation; every
+// thread takes chunks from the job's counter; the caller returns as soon as every chunk is done,
+// without waiting for workers that never woke. Workers hold the Job through a shared pointer,
+// so a worker that wakes late only finds an exhausted counter, and nothing is rewritten under
+// it. Replicated jobs also keep their work object alive for a duplicate chunk still running.
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long an idle worker spins before it sleeps: the next job of a decode step usually
+// follows within microseconds, and waking from a futex costs tens of them.
+constexpr auto workerSpin = std::chrono::microseconds(50);
+// How long the caller spins on chunks held by other threads before it starts yielding.
+constexpr auto callerSpin = std::chrono::microseconds(500);
+// A chunk in flight for less than this is never replicated.
+constexpr std::int64_t minimumReplicationDelayNs = 5000;
+
+std::int64_t nanosecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+struct ThreadPool::Job {
+    const std::function<void(int, int)>* body = nullptr;  // plain jobs
+    std::shared_ptr<const ReplicableWork> work;           // replicated jobs
+    int count = 0;
+    int chunkSize = 1;
+    int chunkCount = 0;
+    int participants = 0;  // workers asked to take part (the caller comes on top)
+    Clock::time_point start;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    // Replicated jobs, per chunk: bit 0 = published (claimed by the first run to finish),
+    // bit 1 = a replica was started.
+    std::unique_ptr<std::atomic<std::uint8_t>[]> flags;
+    // Nanoseconds from `start` to when the last chunk was taken (0 = not yet).
+    std::atomic<std::int64_t> exhaustedNs{0};
+};
 
 int ThreadPool::hardwareThreads() {
     unsigned count = std::thread::hardware_concurrency();
@@ -25,50 +59,126 @@ ThreadPool::ThreadPool(int threadCount) {
 }
 
 ThreadPool::~ThreadPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        job_.fetch_add(1 << 16);
-    }
-    wake_.notify_all();
+    stopping_ = true;
+    generation_.fetch_add(1);
+    generation_.notify_all();
     for (auto& worker : workers_) worker.join();
 }
 
-void ThreadPool::runChunks() {
+namespace {
+
+void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& flags, std::atomic<int>& done, int begin,
+                        int end, std::vector<float>& scratch) {
+    scratch.resize(work.scratchFloats(begin, end));
+    work.compute(begin, end, scratch.data());
+    if ((flags.fetch_or(1) & 1) == 0) {
+        work.publish(begin, end, scratch.data());
+        done.fetch_add(1);
+    }
+}
+
+}  // namespace
+
+void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch) {
     for (;;) {
-        int chunk = nextChunk_.fetch_add(1);
-        if (chunk >= chunkCount_) break;
-        int begin = chunk * chunkSize_;
-        int end = std::min(count_, begin + chunkSize_);
-        (*body_)(begin, end);
-        doneChunks_.fetch_add(1);
+        const int chunk = job.next.fetch_add(1);
+        if (chunk >= job.chunkCount) {
+            std::int64_t expected = 0;
+            job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
+            return;
+        }
+        const int begin = chunk * job.chunkSize;
+        const int end = std::min(job.count, begin + job.chunkSize);
+        if (job.work) {
+            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)], job.done, begin, end, scratch);
+        } else {
+            (*job.body)(begin, end);
+            job.done.fetch_add(1);
+        }
+    }
+}
+
+// Runs again the chunks that other threads have held for much longer than a chunk takes, until
+// every unpublished chunk has a replica. Only the caller waits for chunks to become overdue:
+// a spinning worker would take a processor that a paused thread of this pool may need.
+void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting) {
+    if (!job.work) return;
+    const std::int64_t exhausted = job.exhaustedNs.load();
+    // Each thread ran about chunkCount / threads chunks until the counter ran out.
+    const std::int64_t perChunk = exhausted * (job.participants + 1) / std::max(1, job.chunkCount);
+    const std::int64_t replicateAfter = exhausted + std::max(minimumReplicationDelayNs, 2 * perChunk);
+    if (waiting == Waiting::none && nanosecondsSince(job.start) < replicateAfter) return;
+    for (int spins = 1; job.done.load() < job.chunkCount; ++spins) {
+        _mm_pause();
+        if (spins % 16 == 0 && nanosecondsSince(job.start) >= replicateAfter) break;
+    }
+    for (;;) {
+        if (job.done.load() >= job.chunkCount) return;
+        bool started = false;
+        for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
+            auto& flags = job.flags[std::size_t(chunk)];
+            if (flags.load() != 0 || (flags.fetch_or(2) & 3) != 0) continue;
+            const int begin = chunk * job.chunkSize;
+            runReplicableChunk(*job.work, flags, job.done, begin, std::min(job.count, begin + job.chunkSize), scratch);
+            started = true;
+        }
+        if (!started) return;
     }
 }
 
 void ThreadPool::workerLoop(int index) {
-    std::uint64_t seen = 0;
+    std::uint32_t seen = 0;
+    std::vector<float> scratch;
     for (;;) {
-        // Spin a little: the next job usually follows within microseconds.
-        auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-        std::uint64_t job;
-        int spins = 0;
-        while ((job = job_.load()) >> 16 == seen >> 16) {
+        const auto spinUntil = Clock::now() + workerSpin;
+        for (int spins = 1; generation_.load() == seen; ++spins) {
             _mm_pause();
-            // Yield now and then so a busy machine runs the thread that has work.
-            if (++spins % 64 == 0) std::this_thread::yield();
-            if (spins % 16 == 0 && std::chrono::steady_clock::now() > spinUntil) {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return job_.load() >> 16 != seen >> 16; });
-                job = job_.load();
-                break;
+            if (spins % 32 == 0 && Clock::now() > spinUntil) {
+                sleepers_.fetch_add(1);
+                generation_.wait(seen);
+                sleepers_.fetch_sub(1);
             }
         }
-        seen = job;
+        seen = generation_.load();
         if (stopping_) return;
-        if (index >= int(job & 0xffff)) continue;  // not needed for this job
-        inJob_.fetch_add(1);
-        if (job_.load() == job) runChunks();
-        inJob_.fetch_sub(1);
+        std::shared_ptr<Job> job;
+        {
+            std::lock_guard lock(jobMutex_);
+            job = job_;
+        }
+        if (!job || index >= job->participants) continue;
+        busyWorkers_.fetch_add(1);
+        takeChunks(*job, scratch);
+        replicateSlowChunks(*job, scratch, Waiting::none);
+        busyWorkers_.fetch_sub(1);
+    }
+}
+
+void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
+    // About eight chunks per thread: a thread the system pauses holds back less of the job.
+    job->count = count;
+    job->chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
+    job->chunkCount = (count + job->chunkSize - 1) / job->chunkSize;
+    job->participants = std::min(int(workers_.size()), job->chunkCount - 1);
+    if (job->work) {
+        job->flags = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(job->chunkCount));
+        for (int i = 0; i < job->chunkCount; ++i) job->flags[std::size_t(i)].store(0, std::memory_order_relaxed);
+    }
+    job->start = Clock::now();
+    {
+        std::lock_guard lock(jobMutex_);
+        job_ = job;
+    }
+    generation_.fetch_add(1);
+    if (sleepers_.load() > 0) generation_.notify_all();
+    thread_local std::vector<float> scratch;
+    takeChunks(*job, scratch);
+    replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
+    const auto spinUntil = Clock::now() + callerSpin;
+    for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {
+        _mm_pause();
+        // A chunk held this long belongs to a thread the system paused: let it run.
+        if (spins % 32 == 0 && Clock::now() > spinUntil) std::this_thread::yield();
     }
 }
 
@@ -80,30 +190,28 @@ void ThreadPool::parallelFor(int count, int grain, const std::function<void(int,
         return;
     }
     std::lock_guard call(callMutex_);
-    // About eight chunks per thread: a thread the system pauses holds back less of the job.
-    int chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
-    int chunkCount = (count + chunkSize - 1) / chunkSize;
-    int participants = std::min(int(workers_.size()), chunkCount - 1);
-    // Close the previous job and wait until no worker is inside it.
-    std::uint64_t generation = (job_.load() >> 16) + 1;
-    job_.store(generation << 16);
-    for (int spins = 1; inJob_.load() != 0; ++spins) {
-        _mm_pause();
-        if (spins % 64 == 0) std::this_thread::yield();
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    run(job, count, grain);
+}
+
+void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<const ReplicableWork> work) {
+    if (count <= 0) return;
+    grain = std::max(1, grain);
+    if (workers_.empty() || count <= grain) {
+        std::vector<float> scratch(work->scratchFloats(0, count));
+        work->compute(0, count, scratch.data());
+        work->publish(0, count, scratch.data());
+        return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        body_ = &body;
-        count_ = count;
-        chunkSize_ = chunkSize;
-        chunkCount_ = chunkCount;
-        nextChunk_.store(0);
-        doneChunks_.store(0);
-        job_.store(((generation + 1) << 16) | std::uint64_t(participants));
-    }
-    wake_.notify_all();
-    runChunks();
-    for (int spins = 1; doneChunks_.load() < chunkCount; ++spins) {
+    std::lock_guard call(callMutex_);
+    auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    run(job, count, grain);
+}
+
+void ThreadPool::waitUntilIdle() {
+    for (int spins = 1; busyWorkers_.load() != 0; ++spins) {
         _mm_pause();
         if (spins % 64 == 0) std::this_thread::yield();
     }

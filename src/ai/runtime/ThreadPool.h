@@ -1,23 +1,44 @@
 #pragma once
 
 // A fixed set of worker threads for the kernels. `parallelFor` splits [0, count) into chunks
-// that the workers and the calling thread take in turn, and returns when every chunk is done.
-// Workers spin briefly between jobs (a decode step issues hundreds of short jobs) and then
-// sleep.
+// that the workers and the calling thread take from one atomic counter, and returns when every
+// chunk is done. Idle workers spin briefly between jobs (a decode step issues about a hundred
+// short jobs) and then sleep on a futex, so they do not take the processor from other work.
+//
+// On a busy machine the system pauses a worker now and then for milliseconds, and a job waits
+// for the chunk it holds. `parallelForReplicated` runs work whose chunks compute into private
+// storage and publish at the end: once no chunk is left to take, threads with nothing to do run
+// again the chunks that have been in flight for long, and the first run to finish publishes.
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace tanvo::runtime {
 
+// Work for `parallelForReplicated`. The same chunk may be computed by two threads at once;
+// `compute` must write only to `scratch` (scratchFloats(begin, end) floats), and `publish`,
+// called exactly once per chunk, stores the result. A late duplicate of `compute` may still run
+// after the job returned: the object is kept alive by the pool for it, and everything it reads
+// must be owned by it or outlive the pool's jobs (weights do: call `ThreadPool::waitUntilIdle`
+// before freeing data that chunks read, or destroy the pool first).
+class ReplicableWork {
+public:
+    virtual ~ReplicableWork() = default;
+    virtual std::size_t scratchFloats(int begin, int end) const = 0;
+    virtual void compute(int begin, int end, float* scratch) const = 0;
+    virtual void publish(int begin, int end, const float* scratch) const = 0;
+};
+
 class ThreadPool {
 public:
     // 0 = one thread per core (the caller counts as one).
     explicit ThreadPool(int threadCount = 0);
+    // Waits for every worker, including ones still finishing a duplicate chunk.
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -28,26 +49,32 @@ public:
     // the body must not call parallelFor on the same pool.
     void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
 
+    // The same for work whose chunks may run twice (see ReplicableWork); every chunk is
+    // published once before this returns.
+    void parallelForReplicated(int count, int grain, std::shared_ptr<const ReplicableWork> work);
+
+    // Returns when no worker is inside a job any more (a duplicate chunk of an earlier job may
+    // still be running after that job returned).
+    void waitUntilIdle();
+
     static int hardwareThreads();
 
 private:
+    struct Job;
     void workerLoop(int index);
-    void runChunks();
+    void run(const std::shared_ptr<Job>& job, int count, int grain);
+    static void takeChunks(Job& job, std::vector<float>& scratch);
+    enum class Waiting { none, untilOverdue };
+    static void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    // Job number in the high bits, the number of workers taking part in the low 16 bits, read
-    // together so a worker never mixes the count of one job with another.
-    std::atomic<std::uint64_t> job_{0};
-    std::atomic<int> nextChunk_{0};
-    std::atomic<int> doneChunks_{0};
-    std::atomic<int> inJob_{0};
+    // Counts jobs; workers sleep on it.
+    std::atomic<std::uint32_t> generation_{0};
+    std::atomic<int> sleepers_{0};
+    std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
-    const std::function<void(int, int)>* body_ = nullptr;
-    int count_ = 0;
-    int chunkSize_ = 1;
-    int chunkCount_ = 0;
+    std::mutex jobMutex_;
+    std::shared_ptr<Job> job_;
     std::mutex callMutex_;
 };
 

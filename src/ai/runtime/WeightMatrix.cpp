@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tanvo::runtime {
 
@@ -64,27 +65,110 @@ PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     return input;
 }
 
-void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, float* y, int begin, int end) {
+// Rows [begin, end) of `w` times every prepared input; row r of input t goes to
+// out[t * tokenStride + r - firstRow].
+void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, float* out, std::size_t tokenStride,
+                int firstRow, int begin, int end) {
     const auto& k = kernels();
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     for (int t = 0; t < tokens; ++t) {
         const float* prepared = input.values.data() + std::size_t(t) * w.columns;
         const float* sums = input.groupSums.data() + std::size_t(t) * groups;
-        float* out = y + std::size_t(t) * w.rows;
+        float* o = out + std::size_t(t) * tokenStride - firstRow;
         int r = begin;
         for (; r + 2 <= end; r += 2)
             k.quantizedDotPair(q.row(r), q.row(r + 1), q.rowScaleBias(r), q.rowScaleBias(r + 1), prepared, sums, w.columns,
-                               q.scheme, out + r);
-        for (; r < end; ++r) out[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
+                               q.scheme, o + r);
+        for (; r < end; ++r) o[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
         if (!w.bias.empty())
-            for (r = begin; r < end; ++r) out[r] += w.bias[std::size_t(r)];
+            for (r = begin; r < end; ++r) o[r] += w.bias[std::size_t(r)];
     }
 }
 
-void quantizedVectorPath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
-    PreparedInput input = prepare(w, x, tokens);
-    pool.parallelFor(w.rows, rowGrain(w, tokens, 16), [&](int begin, int end) { vectorRows(w, input, tokens, y, begin, end); });
+// Quantized matrices times a few inputs, as one job over runs of rows of every matrix. A run
+// computes into private storage and is then copied out, so the pool may run it twice when the
+// thread holding it is paused. The prepared inputs live here: a duplicate may outlast the call.
+class VectorProducts final : public ReplicableWork {
+public:
+    VectorProducts(const std::vector<MatmulTarget>& targets, const float* x, int tokens) : tokens_(tokens) {
+        for (const auto& target : targets) {
+            const WeightMatrix& w = *target.weights;
+            // Matrices of one layer usually share the input layout: prepare it once.
+            std::size_t input = inputs_.size();
+            for (std::size_t i = 0; i < targets_.size(); ++i) {
+                const auto& other = targets_[i].weights->quantized;
+                if (other.columns == w.columns && other.scheme.bits == w.quantized.scheme.bits &&
+                    other.scheme.groupSize == w.quantized.scheme.groupSize) {
+                    input = inputOf_[i];
+                    break;
+                }
+            }
+            if (input == inputs_.size()) inputs_.push_back(prepare(w, x, tokens));
+            inputOf_.push_back(input);
+            targets_.push_back(target);
+            const int grain = rowGrain(w, tokens, 16);
+            firstBlocks_.push_back(blockCount_);
+            grains_.push_back(grain);
+            blockCount_ += (w.rows + grain - 1) / grain;
+        }
+    }
+
+    int blockCount() const { return blockCount_; }
+
+    std::size_t scratchFloats(int first, int last) const override {
+        std::size_t floats = 0;
+        for (int b = first; b < last; ++b) floats += std::size_t(block(b).rows()) * tokens_;
+        return floats;
+    }
+
+    void compute(int first, int last, float* scratch) const override {
+        for (int b = first; b < last; ++b) {
+            const Block rows = block(b);
+            vectorRows(*targets_[rows.target].weights, inputs_[inputOf_[rows.target]], tokens_, scratch,
+                       std::size_t(rows.rows()), rows.begin, rows.begin, rows.end);
+            scratch += std::size_t(rows.rows()) * tokens_;
+        }
+    }
+
+    void publish(int first, int last, const float* scratch) const override {
+        for (int b = first; b < last; ++b) {
+            const Block rows = block(b);
+            const MatmulTarget& target = targets_[rows.target];
+            for (int t = 0; t < tokens_; ++t) {
+                std::memcpy(target.y + std::size_t(t) * target.weights->rows + rows.begin, scratch,
+                            sizeof(float) * std::size_t(rows.rows()));
+                scratch += rows.rows();
+            }
+        }
+    }
+
+private:
+    struct Block {
+        std::size_t target;
+        int begin, end;
+        int rows() const { return end - begin; }
+    };
+    // Block b is the b-th run of `grain` rows over the matrices one after another.
+    Block block(int b) const {
+        std::size_t target = 0;
+        while (target + 1 < targets_.size() && firstBlocks_[target + 1] <= b) ++target;
+        const int begin = (b - firstBlocks_[target]) * grains_[target];
+        return {target, begin, std::min(targets_[target].weights->rows, begin + grains_[target])};
+    }
+
+    int tokens_;
+    std::vector<MatmulTarget> targets_;
+    std::vector<PreparedInput> inputs_;
+    std::vector<std::size_t> inputOf_;
+    std::vector<int> firstBlocks_, grains_;
+    int blockCount_ = 0;
+};
+
+void quantizedVectorPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    auto work = std::make_shared<VectorProducts>(targets, x, tokens);
+    const int blocks = work->blockCount();
+    pool.parallelForReplicated(blocks, 1, std::move(work));
 }
 
 void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
@@ -148,7 +232,7 @@ void blockPath(const WeightMatrix& w, const float* x, int tokens, float* y, Thre
 void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool) {
     if (tokens <= 0) return;
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
-        quantizedVectorPath(weights, x, tokens, y, pool);
+        quantizedVectorPath({{&weights, y}}, x, tokens, pool);
     else if (tokens < blockPathMinimumTokens)
         rowDecodePath(weights, x, tokens, y, pool);
     else
@@ -166,26 +250,7 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
         for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
         return;
     }
-    // One range of "blocks" over all matrices: each block is a run of rows of one matrix.
-    std::vector<PreparedInput> inputs;
-    struct Block {
-        std::size_t target;
-        int begin, end;
-    };
-    std::vector<Block> blocks;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const WeightMatrix& w = *targets[i].weights;
-        inputs.push_back(prepare(w, x, tokens));
-        const int grain = rowGrain(w, tokens, 16);
-        for (int begin = 0; begin < w.rows; begin += grain) blocks.push_back({i, begin, std::min(w.rows, begin + grain)});
-    }
-    pool.parallelFor(int(blocks.size()), 1, [&](int first, int last) {
-        for (int b = first; b < last; ++b) {
-            const Block& block = blocks[std::size_t(b)];
-            vectorRows(*targets[block.target].weights, inputs[block.target], tokens, targets[block.target].y, block.begin,
-                       block.end);
-        }
-    });
+    quantizedVectorPath(targets, x, tokens, pool);
 }
 
 }  // namespace tanvo::runtime

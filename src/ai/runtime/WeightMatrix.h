@@ -26,6 +26,8 @@ struct WeightMatrix {
 };
 
 // y[t][r] = sum_c W[r][c] * x[t][c] (+ bias[r]) for `tokens` inputs of `columns` floats.
+// For a few inputs the pool may still read the weights (never write y) for a moment after the
+// call returns: free the weights only after the pool is destroyed or `waitUntilIdle` returned.
 void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, ThreadPool& pool);
 
 // Several products of the same input in one pass over the threads (the projections of one

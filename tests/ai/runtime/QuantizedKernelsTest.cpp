@@ -174,3 +174,41 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
             }
     }
 }
+
+// Several matrices over one input in one job: matrices of other sizes and bit widths must each
+// get their own rows and their own prepared input.
+TEST(Kernels, FusedMatmulMatchesEachProductAlone) {
+    ThreadPool pool(4);
+    const int columns = 256;
+    struct Shape {
+        int rows;
+        int bits;
+    };
+    const Shape shapes[] = {{67, 4}, {300, 8}, {1, 4}, {130, 6}};
+    std::vector<WeightMatrix> matrices;
+    for (std::size_t i = 0; i < std::size(shapes); ++i) {
+        WeightMatrix w;
+        w.rows = shapes[i].rows;
+        w.columns = columns;
+        auto values = randomValues(std::size_t(w.rows) * columns, 40 + unsigned(i));
+        w.quantized = quantizeMatrix(values.data(), w.rows, columns, {shapes[i].bits, 64});
+        if (i == 1) w.bias = randomValues(std::size_t(w.rows), 9);
+        matrices.push_back(std::move(w));
+    }
+    for (int tokens : {1, 2}) {
+        SCOPED_TRACE("tokens " + std::to_string(tokens));
+        auto x = randomValues(std::size_t(tokens) * columns, 23);
+        std::vector<std::vector<float>> fused(matrices.size()), alone(matrices.size());
+        std::vector<MatmulTarget> targets;
+        for (std::size_t i = 0; i < matrices.size(); ++i) {
+            fused[i].assign(std::size_t(tokens) * matrices[i].rows, -1.0f);
+            alone[i].assign(fused[i].size(), 0.0f);
+            targets.push_back({&matrices[i], fused[i].data()});
+            matmul(matrices[i], x.data(), tokens, alone[i].data(), pool);
+        }
+        matmul(targets, x.data(), tokens, pool);
+        for (std::size_t i = 0; i < matrices.size(); ++i)
+            for (std::size_t j = 0; j < fused[i].size(); ++j) ASSERT_EQ(fused[i][j], alone[i][j]) << "matrix " << i << " entry " << j;
+    }
+    pool.waitUntilIdle();
+}
