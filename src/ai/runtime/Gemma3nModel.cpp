@@ -9,7 +9,6 @@
 #include "ai/runtime/WeightStore.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace tanvo::runtime {
@@ -296,7 +295,8 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         for (int t = 0; t < count; ++t) {
             const float want = rootMeanSquare(target.data() + std::size_t(t) * E, E);
             float* row = stream.data() + std::size_t(t) * E;
-            const float have = std::max(rootMeanSquare(row, E), FLT_MIN);
+            // The floor on the mean square keeps a near-zero projection from being blown up.
+            const float have = std::max(rootMeanSquare(row, E), std::sqrt(1e-5f));
             for (int j = 0; j < E; ++j) row[j] *= want / have;
         }
     };

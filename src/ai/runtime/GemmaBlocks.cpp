@@ -186,12 +186,12 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
     } else {
         matmul(query, input, count, queries.data(), pool);
     }
-    for (int t = 0; t < count; ++t)
-        for (int head = 0; head < heads; ++head) {
-            float* q = queries.data() + std::size_t(t) * queryWidth + std::size_t(head) * headDim;
-            k.rmsNorm(q, queryNorm.data(), epsilon, headDim, q);
-            rotary->apply(q, first + t);
-        }
+    for (int t = 0; t < count; ++t) {
+        float* q = queries.data() + std::size_t(t) * queryWidth;
+        for (int head = 0; head < heads; ++head)
+            k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
+        rotary->apply(q, heads, headDim, first + t);
+    }
     std::vector<float> attended(queries.size());
     causalAttention(queries.data(), count, first, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
                     attended.data(), pool, window);

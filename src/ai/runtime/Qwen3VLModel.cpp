@@ -25,7 +25,7 @@ struct Hyper {
     int nHead = 0, nHeadKv = 0, headDim = 0;
     float normEpsilon = 0;
     bool tiedEmbeddings = false;
-    int imageToken = -1, visionStart = -1, visionEnd = -1;
+    int imageToken = -1;
     // Which position component (0 time, 1 height, 2 width) drives each rotary frequency.
     std::vector<int> frequencyComponent;
     std::vector<double> inverseFrequency;
@@ -90,8 +90,6 @@ Hyper readHyper(const ModelConfig& config) {
     h.normEpsilon = float(config.doubleOr("rms_norm_eps", 1e-6));
     h.tiedEmbeddings = config.boolOr("tie_word_embeddings", false);
     h.imageToken = tokenId(config, "image_token_id");
-    h.visionStart = tokenId(config, "vision_start_token_id");
-    h.visionEnd = tokenId(config, "vision_end_token_id");
     if (config.intOr("num_experts", 0) > 0) failUnsupported(modelName, config, "mixture-of-experts layers");
     auto positive = [&](int value, const char* key) {
         if (value <= 0) config.fail(std::string("\"") + key + "\" must be positive");

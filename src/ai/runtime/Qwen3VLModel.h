@@ -9,7 +9,7 @@
 
 namespace tanvo::runtime {
 
-// `folder` is the model folder (for preprocessor_config.json).
+// The vision tower's preprocessing settings come from preprocessor_config.json beside config.json.
 std::unique_ptr<LanguageModel> loadQwen3VLModel(const ModelConfig& config, WeightStore& weights);
 
 }  // namespace tanvo::runtime
