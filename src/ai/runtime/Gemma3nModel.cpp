@@ -65,7 +65,7 @@ public:
     int hiddenSize() const override { return hyper_.nEmbd; }
     std::size_t weightBytes() const override { return weightBytes_; }
     std::size_t bytesPerPosition() const override;
-    std::size_t fixedStateBytes() const override { return 0; }
+    std::size_t fixedStateBytes() const override;
     std::unique_ptr<InferenceState> newState(int maxPositions) const override;
     void forward(const int* tokens, int count, InferenceState& state, float* logits, bool allPositions,
                  ThreadPool& pool) const override;
@@ -231,9 +231,15 @@ Gemma3nModel::Gemma3nModel(const ModelConfig& config, WeightStore& weights) : hy
 }
 
 std::size_t Gemma3nModel::bytesPerPosition() const {
-    std::size_t owners = 0;
-    for (int i = 0; i < hyper_.nLayer; ++i) owners += plan_.ownsCache(i) ? 1 : 0;
-    return owners * 2 * std::size_t(hyper_.nHeadKv) * hyper_.headDim * sizeof(float);
+    std::size_t bytes = 0;
+    for (const auto& layer : layers_) bytes += layer.attention.cacheBytesPerPosition();
+    return bytes;
+}
+
+std::size_t Gemma3nModel::fixedStateBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& layer : layers_) bytes += layer.attention.cacheFixedBytes();
+    return bytes;
 }
 
 std::unique_ptr<InferenceState> Gemma3nModel::newState(int maxPositions) const {

@@ -48,7 +48,7 @@ public:
     int hiddenSize() const override { return hyper_.nEmbd; }
     std::size_t weightBytes() const override { return weightBytes_; }
     std::size_t bytesPerPosition() const override;
-    std::size_t fixedStateBytes() const override { return 0; }
+    std::size_t fixedStateBytes() const override;
     std::unique_ptr<InferenceState> newState(int maxPositions) const override;
     void forward(const int* tokens, int count, InferenceState& state, float* logits, bool allPositions,
                  ThreadPool& pool) const override;
@@ -175,11 +175,13 @@ Gemma4Model::Gemma4Model(const ModelConfig& config, WeightStore& weights) : hype
 
 std::size_t Gemma4Model::bytesPerPosition() const {
     std::size_t bytes = 0;
-    for (int i = 0; i < hyper_.nLayer; ++i)
-        if (plan_.ownsCache(i)) {
-            const auto& a = layers_[std::size_t(i)].attention;
-            bytes += 2 * std::size_t(a.kvHeads) * a.headDim * sizeof(float);
-        }
+    for (const auto& layer : layers_) bytes += layer.attention.cacheBytesPerPosition();
+    return bytes;
+}
+
+std::size_t Gemma4Model::fixedStateBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& layer : layers_) bytes += layer.attention.cacheFixedBytes();
     return bytes;
 }
 

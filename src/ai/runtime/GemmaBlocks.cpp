@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tanvo::runtime {
 
@@ -159,6 +160,15 @@ std::size_t GemmaAttention::byteCount() const {
            (queryNorm.size() + keyNorm.size()) * sizeof(float);
 }
 
+std::size_t GemmaAttention::cacheBytesPerPosition() const {
+    return ownsCache && window == 0 ? 2 * std::size_t(kvHeads) * headDim * sizeof(float) : 0;
+}
+
+std::size_t GemmaAttention::cacheFixedBytes() const {
+    constexpr std::size_t promptBatch = 512;
+    return ownsCache && window > 0 ? 2 * (2 * std::size_t(window) + promptBatch) * kvHeads * headDim * sizeof(float) : 0;
+}
+
 void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const {
     const auto& k = kernels();
     const int first = state.position;
@@ -166,9 +176,33 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
     AttentionCache& cache = state.attention[std::size_t(cacheLayer)];
     std::vector<float> queries(std::size_t(count) * queryWidth);
     if (ownsCache) {
-        cache.reserve(first + count, state.maxPositions);
-        float* keys = cache.keys.data() + std::size_t(first) * kvWidth;
-        float* values = cache.values.data() + std::size_t(first) * kvWidth;
+        if (window > 0) {
+            // A sliding layer keeps only the rows a query can still see: when the buffer is full,
+            // the last window - 1 rows move to its start.
+            int kept = first - cache.base;
+            const std::size_t allocated = cache.keys.size() / std::size_t(kvWidth);
+            if (std::size_t(kept + count) > allocated && kept > window - 1) {
+                const int shift = kept - (window - 1);
+                const std::size_t moved = std::size_t(window - 1) * kvWidth;
+                std::memmove(cache.keys.data(), cache.keys.data() + std::size_t(shift) * kvWidth, moved * sizeof(float));
+                std::memmove(cache.values.data(), cache.values.data() + std::size_t(shift) * kvWidth, moved * sizeof(float));
+                cache.base += shift;
+                kept = window - 1;
+            }
+            const std::size_t needed = std::size_t(kept + count);
+            if (needed > allocated) {
+                const std::size_t rows = std::max(needed, std::size_t(2 * window + count));
+                cache.keys.resize(rows * kvWidth);
+                cache.values.resize(rows * kvWidth);
+            }
+        } else {
+            cache.reserve(first + count, state.maxPositions);
+        }
+    }
+    const int stored = first - cache.base;  // row of the first new position
+    if (ownsCache) {
+        float* keys = cache.keys.data() + std::size_t(stored) * kvWidth;
+        float* values = cache.values.data() + std::size_t(stored) * kvWidth;
         if (valuesFromKeys) {
             matmul({{&query, queries.data()}, {&key, keys}}, input, count, pool);
             std::copy(keys, keys + std::size_t(count) * kvWidth, values);
@@ -193,7 +227,7 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
         rotary->apply(q, heads, headDim, first + t);
     }
     std::vector<float> attended(queries.size());
-    causalAttention(queries.data(), count, first, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
+    causalAttention(queries.data(), count, stored, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
                     attended.data(), pool, window);
     matmul(output, attended.data(), count, out, pool);
 }

@@ -47,6 +47,10 @@ struct GemmaAttention {
 
     void load(WeightStore& weights, const std::string& prefix, int hiddenSize);
     std::size_t byteCount() const;
+    // Cache bytes one more position costs (global layers keeping a cache), and bytes a sliding
+    // layer's cache holds at most whatever the context (its window twice plus one prompt batch).
+    std::size_t cacheBytesPerPosition() const;
+    std::size_t cacheFixedBytes() const;
     // `count` positions after `state.position`; out [count][hiddenSize].
     void run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const;
 };

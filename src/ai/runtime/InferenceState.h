@@ -14,6 +14,8 @@ namespace tanvo::runtime {
 struct AttentionCache {
     int width = 0;             // key-value heads x head size
     std::vector<float> keys;   // [positions][width], grown as positions are added
+    // Position of the first stored row: sliding-window layers drop rows no query can see any more.
+    int base = 0;
     std::vector<float> values;
     // Makes room for `positions` positions (doubling, up to `limit`), keeping what is stored.
     void reserve(int positions, int limit);

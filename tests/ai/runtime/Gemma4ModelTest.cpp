@@ -7,6 +7,8 @@
 #include "TinyGemma4.h"
 
 #include "ai/runtime/EngineError.h"
+#include "ai/runtime/ModelConfig.h"
+#include "ai/runtime/WeightStore.h"
 
 using namespace tanvo::runtime;
 using namespace tanvo::runtime::test;
@@ -54,11 +56,35 @@ TEST(Gemma4Model, MatchesTheReferenceForward) {
 }
 
 TEST(Gemma4Model, IncrementalDecodingEqualsRecomputing) {
+    // Far longer than the window, so sliding layers drop rows while decoding.
+    std::vector<int> longPrompt;
+    for (int i = 0; i < 45; ++i) longPrompt.push_back(prompt[std::size_t(i) % prompt.size()] + i % 3);
     for (const auto& dims : {TinyGemma4Dims{}, largeModelDims()}) {
         auto folder = temporaryFolder("gemma4-incremental");
         writeTinyGemma4(folder, dims);
-        expectIncrementalEqualsWhole(folder, prompt);
+        expectIncrementalEqualsWhole(folder, longPrompt);
     }
+}
+
+TEST(Gemma4Model, SlidingLayersKeepOnlyTheirWindow) {
+    TinyGemma4Dims d;
+    auto folder = temporaryFolder("gemma4-window");
+    writeTinyGemma4(folder, d);
+    ModelConfig config = ModelConfig::load((folder / "config.json").string());
+    auto weights = WeightStore::open(folder.string());
+    auto model = findModelFamily(config.modelType())->load(config, *weights);
+    ThreadPool pool(2);
+    auto state = model->newState(4096);
+    std::vector<float> logits(static_cast<std::size_t>(model->vocabularySize()));
+    for (int i = 0; i < 300; ++i) {
+        const int token = 3 + i % 250;
+        model->forward(&token, 1, *state, logits.data(), false, pool);
+    }
+    // Layer 0 slides: at most twice its window plus one step of rows; layer 2 is global and keeps every position.
+    const std::size_t slidingWidth = std::size_t(d.nHeadKv) * d.headDim;
+    EXPECT_LE(state->attention[0].keys.size(), (2 * d.window + 1) * slidingWidth);
+    EXPECT_GE(state->attention[2].keys.size(), 300u * std::size_t(d.layerKvHeads(2) * d.layerHeadDim(2)));
+    EXPECT_LE(model->fixedStateBytes(), std::size_t(4) << 20);
 }
 
 TEST(Gemma4Model, EndOfTurnEndsTheAnswer) {
