@@ -436,7 +436,8 @@ int main(int argc, char** argv) {
         else if (option == "--rounds") rounds = std::max(1, value);
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
     }
-    g.sharedLayers = std::min(g.sharedLayers, g.layers * 4 / 7);
+    // With fewer layers, the layers that keep their own cache still include a global one.
+    g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
     ThreadPool pool(threads);
     std::printf("threads: %d\n", pool.size());
     const double bandwidth = triadBandwidth(pool);
