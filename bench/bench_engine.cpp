@@ -1,5 +1,5 @@
-// Speed of the inference engine on a model with the real dimensions of Qwen 3.5 2B at 4 bits
-// (random weights), against this machine's memory bandwidth.
+// Speed of the inference engine on models with the real dimensions of Qwen 3.5 2B and of
+// Gemma 4 E2B at 4 bits (random weights), against this machine's memory bandwidth.
 //
 // Prints: a STREAM-style triad bandwidth, prefill tokens/s, decode tokens/s with all cores, and
 // decode as a fraction of the bandwidth bound (bandwidth / bytes of weights read per token).
@@ -10,8 +10,8 @@
 // and the share of the processors the run got during decode is printed, so the figures can be
 // read as a range.
 //
-// Options: --layers N (fewer layers for a quick run), --prompt N, --decode N, --threads N,
-// --rounds N.
+// Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
+// --prompt N, --decode N, --threads N, --rounds N.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -95,23 +95,37 @@ void fillFloat32(std::byte* out, std::size_t bytes, float base, float spread, st
     }
 }
 
-std::vector<TensorSpec> modelTensors(const Dimensions& d) {
+// Tensors with seeded random contents: affine-quantized linear layers and bf16 vectors.
+struct SpecBuilder {
+    int bits, groupSize;
     std::vector<TensorSpec> specs;
     std::uint64_t seed = 1;
-    auto quantized = [&](const std::string& module, int rows, int columns) {
-        const int words = columns * d.bits / 32, groups = columns / d.groupSize;
-        const float scale = 0.3f / std::sqrt(float(columns)) / 7.5f;
+
+    void quantized(const std::string& module, int rows, int columns) {
+        const int words = columns * bits / 32, groups = columns / groupSize;
+        const float levels = float((1 << bits) - 1) / 2;
+        const float scale = 0.3f / std::sqrt(float(columns)) / levels;
         std::uint64_t s = seed++;
         specs.push_back({module + ".weight", DType::u32, {rows, words}, [s](std::byte* o, std::size_t n) { fillRandomWords(o, n, s); }});
         specs.push_back({module + ".scales", DType::bf16, {rows, groups},
                          [scale, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, scale, scale * 0.2f, s * 3); }});
         specs.push_back({module + ".biases", DType::bf16, {rows, groups},
-                         [scale, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, -7.5f * scale, scale * 0.2f, s * 5); }});
-    };
-    auto vector = [&](const std::string& name, std::vector<std::int64_t> shape, float base, float spread) {
+                         [scale, levels, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, -levels * scale, scale * 0.2f, s * 5); }});
+    }
+    void vector(const std::string& name, std::vector<std::int64_t> shape, float base, float spread) {
         std::uint64_t s = seed++;
         specs.push_back({name, DType::bf16, std::move(shape),
                          [base, spread, s](std::byte* o, std::size_t n) { fillBfloat16(o, n, base, spread, s); }});
+    }
+};
+
+std::vector<TensorSpec> modelTensors(const Dimensions& d) {
+    SpecBuilder b{d.bits, d.groupSize};
+    std::uint64_t& seed = b.seed;
+    std::vector<TensorSpec>& specs = b.specs;
+    auto quantized = [&](const std::string& module, int rows, int columns) { b.quantized(module, rows, columns); };
+    auto vector = [&](const std::string& name, std::vector<std::int64_t> shape, float base, float spread) {
+        b.vector(name, std::move(shape), base, spread);
     };
     const std::string p = "language_model.model.";
     quantized(p + "embed_tokens", d.vocabulary, d.hidden);
@@ -147,6 +161,73 @@ std::vector<TensorSpec> modelTensors(const Dimensions& d) {
     return specs;
 }
 
+// Gemma 4 E2B ("mlx-community/gemma-4-e2b-it-4bit"), text tower.
+struct Gemma4Dimensions {
+    int hidden = 1536, layers = 35, intermediate = 6144, vocabulary = 262144;
+    int heads = 8, kvHeads = 1, headDim = 256, globalHeadDim = 512;
+    int perLayer = 256, sharedLayers = 20, window = 512, pattern = 5;
+    int bits = 4, groupSize = 64;
+    bool sliding(int layer) const { return (layer + 1) % pattern != 0; }
+    bool shared(int layer) const { return layer >= layers - sharedLayers; }
+    // Bytes of the per-layer embedding table, of which a token reads one row.
+    double perLayerTableBytes() const {
+        double columns = double(layers) * perLayer;
+        return double(vocabulary) * (columns * bits / 8 + columns / groupSize * 8);
+    }
+};
+
+std::vector<TensorSpec> gemma4Tensors(const Gemma4Dimensions& d) {
+    SpecBuilder b{d.bits, d.groupSize};
+    const std::string p = "language_model.model.";
+    b.quantized(p + "embed_tokens", d.vocabulary, d.hidden);
+    b.quantized(p + "embed_tokens_per_layer", d.vocabulary, d.layers * d.perLayer);
+    b.quantized(p + "per_layer_model_projection", d.layers * d.perLayer, d.hidden);
+    b.vector(p + "per_layer_projection_norm.weight", {d.perLayer}, 1.0f, 0.1f);
+    for (int i = 0; i < d.layers; ++i) {
+        const std::string l = p + "layers." + std::to_string(i) + ".";
+        const int headDim = d.sliding(i) ? d.headDim : d.globalHeadDim;
+        const int ff = d.intermediate * (d.shared(i) ? 2 : 1);
+        b.quantized(l + "self_attn.q_proj", d.heads * headDim, d.hidden);
+        b.quantized(l + "self_attn.o_proj", d.hidden, d.heads * headDim);
+        b.vector(l + "self_attn.q_norm.weight", {headDim}, 1.0f, 0.1f);
+        if (!d.shared(i)) {
+            b.quantized(l + "self_attn.k_proj", d.kvHeads * headDim, d.hidden);
+            b.quantized(l + "self_attn.v_proj", d.kvHeads * headDim, d.hidden);
+            b.vector(l + "self_attn.k_norm.weight", {headDim}, 1.0f, 0.1f);
+        }
+        for (const char* norm : {"input_layernorm", "post_attention_layernorm", "pre_feedforward_layernorm",
+                                 "post_feedforward_layernorm", "post_per_layer_input_norm"})
+            b.vector(l + norm + ".weight", {d.hidden}, 1.0f, 0.1f);
+        b.quantized(l + "mlp.gate_proj", ff, d.hidden);
+        b.quantized(l + "mlp.up_proj", ff, d.hidden);
+        b.quantized(l + "mlp.down_proj", d.hidden, ff);
+        b.quantized(l + "per_layer_input_gate", d.perLayer, d.hidden);
+        b.quantized(l + "per_layer_projection", d.hidden, d.perLayer);
+        b.vector(l + "layer_scalar", {1}, 1.0f, 0.0f);
+    }
+    b.vector(p + "norm.weight", {d.hidden}, 1.0f, 0.1f);
+    return std::move(b.specs);
+}
+
+void writeGemma4Config(const fs::path& folder, const Gemma4Dimensions& d) {
+    using nlohmann::json;
+    json layerTypes = json::array();
+    for (int i = 0; i < d.layers; ++i) layerTypes.push_back(d.sliding(i) ? "sliding_attention" : "full_attention");
+    json text = {{"model_type", "gemma4_text"}, {"hidden_size", d.hidden}, {"num_hidden_layers", d.layers},
+                 {"intermediate_size", d.intermediate}, {"vocab_size", d.vocabulary},
+                 {"vocab_size_per_layer_input", d.vocabulary}, {"hidden_size_per_layer_input", d.perLayer},
+                 {"num_attention_heads", d.heads}, {"num_key_value_heads", d.kvHeads}, {"head_dim", d.headDim},
+                 {"global_head_dim", d.globalHeadDim}, {"num_kv_shared_layers", d.sharedLayers},
+                 {"use_double_wide_mlp", true}, {"sliding_window", d.window}, {"layer_types", layerTypes},
+                 {"final_logit_softcapping", 30.0}, {"max_position_embeddings", 131072}, {"tie_word_embeddings", true},
+                 {"rope_parameters",
+                  {{"full_attention", {{"partial_rotary_factor", 0.25}, {"rope_theta", 1000000.0}, {"rope_type", "proportional"}}},
+                   {"sliding_attention", {{"rope_theta", 10000.0}, {"rope_type", "default"}}}}}};
+    json config = {{"model_type", "gemma4"}, {"text_config", text},
+                   {"quantization", {{"group_size", d.groupSize}, {"bits", d.bits}, {"mode", "affine"}}}};
+    std::ofstream(folder / "config.json") << config.dump(1);
+}
+
 // Streams the tensors to a safetensors file without holding them all in memory.
 std::size_t writeModel(const fs::path& path, const std::vector<TensorSpec>& specs) {
     nlohmann::json header = nlohmann::json::object();
@@ -170,7 +251,7 @@ std::size_t writeModel(const fs::path& path, const std::vector<TensorSpec>& spec
     return offset;
 }
 
-void writeFolder(const fs::path& folder, const Dimensions& d) {
+void writeQwenConfig(const fs::path& folder, const Dimensions& d) {
     using nlohmann::json;
     json text = {{"model_type", "qwen3_5_text"},     {"hidden_size", d.hidden},
                  {"num_hidden_layers", d.layers},    {"intermediate_size", d.intermediate},
@@ -185,6 +266,10 @@ void writeFolder(const fs::path& folder, const Dimensions& d) {
     json config = {{"model_type", "qwen3_5"}, {"tie_word_embeddings", true}, {"text_config", text},
                    {"quantization", {{"group_size", d.groupSize}, {"bits", d.bits}, {"mode", "affine"}}}};
     std::ofstream(folder / "config.json") << config.dump(1);
+}
+
+void writeByteTokenizer(const fs::path& folder) {
+    using nlohmann::json;
     // A byte-level vocabulary: the 256 byte characters; the model's other ids decode to nothing.
     json vocab = json::object();
     int next = 0;
@@ -256,38 +341,19 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     return best;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    Dimensions d;
-    int promptTokens = 512, decodeTokens = 64, threads = 0, rounds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string option = argv[i];
-        int value = std::atoi(argv[i + 1]);
-        if (option == "--layers") d.layers = value;
-        else if (option == "--prompt") promptTokens = value;
-        else if (option == "--decode") decodeTokens = value;
-        else if (option == "--threads") threads = value;
-        else if (option == "--rounds") rounds = std::max(1, value);
-    }
-    ThreadPool pool(threads);
-    std::printf("threads: %d\n", pool.size());
-    const double bandwidth = triadBandwidth(pool);
-    std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s\n", bandwidth / 1e9);
-    {
-        ThreadPool single(1);
-        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
-                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
-    }
-
+// Writes a model folder, loads it, and prints prefill and decode speed against the bound.
+// `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
+int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
+             const std::function<double(const ModelInfo&)>& weightBytesRead, double bandwidth, int promptTokens,
+             int decodeTokens, int threads, int rounds, ThreadPool& pool, const Dimensions& kernelShape) {
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     auto start = std::chrono::steady_clock::now();
-    writeFolder(folder, d);
-    std::size_t fileBytes = writeModel(folder / "model.safetensors", modelTensors(d));
-    std::printf("model: Qwen 3.5 2B dimensions, %d layers, %d-bit groups of %d, %.2f GB on disk (written in %.1f s)\n",
-                d.layers, d.bits, d.groupSize, double(fileBytes) / 1e9,
+    writeByteTokenizer(folder);
+    std::size_t fileBytes = write(folder);
+    std::printf("\nmodel: %s, %.2f GB on disk (written in %.1f s)\n", title.c_str(), double(fileBytes) / 1e9,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     int status = 0;
     try {
@@ -314,14 +380,13 @@ int main(int argc, char** argv) {
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
-        // Every decode step reads each weight once (the tied embedding as the output head).
-        const double bytesPerToken = double(info.weightBytes);
+        const double bytesPerToken = weightBytesRead(info);
         std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytesPerToken / 1e9);
         std::vector<double> fractions;
         double bestSpeed = 0;
         for (int round = 1; round <= rounds; ++round) {
             const double roundBandwidth = triadBandwidth(pool, 3);
-            const double roundKernel = matrixVectorBandwidth(pool, d);
+            const double roundKernel = matrixVectorBandwidth(pool, kernelShape);
             const double processorBefore = processorSeconds();
             auto decodeResult = model->generate(shortPrompt, decode);
             const double processorShare =
@@ -351,5 +416,64 @@ int main(int argc, char** argv) {
         status = 1;
     }
     fs::remove_all(folder);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Dimensions d;
+    Gemma4Dimensions g;
+    int promptTokens = 512, decodeTokens = 64, threads = 0, rounds = 3;
+    std::string which = "all";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string option = argv[i];
+        int value = std::atoi(argv[i + 1]);
+        if (option == "--layers") d.layers = g.layers = value;
+        else if (option == "--prompt") promptTokens = value;
+        else if (option == "--decode") decodeTokens = value;
+        else if (option == "--threads") threads = value;
+        else if (option == "--rounds") rounds = std::max(1, value);
+        else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
+    }
+    // With fewer layers, the layers that keep their own cache still include a global one.
+    g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
+    ThreadPool pool(threads);
+    std::printf("threads: %d\n", pool.size());
+    const double bandwidth = triadBandwidth(pool);
+    std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s\n", bandwidth / 1e9);
+    {
+        ThreadPool single(1);
+        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
+    }
+    int status = 0;
+    if (which == "all" || which == "qwen3.5-2b") {
+        const std::string title = "Qwen 3.5 2B dimensions, " + std::to_string(d.layers) + " layers, " +
+                                  std::to_string(d.bits) + "-bit groups of " + std::to_string(d.groupSize);
+        // Every decode step reads each weight once (the tied embedding as the output head).
+        status |= runModel(
+            title,
+            [&](const fs::path& folder) {
+                writeQwenConfig(folder, d);
+                return writeModel(folder / "model.safetensors", modelTensors(d));
+            },
+            [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptTokens, decodeTokens, threads,
+            rounds, pool, d);
+    }
+    if (which == "all" || which == "gemma4-e2b") {
+        const std::string title = "Gemma 4 E2B dimensions, " + std::to_string(g.layers) + " layers (" +
+                                  std::to_string(g.sharedLayers) + " sharing caches), " + std::to_string(g.bits) +
+                                  "-bit groups of " + std::to_string(g.groupSize);
+        // Each weight once, except the per-layer embedding table, of which a token reads one row.
+        status |= runModel(
+            title,
+            [&](const fs::path& folder) {
+                writeGemma4Config(folder, g);
+                return writeModel(folder / "model.safetensors", gemma4Tensors(g));
+            },
+            [&](const ModelInfo& info) { return double(info.weightBytes) - g.perLayerTableBytes() * (1.0 - 1.0 / g.vocabulary); },
+            bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
+    }
     return status;
 }

@@ -1,7 +1,13 @@
 #include "ai/EngineModelRuntime.h"
 
 #include "ai/runtime/Engine.h"
+
+#include <cstring>
 #include "platform/DomainError.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 
 namespace tanvo {
 namespace {
@@ -11,6 +17,26 @@ const QString engineDomain = QStringLiteral("LocalEngine");
 DomainError engineError(const runtime::EngineError& error)
 {
     return DomainError(engineDomain, int(error.kind()), QString::fromStdString(error.what()));
+}
+
+// One encoded image file as the engine's RGB pixels (EXIF orientation applied).
+runtime::RgbImage decodeImage(const QByteArray& data, int number)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage decoded = reader.read();
+    if (decoded.isNull())
+        throw DomainError(engineDomain, 2, QStringLiteral("Image %1 could not be read: %2").arg(number).arg(reader.errorString()));
+    const QImage rgb = decoded.convertToFormat(QImage::Format_RGB888);
+    runtime::RgbImage image;
+    image.width = rgb.width();
+    image.height = rgb.height();
+    image.pixels.resize(size_t(image.width) * size_t(image.height) * 3);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(image.pixels.data() + size_t(y) * size_t(image.width) * 3, rgb.constScanLine(y), size_t(image.width) * 3);
+    return image;
 }
 
 class EngineLoadedModel : public LoadedLocalModel {
@@ -26,10 +52,21 @@ public:
     {
         std::vector<runtime::ChatMessage> chat;
         chat.reserve(size_t(messages.size()));
+        std::vector<runtime::RgbImage> images;
+        const runtime::ModelInfo& info = m_model->info();
         for (const LMMessage& message : messages) {
-            if (!message.images.isEmpty())
-                throw DomainError(engineDomain, 1, QStringLiteral("This model cannot read images"));
-            chat.push_back({LMMessage::roleText(message.role).toStdString(), message.content.toStdString()});
+            std::string content;
+            if (!message.images.isEmpty()) {
+                if (!info.acceptsImages)
+                    throw DomainError(engineDomain, 1, QStringLiteral("This model cannot read images"));
+                // Each image stands before the message's text, as the vision models' templates place it.
+                for (const QByteArray& data : message.images) {
+                    images.push_back(decodeImage(data, int(images.size())));
+                    content += info.imagePlaceholder;
+                }
+            }
+            content += message.content.toStdString();
+            chat.push_back({LMMessage::roleText(message.role).toStdString(), std::move(content)});
         }
         runtime::GenerationParams params;
         params.maxTokens = int(std::min<qint64>(settings.maxTokens, std::numeric_limits<int>::max()));
@@ -46,7 +83,7 @@ public:
             runtime::ChatTemplateOptions options;
             options.addGenerationPrompt = true;
             const std::string prompt = m_model->applyChatTemplate(chat, options);
-            const runtime::GenerationResult result = m_model->generate(prompt, params, [&](std::string_view piece) {
+            const runtime::GenerationResult result = m_model->generate(prompt, images, params, [&](std::string_view piece) {
                 return onEvent(QString::fromUtf8(piece.data(), qsizetype(piece.size())));
             });
             onEvent(GenerationCompletion{result.promptTokenCount, qint64(result.tokens.size())});

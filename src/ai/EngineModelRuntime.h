@@ -5,8 +5,9 @@
 namespace tanvo {
 
 // The model service's runtime over the built-in CPU engine: loads a model folder, renders the
-// folder's chat template and streams the answer's text. Images are refused until the engine has
-// a vision tower for the model's family.
+// folder's chat template and streams the answer's text. Images of a message are decoded with
+// Qt's image readers and reach the engine for folders with a vision tower; other folders refuse
+// them.
 //
 // The engine keeps no buffer cache between generations (each generation's key-value cache is
 // freed when it ends), so the service's cache limit has nothing to cap; it is deliberately not

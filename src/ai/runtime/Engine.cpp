@@ -48,6 +48,9 @@ struct Model::Impl {
         return std::max(positions, 1);
     }
 
+    GenerationResult run(const std::vector<int>& promptTokens, std::shared_ptr<const VisualPrompt> visual,
+                         const GenerationParams& params, const TextCallback& onText);
+
     InferenceState& freshState() {
         int positions = capacity();
         if (!state || state->maxPositions != positions) {
@@ -114,6 +117,8 @@ std::shared_ptr<Model> Model::load(const std::string& folder, const LoadParams& 
         info.layerCount = impl->model->layerCount();
         info.hiddenSize = impl->model->hiddenSize();
         info.weightBytes = impl->model->weightBytes();
+        info.acceptsImages = impl->model->acceptsImages();
+        if (info.acceptsImages) info.imagePlaceholder = impl->model->imagePlaceholder();
         info.quantizationBits = config.defaultScheme().bits;
         info.quantizationGroupSize = config.defaultScheme().groupSize;
         for (int id : config.eosTokenIds()) addUnique(info.eosTokenIds, id);
@@ -179,19 +184,37 @@ GenerationResult Model::generate(std::string_view prompt, const GenerationParams
     return generate(impl_->tokenizer->encode(prompt, false, true), params, onText);
 }
 
+GenerationResult Model::generate(std::string_view prompt, const std::vector<RgbImage>& images,
+                                 const GenerationParams& params, const TextCallback& onText) {
+    if (images.empty()) return generate(prompt, params, onText);
+    if (!impl_->model->acceptsImages())
+        throw EngineError(EngineError::Kind::unsupported, "The model in " + impl_->folder + " does not read images");
+    std::vector<int> tokens = impl_->tokenizer->encode(prompt, false, true);
+    if (tokens.empty()) throw EngineError(EngineError::Kind::invalidArgument, "The prompt is empty");
+    std::lock_guard lock(impl_->generationMutex);
+    auto visual = impl_->model->encodeImages(tokens, images, *impl_->pool);
+    return impl_->run(tokens, std::move(visual), params, onText);
+}
+
 GenerationResult Model::generate(const std::vector<int>& promptTokens, const GenerationParams& params,
                                  const TextCallback& onText) {
+    std::lock_guard lock(impl_->generationMutex);
+    return impl_->run(promptTokens, nullptr, params, onText);
+}
+
+GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::shared_ptr<const VisualPrompt> visual,
+                                  const GenerationParams& params, const TextCallback& onText) {
     if (promptTokens.empty()) throw EngineError(EngineError::Kind::invalidArgument, "The prompt is empty");
-    const int vocabulary = impl_->model->vocabularySize();
+    const int vocabulary = model->vocabularySize();
     for (int id : promptTokens)
         if (id < 0 || id >= vocabulary)
             throw EngineError(EngineError::Kind::invalidArgument,
                               "The prompt holds the token id " + std::to_string(id) + ", outside the vocabulary");
-    std::lock_guard lock(impl_->generationMutex);
     using Clock = std::chrono::steady_clock;
     GenerationResult result;
     result.promptTokenCount = int(promptTokens.size());
-    InferenceState& state = impl_->freshState();
+    InferenceState& state = freshState();
+    state.visual = std::move(visual);
     if (int(promptTokens.size()) >= state.maxPositions)
         throw EngineError(EngineError::Kind::invalidArgument,
                           "The prompt (" + std::to_string(promptTokens.size()) + " tokens) does not fit the context of " +
@@ -209,15 +232,15 @@ GenerationResult Model::generate(const std::vector<int>& promptTokens, const Gen
             return result;
         }
         int count = int(std::min<std::size_t>(std::size_t(batch), promptTokens.size() - begin));
-        impl_->model->forward(promptTokens.data() + begin, count, state, logits.data(), false, *impl_->pool);
+        model->forward(promptTokens.data() + begin, count, state, logits.data(), false, *pool);
     }
     const auto decodeStart = Clock::now();
     result.prefillSeconds = std::chrono::duration<double>(decodeStart - prefillStart).count();
-    std::vector<std::string> stopTexts = impl_->info.eosTexts;
+    std::vector<std::string> stopTexts = info.eosTexts;
     stopTexts.insert(stopTexts.end(), params.extraStopTexts.begin(), params.extraStopTexts.end());
     StopTextFilter filter(stopTexts);
-    TextStreamDecoder decoder(*impl_->tokenizer);
-    const auto& eos = impl_->info.eosTokenIds;
+    TextStreamDecoder decoder(*tokenizer);
+    const auto& eos = info.eosTokenIds;
     bool stopped = false;
     auto deliver = [&](const std::string& text) {
         if (text.empty()) return true;
@@ -261,7 +284,7 @@ GenerationResult Model::generate(const std::vector<int>& promptTokens, const Gen
             result.stopReason = StopReason::contextFull;
             break;
         }
-        impl_->model->forward(&token, 1, state, logits.data(), false, *impl_->pool);
+        model->forward(&token, 1, state, logits.data(), false, *pool);
     }
     if (!stopped) {
         bool ignored = false;

@@ -13,6 +13,7 @@
 
 #include "ai/runtime/ChatTemplate.h"
 #include "ai/runtime/EngineError.h"
+#include "ai/runtime/RgbImage.h"
 #include "ai/runtime/Tokenizer.h"
 
 #include <atomic>
@@ -58,6 +59,10 @@ struct ModelInfo {
     int quantizationBits = 0;  // 0 = unquantized weights
     int quantizationGroupSize = 0;
     std::size_t weightBytes = 0;  // bytes of all weights as loaded
+    // Vision-language folders: the model reads images, and a prompt carries `imagePlaceholder`
+    // once for each image, where the image belongs.
+    bool acceptsImages = false;
+    std::string imagePlaceholder;
 };
 
 // Sampling, applied in this order: repetition penalty, temperature, top-k, top-p, min-p, draw.
@@ -134,6 +139,11 @@ public:
     // no template is applied) and generates.
     GenerationResult generate(std::string_view prompt, const GenerationParams& params,
                               const TextCallback& onText = {});
+    // The same with images: `prompt` holds `info().imagePlaceholder` once per image, in order.
+    // Throws EngineError of kind `unsupported` when the model reads no images, `invalidArgument`
+    // when the placeholders and images do not pair up or an image is empty.
+    GenerationResult generate(std::string_view prompt, const std::vector<RgbImage>& images,
+                              const GenerationParams& params, const TextCallback& onText = {});
 
     // Logits of the last position after evaluating `tokens` from an empty cache (for tests and
     // tools; not needed to generate).

@@ -16,6 +16,8 @@ void AttentionCache::reserve(int positions, int limit) {
 
 void InferenceState::reset() {
     position = 0;
+    visual.reset();
+    for (auto& layer : attention) layer.base = 0;
     for (auto& layer : recurrent) {
         std::fill(layer.convolution.begin(), layer.convolution.end(), 0.0f);
         std::fill(layer.state.begin(), layer.state.end(), 0.0f);

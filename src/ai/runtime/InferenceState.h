@@ -4,7 +4,9 @@
 // full-attention layer and the convolution window and recurrent state of every linear-attention
 // layer, plus the number of positions already evaluated.
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -12,6 +14,8 @@ namespace tanvo::runtime {
 struct AttentionCache {
     int width = 0;             // key-value heads x head size
     std::vector<float> keys;   // [positions][width], grown as positions are added
+    // Position of the first stored row: sliding-window layers drop rows no query can see any more.
+    int base = 0;
     std::vector<float> values;
     // Makes room for `positions` positions (doubling, up to `limit`), keeping what is stored.
     void reserve(int positions, int limit);
@@ -24,6 +28,16 @@ struct RecurrentCache {
     std::vector<float> state;        // [valueHeads][valueDim][keyDim]
 };
 
+// What the images of a prompt bring to a vision-language model's forward pass, indexed by the
+// prompt token's position.
+struct VisualPrompt {
+    std::vector<int> featureRow;                 // per prompt token: its row of `embeddings`, or -1 (text)
+    std::vector<float> embeddings;               // [rows][hidden]: replace the image tokens' embeddings
+    std::vector<std::vector<float>> deepstack;   // per early layer: [rows][hidden] added after that layer
+    std::vector<std::array<int, 3>> positions;   // per prompt token: rotary position (time, height, width)
+    int positionDelta = 0;                       // added to the positions of tokens after the prompt
+};
+
 class InferenceState {
 public:
     int position = 0;       // positions evaluated so far
@@ -31,6 +45,8 @@ public:
     // One entry per layer; a layer uses the one of its kind.
     std::vector<AttentionCache> attention;
     std::vector<RecurrentCache> recurrent;
+    // The prompt's images, for the families that read them; null for text.
+    std::shared_ptr<const VisualPrompt> visual;
 
     void reset();
     std::size_t byteCount() const;

@@ -4,7 +4,9 @@
 // "model_type" to its family.
 
 #include "ai/runtime/InferenceState.h"
+#include "ai/runtime/RgbImage.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,14 @@ public:
     // vocabularySize() floats for the last token, or for every token when `allPositions`.
     virtual void forward(const int* tokens, int count, InferenceState& state, float* logits, bool allPositions,
                          ThreadPool& pool) const = 0;
+
+    // Vision-language families: whether the folder has a vision tower, the text a prompt carries
+    // in place of each image, and the encoding of a prompt's images. `tokens` holds one image
+    // token per image, which the encoding widens to the image's feature count.
+    virtual bool acceptsImages() const { return false; }
+    virtual std::string imagePlaceholder() const { return {}; }
+    virtual std::shared_ptr<const VisualPrompt> encodeImages(std::vector<int>& tokens, const std::vector<RgbImage>& images,
+                                                             ThreadPool& pool) const;
 };
 
 struct ModelFamily {

@@ -31,7 +31,7 @@ void softmax(float* values, int n) {
 }
 
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
-                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool) {
+                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window) {
     const int group = heads / kvHeads;
     const int kvWidth = kvHeads * headDim;
     const auto& k = kernels();
@@ -39,16 +39,19 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         std::vector<float> scores;
         for (int job = begin; job < end; ++job) {
             const int t = job / heads, h = job % heads, kvHead = h / group;
-            const int visible = firstPosition + t + 1;
+            const int end = firstPosition + t + 1;
+            const int first = window > 0 ? std::max(0, end - window) : 0;
+            const int visible = end - first;
             const float* q = queries + (std::size_t(t) * heads + h) * headDim;
+            const float* keyBase = keys + std::size_t(first) * kvWidth + kvHead * headDim;
+            const float* valueBase = values + std::size_t(first) * kvWidth + kvHead * headDim;
             scores.resize(std::size_t(visible));
             for (int p = 0; p < visible; ++p)
-                scores[std::size_t(p)] = k.dot(q, keys + std::size_t(p) * kvWidth + kvHead * headDim, headDim) * scale;
+                scores[std::size_t(p)] = k.dot(q, keyBase + std::size_t(p) * kvWidth, headDim) * scale;
             softmax(scores.data(), visible);
             float* o = out + (std::size_t(t) * heads + h) * headDim;
             std::fill(o, o + headDim, 0.0f);
-            for (int p = 0; p < visible; ++p)
-                k.axpy(scores[std::size_t(p)], values + std::size_t(p) * kvWidth + kvHead * headDim, o, headDim);
+            for (int p = 0; p < visible; ++p) k.axpy(scores[std::size_t(p)], valueBase + std::size_t(p) * kvWidth, o, headDim);
         }
     });
 }

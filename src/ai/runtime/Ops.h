@@ -11,6 +11,10 @@ class ThreadPool;
 inline float silu(float x) { return x / (1.0f + std::exp(-x)); }
 inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 inline float softplus(float x) { return x > 20.0f ? x : std::log1p(std::exp(x)); }
+// GELU with the tanh approximation.
+inline float geluTanh(float x) { return 0.5f * x * (1.0f + std::tanh(0.7978845608f * (x + 0.044715f * x * x * x))); }
+// Soft cap of logits: cap * tanh(x / cap).
+inline float softCap(float x, float cap) { return cap * std::tanh(x / cap); }
 
 // Rotary embedding on the first `rotaryDim` entries of one head, in the split-half layout
 // (entry i pairs with entry i + rotaryDim/2), for position `position`.
@@ -18,9 +22,10 @@ void applyRotary(float* head, int rotaryDim, int position, float theta);
 
 // Causal attention of `queryCount` new queries against `positionCount` cached positions.
 // queries [queryCount][heads][headDim]; keys/values [positions][kvHeads][headDim]; the query at
-// index t sees positions 0 .. firstPosition + t. out [queryCount][heads][headDim].
+// index t sees positions 0 .. firstPosition + t (only the last `window` of them when `window` > 0,
+// for sliding-window layers). out [queryCount][heads][headDim].
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
-                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool);
+                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window = 0);
 
 // In place softmax over `n` values.
 void softmax(float* values, int n);

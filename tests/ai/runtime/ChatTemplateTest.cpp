@@ -1,6 +1,7 @@
-// The chat template renderer: the Qwen template on typical conversations (table of cases),
-// the Jinja features templates lean on, and errors with their line.
+// The chat template renderer: the Qwen and Gemma templates on typical conversations (tables of
+// cases), the Jinja features templates lean on, and errors with their line.
 
+#include "GemmaTemplate.h"
 #include "QwenTemplate.h"
 
 #include "ai/runtime/ChatTemplate.h"
@@ -60,6 +61,38 @@ TEST(ChatTemplate, RendersQwenConversations) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(chatTemplate.render(c.messages, c.options), c.expected);
+    }
+}
+
+TEST(ChatTemplate, RendersGemmaConversations) {
+    struct Case {
+        const char* name;
+        std::vector<ChatMessage> messages;
+        bool addGenerationPrompt;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"user only", {{"user", "  Hi  "}}, true, "<bos><start_of_turn>user\nHi<end_of_turn>\n<start_of_turn>model\n"},
+        {"system folded into the first user turn, assistant as model",
+         {{"system", "Be brief."}, {"user", "Hi"}, {"assistant", "Hello."}, {"user", "Bye"}},
+         false,
+         "<bos><start_of_turn>user\nBe brief.\n\nHi<end_of_turn>\n<start_of_turn>model\nHello.<end_of_turn>\n"
+         "<start_of_turn>user\nBye<end_of_turn>\n"},
+    };
+    ChatTemplate chatTemplate(gemmaChatTemplate());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatTemplateOptions options;
+        options.addGenerationPrompt = c.addGenerationPrompt;
+        options.bosToken = "<bos>";
+        EXPECT_EQ(chatTemplate.render(c.messages, options), c.expected);
+    }
+    try {
+        chatTemplate.render({{"user", "a"}, {"user", "b"}});
+        FAIL() << "no error";
+    } catch (const EngineError& error) {
+        EXPECT_EQ(error.kind(), EngineError::Kind::templateError);
+        EXPECT_NE(std::string(error.what()).find("Conversation roles must alternate"), std::string::npos) << error.what();
     }
 }
 

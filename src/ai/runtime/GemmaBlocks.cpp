@@ -1,0 +1,235 @@
+#include "ai/runtime/GemmaBlocks.h"
+
+#include "ai/runtime/EngineError.h"
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/ModelConfig.h"
+#include "ai/runtime/Ops.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tanvo::runtime {
+
+void failUnsupported(const std::string& modelName, const ModelConfig& config, const std::string& feature) {
+    throw EngineError(EngineError::Kind::unsupported,
+                      "The " + modelName + " model in " + config.path() + " uses " + feature + ", which the engine does not run");
+}
+
+GemmaLayerPlan readGemmaLayerPlan(const ModelConfig& config, int layerCount, int slidingPattern) {
+    GemmaLayerPlan plan;
+    plan.sliding.resize(std::size_t(layerCount));
+    auto types = config.text().find("layer_types");
+    if (types != config.text().end() && types->is_array()) {
+        if (int(types->size()) != layerCount) config.fail("\"layer_types\" does not list every layer");
+        for (int i = 0; i < layerCount; ++i) {
+            const auto& type = (*types)[std::size_t(i)];
+            if (!type.is_string()) config.fail("\"layer_types\" holds a value that is not text");
+            const std::string text = type.get<std::string>();
+            if (text != "sliding_attention" && text != "full_attention")
+                config.fail("\"layer_types\" holds the unknown layer type \"" + text + "\"");
+            plan.sliding[std::size_t(i)] = text == "sliding_attention";
+        }
+    } else {
+        if (slidingPattern <= 0) config.fail("\"sliding_window_pattern\" must be positive");
+        for (int i = 0; i < layerCount; ++i) plan.sliding[std::size_t(i)] = (i + 1) % slidingPattern != 0;
+    }
+    const int shared = config.intOr("num_kv_shared_layers", 0);
+    if (shared >= layerCount) config.fail("\"num_kv_shared_layers\" leaves no layer with its own cache");
+    plan.firstSharedLayer = layerCount - shared;
+    plan.cacheSource.resize(std::size_t(layerCount));
+    for (int i = 0; i < layerCount; ++i) {
+        plan.cacheSource[std::size_t(i)] = i;
+        if (i < plan.firstSharedLayer) continue;
+        // The last layer of the same kind that keeps its own cache.
+        int source = -1;
+        for (int j = plan.firstSharedLayer - 1; j >= 0; --j)
+            if (plan.sliding[std::size_t(j)] == plan.sliding[std::size_t(i)]) {
+                source = j;
+                break;
+            }
+        if (source < 0) config.fail("a layer that shares its cache has no earlier layer of its kind to share with");
+        plan.cacheSource[std::size_t(i)] = source;
+    }
+    return plan;
+}
+
+RotaryTable readGemmaRotary(const ModelConfig& config, const char* layerType, int headDim, double fallbackTheta,
+                            const std::string& modelName) {
+    double theta = fallbackTheta;
+    double partial = 1.0;
+    std::string type = "default";
+    auto rope = config.text().find("rope_parameters");
+    if (rope != config.text().end() && rope->is_object()) {
+        auto entry = rope->find(layerType);
+        const bool keyed = entry != rope->end() && entry->is_object();
+        const nlohmann::json& settings = keyed ? *entry : *rope;
+        const char* thetaKey = !keyed && std::string(layerType) == "sliding_attention" && settings.contains("rope_local_base_freq")
+                                   ? "rope_local_base_freq"
+                                   : "rope_theta";
+        if (auto it = settings.find(thetaKey); it != settings.end() && it->is_number()) theta = it->get<double>();
+        if (auto it = settings.find("partial_rotary_factor"); it != settings.end() && it->is_number())
+            partial = it->get<double>();
+        if (auto it = settings.find("rope_type"); it != settings.end() && it->is_string()) type = it->get<std::string>();
+    }
+    if (auto scaling = config.text().find("rope_scaling"); scaling != config.text().end() && scaling->is_object())
+        if (auto it = scaling->find("rope_type"); it != scaling->end() && it->is_string() && it->get<std::string>() != "default")
+            failUnsupported(modelName, config, "the rotary scaling \"" + it->get<std::string>() + "\"");
+    if (type != "default" && type != "proportional")
+        failUnsupported(modelName, config, "the rotary scaling \"" + type + "\"");
+    if (theta <= 0) config.fail("\"rope_theta\" must be positive");
+    const int rotaryDim = int(headDim * partial) / 2 * 2;
+    if (rotaryDim <= 0 || rotaryDim > headDim) config.fail("the rotary dimension does not fit the head size");
+    return RotaryTable(headDim, rotaryDim, theta, type == "proportional");
+}
+
+std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,
+                             const std::string& probe) {
+    for (const auto& candidate : candidates)
+        if (weights.contains(candidate + probe)) return candidate;
+    throw EngineError(EngineError::Kind::invalidModel,
+                      "Missing tensor \"" + candidates.front() + probe + "\" in the model weights");
+}
+
+void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) {
+    embedding = weights.matrix(prefix + "embed_tokens_per_layer", vocabulary, layers * dim);
+    projection = weights.matrix(prefix + "per_layer_model_projection", layers * dim, hidden);
+    norm = weights.floats(prefix + "per_layer_projection_norm.weight", {dim});
+}
+
+void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int count, float* out, ThreadPool& pool) const {
+    const auto& k = kernels();
+    const std::size_t width = std::size_t(layers) * dim;
+    matmul(projection, embedded, count, out, pool);
+    const float projectionScale = 1.0f / std::sqrt(float(hidden));
+    const float tokenScale = std::sqrt(float(dim));
+    const float mix = 1.0f / std::sqrt(2.0f);
+    std::vector<float> own(width);
+    for (int t = 0; t < count; ++t) {
+        float* row = out + std::size_t(t) * width;
+        if (tokens[t] < vocabulary) embedding.copyRow(tokens[t], own.data());
+        else if (outOfRangeTakesFirstRow) embedding.copyRow(0, own.data());
+        else std::fill(own.begin(), own.end(), 0.0f);
+        for (int l = 0; l < layers; ++l) {
+            float* slice = row + std::size_t(l) * dim;
+            for (int j = 0; j < dim; ++j) slice[j] *= projectionScale;
+            k.rmsNorm(slice, norm.data(), epsilon, dim, slice);
+            const float* token = own.data() + std::size_t(l) * dim;
+            for (int j = 0; j < dim; ++j) slice[j] = (slice[j] + token[j] * tokenScale) * mix;
+        }
+    }
+}
+
+void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
+    gate = weights.matrix(prefix + "per_layer_input_gate", dim, hidden);
+    projection = weights.matrix(prefix + "per_layer_projection", hidden, dim);
+    norm = weights.floats(prefix + "post_per_layer_input_norm.weight", {hidden});
+}
+
+void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inputStride, int count, float* out,
+                            ThreadPool& pool) const {
+    const auto& k = kernels();
+    std::vector<float> gated(std::size_t(count) * dim);
+    matmul(gate, x, count, gated.data(), pool);
+    for (int t = 0; t < count; ++t) {
+        float* g = gated.data() + std::size_t(t) * dim;
+        const float* slice = input + std::size_t(t) * inputStride;
+        for (int j = 0; j < dim; ++j) g[j] = geluTanh(g[j]) * slice[j];
+    }
+    matmul(projection, gated.data(), count, out, pool);
+    for (int t = 0; t < count; ++t) {
+        float* row = out + std::size_t(t) * hidden;
+        k.rmsNorm(row, norm.data(), epsilon, hidden, row);
+    }
+}
+
+void GemmaAttention::load(WeightStore& weights, const std::string& prefix, int hiddenSize) {
+    query = weights.matrix(prefix + "q_proj", heads * headDim, hiddenSize);
+    output = weights.matrix(prefix + "o_proj", hiddenSize, heads * headDim);
+    queryNorm = weights.floats(prefix + "q_norm.weight", {headDim});
+    if (!ownsCache) return;
+    key = weights.matrix(prefix + "k_proj", kvHeads * headDim, hiddenSize);
+    if (!valuesFromKeys) value = weights.matrix(prefix + "v_proj", kvHeads * headDim, hiddenSize);
+    keyNorm = weights.floats(prefix + "k_norm.weight", {headDim});
+}
+
+std::size_t GemmaAttention::byteCount() const {
+    return query.byteCount() + key.byteCount() + value.byteCount() + output.byteCount() +
+           (queryNorm.size() + keyNorm.size()) * sizeof(float);
+}
+
+std::size_t GemmaAttention::cacheBytesPerPosition() const {
+    return ownsCache && window == 0 ? 2 * std::size_t(kvHeads) * headDim * sizeof(float) : 0;
+}
+
+std::size_t GemmaAttention::cacheFixedBytes() const {
+    constexpr std::size_t promptBatch = 512;
+    return ownsCache && window > 0 ? 2 * (2 * std::size_t(window) + promptBatch) * kvHeads * headDim * sizeof(float) : 0;
+}
+
+void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const {
+    const auto& k = kernels();
+    const int first = state.position;
+    const int queryWidth = heads * headDim, kvWidth = kvHeads * headDim;
+    AttentionCache& cache = state.attention[std::size_t(cacheLayer)];
+    std::vector<float> queries(std::size_t(count) * queryWidth);
+    if (ownsCache) {
+        if (window > 0) {
+            // A sliding layer keeps only the rows a query can still see: when the buffer is full,
+            // the last window - 1 rows move to its start.
+            int kept = first - cache.base;
+            const std::size_t allocated = cache.keys.size() / std::size_t(kvWidth);
+            if (std::size_t(kept + count) > allocated && kept > window - 1) {
+                const int shift = kept - (window - 1);
+                const std::size_t moved = std::size_t(window - 1) * kvWidth;
+                std::memmove(cache.keys.data(), cache.keys.data() + std::size_t(shift) * kvWidth, moved * sizeof(float));
+                std::memmove(cache.values.data(), cache.values.data() + std::size_t(shift) * kvWidth, moved * sizeof(float));
+                cache.base += shift;
+                kept = window - 1;
+            }
+            const std::size_t needed = std::size_t(kept + count);
+            if (needed > allocated) {
+                const std::size_t rows = std::max(needed, std::size_t(2 * window + count));
+                cache.keys.resize(rows * kvWidth);
+                cache.values.resize(rows * kvWidth);
+            }
+        } else {
+            cache.reserve(first + count, state.maxPositions);
+        }
+    }
+    const int stored = first - cache.base;  // row of the first new position
+    if (ownsCache) {
+        float* keys = cache.keys.data() + std::size_t(stored) * kvWidth;
+        float* values = cache.values.data() + std::size_t(stored) * kvWidth;
+        if (valuesFromKeys) {
+            matmul({{&query, queries.data()}, {&key, keys}}, input, count, pool);
+            std::copy(keys, keys + std::size_t(count) * kvWidth, values);
+        } else {
+            matmul({{&query, queries.data()}, {&key, keys}, {&value, values}}, input, count, pool);
+        }
+        for (int t = 0; t < count; ++t)
+            for (int head = 0; head < kvHeads; ++head) {
+                float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                float* value = values + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
+                rotary->apply(key, first + t);
+                k.rmsNorm(value, nullptr, epsilon, headDim, value);
+            }
+    } else {
+        matmul(query, input, count, queries.data(), pool);
+    }
+    for (int t = 0; t < count; ++t) {
+        float* q = queries.data() + std::size_t(t) * queryWidth;
+        for (int head = 0; head < heads; ++head)
+            k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
+        rotary->apply(q, heads, headDim, first + t);
+    }
+    std::vector<float> attended(queries.size());
+    causalAttention(queries.data(), count, stored, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
+                    attended.data(), pool, window);
+    matmul(output, attended.data(), count, out, pool);
+}
+
+}  // namespace tanvo::runtime

@@ -1,0 +1,73 @@
+#pragma once
+
+// Checks every model family's tests share: the engine's logits against a family's reference
+// forward, and incremental decoding with the cache against one pass over the whole sequence.
+
+#include "ai/runtime/Engine.h"
+#include "ai/runtime/LanguageModel.h"
+#include "ai/runtime/ModelConfig.h"
+#include "ai/runtime/ThreadPool.h"
+#include "ai/runtime/WeightStore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace tanvo::runtime::test {
+
+// The engine works in float with its own summation order (the reference partly in double), and
+// steps of one or two tokens requantize their input for the quantized kernels.
+constexpr float familyLogitTolerance = 3e-3f;
+
+inline float largestLogitDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    float worst = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+    return worst;
+}
+
+// The model in `folder` evaluated through the engine's public surface matches `expected` (the
+// reference's logits of every position of `tokens`) at the last position and after one token.
+inline void expectMatchesReference(const std::filesystem::path& folder, const std::vector<int>& tokens,
+                                   const std::vector<std::vector<float>>& expected, int threads) {
+    LoadParams params;
+    params.threadCount = threads;
+    auto model = Model::load(folder.string(), params);
+    EXPECT_LT(largestLogitDifference(model->evaluate(tokens), expected.back()), familyLogitTolerance);
+    EXPECT_LT(largestLogitDifference(model->evaluate({tokens.front()}), expected.front()), familyLogitTolerance);
+}
+
+// Feeding `tokens` in chunks of 1, 3 and 7 through the cache gives the logits of one pass.
+inline void expectIncrementalEqualsWhole(const std::filesystem::path& folder, const std::vector<int>& tokens) {
+    ModelConfig config = ModelConfig::load((folder / "config.json").string());
+    auto weights = WeightStore::open(folder.string());
+    const ModelFamily* family = findModelFamily(config.modelType());
+    ASSERT_NE(family, nullptr);
+    auto model = family->load(config, *weights);
+    ThreadPool pool(4);
+    const int vocabulary = model->vocabularySize();
+    const int count = int(tokens.size());
+    auto whole = model->newState(64);
+    std::vector<float> all(std::size_t(count) * vocabulary);
+    model->forward(tokens.data(), count, *whole, all.data(), true, pool);
+    for (int chunk : {1, 3, 7}) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+        auto state = model->newState(64);
+        std::vector<float> logits(std::size_t(vocabulary) * chunk);
+        for (int begin = 0; begin < count; begin += chunk) {
+            const int n = std::min(chunk, count - begin);
+            model->forward(tokens.data() + begin, n, *state, logits.data(), true, pool);
+            for (int t = 0; t < n; ++t) {
+                std::vector<float> got(logits.begin() + std::ptrdiff_t(t) * vocabulary, logits.begin() + std::ptrdiff_t(t + 1) * vocabulary);
+                std::vector<float> want(all.begin() + std::ptrdiff_t(begin + t) * vocabulary, all.begin() + std::ptrdiff_t(begin + t + 1) * vocabulary);
+                ASSERT_LT(largestLogitDifference(got, want), familyLogitTolerance) << "position " << begin + t;
+            }
+        }
+        EXPECT_EQ(state->position, count);
+    }
+}
+
+}  // namespace tanvo::runtime::test
