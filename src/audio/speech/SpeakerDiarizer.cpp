@@ -96,10 +96,15 @@ Diarization diarizeSpeakers(const std::vector<float>& samples, const Diarization
     result.embeddingSeconds = secondsSince(clock);
 
     clock = std::chrono::steady_clock::now();
+    // Long windows shape the clusters; short ones (and all of them when there are no long ones)
+    // are then given to the nearest speaker.
     std::vector<std::vector<float>> embeddings;
     std::vector<std::size_t> embedded;
+    bool anyLong = false;
+    for (const auto& window : windows)
+        anyLong = anyLong || (window.embedding && window.end - window.start >= options.minimumClusteringSeconds);
     for (std::size_t i = 0; i < windows.size(); ++i)
-        if (windows[i].embedding) {
+        if (windows[i].embedding && (!anyLong || windows[i].end - windows[i].start >= options.minimumClusteringSeconds)) {
             embeddings.push_back(*windows[i].embedding);
             embedded.push_back(i);
         }
@@ -110,19 +115,6 @@ Diarization diarizeSpeakers(const std::vector<float>& samples, const Diarization
     const std::vector<int> labels = clusterEmbeddings(embeddings, options.clustering);
     for (std::size_t k = 0; k < embedded.size(); ++k)
         windows[embedded[k]].speaker = labels[k];
-    // A window too quiet for an embedding takes the speaker of the nearest embedded window.
-    for (auto& window : windows) {
-        if (window.speaker >= 0)
-            continue;
-        double best = std::numeric_limits<double>::infinity();
-        for (std::size_t k : embedded) {
-            const double distance = std::abs((windows[k].start + windows[k].end) - (window.start + window.end));
-            if (distance < best) {
-                best = distance;
-                window.speaker = windows[k].speaker;
-            }
-        }
-    }
 
     const int speakers = 1 + *std::max_element(labels.begin(), labels.end());
     const std::size_t dimension = embeddings.front().size();
@@ -137,6 +129,34 @@ Diarization diarizeSpeakers(const std::vector<float>& samples, const Diarization
         if (norm > 0)
             for (float& v : centroid)
                 v = float(v / std::sqrt(norm));
+    }
+
+    for (auto& window : windows) {
+        if (window.speaker >= 0 || !window.embedding)
+            continue;
+        float best = std::numeric_limits<float>::infinity();
+        for (int s = 0; s < speakers; ++s) {
+            const float distance = cosineDistance(*window.embedding, result.speakerEmbeddings[std::size_t(s)]);
+            if (std::isfinite(distance) && distance < best) {
+                best = distance;
+                window.speaker = s;
+            }
+        }
+    }
+    // A window too quiet for an embedding takes the speaker of the nearest window in time.
+    for (auto& window : windows) {
+        if (window.speaker >= 0)
+            continue;
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto& other : windows) {
+            if (other.speaker < 0 || !other.embedding)
+                continue;
+            const double distance = std::abs((other.start + other.end) - (window.start + window.end));
+            if (distance < best) {
+                best = distance;
+                window.speaker = other.speaker;
+            }
+        }
     }
 
     // Each moment of a region belongs to the window whose centre is nearest; runs of one speaker

@@ -15,6 +15,9 @@ struct DiarizationOptions {
     double windowSeconds = 1.5;
     double hopSeconds = 0.75;
     ClusteringOptions clustering;
+    // Windows shorter than this (short regions) are too noisy to shape the clusters: they join
+    // the speaker whose mean embedding is nearest once the longer windows are clustered.
+    double minimumClusteringSeconds = 1.0;
     // Segment boundaries fall on this grid (seconds); 0 = no grid.
     double frameSeconds = 0;
     // A run of one speaker shorter than this inside a region is given to its neighbour.

@@ -54,7 +54,12 @@ std::vector<SpeechRegion> findSpeechRegions(const std::vector<float>& samples, c
     std::vector<double> sorted = levels;
     const std::size_t percentile = sorted.size() / 10;
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(percentile), sorted.end());
-    const double threshold = std::max(sorted[percentile] + options.aboveFloorDecibels, options.absoluteFloorDecibels);
+    // A recording that is nearly all speech has no quiet frames to learn the floor from: the
+    // threshold then stays a fixed distance under the loudest frame.
+    const double loudest = *std::max_element(levels.begin(), levels.end());
+    const double threshold = std::max(std::min(sorted[percentile] + options.aboveFloorDecibels,
+                                               loudest - options.belowPeakDecibels),
+                                      options.absoluteFloorDecibels);
 
     const double frameSeconds = double(frameLength) / sampleRate;
     const auto minimumSilence = std::size_t(std::ceil(options.minimumSilenceSeconds / frameSeconds));

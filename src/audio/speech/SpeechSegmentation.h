@@ -14,10 +14,11 @@ struct SpeechRegion {
 
 struct SegmentationOptions {
     // Analysis frames of 30 ms; a frame is speech when its level is at least `aboveFloorDecibels`
-    // over the recording's noise floor (its 10th-percentile frame level) and above
-    // `absoluteFloorDecibels` of full scale.
+    // over the recording's noise floor (its 10th-percentile frame level), or at most
+    // `belowPeakDecibels` under its loudest frame, and above `absoluteFloorDecibels` of full scale.
     double frameSeconds = 0.03;
     double aboveFloorDecibels = 12.0;
+    double belowPeakDecibels = 30.0;
     double absoluteFloorDecibels = -50.0;
     // Pauses shorter than this stay inside a region; regions shorter than `minimumSpeechSeconds`
     // (after joining) are dropped as clicks.
