@@ -222,7 +222,7 @@ private:
     QCoro::Task<void> prepareSortformerNow(DiarizationModel model);
     QCoro::Task<DiarizationResult> runDiarizer(QString path, speech::DiarizationOptions options, bool clustering);
     QCoro::Task<std::optional<speech::BatchRecognition>> recognizeChannels(
-        const std::optional<QString>& micPath, const std::optional<QString>& systemPath, const QString& logPrefix,
+        std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
         std::optional<speech::BatchRecognition>& micResult, bool& systemUsable);
     static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                      const std::optional<speech::BatchRecognition>& systemResult);

@@ -366,7 +366,7 @@ QString VoxwellService::plainChannelTexts(const std::optional<speech::BatchRecog
 // Steps shared by both channel modes: prepare, examine the files, recognize the usable ones one
 // after the other. Returns the system result; the microphone result goes to `micResult`.
 QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeChannels(
-    const std::optional<QString>& micPath, const std::optional<QString>& systemPath, const QString& logPrefix,
+    std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
     std::optional<speech::BatchRecognition>& micResult, bool& systemUsable)
 {
     setTranscribing(true);
