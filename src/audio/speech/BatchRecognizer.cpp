@@ -18,6 +18,7 @@ SpeechDecoder::Options batchOptions()
     SpeechDecoder::Options options;
     // Word times must follow the recording, pauses included.
     options.silenceFrames = SpeechDecoder::SilenceFrames::kept;
+    options.search = SpeechDecoder::Search::firstPass;
     return options;
 }
 

@@ -3,6 +3,7 @@
 // entry point of the speech service. Checks the speakers and their order, the words (word error
 // rate against the script), the stage texts, the skipped channels and the voice check.
 
+#include "AwaitValue.h"
 #include "MeetingScripts.h"
 
 #include "audio/AudioFiles.h"
