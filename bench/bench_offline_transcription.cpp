@@ -4,7 +4,10 @@
 // as capture writes them. Then, with every core:
 //  1. the combo mode (both channel files recognized, the system file diarized, turns woven);
 //  2. the file mode (the merged file recognized and diarized with the clustering preset).
-// For each: wall-clock seconds and the real-time factor (audio seconds ÷ wall seconds).
+// For each: wall-clock seconds, the real-time factor (audio seconds ÷ wall seconds), and the
+// process CPU seconds per audio second, with the factor all cores would give at that cost on an
+// otherwise idle machine (threads ÷ CPU per audio second; the wall figure drops when other work
+// shares the cores).
 // Usage: bench_offline_transcription [minutes, default 10] [threads, default all]
 
 #include "audio/offline/OfflineMeeting.h"
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +60,14 @@ std::vector<test::MeetingTurn> script(double seconds)
     return turns;
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 template <typename T>
 T run(QCoro::Task<T> task)
 {
@@ -81,23 +94,29 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    double cpu = cpuSeconds();
     const QString combo = run(service.transcribeChannelsWithRemoteDiarization(
         folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt));
     const double comboSeconds = double(clock.nsecsElapsed()) / 1e9;
+    const double comboCpu = (cpuSeconds() - cpu) / audioSeconds;
     const double comboWer = test::wordErrorRate(meeting.script(), test::transcriptWords(combo));
 
     clock.restart();
+    cpu = cpuSeconds();
     const FileTranscriptionResult file = run(service.transcribeFile(folder.filePath(QStringLiteral("merged.m4a")),
                                                                     DiarizationModel::pyannote));
     const double fileSeconds = double(clock.nsecsElapsed()) / 1e9;
+    const double fileCpu = (cpuSeconds() - cpu) / audioSeconds;
     std::vector<test::LabelledSpan> spans;
     for (const auto& segment : file.speakerSegments)
         spans.push_back({segment.speakerId.toStdString(), segment.startTimeSeconds, segment.endTimeSeconds});
 
-    std::printf("combo mode (two channels + remote diarization): %.2f s wall, %.1fx real time, WER %.3f\n",
-                comboSeconds, audioSeconds / comboSeconds, comboWer);
-    std::printf("file mode (merged file + clustering diarization): %.2f s wall, %.1fx real time, WER %.3f, DER %.3f\n",
-                fileSeconds, audioSeconds / fileSeconds,
+    std::printf("combo mode (two channels + remote diarization): %.2f s wall, %.1fx real time, "
+                "%.3f CPU s per audio s (%.1fx on %u idle cores), WER %.3f\n",
+                comboSeconds, audioSeconds / comboSeconds, comboCpu, threads / comboCpu, threads, comboWer);
+    std::printf("file mode (merged file + clustering diarization): %.2f s wall, %.1fx real time, "
+                "%.3f CPU s per audio s (%.1fx on %u idle cores), WER %.3f, DER %.3f\n",
+                fileSeconds, audioSeconds / fileSeconds, fileCpu, threads / fileCpu, threads,
                 test::wordErrorRate(meeting.script(), test::transcriptWords(file.transcriptText)),
                 test::diarizationErrorRate(meeting.turns, spans));
     return 0;
