@@ -42,6 +42,17 @@ void spin(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until `condition` holds or `milliseconds` pass; whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, int milliseconds = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
 }  // namespace
 
 TEST(RecordingPlayback, FormatTime)
@@ -64,7 +75,6 @@ TEST(RecordingPlayback, PlaysToTheEndAndKeepsTheLength)
     LogCapture log;
     int finished = 0;
     service.onPlaybackFinished = [&] { ++finished; };
-    QSignalSpy playing(&service, &AudioRecorderService::isPlayingChanged);
 
     service.play(recordingBytes(1.2));
     EXPECT_TRUE(service.isPlaying());
@@ -72,7 +82,7 @@ TEST(RecordingPlayback, PlaysToTheEndAndKeepsTheLength)
     EXPECT_NEAR(service.playbackDuration(), 1.2, 0.01);
     EXPECT_TRUE(log.contains(QStringLiteral("🔊 Started playback")));
 
-    ASSERT_TRUE(playing.wait(10000) || !service.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return !service.isPlaying(); }, 15000));
     EXPECT_FALSE(service.isPlaying());
     EXPECT_FALSE(service.isPaused());
     EXPECT_EQ(service.playbackProgress(), 0);
@@ -85,9 +95,8 @@ TEST(RecordingPlayback, PlaysToTheEndAndKeepsTheLength)
 TEST(RecordingPlayback, PauseHoldsThePositionAndResumeMovesIt)
 {
     AudioRecorderService service;
-    service.play(recordingBytes(4.0));
-    spin(600);
-    EXPECT_GT(service.playbackProgress(), 0.1);
+    service.play(recordingBytes(6.0));
+    ASSERT_TRUE(waitUntil([&] { return service.playbackProgress() > 0.1; }));
 
     service.pause();
     EXPECT_TRUE(service.isPlaying());
@@ -99,17 +108,16 @@ TEST(RecordingPlayback, PauseHoldsThePositionAndResumeMovesIt)
 
     service.resume();
     EXPECT_FALSE(service.isPaused());
-    spin(500);
-    EXPECT_GT(service.playbackProgress(), held);
+    EXPECT_TRUE(waitUntil([&] { return service.playbackProgress() > held; }));
 
     service.seek(3.0);
     EXPECT_EQ(service.playbackProgress(), 3.0);
-    spin(300);
-    EXPECT_GE(service.playbackProgress(), 2.9);
+    // The player goes on from the new position.
+    EXPECT_TRUE(waitUntil([&] { return service.playbackProgress() > 3.05; }));
     service.stopPlayback();
     EXPECT_FALSE(service.isPlaying());
     EXPECT_EQ(service.playbackProgress(), 0);
-    EXPECT_NEAR(service.playbackDuration(), 4.0, 0.01);
+    EXPECT_NEAR(service.playbackDuration(), 6.0, 0.01);
 }
 
 TEST(RecordingPlayback, NewPlaybackReplacesTheOldOne)
