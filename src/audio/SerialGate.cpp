@@ -16,7 +16,8 @@ QCoro::Task<void> SerialGate::acquire()
 void SerialGate::release()
 {
     m_busy = false;
-    emit released();
+    // Waiters wake from the event loop, not inside the releasing coroutine's clean-up.
+    QMetaObject::invokeMethod(this, [this] { emit released(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tanvo
