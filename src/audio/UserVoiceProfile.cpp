@@ -1,6 +1,7 @@
 #include "audio/UserVoiceProfile.h"
 
-#include "audio/speech/SpeakerEmbedding.h"
+#include "audio/VoxwellService.h"
+
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
@@ -10,10 +11,8 @@
 #include <QSaveFile>
 #include <QLocale>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cstring>
@@ -116,11 +115,9 @@ QCoro::Task<void> UserVoiceProfile::enroll(std::vector<float> samples)
         if (m_extractor) {
             embedding = co_await m_extractor(std::move(samples));
         } else {
-            // The embedding is pure and never throws, so a plain future carries its result.
-            QFuture<std::vector<float>> future = QtConcurrent::run([input = std::move(samples)] {
-                return speech::speakerEmbedding(input).value_or(std::vector<float>{});
-            });
-            embedding = co_await future;
+            // The speech service prepares its diarizer when needed and embeds off the main thread.
+            auto extraction = VoxwellService::shared().extractSpeakerEmbedding(std::move(samples));
+            embedding = co_await extraction;
         }
     } catch (const DomainError& error) {
         setLastError(QStringLiteral("Failed to extract voice embedding: ") + error.description());

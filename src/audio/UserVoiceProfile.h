@@ -31,7 +31,7 @@ public:
     const std::optional<QString>& lastError() const { return m_lastError; }
 
     // Computes a speaker embedding of 16 kHz mono samples (empty when none could be made); may
-    // throw. The default runs the speech layer's embedding away from the main thread.
+    // throw. The default is VoxwellService::shared().extractSpeakerEmbedding.
     using EmbeddingExtractor = std::function<QCoro::Task<std::vector<float>>(std::vector<float>)>;
     void setEmbeddingExtractor(EmbeddingExtractor extractor) { m_extractor = std::move(extractor); }
 

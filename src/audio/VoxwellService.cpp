@@ -1,12 +1,22 @@
 #include "audio/VoxwellService.h"
 
+#include "audio/AudioFiles.h"
+#include "audio/OffMainThread.h"
+#include "audio/speech/AudioConversion.h"
+#include "audio/speech/SpeakerEmbedding.h"
 #include "audio/speech/SpeechError.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include <qcoro/qcorofuture.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUuid>
 
 namespace tanvo {
 namespace {
@@ -16,7 +26,70 @@ DomainError toDomainError(const speech::SpeechError& error)
     return DomainError(QStringLiteral("VoxwellError"), int(error.code()), QString::fromStdString(error.what()));
 }
 
+void logVoxwell(const QString& message)
+{
+    Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), message);
+}
+
+// The clustering preset (the batch diarizer's configuration): threshold 0.65, speech of at least
+// 0.5 s, pauses of 0.3 s, any number of speakers.
+speech::DiarizationOptions clusteringPreset(unsigned threads)
+{
+    speech::DiarizationOptions options;
+    options.segmentation.minimumSpeechSeconds = 0.5;
+    options.segmentation.minimumSilenceSeconds = 0.3;
+    options.windowSeconds = 1.5;
+    options.hopSeconds = 0.75;
+    options.clustering.threshold = 0.65f;
+    options.threads = threads;
+    return options;
+}
+
+// An end-to-end preset on the same diarizer: at most four speakers, segment edges on the 80 ms
+// frame grid, and embedding windows that follow the preset's latency (the low-latency presets
+// decide on short windows, the high-context presets on longer ones).
+speech::DiarizationOptions sortformerPreset(const SortformerConfig& config, unsigned threads)
+{
+    speech::DiarizationOptions options = clusteringPreset(threads);
+    options.clustering.maximumClusters = SortformerConfig::maxSpeakers;
+    options.frameSeconds = SortformerConfig::frameMilliseconds / 1000.0;
+    const double latency = config.latencyFrames() * options.frameSeconds;
+    options.windowSeconds = std::clamp(latency, 1.5, 2.5);
+    options.hopSeconds = std::max(options.frameSeconds, std::min(options.windowSeconds / 2,
+                                                                 config.chunkFrames * options.frameSeconds));
+    return options;
+}
+
 }  // namespace
+
+namespace VoxwellError {
+namespace {
+DomainError make(int code, const QString& text)
+{
+    return DomainError(QStringLiteral("VoxwellError"), code, text);
+}
+}  // namespace
+DomainError processingFailed(const QString& message)
+{
+    return make(processingFailedCode, QStringLiteral("Diarization failed: ") + message);
+}
+DomainError notInitialized()
+{
+    return make(notInitializedCode, QStringLiteral("Voxwell not initialized. Call prepareModels() first."));
+}
+DomainError modelDownloadFailed()
+{
+    return make(modelDownloadFailedCode, QStringLiteral("Failed to download speaker diarization models."));
+}
+DomainError audioConversionFailed()
+{
+    return make(audioConversionFailedCode, QStringLiteral("Failed to convert audio to required format."));
+}
+DomainError sortformerNotReady()
+{
+    return make(sortformerNotReadyCode, QStringLiteral("Sortformer model not downloaded. Please download it in Settings."));
+}
+}  // namespace VoxwellError
 
 VoxwellService::VoxwellService(QObject* parent)
     : QObject(parent), m_modelFolder(QString::fromStdString(speech::defaultSpeechModelFolder()))
@@ -75,6 +148,18 @@ QCoro::Task<void> VoxwellService::prepareStreamingASR()
 {
     if (m_isStreamingASRReady && m_streamingModelsLoadedVariant == streamingVariantName())
         co_return;
+    auto entering = m_streamingGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_streamingGate);
+    auto preparation = prepareStreamingASRNow();
+    co_await preparation;
+}
+
+QCoro::Task<void> VoxwellService::prepareStreamingASRNow()
+{
+    // A preparation that ran while this one waited may have done the work.
+    if (m_isStreamingASRReady && m_streamingModelsLoadedVariant == streamingVariantName())
+        co_return;
     setStreamingASRDownloading(true);
     setStreamingASRDownloadProgress(0);
     setErrorMessage({});
@@ -104,7 +189,18 @@ QCoro::Task<void> VoxwellService::prepareStreamingASR()
 
 QCoro::Task<void> VoxwellService::prepareASR()
 {
-    if (m_isASRReady && m_asrModels)
+    if (m_isASRReady && m_asrManager)
+        co_return;
+    auto entering = m_asrGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_asrGate);
+    auto preparation = prepareASRNow();
+    co_await preparation;
+}
+
+QCoro::Task<void> VoxwellService::prepareASRNow()
+{
+    if (m_isASRReady && m_asrManager)
         co_return;
     setASRDownloading(true);
     setASRDownloadProgress(0);
@@ -115,12 +211,23 @@ QCoro::Task<void> VoxwellService::prepareASR()
     try {
         auto location = locateModel(&VoxwellService::setASRDownloadProgress);
         auto model = co_await location;
+        const unsigned threads = m_workerThreads;
+        // Loading the first decoder takes about a second: off the main thread.
+        auto creation = runOffMainThread([model, threads] {
+            try {
+                return std::make_shared<const speech::BatchRecognizer>(model, threads);
+            } catch (const speech::SpeechError& error) {
+                throw toDomainError(error);
+            }
+        });
+        auto recognizer = co_await creation;
         m_asrModels = std::move(model);
+        m_asrManager = std::move(recognizer);
     } catch (const DomainError& error) {
         failure = error;
     }
+    // The callers report a failed preparation in their own words: no log, no error message.
     if (failure) {
-        setErrorMessage(failure->description());
         setASRDownloading(false);
         throw *failure;
     }
@@ -159,8 +266,7 @@ QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::ma
     co_await pending4;
     auto model = m_asrModels;
     if (!model)
-        throw DomainError(QStringLiteral("VoxwellError"), int(speech::SpeechError::Code::notInitialized),
-                          QStringLiteral("Speech models are not initialized"));
+        throw VoxwellError::notInitialized();
     auto future = QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
         try {
             return {std::make_shared<speech::SlidingWindowRecognizer>(model), std::nullopt};
@@ -189,7 +295,233 @@ TANVO_SETTER(setASRDownloadProgress, m_asrDownloadProgress, asrDownloadProgressC
 TANVO_SETTER(setStreamingASRReady, m_isStreamingASRReady, isStreamingASRReadyChanged)
 TANVO_SETTER(setStreamingASRDownloading, m_isStreamingASRDownloading, isStreamingASRDownloadingChanged)
 TANVO_SETTER(setStreamingASRDownloadProgress, m_streamingASRDownloadProgress, streamingASRDownloadProgressChanged)
+TANVO_SETTER(setReady, m_isReady, isReadyChanged)
+TANVO_SETTER(setDownloading, m_isDownloading, isDownloadingChanged)
+TANVO_SETTER(setDownloadProgress, m_downloadProgress, downloadProgressChanged)
+TANVO_SETTER(setProcessingTimeSec, m_processingTimeSec, processingTimeSecChanged)
+TANVO_SETTER(setSortformerReady, m_isSortformerReady, isSortformerReadyChanged)
+TANVO_SETTER(setSortformerDownloading, m_isSortformerDownloading, isSortformerDownloadingChanged)
+TANVO_SETTER(setSortformerDownloadProgress, m_sortformerDownloadProgress, sortformerDownloadProgressChanged)
+TANVO_SETTER(setTranscribing, m_isTranscribing, isTranscribingChanged)
 #undef TANVO_SETTER
+
+void VoxwellService::setTranscribeStage(const QString& value)
+{
+    if (m_transcribeStage == value)
+        return;
+    m_transcribeStage = value;
+    emit transcribeStageChanged();
+}
+
+void VoxwellService::setLastResult(DiarizationResult result)
+{
+    // A result notifies on every assignment.
+    m_lastResult = std::move(result);
+    emit lastResultChanged();
+}
+
+void VoxwellService::endTranscription()
+{
+    setTranscribing(false);
+    setTranscribeStage({});
+}
+
+QCoro::Task<void> VoxwellService::prepareModels()
+{
+    if (m_isReady) {
+        logVoxwell(QStringLiteral("Models already ready"));
+        co_return;
+    }
+    auto entering = m_modelsGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_modelsGate);
+    if (m_isReady) {
+        logVoxwell(QStringLiteral("Models already ready"));
+        co_return;
+    }
+    setDownloading(true);
+    setErrorMessage({});
+    logVoxwell(QStringLiteral("Downloading models if needed..."));
+    // The speaker background is built into the speech layer: the diarizer is ready once it is
+    // configured.
+    m_diarizer = clusteringPreset(m_workerThreads);
+    setReady(true);
+    setDownloading(false);
+    setDownloadProgress(1.0);
+    logVoxwell(QStringLiteral("Models ready!"));
+}
+
+QCoro::Task<void> VoxwellService::prepareSortformer(DiarizationModel model)
+{
+    if (!DiarizationModels::sortformerConfig(model))
+        co_return;
+    auto entering = m_sortformerGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_sortformerGate);
+    auto preparation = prepareSortformerNow(model);
+    co_await preparation;
+}
+
+QCoro::Task<void> VoxwellService::prepareSortformerNow(DiarizationModel model)
+{
+    const auto config = DiarizationModels::sortformerConfig(model);
+    const QString name = DiarizationModels::displayName(model);
+    if (m_loadedSortformerVariant == model && m_isSortformerReady) {
+        logVoxwell(QStringLiteral("Sortformer ") + name + QStringLiteral(" already ready"));
+        co_return;
+    }
+    setSortformerDownloading(true);
+    setSortformerDownloadProgress(0);
+    setErrorMessage({});
+    logVoxwell(QStringLiteral("Downloading Sortformer ") + name + QStringLiteral("..."));
+    // Nothing is fetched: the preset configures the built-in diarizer and replaces the last one.
+    m_sortformerDiarizer = sortformerPreset(*config, m_workerThreads);
+    m_loadedSortformerVariant = model;
+    emit loadedSortformerVariantChanged();
+    setSortformerReady(true);
+    setSortformerDownloading(false);
+    setSortformerDownloadProgress(1.0);
+    logVoxwell(QStringLiteral("Sortformer ") + name + QStringLiteral(" ready!"));
+    co_return;
+}
+
+QCoro::Task<std::vector<float>> VoxwellService::extractSpeakerEmbedding(std::vector<float> samples)
+{
+    if (!m_isReady) {
+        auto preparation = prepareModels();
+        co_await preparation;
+    }
+    if (!m_diarizer)
+        throw VoxwellError::notInitialized();
+    auto work = runOffMainThread([samples = std::move(samples)] {
+        return speech::speakerEmbedding(samples).value_or(std::vector<float>{});
+    });
+    auto embedding = co_await work;
+    co_return embedding;
+}
+
+QCoro::Task<DiarizationResult> VoxwellService::diarizeFile(QString path, DiarizationModel model)
+{
+    if (model == DiarizationModel::pyannote) {
+        auto work = diarizeWithPyannote(path);
+        auto result = co_await work;
+        co_return result;
+    }
+    auto work = diarizeWithSortformer(path, model);
+    auto result = co_await work;
+    co_return result;
+}
+
+QCoro::Task<DiarizationResult> VoxwellService::runDiarizer(QString path, speech::DiarizationOptions options,
+                                                          bool clustering)
+{
+    auto work = runOffMainThread([path, options, clustering] {
+        const std::vector<float> samples = AudioFiles::readMonoSamples(path, speech::recognizerSampleRate);
+        if (clustering)
+            logVoxwell(QStringLiteral("Converted audio - ") + QString::number(samples.size()) +
+                       QStringLiteral(" samples (background thread)"));
+        const speech::Diarization diarization = speech::diarizeSpeakers(samples, options);
+        DiarizationResult result;
+        std::vector<QString> speakerNames;
+        for (std::size_t i = 0; i < diarization.speakerEmbeddings.size(); ++i)
+            speakerNames.push_back(QStringLiteral("Speaker_") + QString::number(i));
+        for (const auto& span : diarization.spans) {
+            DiarizedSpeakerSegment segment;
+            segment.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            segment.speakerId = speakerNames[std::size_t(span.speaker)];
+            if (clustering)
+                segment.embedding = diarization.speakerEmbeddings[std::size_t(span.speaker)];
+            segment.startTimeSeconds = float(span.start);
+            segment.endTimeSeconds = float(span.end);
+            segment.qualityScore = span.quality;
+            result.segments.push_back(std::move(segment));
+        }
+        if (clustering) {
+            QHash<QString, std::vector<float>> database;
+            for (std::size_t i = 0; i < speakerNames.size(); ++i)
+                database.insert(speakerNames[i], diarization.speakerEmbeddings[i]);
+            result.speakerDatabase = std::move(database);
+            result.timings = DiarizationTimings{diarization.segmentationSeconds, diarization.embeddingSeconds,
+                                                diarization.clusteringSeconds};
+        }
+        return result;
+    });
+    auto result = co_await work;
+    co_return result;
+}
+
+namespace {
+
+void logSegments(const QString& summary, const DiarizationResult& result, double seconds)
+{
+    logVoxwell(summary + QString::number(result.segments.size()) + QStringLiteral(" segments in ") +
+               QString::asprintf("%.1f", seconds) + QStringLiteral("s"));
+    for (const auto& segment : result.segments)
+        Log::writeLine(QStringLiteral("🎙️   ") + segment.speakerId + QStringLiteral(": ") +
+                       QString::asprintf("%.1f", double(segment.startTimeSeconds)) + QStringLiteral("s - ") +
+                       QString::asprintf("%.1f", double(segment.endTimeSeconds)) + QStringLiteral("s"));
+}
+
+}  // namespace
+
+QCoro::Task<DiarizationResult> VoxwellService::diarizeWithPyannote(QString path)
+{
+    if (!m_isReady) {
+        auto preparation = prepareModels();
+        co_await preparation;
+    }
+    if (!m_diarizer)
+        throw VoxwellError::notInitialized();
+    logVoxwell(QStringLiteral("Processing audio file with pyannote: ") + QFileInfo(path).fileName());
+    QElapsedTimer clock;
+    clock.start();
+    auto work = runDiarizer(path, *m_diarizer, true);
+    DiarizationResult result = co_await work;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    setProcessingTimeSec(seconds);
+    setLastResult(result);
+    logSegments(QStringLiteral("Found "), result, seconds);
+    co_return result;
+}
+
+QCoro::Task<DiarizationResult> VoxwellService::diarizeWithSortformer(QString path, DiarizationModel model)
+{
+    if (!(m_loadedSortformerVariant == model && m_isSortformerReady)) {
+        auto preparation = prepareSortformer(model);
+        co_await preparation;
+    }
+    if (!m_sortformerDiarizer)
+        throw VoxwellError::notInitialized();
+    logVoxwell(QStringLiteral("Processing audio file with ") + DiarizationModels::displayName(model) +
+               QStringLiteral(": ") + QFileInfo(path).fileName());
+    QElapsedTimer clock;
+    clock.start();
+    auto work = runDiarizer(path, *m_sortformerDiarizer, false);
+    DiarizationResult result = co_await work;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    setProcessingTimeSec(seconds);
+    setLastResult(result);
+    logSegments(QStringLiteral("Sortformer found "), result, seconds);
+    co_return result;
+}
+
+QCoro::Task<speech::BatchRecognition> VoxwellService::recognizeFile(QString path, AudioSource)
+{
+    auto recognizer = m_asrManager;
+    if (!recognizer)
+        throw VoxwellError::notInitialized();
+    // Each file is decoded afresh, so no state of one source carries into the other.
+    auto work = runOffMainThread([recognizer, path] {
+        const std::vector<float> samples = AudioFiles::readMonoSamples(path, speech::recognizerSampleRate);
+        try {
+            return recognizer->recognize(samples);
+        } catch (const speech::SpeechError& error) {
+            throw toDomainError(error);
+        }
+    });
+    auto result = co_await work;
+    co_return result;
+}
 
 void VoxwellService::setErrorMessage(const QString& value)
 {

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "audio/DiarizationModel.h"
+#include "audio/SerialGate.h"
+#include "audio/SpeechResults.h"
+#include "audio/speech/BatchRecognizer.h"
 #include "audio/speech/SlidingWindowRecognizer.h"
 #include "audio/speech/SpeechModel.h"
+#include "audio/speech/SpeakerDiarizer.h"
 #include "audio/speech/StreamingRecognizer.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -14,9 +20,24 @@
 
 namespace tanvo {
 
+class DomainError;
+
+// The service's errors: DomainError of domain "VoxwellError" with the user-facing text.
+namespace VoxwellError {
+enum Code { processingFailedCode = 10, notInitializedCode, modelDownloadFailedCode, audioConversionFailedCode, sortformerNotReadyCode };
+DomainError processingFailed(const QString& message);  // "Diarization failed: " + message
+DomainError notInitialized();
+DomainError modelDownloadFailed();
+DomainError audioConversionFailed();
+DomainError sortformerNotReady();
+}  // namespace VoxwellError
+
 // The application's gateway to the speech layer: prepares the installed recognition model (the
-// files are located and checked, never downloaded), publishes readiness and progress, and makes
-// the live recognizers. Lives on the main thread; model checks and decoder loading run on workers.
+// files are located and checked, never downloaded) and the diarizers, publishes readiness and
+// progress, makes the live recognizers, computes speaker embeddings, diarizes files and
+// transcribes recordings offline. Lives on the main thread; decoding, diarization and embeddings
+// run on workers. Preparations of one kind and batch transcriptions run one at a time: a
+// second request waits for the first (and finds a finished preparation ready).
 class VoxwellService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isASRReady READ isASRReady NOTIFY isASRReadyChanged)
@@ -26,6 +47,15 @@ class VoxwellService : public QObject {
     Q_PROPERTY(bool isStreamingASRDownloading READ isStreamingASRDownloading NOTIFY isStreamingASRDownloadingChanged)
     Q_PROPERTY(double streamingASRDownloadProgress READ streamingASRDownloadProgress NOTIFY streamingASRDownloadProgressChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool isReady READ isReady NOTIFY isReadyChanged)
+    Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+    Q_PROPERTY(double processingTimeSec READ processingTimeSec NOTIFY processingTimeSecChanged)
+    Q_PROPERTY(bool isSortformerReady READ isSortformerReady NOTIFY isSortformerReadyChanged)
+    Q_PROPERTY(bool isSortformerDownloading READ isSortformerDownloading NOTIFY isSortformerDownloadingChanged)
+    Q_PROPERTY(double sortformerDownloadProgress READ sortformerDownloadProgress NOTIFY sortformerDownloadProgressChanged)
+    Q_PROPERTY(bool isTranscribing READ isTranscribing NOTIFY isTranscribingChanged)
+    Q_PROPERTY(QString transcribeStage READ transcribeStage NOTIFY transcribeStageChanged)
 
 public:
     enum class AudioSource { microphone, system };
@@ -44,6 +74,19 @@ public:
     bool isStreamingASRDownloading() const { return m_isStreamingASRDownloading; }
     double streamingASRDownloadProgress() const { return m_streamingASRDownloadProgress; }
     QString errorMessage() const { return m_errorMessage; }
+    bool isReady() const { return m_isReady; }
+    bool isDownloading() const { return m_isDownloading; }
+    double downloadProgress() const { return m_downloadProgress; }
+    const std::optional<DiarizationResult>& lastResult() const { return m_lastResult; }
+    double processingTimeSec() const { return m_processingTimeSec; }
+    bool isSortformerReady() const { return m_isSortformerReady; }
+    bool isSortformerDownloading() const { return m_isSortformerDownloading; }
+    double sortformerDownloadProgress() const { return m_sortformerDownloadProgress; }
+    std::optional<DiarizationModel> loadedSortformerVariant() const { return m_loadedSortformerVariant; }
+    bool isTranscribing() const { return m_isTranscribing; }
+    QString transcribeStage() const { return m_transcribeStage; }
+    // The batch recognizer (absent before prepareASR).
+    std::shared_ptr<const speech::BatchRecognizer> asrManager() const { return m_asrManager; }
 
     // The variant every streaming recognizer uses, as shown in logs.
     QString streamingVariantName() const;
@@ -57,6 +100,79 @@ public:
     // A new sliding-window recognizer on the batch model, started for `source` (prepares first).
     QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> makeSlidingWindowManager(AudioSource source);
 
+    // Makes the clustering diarizer ready (there is nothing to download: its background is built
+    // in).
+    QCoro::Task<void> prepareModels();
+    // Makes the diarizer ready with the preset of `model`; channelBased and pyannote change nothing.
+    QCoro::Task<void> prepareSortformer(DiarizationModel model);
+    // The speaker embedding of 16 kHz mono samples (empty when the clip holds too little voice).
+    QCoro::Task<std::vector<float>> extractSpeakerEmbedding(std::vector<float> samples);
+
+    // Who spoke when in an audio file: the clustering preset for pyannote, the end-to-end preset
+    // of the value otherwise. Sets lastResult() and processingTimeSec() on success.
+    QCoro::Task<DiarizationResult> diarizeFile(QString path, DiarizationModel model);
+    QCoro::Task<DiarizationResult> diarizeWithPyannote(QString path);
+    QCoro::Task<DiarizationResult> diarizeWithSortformer(QString path, DiarizationModel model);
+
+    // Batch recognition of one audio file for one source (the file is read and converted to
+    // 16 kHz mono off the main thread). Throws notInitialized before prepareASR.
+    QCoro::Task<speech::BatchRecognition> recognizeFile(QString path, AudioSource source);
+
+    // One recording transcribed and diarized with `model` into "Speaker A", "Speaker B", ... turns.
+    QCoro::Task<FileTranscriptionResult> transcribeFile(QString path, DiarizationModel model);
+    // The microphone and system files recognized apart and woven by time as "You" and "Remote".
+    QCoro::Task<QString> transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath);
+    // As transcribeChannels, with the system channel split into remote speakers and, given a
+    // voice embedding, microphone turns of another voice removed.
+    QCoro::Task<QString> transcribeChannelsWithRemoteDiarization(std::optional<QString> micPath,
+                                                                std::optional<QString> systemPath,
+                                                                std::optional<std::vector<float>> voiceEmbedding);
+
+    // Transcript of recognized text labelled from speaker segments ("Speaker A" for the speaker
+    // who speaks first); the text unchanged when there are no segments.
+    static QString formatDiarizedTranscript(const QString& text, const std::vector<speech::TokenTiming>& tokenTimings,
+                                            std::vector<DiarizedSpeakerSegment> segments,
+                                            QHash<QString, QString> labels, double duration);
+    // The label of the speaker at `time` (segments sorted by start): the containing segment, else
+    // the nearest edge (the earlier segment on ties), "Speaker A" when unknown.
+    static QString speakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& segments,
+                                const QHash<QString, QString>& labels);
+    // "Speaker A", "Speaker B", ... for the identifiers of `sortedSegments` in order of first start.
+    static QHash<QString, QString> letterSpeakers(const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                                  QHash<QString, QString> labels = {});
+
+    // Whether a channel file can be transcribed (opens, valid rate, at least `minimumSeconds`);
+    // logs why not.
+    static bool isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds);
+    static std::vector<ChannelTurn> makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
+                                                     const QString& speaker);
+    static QString weaveChannelTranscripts(const std::optional<speech::BatchRecognition>& micResult,
+                                           const std::optional<speech::BatchRecognition>& systemResult);
+    static std::vector<ChannelTurn> removeMicEchoTurns(const std::vector<ChannelTurn>& turns);
+    // Sorts by start (stable), merges consecutive turns of one speaker, removes echoes, renders.
+    static QString mergeAndRender(std::vector<ChannelTurn> all);
+    static std::vector<ChannelTurn> makeRemoteTurns(const std::optional<speech::BatchRecognition>& systemResult,
+                                                    const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                                    const QHash<QString, QString>& labels,
+                                                    const std::vector<DiarizedSpeakerSegment>& segments);
+    static QString remoteSpeakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                      const QHash<QString, QString>& labels,
+                                      const std::vector<DiarizedSpeakerSegment>& segments);
+    QCoro::Task<QString> weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
+                                                 std::optional<speech::BatchRecognition> systemResult,
+                                                 std::vector<DiarizedSpeakerSegment> segments,
+                                                 std::optional<QString> micPath,
+                                                 std::optional<std::vector<float>> voiceEmbedding);
+    QCoro::Task<std::vector<ChannelTurn>> verifiedMicTurns(std::optional<speech::BatchRecognition> micResult,
+                                                           std::optional<QString> micPath,
+                                                           std::optional<std::vector<float>> voiceEmbedding);
+
+    static constexpr float voiceAcceptanceDistance = 0.67f;
+    static constexpr std::size_t voiceMinimumSliceSamples = 9600;
+
+    // Threads of the batch recognizer and the diarizer (0 = one per hardware thread).
+    void setWorkerThreads(unsigned threads) { m_workerThreads = threads; }
+
     // The located models (absent before preparation).
     std::shared_ptr<const speech::SpeechModel> streamingModel() const { return m_streamingModel; }
     std::shared_ptr<const speech::SpeechModel> asrModels() const { return m_asrModels; }
@@ -69,6 +185,17 @@ signals:
     void isStreamingASRDownloadingChanged();
     void streamingASRDownloadProgressChanged();
     void errorMessageChanged();
+    void isReadyChanged();
+    void isDownloadingChanged();
+    void downloadProgressChanged();
+    void lastResultChanged();
+    void processingTimeSecChanged();
+    void isSortformerReadyChanged();
+    void isSortformerDownloadingChanged();
+    void sortformerDownloadProgressChanged();
+    void loadedSortformerVariantChanged();
+    void isTranscribingChanged();
+    void transcribeStageChanged();
 
 private:
     QCoro::Task<std::shared_ptr<const speech::SpeechModel>> locateModel(void (VoxwellService::*setProgress)(double));
@@ -79,6 +206,26 @@ private:
     void setStreamingASRDownloading(bool value);
     void setStreamingASRDownloadProgress(double value);
     void setErrorMessage(const QString& value);
+    void setReady(bool value);
+    void setDownloading(bool value);
+    void setDownloadProgress(double value);
+    void setProcessingTimeSec(double value);
+    void setSortformerReady(bool value);
+    void setSortformerDownloading(bool value);
+    void setSortformerDownloadProgress(double value);
+    void setTranscribing(bool value);
+    void setTranscribeStage(const QString& value);
+    void setLastResult(DiarizationResult result);
+    void endTranscription();
+    QCoro::Task<void> prepareASRNow();
+    QCoro::Task<void> prepareStreamingASRNow();
+    QCoro::Task<void> prepareSortformerNow(DiarizationModel model);
+    QCoro::Task<DiarizationResult> runDiarizer(QString path, speech::DiarizationOptions options, bool clustering);
+    QCoro::Task<std::optional<speech::BatchRecognition>> recognizeChannels(
+        std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
+        std::optional<speech::BatchRecognition>& micResult, bool& systemUsable);
+    static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
+                                     const std::optional<speech::BatchRecognition>& systemResult);
 
     QString m_modelFolder;
     bool m_isASRReady = false;
@@ -91,6 +238,26 @@ private:
     std::shared_ptr<const speech::SpeechModel> m_streamingModel;
     std::shared_ptr<const speech::SpeechModel> m_asrModels;
     std::optional<QString> m_streamingModelsLoadedVariant;
+    bool m_isReady = false;
+    bool m_isDownloading = false;
+    double m_downloadProgress = 0;
+    std::optional<DiarizationResult> m_lastResult;
+    double m_processingTimeSec = 0;
+    bool m_isSortformerReady = false;
+    bool m_isSortformerDownloading = false;
+    double m_sortformerDownloadProgress = 0;
+    std::optional<DiarizationModel> m_loadedSortformerVariant;
+    bool m_isTranscribing = false;
+    QString m_transcribeStage;
+    std::optional<speech::DiarizationOptions> m_diarizer;           // the clustering preset
+    std::optional<speech::DiarizationOptions> m_sortformerDiarizer; // the end-to-end preset
+    std::shared_ptr<const speech::BatchRecognizer> m_asrManager;
+    unsigned m_workerThreads = 0;
+    SerialGate m_asrGate;
+    SerialGate m_streamingGate;
+    SerialGate m_modelsGate;
+    SerialGate m_sortformerGate;
+    SerialGate m_transcriptionGate;
 };
 
 }  // namespace tanvo

@@ -5,6 +5,7 @@
 #include <pocketsphinx.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <string_view>
 
@@ -28,6 +29,15 @@ std::string withoutAlternateMark(std::string word)
     return word;
 }
 
+// The engine keeps process-wide state while it loads and frees a decoder (its log file, the C
+// library's list of open files it opens and closes): several threads doing so at once deadlock
+// or corrupt it, so loading and freeing take turns.
+std::mutex& engineLifetimeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 struct SpeechDecoder::Engine {
@@ -37,6 +47,7 @@ struct SpeechDecoder::Engine {
 
     ~Engine()
     {
+        std::lock_guard lock(engineLifetimeMutex());
         if (decoder)
             ps_free(decoder);
         if (config)
@@ -49,6 +60,7 @@ SpeechDecoder::SpeechDecoder(const SpeechModel& model) : SpeechDecoder(model, Op
 SpeechDecoder::SpeechDecoder(const SpeechModel& model, Options options) : m_engine(std::make_unique<Engine>())
 {
     const std::string postSpeech = std::to_string(std::max(1, options.endSilenceFrames));
+    std::lock_guard lock(engineLifetimeMutex());
     m_engine->config = cmd_ln_init(nullptr, ps_args(), TRUE,
                                    "-hmm", model.acousticModelFolder.c_str(),
                                    "-lm", model.languageModelFile.c_str(),
@@ -60,6 +72,8 @@ SpeechDecoder::SpeechDecoder(const SpeechModel& model, Options options) : m_engi
                                    // A tighter search keeps decoding well under real time on one
                                    // core with no loss on clear speech.
                                    "-maxhmmpf", "3000",
+                                   "-fwdflat", options.search == Search::firstPass ? "no" : "yes",
+                                   "-bestpath", options.search == Search::firstPass ? "no" : "yes",
                                    nullptr);
     if (!m_engine->config)
         throw SpeechError(SpeechError::Code::decoderFailed, "Speech recognizer configuration was refused");

@@ -26,10 +26,15 @@ public:
     // pauses inside an utterance; keeping them gives true word times (clips, sliding windows).
     enum class SilenceFrames { removed, kept };
 
+    // Whether the decoder refines its first-pass result with the flat-lexicon and best-path
+    // passes (slower, slightly more accurate) or keeps the first pass.
+    enum class Search { refined, firstPass };
+
     struct Options {
         // Frames (10 ms each) of silence after which the decoder leaves its in-speech state.
         int endSilenceFrames = 40;
         SilenceFrames silenceFrames = SilenceFrames::removed;
+        Search search = Search::refined;
     };
 
     // Loads the model; throws SpeechError decoderFailed when the engine refuses it.

@@ -1,0 +1,601 @@
+// The batch entry points of VoxwellService: one recording diarized into "Speaker A", "Speaker B"
+// ...; the two channel files woven as "You" and "Remote"; and the combo of both, with the
+// microphone turns checked against the enrolled voice.
+
+#include "audio/VoxwellService.h"
+
+#include "audio/AudioFiles.h"
+#include "audio/OffMainThread.h"
+#include "audio/TranscriptFormat.h"
+#include "audio/speech/SpeakerEmbedding.h"
+#include "platform/DomainError.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tanvo {
+namespace {
+
+const QString micLabel = QStringLiteral("MIC");
+const QString systemLabel = QStringLiteral("SYSTEM");
+constexpr double minimumChannelSeconds = 1.0;
+constexpr double turnGapSeconds = 1.5;
+constexpr double echoWindowSeconds = 2.5;
+constexpr std::size_t echoMinimumWords = 3;
+constexpr float echoOverlap = 0.85f;
+constexpr double voiceSampleRate = 16000.0;
+
+void logVoxwell(const QString& message)
+{
+    Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), message);
+}
+
+void logLine(const QString& line)
+{
+    Log::writeLine(line);
+}
+
+QString tokenPiece(const std::string& token)
+{
+    return QString::fromStdString(token).replace(QChar(0x2581), QChar(' '));
+}
+
+QString trimmed(const QString& text)
+{
+    return Text::trimmed(text);
+}
+
+std::vector<DiarizedSpeakerSegment> sortedByStart(std::vector<DiarizedSpeakerSegment> segments)
+{
+    std::stable_sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) {
+        return a.startTimeSeconds < b.startTimeSeconds;
+    });
+    return segments;
+}
+
+// The segment holding `time`, else the nearest by edge (earlier wins ties); null when none.
+const DiarizedSpeakerSegment* segmentAt(float time, const std::vector<DiarizedSpeakerSegment>& sorted)
+{
+    if (sorted.empty())
+        return nullptr;
+    for (const auto& segment : sorted)
+        if (segment.startTimeSeconds <= time && time < segment.endTimeSeconds)
+            return &segment;
+    const DiarizedSpeakerSegment* nearest = &sorted.front();
+    auto distance = [time](const DiarizedSpeakerSegment& s) {
+        return std::min(std::abs(time - s.startTimeSeconds), std::abs(time - s.endTimeSeconds));
+    };
+    float best = distance(*nearest);
+    for (const auto& segment : sorted) {
+        const float d = distance(segment);
+        if (d < best) {
+            best = d;
+            nearest = &segment;
+        }
+    }
+    return nearest;
+}
+
+QStringList echoWords(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    return text.toLower().split(separators, Qt::SkipEmptyParts);
+}
+
+bool isEcho(const ChannelTurn& you, const ChannelTurn& remote)
+{
+    if (std::abs(you.start - remote.start) > echoWindowSeconds)
+        return false;
+    const QStringList youWords = echoWords(you.text);
+    const QStringList remoteWords = echoWords(remote.text);
+    if (youWords.isEmpty() || remoteWords.isEmpty())
+        return false;
+    const bool youShorter = youWords.size() <= remoteWords.size();
+    const QStringList& shorter = youShorter ? youWords : remoteWords;
+    const QStringList& longer = youShorter ? remoteWords : youWords;
+    if (std::size_t(shorter.size()) <= echoMinimumWords)
+        return false;
+    if (longer.join(QChar(' ')).contains(shorter.join(QChar(' '))))
+        return true;
+    const QSet<QString> shorterSet(shorter.begin(), shorter.end());
+    const QSet<QString> longerSet(longer.begin(), longer.end());
+    const float shared = float(QSet<QString>(shorterSet).intersect(longerSet).size());
+    return shared / float(std::max<qsizetype>(1, shorterSet.size())) >= echoOverlap;
+}
+
+}  // namespace
+
+QHash<QString, QString> VoxwellService::letterSpeakers(const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                                       QHash<QString, QString> labels)
+{
+    for (const auto& segment : sortedSegments)
+        if (!labels.contains(segment.speakerId))
+            labels.insert(segment.speakerId, SpeakerLettering::label(int(labels.size())));
+    return labels;
+}
+
+QString VoxwellService::speakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& segments,
+                                     const QHash<QString, QString>& labels)
+{
+    const DiarizedSpeakerSegment* segment = segmentAt(time, segments);
+    if (!segment)
+        return SpeakerLettering::label(0);
+    return labels.value(segment->speakerId, SpeakerLettering::label(0));
+}
+
+QString VoxwellService::formatDiarizedTranscript(const QString& text, const std::vector<speech::TokenTiming>& tokenTimings,
+                                                 std::vector<DiarizedSpeakerSegment> segments,
+                                                 QHash<QString, QString> labels, double duration)
+{
+    if (segments.empty())
+        return text;
+    segments = sortedByStart(std::move(segments));
+    labels = letterSpeakers(segments, std::move(labels));
+
+    if (!tokenTimings.empty()) {
+        std::vector<std::pair<QString, QString>> groups;
+        for (const auto& token : tokenTimings) {
+            const float time = float((token.startTime + token.endTime) / 2);
+            const QString label = speakerLabel(time, segments, labels);
+            if (!groups.empty() && groups.back().first == label)
+                groups.back().second += tokenPiece(token.token);
+            else
+                groups.emplace_back(label, tokenPiece(token.token));
+        }
+        QStringList lines;
+        for (const auto& [label, piece] : groups) {
+            const QString line = TranscriptFormat::turn(label, trimmed(piece));
+            if (!line.endsWith(QStringLiteral(":** ")))
+                lines.append(line);
+        }
+        const QString joined = lines.join(QStringLiteral("\n\n"));
+        if (!joined.isEmpty())
+            return joined;
+    }
+
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const QStringList words = text.split(whiteSpace, Qt::SkipEmptyParts);
+    if (words.isEmpty() || !(duration > 0))
+        return text;
+    const double share = duration / double(words.size());
+    std::vector<std::pair<QString, QStringList>> groups;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString label = speakerLabel(float(share * 0.5 + share * double(i)), segments, labels);
+        if (!groups.empty() && groups.back().first == label)
+            groups.back().second.append(words[i]);
+        else
+            groups.emplace_back(label, QStringList{words[i]});
+    }
+    QStringList lines;
+    for (const auto& [label, groupWords] : groups)
+        lines.append(TranscriptFormat::turn(label, groupWords.join(QChar(' '))));
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path, DiarizationModel model)
+{
+    auto entering = m_transcriptionGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_transcriptionGate);
+
+    setTranscribing(true);
+    setTranscribeStage(QStringLiteral("Preparing models"));
+    std::exception_ptr failure;
+    try {
+        auto preparation = prepareASR();
+        co_await preparation;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        endTranscription();
+        std::rethrow_exception(failure);
+    }
+    if (!m_asrManager) {
+        endTranscription();
+        throw VoxwellError::notInitialized();
+    }
+
+    setTranscribeStage(QStringLiteral("Transcribing with Parakeet"));
+    logVoxwell(QStringLiteral("Transcribing ") + QFileInfo(path).fileName() + QStringLiteral(" with Parakeet v3…"));
+    std::optional<speech::BatchRecognition> recognition;
+    try {
+        auto work = recognizeFile(path, AudioSource::system);
+        recognition = co_await work;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        endTranscription();
+        std::rethrow_exception(failure);
+    }
+    const QString text = QString::fromStdString(recognition->text);
+    logVoxwell(QStringLiteral("Transcription complete — ") + QString::number(Text::graphemeCount(text)) +
+               QStringLiteral(" chars, confidence ") + QString::asprintf("%.1f%%", double(recognition->confidence) * 100));
+
+    setTranscribeStage(QStringLiteral("Identifying speakers"));
+    std::optional<DiarizationResult> diarization;
+    QString diarizationError;
+    try {
+        auto work = diarizeFile(path, model);
+        diarization = co_await work;
+    } catch (const DomainError& error) {
+        diarizationError = error.description();
+    } catch (const std::exception& error) {
+        diarizationError = QString::fromUtf8(error.what());
+    }
+
+    FileTranscriptionResult result;
+    result.recognition = std::move(*recognition);
+    if (diarization) {
+        setTranscribeStage(QStringLiteral("Formatting transcript"));
+        result.transcriptText = formatDiarizedTranscript(text, result.recognition.tokenTimings, diarization->segments,
+                                                         {}, result.recognition.duration);
+        result.speakerSegments = std::move(diarization->segments);
+    } else {
+        logVoxwell(QStringLiteral("Diarization failed (") + diarizationError +
+                   QStringLiteral("); returning single-speaker transcript."));
+        result.transcriptText = text;
+    }
+    endTranscription();
+    co_return result;
+}
+
+bool VoxwellService::isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds)
+{
+    const QString name = QFileInfo(path).fileName();
+    AudioFileInfo info;
+    try {
+        info = AudioFiles::info(path);
+    } catch (const DomainError& error) {
+        logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
+                QStringLiteral(" because it could not be opened (") + error.description() + QStringLiteral(")."));
+        return false;
+    }
+    if (!(info.sampleRate > 0)) {
+        logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
+                QStringLiteral(" because its sample rate is invalid."));
+        return false;
+    }
+    const double seconds = double(info.frames) / info.sampleRate;
+    if (seconds >= minimumSeconds)
+        return true;
+    logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
+            QStringLiteral(" because it is only ") + QString::asprintf("%.2f", seconds) + QStringLiteral("s."));
+    return false;
+}
+
+std::vector<ChannelTurn> VoxwellService::makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
+                                                          const QString& speaker)
+{
+    std::vector<ChannelTurn> turns;
+    if (!result)
+        return turns;
+    if (result->tokenTimings.empty()) {
+        const QString text = trimmed(QString::fromStdString(result->text));
+        if (!text.isEmpty())
+            turns.push_back({speaker, 0, result->duration, text});
+        return turns;
+    }
+    double previousEnd = -std::numeric_limits<double>::infinity();
+    for (const auto& token : result->tokenTimings) {
+        const QString piece = tokenPiece(token.token);
+        if (turns.empty() || token.startTime - previousEnd > turnGapSeconds) {
+            turns.push_back({speaker, token.startTime, token.endTime, piece});
+        } else {
+            turns.back().text += piece;
+            turns.back().end = token.endTime;
+        }
+        previousEnd = token.endTime;
+    }
+    return turns;
+}
+
+std::vector<ChannelTurn> VoxwellService::removeMicEchoTurns(const std::vector<ChannelTurn>& turns)
+{
+    std::vector<const ChannelTurn*> others;
+    for (const auto& turn : turns)
+        if (turn.speaker != TranscriptFormat::youLabel)
+            others.push_back(&turn);
+    if (others.empty())
+        return turns;
+    std::vector<ChannelTurn> output;
+    for (const auto& turn : turns) {
+        if (turn.speaker != TranscriptFormat::youLabel) {
+            output.push_back(turn);
+            continue;
+        }
+        if (trimmed(turn.text).isEmpty())
+            continue;
+        const bool echoed = std::any_of(others.begin(), others.end(), [&](const ChannelTurn* r) { return isEcho(turn, *r); });
+        if (!echoed)
+            output.push_back(turn);
+    }
+    return output;
+}
+
+QString VoxwellService::mergeAndRender(std::vector<ChannelTurn> all)
+{
+    std::stable_sort(all.begin(), all.end(), [](const ChannelTurn& a, const ChannelTurn& b) { return a.start < b.start; });
+    std::vector<ChannelTurn> merged;
+    for (auto& turn : all) {
+        const QString text = trimmed(turn.text);
+        if (text.isEmpty())
+            continue;
+        if (!merged.empty() && merged.back().speaker == turn.speaker) {
+            merged.back().text = trimmed(merged.back().text) + QChar(' ') + text;
+            merged.back().end = std::max(merged.back().end, turn.end);
+        } else {
+            turn.text = text;
+            merged.push_back(std::move(turn));
+        }
+    }
+    QStringList lines;
+    for (const auto& turn : removeMicEchoTurns(merged))
+        lines.append(TranscriptFormat::turn(turn.speaker, trimmed(turn.text)));
+    return lines.join(QStringLiteral("\n\n"));
+}
+
+QString VoxwellService::weaveChannelTranscripts(const std::optional<speech::BatchRecognition>& micResult,
+                                                const std::optional<speech::BatchRecognition>& systemResult)
+{
+    std::vector<ChannelTurn> all = makeChannelTurns(micResult, TranscriptFormat::youLabel);
+    for (auto& turn : makeChannelTurns(systemResult, TranscriptFormat::remoteLabel))
+        all.push_back(std::move(turn));
+    return mergeAndRender(std::move(all));
+}
+
+QString VoxwellService::plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
+                                          const std::optional<speech::BatchRecognition>& systemResult)
+{
+    QStringList texts;
+    if (micResult)
+        texts.append(QString::fromStdString(micResult->text));
+    if (systemResult)
+        texts.append(QString::fromStdString(systemResult->text));
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+// Steps shared by both channel modes: prepare, examine the files, recognize the usable ones one
+// after the other. Returns the system result; the microphone result goes to `micResult`.
+QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeChannels(
+    std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
+    std::optional<speech::BatchRecognition>& micResult, bool& systemUsable)
+{
+    setTranscribing(true);
+    setTranscribeStage(QStringLiteral("Preparing models"));
+    std::exception_ptr failure;
+    try {
+        auto preparation = prepareASR();
+        co_await preparation;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        endTranscription();
+        std::rethrow_exception(failure);
+    }
+    if (!m_asrManager) {
+        endTranscription();
+        throw VoxwellError::notInitialized();
+    }
+    const bool micUsable = micPath && QFileInfo::exists(*micPath) &&
+                           isUsableChannelFile(*micPath, micLabel, minimumChannelSeconds);
+    systemUsable = systemPath && QFileInfo::exists(*systemPath) &&
+                   isUsableChannelFile(*systemPath, systemLabel, minimumChannelSeconds);
+    setTranscribeStage(QStringLiteral("Transcribing channels"));
+    std::optional<speech::BatchRecognition> systemResult;
+    try {
+        if (micUsable) {
+            logLine(logPrefix + QStringLiteral("Transcribing MIC channel: ") + QFileInfo(*micPath).fileName());
+            auto work = recognizeFile(*micPath, AudioSource::microphone);
+            micResult = co_await work;
+        }
+        if (systemUsable) {
+            logLine(logPrefix + QStringLiteral("Transcribing SYSTEM channel: ") + QFileInfo(*systemPath).fileName());
+            auto work = recognizeFile(*systemPath, AudioSource::system);
+            systemResult = co_await work;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        endTranscription();
+        std::rethrow_exception(failure);
+    }
+    co_return systemResult;
+}
+
+QCoro::Task<QString> VoxwellService::transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath)
+{
+    auto entering = m_transcriptionGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_transcriptionGate);
+
+    std::optional<speech::BatchRecognition> micResult;
+    bool systemUsable = false;
+    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell: "), micResult, systemUsable);
+    const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
+
+    setTranscribeStage(QStringLiteral("Weaving transcripts"));
+    QString text = weaveChannelTranscripts(micResult, systemResult);
+    if (text.isEmpty())
+        text = plainChannelTexts(micResult, systemResult);
+    endTranscription();
+    co_return text;
+}
+
+QCoro::Task<QString> VoxwellService::transcribeChannelsWithRemoteDiarization(
+    std::optional<QString> micPath, std::optional<QString> systemPath, std::optional<std::vector<float>> voiceEmbedding)
+{
+    auto entering = m_transcriptionGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_transcriptionGate);
+
+    std::optional<speech::BatchRecognition> micResult;
+    bool systemUsable = false;
+    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell combo: "), micResult, systemUsable);
+    const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
+
+    std::vector<DiarizedSpeakerSegment> segments;
+    if (systemUsable && systemPath) {
+        setTranscribeStage(QStringLiteral("Identifying remote speakers"));
+        QString diarizationError;
+        bool failed = false;
+        try {
+            auto work = diarizeFile(*systemPath, DiarizationModel::channelPlusSortformer);
+            auto result = co_await work;
+            segments = std::move(result.segments);
+        } catch (const DomainError& error) {
+            failed = true;
+            diarizationError = error.description();
+        } catch (const std::exception& error) {
+            failed = true;
+            diarizationError = QString::fromUtf8(error.what());
+        }
+        if (failed)
+            logLine(QStringLiteral("⚠️ Voxwell combo: Sortformer failed on system audio (") + diarizationError +
+                    QStringLiteral("); falling back to single Remote speaker."));
+    }
+
+    setTranscribeStage(QStringLiteral("Weaving transcripts"));
+    QString text;
+    std::exception_ptr failure;
+    try {
+        auto weaving = weaveWithRemoteSpeakers(micResult, systemResult, segments, micPath, voiceEmbedding);
+        text = co_await weaving;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        endTranscription();
+        std::rethrow_exception(failure);
+    }
+    if (text.isEmpty())
+        text = plainChannelTexts(micResult, systemResult);
+    endTranscription();
+    co_return text;
+}
+
+QString VoxwellService::remoteSpeakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                           const QHash<QString, QString>& labels,
+                                           const std::vector<DiarizedSpeakerSegment>& segments)
+{
+    if (const DiarizedSpeakerSegment* segment = segmentAt(time, sortedSegments)) {
+        const QString label = labels.value(segment->speakerId);
+        if (!label.isEmpty())
+            return label;
+    }
+    return segments.empty() ? TranscriptFormat::remoteLabel : SpeakerLettering::label(0);
+}
+
+std::vector<ChannelTurn> VoxwellService::makeRemoteTurns(const std::optional<speech::BatchRecognition>& systemResult,
+                                                         const std::vector<DiarizedSpeakerSegment>& sortedSegments,
+                                                         const QHash<QString, QString>& labels,
+                                                         const std::vector<DiarizedSpeakerSegment>& segments)
+{
+    std::vector<ChannelTurn> turns;
+    if (!systemResult)
+        return turns;
+    if (systemResult->tokenTimings.empty()) {
+        const QString text = trimmed(QString::fromStdString(systemResult->text));
+        if (!text.isEmpty())
+            turns.push_back({remoteSpeakerLabel(0, sortedSegments, labels, segments), 0, systemResult->duration, text});
+        return turns;
+    }
+    double previousEnd = -std::numeric_limits<double>::infinity();
+    std::optional<QString> previousLabel;
+    for (const auto& token : systemResult->tokenTimings) {
+        const QString piece = tokenPiece(token.token);
+        const QString label =
+            remoteSpeakerLabel(float((token.startTime + token.endTime) / 2), sortedSegments, labels, segments);
+        if (turns.empty() || token.startTime - previousEnd > turnGapSeconds || label != previousLabel) {
+            turns.push_back({label, token.startTime, token.endTime, piece});
+        } else {
+            turns.back().text += piece;
+            turns.back().end = token.endTime;
+        }
+        previousEnd = token.endTime;
+        previousLabel = label;
+    }
+    return turns;
+}
+
+QCoro::Task<QString> VoxwellService::weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
+                                                             std::optional<speech::BatchRecognition> systemResult,
+                                                             std::vector<DiarizedSpeakerSegment> segments,
+                                                             std::optional<QString> micPath,
+                                                             std::optional<std::vector<float>> voiceEmbedding)
+{
+    const std::vector<DiarizedSpeakerSegment> sorted = sortedByStart(segments);
+    const QHash<QString, QString> labels = letterSpeakers(sorted);
+    auto verification = verifiedMicTurns(micResult, micPath, voiceEmbedding);
+    std::vector<ChannelTurn> all = co_await verification;
+    for (auto& turn : makeRemoteTurns(systemResult, sorted, labels, segments))
+        all.push_back(std::move(turn));
+    co_return mergeAndRender(std::move(all));
+}
+
+QCoro::Task<std::vector<ChannelTurn>> VoxwellService::verifiedMicTurns(std::optional<speech::BatchRecognition> micResult,
+                                                                      std::optional<QString> micPath,
+                                                                      std::optional<std::vector<float>> voiceEmbedding)
+{
+    std::vector<ChannelTurn> turns = makeChannelTurns(micResult, TranscriptFormat::youLabel);
+    if (turns.empty())
+        co_return turns;
+    if (!voiceEmbedding || voiceEmbedding->empty() || !micPath || !QFileInfo::exists(*micPath))
+        co_return turns;
+    const QString path = *micPath;
+    auto conversion = runOffMainThread([path] { return AudioFiles::readMonoSamples(path, voiceSampleRate); });
+    const std::vector<float> samples = co_await conversion;
+    if (samples.empty())
+        co_return turns;
+
+    int accepted = 0;
+    int rejected = 0;
+    int inconclusive = 0;
+    std::vector<ChannelTurn> kept;
+    for (auto& turn : turns) {
+        const std::size_t count = samples.size();
+        const std::size_t first = std::min(count, std::size_t(std::max(0.0, turn.start * voiceSampleRate)));
+        const std::size_t last = std::max(first, std::min(count, std::size_t(std::max(0.0, turn.end * voiceSampleRate))));
+        if (last - first < voiceMinimumSliceSamples) {
+            ++inconclusive;
+            kept.push_back(std::move(turn));
+            continue;
+        }
+        std::vector<float> embedding;
+        bool failed = false;
+        try {
+            auto extraction = extractSpeakerEmbedding(
+                std::vector<float>(samples.begin() + std::ptrdiff_t(first), samples.begin() + std::ptrdiff_t(last)));
+            embedding = co_await extraction;
+        } catch (...) {
+            failed = true;
+        }
+        const float distance = failed ? std::numeric_limits<float>::quiet_NaN()
+                                      : speech::cosineDistance(embedding, *voiceEmbedding);
+        if (!std::isfinite(distance)) {
+            ++inconclusive;
+            kept.push_back(std::move(turn));
+        } else if (distance <= voiceAcceptanceDistance) {
+            ++accepted;
+            kept.push_back(std::move(turn));
+        } else {
+            ++rejected;
+        }
+    }
+    logLine(QStringLiteral("🎙️ Voxwell combo experimental: mic voice verification accepted ") + QString::number(accepted) +
+               QStringLiteral(", rejected ") + QString::number(rejected) + QStringLiteral(", inconclusive ") +
+               QString::number(inconclusive));
+    co_return kept;
+}
+
+}  // namespace tanvo
