@@ -14,10 +14,7 @@
 namespace tanvo {
 namespace {
 
-QDateTime meetingDate(const Meeting& meeting)
-{
-    return meeting.startTime().value_or(meeting.createdAt());
-}
+using MeetingList = MeetingContinuityService::MeetingList;
 
 // Records of `current` whose lower-cased description `previous` lacks.
 template <typename Record>
@@ -76,6 +73,11 @@ MeetingContinuityService& MeetingContinuityService::shared()
 {
     static MeetingContinuityService service;
     return service;
+}
+
+QDateTime MeetingContinuityService::meetingDate(const Meeting& meeting)
+{
+    return meeting.startTime().value_or(meeting.createdAt());
 }
 
 QString MeetingContinuityService::normalizedTitle(const QString& title)
@@ -139,15 +141,15 @@ bool MeetingContinuityService::isPreviousCandidate(const Meeting& candidate, con
     return isRelated(reference, candidate);
 }
 
-QList<std::shared_ptr<Meeting>> MeetingContinuityService::fetchNewestFirst(bool& failed)
+std::optional<MeetingList> MeetingContinuityService::meetingsNewestFirst(DataContext* context)
 {
-    failed = false;
-    QList<std::shared_ptr<Meeting>> meetings;
+    if (!context)
+        return std::nullopt;
+    MeetingList meetings;
     try {
-        meetings = m_modelContext->fetch<Meeting>();
+        meetings = context->fetch<Meeting>();
     } catch (const std::exception&) {
-        failed = true;
-        return {};
+        return std::nullopt;
     }
     std::stable_sort(meetings.begin(), meetings.end(), [](const auto& first, const auto& second) {
         const auto firstStart = first->startTime();
@@ -161,34 +163,36 @@ QList<std::shared_ptr<Meeting>> MeetingContinuityService::fetchNewestFirst(bool&
     return meetings;
 }
 
-std::shared_ptr<Meeting> MeetingContinuityService::previousMeeting(const Meeting& meeting)
+std::shared_ptr<Meeting> MeetingContinuityService::previousMeetingAmong(const Meeting& meeting, const MeetingList& newestFirst)
 {
-    if (!m_modelContext)
-        return nullptr;
-    bool failed = false;
-    const auto meetings = fetchNewestFirst(failed);
     const QDateTime date = meetingDate(meeting);
-    for (const auto& candidate : meetings) {
+    for (const auto& candidate : newestFirst) {
         if (isPreviousCandidate(*candidate, meeting, date))
             return candidate;
     }
     return nullptr;
 }
 
-QList<std::shared_ptr<Meeting>> MeetingContinuityService::priorInstances(const std::shared_ptr<Meeting>& meeting)
+MeetingList MeetingContinuityService::relatedMeetingsAmong(const Meeting& meeting, const MeetingList& newestFirst)
 {
-    if (!m_modelContext)
-        return {meeting};
-    bool failed = false;
-    const auto meetings = fetchNewestFirst(failed);
-    if (failed)
-        return {meeting};
-    QList<std::shared_ptr<Meeting>> related;
-    for (const auto& other : meetings) {
-        if (isRelated(*meeting, *other))
+    MeetingList related;
+    for (const auto& other : newestFirst) {
+        if (isRelated(meeting, *other))
             related.append(other);
     }
     return related;
+}
+
+std::shared_ptr<Meeting> MeetingContinuityService::previousMeeting(const Meeting& meeting)
+{
+    const auto meetings = meetingsNewestFirst(m_modelContext);
+    return meetings ? previousMeetingAmong(meeting, *meetings) : nullptr;
+}
+
+MeetingList MeetingContinuityService::priorInstances(const std::shared_ptr<Meeting>& meeting)
+{
+    const auto meetings = meetingsNewestFirst(m_modelContext);
+    return meetings ? relatedMeetingsAmong(*meeting, *meetings) : MeetingList{meeting};
 }
 
 QList<std::shared_ptr<Meeting>> MeetingContinuityService::duplicateInstances(const Meeting& meeting)

@@ -3,7 +3,8 @@
 // Links a meeting with the other meetings of its recurring conversation (same recurring group,
 // calendar event, or normalised title with overlapping participants) and tells what changed
 // since the previous one. No model calls, no writes. Main thread only; each caller assigns its
-// data context before a lookup.
+// data context before a lookup. Callers that hold their own data context or meeting list (the
+// reports) use the static forms over a given list instead of the shared instance.
 
 #include "models/MeetingValueRecords.h"
 
@@ -31,6 +32,8 @@ struct MeetingContinuityDiff {
 
 class MeetingContinuityService {
 public:
+    using MeetingList = QList<std::shared_ptr<Meeting>>;
+
     static constexpr double sameSlotSeconds = 120;
 
     static MeetingContinuityService& shared();
@@ -46,6 +49,15 @@ public:
     QList<std::shared_ptr<Meeting>> priorInstances(const std::shared_ptr<Meeting>& meeting);
     // The other related meetings within two minutes of it, oldest created first.
     QList<std::shared_ptr<Meeting>> duplicateInstances(const Meeting& meeting);
+
+    // The lookups over a list already fetched. `meetingsNewestFirst` gives every meeting of the
+    // context in the lookup order: newest start time first, meetings without one after those
+    // with one, then newest creation first; none without a context or when the fetch fails.
+    static std::optional<MeetingList> meetingsNewestFirst(DataContext* context);
+    // The first meeting of `newestFirst` that passes `isPreviousCandidate` for the meeting.
+    static std::shared_ptr<Meeting> previousMeetingAmong(const Meeting& meeting, const MeetingList& newestFirst);
+    // The meetings of `newestFirst` related to the meeting, in that order.
+    static MeetingList relatedMeetingsAmong(const Meeting& meeting, const MeetingList& newestFirst);
 
     // Comparisons of a current meeting with its previous one.
     static QStringList joinedParticipants(const Meeting& current, const Meeting& previous);
@@ -70,12 +82,10 @@ public:
     static QSet<QString> participantSet(const Meeting& meeting);
     // Lower-cased; every character but a-z, 0-9 and space becomes a space; blanks collapsed.
     static QString normalizedTitle(const QString& title);
+    // The meeting's start time, else its creation time: the date every comparison uses.
+    static QDateTime meetingDate(const Meeting& meeting);
 
 private:
-    // Newest start time first, meetings without one after those with one, then newest
-    // creation first.
-    QList<std::shared_ptr<Meeting>> fetchNewestFirst(bool& failed);
-
     QPointer<DataContext> m_modelContext;
 };
 

@@ -1,7 +1,7 @@
 #include "analysis/reports/DeltaSnapshotBuilder.h"
 
+#include "analysis/MeetingContinuityService.h"
 #include "analysis/reports/ReportCalendar.h"
-#include "analysis/reports/SeriesContinuity.h"
 #include "models/Commitment.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
@@ -122,22 +122,23 @@ DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, 
         }
     }
 
+    using Continuity = MeetingContinuityService;
     for (const auto& meeting : thisWeek) {
-        const auto previous = continuity::previousMeeting(*meeting, inputs.storedMeetingsNewestFirst);
+        const auto previous = Continuity::previousMeetingAmong(*meeting, inputs.storedMeetingsNewestFirst);
         if (!previous)
             continue;
         SeriesDelta delta;
         delta.meetingId = meeting->id();
         delta.title = titleOrUntitled(meeting->title());
-        delta.daysSincePrevious = continuity::daysSincePrevious(*meeting, *previous);
-        delta.resolved = descriptions(continuity::resolvedItems(*meeting, *previous));
-        delta.stillOpen = descriptions(continuity::stillOpenItems(*meeting, *previous));
-        delta.newItems = descriptions(continuity::newActionItems(*meeting, *previous));
-        for (const Decision& decision : continuity::newDecisions(*meeting, *previous))
+        delta.daysSincePrevious = Continuity::daysSincePrevious(*meeting, *previous);
+        delta.resolved = descriptions(Continuity::resolvedItems(*meeting, *previous));
+        delta.stillOpen = descriptions(Continuity::stillOpenItems(*meeting, *previous));
+        delta.newItems = descriptions(Continuity::newActionItems(*meeting, *previous));
+        for (const Decision& decision : Continuity::newDecisions(*meeting, *previous))
             delta.newDecisions << decision.description;
-        delta.joined = continuity::joinedParticipants(*meeting, *previous);
-        delta.dropped = continuity::droppedParticipants(*meeting, *previous);
-        delta.newTopics = continuity::newTopics(*meeting, *previous);
+        delta.joined = Continuity::joinedParticipants(*meeting, *previous);
+        delta.dropped = Continuity::droppedParticipants(*meeting, *previous);
+        delta.newTopics = Continuity::newTopics(*meeting, *previous);
         if (delta.resolved.isEmpty() && delta.stillOpen.isEmpty() && delta.newItems.isEmpty() &&
             delta.newDecisions.isEmpty() && delta.joined.isEmpty() && delta.dropped.isEmpty() &&
             delta.newTopics.isEmpty())

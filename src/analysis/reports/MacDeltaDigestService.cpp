@@ -1,9 +1,9 @@
 #include "analysis/reports/MacDeltaDigestService.h"
 
+#include "analysis/MeetingContinuityService.h"
 #include "analysis/reports/DeltaDigestText.h"
 #include "analysis/reports/DeltaSnapshotBuilder.h"
 #include "analysis/reports/ReportCalendar.h"
-#include "analysis/reports/SeriesContinuity.h"
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/UserDefaults.h"
@@ -58,7 +58,7 @@ DeltaSnapshot MacDeltaDigestService::buildSnapshot(const QDateTime& now, const D
                                                    const QList<std::shared_ptr<Project>>& projects) const
 {
     DeltaSnapshotInputs inputs{meetings, commitments, project, projects,
-                               continuity::allMeetingsNewestFirst(m_context).value_or(continuity::MeetingList())};
+                               MeetingContinuityService::meetingsNewestFirst(m_context).value_or(MeetingContinuityService::MeetingList())};
     return buildDeltaSnapshot(now, scope, inputs, Dates::now());
 }
 

@@ -1,6 +1,6 @@
 #include "analysis/reports/MacSeriesNarrativeService.h"
 
-#include "analysis/reports/SeriesContinuity.h"
+#include "analysis/MeetingContinuityService.h"
 #include "analysis/reports/SeriesNarrativeText.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
@@ -24,9 +24,10 @@ MacSeriesNarrativeService& MacSeriesNarrativeService::shared()
 
 SeriesSnapshot MacSeriesNarrativeService::snapshot(const std::shared_ptr<Meeting>& meeting) const
 {
-    const auto stored = continuity::allMeetingsNewestFirst(m_context);
-    const continuity::MeetingList related =
-        stored ? continuity::priorInstances(*meeting, *stored) : continuity::MeetingList{meeting};
+    using Continuity = MeetingContinuityService;
+    const auto stored = Continuity::meetingsNewestFirst(m_context);
+    const Continuity::MeetingList related =
+        stored ? Continuity::relatedMeetingsAmong(*meeting, *stored) : Continuity::MeetingList{meeting};
     return series::buildSnapshot(*meeting, related);
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/reports/ReportCalendar.h"
 
 #include "ai/MLXService.h"
+#include "analysis/LocalCalendar.h"
 #include "models/Meeting.h"
 #include "models/ProjectValueRecords.h"
 #include "platform/DateFormat.h"
@@ -46,13 +47,7 @@ qint64 calendarDaysBetween(const QDateTime& from, const QDateTime& to)
 
 qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to)
 {
-    const QDateTime start = from.toLocalTime(), end = to.toLocalTime();
-    qint64 days = start.date().daysTo(end.date());
-    if (days > 0 && start.addDays(days) > end)
-        --days;
-    else if (days < 0 && start.addDays(days) < end)
-        ++days;
-    return days;
+    return LocalCalendar::wholeDaysBetween(from, to);
 }
 
 bool isInWindow(const QDateTime& time, const QDateTime& start, const QDateTime& end)

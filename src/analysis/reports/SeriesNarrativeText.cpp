@@ -1,7 +1,7 @@
 #include "analysis/reports/SeriesNarrativeText.h"
 
+#include "analysis/MeetingContinuityService.h"
 #include "analysis/reports/ReportCalendar.h"
-#include "analysis/reports/SeriesContinuity.h"
 #include "models/Meeting.h"
 #include "platform/Ids.h"
 #include "platform/Text.h"
@@ -44,7 +44,7 @@ QString seriesKey(const Meeting& meeting)
         return QStringLiteral("rg-") + uuidText(*group);
     if (!meeting.calendarEventId().isEmpty())
         return QStringLiteral("ce-") + meeting.calendarEventId();
-    const QString slug = continuity::normalizedTitle(meeting.title());
+    const QString slug = MeetingContinuityService::normalizedTitle(meeting.title());
     return QStringLiteral("title-") + (slug.isEmpty() ? QStringLiteral("untitled") : slug);
 }
 

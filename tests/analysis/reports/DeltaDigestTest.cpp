@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace tanvo;
@@ -522,6 +523,48 @@ TEST_F(DeltaDigestTest, SnapshotFollowsRecurringSeriesAndMovedMeetings)
     // Without a store context no meeting has a previous instance.
     service.setModelContext(nullptr);
     EXPECT_TRUE(service.buildSnapshot(Dates::now(), DeltaScope::global(), meetings, {}, nullptr, {}).seriesDeltas.isEmpty());
+}
+
+// The same time slot reaches 120.0 seconds and no further: a related meeting half a second
+// beyond it is the previous instance, so the week's meeting gets its series delta.
+TEST_F(DeltaDigestTest, SeriesPreviousInstanceSameSlotBoundary)
+{
+    const struct {
+        const char* title;
+        qint64 millisecondsApart;
+        bool hasDelta;
+    } cases[] = {
+        {"Slot ninety", 90'000, false},
+        {"Slot edge", 120'000, false},
+        {"Slot just over", 120'500, true},
+        {"Slot beyond", 121'000, true},
+    };
+    MeetingList thisWeek;
+    for (const auto& row : cases) {
+        MeetingSpec earlier;
+        earlier.title = QString::fromLatin1(row.title);
+        earlier.participants = QStringLiteral("Ann");
+        earlier.start = at("2026-12-15 10:00");
+        MeetingSpec later = earlier;
+        later.start = earlier.start->addMSecs(row.millisecondsApart);
+        later.actionItems = {{"Follow up", false}};
+        model.context().insert(makeMeeting(earlier));
+        thisWeek.append(makeMeeting(later));
+        model.context().insert(thisWeek.last());
+    }
+    model.context().save();
+
+    const DeltaSnapshot s = service.buildSnapshot(Dates::now(), DeltaScope::global(), thisWeek, {}, nullptr, {});
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        const auto found = std::find_if(s.seriesDeltas.begin(), s.seriesDeltas.end(), [&](const SeriesDelta& delta) {
+            return delta.title == QString::fromLatin1(row.title);
+        });
+        EXPECT_EQ(found != s.seriesDeltas.end(), row.hasDelta);
+        if (found != s.seriesDeltas.end()) {
+            EXPECT_EQ(found->newItems, QStringList{"Follow up"});
+        }
+    }
 }
 
 TEST_F(DeltaDigestTest, ReportAndHighlightsMatchGoldenTexts)
