@@ -1,31 +1,134 @@
 #include "app/ApplicationServices.h"
 
+#include "ai/MLXService.h"
 #include "ai/OpenRouterService.h"
+#include "analysis/ActionItemsBackgroundService.h"
+#include "analysis/CommitmentExtractionService.h"
+#include "analysis/EditLearningService.h"
 #include "analysis/FollowUpService.h"
+#include "analysis/MeetingFocusedAnalysisService.h"
 #include "analysis/MeetingIntelligenceService.h"
+#include "analysis/MeetingService.h"
+#include "analysis/reports/MacDeltaDigestService.h"
+#include "analysis/reports/MacSeriesNarrativeService.h"
+#include "app/MacMainViewModel.h"
+#include "app/MainWindowStartup.h"
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
-#include "integrations/copilot/MacCopilotService.h"
+#include "integrations/MultiSourceDraftService.h"
 #include "integrations/NotificationService.h"
+#include "integrations/copilot/MacCopilotService.h"
 #include "integrations/search/MacGlobalSearchService.h"
 #include "integrations/search/MacUniversalCaptureService.h"
 #include "models/Project.h"
 #include "platform/Keychain.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
-#include "platform/Log.h"
-#include "platform/UserNotificationCenter.h"
 
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 namespace tanvo {
+
+namespace {
+
+// Hands the store's context to the services that work on records, in a fixed order, starts the
+// search bootstrap and the contact rebuild without waiting for them, then brings notification,
+// calendar, follow-up and reminder state up to date. Runs each time a main view is shown.
+QCoro::Task<void> configureServices()
+{
+    DataContext& context = DataController::shared().mainContext();
+    NotificationService::shared().setModelContext(&context);
+    Log::write(u"🔔", u"NotificationService", u"✅ Model context set");
+    CalendarService::shared().setModelContext(&context);
+    FollowUpService::shared().setModelContext(&context);
+    MeetingIntelligenceService::shared().setModelContext(&context);
+    ContactService::shared().setModelContext(&context);
+    ClientService::shared().setModelContext(&context);
+    ProjectService::shared().setModelContext(&context);
+    ActionItemsBackgroundService::shared().setModelContext(&context);
+    MacCopilotService::shared().setModelContext(&context);
+    CommitmentExtractionService::shared().setModelContext(&context);
+    EditLearningService::shared().setModelContext(&context);
+    EditLearningService::shared().rebuildFewShotBlock();
+
+    // Clients, projects and unindexed notes are re-indexed for search, at most every twelve
+    // hours; and contacts follow the people named in meetings. Neither is waited for.
+    MacGlobalSearchService::shared().setModelContext(&context);
+    static std::optional<QCoro::Task<void>> bootstrap;
+    bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
+    MultiSourceDraftService::shared().setModelContext(&context);
+    static std::optional<QCoro::Task<void>> rebuild;
+    rebuild.emplace(ContactService::shared().rebuildFromMeetings());
+
+    co_await NotificationService::shared().refreshAuthorizationStatus();
+    // Reading the authorization also brings the calendar service's status up to date.
+    if (CalendarService::shared().isAuthorized())
+        co_await CalendarService::shared().performAutoSyncIfNeeded();
+    co_await FollowUpService::shared().analyzeMeetings();
+    co_await NotificationService::shared().scheduleMeetingReminders();
+}
+
+// Half a second after the main view shows, the selected on-device model loads; a successful
+// load is followed by the background action-item scan, which is not waited for.
+QCoro::Task<void> loadSelectedModelSoon()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    auto load = autoLoadSelectedModel(MLXService::shared(), UserDefaults::standard());
+    if (!co_await load)
+        co_return;
+    static std::optional<QCoro::Task<void>> scan;
+    scan.emplace(ActionItemsBackgroundService::shared().scanMeetings(false));
+}
+
+void runMainWindowStartupTasks(bool& hasAttemptedModelLoad)
+{
+    static std::optional<QCoro::Task<void>> configure;
+    configure.emplace(configureServices());
+    if (hasAttemptedModelLoad)
+        return;
+    hasAttemptedModelLoad = true;
+    static std::optional<QCoro::Task<void>> load;
+    load.emplace(loadSelectedModelSoon());
+}
+
+// The analysis services other services and the views reach through their shared instances.
+// They live as long as the process.
+void installAnalysisServices(DataContext& context)
+{
+    MLXService& mlx = MLXService::shared();
+    UserDefaults& defaults = UserDefaults::standard();
+    auto* commitments = new CommitmentExtractionService(mlx);
+    CommitmentExtractionService::installShared(commitments);
+    EditLearningService::installShared(new EditLearningService(defaults));
+
+    auto* meetings = new MeetingService(mlx, defaults);
+    meetings->setModelContext(&context);
+    meetings->setCommitmentExtractor(commitments);
+    meetings->setDeadlineReminderScheduler(
+        [](std::shared_ptr<Meeting> meeting) { return NotificationService::shared().scheduleDeadlineReminders(std::move(meeting)); });
+    // Installing also gives it the meeting index of the intelligence service.
+    MeetingService::installShared(meetings);
+
+    ActionItemsBackgroundService::installShared(
+        new ActionItemsBackgroundService(mlx, defaults, MeetingFocusedAnalysisService::shared().actionItemsAnalyzer()));
+
+    MacDeltaDigestService::shared().setModelContext(&context);
+    MacSeriesNarrativeService::shared().setModelContext(&context);
+}
+
+}  // namespace
 
 void startApplicationServices()
 {
@@ -38,52 +141,30 @@ void startApplicationServices()
     DataContext& context = store.mainContext();
     // The notification scheduler sends what fell due while the application was closed.
     UserNotificationCenter::current();
+    installAnalysisServices(context);
+    // Services that must have the context before the main view shows (the menu bar and
+    // notification responses reach them first).
     NotificationService::shared().setModelContext(&context);
     CalendarService::shared().setModelContext(&context);
-    ClientService::shared().setModelContext(&context);
-    ContactService::shared().setModelContext(&context);
-    ProjectService::shared().setModelContext(&context);
-    MacCopilotService::shared().setModelContext(&context);
-    // The co-pilot searches past meetings through the meeting memory, which reads this context.
     MeetingIntelligenceService::shared().setModelContext(&context);
+    MacCopilotService::shared().setModelContext(&context);
     // Search: a new project gets its search document at once; media imports store their
     // meetings in the main context.
+    ProjectService::shared().setModelContext(&context);
     ProjectService::shared().setProjectIndexer(
         [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
     MacUniversalCaptureService::shared().setModelContext(&context);
-    FollowUpService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
 
-    // Contacts follow the people named in meetings; rebuilt once per start, in batches, after
-    // the first window is up.
-    QTimer::singleShot(0, [] {
-        static std::optional<QCoro::Task<void>> rebuild;
-        rebuild.emplace(ContactService::shared().rebuildFromMeetings());
-    });
+    MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
 
-    // Clients, projects and unindexed notes are re-indexed for search once the main window is
-    // up, at most every twelve hours.
-    QTimer::singleShot(0, [] {
-        MacGlobalSearchService::shared().setModelContext(&DataController::shared().mainContext());
-        static std::optional<QCoro::Task<void>> bootstrap;
-        bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
-    });
-
-    // Duplicate calendar imports are merged once per start; then reminders are scheduled and the
-    // calendar syncs (which also starts its auto-sync timer).
+    // Duplicate calendar imports are merged once per start.
     QTimer::singleShot(0, [] {
         const int merged = CalendarService::autoMergeDuplicates(DataController::shared().container());
         if (merged > 0)
             Log::write(u"📅", u"CalendarService", QStringLiteral("Merged %1 duplicate calendar meetings at launch").arg(merged));
-        static std::optional<QCoro::Task<void>> startup;
-        startup.emplace([]() -> QCoro::Task<void> {
-            co_await NotificationService::shared().refreshAuthorizationStatus();
-            co_await NotificationService::shared().scheduleMeetingReminders();
-            if (CalendarService::shared().isAuthorized())
-                co_await CalendarService::shared().performAutoSyncIfNeeded();
-        }());
     });
 }
 

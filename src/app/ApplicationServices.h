@@ -2,10 +2,11 @@
 
 namespace tanvo {
 
-// Opens the application's store and hands its data context to the record services, registers
-// what erase-all must remove outside the store, and starts the rebuild of contacts from meeting
-// participants. Called once at start-up, before the first window shows; a store that cannot be
-// opened stops the process.
+// Opens the application's store, installs the analysis services, hands the data context to the
+// services the first window reaches, registers what erase-all must remove outside the store and
+// what each main view starts when it shows (the services' configuration and the selected model's
+// load). Called once at start-up, before the first window shows; a store that cannot be opened
+// stops the process.
 void startApplicationServices();
 
 }  // namespace tanvo

@@ -138,11 +138,26 @@ void MacMainViewModel::subscribe(const char* name, std::function<void(const QVar
     m_center.addObserver(QString::fromLatin1(name), this, std::move(handler));
 }
 
+namespace {
+MacMainViewModel::StartupTasks& startupTasks()
+{
+    static MacMainViewModel::StartupTasks tasks;
+    return tasks;
+}
+}  // namespace
+
+void MacMainViewModel::setStartupTasks(StartupTasks tasks)
+{
+    startupTasks() = std::move(tasks);
+}
+
 void MacMainViewModel::start()
 {
     if (m_started)
         return;
     m_started = true;
+    if (startupTasks())
+        startupTasks()(m_hasAttemptedModelLoad);
     const auto select = [this](MacSidebarItem item) { return [this, item](const QVariantMap&) { selectSection(sectionIndex(item)); }; };
     subscribe(Names::macNewMeeting, select(MacSidebarItem::meetings));
     subscribe(Names::macNewNote, select(MacSidebarItem::notes));

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <functional>
+
 namespace tanvo {
 
 class AppNotificationCenter;
@@ -39,6 +41,12 @@ public:
     static constexpr int quickActionDelayMs = 150;
     static constexpr int openMeetingDelayMs = 50;
     static constexpr int stopCaptureDelayMs = 150;
+
+    // What the application starts each time a main view is shown (services get the data
+    // context, the selected model loads); the flag belongs to the view, so the model load is
+    // tried once per view. Unset in tests of the view alone.
+    using StartupTasks = std::function<void(bool& hasAttemptedModelLoad)>;
+    static void setStartupTasks(StartupTasks tasks);
 
     explicit MacMainViewModel(QObject* parent = nullptr);
     MacMainViewModel(AppNotificationCenter& center, MacCaptureControl& capture, UpdateService& updates,
@@ -101,6 +109,7 @@ private:
     bool m_showSemanticPalette = false;
     bool m_showUpdateBanner = true;
     bool m_started = false;
+    bool m_hasAttemptedModelLoad = false;
     QString m_pendingPDFChat;
 };
 

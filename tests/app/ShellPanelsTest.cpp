@@ -248,9 +248,9 @@ TEST(UpdateControl, ALongCheckReportsItsOutcomeWhenItEndsNotEarly)
     QTest::qWait(1400);
     EXPECT_TRUE(control.checkingForUpdates()) << "the check still runs after 1.2 s";
     EXPECT_FALSE(control.hasStatusMessage());
-    QTRY_VERIFY_WITH_TIMEOUT(!control.checkingForUpdates(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return !control.checkingForUpdates(); }, 5000));
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
-    QTRY_VERIFY_WITH_TIMEOUT(!control.hasStatusMessage(), 3500);
+    ASSERT_TRUE(waitUntil([&] { return !control.hasStatusMessage(); }, 3500));
 }
 
 TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
@@ -262,7 +262,7 @@ TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
     QElapsedTimer clock;
     clock.start();
     control.updateButtonAction();
-    QTRY_VERIFY_WITH_TIMEOUT(control.hasStatusMessage(), 3000);
+    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 3000));
     EXPECT_GE(clock.elapsed(), 1150);
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
 }
@@ -279,6 +279,6 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningOne)
     bool delivered = false;
     // The sender blocks; run it once the event loop turns so the primary can answer.
     QTimer::singleShot(0, [&] { delivered = SingleInstance::sendToPrimary(socket, {QStringLiteral("/tmp/x.meetingclip")}, 3000); });
-    QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 4000);
+    ASSERT_TRUE(waitUntil([&] { return activations.count() == 1; }, 4000)) << activations.count();
     EXPECT_EQ(activations.at(0).at(0).toStringList(), (QStringList{"/tmp/x.meetingclip"}));
 }

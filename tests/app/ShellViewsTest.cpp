@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
@@ -152,12 +153,12 @@ TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->width(), 1320);
     EXPECT_EQ(window->height(), 900);
-    QTRY_VERIFY(find(window, "onboardingScreen"));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingScreen") != nullptr; }));
     EXPECT_FALSE(find(window, "mainView"));
     QMetaObject::invokeMethod(find(window, "getStartedButton"), "clicked");
-    QTRY_VERIFY(find(window, "termsScreen"));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "termsScreen") != nullptr; }));
     QMetaObject::invokeMethod(find(window, "acceptTermsButton"), "clicked");
-    QTRY_VERIFY(find(window, "mainView"));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     EXPECT_EQ(fixture.defaults->value(QStringLiteral("acceptedTermsVersion")), QVariant(qint64(1)));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
@@ -169,7 +170,7 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
-    QTRY_VERIFY(find(window, "mainView"));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     auto* list = find(window, "sectionList");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->property("count").toInt(), 13);
@@ -183,32 +184,17 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
     ASSERT_TRUE(viewModel);
     viewModel->setSelectedSidebar(-1);
-    QTRY_COMPARE(textOf(window, "placeholderTitle"), QStringLiteral("Select a Section"));
+    EXPECT_TRUE(waitUntil([&] { return textOf(window, "placeholderTitle") == QStringLiteral("Select a Section"); })) << textOf(window, "placeholderTitle").toStdString();
     EXPECT_EQ(textOf(window, "placeholderDescription"), QStringLiteral("Choose an item from the sidebar to get started"));
 
     // A command through the application's centre: Meetings now, the open request 0.05 s later.
     PostRecorder recorder(fixture.center);
     fixture.center.post(QStringLiteral("macNavigateToMeeting"), {{"meetingID", "M1"}});
-    QTRY_COMPARE(textOf(find(window, "detailColumn"), "sectionTitle"), QStringLiteral("Meetings"));
-    QTRY_COMPARE(recorder.names().value(1), QStringLiteral("macOpenMeetingByID"));
+    EXPECT_TRUE(waitUntil([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); })) << textOf(find(window, "detailColumn"), "sectionTitle").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); })) << recorder.names().value(1).toStdString();
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
-}
-
-// Runs the event loop until `condition` holds (at most 5 s); QTRY_* would return from the test
-// body on a timeout without failing it.
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 5000)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)
@@ -219,27 +205,27 @@ TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(waitFor([&] { return find(window, "mainView") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
     ASSERT_TRUE(viewModel);
 
     viewModel->setSearchText(QStringLiteral("  weekly "));
-    ASSERT_TRUE(waitFor([&] { return find(window, "searchResultRow") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "searchResultRow") != nullptr; }));
     EXPECT_EQ(textOf(find(window, "searchResultRow"), "rowTitle"), QStringLiteral("Weekly sync"));
     saveScreenshot(window, QStringLiteral("main-window-search.png"));
     QMetaObject::invokeMethod(find(window, "searchResultRow"), "clicked");
     EXPECT_TRUE(viewModel->searchText().isEmpty());
-    EXPECT_TRUE(waitFor([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }));
 
     window->requestActivate();
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
-    ASSERT_TRUE(waitFor([&] { return viewModel->showSemanticPalette(); }));
-    ASSERT_TRUE(waitFor([&] { return find(window, "semanticPaletteView") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->showSemanticPalette(); }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "semanticPaletteView") != nullptr; }));
     saveScreenshot(window, QStringLiteral("main-window-palette.png"));
     auto* palette = find<QObject>(window, "semanticPaletteView")->property("paletteModel").value<QObject*>();
     ASSERT_TRUE(palette);
     QMetaObject::invokeMethod(palette, "close");
-    EXPECT_TRUE(waitFor([&] { return !viewModel->showSemanticPalette(); }));
+    EXPECT_TRUE(waitUntil([&] { return !viewModel->showSemanticPalette(); }));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
@@ -262,7 +248,7 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
     saveScreenshot(panel, QStringLiteral("tray-panel.png"));
 
     fixture.addMeeting(QStringLiteral("Inbox"), {false});
-    QTRY_COMPARE(textOf(panel, "openTasksSummaryText"), QStringLiteral("2 open tasks"));
+    EXPECT_TRUE(waitUntil([&] { return textOf(panel, "openTasksSummaryText") == QStringLiteral("2 open tasks"); })) << textOf(panel, "openTasksSummaryText").toStdString();
     panel->close();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
@@ -318,6 +304,12 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
     EXPECT_TRUE(errors.at(0).at(1).toString().startsWith(QStringLiteral("The file may be corrupted or from an incompatible version. (")));
     EXPECT_EQ(opened.count(), 0);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    // The dialog is a titled window of its own: left open, the next test's shell would bring it
+    // forward instead of making a main window.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QStringLiteral("clipOpenError"))
+            delete window;
+    }
 }
 
 TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
@@ -325,7 +317,7 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     ShellFixture fixture;
     fixture.passGate();
     fixture.shell->start();
-    QTRY_VERIFY(find(fixture.shell->mainWindow(), "mainView"));
+    ASSERT_TRUE(waitUntil([&] { return find(fixture.shell->mainWindow(), "mainView") != nullptr; }));
     fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
     QQuickWindow* copilot = fixture.shell->copilotWindow();
     ASSERT_TRUE(copilot);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 
 #include <clocale>
@@ -65,6 +66,11 @@ QString fixturesFolder()
 {
     const QByteArray source = qgetenv("TANVO_SOURCE_DIR");
     return QString::fromUtf8(source) + QStringLiteral("/tests/fixtures");
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    return QTest::qWaitFor(condition, milliseconds);
 }
 
 }  // namespace tanvo::test

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tanvo::test {
 
 // Points HOME and the XDG folders at a fresh temporary folder, fixes TZ to UTC (unless the test
@@ -13,5 +15,9 @@ QString temporaryHome();
 QString makeTemporaryFolder(const QString& name);
 // The source tree's folder of fixtures ("tests/fixtures").
 QString fixturesFolder();
+// Runs the event loop until the condition holds or the time is up; true when it held. Use it in
+// an ASSERT or EXPECT: Qt's QTRY macros report to Qt's test logger, not to GoogleTest, so a
+// failing QTRY check in a GoogleTest body would pass unnoticed.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
 
 }  // namespace tanvo::test

@@ -22,11 +22,7 @@ namespace tanvo {
 namespace {
 
 using test::TreeFile;
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 15'000)
-{
-    return QTest::qWaitFor(condition, milliseconds);
-}
+using test::waitUntil;
 
 // A program that, when the script relaunches it, writes which tree it came from.
 QByteArray launcher(const QString& marker, const char* tree)
@@ -150,7 +146,7 @@ TEST_F(UpdateInstallerTest, SwapsTheTreeInPlaceAndRelaunches)
     EXPECT_EQ(installedVersion(), "1.5.0");
     EXPECT_FALSE(QFileInfo::exists(archivePath()));
     expectNoLeftovers();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_marker); })) << log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_marker); }, 15'000)) << log().toStdString();
     EXPECT_EQ(test::readTreeFile(m_marker), "new\n");
     const QString text = log();
     for (const char* line : {"[tanvo-update] app exited, beginning install", "[tanvo-update] moving current app to backup",
@@ -294,7 +290,7 @@ TEST_F(UpdateInstallerTest, ServiceInstallsAVerifiedDownloadAfterTheApplicationQ
     service.setExitHandler([&](int status) { exits += status == 0; });
 
     QCoro::waitFor(service.fetchManifest());
-    ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }, 15'000));
     service.installUpdate();
     service.installUpdate();  // pressed twice: one script, one quit
     EXPECT_FALSE(service.errorMessage());
@@ -306,10 +302,10 @@ TEST_F(UpdateInstallerTest, ServiceInstallsAVerifiedDownloadAfterTheApplicationQ
     QTest::qWait(500);
     EXPECT_EQ(quits, 1);
 
-    ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("[tanvo-update] done")); })) << log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("[tanvo-update] done")); }, 15'000)) << log().toStdString();
     EXPECT_EQ(installedVersion(), "1.5.0");
     EXPECT_FALSE(QFileInfo::exists(archivePath()));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_marker); }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(m_marker); }, 15'000));
     EXPECT_EQ(test::readTreeFile(m_marker), "new\n");
 }
 

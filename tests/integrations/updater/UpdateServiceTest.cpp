@@ -23,6 +23,7 @@ namespace tanvo {
 namespace {
 
 using test::UpdateTestServer;
+using test::waitUntil;
 using ArchiveMode = UpdateTestServer::ArchiveMode;
 
 const QString verificationFailed = QStringLiteral("Update verification failed. The download may be corrupted.");
@@ -34,11 +35,6 @@ QByteArray randomBytes(qsizetype size)
     for (char& byte : bytes)
         byte = char(generator.bounded(256));
     return bytes;
-}
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10'000)
-{
-    return QTest::qWaitFor(condition, milliseconds);
 }
 
 class UpdateServiceTest : public ::testing::Test {
@@ -84,7 +80,7 @@ protected:
     void checkAndWait(UpdateService& service)
     {
         QCoro::waitFor(service.fetchManifest());
-        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }, 10'000));
     }
 
     UpdateTestServer m_server;
@@ -122,7 +118,7 @@ TEST_F(UpdateServiceTest, NewerReleaseIsDownloadedAndKeptOnlyWhenItsDigestMatche
         EXPECT_EQ(service.latestVersion(), u"1.5.0");
         EXPECT_EQ(service.releaseNotes(), u"Faster summaries.");
         EXPECT_TRUE(service.isDownloading());
-        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }, 10'000));
 
         EXPECT_EQ(service.isReadyToInstall(), row.verified);
         EXPECT_EQ(QFileInfo::exists(archivePath()), row.verified);
@@ -220,7 +216,7 @@ TEST_F(UpdateServiceTest, CancelledTransferEndsTheDownloadSilently)
     serve(release(), ArchiveMode::Stalled);
     UpdateService service(configuration());
     QCoro::waitFor(service.fetchManifest());
-    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled() && service.downloadProgress() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled() && service.downloadProgress() > 0; }, 10'000));
     ASSERT_NE(service.downloadTask(), nullptr);
 
     service.downloadTask()->abort();
@@ -255,7 +251,7 @@ TEST_F(UpdateServiceTest, CheckOnDemandDuringADownloadKeepsTheDownloadVerifiable
     serve(release(), ArchiveMode::Stalled);
     UpdateService service(configuration());
     QCoro::waitFor(service.fetchManifest());
-    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_server.isStalled(); }, 10'000));
 
     // The new check fails, so no manifest is held when the download ends.
     m_server.setManifest("upstream unavailable", 503);
@@ -263,10 +259,10 @@ TEST_F(UpdateServiceTest, CheckOnDemandDuringADownloadKeepsTheDownloadVerifiable
     EXPECT_FALSE(service.manifest());
     EXPECT_FALSE(service.updateAvailable());
     EXPECT_TRUE(service.isDownloading());
-    ASSERT_TRUE(waitUntil([&] { return m_server.manifestRequests() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return m_server.manifestRequests() == 2; }, 10'000));
 
     m_server.release();
-    ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !service.isDownloading(); }, 10'000));
     EXPECT_TRUE(service.isReadyToInstall());
     EXPECT_FALSE(service.errorMessage());
     EXPECT_EQ(test::readTreeFile(archivePath()), m_archive);
@@ -286,7 +282,7 @@ TEST_F(UpdateServiceTest, CheckOnDemandDropsAReadyArchiveAndDownloadsAgain)
     service.checkForUpdates();
     EXPECT_FALSE(service.isReadyToInstall());
     EXPECT_FALSE(service.downloadedDMGPath());
-    ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }));
+    ASSERT_TRUE(waitUntil([&] { return service.isReadyToInstall(); }, 10'000));
     EXPECT_EQ(test::readTreeFile(archivePath()), m_archive);
     EXPECT_EQ(m_server.archiveRequests(), 2);
 }

@@ -1,0 +1,131 @@
+// The selected on-device model loads by itself when the main view shows, but only when it is a
+// downloaded catalogue model that is not yet in memory; a failed load leaves one log line.
+
+#include "support/AsyncTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include "ai/EngineModelRuntime.h"
+#include "ai/MLXService.h"
+#include "ai/ModelCatalogue.h"
+#include "ai/ModelStorageLocation.h"
+#include "ai/OpenRouterService.h"
+#include "ai/runtime/TinyQwen35.h"
+#include "app/MainWindowStartup.h"
+#include "platform/Keychain.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const QString selectedKey = QStringLiteral("selectedModelID");
+const QString modelID = QStringLiteral("qwen3.5-2b-4bit");
+const QString failurePrefix = QStringLiteral("macOS: Failed to auto-load model: ");
+
+struct StartupFixture {
+    QString folder = makeTemporaryFolder(QStringLiteral("startup"));
+    UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
+    Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    OpenRouterService cloud{defaults, keychain};
+    std::unique_ptr<MLXService> mlx;
+
+    StartupFixture()
+    {
+        defaults.setValue(ModelStorageLocation::customPathKey, folder);
+        mlx = std::make_unique<MLXService>(defaults, cloud, std::make_shared<EngineModelRuntime>());
+    }
+
+    QString modelFolder() const
+    {
+        return folder + QStringLiteral("/models/") + catalogueModel(modelID)->configuration.name;
+    }
+
+    void writeModel() const
+    {
+        runtime::test::TinyQwenWriter(runtime::test::TinyQwenDims{}, runtime::test::TinyQwenOptions{})
+            .write(modelFolder().toStdString());
+    }
+
+    bool autoLoad()
+    {
+        bool loaded = false;
+        auto run = [&]() -> QCoro::Task<void> { loaded = co_await autoLoadSelectedModel(*mlx, defaults); };
+        EXPECT_FALSE(runToEnd(run()));
+        return loaded;
+    }
+};
+
+QStringList failureLines(const LogCapture& capture)
+{
+    QStringList lines;
+    for (const QString& line : capture.lines()) {
+        if (line.startsWith(failurePrefix))
+            lines.append(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(ModelAutoLoad, NothingLoadsWithoutADownloadedCatalogueSelection)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> selected;
+    };
+    const Case cases[] = {
+        {"no selection", std::nullopt},
+        {"empty selection", QString()},
+        {"a cloud model", QStringLiteral("openai/gpt-4o-mini")},
+        {"identifiers are compared exactly", modelID.toUpper()},
+        {"a catalogue model that is not downloaded", modelID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupFixture fixture;
+        if (c.selected)
+            fixture.defaults.setValue(selectedKey, *c.selected);
+        LogCapture capture;
+        EXPECT_FALSE(fixture.autoLoad());
+        EXPECT_FALSE(fixture.mlx->loadedModelID());
+        EXPECT_TRUE(failureLines(capture).isEmpty());
+        EXPECT_FALSE(QFile::exists(fixture.modelFolder())) << "nothing is downloaded";
+    }
+}
+
+TEST(ModelAutoLoad, DownloadedSelectionLoadsOnceAndIsNotLoadedAgain)
+{
+    StartupFixture fixture;
+    fixture.writeModel();
+    fixture.defaults.setValue(selectedKey, modelID);
+
+    EXPECT_TRUE(fixture.autoLoad());
+    EXPECT_EQ(fixture.mlx->loadedModelID(), modelID);
+    EXPECT_FALSE(fixture.autoLoad()) << "a model already in memory is not loaded again";
+    EXPECT_EQ(fixture.mlx->loadedModelID(), modelID);
+}
+
+TEST(ModelAutoLoad, FailedLoadWritesOneLineAndReportsNoLoad)
+{
+    StartupFixture fixture;
+    fixture.writeModel();
+    QFile weights(fixture.modelFolder() + QStringLiteral("/model.safetensors"));
+    ASSERT_TRUE(weights.open(QIODevice::ReadWrite));
+    weights.resize(64);
+    weights.close();
+    fixture.defaults.setValue(selectedKey, modelID);
+
+    LogCapture capture;
+    EXPECT_FALSE(fixture.autoLoad());
+    EXPECT_FALSE(fixture.mlx->loadedModelID());
+    const QStringList lines = failureLines(capture);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_GT(lines.first().size(), failurePrefix.size()) << "the line carries the error";
+}
