@@ -400,3 +400,153 @@ TEST(ConferencingDetection, RealProcessWindowAndRecordingStreamPrompt)
     EXPECT_TRUE(store.meetings().front()->title().startsWith(QStringLiteral("Microsoft Teams call — ")));
     EXPECT_EQ(activations, 1);
 }
+
+// --- The calendar meeting of a detected call ---------------------------------------------------
+
+namespace {
+
+std::shared_ptr<Meeting> linkedMeeting(DetectionFixture& fixture, const QString& title, std::optional<QDateTime> begin,
+                                       std::optional<QDateTime> end, const QString& notes = {})
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), title, begin, end, MeetingStatus::scheduled, {}, {}, {});
+    meeting->setCreatedAt(begin.value_or(start));
+    meeting->setCalendarEventId(QStringLiteral("event-") + title);
+    meeting->setNotes(notes);
+    fixture.context().insert(meeting);
+    return meeting;
+}
+
+QStringList titlesOf(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    QStringList titles;
+    for (const auto& meeting : meetings)
+        titles.append(meeting->title());
+    return titles;
+}
+
+}  // namespace
+
+TEST(CalendarMatch, CandidatesByWindowStatusAndLink)
+{
+    DetectionFixture fixture;
+    const QDateTime ten = start.addSecs(3600);
+    auto zoomLinked = linkedMeeting(fixture, QStringLiteral("Planning"), ten, ten.addSecs(1800), QStringLiteral("https://zoom.us/j/1"));
+    const QString zoom = QStringLiteral("Zoom");
+    const struct {
+        int minutesAfterNine;
+        bool isCandidate;
+        int timeScore;
+    } cases[] = {{20, true, 100}, {14, false, 0}, {15, true, 100}, {60, true, 140}, {120, true, 100}, {121, false, 0}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.minutesAfterNine);
+        const auto candidate = fixture.detection->calendarCandidate(zoomLinked, start.addSecs(row.minutesAfterNine * 60), zoom);
+        ASSERT_EQ(candidate.has_value(), row.isCandidate);
+        if (candidate) {
+            EXPECT_EQ(candidate->timeScore, row.timeScore);
+        }
+    }
+    // Without a link in the notes the early call scores 0 and is reused as the only candidate.
+    auto plain = linkedMeeting(fixture, QStringLiteral("Standup"), ten, ten.addSecs(1800));
+    EXPECT_EQ(fixture.detection->calendarCandidate(plain, start.addSecs(20 * 60), zoom)->timeScore, 0);
+    // No end: an hour long; no start: from its creation.
+    auto open = linkedMeeting(fixture, QStringLiteral("Open"), ten, std::nullopt);
+    EXPECT_TRUE(fixture.detection->calendarCandidate(open, ten.addSecs(89 * 60), zoom).has_value());
+    EXPECT_FALSE(fixture.detection->calendarCandidate(open, ten.addSecs(91 * 60), zoom).has_value());
+    auto undated = linkedMeeting(fixture, QStringLiteral("Undated"), std::nullopt, std::nullopt);
+    undated->setCreatedAt(ten);
+    EXPECT_TRUE(fixture.detection->calendarCandidate(undated, ten.addSecs(60), zoom)->inProgress);
+
+    auto cancelled = linkedMeeting(fixture, QStringLiteral("Cancelled"), ten, ten.addSecs(1800));
+    cancelled->setStatusRaw(QStringLiteral("cancelled"));
+    auto inbox = linkedMeeting(fixture, QStringLiteral("Inbox"), ten, ten.addSecs(1800));
+    inbox->setLocation(QStringLiteral("__parlwise.inbox__"));
+    auto unlinked = Meeting::create(QUuid::createUuid(), QStringLiteral("Local"), ten, ten.addSecs(1800), MeetingStatus::scheduled, {}, {}, {});
+    for (const auto& meeting : {cancelled, inbox, unlinked})
+        EXPECT_FALSE(fixture.detection->calendarCandidate(meeting, ten, zoom).has_value()) << meeting->title().toStdString();
+}
+
+TEST(CalendarMatch, TitleWordsDecideBetweenOverlappingMeetings)
+{
+    const struct {
+        const char* name;
+        QStringList titles;
+        const char* app;
+        const char* callTitle;
+        MacConferencingDetectionService::MatchKind kind;
+        QStringList expected;
+        const char* logLine;
+    } cases[] = {
+        {"one title matches", {QStringLiteral("Design review"), QStringLiteral("Budget")}, "Microsoft Teams", "Design Review meeting",
+         MacConferencingDetectionService::MatchKind::reuse, {QStringLiteral("Design review")}, nullptr},
+        {"both match fully", {QStringLiteral("Weekly sync (copy)"), QStringLiteral("Weekly sync")}, "Microsoft Teams", "Weekly sync call",
+         MacConferencingDetectionService::MatchKind::reuse, {QStringLiteral("Weekly sync (copy)")}, nullptr},
+        {"equal partial scores", {QStringLiteral("Roadmap alpha"), QStringLiteral("Roadmap beta")}, "Zoom", "Roadmap gamma delta",
+         MacConferencingDetectionService::MatchKind::choose, {QStringLiteral("Roadmap alpha"), QStringLiteral("Roadmap beta")},
+         "calendar title match is ambiguous for 'Roadmap gamma delta'"},
+        {"no title matches", {QStringLiteral("Alpha"), QStringLiteral("Beta")}, "Zoom", "Gamma review",
+         MacConferencingDetectionService::MatchKind::choose, {QStringLiteral("Alpha"), QStringLiteral("Beta")},
+         "no calendar title matched detected call title 'Gamma review'"},
+        {"audio with a title hint", {QStringLiteral("Planning"), QStringLiteral("Zoom: roadmap")}, "Zoom", "active audio",
+         MacConferencingDetectionService::MatchKind::reuse, {QStringLiteral("Zoom: roadmap")}, nullptr},
+        {"audio without hints", {QStringLiteral("Planning"), QStringLiteral("Budget")}, "Zoom", "active audio",
+         MacConferencingDetectionService::MatchKind::choose, {QStringLiteral("Planning"), QStringLiteral("Budget")},
+         "overlapping calendar meetings are ambiguous (best score 40, runner-up 40)"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        DetectionFixture fixture;
+        for (const QString& title : row.titles)
+            linkedMeeting(fixture, title, start.addSecs(-600), start.addSecs(1800));
+        const auto result = fixture.detection->matchCalendarMeeting(fixture.context(), QString::fromUtf8(row.app),
+                                                                   QString::fromUtf8(row.callTitle));
+        EXPECT_EQ(result.kind, row.kind);
+        EXPECT_EQ(titlesOf(result.meetings), row.expected);
+        if (row.logLine) {
+            EXPECT_TRUE(fixture.logs.contains(QString::fromUtf8(row.logLine))) << fixture.logs.lines().join(u'\n').toStdString();
+        }
+    }
+    DetectionFixture empty;
+    EXPECT_EQ(empty.detection->matchCalendarMeeting(empty.context(), QStringLiteral("Zoom"), std::nullopt).kind,
+              MacConferencingDetectionService::MatchKind::none);
+}
+
+TEST(CalendarMatch, ChoiceAnswersOpenCreateOrCancel)
+{
+    DetectionFixture fixture;
+    auto later = linkedMeeting(fixture, QStringLiteral("Later"), start.addSecs(300), start.addSecs(1800));
+    auto earlier = linkedMeeting(fixture, QStringLiteral("Earlier"), start.addSecs(-300), start.addSecs(1800));
+    fixture.context().save();
+    fixture.detection->presentCalendarChoice({later, earlier, later}, QStringLiteral("Zoom"));
+    EXPECT_EQ(titlesOf(fixture.panels->choice), (QStringList{QStringLiteral("Earlier"), QStringLiteral("Later")}));
+    EXPECT_EQ(fixture.system.activations, 1);
+
+    fixture.panels->onCancel();
+    EXPECT_FALSE(fixture.panels->isCalendarChoiceShown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.meetings().size(), 2);
+
+    fixture.detection->presentCalendarChoice({later, earlier}, QStringLiteral("Zoom"));
+    fixture.panels->onChoose(later->id());
+    ASSERT_TRUE(waitUntil([&] { return !fixture.navigations.isEmpty(); }));
+    EXPECT_EQ(fixture.navigations.front().value(QStringLiteral("meetingID")).toString(),
+              later->id().toString(QUuid::WithoutBraces).toUpper());
+
+    fixture.detection->presentCalendarChoice({later, earlier}, QStringLiteral("Zoom"));
+    fixture.panels->onCreateNew();
+    EXPECT_EQ(fixture.meetings().size(), 3);
+    fixture.detection->presentCalendarChoice({}, QStringLiteral("Zoom"));
+    EXPECT_FALSE(fixture.panels->isCalendarChoiceShown());
+}
+
+TEST(CalendarMatch, RecordingACallReusesItsCalendarMeeting)
+{
+    DetectionFixture fixture;
+    auto meeting = linkedMeeting(fixture, QStringLiteral("Design review"), start.addSecs(-600), start.addSecs(1800));
+    fixture.context().save();
+    fixture.detection->openMeetingForDetectedCall(QStringLiteral("Microsoft Teams"), QStringLiteral("Design Review meeting"));
+    EXPECT_TRUE(fixture.logs.contains(QStringLiteral("📞 ConferencingDetection: reusing calendar meeting 'Design review'")));
+    ASSERT_TRUE(waitUntil([&] { return !fixture.navigations.isEmpty(); }));
+    EXPECT_EQ(fixture.navigations.front().value(QStringLiteral("meetingID")).toString(),
+              meeting->id().toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(fixture.meetings().size(), 1);
+}
