@@ -2,6 +2,9 @@
 
 #include "ai/MLXService.h"
 #include "platform/DomainError.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -20,6 +23,12 @@ QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messag
     if (!finished)
         throw DomainError(QStringLiteral("MLXService"), -5, QStringLiteral("Generation was cancelled"));
     co_return answer;
+}
+
+qint64 shortAnswerTokenLimit()
+{
+    const qint64 stored = UserDefaults::standard().integerValue(MLXService::maxGenerationTokensKey);
+    return stored <= 0 ? 1500 : std::min<qint64>(stored, 2048);
 }
 
 }  // namespace tanvo

@@ -25,4 +25,8 @@ ChatMessages systemAndUserMessages(const QString& system, const QString& user);
 QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messages,
                                         std::optional<GenerationSettings> settings);
 
+// The answer length of the short JSON answers (drafts, highlights): the "maxGenerationTokens"
+// setting of the standard user-defaults store, 1500 when it is 0 or less, at most 2048.
+qint64 shortAnswerTokenLimit();
+
 }  // namespace tanvo

@@ -25,6 +25,8 @@ struct CachedSmartPrep {
     // trimmed; longer than `maximumLength` characters, its first `maximumLength` characters
     // trimmed of spaces and tabs followed by "…".
     QString summaryPreview(qsizetype maximumLength) const;
+    // The same preview, as notifications show it.
+    QString notificationSnippet(qsizetype maximumLength) const { return summaryPreview(maximumLength); }
 
     bool operator==(const CachedSmartPrep&) const = default;
 };

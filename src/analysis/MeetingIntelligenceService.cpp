@@ -1,0 +1,640 @@
+#include "analysis/MeetingIntelligenceService.h"
+
+#include "ai/MLXService.h"
+#include "analysis/ModelAnswer.h"
+#include "analysis/ModelAnswerJson.h"
+#include "analysis/SmartPrepFingerprint.h"
+#include "models/Client.h"
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/DomainError.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/ClientService.h"
+#include "store/DataContext.h"
+#include "store/ProjectService.h"
+#include "store/VectorDBService.h"
+
+#include <QSet>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+namespace tanvo {
+namespace {
+
+std::atomic<MeetingIntelligenceService*> sharedInstance{nullptr};
+
+const QString meetingCategoryPrefix = QStringLiteral("meeting:");
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QDateTime effectiveDate(const Meeting& meeting)
+{
+    return meeting.startTime().value_or(meeting.createdAt());
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* domain = dynamic_cast<const DomainError*>(&error))
+        return domain->description();
+    return QString::fromUtf8(error.what());
+}
+
+bool isSpaceOrTab(QChar character)
+{
+    return character == u' ' || character == u'\t';
+}
+
+QString trimmedOfSpacesAndTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isSpaceOrTab(text.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Key-topic titles of a meeting as stored, repeats included; undecodable text gives none.
+QStringList topicTitles(const Meeting& meeting)
+{
+    QStringList titles;
+    for (const KeyTopic& topic : meeting.keyTopics())
+        titles.append(topic.title);
+    return titles;
+}
+
+// (title, count) pairs by exact text, in order of first appearance.
+QList<QPair<QString, int>> countedTitles(const QStringList& titles)
+{
+    QList<QPair<QString, int>> counts;
+    QHash<QString, qsizetype> position;
+    for (const QString& title : titles) {
+        const auto found = position.constFind(title);
+        if (found == position.constEnd()) {
+            position.insert(title, counts.size());
+            counts.append({title, 1});
+        } else {
+            ++counts[*found].second;
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+MeetingIntelligenceService::MeetingIntelligenceService(MLXService& mlxService, VectorDBService& vectorDB, QObject* parent)
+    : QObject(parent), m_mlx(mlxService), m_vectorDB(vectorDB)
+{
+    loadSmartPrepCache();
+}
+
+MeetingIntelligenceService& MeetingIntelligenceService::shared()
+{
+    if (MeetingIntelligenceService* service = sharedInstance.load())
+        return *service;
+    static MeetingIntelligenceService* fallback = new MeetingIntelligenceService(MLXService::shared(), VectorDBService::shared());
+    return *fallback;
+}
+
+void MeetingIntelligenceService::installShared(MeetingIntelligenceService* service)
+{
+    sharedInstance.store(service);
+}
+
+void MeetingIntelligenceService::setProcessing(bool processing, const QString& task)
+{
+    if (m_isProcessing != processing) {
+        m_isProcessing = processing;
+        emit isProcessingChanged();
+    }
+    if (m_currentTask != task) {
+        m_currentTask = task;
+        emit currentTaskChanged();
+    }
+}
+
+// --- Indexing -------------------------------------------------------------------------------
+
+QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
+{
+    QString text;
+    if (!meeting.title().isEmpty())
+        text += QStringLiteral("Meeting: ") + meeting.title() + QStringLiteral("\n\n");
+    if (!meeting.summary().isEmpty())
+        text += QStringLiteral("Summary: ") + meeting.summary() + QStringLiteral("\n\n");
+
+    if (const QList<KeyTopic> topics = meeting.keyTopics(); !topics.isEmpty()) {
+        text += QStringLiteral("Topics discussed:\n");
+        for (const KeyTopic& topic : topics) {
+            text += QStringLiteral("- ") + topic.title;
+            if (topic.summary)
+                text += QStringLiteral(": ") + *topic.summary;
+            text += u'\n';
+        }
+        text += u'\n';
+    }
+
+    if (const QList<ActionItem> items = meeting.actionItems(); !items.isEmpty()) {
+        text += QStringLiteral("Action items:\n");
+        for (const ActionItem& item : items) {
+            text += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[DONE]") : QStringLiteral("[PENDING]")) + u' '
+                + item.description;
+            if (item.assignee)
+                text += QStringLiteral(" (assigned to ") + *item.assignee + u')';
+            text += u'\n';
+        }
+        text += u'\n';
+    }
+
+    if (const QList<Decision> decisions = meeting.decisions(); !decisions.isEmpty()) {
+        text += QStringLiteral("Decisions made:\n");
+        for (const Decision& decision : decisions)
+            text += QStringLiteral("- ") + decision.description + u'\n';
+        text += u'\n';
+    }
+
+    if (const QStringList participants = meeting.participants(); !participants.isEmpty())
+        text += QStringLiteral("Participants: ") + participants.join(QStringLiteral(", ")) + QStringLiteral("\n\n");
+
+    if (const QString transcript = meeting.transcriptWithSpeakerNames(); !transcript.isEmpty())
+        text += QStringLiteral("Transcript excerpt:\n") + Text::graphemePrefix(transcript, indexTranscriptExcerptLength) + u'\n';
+    return text;
+}
+
+QStringList MeetingIntelligenceService::chunkText(const QString& text, qsizetype maximumLength)
+{
+    QStringList chunks;
+    QString current;
+    qsizetype currentLength = 0;  // in characters
+    const auto emit_ = [&chunks](const QString& piece) {
+        const QString trimmedPiece = trimmedOfSpacesAndTabs(piece);
+        if (!trimmedPiece.isEmpty())
+            chunks.append(trimmedPiece);
+    };
+    const auto addWord = [&](const QString& word) {
+        const qsizetype wordLength = Text::graphemeCount(word);
+        if (!current.isEmpty() && currentLength + wordLength + 1 > maximumLength) {
+            emit_(current);
+            current.clear();
+            currentLength = 0;
+        }
+        current += word;
+        current += u' ';
+        currentLength += wordLength + 1;
+    };
+
+    // Every white-space character ends a word, so two in a row give an empty word.
+    qsizetype wordStart = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text.at(at).isSpace()) {
+            addWord(text.mid(wordStart, at - wordStart));
+            wordStart = at + 1;
+        }
+    }
+    addWord(text.mid(wordStart));
+    emit_(current);
+    return chunks;
+}
+
+bool MeetingIntelligenceService::hasCurrentChunks(const Meeting& meeting, const QStringList& chunks)
+{
+    QStringList stored;
+    try {
+        for (const VectorSearchResult& document : m_vectorDB.allDocuments(meeting.vectorSourceID()))
+            stored.append(document.text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    QStringList expected = chunks;
+    stored.sort();
+    expected.sort();
+    return stored == expected;
+}
+
+QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeting> meeting)
+{
+    if (!meeting)
+        co_return;
+    const QString indexText = buildIndexText(*meeting);
+    if (indexText.isEmpty())
+        co_return;
+    const QStringList chunks = chunkText(indexText, indexChunkLength);
+    // An indexed meeting whose stored chunks still match its text needs nothing; a changed
+    // analysis or transcript replaces them.
+    if (meeting->isIndexed() && hasCurrentChunks(*meeting, chunks))
+        co_return;
+
+    const QString category = meeting->vectorSourceID();
+    try {
+        m_vectorDB.deleteCategory(category);
+    } catch (const std::exception&) {
+        // Old chunks that cannot be removed now are removed by the next run.
+    }
+
+    const QString meetingId = uuidText(meeting->id());
+    const QString date = Dates::toIso8601(meeting->createdAt());
+    for (qsizetype index = 0; index < chunks.size(); ++index) {
+        VectorDBService::Metadata metadata;
+        metadata.insert(QStringLiteral("meetingId"), meetingId);
+        metadata.insert(QStringLiteral("title"), meeting->title());
+        metadata.insert(QStringLiteral("date"), date);
+        metadata.insert(QStringLiteral("chunkIndex"), QString::number(index));
+        m_vectorDB.addDocument(chunks.at(index), category, metadata);
+    }
+
+    meeting->setIsIndexed(true);
+    Log::writeLine(QStringLiteral("🔍 MeetingIntelligence: Indexed meeting '%1' with %2 chunks").arg(meeting->title()).arg(chunks.size()));
+
+    if (!m_modelContext)
+        co_return;
+    ProjectService& projects = ProjectService::shared();
+    projects.setModelContext(m_modelContext);
+    if (const auto project = projects.autoLinkMeeting(meeting))
+        Log::writeLine(QStringLiteral("🔗 MeetingIntelligence: Auto-linked '%1' → project '%2'").arg(meeting->title(), project->name()));
+    ClientService& clients = ClientService::shared();
+    clients.setModelContext(m_modelContext);
+    if (const auto client = clients.autoLinkMeeting(meeting))
+        Log::writeLine(QStringLiteral("👤 MeetingIntelligence: Auto-attached client '%1' (mentioned in meeting)").arg(client->name()));
+}
+
+std::function<QCoro::Task<void>(std::shared_ptr<Meeting>)> MeetingIntelligenceService::meetingIndexer()
+{
+    QPointer<MeetingIntelligenceService> service(this);
+    return [service](std::shared_ptr<Meeting> meeting) -> QCoro::Task<void> {
+        if (!service)
+            co_return;
+        co_await service->indexMeeting(std::move(meeting));
+    };
+}
+
+// --- Search ---------------------------------------------------------------------------------
+
+QCoro::Task<QList<MeetingChunkResult>> MeetingIntelligenceService::searchMeetingChunks(QString query, int limit)
+{
+    QList<MeetingChunkResult> results;
+    DataContext* context = m_modelContext;
+    if (!context || limit <= 0)
+        co_return results;
+    try {
+        const QList<VectorSearchResult> hits = m_vectorDB.hybridSearch(query, 4 * limit, std::nullopt, 0.2);
+        const auto meetingIdOf = [](const VectorSearchResult& hit) -> std::optional<QUuid> {
+            if (!hit.category.startsWith(meetingCategoryPrefix))
+                return std::nullopt;
+            const QUuid id = QUuid::fromString(QStringView(hit.category).mid(meetingCategoryPrefix.size()));
+            if (id.isNull())
+                return std::nullopt;
+            return id;
+        };
+        QList<QUuid> ids;
+        for (const VectorSearchResult& hit : hits) {
+            if (const auto id = meetingIdOf(hit))
+                ids.append(*id);
+        }
+        const QHash<QUuid, std::shared_ptr<Meeting>> byID = meetingsByID(ids, *context);
+        QSet<QUuid> used;
+        for (const VectorSearchResult& hit : hits) {
+            const auto id = meetingIdOf(hit);
+            if (!id || used.contains(*id))
+                continue;
+            const auto meeting = byID.value(*id);
+            if (!meeting)
+                continue;
+            used.insert(*id);
+            results.append(MeetingChunkResult{QUuid::createUuid(), meeting, hit.text, hit.score, std::nullopt});
+            if (results.size() >= limit)
+                break;
+        }
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: chunk search failed: ") + errorText(error));
+        results.clear();
+    }
+    co_return results;
+}
+
+QHash<QUuid, std::shared_ptr<Meeting>> MeetingIntelligenceService::meetingsByID(const QList<QUuid>& ids, DataContext& context)
+{
+    QHash<QUuid, std::shared_ptr<Meeting>> byID;
+    QVariantList candidates;
+    QSet<QUuid> seen;
+    for (const QUuid& id : ids) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            candidates.append(QVariant::fromValue(id));
+        }
+    }
+    if (candidates.isEmpty())
+        return byID;
+    FetchDescriptor descriptor;
+    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, candidates});
+    for (const auto& meeting : context.fetch<Meeting>(descriptor))
+        byID.insert(meeting->id(), meeting);
+    return byID;
+}
+
+QList<std::shared_ptr<Meeting>> MeetingIntelligenceService::meetings(const QDateTime& from, const QDateTime& to)
+{
+    if (!m_modelContext)
+        return {};
+    QList<std::shared_ptr<Meeting>> fetched;
+    try {
+        fetched = m_modelContext->fetch<Meeting>();
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("❌ MeetingIntelligence: meetings(in:) fetch failed: ") + errorText(error));
+        return {};
+    }
+    QList<std::shared_ptr<Meeting>> kept;
+    for (const auto& meeting : fetched) {
+        const QDateTime date = effectiveDate(*meeting);
+        if (date >= from && date <= to)
+            kept.append(meeting);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& first, const auto& second) { return effectiveDate(*first) < effectiveDate(*second); });
+    return kept;
+}
+
+// --- Smart preparation: context ------------------------------------------------------------------
+
+SmartPrepContext MeetingIntelligenceService::gatherPrepContext(const Meeting& meeting)
+{
+    SmartPrepContext gathered;
+    if (m_modelContext) {
+        try {
+            FetchDescriptor descriptor;
+            descriptor.orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false);
+            gathered.allMeetings = m_modelContext->fetch<Meeting>(descriptor);
+        } catch (const std::exception&) {
+            gathered.allMeetings.clear();
+        }
+    }
+
+    gathered.relatedMeetings = meeting.relatedMeetings(gathered.allMeetings).mid(0, relatedMeetingLimit);
+    if (gathered.relatedMeetings.isEmpty())
+        gathered.matchMode = SmartPrepMatchMode::noContext;
+    else if (meeting.projectId() || meeting.clientId())
+        gathered.matchMode = SmartPrepMatchMode::participants;
+    else
+        gathered.matchMode = SmartPrepMatchMode::topics;
+
+    // A participant's history is the other meetings listing them; the meeting being prepared
+    // would otherwise count itself (and make every participant look met before).
+    for (const QString& name : meeting.participants()) {
+        ParticipantInsight insight;
+        insight.id = QUuid::createUuid();
+        insight.name = name;
+        const QString key = Text::lowercased(name);
+        QStringList titles;
+        for (const auto& other : gathered.allMeetings) {
+            if (other->id() == meeting.id())
+                continue;
+            const QStringList participants = other->participants();
+            const bool lists = std::any_of(participants.begin(), participants.end(),
+                                           [&key](const QString& participant) { return Text::lowercased(participant) == key; });
+            if (!lists)
+                continue;
+            if (insight.meetingCount == 0)
+                insight.lastMet = other->createdAt();
+            ++insight.meetingCount;
+            titles += topicTitles(*other);
+        }
+        auto counts = countedTitles(titles);
+        std::stable_sort(counts.begin(), counts.end(), [](const auto& first, const auto& second) { return first.second > second.second; });
+        for (qsizetype at = 0; at < counts.size() && at < 3; ++at)
+            insight.commonTopics.append(counts.at(at).first);
+        gathered.participantHistory.append(insight);
+    }
+
+    QStringList relatedTitles;
+    for (const auto& related : gathered.relatedMeetings) {
+        for (const ActionItem& item : related->actionItems()) {
+            if (!item.isCompleted)
+                gathered.openActionItems.append(item);
+        }
+        relatedTitles += topicTitles(*related);
+    }
+    for (const auto& [title, count] : countedTitles(relatedTitles)) {
+        if (count >= 2)
+            gathered.unresolvedTopics.append(title);
+    }
+
+    gathered.hasOwnContext = hasOwnPrepContext(meeting);
+    gathered.sourceFingerprint = smartPrepSourceFingerprint(meeting);
+    return gathered;
+}
+
+// --- Smart preparation: brief -----------------------------------------------------------------
+
+QCoro::Task<SmartPrepResult> MeetingIntelligenceService::generateSmartPrep(std::shared_ptr<Meeting> meeting, bool force)
+{
+    if (!m_modelContext)
+        throw DomainError(QStringLiteral("MeetingIntelligence"), -1, QStringLiteral("Model context not set"));
+    setProcessing(true, QStringLiteral("Preparing meeting insights..."));
+
+    const SmartPrepContext gathered = gatherPrepContext(*meeting);
+    std::optional<PrepBrief> brief;
+    if (!force) {
+        if (const auto cached = cachedSmartPrep(meeting->id());
+            cached && cached->sourceFingerprint == gathered.sourceFingerprint && !cached->summary.isEmpty())
+            brief = PrepBrief{cached->summary, cached->suggestedAgenda, true};
+    }
+    if (!brief && (!m_mlx.hasAvailableModel() || (gathered.relatedMeetings.isEmpty() && !gathered.hasOwnContext))) {
+        brief = PrepBrief{fallbackPrepSummary(*meeting, gathered.relatedMeetings, gathered.openActionItems),
+                          fallbackPrepAgenda(gathered.openActionItems, gathered.unresolvedTopics), false};
+    }
+    if (!brief) {
+        try {
+            auto request = requestPrepBrief(meeting, gathered.relatedMeetings, gathered.openActionItems, gathered.matchMode);
+            brief = co_await std::move(request);
+        } catch (...) {
+            setProcessing(false, QString());
+            throw;
+        }
+        // A brief made up after an unreadable answer is shown, but the next call asks again.
+        if (brief->isModelWritten) {
+            smartPrepCache().insert(meeting->id(), CachedSmartPrep{meeting->id(), brief->summary, brief->suggestedAgenda,
+                                                                   Dates::now(), gathered.sourceFingerprint});
+            saveSmartPrepCache();
+        }
+    }
+
+    SmartPrepResult result;
+    result.id = QUuid::createUuid();
+    result.upcomingMeeting = meeting;
+    result.relatedMeetings = gathered.relatedMeetings;
+    result.participantHistory = gathered.participantHistory;
+    result.openActionItems = gathered.openActionItems;
+    result.unresolvedTopics = gathered.unresolvedTopics;
+    result.suggestedAgenda = brief->suggestedAgenda;
+    result.summary = brief->summary;
+    result.matchMode = gathered.matchMode;
+    result.generatedAt = Dates::now();
+    setProcessing(false, QString());
+    co_return result;
+}
+
+QString MeetingIntelligenceService::relatedMeetingLine(const Meeting& related)
+{
+    return QStringLiteral("- ") + related.title() + QStringLiteral(" (") + DateFormat::abbreviatedDate(related.createdAt())
+        + QStringLiteral("): ") + Text::graphemePrefix(related.summary(), 200);
+}
+
+QString MeetingIntelligenceService::workspaceLabel(const Meeting& meeting)
+{
+    if (!meeting.projectName().isEmpty())
+        return QStringLiteral("the “") + meeting.projectName() + QStringLiteral("” project");
+    if (!meeting.clientName().isEmpty())
+        return QStringLiteral("client “") + meeting.clientName() + QStringLiteral("”");
+    return QStringLiteral("this project / client");
+}
+
+MeetingIntelligenceService::RelatedSection MeetingIntelligenceService::relatedMeetingsSection(SmartPrepMatchMode matchMode,
+                                                                                              const Meeting& meeting)
+{
+    switch (matchMode) {
+    case SmartPrepMatchMode::participants: {
+        const QString label = workspaceLabel(meeting);
+        return {QStringLiteral("PREVIOUS MEETINGS FOR ") + Text::upperCased(label),
+                QStringLiteral("These meetings are filed under ") + label
+                    + QStringLiteral(" — treat them as direct continuations of the same body of work.")};
+    }
+    case SmartPrepMatchMode::topics:
+        return {QStringLiteral("PRIOR INSTANCES OF THIS MEETING"),
+                QStringLiteral("These meetings have the same title as the upcoming one (likely a recurring series). Use them to "
+                               "identify what was discussed last time and what follow-ups are still open.")};
+    case SmartPrepMatchMode::noContext:
+        break;
+    }
+    return {QStringLiteral("PREVIOUS MEETINGS"), QStringLiteral("No related meetings were found.")};
+}
+
+QString MeetingIntelligenceService::prepPrompt(const Meeting& meeting, const QList<std::shared_ptr<Meeting>>& related,
+                                               const QList<ActionItem>& openActionItems, SmartPrepMatchMode matchMode)
+{
+    const QStringList participants = meeting.participants();
+    const QString userContext = Text::trimmed(meeting.smartPrepUserContext());
+    QString transcript = Text::trimmed(meeting.transcriptWithSpeakerNames());
+    if (Text::graphemeCount(transcript) > prepTranscriptLimit)
+        transcript = Text::graphemePrefix(transcript, prepTranscriptLimit) + QStringLiteral("\n[Transcript truncated]");
+    const RelatedSection section = relatedMeetingsSection(matchMode, meeting);
+
+    QStringList relatedLines;
+    for (const auto& other : related)
+        relatedLines.append(relatedMeetingLine(*other));
+    QStringList openLines;
+    for (const ActionItem& item : openActionItems)
+        openLines.append(QStringLiteral("- ") + item.description);
+
+    QString prompt = QStringLiteral(
+        "You are preparing someone for a meeting or helping them review it after recording. Based on the context below, "
+        "provide:\n1. A brief summary of relevant context and implications (2-3 sentences). If the context is unrelated, "
+        "return an empty string.\n2. Suggested agenda or follow-up items (3-5 items). If you cannot tie items to the meeting, "
+        "return an empty array.\n\nGive the user's context priority when it conflicts with generic inferences. If a "
+        "transcript is present, use it as the primary record of what happened in this meeting.\n\nUPCOMING MEETING: ");
+    prompt += meeting.title();
+    prompt += QStringLiteral("\nParticipants: ");
+    prompt += participants.isEmpty() ? QStringLiteral("Unknown") : participants.join(QStringLiteral(", "));
+    prompt += QStringLiteral("\nNotes: ");
+    prompt += meeting.notes().isEmpty() ? QStringLiteral("(none)") : Text::graphemePrefix(meeting.notes(), 400);
+    prompt += QStringLiteral("\n\nUSER CONTEXT:\n");
+    prompt += userContext.isEmpty() ? QStringLiteral("(none)") : Text::graphemePrefix(userContext, 1500);
+    prompt += QStringLiteral("\n\nCURRENT MEETING TRANSCRIPT:\n");
+    prompt += transcript.isEmpty() ? QStringLiteral("(none yet)") : transcript;
+    prompt += QStringLiteral("\n\n") + section.heading + QStringLiteral(":\n") + relatedLines.join(u'\n');
+    prompt += QStringLiteral("\n\nProvenance note: ") + section.provenanceNote;
+    prompt += QStringLiteral("\n\nOPEN ACTION ITEMS:\n");
+    prompt += openLines.isEmpty() ? QStringLiteral("None") : openLines.join(u'\n');
+    prompt += QStringLiteral(
+        "\n\nRespond in this exact JSON format:\n{\n    \"summary\": \"Brief context summary or empty string\",\n"
+        "    \"suggestedAgenda\": [\"agenda item 1\", \"agenda item 2\", \"agenda item 3\"]\n}");
+    return prompt;
+}
+
+namespace {
+
+// {"summary": text, "suggestedAgenda": [text]}: both keys required, nothing else read.
+std::optional<PrepBrief> decodePrepResponse(const QByteArray& data)
+{
+    try {
+        const auto json = nlohmann::json::parse(data.constData(), data.constData() + data.size());
+        if (!json.is_object())
+            return std::nullopt;
+        const auto summary = json.find("summary");
+        const auto agenda = json.find("suggestedAgenda");
+        if (summary == json.end() || !summary->is_string() || agenda == json.end() || !agenda->is_array())
+            return std::nullopt;
+        PrepBrief brief;
+        brief.summary = QString::fromStdString(summary->get<std::string>());
+        for (const auto& item : *agenda) {
+            if (!item.is_string())
+                return std::nullopt;
+            brief.suggestedAgenda.append(QString::fromStdString(item.get<std::string>()));
+        }
+        return brief;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QCoro::Task<PrepBrief> MeetingIntelligenceService::requestPrepBrief(std::shared_ptr<Meeting> meeting,
+                                                                    QList<std::shared_ptr<Meeting>> related,
+                                                                    QList<ActionItem> openActionItems, SmartPrepMatchMode matchMode)
+{
+    ChatMessages messages;
+    messages.append({{QStringLiteral("role"), QStringLiteral("user")},
+                     {QStringLiteral("content"), prepPrompt(*meeting, related, openActionItems, matchMode)}});
+    GenerationSettings settings;
+    settings.maxTokens = 500;
+    settings.temperature = 0.3;
+    settings.topP = 0.9;
+    settings.repetitionPenalty = 1.0;
+    auto call = collectModelAnswer(m_mlx, messages, settings);
+    const QString answer = co_await std::move(call);
+
+    if (const auto data = extractJSONObjectData(stripThinkBlocks(answer))) {
+        if (auto decoded = decodePrepResponse(*data))
+            co_return *decoded;
+    }
+    co_return PrepBrief{fallbackPrepSummary(*meeting, related, openActionItems), fallbackPrepAgenda(openActionItems, {}), false};
+}
+
+QString MeetingIntelligenceService::fallbackPrepSummary(const Meeting& meeting, const QList<std::shared_ptr<Meeting>>& related,
+                                                        const QList<ActionItem>& openActionItems)
+{
+    QString summary;
+    if (const QString context = Text::trimmed(meeting.smartPrepUserContext()); !context.isEmpty())
+        summary += QStringLiteral("User context: ") + context + u' ';
+    if (!Text::isBlank(meeting.transcriptWithSpeakerNames()))
+        summary += QStringLiteral("This meeting has a transcript available for review. ");
+    if (!related.isEmpty())
+        summary += QStringLiteral("You have %1 previous meeting(s) with these participants. ").arg(related.size());
+    if (!openActionItems.isEmpty())
+        summary += QStringLiteral("There are %1 open action item(s) to follow up on. ").arg(openActionItems.size());
+    if (summary.isEmpty())
+        return QStringLiteral("This appears to be a new meeting with these participants. No prior history found.");
+    return summary;
+}
+
+QStringList MeetingIntelligenceService::fallbackPrepAgenda(const QList<ActionItem>& openActionItems, const QStringList& topics)
+{
+    QStringList agenda;
+    if (!openActionItems.isEmpty())
+        agenda.append(QStringLiteral("Review open action items (%1 pending)").arg(openActionItems.size()));
+    for (qsizetype at = 0; at < topics.size() && at < 3; ++at)
+        agenda.append(QStringLiteral("Continue discussion: ") + topics.at(at));
+    return agenda;
+}
+
+}  // namespace tanvo

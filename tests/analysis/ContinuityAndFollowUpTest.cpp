@@ -1,0 +1,230 @@
+// Meeting continuity (relatedness, previous instance, series, same-slot copies, what changed)
+// and the follow-up suggestions over all stored meetings, on a real store.
+
+#include "InsightTestSupport.h"
+
+#include "analysis/FollowUpService.h"
+#include "analysis/MeetingContinuityService.h"
+#include "platform/Dates.h"
+#include "platform/Log.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+using Reason = FollowUpSuggestion::SuggestionReason;
+using Priority = FollowUpSuggestion::Priority;
+
+namespace {
+
+const QDateTime base(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc());
+
+std::shared_ptr<Meeting> meetingAt(ModelFixture& fixture, const QString& title, const QDateTime& start, const QStringList& participants = {})
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), title, start, std::nullopt, MeetingStatus::completed, participants, {}, {});
+    meeting->setCreatedAt(start);
+    fixture.context().insert(meeting);
+    fixture.context().save();
+    return meeting;
+}
+
+ActionItem item(const QString& text, bool completed = false)
+{
+    ActionItem made = ActionItem::make(text);
+    made.isCompleted = completed;
+    return made;
+}
+
+Deadline deadline(const QDateTime& due, bool completed = false)
+{
+    return Deadline{QUuid::createUuid(), QStringLiteral("due"), due, std::nullopt, completed, Dates::now()};
+}
+
+}  // namespace
+
+TEST(MeetingContinuityRules, TitleNormalisationAndGenericTitles)
+{
+    EXPECT_EQ(MeetingContinuityService::normalizedTitle(QStringLiteral("Q3 Planning — Acme!")), QStringLiteral("q3 planning acme"));
+    EXPECT_EQ(MeetingContinuityService::normalizedTitle(QStringLiteral("Café sync")), QStringLiteral("caf sync"));
+    EXPECT_TRUE(MeetingContinuityService::isGenericTitle(QStringLiteral("weekly")));
+    EXPECT_FALSE(MeetingContinuityService::isGenericTitle(QStringLiteral("weekly sync")));
+}
+
+TEST(MeetingContinuityRules, Relatedness)
+{
+    struct Case {
+        const char* name;
+        QString titleA, titleB;
+        QStringList peopleA, peopleB;
+        bool sameGroup, sameEvent;
+        bool related;
+    };
+    const Case cases[] = {
+        {"same group, other titles", QStringLiteral("A"), QStringLiteral("B"), {}, {}, true, false, true},
+        {"same calendar event", QStringLiteral("A"), QStringLiteral("B"), {}, {}, false, true, true},
+        {"nothing shared", QStringLiteral("A"), QStringLiteral("B"), {}, {}, false, false, false},
+        {"half the smaller set", QStringLiteral("Plan"), QStringLiteral("plan"), {QStringLiteral("Ann"), QStringLiteral("Bob")},
+         {QStringLiteral("ann"), QStringLiteral("Cid")}, false, false, true},
+        {"subset", QStringLiteral("Plan"), QStringLiteral("Plan"), {QStringLiteral("ann")},
+         {QStringLiteral("ann"), QStringLiteral("bob"), QStringLiteral("cid")}, false, false, true},
+        {"no overlap", QStringLiteral("Plan"), QStringLiteral("Plan"), {QStringLiteral("ann")},
+         {QStringLiteral("bob"), QStringLiteral("cid"), QStringLiteral("dan")}, false, false, false},
+        {"generic title, one side without people", QStringLiteral("Weekly"), QStringLiteral("Weekly"), {QStringLiteral("ann")}, {}, false, false, false},
+        {"specific title, one side without people", QStringLiteral("Weekly sync"), QStringLiteral("Weekly sync"), {QStringLiteral("ann")}, {}, false, false, true},
+        {"punctuation-only title", QStringLiteral("!!!"), QStringLiteral("!!!"), {}, {}, false, false, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto a = Meeting::create(QUuid::createUuid(), testCase.titleA, std::nullopt, std::nullopt, MeetingStatus::completed, testCase.peopleA, {}, {});
+        auto b = Meeting::create(QUuid::createUuid(), testCase.titleB, std::nullopt, std::nullopt, MeetingStatus::completed, testCase.peopleB, {}, {});
+        a->setRecurringGroupId(QUuid::createUuid());
+        b->setRecurringGroupId(testCase.sameGroup ? a->recurringGroupId() : std::optional(QUuid::createUuid()));
+        if (testCase.sameEvent) {
+            a->setCalendarEventId(QStringLiteral("event-1"));
+            b->setCalendarEventId(QStringLiteral("event-1"));
+        }
+        EXPECT_EQ(MeetingContinuityService::isRelated(*a, *b), testCase.related);
+    }
+}
+
+TEST(MeetingContinuityLookups, PreviousInstanceSeriesAndSameSlotCopies)
+{
+    ModelFixture fixture;
+    MeetingContinuityService service;
+    auto first = meetingAt(fixture, QStringLiteral("Design review sync"), base);
+    auto second = meetingAt(fixture, QStringLiteral("Design review sync"), base.addDays(7));
+    auto copy = meetingAt(fixture, QStringLiteral("Design review sync"), base.addDays(7).addSecs(90));
+    auto atEdge = meetingAt(fixture, QStringLiteral("Design review sync"), base.addDays(7).addSecs(210));  // 120 s after the copy
+    auto later = meetingAt(fixture, QStringLiteral("Design review sync"), base.addDays(7).addSecs(331));  // 121 s after the edge
+    meetingAt(fixture, QStringLiteral("Other"), base.addDays(3));
+
+    EXPECT_FALSE(service.previousMeeting(*first));  // no context yet
+    EXPECT_EQ(service.priorInstances(first).size(), 1);
+    EXPECT_TRUE(service.duplicateInstances(*first).isEmpty());
+
+    service.setModelContext(&fixture.context());
+    EXPECT_FALSE(service.previousMeeting(*first));
+    EXPECT_EQ(service.previousMeeting(*second)->id(), first->id());
+    EXPECT_EQ(service.previousMeeting(*copy)->id(), first->id());  // 90 s away is the same slot
+    EXPECT_EQ(service.previousMeeting(*atEdge)->id(), second->id());  // 120 s after the copy: still its slot
+    EXPECT_EQ(service.previousMeeting(*later)->id(), atEdge->id());  // 121 s: no longer the same slot
+    const auto copies = service.duplicateInstances(*second);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.front()->id(), copy->id());
+    const auto series = service.priorInstances(second);
+    ASSERT_EQ(series.size(), 5);
+    EXPECT_EQ(series.front()->id(), later->id());
+    EXPECT_EQ(series.back()->id(), first->id());
+}
+
+TEST(MeetingContinuityComparisons, WhatChangedSinceLastTime)
+{
+    auto previous = Meeting::create(QUuid::createUuid(), QStringLiteral("m"), base, std::nullopt, MeetingStatus::completed,
+                                    {QStringLiteral("Ann"), QStringLiteral("Bob")}, {}, {});
+    auto current = Meeting::create(QUuid::createUuid(), QStringLiteral("m"), base.addDays(1).addSecs(-60), std::nullopt,
+                                   MeetingStatus::completed, {QStringLiteral("ann"), QStringLiteral("Cid")}, {}, {});
+    previous->setActionItems({item(QStringLiteral("Send the deck")), item(QStringLiteral("Book room")), item(QStringLiteral("Old"), true),
+                              item(QStringLiteral("Call vendor"))});
+    current->setActionItems({item(QStringLiteral("send the deck"), true), item(QStringLiteral("book room")),
+                             item(QStringLiteral("Call vendor "), true), item(QStringLiteral("New task"))});
+    previous->setKeyTopics({KeyTopic::make(QStringLiteral("Budget")), KeyTopic::make(QStringLiteral("Hiring"))});
+    current->setKeyTopics({KeyTopic::make(QStringLiteral("budget")), KeyTopic::make(QStringLiteral("Travel")), KeyTopic::make(QStringLiteral("Travel"))});
+
+    using S = MeetingContinuityService;
+    EXPECT_EQ(S::joinedParticipants(*current, *previous), QStringList{QStringLiteral("cid")});
+    EXPECT_EQ(S::droppedParticipants(*current, *previous), QStringList{QStringLiteral("bob")});
+    const auto resolved = S::resolvedItems(*current, *previous);
+    ASSERT_EQ(resolved.size(), 1);
+    EXPECT_EQ(resolved.front().description, QStringLiteral("Send the deck"));
+    ASSERT_EQ(S::stillOpenItems(*current, *previous).size(), 1);
+    EXPECT_EQ(S::newActionItems(*current, *previous).size(), 2);  // "Call vendor " differs by its space
+    EXPECT_EQ(S::newTopics(*current, *previous), (QStringList{QStringLiteral("Travel"), QStringLiteral("Travel")}));
+    EXPECT_EQ(S::droppedTopics(*current, *previous), QStringList{QStringLiteral("Hiring")});
+    EXPECT_EQ(S::daysSincePrevious(*current, *previous), 0);  // 23 h 59 min
+    EXPECT_EQ(S::daysSincePrevious(*previous, *current), 0);
+    EXPECT_FALSE(S::durationDelta(*current, *previous));
+    current->setAudioDuration(600);
+    previous->setAudioDuration(900);
+    EXPECT_EQ(S::durationDelta(*current, *previous), -300);
+}
+
+TEST(FollowUpSuggestions, RulesPriorityAndOrder)
+{
+    ModelFixture fixture;
+    FollowUpService service;
+    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
+    Dates::setNowForTesting(now);
+
+    LogCapture log;
+    runToEnd(service.analyzeMeetings());
+    EXPECT_TRUE(log.contains(QStringLiteral("🔄 FollowUpService: No model context")));
+    service.setModelContext(&fixture.context());
+
+    const auto make = [&](const QString& title, int updatedDaysAgo) {
+        auto meeting = meetingAt(fixture, title, now.addDays(-30));
+        meeting->setUpdatedAt(now.addDays(-updatedDaysAgo));
+        return meeting;
+    };
+    auto overdue = make(QStringLiteral("overdue"), 1);
+    overdue->setDeadlines({deadline(now.addSecs(-1)), deadline(now.addDays(-5), true)});
+    overdue->setActionItems({item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c")), item(QStringLiteral("d")),
+                             item(QStringLiteral("e")), item(QStringLiteral("f"))});
+    auto upcoming = make(QStringLiteral("upcoming"), 2);
+    upcoming->setDeadlines({deadline(now.addDays(2)), deadline(now), deadline(now.addDays(3))});
+    auto pileOfFour = make(QStringLiteral("four"), 3);
+    pileOfFour->setActionItems({item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c")), item(QStringLiteral("d"))});
+    auto two = make(QStringLiteral("two"), 4);
+    two->setActionItems({item(QStringLiteral("a")), item(QStringLiteral("b"))});
+    auto stale = make(QStringLiteral("stale"), 14);
+    stale->setActionItems({item(QStringLiteral("a"))});
+    auto fresh = make(QStringLiteral("thirteen"), 13);
+    fresh->setActionItems({item(QStringLiteral("a"))});
+    auto cancelled = make(QStringLiteral("cancelled"), 1);
+    cancelled->setStatusRaw(QStringLiteral("cancelled"));
+    cancelled->setActionItems({item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c"))});
+    const QUuid group = QUuid::createUuid();
+    auto olderInSeries = make(QStringLiteral("series old"), 5);
+    olderInSeries->setRecurringGroupId(group);
+    olderInSeries->setActionItems({item(QStringLiteral("a"))});
+    auto latestInSeries = meetingAt(fixture, QStringLiteral("series new"), now.addDays(-2));
+    latestInSeries->setUpdatedAt(now.addDays(-6));
+    latestInSeries->setRecurringGroupId(group);
+    latestInSeries->setActionItems({item(QStringLiteral("a"))});
+    fixture.context().save();
+
+    runToEnd(service.analyzeMeetings());
+    QStringList seen;
+    for (const FollowUpSuggestion& suggestion : service.suggestions())
+        seen.append(suggestion.meeting->title() + u':' + FollowUpSuggestion::rawValue(suggestion.reason) + u':'
+                    + QString::number(int(suggestion.priority)));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("overdue:Overdue Deadlines:3"), QStringLiteral("upcoming:Upcoming Deadlines:3"),
+                                 QStringLiteral("four:Pending Action Items:2"), QStringLiteral("series new:Recurring Series:2"),
+                                 QStringLiteral("stale:No Recent Updates:1")}));
+    EXPECT_EQ(service.highPriorityCount(), 2);
+    const FollowUpSuggestion& soon = service.suggestions().at(1);
+    EXPECT_EQ(soon.relatedDeadlines.size(), 2);  // due now and in two days; three days out is not upcoming
+    EXPECT_EQ(soon.suggestedDate, now.addDays(-1));
+    EXPECT_TRUE(log.contains(QStringLiteral("🔄 FollowUpService: Generated 5 suggestions")));
+    EXPECT_FALSE(service.isAnalyzing());
+
+    // A later cancelled meeting of the series takes the "latest" place.
+    auto cancelledLater = meetingAt(fixture, QStringLiteral("series cancelled"), now.addDays(-1));
+    cancelledLater->setRecurringGroupId(group);
+    cancelledLater->setStatusRaw(QStringLiteral("cancelled"));
+    fixture.context().save();
+    runToEnd(service.analyzeMeetings());
+    for (const FollowUpSuggestion& suggestion : service.suggestions())
+        EXPECT_NE(suggestion.reason, Reason::recurringFollowUp);
+    Dates::setNowForTesting(std::nullopt);
+}
+
+TEST(FollowUpSuggestions, RawValues)
+{
+    EXPECT_EQ(FollowUpSuggestion::reasonFromRaw(u"Recurring Series"), Reason::recurringFollowUp);
+    EXPECT_FALSE(FollowUpSuggestion::reasonFromRaw(u"recurring series"));
+    EXPECT_EQ(FollowUpSuggestion::priorityFromRaw(3), Priority::high);
+    EXPECT_FALSE(FollowUpSuggestion::priorityFromRaw(0));
+    EXPECT_LT(Priority::low, Priority::medium);
+}

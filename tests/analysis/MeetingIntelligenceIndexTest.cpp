@@ -1,0 +1,294 @@
+// Indexing of analysed meetings into the vector store (index text, chunking, re-indexing after a
+// changed analysis, partial failures, project and client links) and the chunk search and date
+// range queries over them. Each test uses a real SQLite store and the real vector store.
+
+#include "InsightTestSupport.h"
+
+#include "models/Client.h"
+#include "models/Project.h"
+#include "platform/Dates.h"
+#include "platform/Log.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+std::shared_ptr<Meeting> bareMeeting(const QString& title)
+{
+    return Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
+}
+
+QString words(int count, QChar letter = u'a')
+{
+    QStringList list;
+    for (int at = 0; at < count; ++at)
+        list.append(QString(letter));
+    return list.join(u' ');
+}
+
+}  // namespace
+
+TEST(MeetingIndexText, SectionsAppearOnlyWhenPresentAndInOrder)
+{
+    auto meeting = bareMeeting(QStringLiteral("Roadmap"));
+    meeting->setSummary(QStringLiteral("We planned."));
+    KeyTopic withSummary = KeyTopic::make(QStringLiteral("Budget"));
+    withSummary.summary = QStringLiteral("Tight");
+    KeyTopic emptySummary = KeyTopic::make(QStringLiteral("Hiring"));
+    emptySummary.summary = QString();
+    meeting->setKeyTopics({withSummary, emptySummary, KeyTopic::make(QStringLiteral("Misc"))});
+    ActionItem done = ActionItem::make(QStringLiteral("Ship it"), QStringLiteral("Ana"));
+    done.isCompleted = true;
+    meeting->setActionItems({done, ActionItem::make(QStringLiteral("Write notes")), ActionItem::make(QStringLiteral("Call"), QString())});
+    Decision decision;
+    decision.id = QUuid::createUuid();
+    decision.description = QStringLiteral("Go");
+    decision.createdAt = Dates::now();
+    meeting->setDecisions({decision});
+    meeting->setParticipantsString(QStringLiteral("Ana, Bo"));
+    meeting->setTranscript(QStringLiteral("Hello"));
+
+    EXPECT_EQ(MeetingIntelligenceService::buildIndexText(*meeting),
+              QStringLiteral("Meeting: Roadmap\n\nSummary: We planned.\n\nTopics discussed:\n- Budget: Tight\n- Hiring: \n- Misc\n\n"
+                             "Action items:\n- [DONE] Ship it (assigned to Ana)\n- [PENDING] Write notes\n- [PENDING] Call (assigned to )\n\n"
+                             "Decisions made:\n- Go\n\nParticipants: Ana, Bo\n\nTranscript excerpt:\nHello\n"));
+
+    EXPECT_EQ(MeetingIntelligenceService::buildIndexText(*bareMeeting(QString())), QString());
+}
+
+TEST(MeetingIndexText, TranscriptContributesItsFirst2000Characters)
+{
+    auto meeting = bareMeeting(QString());
+    meeting->setTranscript(QString(4998, u'x') + QStringLiteral("é\u0301"));  // 5000 characters, last one combined
+    const QString text = MeetingIntelligenceService::buildIndexText(*meeting);
+    EXPECT_EQ(text, QStringLiteral("Transcript excerpt:\n") + QString(2000, u'x') + u'\n');
+}
+
+TEST(MeetingChunking, PacksWordsBelowTheMaximum)
+{
+    const QStringList chunks = MeetingIntelligenceService::chunkText(words(1200), 500);
+    ASSERT_EQ(chunks.size(), 5);
+    for (int at = 0; at < 4; ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(chunks.at(at), words(250));
+        EXPECT_EQ(chunks.at(at).size(), 499);
+    }
+    EXPECT_EQ(chunks.at(4), words(200));
+}
+
+TEST(MeetingChunking, EdgeCases)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype maximum;
+        QStringList expected;
+    };
+    const QString longWord(700, u'w');
+    const Case cases[] = {
+        {"long word stays whole", QStringLiteral("a ") + longWord + QStringLiteral(" b"), 500, {QStringLiteral("a"), longWord, QStringLiteral("b")}},
+        {"every separator becomes one space", QStringLiteral("a\n\nb\tc"), 500, {QStringLiteral("a  b c")}},
+        {"blank text gives nothing", QStringLiteral(" \n "), 500, {}},
+        {"characters, not code units", QStringLiteral("👍🏽👍🏽 b"), 5, {QStringLiteral("👍🏽👍🏽 b")}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(MeetingIntelligenceService::chunkText(testCase.text, testCase.maximum), testCase.expected);
+    }
+}
+
+TEST(MeetingIndexing, StoresChunksWithMetadataAndMarksTheMeeting)
+{
+    InsightFixture fixture;
+    LogCapture log;
+    auto meeting = bareMeeting(QStringLiteral("Weekly sync"));
+    meeting->setCreatedAt(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), QTimeZone::utc()));
+    fixture.context().insert(meeting);
+    fixture.context().save();
+
+    EXPECT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    const auto documents = fixture.documents(*meeting);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.front()->text(), QStringLiteral("Meeting: Weekly sync"));
+    const auto metadata = nlohmann::json::parse(documents.front()->metadataJSON().toStdString());
+    EXPECT_EQ(metadata.at("meetingId").get<std::string>(), meeting->id().toString(QUuid::WithoutBraces).toUpper().toStdString());
+    EXPECT_EQ(metadata.at("title").get<std::string>(), "Weekly sync");
+    EXPECT_EQ(metadata.at("date").get<std::string>(), "2026-03-04T05:06:07Z");
+    EXPECT_EQ(metadata.at("chunkIndex").get<std::string>(), "0");
+    EXPECT_TRUE(meeting->isIndexed());
+    EXPECT_TRUE(log.contains(QStringLiteral("🔍 MeetingIntelligence: Indexed meeting 'Weekly sync' with 1 chunks")));
+}
+
+TEST(MeetingIndexing, EmptyMeetingStoresNothing)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QString());
+    fixture.context().insert(meeting);
+    EXPECT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_TRUE(fixture.documents(*meeting).isEmpty());
+    EXPECT_FALSE(meeting->isIndexed());
+    EXPECT_EQ(fixture.embedding->calls, 0);
+}
+
+TEST(MeetingIndexing, UnchangedIndexedMeetingIsLeftAloneButChangedOneIsReplaced)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("Planning"));
+    meeting->setSummary(QStringLiteral("First analysis."));
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    const QUuid firstDocument = fixture.documents(*meeting).front()->id();
+    const int callsAfterFirst = fixture.embedding->calls;
+
+    LogCapture log;
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_EQ(fixture.embedding->calls, callsAfterFirst);
+    EXPECT_EQ(fixture.documents(*meeting).front()->id(), firstDocument);
+    EXPECT_FALSE(log.contains(QStringLiteral("Indexed meeting")));
+
+    // A re-analysis changes the summary: the old chunks go, the new text is searchable.
+    meeting->setSummary(QStringLiteral("Second analysis about kangaroos."));
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    const auto documents = fixture.documents(*meeting);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents.front()->text().contains(QStringLiteral("kangaroos")));
+    EXPECT_NE(documents.front()->id(), firstDocument);
+}
+
+TEST(MeetingIndexing, FailedChunkLeavesTheMeetingUnindexedAndTheNextRunStartsAgain)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("Long"));
+    meeting->setTranscript(words(1000, u'q'));  // 2000 characters of excerpt: five chunks in all
+    fixture.context().insert(meeting);
+    ASSERT_EQ(MeetingIntelligenceService::chunkText(MeetingIntelligenceService::buildIndexText(*meeting), 500).size(), 5);
+
+    fixture.embedding->failFromCall = 3;
+    EXPECT_TRUE(runToEnd(fixture.service->indexMeeting(meeting)).has_value());
+    EXPECT_EQ(fixture.documents(*meeting).size(), 2);
+    EXPECT_FALSE(meeting->isIndexed());
+
+    fixture.embedding->failFromCall = 0;
+    EXPECT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_EQ(fixture.documents(*meeting).size(), 5);
+    EXPECT_TRUE(meeting->isIndexed());
+}
+
+TEST(MeetingIndexing, LinksProjectAndClientEachOnlyWhenMissing)
+{
+    InsightFixture fixture;
+    auto client = Client::create(QStringLiteral("Globex"), QString(), QString(), QString());
+    fixture.context().insert(client);
+    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Zephyr"), std::nullopt, QString(), QStringLiteral("#112233"),
+                                 QStringLiteral("folder.fill"));
+    fixture.context().insert(project);
+    fixture.context().save();
+
+    LogCapture log;
+    auto meeting = bareMeeting(QStringLiteral("Zephyr kickoff with Globex"));
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_EQ(meeting->projectId(), project->id());
+    EXPECT_EQ(meeting->clientId(), client->id());
+    EXPECT_TRUE(log.contains(QStringLiteral("🔗 MeetingIntelligence: Auto-linked 'Zephyr kickoff with Globex' → project 'Zephyr'")));
+    EXPECT_TRUE(log.contains(QStringLiteral("👤 MeetingIntelligence: Auto-attached client 'Globex' (mentioned in meeting)")));
+
+    // A meeting already filed under another project keeps it; its client is still attached.
+    const QUuid otherProject = QUuid::createUuid();
+    auto filed = bareMeeting(QStringLiteral("Zephyr review with Globex"));
+    filed->setProjectId(otherProject);
+    fixture.context().insert(filed);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(filed)));
+    EXPECT_EQ(filed->projectId(), otherProject);
+    EXPECT_EQ(filed->clientId(), client->id());
+}
+
+TEST(MeetingIndexing, WithoutDataContextIndexesButDoesNotLink)
+{
+    InsightFixture fixture;
+    fixture.service->setModelContext(nullptr);
+    auto client = Client::create(QStringLiteral("Globex"), QString(), QString(), QString());
+    fixture.context().insert(client);
+    auto meeting = bareMeeting(QStringLiteral("Globex call"));
+    fixture.context().insert(meeting);
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    EXPECT_TRUE(meeting->isIndexed());
+    EXPECT_FALSE(meeting->clientId());
+}
+
+TEST(MeetingChunkSearch, BestChunkPerMeetingInScoreOrder)
+{
+    InsightFixture fixture;
+    auto first = bareMeeting(QStringLiteral("A"));
+    auto second = bareMeeting(QStringLiteral("B"));
+    fixture.context().insert(first);
+    fixture.context().insert(second);
+    fixture.context().save();
+    const QString query = QStringLiteral("quarterly budget review for marketing");
+    fixture.vectorDB->addDocument(query, first->vectorSourceID());
+    fixture.vectorDB->addDocument(QStringLiteral("quarterly budget review for marketing team"), first->vectorSourceID());
+    fixture.vectorDB->addDocument(QStringLiteral("quarterly budget review marketing"), first->vectorSourceID());
+    fixture.vectorDB->addDocument(QStringLiteral("budget review of the marketing plan"), second->vectorSourceID());
+    fixture.vectorDB->addDocument(query, QStringLiteral("note:whatever"));
+    fixture.vectorDB->addDocument(query, QStringLiteral("meeting:not-a-uuid"));
+    // A meeting deleted after it was indexed.
+    fixture.vectorDB->addDocument(query, QStringLiteral("meeting:") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+
+    const auto results = awaitValue(fixture.service->searchMeetingChunks(query, 2));
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results.at(0).meeting->id(), first->id());
+    EXPECT_EQ(results.at(0).text, query);
+    EXPECT_EQ(results.at(1).meeting->id(), second->id());
+    EXPECT_GE(results.at(0).score, results.at(1).score);
+    EXPECT_FALSE(results.at(0).chunkIndex);
+
+    const auto again = awaitValue(fixture.service->searchMeetingChunks(query, 2));
+    EXPECT_NE(again.at(0).id, results.at(0).id);
+    EXPECT_TRUE(awaitValue(fixture.service->searchMeetingChunks(query, 0)).isEmpty());
+}
+
+TEST(MeetingChunkSearch, WithoutDataContextReturnsNothing)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("A"));
+    fixture.context().insert(meeting);
+    fixture.vectorDB->addDocument(QStringLiteral("budget"), meeting->vectorSourceID());
+    fixture.service->setModelContext(nullptr);
+    const int calls = fixture.embedding->calls;
+    EXPECT_TRUE(awaitValue(fixture.service->searchMeetingChunks(QStringLiteral("budget"), 3)).isEmpty());
+    EXPECT_EQ(fixture.embedding->calls, calls);  // the query was never embedded
+}
+
+TEST(MeetingDateRange, EffectiveDateWithinBothEndsEarliestFirst)
+{
+    InsightFixture fixture;
+    const QDateTime from(QDate(2026, 5, 1), QTime(0, 0), QTimeZone::utc());
+    const QDateTime to(QDate(2026, 5, 31), QTime(0, 0), QTimeZone::utc());
+    auto atEnd = bareMeeting(QStringLiteral("at end"));
+    atEnd->setStartTime(to);
+    auto createdInside = bareMeeting(QStringLiteral("created inside"));
+    createdInside->setCreatedAt(from.addDays(3));
+    auto startOutside = bareMeeting(QStringLiteral("start outside"));
+    startOutside->setCreatedAt(from.addDays(4));
+    startOutside->setStartTime(to.addDays(1));
+    auto atStart = bareMeeting(QStringLiteral("at start"));
+    atStart->setStartTime(from);
+    for (const auto& meeting : {atEnd, createdInside, startOutside, atStart})
+        fixture.context().insert(meeting);
+    fixture.context().save();
+
+    QStringList titles;
+    for (const auto& meeting : fixture.service->meetings(from, to))
+        titles.append(meeting->title());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("at start"), QStringLiteral("created inside"), QStringLiteral("at end")}));
+
+    fixture.service->setModelContext(nullptr);
+    EXPECT_TRUE(fixture.service->meetings(from, to).isEmpty());
+}
