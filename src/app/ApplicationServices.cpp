@@ -7,6 +7,10 @@
 #include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
 #include "integrations/NotificationService.h"
+#include "integrations/detection/MacCalendarAutoRecordService.h"
+#include "integrations/detection/MacConferencingDetectionService.h"
+#include "app/MacAppDelegate.h"
+#include "app/MainWindowActivation.h"
 #include "platform/Keychain.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
@@ -40,6 +44,18 @@ void startApplicationServices()
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
+
+    // Meeting detection brings the main window forward in regular mode; the calendar poll runs
+    // when its reminders or its smart preparation is on (call detection starts with the delegate).
+    const auto bringForward = [] {
+        if (MacAppDelegate* delegate = MacAppDelegate::current())
+            delegate->setActivationPolicy(MacAppDelegate::ActivationPolicy::regular);
+        return MainWindowActivation::activateMainWindow();
+    };
+    MacConferencingDetectionService::setApplicationActivator(bringForward);
+    MacCalendarAutoRecordService::setApplicationActivator([bringForward] { bringForward(); });
+    if (MacCalendarAutoRecordService::shared().isEnabled() || MacCalendarAutoRecordService::shared().proactivePrepEnabled())
+        MacCalendarAutoRecordService::shared().start();
 
     // Contacts follow the people named in meetings; rebuilt once per start, in batches, after
     // the first window is up.

@@ -1,6 +1,11 @@
 #include "integrations/detection/MacCalendarAutoRecordService.h"
 
+#include "analysis/MeetingIntelligenceService.h"
 #include "integrations/CalendarService.h"
+#include "models/Meeting.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/FetchDescriptor.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
@@ -221,6 +226,20 @@ QCoro::Task<void> MacCalendarAutoRecordService::poll()
     const QDateTime now = Dates::now();
     const QDateTime horizonEnd = now.addMSecs(qint64(scheduleHorizon * 1000));
 
+    if (m_proactivePrepEnabled) {
+        for (const CalendarEvent& event : events) {
+            if (!event.startDate)
+                continue;
+            const double untilStart = secondsFrom(now, *event.startDate);
+            if (untilStart <= 0 || untilStart > smartPrepHorizon)
+                continue;
+            auto prefetch = prefetchSmartPrep(event);
+            co_await prefetch;
+            if (!self)
+                co_return;
+        }
+    }
+
     if (!m_isEnabled) {
         // With smart preparation alone the poll also clears reminders left from an earlier run.
         cancelScheduledReminders();
@@ -279,7 +298,11 @@ void MacCalendarAutoRecordService::scheduleReminder(const CalendarEvent& event, 
     request.identifier = identifier;
     request.title = event.title.value_or(QStringLiteral("Upcoming meeting"));
     const QString startText = QLocale().toString(event.startDate->toLocalTime().time(), QLocale::ShortFormat);
-    request.body = QStringLiteral("Starts at ") + startText + QStringLiteral(" · open Tanvo to record");
+    const std::optional<QString> snippet = prepSnippet(event);
+    if (snippet)
+        request.subtitle = QStringLiteral("Smart Prep ready");
+    request.body = QStringLiteral("Starts at ") + startText
+                   + (snippet && !snippet->isEmpty() ? QStringLiteral(" · ") + *snippet : QStringLiteral(" · open Tanvo to record"));
     request.playsSound = true;
     request.isTimeSensitive = true;
     request.categoryIdentifier = key(categoryID);
@@ -291,6 +314,86 @@ void MacCalendarAutoRecordService::scheduleReminder(const CalendarEvent& event, 
         log(QStringLiteral("failed to schedule reminder for ") + event.title.value_or(QString()) + QStringLiteral(": ")
             + error.description());
     }
+}
+
+// --- Smart preparation -------------------------------------------------------------------------
+
+QString MacCalendarAutoRecordService::prefetchKey(const CalendarEvent& event)
+{
+    const qint64 seconds = event.startDate ? roundedEpochSeconds(*event.startDate) : 0;
+    return event.eventIdentifier + u'|' + QString::number(seconds);
+}
+
+QCoro::Task<void> MacCalendarAutoRecordService::prefetchSmartPrep(CalendarEvent event)
+{
+    if (event.eventIdentifier.isEmpty())
+        co_return;
+    const QString prefetch = prefetchKey(event);
+    if (m_prefetchInFlight.contains(prefetch))
+        co_return;
+    QPointer<MacCalendarAutoRecordService> self(this);
+    // Creating the preparation service reads the keychain in a nested event loop, where another
+    // poll may run: that one leaves the event to the next poll instead of creating it again.
+    static bool resolvingIntelligence = false;
+    if (resolvingIntelligence)
+        co_return;
+    resolvingIntelligence = true;
+    MeetingIntelligenceService& intelligence = MeetingIntelligenceService::shared();
+    resolvingIntelligence = false;
+    CalendarService& calendar = CalendarService::shared();
+    // The store's context is handed over only when a service does not hold it yet: giving it to
+    // the calendar service again would start a whole-store duplicate merge at every poll.
+    DataContext& context = DataController::shared().mainContext();
+    if (intelligence.modelContext() != &context)
+        intelligence.setModelContext(&context);
+    if (calendar.modelContext() != &context)
+        calendar.setModelContext(&context);
+    auto lookUp = calendar.meetingForEvent(event);
+    const std::shared_ptr<Meeting> meeting = co_await lookUp;
+    if (!self || !meeting)
+        co_return;
+    if (intelligence.cachedSmartPrep(meeting->id()))
+        co_return;
+    m_prefetchInFlight.insert(prefetch);
+    try {
+        auto generation = intelligence.generateSmartPrep(meeting, false);
+        co_await generation;
+    } catch (const DomainError& error) {
+        log(QStringLiteral("prep prefetch failed for ") + event.title.value_or(QString()) + QStringLiteral(": ") + error.description());
+    } catch (const std::exception& error) {
+        log(QStringLiteral("prep prefetch failed for ") + event.title.value_or(QString()) + QStringLiteral(": ")
+            + QString::fromUtf8(error.what()));
+    }
+    if (self)
+        m_prefetchInFlight.remove(prefetch);
+}
+
+std::optional<QString> MacCalendarAutoRecordService::prepSnippet(const CalendarEvent& event)
+{
+    if (event.eventIdentifier.isEmpty())
+        return std::nullopt;
+    QList<std::shared_ptr<Meeting>> meetings;
+    try {
+        meetings = DataController::shared().mainContext().fetch<Meeting>(
+            FetchDescriptor().whereEqual(QStringLiteral("calendarEventId"), event.eventIdentifier));
+    } catch (const DomainError&) {
+        return std::nullopt;
+    }
+    if (meetings.isEmpty())
+        return std::nullopt;
+    std::shared_ptr<Meeting> chosen = meetings.front();
+    if (event.startDate) {
+        const QDate day = event.startDate->toLocalTime().date();
+        for (const auto& meeting : meetings)
+            if (meeting->startTime() && meeting->startTime()->toLocalTime().date() == day) {
+                chosen = meeting;
+                break;
+            }
+    }
+    const std::optional<CachedSmartPrep> brief = MeetingIntelligenceService::shared().cachedSmartPrep(chosen->id());
+    if (!brief)
+        return std::nullopt;
+    return brief->notificationSnippet(prepSnippetLength);
 }
 
 void MacCalendarAutoRecordService::handleNotificationResponse(const QString& actionIdentifier, const QVariantMap& userInfo)

@@ -8,7 +8,9 @@
 // `macOpenCalendarMeeting`. It never stops a recording.
 //
 // Reminders and automatic start begin switched off in every run (construction stores false);
-// the smart-preparation switch and the lead time carry over. Main thread only.
+// the smart-preparation switch and the lead time carry over. With smart preparation on, every
+// poll prepares the brief of each meeting that starts within 30 minutes, so a reminder can show
+// its first lines ("Smart Prep ready"). Main thread only.
 
 #include "integrations/CalendarStore.h"
 
@@ -52,6 +54,8 @@ public:
     static constexpr double scheduleHorizon = 21600;
     static constexpr double beginGraceWindow = 75;
     static constexpr double beginLeadWindow = 15;
+    static constexpr double smartPrepHorizon = 1800;
+    static constexpr qsizetype prepSnippetLength = 110;
 
     // `activateApplication` brings the application forward (empty: nothing to bring forward).
     MacCalendarAutoRecordService(UserDefaults& defaults, UserNotificationCenter& notifications,
@@ -85,6 +89,14 @@ public:
     // "<event id>|<start seconds since 1970 as a floating-point number>".
     static QString beginKey(const CalendarEvent& event);
     void cancelScheduledReminders();
+    // "<event id>|<start in whole seconds since 1970>".
+    static QString prefetchKey(const CalendarEvent& event);
+    // Generates the smart-preparation brief of the event's meeting (creating the meeting when the
+    // event has none) unless a fresh brief exists or one is being generated. Never throws.
+    QCoro::Task<void> prefetchSmartPrep(CalendarEvent event);
+    // The first paragraph of the cached brief of the event's meeting, at most 110 characters.
+    std::optional<QString> prepSnippet(const CalendarEvent& event);
+    bool isPrefetching(const CalendarEvent& event) const { return m_prefetchInFlight.contains(prefetchKey(event)); }
 
 signals:
     void isEnabledChanged();
@@ -106,6 +118,7 @@ private:
     QTimer* m_pollTimer = nullptr;
     // The begins already announced: two meetings that begin together are each announced once.
     QSet<QString> m_announcedBeginKeys;
+    QSet<QString> m_prefetchInFlight;
 };
 
 }  // namespace tanvo

@@ -31,6 +31,34 @@ namespace {
 
 MacConferencingDetectionService* sharedOverride = nullptr;
 
+std::function<bool()>& sharedActivator()
+{
+    static std::function<bool()> activator;
+    return activator;
+}
+
+// Without the application shell: the first titled window comes forward.
+bool activateFirstTitledWindow()
+{
+    bool wasVisible = false;
+    QWindow* titled = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->title().isEmpty() || window->flags().testFlag(Qt::Tool))
+            continue;
+        if (window->isVisible() && !window->windowStates().testFlag(Qt::WindowMinimized))
+            wasVisible = true;
+        if (!titled)
+            titled = window;
+    }
+    if (titled) {
+        titled->setWindowStates(titled->windowStates() & ~Qt::WindowMinimized);
+        titled->show();
+        titled->raise();
+        titled->requestActivate();
+    }
+    return wasVisible;
+}
+
 void log(const QString& message)
 {
     Log::write(u"📞", u"ConferencingDetection", message);
@@ -122,28 +150,8 @@ MacConferencingDetectionService::MacConferencingDetectionService(UserDefaults& d
         m_platform.audioProcesses = [] { return AudioActivity::activeAudioProcesses(); };
     if (!m_platform.isCapturing)
         m_platform.isCapturing = [] { return MacAudioCaptureService::shared().isCapturing(); };
-    if (!m_platform.activateApplication) {
-        // Without the application shell: the first titled window comes forward.
-        m_platform.activateApplication = [] {
-            bool wasVisible = false;
-            QWindow* titled = nullptr;
-            for (QWindow* window : QGuiApplication::topLevelWindows()) {
-                if (window->title().isEmpty() || window->flags().testFlag(Qt::Tool))
-                    continue;
-                if (window->isVisible() && window->windowState() != Qt::WindowMinimized)
-                    wasVisible = true;
-                if (!titled)
-                    titled = window;
-            }
-            if (titled) {
-                titled->setWindowStates(titled->windowStates() & ~Qt::WindowMinimized);
-                titled->show();
-                titled->raise();
-                titled->requestActivate();
-            }
-            return wasVisible;
-        };
-    }
+    if (!m_platform.activateApplication)
+        m_platform.activateApplication = activateFirstTitledWindow;
     m_enabled = m_defaults.optionalBool(QString::fromLatin1(enabledKey)).value_or(true);
     // A notification the desktop failed to show is the only failure of a posting.
     connect(&m_notifications, &UserNotificationCenter::delivered, this, [](const QString& identifier, const QString& error) {
@@ -159,14 +167,21 @@ MacConferencingDetectionService& MacConferencingDetectionService::shared()
 {
     if (sharedOverride)
         return *sharedOverride;
+    Platform platform;
+    platform.activateApplication = [] { return sharedActivator() ? sharedActivator()() : activateFirstTitledWindow(); };
     static MacConferencingDetectionService* instance =
-        new MacConferencingDetectionService(UserDefaults::standard(), UserNotificationCenter::current(), {}, makeQuickDetectionPanels());
+        new MacConferencingDetectionService(UserDefaults::standard(), UserNotificationCenter::current(), platform, makeQuickDetectionPanels());
     return *instance;
 }
 
 void MacConferencingDetectionService::setSharedForTesting(MacConferencingDetectionService* service)
 {
     sharedOverride = service;
+}
+
+void MacConferencingDetectionService::setApplicationActivator(std::function<bool()> activator)
+{
+    sharedActivator() = std::move(activator);
 }
 
 void MacConferencingDetectionService::setEnabled(bool enabled)

@@ -93,6 +93,9 @@ public:
     // the real readers and the Qt Quick panels.
     static MacConferencingDetectionService& shared();
     static void setSharedForTesting(MacConferencingDetectionService* service);
+    // How the shared instance brings the application forward (the shell installs it); answers
+    // whether a titled main window was visible before.
+    static void setApplicationActivator(std::function<bool()> activator);
 
     bool enabled() const { return m_enabled; }
     // Publishes and stores the value; starts or stops nothing.

@@ -112,7 +112,6 @@ public:
         const QRect area = activeScreenArea();
         window->setPosition(area.center().x() - 230, area.center().y() - height / 2);
         window->show();
-        window->raise();
         window->requestActivate();
         m_choice = window;
     }

@@ -4,6 +4,10 @@
 
 #include "../calendar/CalendarFixture.h"
 
+#include "ai/MLXService.h"
+#include "analysis/MeetingIntelligenceService.h"
+#include "store/SentenceEmbedder.h"
+#include "store/VectorDBService.h"
 #include "integrations/detection/MacCalendarAutoRecordService.h"
 #include "integrations/detection/MacConferencingDetectionService.h"
 #include "platform/AppNotificationCenter.h"
@@ -19,7 +23,29 @@ using namespace tanvo::test;
 
 namespace {
 
+// The model service is made once, over settings that live as long as the test program, so no
+// test's settings store is held past its end; it has no model, so briefs are the fixed ones.
+UserDefaults& programDefaults()
+{
+    static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("program")) + QStringLiteral("/defaults.sqlite"));
+    return defaults;
+}
+
+MLXService& modelService()
+{
+    static MLXService* service = [] {
+        UserDefaults::setStandardForTesting(&programDefaults());
+        MLXService* made = &MLXService::shared();
+        UserDefaults::setStandardForTesting(nullptr);
+        return made;
+    }();
+    return *service;
+}
+
 struct AutoRecordFixture : CalendarFixture {
+    MLXService& mlx = modelService();
+    std::unique_ptr<VectorDBService> vectorDB;
+    std::unique_ptr<MeetingIntelligenceService> intelligence;
     QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     std::unique_ptr<MacCalendarAutoRecordService> autoRecord;
     QList<QPair<QString, QVariantMap>> posts;
@@ -27,12 +53,23 @@ struct AutoRecordFixture : CalendarFixture {
 
     AutoRecordFixture()
     {
+        UserDefaults::setStandardForTesting(&defaults);
+        vectorDB = std::make_unique<VectorDBService>(std::make_shared<SentenceEmbedder>(), [this]() -> DataContext& { return context(); });
+        intelligence = std::make_unique<MeetingIntelligenceService>(mlx, *vectorDB);
+        MeetingIntelligenceService::installShared(intelligence.get());
         Dates::setNowForTesting(now);
         makeService();
         for (const char* name : {AppNotificationCenter::macAutoStartRecordingForEvent, AppNotificationCenter::macOpenCalendarMeeting})
             AppNotificationCenter::shared().addObserver(QString::fromLatin1(name), service.get(), [this, name](const QVariantMap& info) {
                 posts.append({QString::fromLatin1(name), info});
             });
+    }
+    ~AutoRecordFixture()
+    {
+        autoRecord.reset();
+        MeetingIntelligenceService::installShared(nullptr);
+        intelligence.reset();
+        vectorDB.reset();
     }
     void makeService()
     {
@@ -252,4 +289,71 @@ TEST(CalendarAutoRecord, NoCalendarAccessTouchesNothing)
     ASSERT_FALSE(runToEnd(autoRecord.poll()).has_value());
     EXPECT_EQ(withoutSource.defaults.stringListValue(QStringLiteral("macCalendarAutoRecordScheduledIDs")),
               QStringList{QStringLiteral("calendar-meeting-x-1")});
+}
+
+// --- Smart preparation ahead of a meeting -----------------------------------------------------
+
+TEST(CalendarAutoRecordPrep, MeetingsStartingWithinHalfAnHourArePrepared)
+{
+    AutoRecordFixture fixture;
+    fixture.writeEvents({{QStringLiteral("In half an hour"), 1800}, {QStringLiteral("Just later"), 1801}, {QStringLiteral("Started"), -60}});
+    fixture.intelligence->setModelContext(nullptr);
+    ASSERT_TRUE(fixture.autoRecord->proactivePrepEnabled());
+    for (int poll = 0; poll < 2; ++poll)
+        fixture.poll();
+    // The brief's service got the store's context, and the event's meeting exists linked to it.
+    EXPECT_EQ(fixture.intelligence->modelContext(), &fixture.context());
+    EXPECT_EQ(fixture.service->modelContext(), &fixture.context());
+    QList<CalendarEvent> events;
+    runToEnd([&]() -> QCoro::Task<void> { events = co_await fixture.service->fetchUpcomingEvents(1); }());
+    for (const CalendarEvent& event : events) {
+        SCOPED_TRACE(event.title.value_or(QString()).toStdString());
+        EXPECT_FALSE(fixture.autoRecord->isPrefetching(event));
+        if (event.title == QStringLiteral("In half an hour")) {
+            FetchDescriptor linked;
+            linked.whereEqual(QStringLiteral("calendarEventId"), event.eventIdentifier);
+            EXPECT_EQ(fixture.context().fetch<Meeting>(linked).size(), 1);
+        }
+    }
+    // Without reminders the poll leaves no reminder behind.
+    EXPECT_TRUE(fixture.pending().isEmpty());
+}
+
+TEST(CalendarAutoRecordPrep, ReminderShowsTheBriefOfTheMeetingOnTheEventsDay)
+{
+    AutoRecordFixture fixture;
+    fixture.writeEvents({{QStringLiteral("Review"), 3600}});
+    QList<CalendarEvent> events;
+    runToEnd([&]() -> QCoro::Task<void> { events = co_await fixture.service->fetchUpcomingEvents(1); }());
+    ASSERT_EQ(events.size(), 1);
+    const CalendarEvent& event = events.front();
+    EXPECT_FALSE(fixture.autoRecord->prepSnippet(event));
+
+    auto weekEarlier = fixture.addMeeting(QStringLiteral("Review"), event.startDate->addDays(-7));
+    auto sameDay = fixture.addMeeting(QStringLiteral("Review"), *event.startDate);
+    for (const auto& meeting : {weekEarlier, sameDay})
+        meeting->setCalendarEventId(event.eventIdentifier);
+    fixture.context().save();
+    MeetingIntelligenceService& intelligence = MeetingIntelligenceService::shared();
+    const QString longParagraph = QStringLiteral("**Budget** ") + QString(139, u'x');
+    intelligence.smartPrepCache().insert(weekEarlier->id(), {weekEarlier->id(), QStringLiteral("Old brief"), {}, fixture.now, std::nullopt});
+    intelligence.smartPrepCache().insert(sameDay->id(), {sameDay->id(), longParagraph + QStringLiteral("\n\nMore"), {}, fixture.now, std::nullopt});
+
+    const std::optional<QString> snippet = fixture.autoRecord->prepSnippet(event);
+    ASSERT_TRUE(snippet);
+    EXPECT_EQ(snippet->size(), 111);
+    EXPECT_TRUE(snippet->startsWith(QStringLiteral("Budget xxx")));
+    EXPECT_TRUE(snippet->endsWith(QStringLiteral("x…")));
+
+    fixture.autoRecord->setIsEnabled(true);
+    fixture.poll();
+    const auto reminder = fixture.pendingTitled(QStringLiteral("Review"));
+    ASSERT_TRUE(reminder);
+    EXPECT_EQ(reminder->subtitle, QStringLiteral("Smart Prep ready"));
+    EXPECT_TRUE(reminder->body.endsWith(QStringLiteral(" · ") + *snippet));
+    intelligence.smartPrepCache().clear();
+
+    CalendarEvent anonymous = event;
+    anonymous.eventIdentifier.clear();
+    EXPECT_FALSE(fixture.autoRecord->prepSnippet(anonymous));
 }
