@@ -11,7 +11,9 @@
 #include "analysis/MeetingService.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacSeriesNarrativeService.h"
+#include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
+#include "app/MainWindowActivation.h"
 #include "app/MainWindowStartup.h"
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacLiveParakeetTranscribing.h"
@@ -21,6 +23,8 @@
 #include "integrations/MultiSourceDraftService.h"
 #include "integrations/NotificationService.h"
 #include "integrations/copilot/MacCopilotService.h"
+#include "integrations/detection/MacCalendarAutoRecordService.h"
+#include "integrations/detection/MacConferencingDetectionService.h"
 #include "integrations/search/MacGlobalSearchService.h"
 #include "integrations/search/MacUniversalCaptureService.h"
 #include "models/Project.h"
@@ -159,6 +163,18 @@ void startApplicationServices()
     store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
+
+    // Meeting detection brings the main window forward in regular mode; the calendar poll runs
+    // when its reminders or its smart preparation is on (call detection starts with the delegate).
+    const auto bringForward = [] {
+        if (MacAppDelegate* delegate = MacAppDelegate::current())
+            delegate->setActivationPolicy(MacAppDelegate::ActivationPolicy::regular);
+        return MainWindowActivation::activateMainWindow();
+    };
+    MacConferencingDetectionService::setApplicationActivator(bringForward);
+    MacCalendarAutoRecordService::setApplicationActivator([bringForward] { bringForward(); });
+    if (MacCalendarAutoRecordService::shared().isEnabled() || MacCalendarAutoRecordService::shared().proactivePrepEnabled())
+        MacCalendarAutoRecordService::shared().start();
 
     // Duplicate calendar imports are merged once per start.
     QTimer::singleShot(0, [] {

@@ -2,6 +2,8 @@
 
 #include "app/CaptureControl.h"
 #include "integrations/UpdateService.h"
+#include "integrations/detection/MacCalendarAutoRecordService.h"
+#include "integrations/detection/MacConferencingDetectionService.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -48,6 +50,17 @@ void MacAppDelegate::applicationDidFinishLaunching()
     // every four hours while the application lives on in the tray.
     UpdateService::shared().startAutomaticChecks();
     setActivationPolicy(ActivationPolicy::regular);
+    // Call detection runs whether or not it is enabled; the answers to its notifications and to
+    // calendar meeting reminders come back through here.
+    setNotificationResponseHandler(QString::fromLatin1(MacConferencingDetectionService::categoryIdentifier),
+                                   [](const QString& action, const QVariantMap& info) {
+                                       MacConferencingDetectionService::shared().handleNotificationResponse(action, info);
+                                   });
+    setNotificationResponseHandler(QString::fromLatin1(MacCalendarAutoRecordService::categoryID),
+                                   [](const QString& action, const QVariantMap& info) {
+                                       MacCalendarAutoRecordService::shared().handleNotificationResponse(action, info);
+                                   });
+    MacConferencingDetectionService::shared().start();
 }
 
 bool MacAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
