@@ -48,17 +48,17 @@ TEST(QuantizedFormat, RoundTripStaysWithinHalfAStep) {
         auto restored = dequantizeMatrix(matrix);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < row.columns; ++c) {
-                float step = matrix.rowScaleBias(r)[2 * (c / row.groupSize)];
+                float step = matrix.scale(std::size_t(r) * matrix.groupsPerRow() + std::size_t(c / row.groupSize));
                 float error = std::fabs(restored[std::size_t(r) * row.columns + c] - values[std::size_t(r) * row.columns + c]);
                 ASSERT_LE(error, step * 0.5f + 1e-6f) << "row " << r << " column " << c;
             }
-        // The extremes of each group are represented exactly (up to float rounding).
+        // The low extreme of each group is its bias, up to the rounding of the stored half float.
         for (int g = 0; g < row.columns / row.groupSize; ++g) {
             const float* group = values.data() + g * row.groupSize;
             float low = *std::min_element(group, group + row.groupSize);
             float restoredLow = *std::min_element(restored.begin() + g * row.groupSize,
                                                   restored.begin() + (g + 1) * row.groupSize);
-            EXPECT_NEAR(restoredLow, low, 1e-5f);
+            EXPECT_NEAR(restoredLow, low, std::fabs(low) / 1024.0f + 1e-6f);
         }
     }
 }
