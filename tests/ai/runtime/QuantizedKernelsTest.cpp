@@ -2,6 +2,7 @@
 // SIMD kernel against its scalar version on the same data (with block edges and odd lengths).
 // To add a case, add a row to the tables below.
 
+#include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/QuantizedFormat.h"
 #include "ai/runtime/ThreadPool.h"
@@ -35,6 +36,30 @@ const SchemeCase schemeCases[] = {
 };
 
 }  // namespace
+
+// Scales and biases are held as half floats: every half converts back to itself, and a float
+// between two neighbours goes to the nearer one (ties to the even one), subnormals included.
+TEST(HalfFloat, ConversionRoundsToNearestEven) {
+    for (std::uint32_t h = 0; h < 0x10000u; ++h) {
+        const auto half = std::uint16_t(h);
+        const float value = halfToFloat(half);
+        if (std::isnan(value)) {
+            EXPECT_TRUE(std::isnan(halfToFloat(floatToHalf(value))));
+            continue;
+        }
+        ASSERT_EQ(floatToHalf(value), half) << "half " << h;
+        if ((h & 0x7fffu) >= 0x7bffu) continue;  // the largest finite magnitude has no finite neighbour
+        const auto next = std::uint16_t(h + 1);
+        const float middle = (value + halfToFloat(next)) / 2;
+        ASSERT_EQ(floatToHalf(middle), (h & 1u) ? next : half) << "half " << h;
+        ASSERT_EQ(floatToHalf(std::nextafter(middle, value)), half) << "half " << h;
+        ASSERT_EQ(floatToHalf(std::nextafter(middle, 2 * middle - value)), next) << "half " << h;
+    }
+    EXPECT_EQ(floatToHalf(65519.0f), 0x7bffu);
+    EXPECT_EQ(floatToHalf(65520.0f), 0x7c00u);
+    EXPECT_EQ(floatToHalf(-1e9f), 0xfc00u);
+    EXPECT_EQ(floatToHalf(1e-9f), 0x0000u);
+}
 
 TEST(QuantizedFormat, RoundTripStaysWithinHalfAStep) {
     for (const auto& row : schemeCases) {
