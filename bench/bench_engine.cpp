@@ -328,7 +328,7 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     q.ownedPacked.resize(std::size_t(w.rows) * q.wordsPerRow());
     fillRandomWords(reinterpret_cast<std::byte*>(q.ownedPacked.data()), q.ownedPacked.size() * 4, 77);
     q.packed = q.ownedPacked.data();
-    q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, 0.001f);
+    q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, floatToHalf(0.001f));
     std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
     double best = 0;
     for (int repeat = 0; repeat < 5; ++repeat) {
@@ -381,7 +381,7 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
         decode.maxTokens = decodeTokens;
         decode.sampling.temperature = 0;
         const double bytesPerToken = weightBytesRead(info);
-        std::printf("weights read per token: %.3f GB (packed words + float scale/bias pairs)\n", bytesPerToken / 1e9);
+        std::printf("weights read per token: %.3f GB (packed words + half-float scale/bias pairs)\n", bytesPerToken / 1e9);
         std::vector<double> fractions;
         double bestSpeed = 0;
         for (int round = 1; round <= rounds; ++round) {

@@ -415,10 +415,7 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         k.rmsNorm(average.data(), finalNorm_.data(), h.normEpsilon, E, normed.data() + std::size_t(t - firstRow) * E);
     }
     matmul(embedding_, normed.data(), outRows, logits, pool);
-    if (h.logitCap > 0) {
-        const std::size_t total = std::size_t(outRows) * h.nVocab;
-        for (std::size_t j = 0; j < total; ++j) logits[j] = softCap(logits[j], h.logitCap);
-    }
+    if (h.logitCap > 0) softCapAll(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
 }
 
 }  // namespace

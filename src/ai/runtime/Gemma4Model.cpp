@@ -257,10 +257,7 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         k.rmsNorm(x.data() + std::size_t(t) * width, finalNorm_.data(), h.normEpsilon, h.nEmbd,
                   normed.data() + std::size_t(t - first) * width);
     matmul(head_.rows ? head_ : embedding_, normed.data(), rows, logits, pool);
-    if (h.logitCap > 0) {
-        const std::size_t total = std::size_t(rows) * h.nVocab;
-        for (std::size_t j = 0; j < total; ++j) logits[j] = softCap(logits[j], h.logitCap);
-    }
+    if (h.logitCap > 0) softCapAll(logits, std::size_t(rows) * h.nVocab, h.logitCap, pool);
 }
 
 }  // namespace

@@ -19,14 +19,14 @@ struct KernelTable {
     // reads for `scheme` (a copy for the scalar kernels). `prepared` holds `columns` floats.
     void (*prepareInput)(const float* x, int columns, QuantizationScheme scheme, float* prepared);
     // Sum over one quantized row of w_j * x_j, given the prepared input and the plain sum of x
-    // over each group.
-    float (*quantizedDot)(const std::uint32_t* row, const float* scaleBias, const float* prepared,
+    // over each group. `scaleBias` holds the row's (scale, bias) pairs as half floats.
+    float (*quantizedDot)(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                           const float* groupSums, int columns, QuantizationScheme scheme);
     // The same for two rows at once (out[0], out[1]), sharing the input loads.
-    void (*quantizedDotPair)(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
-                             const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+    void (*quantizedDotPair)(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
+                             const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
                              QuantizationScheme scheme, float* out);
-    void (*dequantizeRow)(const std::uint32_t* row, const float* scaleBias, int columns,
+    void (*dequantizeRow)(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns,
                           QuantizationScheme scheme, float* out);
     // out = x / rms(x) * weight (weight may be null = 1).
     void (*rmsNorm)(const float* x, const float* weight, float epsilon, int n, float* out);

@@ -1,5 +1,5 @@
-// AVX2/FMA versions of the kernels of Kernels.h. This file alone is compiled with -mavx2 -mfma;
-// nothing here runs unless the CPU reports both.
+// AVX2/FMA versions of the kernels of Kernels.h. This file alone is compiled with -mavx2 -mfma
+// -mf16c; nothing here runs unless the CPU reports all three.
 
 #include "ai/runtime/Kernels.h"
 
@@ -13,6 +13,9 @@
 namespace tanvo::runtime {
 
 namespace {
+
+// One half float to float (F16C, which every AVX2 processor has).
+inline float half(std::uint16_t value) { return _cvtsh_ss(value); }
 
 inline float horizontalSum(__m256 v) {
     __m128 low = _mm256_castps256_ps128(v);
@@ -123,7 +126,7 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
 // Bytes ahead of the current group that the integer kernel asks the cache for.
 constexpr int prefetchDistance = 2048;
 
-float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, const float* prepared, const float* groupSums,
+float quantizedDotInteger(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
                           int columns, QuantizationScheme scheme) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
     const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
@@ -184,15 +187,15 @@ float quantizedDotInteger(const std::uint32_t* row, const float* scaleBias, cons
             }
         }
         __m256 partial = _mm256_cvtepi32_ps(_mm256_add_epi32(sum0, sum1));
-        total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g] * steps[g]), partial, total);
-        biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+        total = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias[2 * g]) * steps[g]), partial, total);
+        biasTotal += half(scaleBias[2 * g + 1]) * groupSums[g];
     }
     return horizontalSum(total) + biasTotal;
 }
 
 inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)); }
 
-float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const float* prepared,
+float quantizedDotAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                        const float* groupSums, int columns, QuantizationScheme scheme) {
     if (usesIntegerPath(scheme)) return quantizedDotInteger(row, scaleBias, prepared, groupSums, columns, scheme);
     if (scheme.bits != 4 && scheme.bits != 8)
@@ -216,8 +219,8 @@ float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const f
                 p0 = _mm256_fmadd_ps(bytesToFloats(high), _mm256_loadu_ps(xp + 16), p0);
                 p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(high, 8)), _mm256_loadu_ps(xp + 24), p1);
             }
-            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
-            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+            total = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias[2 * g])), _mm256_add_ps(p0, p1), total);
+            biasTotal += half(scaleBias[2 * g + 1]) * groupSums[g];
         }
     } else {
         for (int g = 0; g < groups; ++g) {
@@ -228,8 +231,8 @@ float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const f
                 p0 = _mm256_fmadd_ps(bytesToFloats(packed), _mm256_loadu_ps(prepared + first + c), p0);
                 p1 = _mm256_fmadd_ps(bytesToFloats(_mm_srli_si128(packed, 8)), _mm256_loadu_ps(prepared + first + c + 8), p1);
             }
-            total = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias[2 * g]), _mm256_add_ps(p0, p1), total);
-            biasTotal += scaleBias[2 * g + 1] * groupSums[g];
+            total = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias[2 * g])), _mm256_add_ps(p0, p1), total);
+            biasTotal += half(scaleBias[2 * g + 1]) * groupSums[g];
         }
     }
     return horizontalSum(total) + biasTotal;
@@ -237,8 +240,8 @@ float quantizedDotAvx2(const std::uint32_t* row, const float* scaleBias, const f
 
 // Two 4-bit rows per pass: the input blocks are loaded once for both, and the two rows give
 // independent chains to the out-of-order core.
-void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
-                          const float* scaleBias1, const float* prepared, const float* groupSums, int columns,
+void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
+                          const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
                           QuantizationScheme scheme, float* out) {
     if (!(scheme.bits == 4 && scheme.groupSize % 64 == 0)) {
         out[0] = quantizedDotAvx2(row0, scaleBias0, prepared, groupSums, columns, scheme);
@@ -280,16 +283,16 @@ void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, 
             b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
             b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
         }
-        total0 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias0[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(a0, a1)), total0);
-        total1 = _mm256_fmadd_ps(_mm256_set1_ps(scaleBias1[2 * g] * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(b0, b1)), total1);
-        biasTotal0 += scaleBias0[2 * g + 1] * groupSums[g];
-        biasTotal1 += scaleBias1[2 * g + 1] * groupSums[g];
+        total0 = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias0[2 * g]) * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(a0, a1)), total0);
+        total1 = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias1[2 * g]) * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(b0, b1)), total1);
+        biasTotal0 += half(scaleBias0[2 * g + 1]) * groupSums[g];
+        biasTotal1 += half(scaleBias1[2 * g + 1]) * groupSums[g];
     }
     out[0] = horizontalSum(total0) + biasTotal0;
     out[1] = horizontalSum(total1) + biasTotal1;
 }
 
-void dequantizeRowAvx2(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
+void dequantizeRowAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
                        float* out) {
     if (scheme.bits != 4 && scheme.bits != 8) {
         scalarKernels().dequantizeRow(row, scaleBias, columns, scheme, out);
@@ -298,8 +301,8 @@ void dequantizeRowAvx2(const std::uint32_t* row, const float* scaleBias, int col
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
     const int groups = columns / scheme.groupSize;
     for (int g = 0; g < groups; ++g) {
-        const __m256 scale = _mm256_set1_ps(scaleBias[2 * g]);
-        const __m256 bias = _mm256_set1_ps(scaleBias[2 * g + 1]);
+        const __m256 scale = _mm256_set1_ps(half(scaleBias[2 * g]));
+        const __m256 bias = _mm256_set1_ps(half(scaleBias[2 * g + 1]));
         const int first = g * scheme.groupSize;
         if (scheme.bits == 4) {
             const __m128i lowMask = _mm_set1_epi8(0x0f);
@@ -352,7 +355,8 @@ const KernelTable avx2Table = {
 }  // namespace
 
 const KernelTable* avx2Kernels() {
-    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                                  __builtin_cpu_supports("f16c");
     return supported ? &avx2Table : nullptr;
 }
 

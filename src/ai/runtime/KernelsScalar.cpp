@@ -1,5 +1,7 @@
 #include "ai/runtime/Kernels.h"
 
+#include "ai/runtime/HalfFloat.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ void prepareInputScalar(const float* x, int columns, QuantizationScheme, float* 
     std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
 }
 
-float quantizedDotScalar(const std::uint32_t* row, const float* scaleBias, const float* x, const float* groupSums,
+float quantizedDotScalar(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* x, const float* groupSums,
                          int columns, QuantizationScheme scheme) {
     float total = 0;
     const int groups = columns / scheme.groupSize;
@@ -42,19 +44,19 @@ float quantizedDotScalar(const std::uint32_t* row, const float* scaleBias, const
             for (int i = 0; i < scheme.groupSize; ++i)
                 sum += float(quantizedValue(row, first + i, scheme.bits)) * x[first + i];
         }
-        total += scaleBias[2 * g] * sum + scaleBias[2 * g + 1] * groupSums[g];
+        total += halfToFloat(scaleBias[2 * g]) * sum + halfToFloat(scaleBias[2 * g + 1]) * groupSums[g];
     }
     return total;
 }
 
-void quantizedDotPairScalar(const std::uint32_t* row0, const std::uint32_t* row1, const float* scaleBias0,
-                            const float* scaleBias1, const float* x, const float* groupSums, int columns,
+void quantizedDotPairScalar(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
+                            const std::uint16_t* scaleBias1, const float* x, const float* groupSums, int columns,
                             QuantizationScheme scheme, float* out) {
     out[0] = quantizedDotScalar(row0, scaleBias0, x, groupSums, columns, scheme);
     out[1] = quantizedDotScalar(row1, scaleBias1, x, groupSums, columns, scheme);
 }
 
-void dequantizeRowScalar(const std::uint32_t* row, const float* scaleBias, int columns, QuantizationScheme scheme,
+void dequantizeRowScalar(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
                          float* out) {
     dequantizeRow(row, scaleBias, columns, scheme, out);
 }

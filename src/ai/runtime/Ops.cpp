@@ -20,6 +20,14 @@ void applyRotary(float* head, int rotaryDim, int position, float theta) {
     }
 }
 
+void softCapAll(float* values, std::size_t count, float cap, ThreadPool& pool) {
+    constexpr std::size_t chunk = 8192;
+    pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
+        const std::size_t end = std::min(count, std::size_t(last) * chunk);
+        for (std::size_t j = std::size_t(first) * chunk; j < end; ++j) values[j] = softCap(values[j], cap);
+    });
+}
+
 void softmax(float* values, int n) {
     float maximum = *std::max_element(values, values + n);
     float sum = 0;

@@ -1,5 +1,7 @@
 #include "ai/runtime/QuantizedFormat.h"
 
+#include "ai/runtime/HalfFloat.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,30 @@ bool isSupportedScheme(const QuantizationScheme& scheme, int columns) {
     return (scheme.groupSize * scheme.bits) % 32 == 0;
 }
 
+namespace {
+
+// The nearest half float at or above / at or below `value` (finite values in half range).
+float halfAtOrAbove(float value) {
+    std::uint16_t h = floatToHalf(value);
+    const float rounded = halfToFloat(h);
+    if (rounded >= value) return rounded;
+    if (h == 0x8000u) return halfToFloat(0x0001u);
+    return halfToFloat(std::uint16_t((h & 0x8000u) ? h - 1 : h + 1));
+}
+
+float halfAtOrBelow(float value) { return -halfAtOrAbove(-value); }
+
+}  // namespace
+
+float QuantizedMatrix::scale(std::size_t pair) const { return halfToFloat(scaleBias[2 * pair]); }
+
+float QuantizedMatrix::bias(std::size_t pair) const { return halfToFloat(scaleBias[2 * pair + 1]); }
+
+void QuantizedMatrix::setScaleBias(std::size_t pair, float scaleValue, float biasValue) {
+    scaleBias[2 * pair] = floatToHalf(scaleValue);
+    scaleBias[2 * pair + 1] = floatToHalf(biasValue);
+}
+
 void quantizeRow(const float* values, int columns, const QuantizationScheme& scheme, std::uint32_t* packed,
                  float* scales, float* biases) {
     const int bits = scheme.bits;
@@ -22,8 +48,9 @@ void quantizeRow(const float* values, int columns, const QuantizationScheme& sch
         const float* chunk = values + group * scheme.groupSize;
         float low = *std::min_element(chunk, chunk + scheme.groupSize);
         float high = *std::max_element(chunk, chunk + scheme.groupSize);
-        float scale = (high - low) / float(maximum);
-        if (scale == 0) scale = 1e-8f;
+        low = halfAtOrBelow(low);
+        float scale = halfAtOrAbove((high - low) / float(maximum));
+        if (scale == 0) scale = halfToFloat(0x0001u);
         scales[group] = scale;
         biases[group] = low;
         for (int i = 0; i < scheme.groupSize; ++i) {
@@ -38,11 +65,12 @@ void quantizeRow(const float* values, int columns, const QuantizationScheme& sch
     }
 }
 
-void dequantizeRow(const std::uint32_t* packed, const float* scaleBias, int columns,
+void dequantizeRow(const std::uint32_t* packed, const std::uint16_t* scaleBias, int columns,
                    const QuantizationScheme& scheme, float* out) {
-    for (int i = 0; i < columns; ++i) {
-        int group = i / scheme.groupSize;
-        out[i] = scaleBias[2 * group] * float(quantizedValue(packed, i, scheme.bits)) + scaleBias[2 * group + 1];
+    for (int group = 0; group < columns / scheme.groupSize; ++group) {
+        const float scale = halfToFloat(scaleBias[2 * group]), bias = halfToFloat(scaleBias[2 * group + 1]);
+        for (int i = group * scheme.groupSize; i < (group + 1) * scheme.groupSize; ++i)
+            out[i] = scale * float(quantizedValue(packed, i, scheme.bits)) + bias;
     }
 }
 
@@ -57,10 +85,8 @@ QuantizedMatrix quantizeMatrix(const float* values, int rows, int columns, const
     for (int r = 0; r < rows; ++r) {
         quantizeRow(values + std::size_t(r) * columns, columns, scheme,
                     matrix.ownedPacked.data() + std::size_t(r) * matrix.wordsPerRow(), scales.data(), biases.data());
-        for (int g = 0; g < matrix.groupsPerRow(); ++g) {
-            matrix.scaleBias[(std::size_t(r) * matrix.groupsPerRow() + g) * 2] = scales[g];
-            matrix.scaleBias[(std::size_t(r) * matrix.groupsPerRow() + g) * 2 + 1] = biases[g];
-        }
+        for (int g = 0; g < matrix.groupsPerRow(); ++g)
+            matrix.setScaleBias(std::size_t(r) * matrix.groupsPerRow() + g, scales[g], biases[g]);
     }
     matrix.packed = matrix.ownedPacked.data();
     return matrix;

@@ -38,26 +38,36 @@ inline unsigned quantizedValue(const std::uint32_t* row, int index, int bits) {
 }
 
 // A quantized matrix as the kernels read it: `packed` rows of `columns * bits / 32` words, and
-// per row `columns / groupSize` pairs (scale, bias) in `scaleBias`.
+// per row `columns / groupSize` pairs (scale, bias) in `scaleBias` as IEEE half floats. Half
+// precision keeps the checkpoints' bfloat16 scales exactly (within its range) and, against
+// float pairs, cuts the bytes a matrix-vector product streams by a tenth at 4 bits.
 struct QuantizedMatrix {
     int rows = 0;
     int columns = 0;
     QuantizationScheme scheme;
     const std::uint32_t* packed = nullptr;  // mapped file data or `ownedPacked`
     std::vector<std::uint32_t> ownedPacked;
-    std::vector<float> scaleBias;
+    std::vector<std::uint16_t> scaleBias;
     int wordsPerRow() const { return columns * scheme.bits / 32; }
     int groupsPerRow() const { return columns / scheme.groupSize; }
     const std::uint32_t* row(int index) const { return packed + std::size_t(index) * wordsPerRow(); }
-    const float* rowScaleBias(int index) const { return scaleBias.data() + std::size_t(index) * groupsPerRow() * 2; }
+    const std::uint16_t* rowScaleBias(int index) const {
+        return scaleBias.data() + std::size_t(index) * groupsPerRow() * 2;
+    }
+    // Scale and bias of group `pair` counted over the whole matrix (row * groupsPerRow() + group).
+    float scale(std::size_t pair) const;
+    float bias(std::size_t pair) const;
+    // Stores a pair rounded to nearest half floats.
+    void setScaleBias(std::size_t pair, float scale, float bias);
 };
 
-// Quantizes one row of `columns` floats: min/max per group, scale = (max - min) / (2^bits - 1),
-// bias = min, values rounded to nearest. `packed` gets columns*bits/32 words, `scales` and
+// Quantizes one row of `columns` floats: min/max per group, bias = min rounded down to a half
+// float, scale = (max - bias) / (2^bits - 1) rounded up to a half float (so both are stored
+// exactly and every value stays within half a step), values rounded to nearest. `packed` gets columns*bits/32 words, `scales` and
 // `biases` columns/groupSize entries.
 void quantizeRow(const float* values, int columns, const QuantizationScheme& scheme, std::uint32_t* packed,
                  float* scales, float* biases);
-void dequantizeRow(const std::uint32_t* packed, const float* scaleBias, int columns,
+void dequantizeRow(const std::uint32_t* packed, const std::uint16_t* scaleBias, int columns,
                    const QuantizationScheme& scheme, float* out);
 
 // Whole matrices (row-major, rows x columns), for tests and generated models.

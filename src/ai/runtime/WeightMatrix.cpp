@@ -13,7 +13,7 @@ namespace tanvo::runtime {
 
 std::size_t WeightMatrix::byteCount() const {
     if (isQuantized())
-        return std::size_t(rows) * quantized.wordsPerRow() * 4 + quantized.scaleBias.size() * sizeof(float);
+        return std::size_t(rows) * quantized.wordsPerRow() * 4 + quantized.scaleBias.size() * sizeof(std::uint16_t);
     return dense.size() * sizeof(float);
 }
 

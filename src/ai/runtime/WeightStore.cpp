@@ -194,10 +194,7 @@ WeightMatrix WeightStore::matrix(const std::string& module, int rows, int column
         q.scheme = scheme;
         q.packed = reinterpret_cast<const std::uint32_t*>(weight->data);
         q.scaleBias.resize(scaleValues.size() * 2);
-        for (std::size_t i = 0; i < scaleValues.size(); ++i) {
-            q.scaleBias[2 * i] = scaleValues[i];
-            q.scaleBias[2 * i + 1] = biasValues[i];
-        }
+        for (std::size_t i = 0; i < scaleValues.size(); ++i) q.setScaleBias(i, scaleValues[i], biasValues[i]);
         account(*weight, true);
     } else {
         result.dense = floats(weightName, {rows, columns});

@@ -2,6 +2,7 @@
 // SIMD kernel against its scalar version on the same data (with block edges and odd lengths).
 // To add a case, add a row to the tables below.
 
+#include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/QuantizedFormat.h"
 #include "ai/runtime/ThreadPool.h"
@@ -36,6 +37,30 @@ const SchemeCase schemeCases[] = {
 
 }  // namespace
 
+// Scales and biases are held as half floats: every half converts back to itself, and a float
+// between two neighbours goes to the nearer one (ties to the even one), subnormals included.
+TEST(HalfFloat, ConversionRoundsToNearestEven) {
+    for (std::uint32_t h = 0; h < 0x10000u; ++h) {
+        const auto half = std::uint16_t(h);
+        const float value = halfToFloat(half);
+        if (std::isnan(value)) {
+            EXPECT_TRUE(std::isnan(halfToFloat(floatToHalf(value))));
+            continue;
+        }
+        ASSERT_EQ(floatToHalf(value), half) << "half " << h;
+        if ((h & 0x7fffu) >= 0x7bffu) continue;  // the largest finite magnitude has no finite neighbour
+        const auto next = std::uint16_t(h + 1);
+        const float middle = (value + halfToFloat(next)) / 2;
+        ASSERT_EQ(floatToHalf(middle), (h & 1u) ? next : half) << "half " << h;
+        ASSERT_EQ(floatToHalf(std::nextafter(middle, value)), half) << "half " << h;
+        ASSERT_EQ(floatToHalf(std::nextafter(middle, 2 * middle - value)), next) << "half " << h;
+    }
+    EXPECT_EQ(floatToHalf(65519.0f), 0x7bffu);
+    EXPECT_EQ(floatToHalf(65520.0f), 0x7c00u);
+    EXPECT_EQ(floatToHalf(-1e9f), 0xfc00u);
+    EXPECT_EQ(floatToHalf(1e-9f), 0x0000u);
+}
+
 TEST(QuantizedFormat, RoundTripStaysWithinHalfAStep) {
     for (const auto& row : schemeCases) {
         SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
@@ -48,17 +73,17 @@ TEST(QuantizedFormat, RoundTripStaysWithinHalfAStep) {
         auto restored = dequantizeMatrix(matrix);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < row.columns; ++c) {
-                float step = matrix.rowScaleBias(r)[2 * (c / row.groupSize)];
+                float step = matrix.scale(std::size_t(r) * matrix.groupsPerRow() + std::size_t(c / row.groupSize));
                 float error = std::fabs(restored[std::size_t(r) * row.columns + c] - values[std::size_t(r) * row.columns + c]);
                 ASSERT_LE(error, step * 0.5f + 1e-6f) << "row " << r << " column " << c;
             }
-        // The extremes of each group are represented exactly (up to float rounding).
+        // The low extreme of each group is its bias, up to the rounding of the stored half float.
         for (int g = 0; g < row.columns / row.groupSize; ++g) {
             const float* group = values.data() + g * row.groupSize;
             float low = *std::min_element(group, group + row.groupSize);
             float restoredLow = *std::min_element(restored.begin() + g * row.groupSize,
                                                   restored.begin() + (g + 1) * row.groupSize);
-            EXPECT_NEAR(restoredLow, low, 1e-5f);
+            EXPECT_NEAR(restoredLow, low, std::fabs(low) / 1024.0f + 1e-6f);
         }
     }
 }

@@ -167,10 +167,9 @@ private:
         const int groups = matrix.groupsPerRow();
         std::vector<std::uint16_t> scales(std::size_t(rows) * groups), biases(scales.size());
         for (std::size_t i = 0; i < scales.size(); ++i) {
-            scales[i] = floatToBfloat16(matrix.scaleBias[2 * i]);
-            biases[i] = floatToBfloat16(matrix.scaleBias[2 * i + 1]);
-            matrix.scaleBias[2 * i] = bfloat16ToFloat(scales[i]);
-            matrix.scaleBias[2 * i + 1] = bfloat16ToFloat(biases[i]);
+            scales[i] = floatToBfloat16(matrix.scale(i));
+            biases[i] = floatToBfloat16(matrix.bias(i));
+            matrix.setScaleBias(i, bfloat16ToFloat(scales[i]), bfloat16ToFloat(biases[i]));
         }
         reference_.tensors[key] = dequantizeMatrix(matrix);
         tensors_.push_back({module + ".weight", DType::u32, {rows, matrix.wordsPerRow()},
