@@ -26,16 +26,12 @@ QString errorDescription(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QCoro::Task<MediaTranscription> transcribeWithInstalledModel(QString path)
+// A file holds one mixed channel: the clustering diarizer separates its speakers.
+QCoro::Task<FileTranscriptionResult> transcribeWithSpeechService(QString path)
 {
-    VoxwellService& voxwell = VoxwellService::shared();
-    auto preparation = voxwell.prepareASR();
-    co_await std::move(preparation);
-    const std::shared_ptr<const speech::SpeechModel> model = voxwell.asrModels();
-    if (!model)
-        throw DomainError(QStringLiteral("VoxwellService"), 3, QStringLiteral("Speech recognition model not available"));
-    auto work = runOffMainThread([path, model] { return MediaFileTranscriber::transcribe(path, *model); });
-    co_return co_await std::move(work);
+    auto transcription = VoxwellService::shared().transcribeFile(path, DiarizationModel::pyannote);
+    FileTranscriptionResult result = co_await std::move(transcription);
+    co_return result;
 }
 
 QCoro::Task<void> analyseWithMeetingService(std::shared_ptr<Meeting> meeting, DataContext* context)
@@ -84,7 +80,7 @@ const QStringList& MacUniversalCaptureService::supportedExtensions()
 
 MacUniversalCaptureService::MacUniversalCaptureService(Transcriber transcriber, Analyser analyser, QObject* parent)
     : QObject(parent),
-      m_transcriber(transcriber ? std::move(transcriber) : Transcriber(transcribeWithInstalledModel)),
+      m_transcriber(transcriber ? std::move(transcriber) : Transcriber(transcribeWithSpeechService)),
       m_analyser(analyser ? std::move(analyser) : Analyser(analyseWithMeetingService))
 {
 }
@@ -220,7 +216,7 @@ QCoro::Task<std::shared_ptr<Meeting>> MacUniversalCaptureService::importMediaFil
     saveIgnoringFailure(*context);
 
     update(Phase::of(Phase::Kind::transcribing), 0.2);
-    MediaTranscription transcription;
+    FileTranscriptionResult transcription;
     try {
         auto transcribing = m_transcriber(path);
         transcription = co_await std::move(transcribing);
@@ -228,10 +224,10 @@ QCoro::Task<std::shared_ptr<Meeting>> MacUniversalCaptureService::importMediaFil
         update(Phase::failed(QStringLiteral("Transcription failed: ") + errorDescription(error)), 0);
         throw;
     }
-    meeting->setTranscript(transcription.text);
+    meeting->setTranscript(transcription.transcriptText);
     QList<TranscriptSegment> segments;
-    for (const SpeakerSegment& turn : transcription.segments)
-        segments.append({QUuid::createUuid(), double(float(turn.start)), double(float(turn.end)), turn.speakerId, QString()});
+    for (const DiarizedSpeakerSegment& turn : transcription.speakerSegments)
+        segments.append({QUuid::createUuid(), double(turn.startTimeSeconds), double(turn.endTimeSeconds), turn.speakerId, QString()});
     meeting->setTranscriptSegments(segments);
     meeting->setUpdatedAt(Dates::now());
     if (context)

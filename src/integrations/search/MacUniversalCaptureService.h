@@ -1,12 +1,13 @@
 #pragma once
 
 // Imports an audio or video file as a meeting: stores the file's bytes on a new meeting,
-// transcribes and diarizes it, stores the transcript and speaker turns, and runs the meeting
-// analysis, publishing a phase and a progress fraction on the way.
+// transcribes and diarizes it through the offline speech service, stores the transcript and
+// speaker turns, and runs the meeting analysis, publishing a phase and a progress fraction on
+// the way.
 //
-// Main thread only; decoding and recognition run on a worker.
+// Main thread only; the speech service decodes and recognises on its workers.
 
-#include "integrations/search/MediaFileTranscriber.h"
+#include "audio/SpeechResults.h"
 #include "platform/DomainError.h"
 #include "store/DataContext.h"
 
@@ -62,15 +63,15 @@ public:
     };
 
     // Turns the file at a path into a transcript and speaker turns.
-    using Transcriber = std::function<QCoro::Task<MediaTranscription>(QString path)>;
+    using Transcriber = std::function<QCoro::Task<FileTranscriptionResult>(QString path)>;
     // Analyses the stored meeting (the extraction pipeline, given the service's data context).
     using Analyser = std::function<QCoro::Task<void>(std::shared_ptr<Meeting> meeting, DataContext* context)>;
 
     // "m4a", "mp3", "wav", "aiff", "aac", "caf", "mp4", "mov".
     static const QStringList& supportedExtensions();
 
-    // By default the speech layer's installed model transcribes and the shared meeting service
-    // analyses.
+    // By default the shared speech service transcribes (one mixed channel, diarized by
+    // clustering) and the shared meeting service analyses.
     explicit MacUniversalCaptureService(Transcriber transcriber = {}, Analyser analyser = {}, QObject* parent = nullptr);
     ~MacUniversalCaptureService() override;
 

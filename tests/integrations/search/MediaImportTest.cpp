@@ -1,6 +1,7 @@
 // Media files imported as meetings, end to end: Festival speech written as WAV and encoded by
-// FFmpeg to MP3, M4A and a MOV with a picture, transcribed by the speech layer, stored on a
-// meeting in a real store; plus the phases and errors of every path that stops early.
+// FFmpeg to MP3, M4A and a MOV with a picture, transcribed and diarized by the offline speech
+// service, stored on a meeting in a real store; plus the phases and errors of every path that
+// stops early.
 #include "StoreFixture.h"
 
 #include "audio/AudioFiles.h"
@@ -64,8 +65,8 @@ QString movWithPicture()
 }
 
 struct ImportFixture {
-    ImportFixture()
-        : service({}, [this](std::shared_ptr<Meeting> meeting, DataContext* context) -> QCoro::Task<void> {
+    explicit ImportFixture(MacUniversalCaptureService::Transcriber transcriber = {})
+        : service(std::move(transcriber), [this](std::shared_ptr<Meeting> meeting, DataContext* context) -> QCoro::Task<void> {
               analysed.append(meeting);
               analysedContext = context;
               if (analysisFails)
@@ -164,7 +165,25 @@ TEST(MediaImport, TwoVoicesGiveTwoSpeakers)
         if (!speakers.contains(*segment.speaker))
             speakers.append(*segment.speaker);
     EXPECT_EQ(speakers.size(), 2) << meeting->transcript().toStdString();
+    // The segments keep the diarizer's identifiers; the transcript letters them by first turn.
+    for (const QString& speaker : speakers)
+        EXPECT_TRUE(speaker.startsWith(QStringLiteral("Speaker_"))) << speaker.toStdString();
     EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("\n\n**Speaker B:** ")));
+}
+
+TEST(MediaImport, TranscriptWithoutSpeakerSegmentsIsStoredWithAnEmptyTimeline)
+{
+    // What the speech service returns when diarization fails or finds nobody: the plain text.
+    ImportFixture fixture([](QString) -> QCoro::Task<FileTranscriptionResult> {
+        FileTranscriptionResult result;
+        result.transcriptText = QStringLiteral("the budget review is on thursday");
+        co_return result;
+    });
+    const auto meeting = fixture.import(speechWav());
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->transcript(), QStringLiteral("the budget review is on thursday"));
+    EXPECT_TRUE(meeting->transcriptSegments().isEmpty());
+    EXPECT_EQ(fixture.service.phase(), MacUniversalCaptureService::Phase::complete(meeting->id()));
 }
 
 TEST(MediaImport, FailuresEndInTheFailedPhaseWithTheirMessage)
