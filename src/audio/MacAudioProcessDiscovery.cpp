@@ -7,17 +7,48 @@
 namespace tanvo::MacAudioProcessDiscovery {
 
 namespace {
-std::vector<pulse::Client> listClients(std::vector<pulse::ClientStream>* recordings)
+// The sound server's clients; `recordings` and `playbacks`, when given, receive its recording
+// and playback streams from the same connection.
+std::vector<pulse::Client> listClients(std::vector<pulse::ClientStream>* recordings,
+                                       std::vector<pulse::ClientStream>* playbacks = nullptr)
 {
     try {
         pulse::PulseContext context("Tanvo audio process discovery");
         auto clients = context.clients();
         if (recordings)
             *recordings = context.sourceOutputs();
+        if (playbacks)
+            *playbacks = context.sinkInputs();
         return clients;
     } catch (const pulse::PulseError&) {
         return {};
     }
+}
+
+// The clients with a known process id; with `activeStreams` only those owning one of them that
+// runs (uncorked, not a level meter of another stream).
+std::vector<AudioProcess> audioProcessesOf(const std::vector<pulse::Client>& clients,
+                                           const std::vector<pulse::ClientStream>* activeStreams)
+{
+    std::vector<AudioProcess> processes;
+    for (const auto& client : clients) {
+        if (client.index == 0 || client.processID == 0)
+            continue;
+        if (activeStreams) {
+            const bool running = std::any_of(activeStreams->begin(), activeStreams->end(), [&](const pulse::ClientStream& stream) {
+                return stream.clientIndex == client.index && !stream.isCorked && !stream.isMonitorOfStream;
+            });
+            if (!running)
+                continue;
+        }
+        AudioProcess process;
+        process.objectID = client.index;
+        process.pid = client.processID;
+        if (!client.applicationID.empty())
+            process.bundleID = QString::fromStdString(client.applicationID);
+        processes.push_back(process);
+    }
+    return processes;
 }
 }  // namespace
 
@@ -33,25 +64,17 @@ std::vector<uint32_t> processObjectIDs()
 std::vector<AudioProcess> audioProcesses(bool runningInputOnly)
 {
     std::vector<pulse::ClientStream> recordings;
-    std::vector<AudioProcess> processes;
-    for (const auto& client : listClients(&recordings)) {
-        if (client.index == 0 || client.processID == 0)
-            continue;
-        if (runningInputOnly) {
-            const bool recording = std::any_of(recordings.begin(), recordings.end(), [&](const pulse::ClientStream& stream) {
-                return stream.clientIndex == client.index && !stream.isCorked && !stream.isMonitorOfStream;
-            });
-            if (!recording)
-                continue;
-        }
-        AudioProcess process;
-        process.objectID = client.index;
-        process.pid = client.processID;
-        if (!client.applicationID.empty())
-            process.bundleID = QString::fromStdString(client.applicationID);
-        processes.push_back(process);
-    }
-    return processes;
+    const auto clients = listClients(&recordings);
+    return audioProcessesOf(clients, runningInputOnly ? &recordings : nullptr);
+}
+
+std::vector<AudioProcess> activeAudioProcesses()
+{
+    std::vector<pulse::ClientStream> streams;
+    std::vector<pulse::ClientStream> playbacks;
+    const auto clients = listClients(&streams, &playbacks);
+    streams.insert(streams.end(), playbacks.begin(), playbacks.end());
+    return audioProcessesOf(clients, &streams);
 }
 
 std::optional<uint32_t> processObjectID(int32_t pid)

@@ -25,6 +25,9 @@ std::vector<uint32_t> processObjectIDs();
 // The clients with a known process id; with `runningInputOnly` only those recording right now
 // (an uncorked recording stream that is not a level meter of another stream).
 std::vector<AudioProcess> audioProcesses(bool runningInputOnly);
+// The clients with a known process id and an uncorked playback or recording stream (level
+// meters of other streams left out), in the server's order.
+std::vector<AudioProcess> activeAudioProcesses();
 // The client of a process, or nothing.
 std::optional<uint32_t> processObjectID(int32_t pid);
 

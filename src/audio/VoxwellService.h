@@ -216,6 +216,7 @@ private:
     void setTranscribing(bool value);
     void setTranscribeStage(const QString& value);
     void setLastResult(DiarizationResult result);
+    QCoro::Task<void> beginTranscription();
     void endTranscription();
     QCoro::Task<void> prepareASRNow();
     QCoro::Task<void> prepareStreamingASRNow();

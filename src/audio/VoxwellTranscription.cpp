@@ -179,12 +179,10 @@ QString VoxwellService::formatDiarizedTranscript(const QString& text, const std:
     return lines.join(QStringLiteral("\n\n"));
 }
 
-QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path, DiarizationModel model)
+// Marks a transcription as running and makes sure the recognizer is ready; on failure the
+// transcription state is cleared again before the error passes on.
+QCoro::Task<void> VoxwellService::beginTranscription()
 {
-    auto entering = m_transcriptionGate.acquire();
-    co_await entering;
-    SerialGateHold hold(m_transcriptionGate);
-
     setTranscribing(true);
     setTranscribeStage(QStringLiteral("Preparing models"));
     std::exception_ptr failure;
@@ -202,6 +200,17 @@ QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path
         endTranscription();
         throw VoxwellError::notInitialized();
     }
+}
+
+QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path, DiarizationModel model)
+{
+    auto entering = m_transcriptionGate.acquire();
+    co_await entering;
+    SerialGateHold hold(m_transcriptionGate);
+
+    auto beginning = beginTranscription();
+    co_await beginning;
+    std::exception_ptr failure;
 
     setTranscribeStage(QStringLiteral("Transcribing with Parakeet"));
     logVoxwell(QStringLiteral("Transcribing ") + QFileInfo(path).fileName() + QStringLiteral(" with Parakeet v3…"));
@@ -369,23 +378,9 @@ QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeCh
     std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
     std::optional<speech::BatchRecognition>& micResult, bool& systemUsable)
 {
-    setTranscribing(true);
-    setTranscribeStage(QStringLiteral("Preparing models"));
+    auto beginning = beginTranscription();
+    co_await beginning;
     std::exception_ptr failure;
-    try {
-        auto preparation = prepareASR();
-        co_await preparation;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        endTranscription();
-        std::rethrow_exception(failure);
-    }
-    if (!m_asrManager) {
-        endTranscription();
-        throw VoxwellError::notInitialized();
-    }
     const bool micUsable = micPath && QFileInfo::exists(*micPath) &&
                            isUsableChannelFile(*micPath, micLabel, minimumChannelSeconds);
     systemUsable = systemPath && QFileInfo::exists(*systemPath) &&

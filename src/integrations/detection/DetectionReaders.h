@@ -41,11 +41,4 @@ private:
     std::unique_ptr<Connection> m_connection;
 };
 
-namespace AudioActivity {
-// The clients of the sound server with an uncorked playback stream or an uncorked recording
-// stream (level meters of other streams left out), in the server's order, with their process ids
-// and identifiers. Empty when the server cannot be reached.
-std::vector<AudioProcess> activeAudioProcesses();
-}  // namespace AudioActivity
-
 }  // namespace tanvo

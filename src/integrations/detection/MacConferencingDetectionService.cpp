@@ -147,7 +147,7 @@ MacConferencingDetectionService::MacConferencingDetectionService(UserDefaults& d
         m_platform.windowList = [reader] { return reader->read(); };
     }
     if (!m_platform.audioProcesses)
-        m_platform.audioProcesses = [] { return AudioActivity::activeAudioProcesses(); };
+        m_platform.audioProcesses = [] { return MacAudioProcessDiscovery::activeAudioProcesses(); };
     if (!m_platform.isCapturing)
         m_platform.isCapturing = [] { return MacAudioCaptureService::shared().isCapturing(); };
     if (!m_platform.activateApplication)

@@ -388,7 +388,7 @@ TEST(ConferencingDetection, RealProcessWindowAndRecordingStreamPrompt)
             return detection.activePrompt() && detection.activePrompt()->promptKey == QStringLiteral("teams");
         },
         8000);
-    if (!prompted && AudioActivity::activeAudioProcesses().empty())
+    if (!prompted && MacAudioProcessDiscovery::activeAudioProcesses().empty())
         GTEST_SKIP() << "no sound server";
     ASSERT_TRUE(prompted);
     EXPECT_EQ(detection.activePrompt()->signalDescription, QStringLiteral("active audio"));

@@ -89,7 +89,7 @@ TEST(AudioActivity, SeesARecordingClientWithItsIdentifier)
         GTEST_SKIP() << "parec is not available";
     std::vector<AudioProcess> processes;
     const bool seen = waitUntil([&] {
-        processes = AudioActivity::activeAudioProcesses();
+        processes = MacAudioProcessDiscovery::activeAudioProcesses();
         return std::any_of(processes.begin(), processes.end(), [&](const AudioProcess& process) { return process.pid == recorder.pid(); });
     });
     if (!seen && processes.empty())
