@@ -35,7 +35,11 @@ struct KernelTable {
 const KernelTable& scalarKernels();
 // nullptr when the CPU lacks AVX2 or FMA.
 const KernelTable* avx2Kernels();
-// The fastest table this CPU runs; TANVO_ENGINE_KERNELS=scalar in the environment forces scalar.
+// The AVX2 table with AVX-512 VNNI quantized products (4 and 8 bits); nullptr when the CPU
+// lacks AVX-512 F/BW/VL/VNNI.
+const KernelTable* avx512Kernels();
+// The fastest table this CPU runs; TANVO_ENGINE_KERNELS=scalar or =avx2 in the environment
+// forces that one (when the CPU has it).
 const KernelTable& kernels();
 
 }  // namespace tanvo::runtime

@@ -81,8 +81,10 @@ const KernelTable& kernels() {
     static const KernelTable* chosen = [] {
         const char* forced = std::getenv("TANVO_ENGINE_KERNELS");
         if (forced && std::strcmp(forced, "scalar") == 0) return &scalarTable;
-        const KernelTable* fast = avx2Kernels();
-        return fast ? fast : &scalarTable;
+        const KernelTable* avx2 = avx2Kernels();
+        if (forced && std::strcmp(forced, "avx2") == 0) return avx2 ? avx2 : &scalarTable;
+        if (const KernelTable* avx512 = avx512Kernels()) return avx512;
+        return avx2 ? avx2 : &scalarTable;
     }();
     return *chosen;
 }

@@ -33,6 +33,9 @@ struct SchemeCase {
 
 const SchemeCase schemeCases[] = {
     {4, 64, 128}, {4, 32, 96}, {4, 128, 256}, {6, 64, 192}, {6, 32, 64}, {8, 64, 128}, {8, 32, 160}, {8, 128, 128},
+    // Several 64-byte blocks of the AVX-512 kernels, with 1 or 2 groups per block, or one group
+    // over two blocks.
+    {4, 64, 384}, {4, 128, 512}, {8, 32, 192}, {8, 128, 256},
 };
 
 }  // namespace
@@ -108,56 +111,80 @@ TEST(QuantizedFormat, UnsupportedSchemesAreRejected) {
     EXPECT_TRUE(isSupportedScheme({6, 64}, 128));
 }
 
+// Each SIMD table (AVX2, and AVX-512 where the CPU has it) against the scalar one.
 TEST(Kernels, SimdMatchesScalar) {
-    const KernelTable* fast = avx2Kernels();
-    if (!fast) GTEST_SKIP() << "this CPU has no AVX2/FMA";
-    const KernelTable& scalar = scalarKernels();
-    for (int n : {1, 7, 8, 15, 31, 33, 64, 100, 257}) {
-        SCOPED_TRACE("length " + std::to_string(n));
-        auto a = randomValues(n, 1), b = randomValues(n, 2);
-        EXPECT_NEAR(fast->dot(a.data(), b.data(), n), scalar.dot(a.data(), b.data(), n), 1e-4f * n);
-        auto y1 = b, y2 = b;
-        fast->axpy(0.5f, a.data(), y1.data(), n);
-        scalar.axpy(0.5f, a.data(), y2.data(), n);
-        for (int i = 0; i < n; ++i) ASSERT_NEAR(y1[i], y2[i], 1e-6f);
-        auto weight = randomValues(n, 3);
-        std::vector<float> o1(n), o2(n);
-        fast->rmsNorm(a.data(), weight.data(), 1e-6f, n, o1.data());
-        scalar.rmsNorm(a.data(), weight.data(), 1e-6f, n, o2.data());
-        for (int i = 0; i < n; ++i) ASSERT_NEAR(o1[i], o2[i], 1e-4f);
-    }
-    for (const auto& row : schemeCases) {
-        SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
-        QuantizationScheme scheme{row.bits, row.groupSize};
-        auto values = randomValues(std::size_t(row.columns) * 3, 11);
-        auto matrix = quantizeMatrix(values.data(), 3, row.columns, scheme);
-        auto x = randomValues(row.columns, 12);
-        std::vector<float> groupSums(row.columns / row.groupSize, 0);
-        for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
-        std::vector<float> preparedFast(row.columns), preparedScalar(row.columns);
-        fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data());
-        scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data());
-        auto dense = dequantizeMatrix(matrix);
-        for (int r = 0; r < 3; ++r) {
-            float expected = 0;
-            for (int c = 0; c < row.columns; ++c) expected += dense[std::size_t(r) * row.columns + c] * x[c];
-            float viaScalar = scalar.quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedScalar.data(),
-                                                  groupSums.data(), row.columns, scheme);
-            float viaFast = fast->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedFast.data(),
-                                               groupSums.data(), row.columns, scheme);
-            EXPECT_NEAR(viaScalar, expected, 1e-3f);
-            EXPECT_NEAR(viaFast, expected, 1e-3f);
-            float pair[2];
-            const int other = (r + 1) % 3;
-            fast->quantizedDotPair(matrix.row(r), matrix.row(other), matrix.rowScaleBias(r), matrix.rowScaleBias(other),
-                                   preparedFast.data(), groupSums.data(), row.columns, scheme, pair);
-            EXPECT_NEAR(pair[0], viaFast, 1e-5f);
-            EXPECT_NEAR(pair[1], fast->quantizedDot(matrix.row(other), matrix.rowScaleBias(other), preparedFast.data(),
-                                                    groupSums.data(), row.columns, scheme), 1e-5f);
-            std::vector<float> rowFast(row.columns), rowScalar(row.columns);
-            fast->dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowFast.data());
-            scalar.dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowScalar.data());
-            for (int c = 0; c < row.columns; ++c) ASSERT_NEAR(rowFast[c], rowScalar[c], 1e-6f) << c;
+    std::vector<const KernelTable*> tables;
+    for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
+        if (table) tables.push_back(table);
+    if (tables.empty()) GTEST_SKIP() << "this CPU has no AVX2/FMA";
+    for (const KernelTable* fast : tables) {
+        SCOPED_TRACE(fast->name);
+        const KernelTable& scalar = scalarKernels();
+        for (int n : {1, 7, 8, 15, 31, 33, 64, 100, 257}) {
+            SCOPED_TRACE("length " + std::to_string(n));
+            auto a = randomValues(n, 1), b = randomValues(n, 2);
+            EXPECT_NEAR(fast->dot(a.data(), b.data(), n), scalar.dot(a.data(), b.data(), n), 1e-4f * n);
+            auto y1 = b, y2 = b;
+            fast->axpy(0.5f, a.data(), y1.data(), n);
+            scalar.axpy(0.5f, a.data(), y2.data(), n);
+            for (int i = 0; i < n; ++i) ASSERT_NEAR(y1[i], y2[i], 1e-6f);
+            auto weight = randomValues(n, 3);
+            std::vector<float> o1(n), o2(n);
+            fast->rmsNorm(a.data(), weight.data(), 1e-6f, n, o1.data());
+            scalar.rmsNorm(a.data(), weight.data(), 1e-6f, n, o2.data());
+            for (int i = 0; i < n; ++i) ASSERT_NEAR(o1[i], o2[i], 1e-4f);
+        }
+        for (const auto& row : schemeCases) {
+            SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
+            QuantizationScheme scheme{row.bits, row.groupSize};
+            auto values = randomValues(std::size_t(row.columns) * 3, 11);
+            auto matrix = quantizeMatrix(values.data(), 3, row.columns, scheme);
+            auto x = randomValues(row.columns, 12);
+            std::vector<float> groupSums(row.columns / row.groupSize, 0);
+            for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
+            std::vector<float> preparedFast(row.columns), preparedScalar(row.columns);
+            fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data());
+            scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data());
+            auto dense = dequantizeMatrix(matrix);
+            for (int r = 0; r < 3; ++r) {
+                float expected = 0;
+                for (int c = 0; c < row.columns; ++c) expected += dense[std::size_t(r) * row.columns + c] * x[c];
+                float viaScalar = scalar.quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedScalar.data(),
+                                                      groupSums.data(), row.columns, scheme);
+                float viaFast = fast->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedFast.data(),
+                                                   groupSums.data(), row.columns, scheme);
+                // The integer kernels requantize the input to int16 per group: each input is
+                // off by at most half a step (max|x| / 32767), weighted by its weight.
+                float requantization = 0;
+                for (int c = 0; c < row.columns; ++c) {
+                    float largest = 0;
+                    for (int i = c / row.groupSize * row.groupSize; i < (c / row.groupSize + 1) * row.groupSize; ++i)
+                        largest = std::max(largest, std::fabs(x[i]));
+                    requantization += std::fabs(dense[std::size_t(r) * row.columns + c]) * largest / 65534.0f;
+                }
+                EXPECT_NEAR(viaScalar, expected, 1e-3f);
+                EXPECT_NEAR(viaFast, expected, 1e-3f + requantization);
+                if (fast != avx2Kernels() && !(row.bits == 4 && row.groupSize % 64 != 0)) {
+                    // The same int16 input as the AVX2 integer path (which 4-bit groups of 32 do
+                    // not take): equal up to float rounding.
+                    std::vector<float> preparedAvx2(row.columns);
+                    avx2Kernels()->prepareInput(x.data(), row.columns, scheme, preparedAvx2.data());
+                    EXPECT_NEAR(viaFast, avx2Kernels()->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedAvx2.data(),
+                                                                     groupSums.data(), row.columns, scheme),
+                                1e-5f * (1 + std::fabs(viaFast)));
+                }
+                float pair[2];
+                const int other = (r + 1) % 3;
+                fast->quantizedDotPair(matrix.row(r), matrix.row(other), matrix.rowScaleBias(r), matrix.rowScaleBias(other),
+                                       preparedFast.data(), groupSums.data(), row.columns, scheme, pair);
+                EXPECT_NEAR(pair[0], viaFast, 1e-5f);
+                EXPECT_NEAR(pair[1], fast->quantizedDot(matrix.row(other), matrix.rowScaleBias(other), preparedFast.data(),
+                                                        groupSums.data(), row.columns, scheme), 1e-5f);
+                std::vector<float> rowFast(row.columns), rowScalar(row.columns);
+                fast->dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowFast.data());
+                scalar.dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowScalar.data());
+                for (int c = 0; c < row.columns; ++c) ASSERT_NEAR(rowFast[c], rowScalar[c], 1e-6f) << c;
+            }
         }
     }
 }
