@@ -133,6 +133,25 @@ BlockShape shapeOf(QuantizationScheme scheme) {
     return shape;
 }
 
+// The shapes of the usual group sizes, built once (a product asks for one per pair of rows).
+const BlockShape& cachedShape(QuantizationScheme scheme) {
+    static const auto shapes = [] {
+        struct Shapes {
+            BlockShape four[4], eight[4];  // groups of 32 << i
+        } table{};
+        for (int i = 0; i < 4; ++i) {
+            table.four[i] = shapeOf({4, 32 << i});
+            table.eight[i] = shapeOf({8, 32 << i});
+        }
+        return table;
+    }();
+    for (int i = 0; i < 4; ++i)
+        if (scheme.groupSize == 32 << i) return scheme.bits == 4 ? shapes.four[i] : shapes.eight[i];
+    thread_local BlockShape other;
+    other = shapeOf(scheme);
+    return other;
+}
+
 // The integer sum of one 64-byte block of weights against the prepared input.
 template <int Bits>
 inline __m512i blockSum(const std::uint8_t* weights, const std::int16_t* x) {
@@ -159,7 +178,7 @@ constexpr int prefetchDistance = 1024;
 template <int Bits, int Rows>
 void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scaleBias, const float* prepared, int columns,
              QuantizationScheme scheme, float* out) {
-    const BlockShape shape = shapeOf(scheme);
+    const BlockShape& shape = cachedShape(scheme);
     const PreparedLayout input = layoutOf(prepared, columns);
     constexpr int block = Bits == 4 ? 128 : 64;
     const int blocks = columns / block;
