@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace tanvo::runtime {
 
@@ -177,6 +178,12 @@ const std::uint32_t* WeightStore::residentCopy(const TensorView& tensor) {
     std::byte* target = resident_ + residentUsed_;
     copyInParallel(target, tensor.data, tensor.byteCount);
     residentUsed_ += bytes;
+    // The mapped pages are not needed any more: dropping them keeps the model from counting twice
+    // in the process's memory. (A later read of the mapping would only read the file again.)
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto start = alignUp(reinterpret_cast<std::uintptr_t>(tensor.data), page);
+    const auto end = (reinterpret_cast<std::uintptr_t>(tensor.data) + tensor.byteCount) / page * page;
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
     const auto* words = reinterpret_cast<const std::uint32_t*>(target);
     residentCopies_.emplace(&tensor, words);
     return words;
