@@ -11,7 +11,7 @@
 // read as a range.
 //
 // Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
-// --prompt N, --decode N, --threads N, --rounds N.
+// --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width).
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -474,6 +474,7 @@ int main(int argc, char** argv) {
         else if (option == "--decode") decodeTokens = value;
         else if (option == "--threads") threads = value;
         else if (option == "--rounds") rounds = std::max(1, value);
+        else if (option == "--bits") d.bits = g.bits = value;  // 4, 6 or 8
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
     }
     // With fewer layers, the layers that keep their own cache still include a global one.
@@ -486,8 +487,8 @@ int main(int argc, char** argv) {
                 bandwidth / 1e9, triad.smallPages / 1e9, triad.hugePages / 1e9);
     {
         ThreadPool single(1);
-        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
-                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
+        std::printf("%d-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+                    d.bits, matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
     }
     int status = 0;
     if (which == "all" || which == "qwen3.5-2b") {
