@@ -425,7 +425,8 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
         std::vector<double> fractions;
         double bestSpeed = 0;
         for (int round = 1; round <= rounds; ++round) {
-            const double roundBandwidth = triadBandwidth(pool, 3).best();
+            const Triad roundTriad = triadBandwidth(pool, 3);
+            const double roundBandwidth = roundTriad.best();
             const double roundKernel = matrixVectorBandwidth(pool, kernelShape);
             const double processorBefore = processorSeconds();
             auto decodeResult = model->generate(shortPrompt, decode);
@@ -438,10 +439,11 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
             // Against the kernel's own streaming rate: what the per-token scheduling and the work
             // between products cost, apart from how busy the machine is.
             std::printf("decode round %d: %zu tokens in %.2f s = %.2f tokens/s; triad just before %.1f GB/s, bound %.2f "
-                        "tokens/s; decode at %.1f %% of the bound, %.1f %% of the kernel's %.1f GB/s; processors held "
-                        "%.0f %% of %d\n",
+                        "tokens/s; decode at %.1f %% of the bound (%.1f %% of the 4 KiB-page triad's), %.1f %% of the "
+                        "kernel's %.1f GB/s; processors held %.0f %% of %d\n",
                         round, decodeResult.tokens.size(), decodeResult.decodeSeconds, tokensPerSecond,
                         roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound,
+                        100.0 * tokensPerSecond * bytesPerToken / roundTriad.smallPages,
                         100.0 * tokensPerSecond * bytesPerToken / roundKernel, roundKernel / 1e9, 100.0 * processorShare,
                         pool.size());
         }
