@@ -325,6 +325,23 @@ void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, 
 
 void dequantizeRowAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
                        float* out) {
+    if (scheme.bits == 6 && scheme.groupSize % 32 == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+        for (int g = 0; g < columns / scheme.groupSize; ++g) {
+            const __m256 scale = _mm256_set1_ps(half(scaleBias[2 * g]));
+            const __m256 bias = _mm256_set1_ps(half(scaleBias[2 * g + 1]));
+            for (int c = g * scheme.groupSize; c < (g + 1) * scheme.groupSize; c += 32) {
+                __m256i low, high;
+                decodeSixBit32(bytes + c * 6 / 8, low, high);
+                const __m256i parts[4] = {
+                    _mm256_cvtepi16_epi32(_mm256_castsi256_si128(low)), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(low, 1)),
+                    _mm256_cvtepi16_epi32(_mm256_castsi256_si128(high)), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(high, 1))};
+                for (int p = 0; p < 4; ++p)
+                    _mm256_storeu_ps(out + c + 8 * p, _mm256_fmadd_ps(scale, _mm256_cvtepi32_ps(parts[p]), bias));
+            }
+        }
+        return;
+    }
     if (scheme.bits != 4 && scheme.bits != 8) {
         scalarKernels().dequantizeRow(row, scaleBias, columns, scheme, out);
         return;
