@@ -415,7 +415,7 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
                                                                       " is outside the vocabulary");
         embedding_.copyRow(tokens[t], x.data() + std::size_t(t) * h.nEmbd);
     }
-    std::vector<float> gate(std::size_t(count) * h.nFf), up(gate.size());
+    std::vector<float> gate(std::size_t(count) * h.nFf);
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
         for (int t = 0; t < count; ++t)
@@ -430,8 +430,7 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
-        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
-        for (std::size_t j = 0; j < gate.size(); ++j) gate[j] = silu(gate[j]) * up[j];
+        gatedMatmul(layer.gate, layer.up, silu, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
     }
