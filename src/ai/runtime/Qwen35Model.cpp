@@ -8,6 +8,8 @@
 #include "ai/runtime/WeightStore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstring>
 
 namespace tanvo::runtime {
@@ -322,20 +324,37 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
             out[c - firstChannel] = silu(sum);
         }
     };
-    // Delta-rule recurrence per value head; each head's state is independent.
+    // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
+    // reads the head's key and query, never another row), so a job is a run of rows of one head:
+    // with as many heads as threads or fewer, whole heads would leave threads idle or one thread
+    // with two heads. The thread that finishes a head's last run applies its gated norm, which
+    // needs the whole output of the head.
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
     const float keyScale = 1.0f / std::sqrt(float(dk));
+    const int runsPerHead = std::clamp((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, 1, std::max(1, dv / 8));
+    const int runRows = (dv + runsPerHead - 1) / runsPerHead;
     std::vector<float> y(std::size_t(count) * h.valueWidth());
-    pool.parallelFor(h.linearValueHeads, 1, [&](int begin, int end) {
-        std::vector<float> q(dk), key(dk), v(dv), kvMemory(dv);
-        for (int head = begin; head < end; ++head) {
-            const int keyHead = head / ratio;
+    std::unique_ptr<std::atomic<int>[]> runsLeft(new std::atomic<int>[std::size_t(h.linearValueHeads)]);
+    for (int head = 0; head < h.linearValueHeads; ++head) runsLeft[std::size_t(head)].store(runsPerHead);
+    auto gatedNorm = [&](int head) {
+        for (int t = 0; t < count; ++t) {
+            float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
+            k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
+            const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
+            for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
+        }
+    };
+    pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
+        std::vector<float> q(dk), key(dk), v(runRows);
+        for (int run = begin; run < end; ++run) {
+            const int head = run / runsPerHead, keyHead = head / ratio;
+            const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
             float* state = cache.state.data() + std::size_t(head) * dv * dk;
             for (int t = 0; t < count; ++t) {
                 convolve(keyHead * dk, dk, t, q.data());
                 convolve(h.keyWidth() + keyHead * dk, dk, t, key.data());
-                convolve(2 * h.keyWidth() + head * dv, dv, t, v.data());
+                convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v.data());
                 k.rmsNorm(q.data(), nullptr, 1e-6f, dk, q.data());
                 k.rmsNorm(key.data(), nullptr, 1e-6f, dk, key.data());
                 for (int i = 0; i < dk; ++i) {
@@ -346,19 +365,15 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
                 const float beta = sigmoid(b[gateIndex]);
                 const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
                 float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                for (int r = 0; r < dv; ++r) {
+                for (int r = firstRow; r < lastRow; ++r) {
                     float* s = state + std::size_t(r) * dk;
                     for (int i = 0; i < dk; ++i) s[i] *= decay;
-                    kvMemory[r] = k.dot(s, key.data(), dk);
-                    const float delta = (v[r] - kvMemory[r]) * beta;
+                    const float delta = (v[r - firstRow] - k.dot(s, key.data(), dk)) * beta;
                     k.axpy(delta, key.data(), s, dk);
                     o[r] = k.dot(s, q.data(), dk);
                 }
-                // Gated RMS norm of the head's output.
-                k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
-                const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
             }
+            if (runsLeft[std::size_t(head)].fetch_sub(1, std::memory_order_acq_rel) == 1) gatedNorm(head);
         }
     });
     std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
