@@ -260,7 +260,7 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
             stopped = true;
             break;
         }
-        int token = sampler.sample(logits.data(), vocabulary);
+        int token = sampler.sample(logits.data(), vocabulary, pool.get());
         if (std::find(eos.begin(), eos.end(), token) != eos.end()) {
             result.stopReason = StopReason::endOfSequence;
             break;
