@@ -393,26 +393,27 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int f
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
     matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
     std::vector<float> queries(std::size_t(count) * queryWidth), gates(std::size_t(count) * queryWidth);
+    RotaryAngles rotary;
     for (int t = 0; t < count; ++t) {
+        rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
         for (int head = 0; head < h.nHead; ++head) {
             // Each head's projection is [query | gate].
             const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
             float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
             k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
-            applyRotary(q, h.rotaryDim, firstPosition + t, h.ropeTheta);
+            rotary.apply(q);
             std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
                         sizeof(float) * h.headDim);
         }
         for (int head = 0; head < h.nHeadKv; ++head) {
             float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
             k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
-            applyRotary(key, h.rotaryDim, firstPosition + t, h.ropeTheta);
+            rotary.apply(key);
         }
     }
     std::vector<float> attended(std::size_t(count) * queryWidth);
     causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
-                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool);
-    for (std::size_t i = 0; i < attended.size(); ++i) attended[i] *= sigmoid(gates[i]);
+                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data());
     matmul(f.output, attended.data(), count, out, pool);
 }
 
