@@ -14,6 +14,13 @@ void AttentionCache::reserve(int positions, int limit) {
     values.resize(grown);
 }
 
+float* Workspace::floats(std::size_t slot, std::size_t count) {
+    if (buffers_.size() <= slot) buffers_.resize(slot + 1);
+    auto& buffer = buffers_[slot];
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
 void InferenceState::reset() {
     position = 0;
     visual.reset();

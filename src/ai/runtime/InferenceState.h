@@ -38,6 +38,19 @@ struct VisualPrompt {
     int positionDelta = 0;                       // added to the positions of tokens after the prompt
 };
 
+// Buffers of a forward pass, kept from one pass to the next: a decode step would otherwise
+// allocate the same few hundred kilobytes every token, and the system would fault the pages in
+// again each time the allocator had returned them.
+class Workspace {
+public:
+    // `count` floats of buffer `slot`, holding whatever an earlier pass left there. Growing one
+    // buffer leaves the others where they are.
+    float* floats(std::size_t slot, std::size_t count);
+
+private:
+    std::vector<std::vector<float>> buffers_;
+};
+
 class InferenceState {
 public:
     int position = 0;       // positions evaluated so far
@@ -47,6 +60,8 @@ public:
     std::vector<RecurrentCache> recurrent;
     // The prompt's images, for the families that read them; null for text.
     std::shared_ptr<const VisualPrompt> visual;
+    // Scratch of the forward pass; not part of what the state carries.
+    Workspace workspace;
 
     void reset();
     std::size_t byteCount() const;

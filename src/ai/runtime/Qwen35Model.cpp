@@ -45,6 +45,19 @@ struct Names {
     static constexpr const char* down = "mlp.down_proj";
 };
 
+// Buffers of a forward pass in the state's workspace. Every buffer is written in full before it
+// is read; the attention layers of either kind reuse the same four.
+enum class Slot { hidden, normed, mixed, feedForward, window, valueGate, beta, decay, mixedHeads };
+
+struct Buffer {
+    Buffer(Workspace& workspace, Slot slot, std::size_t count) : values(workspace.floats(std::size_t(slot), count)), count(count) {}
+    float* data() const { return values; }
+    std::size_t size() const { return count; }
+    float& operator[](std::size_t i) const { return values[i]; }
+    float* values;
+    std::size_t count;
+};
+
 // Where the text model's tensors live in the checkpoints of this family.
 constexpr const char* modelPrefixes[] = {"language_model.model.", "model.language_model.", "model."};
 constexpr const char* headNames[] = {"language_model.lm_head", "lm_head"};
@@ -98,10 +111,10 @@ public:
                  ThreadPool& pool) const override;
 
 private:
-    void linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
-                         ThreadPool& pool) const;
-    void fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions, const float* input,
-                       int count, float* out, ThreadPool& pool) const;
+    void linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input, int count,
+                         float* out, ThreadPool& pool) const;
+    void fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition, int maxPositions,
+                       const float* input, int count, float* out, ThreadPool& pool) const;
 
     Hyper hyper_;
     WeightMatrix embedding_;
@@ -301,17 +314,18 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
     return state;
 }
 
-void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
-                                  ThreadPool& pool) const {
+void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input,
+                                  int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& l = layer.linear;
     const auto& k = kernels();
     const int width = h.convWidth(), history = h.convKernel - 1;
     // The convolution reads [history rows | new rows]: the projection writes the new rows in place.
-    std::vector<float> window(std::size_t(history + count) * width);
+    Buffer window(workspace, Slot::window, std::size_t(history + count) * width);
     std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
-    std::vector<float> z(std::size_t(count) * h.valueWidth());
-    std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
+    Buffer z(workspace, Slot::valueGate, std::size_t(count) * h.valueWidth());
+    Buffer b(workspace, Slot::beta, std::size_t(count) * h.linearValueHeads);
+    Buffer a(workspace, Slot::decay, std::size_t(count) * h.linearValueHeads);
     matmul({{&l.qkv, window.data() + std::size_t(history) * width}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
            input, count, pool);
     // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
@@ -334,7 +348,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
     const float keyScale = 1.0f / std::sqrt(float(dk));
     const int runsPerHead = std::clamp((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, 1, std::max(1, dv / 8));
     const int runRows = (dv + runsPerHead - 1) / runsPerHead;
-    std::vector<float> y(std::size_t(count) * h.valueWidth());
+    Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
     std::unique_ptr<std::atomic<int>[]> runsLeft(new std::atomic<int>[std::size_t(h.linearValueHeads)]);
     for (int head = 0; head < h.linearValueHeads; ++head) runsLeft[std::size_t(head)].store(runsPerHead);
     auto gatedNorm = [&](int head) {
@@ -381,18 +395,19 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
     matmul(l.out, y.data(), count, out, pool);
 }
 
-void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions,
-                                const float* input, int count, float* out, ThreadPool& pool) const {
+void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition,
+                                int maxPositions, const float* input, int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& f = layer.full;
     const auto& k = kernels();
     const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
     cache.reserve(firstPosition + count, maxPositions);
-    std::vector<float> projected(std::size_t(count) * queryWidth * 2);
+    Buffer projected(workspace, Slot::window, std::size_t(count) * queryWidth * 2);
     float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
     matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
-    std::vector<float> queries(std::size_t(count) * queryWidth), gates(std::size_t(count) * queryWidth);
+    Buffer queries(workspace, Slot::valueGate, std::size_t(count) * queryWidth);
+    Buffer gates(workspace, Slot::beta, std::size_t(count) * queryWidth);
     RotaryAngles rotary;
     for (int t = 0; t < count; ++t) {
         rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
@@ -411,7 +426,7 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int f
             rotary.apply(key);
         }
     }
-    std::vector<float> attended(std::size_t(count) * queryWidth);
+    Buffer attended(workspace, Slot::mixedHeads, std::size_t(count) * queryWidth);
     causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
                     h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data());
     matmul(f.output, attended.data(), count, out, pool);
@@ -424,24 +439,26 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
     if (state.position + count > state.maxPositions)
         throw EngineError(EngineError::Kind::invalidArgument, "The context is full");
     const auto& k = kernels();
-    std::vector<float> x(std::size_t(count) * h.nEmbd), normed(x.size()), mixed(x.size());
+    Workspace& workspace = state.workspace;
+    Buffer x(workspace, Slot::hidden, std::size_t(count) * h.nEmbd), normed(workspace, Slot::normed, x.size()),
+        mixed(workspace, Slot::mixed, x.size());
     for (int t = 0; t < count; ++t) {
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
             throw EngineError(EngineError::Kind::invalidArgument, "Token id " + std::to_string(tokens[t]) +
                                                                       " is outside the vocabulary");
         embedding_.copyRow(tokens[t], x.data() + std::size_t(t) * h.nEmbd);
     }
-    std::vector<float> gate(std::size_t(count) * h.nFf);
+    Buffer gate(workspace, Slot::feedForward, std::size_t(count) * h.nFf);
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.inputNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
         if (h.isLinear[std::size_t(i)])
-            linearAttention(layer, state.recurrent[std::size_t(i)], normed.data(), count, mixed.data(), pool);
+            linearAttention(layer, state.recurrent[std::size_t(i)], workspace, normed.data(), count, mixed.data(), pool);
         else
-            fullAttention(layer, state.attention[std::size_t(i)], state.position, state.maxPositions, normed.data(), count,
-                          mixed.data(), pool);
+            fullAttention(layer, state.attention[std::size_t(i)], workspace, state.position, state.maxPositions,
+                          normed.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,

@@ -40,27 +40,35 @@ constexpr int vectorPathMaximumTokens = 2;
 // From this many inputs on, decoded blocks go through SGEMM.
 constexpr int blockPathMinimumTokens = 8;
 
-// Prepared inputs of one matrix for the matrix-vector kernel.
+// Prepared inputs of one matrix for the matrix-vector kernel (a kernel may leave part of its
+// layout unwritten, so the values start at zero; the group sums are all written).
 struct PreparedInput {
-    std::vector<float> values;
-    std::vector<float> groupSums;
+    std::unique_ptr<float[]> values;
+    std::unique_ptr<float[]> groupSums;
 };
+
+// Plain sum of one group (a multiple of 32 values) in eight independent partial sums: one
+// running sum would make each addition wait for the one before, and this runs on the calling
+// thread before every product.
+float groupSum(const float* values, int count) {
+    float lanes[8] = {};
+    for (int i = 0; i < count; i += 8)
+        for (int l = 0; l < 8; ++l) lanes[l] += values[i + l];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
 
 PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     const auto& k = kernels();
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     PreparedInput input;
-    input.values.resize(std::size_t(tokens) * w.columns);
-    input.groupSums.resize(std::size_t(tokens) * groups);
+    input.values.reset(new float[std::size_t(tokens) * w.columns]());
+    input.groupSums.reset(new float[std::size_t(tokens) * groups]);
     for (int t = 0; t < tokens; ++t) {
         const float* row = x + std::size_t(t) * w.columns;
-        k.prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
-        for (int g = 0; g < groups; ++g) {
-            float sum = 0;
-            for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
-            input.groupSums[std::size_t(t) * groups + g] = sum;
-        }
+        k.prepareInput(row, w.columns, q.scheme, input.values.get() + std::size_t(t) * w.columns);
+        for (int g = 0; g < groups; ++g)
+            input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * q.scheme.groupSize, q.scheme.groupSize);
     }
     return input;
 }
@@ -73,8 +81,8 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     for (int t = 0; t < tokens; ++t) {
-        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
-        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
+        const float* prepared = input.values.get() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.get() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
         int r = begin;
         for (; r + 2 <= end; r += 2)
