@@ -130,6 +130,9 @@ TEST(ThreadPool, WorkersStayAwakeInsideAHotScopeAndSleepAfterIt) {
     ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == workers; })) << "idle workers never slept";
     {
         ThreadPool::HotScope hot(pool);
+        // On a loaded machine a woken worker may take a while to run at all.
+        runJob(pool);
+        ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == 0; }));
         for (int step = 0; step < 20; ++step) {
             runJob(pool);
             idleGap();
@@ -152,6 +155,7 @@ TEST(ThreadPool, OverlappingHotScopesKeepWorkersAwakeUntilTheLastEnds) {
     }
     first.reset();
     runJob(pool);
+    ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == 0; }));
     idleGap();
     EXPECT_EQ(pool.sleepingWorkers(), 0) << "a scope still lives";
     std::thread([&] { second.reset(); }).join();
