@@ -27,6 +27,7 @@ void InferenceState::reset() {
     for (auto& layer : attention) layer.base = 0;
     for (auto& layer : recurrent) {
         std::fill(layer.convolution.begin(), layer.convolution.end(), 0.0f);
+        layer.convolutionFirst = 0;
         std::fill(layer.state.begin(), layer.state.end(), 0.0f);
     }
 }

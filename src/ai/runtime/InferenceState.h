@@ -24,8 +24,18 @@ struct AttentionCache {
 struct RecurrentCache {
     int convolutionWidth = 0;        // channels of the causal convolution
     int convolutionHistory = 0;      // kernel size - 1
-    std::vector<float> convolution;  // [history][width], oldest first
+    // A ring of history + 1 rows of `width`: the last `convolutionHistory` inputs, oldest first
+    // from row `convolutionFirst` on, then one free row, so that a single new input is written
+    // in place and nothing moves.
+    std::vector<float> convolution;
+    int convolutionFirst = 0;
     std::vector<float> state;        // [valueHeads][valueDim][keyDim]
+
+    // Row `index` counted from the oldest input (index `convolutionHistory` is the free row).
+    float* convolutionRow(int index) {
+        return convolution.data() +
+               std::size_t((convolutionFirst + index) % (convolutionHistory + 1)) * std::size_t(convolutionWidth);
+    }
 };
 
 // What the images of a prompt bring to a vision-language model's forward pass, indexed by the

@@ -289,7 +289,7 @@ std::size_t Qwen35Model::bytesPerPosition() const {
 
 std::size_t Qwen35Model::fixedStateBytes() const {
     std::size_t linearLayers = std::count(hyper_.isLinear.begin(), hyper_.isLinear.end(), true);
-    std::size_t perLayer = std::size_t(hyper_.convKernel - 1) * hyper_.convWidth() +
+    std::size_t perLayer = std::size_t(hyper_.convKernel) * hyper_.convWidth() +
                            std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim;
     return linearLayers * perLayer * sizeof(float);
 }
@@ -304,7 +304,7 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
             auto& r = state->recurrent[std::size_t(i)];
             r.convolutionWidth = hyper_.convWidth();
             r.convolutionHistory = hyper_.convKernel - 1;
-            r.convolution.assign(std::size_t(r.convolutionHistory) * r.convolutionWidth, 0.0f);
+            r.convolution.assign(std::size_t(r.convolutionHistory + 1) * r.convolutionWidth, 0.0f);
             r.state.assign(std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim, 0.0f);
         } else {
             // The key-value cache grows with the positions actually used.
@@ -320,13 +320,25 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     const auto& l = layer.linear;
     const auto& k = kernels();
     const int width = h.convWidth(), history = h.convKernel - 1;
-    // The convolution reads [history rows | new rows]: the projection writes the new rows in place.
-    Buffer window(workspace, Slot::window, std::size_t(history + count) * width);
-    std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
+    // The convolution reads [history rows | new rows], and the projection writes the new rows in
+    // place: for one token the free row of the cache's ring, for more a window that starts with
+    // a copy of the history.
+    std::vector<const float*> rows(std::size_t(history + count));
+    float* fresh;
+    if (count == 1) {
+        for (int j = 0; j <= history; ++j) rows[std::size_t(j)] = cache.convolutionRow(j);
+        fresh = cache.convolutionRow(history);
+    } else {
+        Buffer window(workspace, Slot::window, std::size_t(history + count) * width);
+        for (int j = 0; j < history; ++j)
+            std::memcpy(window.data() + std::size_t(j) * width, cache.convolutionRow(j), sizeof(float) * std::size_t(width));
+        for (int j = 0; j < history + count; ++j) rows[std::size_t(j)] = window.data() + std::size_t(j) * width;
+        fresh = window.data() + std::size_t(history) * width;
+    }
     Buffer z(workspace, Slot::valueGate, std::size_t(count) * h.valueWidth());
     Buffer b(workspace, Slot::beta, std::size_t(count) * h.linearValueHeads);
     Buffer a(workspace, Slot::decay, std::size_t(count) * h.linearValueHeads);
-    matmul({{&l.qkv, window.data() + std::size_t(history) * width}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
+    matmul({{&l.qkv, fresh}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
            input, count, pool);
     // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
     // its own job of the recurrence below.
@@ -334,7 +346,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
         for (int c = firstChannel; c < firstChannel + channels; ++c) {
             const float* kernel = l.convolution.data() + std::size_t(c) * h.convKernel;
             float sum = 0;
-            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * window[std::size_t(t + j) * width + c];
+            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * rows[std::size_t(t + j)][c];
             out[c - firstChannel] = silu(sum);
         }
     };
@@ -390,8 +402,14 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
             if (runsLeft[std::size_t(head)].fetch_sub(1, std::memory_order_acq_rel) == 1) gatedNorm(head);
         }
     });
-    std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
-                sizeof(float) * cache.convolution.size());
+    // The newest `history` inputs stay: the oldest row becomes the free one.
+    if (count == 1) {
+        cache.convolutionFirst = (cache.convolutionFirst + 1) % (history + 1);
+    } else {
+        cache.convolutionFirst = 0;
+        for (int j = 0; j < history; ++j)
+            std::memcpy(cache.convolutionRow(j), rows[std::size_t(count + j)], sizeof(float) * std::size_t(width));
+    }
     matmul(l.out, y.data(), count, out, pool);
 }
 
