@@ -25,6 +25,12 @@ constexpr auto workerSpin = std::chrono::microseconds(50);
 // a spinning worker yields so that other runnable threads of a busy machine get the processor.
 constexpr auto hotSpin = std::chrono::milliseconds(20);
 constexpr auto hotYieldEvery = std::chrono::microseconds(500);
+// This many replicas within a window of jobs (a decode step issues about a hundred) keep the
+// workers from spinning inside hot scopes for the jobs after; a single slow chunk now and then
+// happens on a quiet machine too.
+constexpr int contendedReplicas = 8;
+constexpr std::uint64_t replicaWindowJobs = 256;
+constexpr std::uint64_t contendedJobs = 512;
 // How long the caller spins on chunks held by other threads before it starts yielding.
 constexpr auto callerSpin = std::chrono::microseconds(500);
 // A chunk in flight for less than this is never replicated.
@@ -143,12 +149,28 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
             auto& flags = job.flags[std::size_t(chunk)];
             if (flags.load() != 0 || (flags.fetch_or(2) & 3) != 0) continue;
+            noteReplica();
             const int begin = chunk * job.chunkSize;
             runReplicableChunk(*job.work, flags, job.done, begin, std::min(job.count, begin + job.chunkSize), scratch);
             started = true;
         }
         if (!started) return;
     }
+}
+
+void ThreadPool::noteReplica() {
+    const std::uint64_t job = jobsStarted_.load(std::memory_order_relaxed);
+    if (job - replicaWindowStart_.load(std::memory_order_relaxed) > replicaWindowJobs) {
+        replicaWindowStart_.store(job, std::memory_order_relaxed);
+        recentReplicas_.store(0, std::memory_order_relaxed);
+    }
+    if (recentReplicas_.fetch_add(1, std::memory_order_relaxed) + 1 >= contendedReplicas)
+        contendedUntilJob_.store(job + contendedJobs, std::memory_order_relaxed);
+}
+
+bool ThreadPool::spinsHot() const {
+    return hotHolders_->load(std::memory_order_relaxed) > 0 &&
+           jobsStarted_.load(std::memory_order_relaxed) >= contendedUntilJob_.load(std::memory_order_relaxed);
 }
 
 void ThreadPool::workerLoop(int index) {
@@ -161,7 +183,7 @@ void ThreadPool::workerLoop(int index) {
             _mm_pause();
             if (spins % 32 != 0) continue;
             const auto now = Clock::now();
-            const bool hot = hotHolders_->load(std::memory_order_relaxed) > 0;
+            const bool hot = spinsHot();
             if (now - idleSince > (hot ? std::chrono::duration_cast<Clock::duration>(hotSpin) : workerSpin)) {
                 sleepers_.fetch_add(1);
                 generation_.wait(seen);
@@ -192,6 +214,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
         job->flags = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(job->chunkCount));
         for (int i = 0; i < job->chunkCount; ++i) job->flags[std::size_t(i)].store(0, std::memory_order_relaxed);
     }
+    jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
     setJob(job);
     generation_.fetch_add(1);

@@ -14,6 +14,10 @@
 // between jobs instead of going to sleep after a few tens of microseconds, since waking a
 // sleeping worker costs more than most gaps between the jobs of a decode step. Outside any scope
 // (and after a long pause inside one) workers sleep, so an idle application burns no processor.
+// Nor do they spin for the next few hundred jobs after several chunks had to be replicated
+// within a few hundred jobs: the system is pausing this pool's threads, so the machine has more
+// work than processors, and a spinning worker would only take processor time from the threads
+// that have work.
 
 #include <atomic>
 #include <cstdint>
@@ -86,7 +90,7 @@ private:
     void run(const std::shared_ptr<Job>& job, int count, int grain);
     static void takeChunks(Job& job, std::vector<float>& scratch);
     enum class Waiting { none, untilOverdue };
-    static void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
+    void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
     // Counts jobs; workers sleep on it.
@@ -96,6 +100,14 @@ private:
     std::atomic<bool> stopping_{false};
     // How many hot scopes are alive; shared with the scopes so that one may end after the pool.
     std::shared_ptr<std::atomic<int>> hotHolders_ = std::make_shared<std::atomic<int>>(0);
+    // Jobs started so far; until job `contendedUntilJob_` idle workers do not spin inside hot
+    // scopes. Replicas started since job `replicaWindowStart_` (approximate: no lock).
+    std::atomic<std::uint64_t> jobsStarted_{0};
+    std::atomic<std::uint64_t> contendedUntilJob_{0};
+    std::atomic<int> recentReplicas_{0};
+    std::atomic<std::uint64_t> replicaWindowStart_{0};
+    void noteReplica();
+    bool spinsHot() const;
     // Guards job_. Held only to copy a pointer, so a spin lock: a contended std::mutex would
     // send the workers that start a job together into futex calls.
     std::atomic<bool> jobLock_{false};

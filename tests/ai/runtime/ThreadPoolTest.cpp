@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -160,6 +161,50 @@ TEST(ThreadPool, OverlappingHotScopesKeepWorkersAwakeUntilTheLastEnds) {
     EXPECT_EQ(pool.sleepingWorkers(), 0) << "a scope still lives";
     std::thread([&] { second.reset(); }).join();
     EXPECT_TRUE(eventually([&] { return pool.sleepingWorkers() == workers; }));
+}
+
+// Work whose chunks block on every worker until the test releases them, as when the system
+// pauses all of them: the caller computes the rest and replicates the held chunks.
+class HeldByWorkers final : public ReplicableWork {
+public:
+    explicit HeldByWorkers(std::thread::id caller) : caller_(caller) {}
+    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
+    void compute(int begin, int end, float* scratch) const override {
+        if (std::this_thread::get_id() != caller_) {
+            held_.fetch_add(1);
+            while (!released_.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        for (int i = begin; i < end; ++i) scratch[i - begin] = float(i);
+    }
+    void publish(int, int, const float*) const override {}
+
+    std::thread::id caller_;
+    mutable std::atomic<int> held_{0};
+    mutable std::atomic<bool> released_{false};
+};
+
+// Many replicated chunks within a few jobs mean the system is pausing the pool's threads: for a
+// while idle workers then sleep between jobs even inside a hot scope.
+TEST(ThreadPool, ManyReplicatedChunksStopHotSpinningForAWhile) {
+    ThreadPool pool(4);
+    ThreadPool::HotScope hot(pool);
+    int held = 0;
+    for (int job = 0; job < 20 && held < 8; ++job) {
+        auto work = std::make_shared<HeldByWorkers>(std::this_thread::get_id());
+        pool.parallelForReplicated(64, 1, work);
+        work->released_ = true;
+        pool.waitUntilIdle();
+        held += work->held_.load();
+    }
+    if (held < 8) GTEST_SKIP() << "the workers rarely took a chunk before the caller finished";
+    // Gaps far shorter than a hot worker spins: without the pause they would never sleep.
+    int mostAsleep = 0;
+    for (int step = 0; step < 10; ++step) {
+        runJob(pool);
+        idleGap();
+        mostAsleep = std::max(mostAsleep, pool.sleepingWorkers());
+    }
+    EXPECT_GT(mostAsleep, 0);
 }
 
 TEST(ThreadPool, PoolDestroyedWhileHotStopsItsSpinningWorkers) {
