@@ -176,6 +176,7 @@ std::vector<float> Model::evaluate(const std::vector<int>& tokens) {
     if (int(tokens.size()) > state.maxPositions)
         throw EngineError(EngineError::Kind::invalidArgument, "The tokens do not fit the context");
     std::vector<float> logits(static_cast<std::size_t>(impl_->model->vocabularySize()));
+    ThreadPool::HotScope hot(*impl_->pool);
     impl_->model->forward(tokens.data(), int(tokens.size()), state, logits.data(), false, *impl_->pool);
     return logits;
 }
@@ -224,6 +225,8 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
     // The repetition window starts over the tail of the prompt.
     for (int id : promptTokens) sampler.accept(id);
     std::vector<float> logits(static_cast<std::size_t>(vocabulary));
+    // The workers stay awake between the jobs of the steps below (and sleep again on return).
+    ThreadPool::HotScope hot(*pool);
     const auto prefillStart = Clock::now();
     const int batch = std::max(1, params.prefillBatch);
     for (std::size_t begin = 0; begin < promptTokens.size(); begin += std::size_t(batch)) {
@@ -257,7 +260,7 @@ GenerationResult Model::Impl::run(const std::vector<int>& promptTokens, std::sha
             stopped = true;
             break;
         }
-        int token = sampler.sample(logits.data(), vocabulary);
+        int token = sampler.sample(logits.data(), vocabulary, pool.get());
         if (std::find(eos.begin(), eos.end(), token) != eos.end()) {
             result.stopReason = StopReason::endOfSequence;
             break;

@@ -14,12 +14,20 @@ void AttentionCache::reserve(int positions, int limit) {
     values.resize(grown);
 }
 
+float* Workspace::floats(std::size_t slot, std::size_t count) {
+    if (buffers_.size() <= slot) buffers_.resize(slot + 1);
+    auto& buffer = buffers_[slot];
+    if (buffer.size() < count) buffer.resize(count);
+    return buffer.data();
+}
+
 void InferenceState::reset() {
     position = 0;
     visual.reset();
     for (auto& layer : attention) layer.base = 0;
     for (auto& layer : recurrent) {
         std::fill(layer.convolution.begin(), layer.convolution.end(), 0.0f);
+        layer.convolutionFirst = 0;
         std::fill(layer.state.begin(), layer.state.end(), 0.0f);
     }
 }

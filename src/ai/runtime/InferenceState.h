@@ -24,8 +24,18 @@ struct AttentionCache {
 struct RecurrentCache {
     int convolutionWidth = 0;        // channels of the causal convolution
     int convolutionHistory = 0;      // kernel size - 1
-    std::vector<float> convolution;  // [history][width], oldest first
+    // A ring of history + 1 rows of `width`: the last `convolutionHistory` inputs, oldest first
+    // from row `convolutionFirst` on, then one free row, so that a single new input is written
+    // in place and nothing moves.
+    std::vector<float> convolution;
+    int convolutionFirst = 0;
     std::vector<float> state;        // [valueHeads][valueDim][keyDim]
+
+    // Row `index` counted from the oldest input (index `convolutionHistory` is the free row).
+    float* convolutionRow(int index) {
+        return convolution.data() +
+               std::size_t((convolutionFirst + index) % (convolutionHistory + 1)) * std::size_t(convolutionWidth);
+    }
 };
 
 // What the images of a prompt bring to a vision-language model's forward pass, indexed by the
@@ -38,6 +48,19 @@ struct VisualPrompt {
     int positionDelta = 0;                       // added to the positions of tokens after the prompt
 };
 
+// Buffers of a forward pass, kept from one pass to the next: a decode step would otherwise
+// allocate the same few hundred kilobytes every token, and the system would fault the pages in
+// again each time the allocator had returned them.
+class Workspace {
+public:
+    // `count` floats of buffer `slot`, holding whatever an earlier pass left there. Growing one
+    // buffer leaves the others where they are.
+    float* floats(std::size_t slot, std::size_t count);
+
+private:
+    std::vector<std::vector<float>> buffers_;
+};
+
 class InferenceState {
 public:
     int position = 0;       // positions evaluated so far
@@ -47,6 +70,8 @@ public:
     std::vector<RecurrentCache> recurrent;
     // The prompt's images, for the families that read them; null for text.
     std::shared_ptr<const VisualPrompt> visual;
+    // Scratch of the forward pass; not part of what the state carries.
+    Workspace workspace;
 
     void reset();
     std::size_t byteCount() const;

@@ -8,16 +8,42 @@
 
 namespace tanvo::runtime {
 
+namespace {
+
+void rotaryAngle(int i, int rotaryDim, int position, float theta, float& c, float& s) {
+    double frequency = std::pow(double(theta), -2.0 * i / rotaryDim);
+    double angle = double(position) * frequency;
+    c = float(std::cos(angle));
+    s = float(std::sin(angle));
+}
+
+void rotate(float* head, int half, int i, float c, float s) {
+    float x1 = head[i], x2 = head[i + half];
+    head[i] = x1 * c - x2 * s;
+    head[i + half] = x1 * s + x2 * c;
+}
+
+}  // namespace
+
 void applyRotary(float* head, int rotaryDim, int position, float theta) {
     const int half = rotaryDim / 2;
     for (int i = 0; i < half; ++i) {
-        double frequency = std::pow(double(theta), -2.0 * i / rotaryDim);
-        double angle = double(position) * frequency;
-        float c = float(std::cos(angle)), s = float(std::sin(angle));
-        float x1 = head[i], x2 = head[i + half];
-        head[i] = x1 * c - x2 * s;
-        head[i + half] = x1 * s + x2 * c;
+        float c, s;
+        rotaryAngle(i, rotaryDim, position, theta, c, s);
+        rotate(head, half, i, c, s);
     }
+}
+
+void RotaryAngles::set(int rotaryDim, int position, float theta) {
+    const int half = rotaryDim / 2;
+    cos_.resize(std::size_t(half));
+    sin_.resize(std::size_t(half));
+    for (int i = 0; i < half; ++i) rotaryAngle(i, rotaryDim, position, theta, cos_[std::size_t(i)], sin_[std::size_t(i)]);
+}
+
+void RotaryAngles::apply(float* head) const {
+    const int half = int(cos_.size());
+    for (int i = 0; i < half; ++i) rotate(head, half, i, cos_[std::size_t(i)], sin_[std::size_t(i)]);
 }
 
 void softCapAll(float* values, std::size_t count, float cap, ThreadPool& pool) {
@@ -39,7 +65,8 @@ void softmax(float* values, int n) {
 }
 
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
-                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window) {
+                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window,
+                     const float* gates) {
     const int group = heads / kvHeads;
     const int kvWidth = kvHeads * headDim;
     const auto& k = kernels();
@@ -60,6 +87,10 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
             float* o = out + (std::size_t(t) * heads + h) * headDim;
             std::fill(o, o + headDim, 0.0f);
             for (int p = 0; p < visible; ++p) k.axpy(scores[std::size_t(p)], valueBase + std::size_t(p) * kvWidth, o, headDim);
+            if (gates) {
+                const float* gate = gates + (std::size_t(t) * heads + h) * headDim;
+                for (int i = 0; i < headDim; ++i) o[i] *= sigmoid(gate[i]);
+            }
         }
     });
 }

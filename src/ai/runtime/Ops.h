@@ -3,6 +3,8 @@
 // Element-wise and small per-head operations shared by the model families.
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace tanvo::runtime {
 
@@ -24,12 +26,24 @@ void softCapAll(float* values, std::size_t count, float cap, ThreadPool& pool);
 // (entry i pairs with entry i + rotaryDim/2), for position `position`.
 void applyRotary(float* head, int rotaryDim, int position, float theta);
 
+// The rotation of `applyRotary` for one position, worked out once for all heads of a token.
+class RotaryAngles {
+public:
+    void set(int rotaryDim, int position, float theta);
+    void apply(float* head) const;
+
+private:
+    std::vector<float> cos_, sin_;
+};
+
 // Causal attention of `queryCount` new queries against `positionCount` cached positions.
 // queries [queryCount][heads][headDim]; keys/values [positions][kvHeads][headDim]; the query at
 // index t sees positions 0 .. firstPosition + t (only the last `window` of them when `window` > 0,
-// for sliding-window layers). out [queryCount][heads][headDim].
+// for sliding-window layers). out [queryCount][heads][headDim]. With `gates` (laid out as out),
+// each output value is multiplied by sigmoid of its gate inside the same job.
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
-                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window = 0);
+                     int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window = 0,
+                     const float* gates = nullptr);
 
 // In place softmax over `n` values.
 void softmax(float* values, int n);

@@ -8,6 +8,8 @@
 #include "ai/runtime/WeightStore.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstring>
 
 namespace tanvo::runtime {
@@ -41,6 +43,19 @@ struct Names {
     static constexpr const char* gate = "mlp.gate_proj";
     static constexpr const char* up = "mlp.up_proj";
     static constexpr const char* down = "mlp.down_proj";
+};
+
+// Buffers of a forward pass in the state's workspace. Every buffer is written in full before it
+// is read; the attention layers of either kind reuse the same four.
+enum class Slot { hidden, normed, mixed, feedForward, window, valueGate, beta, decay, mixedHeads };
+
+struct Buffer {
+    Buffer(Workspace& workspace, Slot slot, std::size_t count) : values(workspace.floats(std::size_t(slot), count)), count(count) {}
+    float* data() const { return values; }
+    std::size_t size() const { return count; }
+    float& operator[](std::size_t i) const { return values[i]; }
+    float* values;
+    std::size_t count;
 };
 
 // Where the text model's tensors live in the checkpoints of this family.
@@ -96,10 +111,10 @@ public:
                  ThreadPool& pool) const override;
 
 private:
-    void linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
-                         ThreadPool& pool) const;
-    void fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions, const float* input,
-                       int count, float* out, ThreadPool& pool) const;
+    void linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input, int count,
+                         float* out, ThreadPool& pool) const;
+    void fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition, int maxPositions,
+                       const float* input, int count, float* out, ThreadPool& pool) const;
 
     Hyper hyper_;
     WeightMatrix embedding_;
@@ -274,7 +289,7 @@ std::size_t Qwen35Model::bytesPerPosition() const {
 
 std::size_t Qwen35Model::fixedStateBytes() const {
     std::size_t linearLayers = std::count(hyper_.isLinear.begin(), hyper_.isLinear.end(), true);
-    std::size_t perLayer = std::size_t(hyper_.convKernel - 1) * hyper_.convWidth() +
+    std::size_t perLayer = std::size_t(hyper_.convKernel) * hyper_.convWidth() +
                            std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim;
     return linearLayers * perLayer * sizeof(float);
 }
@@ -289,7 +304,7 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
             auto& r = state->recurrent[std::size_t(i)];
             r.convolutionWidth = hyper_.convWidth();
             r.convolutionHistory = hyper_.convKernel - 1;
-            r.convolution.assign(std::size_t(r.convolutionHistory) * r.convolutionWidth, 0.0f);
+            r.convolution.assign(std::size_t(r.convolutionHistory + 1) * r.convolutionWidth, 0.0f);
             r.state.assign(std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim, 0.0f);
         } else {
             // The key-value cache grows with the positions actually used.
@@ -299,18 +314,31 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
     return state;
 }
 
-void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, const float* input, int count, float* out,
-                                  ThreadPool& pool) const {
+void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Workspace& workspace, const float* input,
+                                  int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& l = layer.linear;
     const auto& k = kernels();
     const int width = h.convWidth(), history = h.convKernel - 1;
-    // The convolution reads [history rows | new rows]: the projection writes the new rows in place.
-    std::vector<float> window(std::size_t(history + count) * width);
-    std::memcpy(window.data(), cache.convolution.data(), sizeof(float) * cache.convolution.size());
-    std::vector<float> z(std::size_t(count) * h.valueWidth());
-    std::vector<float> b(std::size_t(count) * h.linearValueHeads), a(std::size_t(count) * h.linearValueHeads);
-    matmul({{&l.qkv, window.data() + std::size_t(history) * width}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
+    // The convolution reads [history rows | new rows], and the projection writes the new rows in
+    // place: for one token the free row of the cache's ring, for more a window that starts with
+    // a copy of the history.
+    std::vector<const float*> rows(std::size_t(history + count));
+    float* fresh;
+    if (count == 1) {
+        for (int j = 0; j <= history; ++j) rows[std::size_t(j)] = cache.convolutionRow(j);
+        fresh = cache.convolutionRow(history);
+    } else {
+        Buffer window(workspace, Slot::window, std::size_t(history + count) * width);
+        for (int j = 0; j < history; ++j)
+            std::memcpy(window.data() + std::size_t(j) * width, cache.convolutionRow(j), sizeof(float) * std::size_t(width));
+        for (int j = 0; j < history + count; ++j) rows[std::size_t(j)] = window.data() + std::size_t(j) * width;
+        fresh = window.data() + std::size_t(history) * width;
+    }
+    Buffer z(workspace, Slot::valueGate, std::size_t(count) * h.valueWidth());
+    Buffer b(workspace, Slot::beta, std::size_t(count) * h.linearValueHeads);
+    Buffer a(workspace, Slot::decay, std::size_t(count) * h.linearValueHeads);
+    matmul({{&l.qkv, fresh}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
            input, count, pool);
     // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
     // its own job of the recurrence below.
@@ -318,24 +346,41 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
         for (int c = firstChannel; c < firstChannel + channels; ++c) {
             const float* kernel = l.convolution.data() + std::size_t(c) * h.convKernel;
             float sum = 0;
-            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * window[std::size_t(t + j) * width + c];
+            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * rows[std::size_t(t + j)][c];
             out[c - firstChannel] = silu(sum);
         }
     };
-    // Delta-rule recurrence per value head; each head's state is independent.
+    // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
+    // reads the head's key and query, never another row), so a job is a run of rows of one head:
+    // with as many heads as threads or fewer, whole heads would leave threads idle or one thread
+    // with two heads. The thread that finishes a head's last run applies its gated norm, which
+    // needs the whole output of the head.
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
     const float keyScale = 1.0f / std::sqrt(float(dk));
-    std::vector<float> y(std::size_t(count) * h.valueWidth());
-    pool.parallelFor(h.linearValueHeads, 1, [&](int begin, int end) {
-        std::vector<float> q(dk), key(dk), v(dv), kvMemory(dv);
-        for (int head = begin; head < end; ++head) {
-            const int keyHead = head / ratio;
+    const int runsPerHead = std::clamp((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, 1, std::max(1, dv / 8));
+    const int runRows = (dv + runsPerHead - 1) / runsPerHead;
+    Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
+    std::unique_ptr<std::atomic<int>[]> runsLeft(new std::atomic<int>[std::size_t(h.linearValueHeads)]);
+    for (int head = 0; head < h.linearValueHeads; ++head) runsLeft[std::size_t(head)].store(runsPerHead);
+    auto gatedNorm = [&](int head) {
+        for (int t = 0; t < count; ++t) {
+            float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
+            k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
+            const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
+            for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
+        }
+    };
+    pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
+        std::vector<float> q(dk), key(dk), v(runRows);
+        for (int run = begin; run < end; ++run) {
+            const int head = run / runsPerHead, keyHead = head / ratio;
+            const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
             float* state = cache.state.data() + std::size_t(head) * dv * dk;
             for (int t = 0; t < count; ++t) {
                 convolve(keyHead * dk, dk, t, q.data());
                 convolve(h.keyWidth() + keyHead * dk, dk, t, key.data());
-                convolve(2 * h.keyWidth() + head * dv, dv, t, v.data());
+                convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v.data());
                 k.rmsNorm(q.data(), nullptr, 1e-6f, dk, q.data());
                 k.rmsNorm(key.data(), nullptr, 1e-6f, dk, key.data());
                 for (int i = 0; i < dk; ++i) {
@@ -346,58 +391,62 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, con
                 const float beta = sigmoid(b[gateIndex]);
                 const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
                 float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                for (int r = 0; r < dv; ++r) {
+                for (int r = firstRow; r < lastRow; ++r) {
                     float* s = state + std::size_t(r) * dk;
                     for (int i = 0; i < dk; ++i) s[i] *= decay;
-                    kvMemory[r] = k.dot(s, key.data(), dk);
-                    const float delta = (v[r] - kvMemory[r]) * beta;
+                    const float delta = (v[r - firstRow] - k.dot(s, key.data(), dk)) * beta;
                     k.axpy(delta, key.data(), s, dk);
                     o[r] = k.dot(s, q.data(), dk);
                 }
-                // Gated RMS norm of the head's output.
-                k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
-                const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
             }
+            if (runsLeft[std::size_t(head)].fetch_sub(1, std::memory_order_acq_rel) == 1) gatedNorm(head);
         }
     });
-    std::memcpy(cache.convolution.data(), window.data() + std::size_t(count) * width,
-                sizeof(float) * cache.convolution.size());
+    // The newest `history` inputs stay: the oldest row becomes the free one.
+    if (count == 1) {
+        cache.convolutionFirst = (cache.convolutionFirst + 1) % (history + 1);
+    } else {
+        cache.convolutionFirst = 0;
+        for (int j = 0; j < history; ++j)
+            std::memcpy(cache.convolutionRow(j), rows[std::size_t(count + j)], sizeof(float) * std::size_t(width));
+    }
     matmul(l.out, y.data(), count, out, pool);
 }
 
-void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, int firstPosition, int maxPositions,
-                                const float* input, int count, float* out, ThreadPool& pool) const {
+void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Workspace& workspace, int firstPosition,
+                                int maxPositions, const float* input, int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& f = layer.full;
     const auto& k = kernels();
     const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
     cache.reserve(firstPosition + count, maxPositions);
-    std::vector<float> projected(std::size_t(count) * queryWidth * 2);
+    Buffer projected(workspace, Slot::window, std::size_t(count) * queryWidth * 2);
     float* keys = cache.keys.data() + std::size_t(firstPosition) * kvWidth;
     float* values = cache.values.data() + std::size_t(firstPosition) * kvWidth;
     matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
-    std::vector<float> queries(std::size_t(count) * queryWidth), gates(std::size_t(count) * queryWidth);
+    Buffer queries(workspace, Slot::valueGate, std::size_t(count) * queryWidth);
+    Buffer gates(workspace, Slot::beta, std::size_t(count) * queryWidth);
+    RotaryAngles rotary;
     for (int t = 0; t < count; ++t) {
+        rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
         for (int head = 0; head < h.nHead; ++head) {
             // Each head's projection is [query | gate].
             const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
             float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
             k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
-            applyRotary(q, h.rotaryDim, firstPosition + t, h.ropeTheta);
+            rotary.apply(q);
             std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
                         sizeof(float) * h.headDim);
         }
         for (int head = 0; head < h.nHeadKv; ++head) {
             float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
             k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
-            applyRotary(key, h.rotaryDim, firstPosition + t, h.ropeTheta);
+            rotary.apply(key);
         }
     }
-    std::vector<float> attended(std::size_t(count) * queryWidth);
+    Buffer attended(workspace, Slot::mixedHeads, std::size_t(count) * queryWidth);
     causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
-                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool);
-    for (std::size_t i = 0; i < attended.size(); ++i) attended[i] *= sigmoid(gates[i]);
+                    h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data());
     matmul(f.output, attended.data(), count, out, pool);
 }
 
@@ -408,30 +457,31 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
     if (state.position + count > state.maxPositions)
         throw EngineError(EngineError::Kind::invalidArgument, "The context is full");
     const auto& k = kernels();
-    std::vector<float> x(std::size_t(count) * h.nEmbd), normed(x.size()), mixed(x.size());
+    Workspace& workspace = state.workspace;
+    Buffer x(workspace, Slot::hidden, std::size_t(count) * h.nEmbd), normed(workspace, Slot::normed, x.size()),
+        mixed(workspace, Slot::mixed, x.size());
     for (int t = 0; t < count; ++t) {
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
             throw EngineError(EngineError::Kind::invalidArgument, "Token id " + std::to_string(tokens[t]) +
                                                                       " is outside the vocabulary");
         embedding_.copyRow(tokens[t], x.data() + std::size_t(t) * h.nEmbd);
     }
-    std::vector<float> gate(std::size_t(count) * h.nFf), up(gate.size());
+    Buffer gate(workspace, Slot::feedForward, std::size_t(count) * h.nFf);
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.inputNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
         if (h.isLinear[std::size_t(i)])
-            linearAttention(layer, state.recurrent[std::size_t(i)], normed.data(), count, mixed.data(), pool);
+            linearAttention(layer, state.recurrent[std::size_t(i)], workspace, normed.data(), count, mixed.data(), pool);
         else
-            fullAttention(layer, state.attention[std::size_t(i)], state.position, state.maxPositions, normed.data(), count,
-                          mixed.data(), pool);
+            fullAttention(layer, state.attention[std::size_t(i)], workspace, state.position, state.maxPositions,
+                          normed.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
-        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
-        for (std::size_t j = 0; j < gate.size(); ++j) gate[j] = silu(gate[j]) * up[j];
+        gatedMatmul(layer.gate, layer.up, silu, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
     }

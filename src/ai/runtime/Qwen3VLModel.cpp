@@ -279,7 +279,7 @@ void Qwen3VLModel::forward(const int* tokens, int count, InferenceState& state, 
     }
     const int queryWidth = h.nHead * h.headDim, kvWidth = h.nHeadKv * h.headDim;
     std::vector<float> queries(std::size_t(count) * queryWidth), attended(queries.size());
-    std::vector<float> gate(std::size_t(count) * h.nFf), up(gate.size());
+    std::vector<float> gate(std::size_t(count) * h.nFf);
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
         for (int t = 0; t < count; ++t) k.rmsNorm(in + std::size_t(t) * E, weight.data(), h.normEpsilon, h.nEmbd, out + std::size_t(t) * E);
     };
@@ -308,8 +308,7 @@ void Qwen3VLModel::forward(const int* tokens, int count, InferenceState& state, 
         matmul(layer.output, attended.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         normRows(x.data(), layer.postAttentionNorm, normed.data());
-        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
-        for (std::size_t j = 0; j < gate.size(); ++j) gate[j] = silu(gate[j]) * up[j];
+        gatedMatmul(layer.gate, layer.up, silu, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         // Image features of the tower's chosen blocks join the first layers' hidden states.

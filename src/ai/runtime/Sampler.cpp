@@ -1,10 +1,12 @@
 #include "ai/runtime/Sampler.h"
 
 #include "ai/runtime/Engine.h"
+#include "ai/runtime/ThreadPool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_set>
 
@@ -20,20 +22,20 @@ void Candidates::assign(const float* values, int count) {
 
 void Candidates::sortTop(std::size_t count) {
     count = std::min(count, ids.size());
-    std::vector<std::size_t> order(ids.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto better = [&](std::size_t a, std::size_t b) {
+    order_.resize(ids.size());
+    std::iota(order_.begin(), order_.end(), 0u);
+    auto better = [&](std::uint32_t a, std::uint32_t b) {
         return logits[a] > logits[b] || (logits[a] == logits[b] && ids[a] < ids[b]);
     };
-    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(count), order.end(), better);
-    std::vector<int> newIds(ids.size());
-    std::vector<float> newLogits(ids.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newIds[i] = ids[order[i]];
-        newLogits[i] = logits[order[i]];
+    std::partial_sort(order_.begin(), order_.begin() + std::ptrdiff_t(count), order_.end(), better);
+    spareIds_.resize(ids.size());
+    spareLogits_.resize(ids.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        spareIds_[i] = ids[order_[i]];
+        spareLogits_[i] = logits[order_[i]];
     }
-    ids.swap(newIds);
-    logits.swap(newLogits);
+    ids.swap(spareIds_);
+    logits.swap(spareLogits_);
     probabilities.clear();
     sortedDescending = count == ids.size();
 }
@@ -47,6 +49,86 @@ void Candidates::normalize() {
         sum += probabilities[i];
     }
     for (auto& p : probabilities) p = float(p / sum);
+}
+
+namespace {
+
+// Lists at least this long are spread over the pool, in blocks of this many candidates (fixed,
+// so that sums do not depend on the number of threads).
+constexpr std::size_t parallelMinimum = 65536;
+constexpr std::size_t parallelBlock = 8192;
+
+}  // namespace
+
+std::vector<std::uint32_t> Candidates::bestPositions(std::size_t count) {
+    const std::size_t n = ids.size();
+    count = std::min(count, n);
+    auto better = [&](std::uint32_t a, std::uint32_t b) {
+        return logits[a] > logits[b] || (logits[a] == logits[b] && ids[a] < ids[b]);
+    };
+    std::vector<std::uint32_t> positions;
+    if (!pool || n < parallelMinimum || count * 8 > parallelBlock) {
+        positions.resize(n);
+        std::iota(positions.begin(), positions.end(), 0u);
+        std::partial_sort(positions.begin(), positions.begin() + std::ptrdiff_t(count), positions.end(), better);
+        positions.resize(count);
+        return positions;
+    }
+    // The best of the whole list are among the best `count` of each block.
+    const std::size_t blocks = (n + parallelBlock - 1) / parallelBlock;
+    positions.resize(blocks * count);
+    std::vector<std::size_t> found(blocks);
+    pool->parallelFor(int(blocks), 1, [&](int first, int last) {
+        std::vector<std::uint32_t> block;
+        for (int b = first; b < last; ++b) {
+            const std::size_t begin = std::size_t(b) * parallelBlock, end = std::min(n, begin + parallelBlock);
+            block.resize(end - begin);
+            std::iota(block.begin(), block.end(), std::uint32_t(begin));
+            const std::size_t take = std::min(count, block.size());
+            std::partial_sort(block.begin(), block.begin() + std::ptrdiff_t(take), block.end(), better);
+            std::copy(block.begin(), block.begin() + std::ptrdiff_t(take), positions.begin() + std::ptrdiff_t(b * count));
+            found[std::size_t(b)] = take;
+        }
+    });
+    std::size_t kept = 0;
+    for (std::size_t b = 0; b < blocks; ++b)
+        for (std::size_t i = 0; i < found[b]; ++i) positions[kept++] = positions[b * count + i];
+    positions.resize(kept);
+    std::partial_sort(positions.begin(), positions.begin() + std::ptrdiff_t(count), positions.end(), better);
+    positions.resize(count);
+    return positions;
+}
+
+void Candidates::keepOnly(const std::vector<std::uint32_t>& positions, std::size_t count) {
+    count = std::min(count, positions.size());
+    spareIds_.resize(count);
+    spareLogits_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        spareIds_[i] = ids[positions[i]];
+        spareLogits_[i] = logits[positions[i]];
+    }
+    ids.swap(spareIds_);
+    logits.swap(spareLogits_);
+    probabilities.clear();
+}
+
+double Candidates::exponentialSum(float maximum) const {
+    const std::size_t n = logits.size();
+    auto sumOf = [&](std::size_t begin, std::size_t end) {
+        double sum = 0;
+        for (std::size_t i = begin; i < end; ++i) sum += std::exp(logits[i] - maximum);
+        return sum;
+    };
+    if (!pool || n < parallelMinimum) return sumOf(0, n);
+    const std::size_t blocks = (n + parallelBlock - 1) / parallelBlock;
+    std::vector<double> partial(blocks);
+    pool->parallelFor(int(blocks), 1, [&](int first, int last) {
+        for (int b = first; b < last; ++b)
+            partial[std::size_t(b)] = sumOf(std::size_t(b) * parallelBlock, std::min(n, std::size_t(b + 1) * parallelBlock));
+    });
+    double sum = 0;
+    for (double p : partial) sum += p;
+    return sum;
 }
 
 void Candidates::truncate(std::size_t count) {
@@ -73,6 +155,54 @@ void RepetitionPenaltySampler::apply(Candidates& candidates) {
     candidates.probabilities.clear();
 }
 
+int RepetitionPenaltySampler::best(const float* logits, int count) const {
+    std::vector<int> seen;
+    if (penalty_ != 1.0f)
+        for (int token : recent_)
+            if (token >= 0 && token < count) seen.push_back(token);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    int best = 0;
+    float bestValue = logits[0];
+    // Runs of untouched ids between the seen ones, each seen id with its penalized logit. A run
+    // goes by blocks: the maximum of a block with independent running maxima (a single running
+    // best would make each step wait for the one before), then the first id holding it.
+    auto scan = [&](int begin, int end) {
+        constexpr int block = 256, lanes = 8;
+        int i = begin;
+        for (; i + block <= end; i += block) {
+            float lane[lanes];
+            for (int j = 0; j < lanes; ++j) lane[j] = -std::numeric_limits<float>::infinity();
+            for (int j = 0; j < block; j += lanes)
+                for (int l = 0; l < lanes; ++l) lane[l] = logits[i + j + l] > lane[l] ? logits[i + j + l] : lane[l];
+            float blockBest = lane[0];
+            for (int l = 1; l < lanes; ++l) blockBest = lane[l] > blockBest ? lane[l] : blockBest;
+            if (blockBest > bestValue) {
+                bestValue = blockBest;
+                best = int(std::find(logits + i, logits + i + block, blockBest) - logits);
+            }
+        }
+        for (; i < end; ++i)
+            if (logits[i] > bestValue) {
+                bestValue = logits[i];
+                best = i;
+            }
+    };
+    int next = 0;
+    for (int token : seen) {
+        scan(next, token);
+        const float logit = logits[token];
+        const float value = logit > 0 ? logit / penalty_ : logit * penalty_;
+        if (token == 0 || value > bestValue) {
+            bestValue = value;
+            best = token;
+        }
+        next = token + 1;
+    }
+    scan(next, count);
+    return best;
+}
+
 void RepetitionPenaltySampler::accept(int token) {
     if (window_ <= 0) return;
     recent_.push_back(token);
@@ -87,34 +217,43 @@ void TemperatureSampler::apply(Candidates& candidates) {
 
 void TopKSampler::apply(Candidates& candidates) {
     if (k_ <= 0 || std::size_t(k_) >= candidates.ids.size()) return;
-    candidates.sortTop(std::size_t(k_));
-    candidates.truncate(std::size_t(k_));
+    candidates.keepOnly(candidates.bestPositions(std::size_t(k_)), std::size_t(k_));
     candidates.sortedDescending = true;
 }
 
 void TopPSampler::apply(Candidates& candidates) {
     if (p_ >= 1.0f || candidates.ids.empty()) return;
-    // Sort a growing head of the list until it holds the mass; the full sort is rarely needed.
-    std::size_t head = std::min<std::size_t>(256, candidates.ids.size());
-    for (;;) {
-        if (!candidates.sortedDescending) candidates.sortTop(head);
-        candidates.normalize();
+    // Find the best candidates of a growing head of the list until they hold the mass; the
+    // whole list is rarely needed. The sum of the softmax runs over every candidate once.
+    const std::size_t n = candidates.ids.size();
+    std::vector<std::uint32_t> positions;
+    double sum = 0;
+    float maximum = 0;
+    for (std::size_t head = std::min<std::size_t>(256, n);; head = std::min(n, head * 16)) {
+        if (candidates.sortedDescending) {
+            positions.resize(head);
+            std::iota(positions.begin(), positions.end(), 0u);
+        } else {
+            positions = candidates.bestPositions(head);
+        }
+        if (sum == 0) {
+            maximum = candidates.logits[positions[0]];
+            sum = candidates.exponentialSum(maximum);
+        }
         double mass = 0;
         std::size_t keep = 0;
         for (; keep < head; ++keep) {
-            mass += candidates.probabilities[keep];
+            mass += float(std::exp(candidates.logits[positions[keep]] - maximum) / sum);
             if (mass >= p_) {
                 ++keep;
                 break;
             }
         }
-        if (mass >= p_ || head == candidates.ids.size()) {
-            candidates.truncate(std::max<std::size_t>(1, std::min(keep, head)));
+        if (mass >= p_ || head == n) {
+            candidates.keepOnly(positions, std::max<std::size_t>(1, std::min(keep, head)));
             candidates.sortedDescending = true;
             return;
         }
-        head = std::min(candidates.ids.size(), head * 16);
-        candidates.sortedDescending = false;
     }
 }
 
@@ -135,8 +274,10 @@ void MinPSampler::apply(Candidates& candidates) {
 }
 
 SamplerChain::SamplerChain(const SamplingParams& params) {
-    stages_.push_back(std::make_unique<RepetitionPenaltySampler>(params.repetitionPenalty, params.repetitionContext));
+    auto penalty = std::make_unique<RepetitionPenaltySampler>(params.repetitionPenalty, params.repetitionContext);
     greedy_ = params.temperature <= 0;
+    if (greedy_) greedyPenalty_ = penalty.get();
+    stages_.push_back(std::move(penalty));
     if (!greedy_) {
         stages_.push_back(std::make_unique<TemperatureSampler>(params.temperature));
         stages_.push_back(std::make_unique<TopKSampler>(params.topK));
@@ -151,7 +292,9 @@ SamplerChain::SamplerChain(const SamplingParams& params) {
 SamplerChain::SamplerChain(std::vector<std::unique_ptr<Sampler>> stages, bool greedy, std::uint64_t seed)
     : stages_(std::move(stages)), greedy_(greedy), random_(seed) {}
 
-int SamplerChain::sample(const float* logits, int count) {
+int SamplerChain::sample(const float* logits, int count, ThreadPool* pool) {
+    if (greedyPenalty_ && count > 0) return greedyPenalty_->best(logits, count);
+    candidates_.pool = pool;
     candidates_.assign(logits, count);
     for (auto& stage : stages_) stage->apply(candidates_);
     if (greedy_) {

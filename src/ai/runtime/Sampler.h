@@ -12,6 +12,7 @@
 namespace tanvo::runtime {
 
 struct SamplingParams;
+class ThreadPool;
 
 // The candidates of one step: token ids with their logits, and after `normalize()` their
 // probabilities. Stages may reorder and shrink the list.
@@ -20,11 +21,26 @@ struct Candidates {
     std::vector<float> logits;
     std::vector<float> probabilities;
     bool sortedDescending = false;
+    // When set, passes over a long list (a whole vocabulary) are spread over the pool.
+    ThreadPool* pool = nullptr;
     void assign(const float* values, int count);
     // Sorts the best `count` candidates to the front (all when count >= size) and drops nothing.
     void sortTop(std::size_t count);
     void normalize();  // softmax of the logits into `probabilities`
     void truncate(std::size_t count);
+    // Positions of the best `count` candidates (highest logit first, equal logits by id), and
+    // the list cut down to the candidates at `positions`, in that order.
+    std::vector<std::uint32_t> bestPositions(std::size_t count);
+    void keepOnly(const std::vector<std::uint32_t>& positions, std::size_t count);
+    // Sum of exp(logit - maximum) over every candidate.
+    double exponentialSum(float maximum) const;
+
+private:
+    // Reused by sortTop: a quarter-million-token vocabulary would otherwise allocate and clear
+    // several megabytes per token.
+    std::vector<std::uint32_t> order_;
+    std::vector<int> spareIds_;
+    std::vector<float> spareLogits_;
 };
 
 class Sampler {
@@ -42,6 +58,9 @@ class RepetitionPenaltySampler final : public Sampler {
 public:
     RepetitionPenaltySampler(float penalty, int window) : penalty_(penalty), window_(window) {}
     void apply(Candidates& candidates) override;
+    // The most likely token of `count` logits in id order after the penalty, as greedy picking
+    // after apply() finds it (the first of equal ones), without copying the logits.
+    int best(const float* logits, int count) const;
     void accept(int token) override;
     void reset() override { recent_.clear(); }
 
@@ -95,13 +114,17 @@ public:
     // else temperature, top-k, top-p, min-p and a seeded draw.
     explicit SamplerChain(const SamplingParams& params);
     SamplerChain(std::vector<std::unique_ptr<Sampler>> stages, bool greedy, std::uint64_t seed);
-    int sample(const float* logits, int count);
+    // `pool`, when given, takes the passes over a large vocabulary.
+    int sample(const float* logits, int count, ThreadPool* pool = nullptr);
     void accept(int token);
     void reset();
 
 private:
     std::vector<std::unique_ptr<Sampler>> stages_;
     bool greedy_ = false;
+    // Set when the chain is greedy with the repetition penalty as its only stage: then a pick
+    // reads the logits where they are.
+    const RepetitionPenaltySampler* greedyPenalty_ = nullptr;
     std::mt19937_64 random_;
     Candidates candidates_;
 };

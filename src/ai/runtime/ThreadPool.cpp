@@ -20,6 +20,17 @@ using Clock = std::chrono::steady_clock;
 // How long an idle worker spins before it sleeps: the next job of a decode step usually
 // follows within microseconds, and waking from a futex costs tens of them.
 constexpr auto workerSpin = std::chrono::microseconds(50);
+// Inside a hot scope: how long an idle worker spins without a new job before it sleeps anyway
+// (the generation waits on something else, such as a slow consumer of its text), and how often
+// a spinning worker yields so that other runnable threads of a busy machine get the processor.
+constexpr auto hotSpin = std::chrono::milliseconds(20);
+constexpr auto hotYieldEvery = std::chrono::microseconds(500);
+// This many replicas within a window of jobs (a decode step issues about a hundred) keep the
+// workers from spinning inside hot scopes for the jobs after; a single slow chunk now and then
+// happens on a quiet machine too.
+constexpr int contendedReplicas = 8;
+constexpr std::uint64_t replicaWindowJobs = 256;
+constexpr std::uint64_t contendedJobs = 512;
 // How long the caller spins on chunks held by other threads before it starts yielding.
 constexpr auto callerSpin = std::chrono::microseconds(500);
 // A chunk in flight for less than this is never replicated.
@@ -56,6 +67,26 @@ int ThreadPool::hardwareThreads() {
 ThreadPool::ThreadPool(int threadCount) {
     int total = threadCount > 0 ? threadCount : hardwareThreads();
     for (int i = 1; i < total; ++i) workers_.emplace_back([this, i] { workerLoop(i - 1); });
+}
+
+ThreadPool::HotScope::HotScope(ThreadPool& pool) : holders_(pool.hotHolders_) { holders_->fetch_add(1); }
+
+ThreadPool::HotScope::~HotScope() { holders_->fetch_sub(1); }
+
+std::shared_ptr<ThreadPool::Job> ThreadPool::currentJob() {
+    while (jobLock_.exchange(true, std::memory_order_acquire))
+        while (jobLock_.load(std::memory_order_relaxed)) _mm_pause();
+    std::shared_ptr<Job> job = job_;
+    jobLock_.store(false, std::memory_order_release);
+    return job;
+}
+
+void ThreadPool::setJob(std::shared_ptr<Job> job) {
+    while (jobLock_.exchange(true, std::memory_order_acquire))
+        while (jobLock_.load(std::memory_order_relaxed)) _mm_pause();
+    job_.swap(job);
+    jobLock_.store(false, std::memory_order_release);
+    // The previous job is released here, outside the lock.
 }
 
 ThreadPool::~ThreadPool() {
@@ -118,6 +149,7 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
             auto& flags = job.flags[std::size_t(chunk)];
             if (flags.load() != 0 || (flags.fetch_or(2) & 3) != 0) continue;
+            noteReplica();
             const int begin = chunk * job.chunkSize;
             runReplicableChunk(*job.work, flags, job.done, begin, std::min(job.count, begin + job.chunkSize), scratch);
             started = true;
@@ -126,26 +158,44 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
     }
 }
 
+void ThreadPool::noteReplica() {
+    const std::uint64_t job = jobsStarted_.load(std::memory_order_relaxed);
+    if (job - replicaWindowStart_.load(std::memory_order_relaxed) > replicaWindowJobs) {
+        replicaWindowStart_.store(job, std::memory_order_relaxed);
+        recentReplicas_.store(0, std::memory_order_relaxed);
+    }
+    if (recentReplicas_.fetch_add(1, std::memory_order_relaxed) + 1 >= contendedReplicas)
+        contendedUntilJob_.store(job + contendedJobs, std::memory_order_relaxed);
+}
+
+bool ThreadPool::spinsHot() const {
+    return hotHolders_->load(std::memory_order_relaxed) > 0 &&
+           jobsStarted_.load(std::memory_order_relaxed) >= contendedUntilJob_.load(std::memory_order_relaxed);
+}
+
 void ThreadPool::workerLoop(int index) {
     std::uint32_t seen = 0;
     std::vector<float> scratch;
     for (;;) {
-        const auto spinUntil = Clock::now() + workerSpin;
+        const auto idleSince = Clock::now();
+        auto yieldAt = idleSince + hotYieldEvery;
         for (int spins = 1; generation_.load() == seen; ++spins) {
             _mm_pause();
-            if (spins % 32 == 0 && Clock::now() > spinUntil) {
+            if (spins % 32 != 0) continue;
+            const auto now = Clock::now();
+            const bool hot = spinsHot();
+            if (now - idleSince > (hot ? std::chrono::duration_cast<Clock::duration>(hotSpin) : workerSpin)) {
                 sleepers_.fetch_add(1);
                 generation_.wait(seen);
                 sleepers_.fetch_sub(1);
+            } else if (hot && now > yieldAt) {
+                std::this_thread::yield();
+                yieldAt = now + hotYieldEvery;
             }
         }
         seen = generation_.load();
         if (stopping_) return;
-        std::shared_ptr<Job> job;
-        {
-            std::lock_guard lock(jobMutex_);
-            job = job_;
-        }
+        std::shared_ptr<Job> job = currentJob();
         if (!job || index >= job->participants) continue;
         busyWorkers_.fetch_add(1);
         takeChunks(*job, scratch);
@@ -164,11 +214,9 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
         job->flags = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(job->chunkCount));
         for (int i = 0; i < job->chunkCount; ++i) job->flags[std::size_t(i)].store(0, std::memory_order_relaxed);
     }
+    jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
-    {
-        std::lock_guard lock(jobMutex_);
-        job_ = job;
-    }
+    setJob(job);
     generation_.fetch_add(1);
     if (sleepers_.load() > 0) generation_.notify_all();
     thread_local std::vector<float> scratch;

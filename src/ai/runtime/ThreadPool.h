@@ -9,6 +9,15 @@
 // for the chunk it holds. `parallelForReplicated` runs work whose chunks compute into private
 // storage and publish at the end: once no chunk is left to take, threads with nothing to do run
 // again the chunks that have been in flight for long, and the first run to finish publishes.
+//
+// A generation holds a `HotScope` for as long as it issues jobs: idle workers then keep spinning
+// between jobs instead of going to sleep after a few tens of microseconds, since waking a
+// sleeping worker costs more than most gaps between the jobs of a decode step. Outside any scope
+// (and after a long pause inside one) workers sleep, so an idle application burns no processor.
+// Nor do they spin for the next few hundred jobs after several chunks had to be replicated
+// within a few hundred jobs: the system is pausing this pool's threads, so the machine has more
+// work than processors, and a spinning worker would only take processor time from the threads
+// that have work.
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +54,22 @@ public:
 
     int size() const { return int(workers_.size()) + 1; }
 
+    // Keeps idle workers spinning while it lives. Scopes may nest and overlap, from any thread;
+    // a scope may outlive its pool (it then does nothing).
+    class HotScope {
+    public:
+        explicit HotScope(ThreadPool& pool);
+        ~HotScope();
+        HotScope(const HotScope&) = delete;
+        HotScope& operator=(const HotScope&) = delete;
+
+    private:
+        std::shared_ptr<std::atomic<int>> holders_;
+    };
+
+    // Workers asleep on the futex at this moment (for diagnostics and tests).
+    int sleepingWorkers() const { return sleepers_.load(); }
+
     // Calls body(begin, end) over [0, count) in chunks of at least `grain`. Not reentrant:
     // the body must not call parallelFor on the same pool.
     void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
@@ -65,7 +90,7 @@ private:
     void run(const std::shared_ptr<Job>& job, int count, int grain);
     static void takeChunks(Job& job, std::vector<float>& scratch);
     enum class Waiting { none, untilOverdue };
-    static void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
+    void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
     // Counts jobs; workers sleep on it.
@@ -73,8 +98,22 @@ private:
     std::atomic<int> sleepers_{0};
     std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
-    std::mutex jobMutex_;
+    // How many hot scopes are alive; shared with the scopes so that one may end after the pool.
+    std::shared_ptr<std::atomic<int>> hotHolders_ = std::make_shared<std::atomic<int>>(0);
+    // Jobs started so far; until job `contendedUntilJob_` idle workers do not spin inside hot
+    // scopes. Replicas started since job `replicaWindowStart_` (approximate: no lock).
+    std::atomic<std::uint64_t> jobsStarted_{0};
+    std::atomic<std::uint64_t> contendedUntilJob_{0};
+    std::atomic<int> recentReplicas_{0};
+    std::atomic<std::uint64_t> replicaWindowStart_{0};
+    void noteReplica();
+    bool spinsHot() const;
+    // Guards job_. Held only to copy a pointer, so a spin lock: a contended std::mutex would
+    // send the workers that start a job together into futex calls.
+    std::atomic<bool> jobLock_{false};
     std::shared_ptr<Job> job_;
+    std::shared_ptr<Job> currentJob();
+    void setJob(std::shared_ptr<Job> job);
     std::mutex callMutex_;
 };
 

@@ -40,27 +40,35 @@ constexpr int vectorPathMaximumTokens = 2;
 // From this many inputs on, decoded blocks go through SGEMM.
 constexpr int blockPathMinimumTokens = 8;
 
-// Prepared inputs of one matrix for the matrix-vector kernel.
+// Prepared inputs of one matrix for the matrix-vector kernel (a kernel may leave part of its
+// layout unwritten, so the values start at zero; the group sums are all written).
 struct PreparedInput {
-    std::vector<float> values;
-    std::vector<float> groupSums;
+    std::unique_ptr<float[]> values;
+    std::unique_ptr<float[]> groupSums;
 };
+
+// Plain sum of one group (a multiple of 32 values) in eight independent partial sums: one
+// running sum would make each addition wait for the one before, and this runs on the calling
+// thread before every product.
+float groupSum(const float* values, int count) {
+    float lanes[8] = {};
+    for (int i = 0; i < count; i += 8)
+        for (int l = 0; l < 8; ++l) lanes[l] += values[i + l];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
 
 PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     const auto& k = kernels();
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     PreparedInput input;
-    input.values.resize(std::size_t(tokens) * w.columns);
-    input.groupSums.resize(std::size_t(tokens) * groups);
+    input.values.reset(new float[std::size_t(tokens) * w.columns]());
+    input.groupSums.reset(new float[std::size_t(tokens) * groups]);
     for (int t = 0; t < tokens; ++t) {
         const float* row = x + std::size_t(t) * w.columns;
-        k.prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
-        for (int g = 0; g < groups; ++g) {
-            float sum = 0;
-            for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
-            input.groupSums[std::size_t(t) * groups + g] = sum;
-        }
+        k.prepareInput(row, w.columns, q.scheme, input.values.get() + std::size_t(t) * w.columns);
+        for (int g = 0; g < groups; ++g)
+            input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * q.scheme.groupSize, q.scheme.groupSize);
     }
     return input;
 }
@@ -73,8 +81,8 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     for (int t = 0; t < tokens; ++t) {
-        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
-        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
+        const float* prepared = input.values.get() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.get() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
         int r = begin;
         for (; r + 2 <= end; r += 2)
@@ -86,31 +94,30 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     }
 }
 
+// One product of a fused job: `weights` times the input into `y`, or, with `up` set, the gated
+// pair activation(weights . x) * (up . x) into `y`.
+struct VectorProduct {
+    const WeightMatrix* weights;
+    float* y;
+    const WeightMatrix* up = nullptr;
+    float (*activation)(float) = nullptr;
+    int matrices() const { return up ? 2 : 1; }
+};
+
 // Quantized matrices times a few inputs, as one job over runs of rows of every matrix. A run
 // computes into private storage and is then copied out, so the pool may run it twice when the
 // thread holding it is paused. The prepared inputs live here: a duplicate may outlast the call.
 class VectorProducts final : public ReplicableWork {
 public:
-    VectorProducts(const std::vector<MatmulTarget>& targets, const float* x, int tokens) : tokens_(tokens) {
-        for (const auto& target : targets) {
-            const WeightMatrix& w = *target.weights;
-            // Matrices of one layer usually share the input layout: prepare it once.
-            std::size_t input = inputs_.size();
-            for (std::size_t i = 0; i < targets_.size(); ++i) {
-                const auto& other = targets_[i].weights->quantized;
-                if (other.columns == w.columns && other.scheme.bits == w.quantized.scheme.bits &&
-                    other.scheme.groupSize == w.quantized.scheme.groupSize) {
-                    input = inputOf_[i];
-                    break;
-                }
-            }
-            if (input == inputs_.size()) inputs_.push_back(prepare(w, x, tokens));
-            inputOf_.push_back(input);
-            targets_.push_back(target);
-            const int grain = rowGrain(w, tokens, 16);
-            firstBlocks_.push_back(blockCount_);
-            grains_.push_back(grain);
-            blockCount_ += (w.rows + grain - 1) / grain;
+    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens) : tokens_(tokens) {
+        for (const auto& product : products) {
+            Product entry{product, inputFor(*product.weights, x), 0, 0, 0};
+            if (product.up) entry.upInput = inputFor(*product.up, x);
+            // A block of a gated pair covers the same rows of both matrices.
+            entry.grain = rowGrain(*product.weights, tokens * product.matrices(), 16);
+            entry.firstBlock = blockCount_;
+            blockCount_ += (product.weights->rows + entry.grain - 1) / entry.grain;
+            products_.push_back(entry);
         }
     }
 
@@ -118,55 +125,92 @@ public:
 
     std::size_t scratchFloats(int first, int last) const override {
         std::size_t floats = 0;
-        for (int b = first; b < last; ++b) floats += std::size_t(block(b).rows()) * tokens_;
+        for (int b = first; b < last; ++b) {
+            const Block rows = block(b);
+            floats += std::size_t(rows.rows()) * tokens_ * products_[rows.product].product.matrices();
+        }
         return floats;
     }
 
     void compute(int first, int last, float* scratch) const override {
         for (int b = first; b < last; ++b) {
             const Block rows = block(b);
-            vectorRows(*targets_[rows.target].weights, inputs_[inputOf_[rows.target]], tokens_, scratch,
-                       std::size_t(rows.rows()), rows.begin, rows.begin, rows.end);
-            scratch += std::size_t(rows.rows()) * tokens_;
+            const Product& p = products_[rows.product];
+            const std::size_t floats = std::size_t(rows.rows()) * tokens_;
+            vectorRows(*p.product.weights, inputs_[p.input], tokens_, scratch, std::size_t(rows.rows()), rows.begin,
+                       rows.begin, rows.end);
+            if (p.product.up)
+                vectorRows(*p.product.up, inputs_[p.upInput], tokens_, scratch + floats, std::size_t(rows.rows()),
+                           rows.begin, rows.begin, rows.end);
+            scratch += floats * p.product.matrices();
         }
     }
 
     void publish(int first, int last, const float* scratch) const override {
         for (int b = first; b < last; ++b) {
             const Block rows = block(b);
-            const MatmulTarget& target = targets_[rows.target];
+            const VectorProduct& product = products_[rows.product].product;
+            const int n = rows.rows();
+            const float* upScratch = scratch + std::size_t(n) * tokens_;
             for (int t = 0; t < tokens_; ++t) {
-                std::memcpy(target.y + std::size_t(t) * target.weights->rows + rows.begin, scratch,
-                            sizeof(float) * std::size_t(rows.rows()));
-                scratch += rows.rows();
+                float* y = product.y + std::size_t(t) * product.weights->rows + rows.begin;
+                if (product.up) {
+                    const float* gate = scratch + std::size_t(t) * n;
+                    const float* up = upScratch + std::size_t(t) * n;
+                    for (int r = 0; r < n; ++r) y[r] = product.activation(gate[r]) * up[r];
+                } else {
+                    std::memcpy(y, scratch + std::size_t(t) * n, sizeof(float) * std::size_t(n));
+                }
             }
+            scratch += std::size_t(n) * tokens_ * product.matrices();
         }
     }
 
 private:
+    struct Product {
+        VectorProduct product;
+        std::size_t input, upInput;
+        int grain, firstBlock;
+    };
     struct Block {
-        std::size_t target;
+        std::size_t product;
         int begin, end;
         int rows() const { return end - begin; }
     };
-    // Block b is the b-th run of `grain` rows over the matrices one after another.
-    Block block(int b) const {
-        std::size_t target = 0;
-        while (target + 1 < targets_.size() && firstBlocks_[target + 1] <= b) ++target;
-        const int begin = (b - firstBlocks_[target]) * grains_[target];
-        return {target, begin, std::min(targets_[target].weights->rows, begin + grains_[target])};
+
+    // Matrices of one layer usually share the input layout: prepare it once.
+    std::size_t inputFor(const WeightMatrix& w, const float* x) {
+        for (std::size_t i = 0; i < layouts_.size(); ++i)
+            if (layouts_[i].columns == w.columns && layouts_[i].scheme.bits == w.quantized.scheme.bits &&
+                layouts_[i].scheme.groupSize == w.quantized.scheme.groupSize)
+                return i;
+        layouts_.push_back({w.columns, w.quantized.scheme});
+        inputs_.push_back(prepare(w, x, tokens_));
+        return inputs_.size() - 1;
     }
 
+    // Block b is the b-th run of `grain` rows over the products one after another.
+    Block block(int b) const {
+        std::size_t index = 0;
+        while (index + 1 < products_.size() && products_[index + 1].firstBlock <= b) ++index;
+        const Product& p = products_[index];
+        const int begin = (b - p.firstBlock) * p.grain;
+        return {index, begin, std::min(p.product.weights->rows, begin + p.grain)};
+    }
+
+    struct Layout {
+        int columns;
+        QuantizationScheme scheme;
+    };
     int tokens_;
-    std::vector<MatmulTarget> targets_;
+    std::vector<Product> products_;
+    std::vector<Layout> layouts_;
     std::vector<PreparedInput> inputs_;
-    std::vector<std::size_t> inputOf_;
-    std::vector<int> firstBlocks_, grains_;
     int blockCount_ = 0;
 };
 
-void quantizedVectorPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
-    auto work = std::make_shared<VectorProducts>(targets, x, tokens);
+void quantizedVectorPath(const std::vector<VectorProduct>& products, const float* x, int tokens, ThreadPool& pool) {
+    auto work = std::make_shared<VectorProducts>(products, x, tokens);
     const int blocks = work->blockCount();
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
@@ -250,7 +294,21 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
         for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
         return;
     }
-    quantizedVectorPath(targets, x, tokens, pool);
+    std::vector<VectorProduct> products;
+    for (const auto& target : targets) products.push_back({target.weights, target.y});
+    quantizedVectorPath(products, x, tokens, pool);
+}
+
+void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, float (*activation)(float), const float* x, int tokens,
+                 float* y, ThreadPool& pool) {
+    if (tokens <= 0) return;
+    if (gate.isQuantized() && up.isQuantized() && tokens <= vectorPathMaximumTokens && gate.rows == up.rows) {
+        quantizedVectorPath({{&gate, y, &up, activation}}, x, tokens, pool);
+        return;
+    }
+    std::vector<float> upValues(std::size_t(tokens) * up.rows);
+    matmul({{&gate, y}, {&up, upValues.data()}}, x, tokens, pool);
+    for (std::size_t i = 0; i < upValues.size(); ++i) y[i] = activation(y[i]) * upValues[i];
 }
 
 }  // namespace tanvo::runtime

@@ -4,6 +4,7 @@
 
 #include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/Ops.h"
 #include "ai/runtime/QuantizedFormat.h"
 #include "ai/runtime/ThreadPool.h"
 #include "ai/runtime/WeightMatrix.h"
@@ -263,6 +264,44 @@ TEST(Kernels, FusedMatmulMatchesEachProductAlone) {
         matmul(targets, x.data(), tokens, pool);
         for (std::size_t i = 0; i < matrices.size(); ++i)
             for (std::size_t j = 0; j < fused[i].size(); ++j) ASSERT_EQ(fused[i][j], alone[i][j]) << "matrix " << i << " entry " << j;
+    }
+    pool.waitUntilIdle();
+}
+
+// The gated half of an MLP in one job: each row of the result is the activation of the gate row
+// times the up row, exactly as the two products followed by the element-wise step give it, at
+// row counts that end inside a block and with gate and up of different bit widths (each then
+// needs its own prepared input).
+TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
+    ThreadPool pool(4);
+    const int columns = 256;
+    struct Case {
+        const char* name;
+        int rows;
+        int gateBits, upBits;
+        int tokens;
+        float (*activation)(float);
+    };
+    const Case cases[] = {{"silu 4/4 1", 67, 4, 4, 1, silu},      {"silu 4/8 2", 300, 4, 8, 2, silu},
+                          {"gelu 6/4 1", 130, 6, 4, 1, geluTanh}, {"one row", 1, 4, 4, 1, silu},
+                          {"row path 5", 67, 4, 4, 5, silu},      {"block path 9", 67, 8, 4, 9, geluTanh}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightMatrix gate, up;
+        for (auto* w : {&gate, &up}) {
+            w->rows = c.rows;
+            w->columns = columns;
+            auto values = randomValues(std::size_t(c.rows) * columns, w == &gate ? 50 : 51);
+            w->quantized = quantizeMatrix(values.data(), c.rows, columns, {w == &gate ? c.gateBits : c.upBits, 64});
+        }
+        up.bias = randomValues(std::size_t(c.rows), 12);
+        auto x = randomValues(std::size_t(c.tokens) * columns, 24);
+        std::vector<float> gateAlone(std::size_t(c.tokens) * c.rows), upAlone(gateAlone.size()), fused(gateAlone.size(), -7.0f);
+        matmul(gate, x.data(), c.tokens, gateAlone.data(), pool);
+        matmul(up, x.data(), c.tokens, upAlone.data(), pool);
+        gatedMatmul(gate, up, c.activation, x.data(), c.tokens, fused.data(), pool);
+        for (std::size_t j = 0; j < fused.size(); ++j)
+            ASSERT_EQ(fused[j], c.activation(gateAlone[j]) * upAlone[j]) << "entry " << j;
     }
     pool.waitUntilIdle();
 }

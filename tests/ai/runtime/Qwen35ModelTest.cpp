@@ -101,12 +101,15 @@ TEST(Qwen35Model, IncrementalDecodingEqualsRecomputing) {
     auto whole = model->newState(64);
     std::vector<float> allLogits(std::size_t(count) * vocabulary);
     model->forward(samplePrompt.data(), count, *whole, allLogits.data(), true, pool);
-    for (int chunk : {1, 3, 7}) {
-        SCOPED_TRACE("chunks of " + std::to_string(chunk));
+    // Chunk sizes in turn: single tokens (the convolution's ring turns in place) between longer
+    // chunks (which copy its history out and back) must leave the same state.
+    const std::vector<std::vector<int>> patterns = {{1}, {3}, {7}, {1, 1, 2, 1, 1, 1, 3, 1}};
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE("chunks of " + std::to_string(pattern[0]) + (pattern.size() > 1 ? " and others" : ""));
         auto state = model->newState(64);
-        std::vector<float> logits(static_cast<std::size_t>(vocabulary) * chunk);
-        for (int begin = 0; begin < count; begin += chunk) {
-            int n = std::min(chunk, count - begin);
+        std::vector<float> logits(static_cast<std::size_t>(vocabulary) * *std::max_element(pattern.begin(), pattern.end()));
+        for (int begin = 0, step = 0; begin < count; begin += pattern[std::size_t(step++) % pattern.size()]) {
+            int n = std::min(pattern[std::size_t(step) % pattern.size()], count - begin);
             model->forward(samplePrompt.data() + begin, n, *state, logits.data(), true, pool);
             for (int t = 0; t < n; ++t) {
                 std::vector<float> got(logits.begin() + std::ptrdiff_t(t) * vocabulary, logits.begin() + std::ptrdiff_t(t + 1) * vocabulary);
@@ -237,7 +240,9 @@ TEST_F(Qwen35Generation, StopsAtStopTextsAndLimits) {
     EXPECT_EQ(stopped.text, free.text.substr(0, free.text.find(stop)));
     // A cache that holds three more positions than the prompt.
     auto bytesPerPosition = 2u * 2u * 2u * 32u * sizeof(float);  // 2 attention layers, K and V, 2 heads x 32
-    std::size_t fixedBytes = 2u * (3u * 256u + 4u * 32u * 32u) * sizeof(float);
+    // Per linear layer: the convolution's ring (three inputs and a free row of 256 channels) and
+    // the recurrent state.
+    std::size_t fixedBytes = 2u * (4u * 256u + 4u * 32u * 32u) * sizeof(float);
     model().setCacheLimitBytes(fixedBytes + bytesPerPosition * (samplePrompt.size() + 3));
     auto limited = model().generate(samplePrompt, greedy(20));
     model().setCacheLimitBytes(0);

@@ -1,13 +1,19 @@
 // Each sampler stage alone on a few hand-made logits, on both sides of its threshold, and the
-// chain's greedy and seeded draws.
+// chain's greedy and seeded draws. Over a whole vocabulary: the greedy pick that reads the logits
+// in place against the staged chain, and top-k/top-p spread over a pool against a plain sort.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/Sampler.h"
+#include "ai/runtime/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <numeric>
+#include <random>
 
 using namespace tanvo::runtime;
 
@@ -124,4 +130,109 @@ TEST(SamplerChain, GreedyAndSeededDraws) {
     sampled.topP = 0.55f;
     SamplerChain narrow(sampled);
     for (int i = 0; i < 500; ++i) EXPECT_LT(narrow.sample(logits.data(), 4), 2);
+}
+
+namespace {
+
+std::vector<float> randomLogits(int count, unsigned seed, float spread) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> normal(0.0f, spread);
+    std::vector<float> logits(static_cast<std::size_t>(count));
+    for (auto& v : logits) v = normal(random);
+    return logits;
+}
+
+}  // namespace
+
+// The greedy chain built from the parameters picks without copying the logits; it must pick
+// what the penalty stage followed by a first-best scan picks.
+TEST(SamplerChain, GreedyPickInPlaceMatchesThePenalizedList) {
+    struct Case {
+        const char* name;
+        int count;
+        float penalty;
+        std::vector<std::pair<int, float>> set;  // logits to place
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {"best in a later block", 1000, 1.0f, {{700, 9.0f}}, {}},
+        {"equal best values: the first id", 1000, 1.0f, {{900, 9.0f}, {300, 9.0f}, {301, 9.0f}}, {}},
+        {"equal best in the tail after the blocks", 1030, 1.0f, {{1029, 9.0f}, {1025, 9.0f}}, {}},
+        {"seen best penalized below the next", 1000, 2.0f, {{512, 9.0f}, {40, 6.0f}}, {512}},
+        {"seen best still best", 1000, 1.2f, {{512, 9.0f}, {40, 6.0f}}, {512, 3}},
+        {"seen id equal to an unseen best after penalty", 1000, 1.5f, {{10, 9.0f}, {600, 6.0f}}, {10}},
+        {"seen id zero", 1000, 4.0f, {{0, 9.0f}, {999, 5.0f}}, {0, 0, 0}},
+        {"raised by a penalty below one", 1000, 0.5f, {{77, 5.0f}, {78, 8.0f}}, {77}},
+        {"negative logits and ids outside the vocabulary", 300, 3.0f, {{5, -0.1f}}, {5, -4, 300, 5000}},
+        {"shorter than a block", 7, 2.0f, {{6, 3.0f}, {2, 3.0f}}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto logits = randomLogits(c.count, 17, 1.0f);
+        if (c.count > 300)
+            for (auto& v : logits) v = std::min(v, 4.0f);
+        for (auto [id, value] : c.set) logits[std::size_t(id)] = value;
+        SamplingParams params;
+        params.temperature = 0;
+        params.repetitionPenalty = c.penalty;
+        params.repetitionContext = 8;
+        SamplerChain inPlace(params);
+        std::vector<std::unique_ptr<Sampler>> stages;
+        stages.push_back(std::make_unique<RepetitionPenaltySampler>(c.penalty, 8));
+        SamplerChain staged(std::move(stages), true, 1);
+        for (int id : c.seen) {
+            inPlace.accept(id);
+            staged.accept(id);
+        }
+        EXPECT_EQ(inPlace.sample(logits.data(), c.count), staged.sample(logits.data(), c.count));
+    }
+}
+
+// Top-k and top-p over a vocabulary long enough to be shared out over a pool: the same
+// candidates, in the same order, as a full sort and softmax, with or without the pool.
+TEST(Samplers, TopKAndTopPOverAVocabularyMatchAFullSort) {
+    ThreadPool pool(4);
+    const int count = 100000;
+    struct Case {
+        const char* name;
+        float spread;
+        int topK;
+        float topP;
+    };
+    const Case cases[] = {
+        {"top-k", 2.0f, 40, 1.0f},
+        {"top-p within the first head", 4.0f, 0, 0.9f},
+        // Nearly flat: the head grows several times, to the whole list.
+        {"top-p over most of the list", 0.05f, 0, 0.97f},
+        {"top-k then top-p", 3.0f, 300, 0.8f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto logits = randomLogits(count, 23, c.spread);
+        // Equal logits across the blocks the pool works on: ties go to the lower id.
+        for (int id : {99000, 12, 50000, 8191, 8192}) logits[std::size_t(id)] = 3.5f * c.spread;
+        // The plain reference: everything sorted, softmax over all, cut where the mass is reached.
+        std::vector<int> order(static_cast<std::size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return logits[std::size_t(a)] > logits[std::size_t(b)]; });
+        if (c.topK > 0) order.resize(std::size_t(c.topK));
+        if (c.topP < 1.0f) {
+            double sum = 0;
+            for (int id : order) sum += std::exp(double(logits[std::size_t(id)]) - logits[std::size_t(order[0])]);
+            double mass = 0;
+            std::size_t keep = 0;
+            while (keep < order.size() && mass < c.topP)
+                mass += std::exp(double(logits[std::size_t(order[keep++])]) - logits[std::size_t(order[0])]) / sum;
+            order.resize(keep);
+        }
+        for (ThreadPool* use : {static_cast<ThreadPool*>(nullptr), &pool}) {
+            SCOPED_TRACE(use ? "on the pool" : "on the caller");
+            Candidates candidates;
+            candidates.pool = use;
+            candidates.assign(logits.data(), count);
+            TopKSampler(c.topK).apply(candidates);
+            TopPSampler(c.topP).apply(candidates);
+            EXPECT_EQ(candidates.ids, order);
+        }
+    }
 }

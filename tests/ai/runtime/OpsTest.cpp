@@ -1,0 +1,69 @@
+// Shared per-head operations in their fused forms against the plain ones they replace: rotary
+// angles worked out once per token against rotating each head on its own, and gated attention
+// against attention followed by the sigmoid gate.
+
+#include "ai/runtime/Ops.h"
+#include "ai/runtime/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace tanvo::runtime;
+
+namespace {
+
+std::vector<float> randomValues(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    std::vector<float> values(count);
+    for (auto& v : values) v = normal(random);
+    return values;
+}
+
+}  // namespace
+
+TEST(Ops, RotaryAnglesRotateLikeEachHeadAlone) {
+    struct Case {
+        int headDim, rotaryDim, position;
+        float theta;
+    };
+    const Case cases[] = {{256, 64, 0, 1e7f}, {256, 64, 4095, 1e7f}, {32, 8, 17, 10000.0f}, {64, 64, 100000, 1e6f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rotary " + std::to_string(c.rotaryDim) + " position " + std::to_string(c.position));
+        const int heads = 3;
+        auto once = randomValues(std::size_t(heads) * c.headDim, 4);
+        auto alone = once;
+        RotaryAngles angles;
+        angles.set(c.rotaryDim, c.position, c.theta);
+        for (int head = 0; head < heads; ++head) {
+            angles.apply(once.data() + std::size_t(head) * c.headDim);
+            applyRotary(alone.data() + std::size_t(head) * c.headDim, c.rotaryDim, c.position, c.theta);
+        }
+        EXPECT_EQ(once, alone);
+    }
+}
+
+TEST(Ops, GatedAttentionEqualsAttentionThenGate) {
+    ThreadPool pool(3);
+    struct Case {
+        int queries, firstPosition, heads, kvHeads, headDim, window;
+    };
+    const Case cases[] = {{1, 9, 8, 2, 32, 0}, {4, 0, 4, 4, 16, 0}, {3, 20, 4, 1, 16, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("queries " + std::to_string(c.queries) + " window " + std::to_string(c.window));
+        const int positions = c.firstPosition + c.queries;
+        const std::size_t width = std::size_t(c.heads) * c.headDim;
+        auto queries = randomValues(std::size_t(c.queries) * width, 1);
+        auto keys = randomValues(std::size_t(positions) * c.kvHeads * c.headDim, 2);
+        auto values = randomValues(keys.size(), 3);
+        auto gates = randomValues(queries.size(), 5);
+        std::vector<float> plain(queries.size()), gated(queries.size());
+        causalAttention(queries.data(), c.queries, c.firstPosition, keys.data(), values.data(), c.heads, c.kvHeads,
+                        c.headDim, 0.25f, plain.data(), pool, c.window);
+        causalAttention(queries.data(), c.queries, c.firstPosition, keys.data(), values.data(), c.heads, c.kvHeads,
+                        c.headDim, 0.25f, gated.data(), pool, c.window, gates.data());
+        for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(gated[i], plain[i] * sigmoid(gates[i])) << "entry " << i;
+    }
+}
