@@ -50,55 +50,78 @@ inline PreparedLayout layoutOf(const float* prepared, int columns) {
     return {reinterpret_cast<const std::int16_t*>(prepared), prepared + columns / 2};
 }
 
-void prepareInputAvx512(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
-    if (!coversScheme(scheme, columns)) {
-        avx2Kernels()->prepareInput(x, columns, scheme, prepared);
-        return;
+// The int16 values of one block, from input order to the order `blockSum` reads: at 4 bits input
+// 4w+k goes to vector k, word w; at 8 bits input 2w+k likewise. Two-source word permutations
+// gather each output vector from the block's input vectors.
+template <int Bits>
+inline void reorderBlock(std::int16_t* values) {
+    constexpr int vectors = Bits == 4 ? 4 : 2;  // of 32 words
+    static const auto indices = [] {
+        struct Indices {
+            __m512i of[vectors];
+        } t;
+        for (int k = 0; k < vectors; ++k) {
+            alignas(64) std::uint16_t index[32];
+            // Words 0-15 of output k come from the first two input vectors, 16-31 from the last
+            // two (4 bits), or all 32 from the two (8 bits).
+            for (int w = 0; w < 32; ++w) index[w] = std::uint16_t(vectors * (Bits == 4 ? w % 16 : w) + k);
+            t.of[k] = _mm512_load_si512(index);
+        }
+        return t;
+    }();
+    __m512i in[vectors];
+    for (int v = 0; v < vectors; ++v) in[v] = _mm512_loadu_si512(values + 32 * v);
+    for (int k = 0; k < vectors; ++k) {
+        __m512i out;
+        if constexpr (Bits == 4)
+            out = _mm512_mask_blend_epi16(0xffff0000u, _mm512_permutex2var_epi16(in[0], indices.of[k], in[1]),
+                                          _mm512_permutex2var_epi16(in[2], indices.of[k], in[3]));
+        else
+            out = _mm512_permutex2var_epi16(in[0], indices.of[k], in[1]);
+        _mm512_storeu_si512(values + 32 * k, out);
     }
-    const int block = valuesPerBlock(scheme.bits), lane = valuesPerLane(scheme.bits);
-    const int groups = columns / scheme.groupSize;
+}
+
+template <int Bits>
+void prepareCovered(const float* x, int columns, int groupSize, float* prepared) {
+    constexpr int block = Bits == 4 ? 128 : 64, lane = Bits == 4 ? 8 : 4;
+    const int groups = columns / groupSize, lanesPerGroup = groupSize / lane;
     auto* values = reinterpret_cast<std::int16_t*>(prepared);
     float* laneData = prepared + columns / 2;
     // Requantize each group in input order, and keep its step and plain sum.
     for (int g = 0; g < groups; ++g) {
-        const float* group = x + std::size_t(g) * scheme.groupSize;
+        const float* group = x + std::size_t(g) * groupSize;
         __m512 largest = _mm512_setzero_ps(), sum = _mm512_setzero_ps();
-        for (int i = 0; i < scheme.groupSize; i += 16) {
+        for (int i = 0; i < groupSize; i += 16) {
             const __m512 v = _mm512_loadu_ps(group + i);
             largest = _mm512_max_ps(largest, _mm512_abs_ps(v));
             sum = _mm512_add_ps(sum, v);
         }
         const float step = _mm512_reduce_max_ps(largest) / 32767.0f;
         const __m512 inverse = _mm512_set1_ps(step > 0 ? 1.0f / step : 0.0f);
-        std::int16_t* out = values + std::size_t(g) * scheme.groupSize;
+        std::int16_t* out = values + std::size_t(g) * groupSize;
         // Rounded to nearest even, as lrintf does in the AVX2 path.
-        for (int i = 0; i < scheme.groupSize; i += 16)
+        for (int i = 0; i < groupSize; i += 16)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                                 _mm512_cvtepi32_epi16(_mm512_cvtps_epi32(_mm512_mul_ps(_mm512_loadu_ps(group + i), inverse))));
-        // The lanes of this group, in the blocks it lies in.
-        const float share = _mm512_reduce_add_ps(sum) / float(scheme.groupSize / lane);
-        for (int column = g * scheme.groupSize; column < (g + 1) * scheme.groupSize; column += lane) {
-            float* data = laneData + std::size_t(column / block) * 32;
-            const int l = (column % block) / lane;
-            data[l] = step;
-            data[16 + l] = share;
+        // The group's lanes, counted over the whole input (16 per block).
+        const float share = _mm512_reduce_add_ps(sum) / float(lanesPerGroup);
+        for (int l = g * lanesPerGroup; l < (g + 1) * lanesPerGroup; ++l) {
+            float* data = laneData + std::size_t(l / 16) * 32;
+            data[l % 16] = step;
+            data[16 + l % 16] = share;
         }
     }
-    // Reorder each block: 4 bits, input 4w+k to vector k, word w; 8 bits, input 2w+k likewise.
-    static const auto positions = [] {
-        struct Tables {
-            std::uint8_t four[128], eight[64];
-        } t{};
-        for (int i = 0; i < 128; ++i) t.four[i] = std::uint8_t((i % 4) * 32 + i / 4);
-        for (int i = 0; i < 64; ++i) t.eight[i] = std::uint8_t((i % 2) * 32 + i / 2);
-        return t;
-    }();
-    const std::uint8_t* position = scheme.bits == 4 ? positions.four : positions.eight;
-    std::int16_t natural[128];
-    for (int base = 0; base < columns; base += block) {
-        std::memcpy(natural, values + base, sizeof(std::int16_t) * std::size_t(block));
-        for (int i = 0; i < block; ++i) values[base + position[i]] = natural[i];
+    for (int base = 0; base < columns; base += block) reorderBlock<Bits>(values + base);
+}
+
+void prepareInputAvx512(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
+    if (!coversScheme(scheme, columns)) {
+        avx2Kernels()->prepareInput(x, columns, scheme, prepared);
+        return;
     }
+    if (scheme.bits == 4) prepareCovered<4>(x, columns, scheme.groupSize, prepared);
+    else prepareCovered<8>(x, columns, scheme.groupSize, prepared);
 }
 
 // Where each lane of a block finds its group's scale and bias among the (scale, bias) halves
