@@ -104,9 +104,16 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
             const float inverse = step > 0 ? 1.0f / step : 0.0f;
             steps[g] = step;
             std::int16_t* out = values + g * scheme.groupSize;
-            for (int base = 0; base < scheme.groupSize; base += block)
-                for (int i = 0; i < block; ++i)
-                    out[base + order[std::size_t(i)]] = std::int16_t(std::lrintf(group[base + i] * inverse));
+            // Rounded to nearest even (the default rounding, as lrintf does) eight at a time,
+            // then placed in the kernel's order.
+            const __m256 factor = _mm256_set1_ps(inverse);
+            alignas(32) std::int32_t rounded[64];
+            for (int base = 0; base < scheme.groupSize; base += block) {
+                for (int i = 0; i < block; i += 8)
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(rounded + i),
+                                       _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_loadu_ps(group + base + i), factor)));
+                for (int i = 0; i < block; ++i) out[base + order[std::size_t(i)]] = std::int16_t(rounded[i]);
+            }
         }
         return;
     }
