@@ -355,8 +355,13 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         const std::span<const float> active = prediction(0);
         normRows(active.data(), layer.inputNorm, normed.data());
         // Learned augmented residual beside attention; its first product shares the attention
-        // projections' job.
-        layer.attention.run(state, normed.data(), count, attention.data(), pool, {{&layer.laurelLeft, rank.data()}});
+        // projections' job (which stays one job only when every matrix in it is quantized).
+        if (layer.laurelLeft.isQuantized()) {
+            layer.attention.run(state, normed.data(), count, attention.data(), pool, {{&layer.laurelLeft, rank.data()}});
+        } else {
+            matmul(layer.laurelLeft, normed.data(), count, rank.data(), pool);
+            layer.attention.run(state, normed.data(), count, attention.data(), pool);
+        }
         matmul(layer.laurelRight, rank.data(), count, laurel.data(), pool);
         normRows(laurel.data(), layer.laurelNorm, laurel.data());
         for (std::size_t j = 0; j < rows; ++j) laurel[j] += normed[j];
