@@ -1,5 +1,6 @@
 #include "ai/runtime/Gemma3nModel.h"
 
+#include "ai/runtime/Activations.h"
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/GemmaBlocks.h"
 #include "ai/runtime/Kernels.h"
@@ -254,7 +255,9 @@ std::unique_ptr<InferenceState> Gemma3nModel::newState(int maxPositions) const {
 void Gemma3nModel::modalities(const Layer& layer, const float* x, int count, float* out, ThreadPool& pool) const {
     const Hyper& h = hyper_;
     const auto& k = kernels();
-    std::vector<float> normed(std::size_t(count) * h.nEmbd);
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {std::size_t(count) * h.nEmbd});
+    const std::span<float> normed = scratch[0];
     const float scale = 1.0f / float(h.nEmbd);
     for (int t = 0; t < count; ++t) {
         float* row = normed.data() + std::size_t(t) * h.nEmbd;
@@ -281,9 +284,18 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
     const auto& k = kernels();
     const int E = h.nEmbd, S = h.streams;
     const std::size_t rows = std::size_t(count) * E;
-    // streams[s] holds [count][E].
-    std::vector<std::vector<float>> streams(static_cast<std::size_t>(S), std::vector<float>(rows));
-    std::vector<float>& first = streams[0];
+    int widest = 0;
+    for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
+    const std::size_t perLayerWidth = std::size_t(h.nLayer) * h.perLayerDim;
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {2 * std::size_t(S) * rows, std::size_t(count) * perLayerWidth, 5 * rows,
+                                std::size_t(count) * (S + h.laurelRank), 2 * std::size_t(count) * widest});
+    // stream(s) and prediction(s) hold [count][E].
+    const std::span<float> streamRows = scratch[0], perLayer = scratch[1], hiddenRows = scratch[2],
+                           smallRows = scratch[3], feedForwardRows = scratch[4];
+    auto stream = [&](int s) { return streamRows.subspan(std::size_t(s) * rows, rows); };
+    auto prediction = [&](int s) { return streamRows.subspan(std::size_t(S + s) * rows, rows); };
+    const std::span<float> first = stream(0);
     const float embedScale = std::sqrt(float(E));
     for (int t = 0; t < count; ++t) {
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
@@ -293,11 +305,9 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         embedding_.copyRow(tokens[t], row);
         for (int j = 0; j < E; ++j) row[j] *= embedScale;
     }
-    const std::size_t perLayerWidth = std::size_t(h.nLayer) * h.perLayerDim;
-    std::vector<float> perLayer(std::size_t(count) * perLayerWidth);
     perLayerInputs_.compute(tokens, first.data(), count, perLayer.data(), pool);
     // The other streams start as projections of the embedding, scaled to its magnitude.
-    auto matchMagnitude = [&](const std::vector<float>& target, std::vector<float>& stream) {
+    auto matchMagnitude = [&](std::span<const float> target, std::span<float> stream) {
         for (int t = 0; t < count; ++t) {
             const float want = rootMeanSquare(target.data() + std::size_t(t) * E, E);
             float* row = stream.data() + std::size_t(t) * E;
@@ -307,15 +317,16 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         }
     };
     for (int s = 1; s < S; ++s) {
-        matmul(streamProjections_[std::size_t(s - 1)], first.data(), count, streams[std::size_t(s)].data(), pool);
-        matchMagnitude(first, streams[std::size_t(s)]);
+        matmul(streamProjections_[std::size_t(s - 1)], first.data(), count, stream(s).data(), pool);
+        matchMagnitude(first, stream(s));
     }
-    std::vector<std::vector<float>> predictions(static_cast<std::size_t>(S), std::vector<float>(rows));
-    std::vector<float> routed(std::size_t(count) * S);
-    std::vector<float> normed(rows), attention(rows), laurel(rows), mixed(rows), rank(std::size_t(count) * h.laurelRank);
-    int widest = 0;
-    for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
-    std::vector<float> gate(std::size_t(count) * widest), up(gate.size());
+    const std::span<float> routed = smallRows.first(std::size_t(count) * S),
+                           rank = smallRows.subspan(std::size_t(count) * S);
+    const std::span<float> normed = hiddenRows.subspan(0, rows), attention = hiddenRows.subspan(rows, rows),
+                           laurel = hiddenRows.subspan(2 * rows, rows), mixed = hiddenRows.subspan(3 * rows, rows),
+                           innovation = hiddenRows.subspan(4 * rows, rows);
+    const std::span<float> gate = feedForwardRows.first(std::size_t(count) * widest),
+                           up = feedForwardRows.subspan(std::size_t(count) * widest);
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
         for (int t = 0; t < count; ++t)
             k.rmsNorm(in + std::size_t(t) * E, weight.data(), h.normEpsilon, E, out + std::size_t(t) * E);
@@ -335,22 +346,27 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
                         c += double(layer.predictionCoefficients[std::size_t(q * S + p) * S + j]) * m[j];
                     coefficient[p] = float(c);
                 }
-                float* out = predictions[std::size_t(q)].data() + std::size_t(t) * E;
-                const float* own = streams[std::size_t(q)].data() + std::size_t(t) * E;
+                float* out = prediction(q).data() + std::size_t(t) * E;
+                const float* own = stream(q).data() + std::size_t(t) * E;
                 std::copy(own, own + E, out);
-                for (int p = 0; p < S; ++p) k.axpy(coefficient[p], streams[std::size_t(p)].data() + std::size_t(t) * E, out, E);
+                for (int p = 0; p < S; ++p) k.axpy(coefficient[p], stream(p).data() + std::size_t(t) * E, out, E);
             }
         }
-        const std::vector<float>& active = predictions[0];
+        const std::span<const float> active = prediction(0);
         normRows(active.data(), layer.inputNorm, normed.data());
-        // Learned augmented residual beside attention.
-        matmul(layer.laurelLeft, normed.data(), count, rank.data(), pool);
+        // Learned augmented residual beside attention; its first product shares the attention
+        // projections' job (which stays one job only when every matrix in it is quantized).
+        if (layer.laurelLeft.isQuantized()) {
+            layer.attention.run(state, normed.data(), count, attention.data(), pool, {{&layer.laurelLeft, rank.data()}});
+        } else {
+            matmul(layer.laurelLeft, normed.data(), count, rank.data(), pool);
+            layer.attention.run(state, normed.data(), count, attention.data(), pool);
+        }
         matmul(layer.laurelRight, rank.data(), count, laurel.data(), pool);
         normRows(laurel.data(), layer.laurelNorm, laurel.data());
         for (std::size_t j = 0; j < rows; ++j) laurel[j] += normed[j];
-        layer.attention.run(state, normed.data(), count, attention.data(), pool);
         normRows(attention.data(), layer.postAttentionNorm, attention.data());
-        std::vector<float>& activated = mixed;
+        const std::span<float> activated = mixed;
         for (std::size_t j = 0; j < rows; ++j) activated[j] = (active[j] + attention[j] + laurel[j]) * halfRoot;
         normRows(activated.data(), layer.preFeedForwardNorm, normed.data());
         const std::size_t ff = std::size_t(count) * layer.feedForwardWidth;
@@ -366,7 +382,7 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
                 for (int j = 0; j < layer.feedForwardWidth; ++j) g[j] = std::max(0.0f, g[j] - cutoff);
             }
         }
-        for (std::size_t j = 0; j < ff; ++j) gate[j] = geluTanh(gate[j]) * up[j];
+        activations().geluMultiply(gate.data(), up.data(), gate.data(), ff);
         matmul(layer.down, gate.data(), count, attention.data(), pool);
         normRows(attention.data(), layer.postFeedForwardNorm, attention.data());
         for (std::size_t j = 0; j < rows; ++j) activated[j] += attention[j];
@@ -375,14 +391,13 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         for (int t = 0; t < count; ++t) {
             const float* m = routed.data() + std::size_t(t) * S;
             const float* a = activated.data() + std::size_t(t) * E;
-            const float* predicted = predictions[0].data() + std::size_t(t) * E;
-            std::vector<float> innovation(a, a + E);
-            for (int j = 0; j < E; ++j) innovation[std::size_t(j)] -= predicted[j];
+            const float* predicted = prediction(0).data() + std::size_t(t) * E;
+            for (int j = 0; j < E; ++j) innovation[std::size_t(j)] = a[j] - predicted[j];
             for (int s = 0; s < S; ++s) {
                 double c = 1.0;
                 for (int j = 0; j < S; ++j) c += double(layer.correctionCoefficients[std::size_t(s) * S + j]) * m[j];
-                float* out = streams[std::size_t(s)].data() + std::size_t(t) * E;
-                const float* from = predictions[std::size_t(s)].data() + std::size_t(t) * E;
+                float* out = stream(s).data() + std::size_t(t) * E;
+                const float* from = prediction(s).data() + std::size_t(t) * E;
                 std::copy(from, from + E, out);
                 k.axpy(float(c), innovation.data(), out, E);
             }
@@ -395,27 +410,27 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
         layer.perLayerGate.run(normed.data(), perLayer.data() + std::size_t(i) * h.perLayerDim, perLayerWidth, count,
                                mixed.data(), pool);
         for (int s = 1; s < S; ++s)
-            for (std::size_t j = 0; j < rows; ++j) streams[std::size_t(s)][j] += mixed[j];
+            for (std::size_t j = 0; j < rows; ++j) stream(s)[j] += mixed[j];
     }
     state.position += count;
     // Back to one hidden state: unproject the other streams to the active one's magnitude, average.
     for (int s = 1; s < S; ++s) {
-        matmul(streamUnprojections_[std::size_t(s - 1)], streams[std::size_t(s)].data(), count, mixed.data(), pool);
-        streams[std::size_t(s)].swap(mixed);
-        matchMagnitude(first, streams[std::size_t(s)]);
+        matmul(streamUnprojections_[std::size_t(s - 1)], stream(s).data(), count, mixed.data(), pool);
+        std::copy(mixed.begin(), mixed.end(), stream(s).begin());
+        matchMagnitude(first, stream(s));
     }
     const int firstRow = allPositions ? 0 : count - 1;
     const int outRows = count - firstRow;
-    std::vector<float> average(static_cast<std::size_t>(E));
+    const std::span<float> average = innovation.first(std::size_t(E));
     for (int t = firstRow; t < count; ++t) {
         std::fill(average.begin(), average.end(), 0.0f);
         for (int s = 0; s < S; ++s)
-            for (int j = 0; j < E; ++j) average[std::size_t(j)] += streams[std::size_t(s)][std::size_t(t) * E + j];
+            for (int j = 0; j < E; ++j) average[std::size_t(j)] += stream(s)[std::size_t(t) * E + j];
         for (auto& v : average) v /= float(S);
         k.rmsNorm(average.data(), finalNorm_.data(), h.normEpsilon, E, normed.data() + std::size_t(t - firstRow) * E);
     }
     matmul(embedding_, normed.data(), outRows, logits, pool);
-    if (h.logitCap > 0) softCapAll(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
+    if (h.logitCap > 0) softCapLogits(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
 }
 
 }  // namespace

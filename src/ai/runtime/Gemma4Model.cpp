@@ -1,5 +1,6 @@
 #include "ai/runtime/Gemma4Model.h"
 
+#include "ai/runtime/Activations.h"
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/GemmaBlocks.h"
 #include "ai/runtime/Kernels.h"
@@ -205,7 +206,14 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         throw EngineError(EngineError::Kind::invalidArgument, "The context is full");
     const auto& k = kernels();
     const std::size_t width = std::size_t(h.nEmbd);
-    std::vector<float> x(std::size_t(count) * width), normed(x.size()), mixed(x.size());
+    const std::size_t perLayerWidth = std::size_t(h.nLayer) * h.perLayerDim;
+    int widest = 0;
+    for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
+    const std::size_t rows = std::size_t(count) * width, ffRows = std::size_t(count) * widest;
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {rows, rows, rows, std::size_t(count) * perLayerWidth, ffRows, ffRows});
+    const std::span<float> x = scratch[0], normed = scratch[1], mixed = scratch[2], perLayer = scratch[3],
+                           gate = scratch[4], up = scratch[5];
     const float embedScale = std::sqrt(float(h.nEmbd));
     for (int t = 0; t < count; ++t) {
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
@@ -216,15 +224,7 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         for (std::size_t j = 0; j < width; ++j) row[j] *= embedScale;
     }
     // Per-layer inputs: the token's own per-layer embedding plus a projection of its embedding.
-    const std::size_t perLayerWidth = std::size_t(h.nLayer) * h.perLayerDim;
-    std::vector<float> perLayer;
-    if (h.perLayerDim > 0) {
-        perLayer.resize(std::size_t(count) * perLayerWidth);
-        perLayerInputs_.compute(tokens, x.data(), count, perLayer.data(), pool);
-    }
-    int widest = 0;
-    for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
-    std::vector<float> gate(std::size_t(count) * widest), up(gate.size());
+    if (h.perLayerDim > 0) perLayerInputs_.compute(tokens, x.data(), count, perLayer.data(), pool);
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
         for (int t = 0; t < count; ++t)
             k.rmsNorm(in + std::size_t(t) * width, weight.data(), h.normEpsilon, h.nEmbd, out + std::size_t(t) * width);
@@ -238,7 +238,7 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         normRows(x.data(), layer.preFeedForwardNorm, normed.data());
         const std::size_t ff = std::size_t(count) * layer.feedForwardWidth;
         matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
-        for (std::size_t j = 0; j < ff; ++j) gate[j] = geluTanh(gate[j]) * up[j];
+        activations().geluMultiply(gate.data(), up.data(), gate.data(), ff);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
@@ -252,12 +252,12 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     }
     state.position += count;
     const int first = allPositions ? 0 : count - 1;
-    const int rows = count - first;
+    const int outRows = count - first;
     for (int t = first; t < count; ++t)
         k.rmsNorm(x.data() + std::size_t(t) * width, finalNorm_.data(), h.normEpsilon, h.nEmbd,
                   normed.data() + std::size_t(t - first) * width);
-    matmul(head_.rows ? head_ : embedding_, normed.data(), rows, logits, pool);
-    if (h.logitCap > 0) softCapAll(logits, std::size_t(rows) * h.nVocab, h.logitCap, pool);
+    matmul(head_.rows ? head_ : embedding_, normed.data(), outRows, logits, pool);
+    if (h.logitCap > 0) softCapLogits(logits, std::size_t(outRows) * h.nVocab, h.logitCap, pool);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ai/runtime/GemmaBlocks.h"
 
+#include "ai/runtime/Activations.h"
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ModelConfig.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace tanvo::runtime {
 
@@ -93,6 +95,31 @@ std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::
                       "Missing tensor \"" + candidates.front() + probe + "\" in the model weights");
 }
 
+ScratchRows::ScratchRows(std::vector<float>& store, std::initializer_list<std::size_t> sizes) : store_(store) {
+    std::size_t total = 0;
+    for (std::size_t size : sizes) total += size;
+    if (store_.size() < total) store_.resize(total);
+    if (sizes.size() > maximumRows) throw std::logic_error("ScratchRows: too many rows");
+    std::size_t offset = 0, index = 0;
+    for (std::size_t size : sizes) {
+        spans_[index++] = std::span<float>(store_.data() + offset, size);
+        offset += size;
+    }
+}
+
+ScratchRows::~ScratchRows() {
+    if (store_.capacity() > keptFloats) std::vector<float>().swap(store_);
+}
+
+void softCapLogits(float* values, std::size_t count, float cap, ThreadPool& pool) {
+    constexpr std::size_t chunk = 16384;
+    const auto softCap = activations().softCap;
+    pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
+        const std::size_t begin = std::size_t(first) * chunk;
+        softCap(values + begin, std::min(count, std::size_t(last) * chunk) - begin, cap);
+    });
+}
+
 void GemmaPerLayerInputs::load(WeightStore& weights, const std::string& prefix) {
     embedding = weights.matrix(prefix + "embed_tokens_per_layer", vocabulary, layers * dim);
     projection = weights.matrix(prefix + "per_layer_model_projection", layers * dim, hidden);
@@ -106,7 +133,9 @@ void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int 
     const float projectionScale = 1.0f / std::sqrt(float(hidden));
     const float tokenScale = std::sqrt(float(dim));
     const float mix = 1.0f / std::sqrt(2.0f);
-    std::vector<float> own(width);
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {width});
+    const std::span<float> own = scratch[0];
     for (int t = 0; t < count; ++t) {
         float* row = out + std::size_t(t) * width;
         if (tokens[t] < vocabulary) embedding.copyRow(tokens[t], own.data());
@@ -131,12 +160,14 @@ void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
 void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inputStride, int count, float* out,
                             ThreadPool& pool) const {
     const auto& k = kernels();
-    std::vector<float> gated(std::size_t(count) * dim);
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {std::size_t(count) * dim});
+    const std::span<float> gated = scratch[0];
     matmul(gate, x, count, gated.data(), pool);
     for (int t = 0; t < count; ++t) {
         float* g = gated.data() + std::size_t(t) * dim;
         const float* slice = input + std::size_t(t) * inputStride;
-        for (int j = 0; j < dim; ++j) g[j] = geluTanh(g[j]) * slice[j];
+        activations().geluMultiply(g, slice, g, std::size_t(dim));
     }
     matmul(projection, gated.data(), count, out, pool);
     for (int t = 0; t < count; ++t) {
@@ -169,12 +200,19 @@ std::size_t GemmaAttention::cacheFixedBytes() const {
     return ownsCache && window > 0 ? 2 * (2 * std::size_t(window) + promptBatch) * kvHeads * headDim * sizeof(float) : 0;
 }
 
-void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const {
+void GemmaAttention::run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool,
+                         const std::vector<MatmulTarget>& alongside) const {
     const auto& k = kernels();
     const int first = state.position;
     const int queryWidth = heads * headDim, kvWidth = kvHeads * headDim;
     AttentionCache& cache = state.attention[std::size_t(cacheLayer)];
-    std::vector<float> queries(std::size_t(count) * queryWidth);
+    thread_local std::vector<float> store;
+    ScratchRows scratch(store, {std::size_t(count) * queryWidth, std::size_t(count) * queryWidth});
+    const std::span<float> queries = scratch[0], attended = scratch[1];
+    // The query/key/value projections of the input, with the caller's products of it.
+    thread_local std::vector<MatmulTarget> targets;
+    targets.assign(alongside.begin(), alongside.end());
+    targets.push_back({&query, queries.data()});
     if (ownsCache) {
         if (window > 0) {
             // A sliding layer keeps only the rows a query can still see: when the buffer is full,
@@ -203,12 +241,10 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
     if (ownsCache) {
         float* keys = cache.keys.data() + std::size_t(stored) * kvWidth;
         float* values = cache.values.data() + std::size_t(stored) * kvWidth;
-        if (valuesFromKeys) {
-            matmul({{&query, queries.data()}, {&key, keys}}, input, count, pool);
-            std::copy(keys, keys + std::size_t(count) * kvWidth, values);
-        } else {
-            matmul({{&query, queries.data()}, {&key, keys}, {&value, values}}, input, count, pool);
-        }
+        targets.push_back({&key, keys});
+        if (!valuesFromKeys) targets.push_back({&value, values});
+        matmul(targets, input, count, pool);
+        if (valuesFromKeys) std::copy(keys, keys + std::size_t(count) * kvWidth, values);
         for (int t = 0; t < count; ++t)
             for (int head = 0; head < kvHeads; ++head) {
                 float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
@@ -218,7 +254,7 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
                 k.rmsNorm(value, nullptr, epsilon, headDim, value);
             }
     } else {
-        matmul(query, input, count, queries.data(), pool);
+        matmul(targets, input, count, pool);
     }
     for (int t = 0; t < count; ++t) {
         float* q = queries.data() + std::size_t(t) * queryWidth;
@@ -226,7 +262,6 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
             k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
         rotary->apply(q, heads, headDim, first + t);
     }
-    std::vector<float> attended(queries.size());
     causalAttention(queries.data(), count, stored, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
                     attended.data(), pool, window);
     matmul(output, attended.data(), count, out, pool);

@@ -9,6 +9,9 @@
 #include "ai/runtime/RotaryTable.h"
 #include "ai/runtime/WeightMatrix.h"
 
+#include <array>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,8 +54,10 @@ struct GemmaAttention {
     // layer's cache holds at most whatever the context (its window twice plus one prompt batch).
     std::size_t cacheBytesPerPosition() const;
     std::size_t cacheFixedBytes() const;
-    // `count` positions after `state.position`; out [count][hiddenSize].
-    void run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool) const;
+    // `count` positions after `state.position`; out [count][hiddenSize]. Products in `alongside`
+    // (of the same input) run in the job of the query/key/value projections.
+    void run(InferenceState& state, const float* input, int count, float* out, ThreadPool& pool,
+             const std::vector<MatmulTarget>& alongside = {}) const;
 };
 
 // Per-layer inputs of the small Gemma models: every token has its own slice of input for each
@@ -85,6 +90,30 @@ struct GemmaPerLayerGate {
     // x [count][hidden]; input: this layer's slice of token t at input + t * inputStride; out [count][hidden].
     void run(const float* x, const float* input, std::size_t inputStride, int count, float* out, ThreadPool& pool) const;
 };
+
+// Working rows of one call, carved out of a buffer the calling thread keeps between calls (a
+// thread_local vector at the call site), so that decoding a token neither allocates nor clears
+// memory. The contents are not cleared. A buffer a long prompt grew past `keptFloats` is given
+// back when the call ends. Each call site needs its own buffer: the rows alias it.
+class ScratchRows {
+public:
+    static constexpr std::size_t keptFloats = std::size_t(1) << 20;
+    static constexpr std::size_t maximumRows = 8;
+
+    ScratchRows(std::vector<float>& store, std::initializer_list<std::size_t> sizes);
+    ~ScratchRows();
+    ScratchRows(const ScratchRows&) = delete;
+    ScratchRows& operator=(const ScratchRows&) = delete;
+
+    std::span<float> operator[](std::size_t index) const { return spans_[index]; }
+
+private:
+    std::vector<float>& store_;
+    std::array<std::span<float>, maximumRows> spans_;
+};
+
+// cap * tanh(x / cap) over `count` logits in place, spread over the pool.
+void softCapLogits(float* values, std::size_t count, float cap, ThreadPool& pool);
 
 // The first of `candidates` under which "<prefix><probe>" exists, else fails naming the probe.
 std::string findTensorPrefix(const WeightStore& weights, const std::vector<std::string>& candidates,
