@@ -4,6 +4,8 @@
 #include "ai/runtime/ThreadPool.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -64,33 +66,114 @@ void softmax(float* values, int n) {
     for (int i = 0; i < n; ++i) values[i] /= sum;
 }
 
+namespace {
+
+// One query head against positions [first, end) of its key-value head: the scores' largest value,
+// the sum of their exponentials relative to it, and the output weighted by those exponentials
+// (not yet divided by the sum). `scores` is scratch of at least end - first floats.
+struct PartialAttention {
+    float largest;
+    float sum;
+};
+
+PartialAttention attendRange(const float* q, const float* keys, const float* values, int kvWidth, int headDim, float scale,
+                             int first, int end, float* scores, float* out) {
+    const auto& k = kernels();
+    const int count = end - first;
+    float largest = -std::numeric_limits<float>::infinity();
+    for (int p = 0; p < count; ++p) {
+        scores[p] = k.dot(q, keys + std::size_t(first + p) * kvWidth, headDim) * scale;
+        largest = std::max(largest, scores[p]);
+    }
+    float sum = 0;
+    for (int p = 0; p < count; ++p) {
+        scores[p] = std::exp(scores[p] - largest);
+        sum += scores[p];
+    }
+    std::fill(out, out + headDim, 0.0f);
+    for (int p = 0; p < count; ++p) k.axpy(scores[p], values + std::size_t(first + p) * kvWidth, out, headDim);
+    return {largest, sum};
+}
+
+void applyGate(float* o, const float* gate, int headDim) {
+    for (int i = 0; i < headDim; ++i) o[i] *= sigmoid(gate[i]);
+}
+
+// Positions one job of the split path covers at least: below this a split costs more than it saves.
+constexpr int minimumPositionsPerSegment = 128;
+
+}  // namespace
+
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
                      int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window,
                      const float* gates) {
     const int group = heads / kvHeads;
     const int kvWidth = kvHeads * headDim;
-    const auto& k = kernels();
+    const auto visibleRange = [&](int t) {
+        const int end = firstPosition + t + 1;
+        return std::pair{window > 0 ? std::max(0, end - window) : 0, end};
+    };
+    // A decode step has a job per head only, fewer than the threads: over a long context each
+    // head's positions are cut into segments computed apart and then combined (the softmax of
+    // the whole from each segment's largest score and sum).
+    const int widest = visibleRange(queryCount - 1).second - visibleRange(queryCount - 1).first;
+    const int wanted = (2 * pool.size() + queryCount * heads - 1) / (queryCount * heads);
+    const int segments = std::min(wanted, widest / minimumPositionsPerSegment);
+    if (segments >= 2) {
+        const int jobs = queryCount * heads * segments;
+        std::vector<float> partialOutputs(std::size_t(jobs) * headDim);
+        std::vector<PartialAttention> partials(static_cast<std::size_t>(jobs));
+        pool.parallelFor(jobs, 1, [&](int begin, int end) {
+            thread_local std::vector<float> scores;
+            for (int job = begin; job < end; ++job) {
+                const int head = job / segments, segment = job % segments;
+                const int t = head / heads, h = head % heads;
+                const auto [first, last] = visibleRange(t);
+                const int length = (last - first + segments - 1) / segments;
+                const int from = first + segment * length, to = std::min(last, from + length);
+                float* o = partialOutputs.data() + std::size_t(job) * headDim;
+                if (from >= to) {
+                    partials[std::size_t(job)] = {-std::numeric_limits<float>::infinity(), 0.0f};
+                    std::fill(o, o + headDim, 0.0f);
+                    continue;
+                }
+                if (scores.size() < std::size_t(to - from)) scores.resize(std::size_t(to - from));
+                const int kvHead = h / group;
+                partials[std::size_t(job)] =
+                    attendRange(queries + (std::size_t(t) * heads + h) * headDim, keys + kvHead * headDim,
+                                values + kvHead * headDim, kvWidth, headDim, scale, from, to, scores.data(), o);
+            }
+        });
+        for (int head = 0; head < queryCount * heads; ++head) {
+            float largest = -std::numeric_limits<float>::infinity();
+            for (int s = 0; s < segments; ++s) largest = std::max(largest, partials[std::size_t(head * segments + s)].largest);
+            float* o = out + std::size_t(head) * headDim;
+            std::fill(o, o + headDim, 0.0f);
+            float sum = 0;
+            for (int s = 0; s < segments; ++s) {
+                const PartialAttention& part = partials[std::size_t(head * segments + s)];
+                if (part.sum == 0) continue;
+                const float factor = std::exp(part.largest - largest);
+                sum += part.sum * factor;
+                kernels().axpy(factor, partialOutputs.data() + std::size_t(head * segments + s) * headDim, o, headDim);
+            }
+            for (int i = 0; i < headDim; ++i) o[i] /= sum;
+            if (gates) applyGate(o, gates + std::size_t(head) * headDim, headDim);
+        }
+        return;
+    }
     pool.parallelFor(queryCount * heads, 1, [&](int begin, int end) {
-        std::vector<float> scores;
+        thread_local std::vector<float> scores;
         for (int job = begin; job < end; ++job) {
             const int t = job / heads, h = job % heads, kvHead = h / group;
-            const int end = firstPosition + t + 1;
-            const int first = window > 0 ? std::max(0, end - window) : 0;
-            const int visible = end - first;
-            const float* q = queries + (std::size_t(t) * heads + h) * headDim;
-            const float* keyBase = keys + std::size_t(first) * kvWidth + kvHead * headDim;
-            const float* valueBase = values + std::size_t(first) * kvWidth + kvHead * headDim;
-            scores.resize(std::size_t(visible));
-            for (int p = 0; p < visible; ++p)
-                scores[std::size_t(p)] = k.dot(q, keyBase + std::size_t(p) * kvWidth, headDim) * scale;
-            softmax(scores.data(), visible);
+            const auto [first, last] = visibleRange(t);
+            if (scores.size() < std::size_t(last - first)) scores.resize(std::size_t(last - first));
             float* o = out + (std::size_t(t) * heads + h) * headDim;
-            std::fill(o, o + headDim, 0.0f);
-            for (int p = 0; p < visible; ++p) k.axpy(scores[std::size_t(p)], valueBase + std::size_t(p) * kvWidth, o, headDim);
-            if (gates) {
-                const float* gate = gates + (std::size_t(t) * heads + h) * headDim;
-                for (int i = 0; i < headDim; ++i) o[i] *= sigmoid(gate[i]);
-            }
+            const PartialAttention whole =
+                attendRange(queries + (std::size_t(t) * heads + h) * headDim, keys + kvHead * headDim,
+                            values + kvHead * headDim, kvWidth, headDim, scale, first, last, scores.data(), o);
+            for (int i = 0; i < headDim; ++i) o[i] /= whole.sum;
+            if (gates) applyGate(o, gates + (std::size_t(t) * heads + h) * headDim, headDim);
         }
     });
 }

@@ -1,12 +1,14 @@
 // Shared per-head operations in their fused forms against the plain ones they replace: rotary
 // angles worked out once per token against rotating each head on its own, and gated attention
-// against attention followed by the sigmoid gate.
+// against attention followed by the sigmoid gate, and attention itself against a plain softmax.
 
 #include "ai/runtime/Ops.h"
 #include "ai/runtime/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -65,5 +67,59 @@ TEST(Ops, GatedAttentionEqualsAttentionThenGate) {
         causalAttention(queries.data(), c.queries, c.firstPosition, keys.data(), values.data(), c.heads, c.kvHeads,
                         c.headDim, 0.25f, gated.data(), pool, c.window, gates.data());
         for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(gated[i], plain[i] * sigmoid(gates[i])) << "entry " << i;
+    }
+}
+
+// Attention against a plain double-precision softmax, over short contexts (one job per head) and
+// long ones, where few queries split each head's positions into segments that are combined
+// afterwards; with grouped key-value heads, sliding windows and gates.
+TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
+    struct Case {
+        int queries, positions, heads, kvHeads, window;
+        bool gated;
+    };
+    const Case cases[] = {
+        {1, 5, 4, 2, 0, false},    {1, 1000, 4, 2, 0, false}, {2, 1000, 4, 1, 0, true},
+        {1, 1000, 8, 2, 300, false}, {1, 3000, 2, 2, 0, false}, {7, 600, 4, 2, 0, false},
+    };
+    ThreadPool pool(8);
+    const int headDim = 32;
+    const float scale = 0.25f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("queries " + std::to_string(c.queries) + " positions " + std::to_string(c.positions) + " window " +
+                     std::to_string(c.window));
+        const int kvWidth = c.kvHeads * headDim;
+        const auto queries = randomValues(std::size_t(c.queries) * c.heads * headDim, 1);
+        const auto keys = randomValues(std::size_t(c.positions) * kvWidth, 2);
+        const auto values = randomValues(std::size_t(c.positions) * kvWidth, 3);
+        const auto gates = randomValues(queries.size(), 4);
+        std::vector<float> out(queries.size());
+        const int firstPosition = c.positions - c.queries;
+        causalAttention(queries.data(), c.queries, firstPosition, keys.data(), values.data(), c.heads, c.kvHeads, headDim,
+                        scale, out.data(), pool, c.window, c.gated ? gates.data() : nullptr);
+        for (int t = 0; t < c.queries; ++t)
+            for (int h = 0; h < c.heads; ++h) {
+                const int end = firstPosition + t + 1, first = c.window > 0 ? std::max(0, end - c.window) : 0;
+                const int kvHead = h / (c.heads / c.kvHeads);
+                const float* q = queries.data() + (std::size_t(t) * c.heads + h) * headDim;
+                std::vector<double> scores;
+                double largest = -1e300;
+                for (int p = first; p < end; ++p) {
+                    double dot = 0;
+                    for (int i = 0; i < headDim; ++i) dot += double(q[i]) * keys[std::size_t(p) * kvWidth + kvHead * headDim + i];
+                    scores.push_back(dot * scale);
+                    largest = std::max(largest, scores.back());
+                }
+                double sum = 0;
+                for (auto& score : scores) sum += (score = std::exp(score - largest));
+                for (int i = 0; i < headDim; ++i) {
+                    double expected = 0;
+                    for (int p = first; p < end; ++p)
+                        expected += scores[std::size_t(p - first)] / sum * values[std::size_t(p) * kvWidth + kvHead * headDim + i];
+                    const std::size_t index = (std::size_t(t) * c.heads + h) * headDim + i;
+                    if (c.gated) expected *= 1.0 / (1.0 + std::exp(-double(gates[index])));
+                    ASSERT_NEAR(out[index], expected, 1e-5) << "query " << t << " head " << h << " value " << i;
+                }
+            }
     }
 }
