@@ -2,6 +2,7 @@
 // -mf16c; nothing here runs unless the CPU reports all three.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsGemm.h"
 
 #include <immintrin.h>
 
@@ -350,6 +351,7 @@ void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, floa
 
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2,
 };
 
 }  // namespace

@@ -46,23 +46,36 @@ struct PreparedInput {
     std::vector<float> groupSums;
 };
 
-PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
-    const auto& k = kernels();
+// Prepares input t of x for `w` into its place in `input` (sized for all inputs).
+void prepareToken(const WeightMatrix& w, const float* x, int t, PreparedInput& input) {
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
+    const float* row = x + std::size_t(t) * w.columns;
+    kernels().prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
+    for (int g = 0; g < groups; ++g) {
+        float sum = 0;
+        for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
+        input.groupSums[std::size_t(t) * groups + g] = sum;
+    }
+}
+
+PreparedInput sizedInput(const WeightMatrix& w, int tokens) {
     PreparedInput input;
     input.values.resize(std::size_t(tokens) * w.columns);
-    input.groupSums.resize(std::size_t(tokens) * groups);
-    for (int t = 0; t < tokens; ++t) {
-        const float* row = x + std::size_t(t) * w.columns;
-        k.prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
-        for (int g = 0; g < groups; ++g) {
-            float sum = 0;
-            for (int i = 0; i < q.scheme.groupSize; ++i) sum += row[g * q.scheme.groupSize + i];
-            input.groupSums[std::size_t(t) * groups + g] = sum;
-        }
-    }
+    input.groupSums.resize(std::size_t(tokens) * w.quantized.groupsPerRow());
     return input;
+}
+
+PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
+    PreparedInput input = sizedInput(w, tokens);
+    for (int t = 0; t < tokens; ++t) prepareToken(w, x, t, input);
+    return input;
+}
+
+// Whether matrices `a` and `b` read the same prepared input.
+bool sharesInputLayout(const WeightMatrix& a, const WeightMatrix& b) {
+    return a.columns == b.columns && a.quantized.scheme.bits == b.quantized.scheme.bits &&
+           a.quantized.scheme.groupSize == b.quantized.scheme.groupSize;
 }
 
 // Rows [begin, end) of `w` times every prepared input; row r of input t goes to
@@ -97,9 +110,7 @@ public:
             // Matrices of one layer usually share the input layout: prepare it once.
             std::size_t input = inputs_.size();
             for (std::size_t i = 0; i < targets_.size(); ++i) {
-                const auto& other = targets_[i].weights->quantized;
-                if (other.columns == w.columns && other.scheme.bits == w.quantized.scheme.bits &&
-                    other.scheme.groupSize == w.quantized.scheme.groupSize) {
+                if (sharesInputLayout(*targets_[i].weights, w)) {
                     input = inputOf_[i];
                     break;
                 }
@@ -171,6 +182,84 @@ void quantizedVectorPath(const std::vector<MatmulTarget>& targets, const float* 
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
 
+// Whether many inputs go through the table's quantized matrix-matrix kernel.
+bool usesQuantizedGemm(const WeightMatrix& w) {
+    return w.isQuantized() && kernels().gemmCovers(w.quantized.scheme, w.columns);
+}
+
+// Parts of a quantized product with many inputs: up to this many rows, whose weights stay in
+// the core's cache while the part runs through its inputs a tile at a time. Parts are split
+// further, over inputs (down to the minimum) and then over rows, until there are enough of them
+// to keep every thread busy.
+constexpr int gemmPartRows = 256;
+constexpr int gemmMinimumPartRows = 16;
+constexpr int gemmMinimumPartTokens = 16;
+
+// Quantized matrices (all covered by `gemmCovers`) times many inputs: each input layout is
+// prepared once, in parallel over the inputs, then parts of rows x inputs of every matrix go
+// out as one job.
+void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    std::vector<PreparedInput> inputs;
+    std::vector<const WeightMatrix*> inputMatrix;  // a matrix of each input's layout
+    std::vector<std::size_t> inputOf;
+    for (const auto& target : targets) {
+        std::size_t input = 0;
+        while (input < inputs.size() && !sharesInputLayout(*inputMatrix[input], *target.weights)) ++input;
+        if (input == inputs.size()) {
+            inputs.push_back(sizedInput(*target.weights, tokens));
+            inputMatrix.push_back(target.weights);
+        }
+        inputOf.push_back(input);
+    }
+    pool.parallelFor(int(inputs.size()) * tokens, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto input = std::size_t(i / tokens);
+            prepareToken(*inputMatrix[input], x, i % tokens, inputs[input]);
+        }
+    });
+
+    struct Part {
+        std::size_t target;
+        int firstRow, rows, firstToken, tokens;
+    };
+    std::vector<Part> parts;
+    int partRows = gemmPartRows, partTokens = tokens;
+    const auto partCount = [&] {
+        int rowParts = 0;
+        for (const auto& target : targets) rowParts += (target.weights->rows + partRows - 1) / partRows;
+        return rowParts * ((tokens + partTokens - 1) / partTokens);
+    };
+    while (partCount() < 4 * pool.size()) {
+        if (partTokens > gemmMinimumPartTokens) partTokens = (partTokens + 1) / 2;
+        else if (partRows > gemmMinimumPartRows) partRows /= 2;
+        else break;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (int row = 0; row < targets[i].weights->rows; row += partRows)
+            for (int token = 0; token < tokens; token += partTokens)
+                parts.push_back({i, row, std::min(partRows, targets[i].weights->rows - row), token,
+                                 std::min(partTokens, tokens - token)});
+
+    const auto& k = kernels();
+    pool.parallelFor(int(parts.size()), 1, [&](int begin, int end) {
+        for (int p = begin; p < end; ++p) {
+            const Part& part = parts[std::size_t(p)];
+            const WeightMatrix& w = *targets[part.target].weights;
+            const PreparedInput& input = inputs[inputOf[part.target]];
+            const auto& q = w.quantized;
+            float* y = targets[part.target].y + std::size_t(part.firstToken) * w.rows + part.firstRow;
+            k.quantizedGemm(q.row(part.firstRow), q.rowScaleBias(part.firstRow), part.rows,
+                            input.values.data() + std::size_t(part.firstToken) * w.columns,
+                            input.groupSums.data() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens,
+                            w.columns, q.scheme, y, std::size_t(w.rows));
+            if (!w.bias.empty())
+                for (int t = 0; t < part.tokens; ++t)
+                    for (int r = 0; r < part.rows; ++r)
+                        y[std::size_t(t) * w.rows + r] += w.bias[std::size_t(part.firstRow + r)];
+        }
+    });
+}
+
 void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
     const auto& k = kernels();
     pool.parallelFor(w.rows, rowGrain(w, tokens, 4), [&](int begin, int end) {
@@ -233,6 +322,8 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
     if (tokens <= 0) return;
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
         quantizedVectorPath({{&weights, y}}, x, tokens, pool);
+    else if (usesQuantizedGemm(weights))
+        quantizedGemmPath({{&weights, y}}, x, tokens, pool);
     else if (tokens < blockPathMinimumTokens)
         rowDecodePath(weights, x, tokens, y, pool);
     else
@@ -244,13 +335,17 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
 namespace tanvo::runtime {
 
 void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
-    bool allVector = tokens <= vectorPathMaximumTokens;
-    for (const auto& target : targets) allVector = allVector && target.weights->isQuantized();
-    if (!allVector) {
-        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
-        return;
+    bool allVector = tokens <= vectorPathMaximumTokens, allGemm = tokens > vectorPathMaximumTokens;
+    for (const auto& target : targets) {
+        allVector = allVector && target.weights->isQuantized();
+        allGemm = allGemm && usesQuantizedGemm(*target.weights);
     }
-    quantizedVectorPath(targets, x, tokens, pool);
+    if (allVector)
+        quantizedVectorPath(targets, x, tokens, pool);
+    else if (allGemm)
+        quantizedGemmPath(targets, x, tokens, pool);
+    else
+        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
 }
 
 }  // namespace tanvo::runtime

@@ -1,0 +1,175 @@
+// AVX2 products of 4- and 8-bit weights with many inputs (prompt prefill), for CPUs without
+// AVX-512. This file alone is compiled with -mavx2 -mfma -mf16c and runs only through the AVX2
+// table.
+//
+// The inputs are prepared as for the AVX2 integer matrix-vector kernel: int16 per group (step
+// max|x| / 32767), each 64-value (4-bit) or 32-value (8-bit) block stored in the order in which
+// `_mm256_unpack{lo,hi}_epi8` unpacks its weights, then one float step per group. A tile of
+// Rows x Tokens unpacks each block of a row once and multiplies it with every input of the tile
+// (`_mm256_madd_epi16`); a block's integer sum is turned to float and scaled by the row's scale
+// times the input's step, and the bias term (bias times the input's group sum) starts the sums.
+
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsGemm.h"
+
+#include <immintrin.h>
+
+namespace tanvo::runtime {
+
+namespace {
+
+constexpr int maximumTileTokens = 4;
+
+bool covers(QuantizationScheme scheme, int columns) {
+    if (!((scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0)))
+        return false;
+    return columns > 0 && columns % scheme.groupSize == 0;
+}
+
+inline float horizontalSum(__m256 v) {
+    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_movehdup_ps(sum));
+    return _mm_cvtss_f32(sum);
+}
+
+// The biases of 8 consecutive (scale, bias) half pairs as floats.
+inline __m256 eightBiases(const std::uint16_t* pairs) {
+    const __m256i words = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), 16);
+    // Packing gives halves 0-3, 0-3 | 4-7, 4-7; the even quarters hold them in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
+    return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
+}
+
+// One block of a row as 4 (4-bit) or 2 (8-bit) vectors of 16 int16 weights.
+template <int Bits>
+inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
+    const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i zero = _mm256_setzero_si256();
+    if constexpr (Bits == 4) {
+        const __m256i lowMask = _mm256_set1_epi8(0x0f);
+        const __m256i low = _mm256_and_si256(packed, lowMask);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
+        out[0] = _mm256_unpacklo_epi8(low, zero);
+        out[1] = _mm256_unpackhi_epi8(low, zero);
+        out[2] = _mm256_unpacklo_epi8(high, zero);
+        out[3] = _mm256_unpackhi_epi8(high, zero);
+    } else {
+        out[0] = _mm256_unpacklo_epi8(packed, zero);
+        out[1] = _mm256_unpackhi_epi8(packed, zero);
+    }
+}
+
+template <int Bits>
+inline __m256i blockSum(const __m256i* weights, const std::int16_t* x) {
+    const auto* v = reinterpret_cast<const __m256i*>(x);
+    __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(weights[0], _mm256_loadu_si256(v)),
+                                   _mm256_madd_epi16(weights[1], _mm256_loadu_si256(v + 1)));
+    if constexpr (Bits == 4)
+        sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_madd_epi16(weights[2], _mm256_loadu_si256(v + 2)),
+                                                     _mm256_madd_epi16(weights[3], _mm256_loadu_si256(v + 3))));
+    return sum;
+}
+
+struct TileInputs {
+    const float* prepared;   // the tile's first input; the next ones follow `columns` floats apart
+    const float* groupSums;  // the same input's group sums; then the next ones', `groups` apart
+};
+
+template <int Bits, int Rows, int Tokens>
+void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow, TileInputs in,
+                  int columns, int groupSize, float* out, std::size_t outStride) {
+    constexpr int block = Bits == 4 ? 64 : 32;
+    const int groups = columns / groupSize;
+    const std::size_t inputStride = std::size_t(columns);
+    __m256 total[Rows][Tokens];
+    for (int r = 0; r < Rows; ++r)
+        for (int t = 0; t < Tokens; ++t) total[r][t] = _mm256_setzero_ps();
+    int g = 0;
+    for (; g + 8 <= groups; g += 8)
+        for (int r = 0; r < Rows; ++r) {
+            const __m256 biases = eightBiases(scaleBias + std::size_t(r) * 2 * groups + 2 * g);
+            for (int t = 0; t < Tokens; ++t)
+                total[r][t] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.groupSums + std::size_t(t) * groups + g), total[r][t]);
+        }
+    const int firstTailGroup = g;
+    const auto* values = reinterpret_cast<const std::int16_t*>(in.prepared);
+    const float* steps = in.prepared + columns / 2;
+    for (g = 0; g < groups; ++g) {
+        __m256 scales[Rows];
+        for (int r = 0; r < Rows; ++r) scales[r] = _mm256_set1_ps(_cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g]));
+        for (int c = g * groupSize; c < (g + 1) * groupSize; c += block)
+            for (int r = 0; r < Rows; ++r) {
+                __m256i weights[Bits == 4 ? 4 : 2];
+                unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(c) * Bits / 8, weights);
+                for (int t = 0; t < Tokens; ++t) {
+                    const __m256i sum = blockSum<Bits>(weights, values + 2 * std::size_t(t) * inputStride + std::size_t(c));
+                    const __m256 step = _mm256_broadcast_ss(steps + std::size_t(t) * inputStride + g);
+                    total[r][t] = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), step), scales[r], total[r][t]);
+                }
+            }
+    }
+    for (int r = 0; r < Rows; ++r)
+        for (int t = 0; t < Tokens; ++t) {
+            float sum = horizontalSum(total[r][t]);
+            for (g = firstTailGroup; g < groups; ++g)
+                sum += _cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g + 1]) * in.groupSums[std::size_t(t) * groups + g];
+            out[std::size_t(t) * outStride + std::size_t(r)] = sum;
+        }
+}
+
+template <int Bits, int Tokens>
+void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, TileInputs in, int columns,
+                       int groupSize, float* out, std::size_t outStride) {
+    const int groups = columns / groupSize;
+    const std::size_t bytesPerRow = std::size_t(columns) * Bits / 8;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
+    int r = 0;
+    for (; r + 2 <= rows; r += 2)
+        multiplyTile<Bits, 2, Tokens>(bytes + std::size_t(r) * bytesPerRow, scaleBias + std::size_t(r) * 2 * groups,
+                                      bytesPerRow, in, columns, groupSize, out + r, outStride);
+    if (r < rows)
+        multiplyTile<Bits, 1, Tokens>(bytes + std::size_t(r) * bytesPerRow, scaleBias + std::size_t(r) * 2 * groups,
+                                      bytesPerRow, in, columns, groupSize, out + r, outStride);
+}
+
+template <int Bits>
+void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+              const float* groupSums, int tokens, int columns, int groupSize, float* out, std::size_t outStride) {
+    const int groups = columns / groupSize;
+    for (int t = 0; t < tokens;) {
+        const int left = tokens - t;
+        const TileInputs in{prepared + std::size_t(t) * columns, groupSums + std::size_t(t) * groups};
+        float* o = out + std::size_t(t) * outStride;
+        if (left >= maximumTileTokens) {
+            multiplyTokenTile<Bits, maximumTileTokens>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            t += maximumTileTokens;
+        } else if (left >= 2) {
+            multiplyTokenTile<Bits, 2>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            t += 2;
+        } else {
+            multiplyTokenTile<Bits, 1>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            t += 1;
+        }
+    }
+}
+
+}  // namespace
+
+bool gemmCoversAvx2(QuantizationScheme scheme, int columns) { return covers(scheme, columns); }
+
+void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                       const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
+                       std::size_t outStride) {
+    if (!covers(scheme, columns)) {
+        quantizedGemmByDots(avx2Kernels()->quantizedDot, packed, scaleBias, rows, prepared, groupSums, tokens, columns,
+                            scheme, out, outStride);
+        return;
+    }
+    if (scheme.bits == 4)
+        multiply<4>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+    else
+        multiply<8>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+}
+
+}  // namespace tanvo::runtime
