@@ -10,14 +10,16 @@
 
 namespace tanvo::runtime {
 
-// 4-bit weights in groups of a multiple of 64 and 8-bit ones in groups of a multiple of 32, on
-// the AVX2 table's prepared input; other layouts go to the scalar loop.
+// The layouts of the AVX2 integer matrix-vector path (4-bit weights in groups of a multiple of
+// 64, 6- and 8-bit ones in groups of a multiple of 32), on the AVX2 table's prepared input;
+// other layouts go to the loop of dots.
 bool gemmCoversAvx2(QuantizationScheme scheme, int columns);
 void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                        const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
                        std::size_t outStride);
 
-// The same layouts on the AVX-512 table's prepared input (VNNI).
+// 4- and 8-bit layouts in whole 64-byte blocks on the AVX-512 table's prepared input (VNNI);
+// the AVX2 ones otherwise (where the AVX-512 table prepares the input as the AVX2 one does).
 bool gemmCoversAvx512(QuantizationScheme scheme, int columns);
 void quantizedGemmAvx512(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                          const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,

@@ -1,13 +1,14 @@
-// AVX2 products of 4- and 8-bit weights with many inputs (prompt prefill), for CPUs without
-// AVX-512. This file alone is compiled with -mavx2 -mfma -mf16c and runs only through the AVX2
-// table.
+// AVX2 products of quantized weights with many inputs (prompt prefill), for CPUs without
+// AVX-512 and for the layouts the AVX-512 kernels leave to this table. This file alone is
+// compiled with -mavx2 -mfma -mf16c and runs only through the kernel tables.
 //
 // The inputs are prepared as for the AVX2 integer matrix-vector kernel: int16 per group (step
 // max|x| / 32767), each 64-value (4-bit) or 32-value (8-bit) block stored in the order in which
-// `_mm256_unpack{lo,hi}_epi8` unpacks its weights, then one float step per group. A tile of
-// Rows x Tokens unpacks each block of a row once and multiplies it with every input of the tile
-// (`_mm256_madd_epi16`); a block's integer sum is turned to float and scaled by the row's scale
-// times the input's step, and the bias term (bias times the input's group sum) starts the sums.
+// `_mm256_unpack{lo,hi}_epi8` unpacks its weights (6-bit blocks of 32 in input order), then one
+// float step per group. A tile of Rows x Tokens unpacks each block of a row once and multiplies
+// it with every input of the tile (`_mm256_madd_epi16`); a block's integer sum is turned to
+// float and scaled by the row's scale times the input's step, and the bias term (bias times the
+// input's group sum) starts the sums.
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsGemm.h"
@@ -20,8 +21,10 @@ namespace {
 
 constexpr int maximumTileTokens = 4;
 
+// The layouts of the AVX2 integer matrix-vector path.
 bool covers(QuantizationScheme scheme, int columns) {
-    if (!((scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0)))
+    if (!((scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
+          (scheme.bits == 6 && scheme.groupSize % 32 == 0)))
         return false;
     return columns > 0 && columns % scheme.groupSize == 0;
 }
@@ -41,9 +44,29 @@ inline __m256 eightBiases(const std::uint16_t* pairs) {
     return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
 }
 
-// One block of a row as 4 (4-bit) or 2 (8-bit) vectors of 16 int16 weights.
+// Inputs per block of a row: what one 32-byte load holds at 4 and 8 bits, 24 bytes at 6 bits.
+template <int Bits>
+constexpr int blockValues() {
+    return Bits == 4 ? 64 : 32;
+}
+
+// One block of a row as 4 (4-bit) or 2 (8- and 6-bit) vectors of 16 int16 weights.
 template <int Bits>
 inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
+    if constexpr (Bits == 6) {
+        // Four values in every three bytes, in input order (as the prepared input keeps them).
+        alignas(32) std::int16_t decoded[32];
+        for (int i = 0; i < 32; i += 4, bytes += 3) {
+            const std::uint32_t t = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+            decoded[i] = std::int16_t(t & 63);
+            decoded[i + 1] = std::int16_t((t >> 6) & 63);
+            decoded[i + 2] = std::int16_t((t >> 12) & 63);
+            decoded[i + 3] = std::int16_t(t >> 18);
+        }
+        out[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(decoded));
+        out[1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(decoded + 16));
+        return;
+    }
     const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     const __m256i zero = _mm256_setzero_si256();
     if constexpr (Bits == 4) {
@@ -79,7 +102,7 @@ struct TileInputs {
 template <int Bits, int Rows, int Tokens>
 void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow, TileInputs in,
                   int columns, int groupSize, float* out, std::size_t outStride) {
-    constexpr int block = Bits == 4 ? 64 : 32;
+    constexpr int block = blockValues<Bits>();
     const int groups = columns / groupSize;
     const std::size_t inputStride = std::size_t(columns);
     __m256 total[Rows][Tokens];
@@ -168,6 +191,8 @@ void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBi
     }
     if (scheme.bits == 4)
         multiply<4>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+    else if (scheme.bits == 6)
+        multiply<6>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
     else
         multiply<8>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
 }

@@ -180,7 +180,10 @@ void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int r
 
 }  // namespace
 
-bool gemmCoversAvx512(QuantizationScheme scheme, int columns) { return coversScheme(scheme, columns); }
+// Layouts this file does not cover are prepared by the AVX2 table, and multiplied by its kernel.
+bool gemmCoversAvx512(QuantizationScheme scheme, int columns) {
+    return coversScheme(scheme, columns) || avx2Kernels()->gemmCovers(scheme, columns);
+}
 
 void quantizedGemmAvx512(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                          const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,

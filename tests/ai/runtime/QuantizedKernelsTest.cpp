@@ -201,8 +201,10 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
         // Wide rows, multiplied a run of blocks at a time.
         {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
-        // Layouts without a packed kernel: one quantizedDot per row and input.
-        {4, 32, 96, 3, 5},      {6, 64, 192, 2, 4},
+        // Not whole 128-value blocks, and 6 bits: the AVX-512 table hands these to the AVX2 kernel.
+        {4, 64, 192, 3, 9},     {6, 64, 192, 2, 4},      {6, 32, 320, 3, 9},
+        // No packed kernel: one quantizedDot per row and input.
+        {4, 32, 96, 3, 5},
     };
     std::vector<const KernelTable*> tables = {&scalarKernels()};
     for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
@@ -263,10 +265,15 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         }
     }
     EXPECT_FALSE(scalarKernels().gemmCovers({4, 64}, 128));
+    if (const KernelTable* avx2 = avx2Kernels()) {
+        EXPECT_TRUE(avx2->gemmCovers({6, 32}, 96));
+        EXPECT_FALSE(avx2->gemmCovers({4, 32}, 96));
+    }
     if (const KernelTable* avx512 = avx512Kernels()) {
         EXPECT_TRUE(avx512->gemmCovers({4, 64}, 2048));
         EXPECT_FALSE(avx512->gemmCovers({4, 32}, 2048));
-        EXPECT_FALSE(avx512->gemmCovers({4, 64}, 192));  // not whole 128-value blocks
+        // Not whole 128-value blocks: prepared as for the AVX2 kernel, and multiplied by it.
+        EXPECT_TRUE(avx512->gemmCovers({4, 64}, 192));
     }
 }
 
@@ -324,24 +331,26 @@ TEST(Kernels, FusedMatmulMatchesEachProductAlone) {
         int rows;
         int bits;
     };
-    const Shape shapes[] = {{67, 4}, {300, 8}, {1, 4}, {130, 6}};
+    // The last one is dense (bits 0).
+    const Shape shapes[] = {{67, 4}, {300, 8}, {1, 4}, {130, 6}, {40, 0}};
     std::vector<WeightMatrix> matrices;
     for (std::size_t i = 0; i < std::size(shapes); ++i) {
         WeightMatrix w;
         w.rows = shapes[i].rows;
         w.columns = columns;
         auto values = randomValues(std::size_t(w.rows) * columns, 40 + unsigned(i));
-        w.quantized = quantizeMatrix(values.data(), w.rows, columns, {shapes[i].bits, 64});
+        if (shapes[i].bits) w.quantized = quantizeMatrix(values.data(), w.rows, columns, {shapes[i].bits, 64});
+        else w.dense = values;
         if (i == 1) w.bias = randomValues(std::size_t(w.rows), 9);
         matrices.push_back(std::move(w));
     }
-    // Many inputs: the 6-bit matrix (no packed matrix-matrix kernel) sends every matrix its own
-    // way; without it the three go through the matrix-matrix kernel in one job.
+    // With the dense matrix every matrix goes its own way; without it, the quantized ones go
+    // through one job (of the matrix-vector or the matrix-matrix kernels).
     struct Run {
         int tokens;
         std::size_t matrices;
     };
-    for (const Run run : {Run{1, 4}, Run{2, 4}, Run{5, 4}, Run{5, 3}, Run{19, 3}}) {
+    for (const Run run : {Run{1, 4}, Run{2, 4}, Run{2, 5}, Run{5, 5}, Run{5, 4}, Run{19, 4}}) {
         const int tokens = run.tokens;
         SCOPED_TRACE("tokens " + std::to_string(tokens) + ", matrices " + std::to_string(run.matrices));
         auto x = randomValues(std::size_t(tokens) * columns, 23);
