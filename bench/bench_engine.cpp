@@ -11,7 +11,7 @@
 // read as a range.
 //
 // Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
-// --prompt N, --decode N, --threads N, --rounds N.
+// --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width).
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -296,23 +297,60 @@ double processorSeconds() {
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-double triadBandwidth(ThreadPool& pool, int repeats = 6) {
-    const std::size_t n = std::size_t(64) << 20;  // 64 Mi floats per array: far beyond the caches
-    std::vector<float> a(n), b(n, 1.0f), c(n, 2.0f);
-    pool.parallelFor(int(n / 4096), 1, [&](int begin, int end) {
-        std::fill(a.begin() + std::ptrdiff_t(begin) * 4096, a.begin() + std::ptrdiff_t(end) * 4096, 0.0f);
-    });
-    double best = 0;
-    for (int repeat = 0; repeat < repeats; ++repeat) {
-        auto start = std::chrono::steady_clock::now();
-        const float s = 3.0f;
-        pool.parallelFor(int(n / 4096), 16, [&](int begin, int end) {
-            for (std::size_t i = std::size_t(begin) * 4096; i < std::size_t(end) * 4096; ++i) a[i] = b[i] + s * c[i];
-        });
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::max(best, 3.0 * double(n) * sizeof(float) / seconds);
+// An anonymous mapping of `count` values, with or without the advice for transparent huge pages.
+template <typename T>
+class AnonymousArray {
+public:
+    AnonymousArray(std::size_t count, bool hugePages) : bytes_(count * sizeof(T)) {
+        void* region = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED) throw std::bad_alloc();
+        ::madvise(region, bytes_, hugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+        data_ = static_cast<T*>(region);
     }
-    return best;
+    ~AnonymousArray() { ::munmap(data_, bytes_); }
+    AnonymousArray(const AnonymousArray&) = delete;
+    AnonymousArray& operator=(const AnonymousArray&) = delete;
+    T* data() const { return data_; }
+
+private:
+    std::size_t bytes_;
+    T* data_;
+};
+
+// Best triad a = b + s * c over `repeats` passes, on arrays of 4 KiB pages and on arrays advised
+// for huge pages (the engine keeps its packed weights on huge pages where it can, so the bound
+// takes the better of the two). Counts 12 bytes per element, as STREAM does.
+struct Triad {
+    double smallPages = 0, hugePages = 0;
+    double best() const { return std::max(smallPages, hugePages); }
+};
+
+Triad triadBandwidth(ThreadPool& pool, int repeats = 6) {
+    const std::size_t n = std::size_t(64) << 20;  // 64 Mi floats per array: far beyond the caches
+    Triad result;
+    for (bool huge : {false, true}) {
+        AnonymousArray<float> a(n, huge), b(n, huge), c(n, huge);
+        pool.parallelFor(int(n / 4096), 1, [&](int begin, int end) {
+            for (std::size_t i = std::size_t(begin) * 4096; i < std::size_t(end) * 4096; ++i) {
+                a.data()[i] = 0.0f;
+                b.data()[i] = 1.0f;
+                c.data()[i] = 2.0f;
+            }
+        });
+        double best = 0;
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            auto start = std::chrono::steady_clock::now();
+            const float s = 3.0f;
+            float *x = a.data(), *y = b.data(), *z = c.data();
+            pool.parallelFor(int(n / 4096), 16, [&](int begin, int end) {
+                for (std::size_t i = std::size_t(begin) * 4096; i < std::size_t(end) * 4096; ++i) x[i] = y[i] + s * z[i];
+            });
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = std::max(best, 3.0 * double(n) * sizeof(float) / seconds);
+        }
+        (huge ? result.hugePages : result.smallPages) = best;
+    }
+    return result;
 }
 
 // Bytes per second the 4-bit matrix-vector product streams through on `pool` (a matrix the size
@@ -325,9 +363,11 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     q.rows = w.rows;
     q.columns = w.columns;
     q.scheme = {d.bits, d.groupSize};
-    q.ownedPacked.resize(std::size_t(w.rows) * q.wordsPerRow());
-    fillRandomWords(reinterpret_cast<std::byte*>(q.ownedPacked.data()), q.ownedPacked.size() * 4, 77);
-    q.packed = q.ownedPacked.data();
+    // On huge pages, as the engine keeps a loaded model's packed words.
+    const std::size_t words = std::size_t(w.rows) * q.wordsPerRow();
+    AnonymousArray<std::uint32_t> packed(words, true);
+    fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * 4, 77);
+    q.packed = packed.data();
     q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, floatToHalf(0.001f));
     std::vector<float> x(static_cast<std::size_t>(w.columns), 0.5f), y(static_cast<std::size_t>(w.rows));
     double best = 0;
@@ -385,7 +425,8 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
         std::vector<double> fractions;
         double bestSpeed = 0;
         for (int round = 1; round <= rounds; ++round) {
-            const double roundBandwidth = triadBandwidth(pool, 3);
+            const Triad roundTriad = triadBandwidth(pool, 3);
+            const double roundBandwidth = roundTriad.best();
             const double roundKernel = matrixVectorBandwidth(pool, kernelShape);
             const double processorBefore = processorSeconds();
             auto decodeResult = model->generate(shortPrompt, decode);
@@ -398,10 +439,11 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
             // Against the kernel's own streaming rate: what the per-token scheduling and the work
             // between products cost, apart from how busy the machine is.
             std::printf("decode round %d: %zu tokens in %.2f s = %.2f tokens/s; triad just before %.1f GB/s, bound %.2f "
-                        "tokens/s; decode at %.1f %% of the bound, %.1f %% of the kernel's %.1f GB/s; processors held "
-                        "%.0f %% of %d\n",
+                        "tokens/s; decode at %.1f %% of the bound (%.1f %% of the 4 KiB-page triad's), %.1f %% of the "
+                        "kernel's %.1f GB/s; processors held %.0f %% of %d\n",
                         round, decodeResult.tokens.size(), decodeResult.decodeSeconds, tokensPerSecond,
                         roundBandwidth / 1e9, bound, 100.0 * tokensPerSecond / bound,
+                        100.0 * tokensPerSecond * bytesPerToken / roundTriad.smallPages,
                         100.0 * tokensPerSecond * bytesPerToken / roundKernel, roundKernel / 1e9, 100.0 * processorShare,
                         pool.size());
         }
@@ -434,18 +476,21 @@ int main(int argc, char** argv) {
         else if (option == "--decode") decodeTokens = value;
         else if (option == "--threads") threads = value;
         else if (option == "--rounds") rounds = std::max(1, value);
+        else if (option == "--bits") d.bits = g.bits = value;  // 4, 6 or 8
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
     }
     // With fewer layers, the layers that keep their own cache still include a global one.
     g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
     ThreadPool pool(threads);
     std::printf("threads: %d\n", pool.size());
-    const double bandwidth = triadBandwidth(pool);
-    std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s\n", bandwidth / 1e9);
+    const Triad triad = triadBandwidth(pool);
+    const double bandwidth = triad.best();
+    std::printf("memory bandwidth (STREAM triad, best of 6): %.1f GB/s (4 KiB pages %.1f, huge pages %.1f)\n",
+                bandwidth / 1e9, triad.smallPages / 1e9, triad.hugePages / 1e9);
     {
         ThreadPool single(1);
-        std::printf("4-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
-                    matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
+        std::printf("%d-bit matrix-vector kernel: %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n",
+                    d.bits, matrixVectorBandwidth(single, d) / 1e9, matrixVectorBandwidth(pool, d) / 1e9, pool.size());
     }
     int status = 0;
     if (which == "all" || which == "qwen3.5-2b") {

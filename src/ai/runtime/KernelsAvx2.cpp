@@ -124,6 +124,45 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
         }
 }
 
+// 32 six-bit values (24 bytes) as int16 in natural order: values 0-15 in `low`, 16-31 in
+// `high`. Each 128-bit lane takes 8 values (6 bytes, so every lane starts on a byte): a byte
+// shuffle gives each 16-bit word the two bytes its value starts in, and a multiply by
+// 2^(10 - offset) moves the value's 6 bits to the top of the word, where a shift by 10 leaves
+// them alone. Reads exactly the 24 bytes.
+inline void decodeSixBit32(const std::uint8_t* bytes, __m256i& low, __m256i& high) {
+    static const auto tables = [] {
+        struct Tables {
+            alignas(32) std::uint8_t first[32], second[32];
+            alignas(32) std::uint16_t multipliers[16];
+        } t{};
+        // `first` shuffles bytes 0-15 for values 0-15 (lane bases 0 and 6); `second` shuffles
+        // bytes 8-23 for values 16-31 (lane bases 12 and 18, so 4 and 10 in the loaded bytes).
+        const int bases[2][2] = {{0, 6}, {4, 10}};
+        for (int table = 0; table < 2; ++table)
+            for (int lane = 0; lane < 2; ++lane)
+                for (int w = 0; w < 8; ++w) {
+                    const int byte = bases[table][lane] + 6 * w / 8;
+                    auto* out = table ? t.second : t.first;
+                    out[16 * lane + 2 * w] = std::uint8_t(byte);
+                    // A value that ends in its first byte needs no second one (0x80 = zero).
+                    out[16 * lane + 2 * w + 1] = std::uint8_t(byte + 1 < 16 ? byte + 1 : 0x80);
+                }
+        for (int w = 0; w < 16; ++w) t.multipliers[w] = std::uint16_t(1u << (10 - (6 * (w % 8)) % 8));
+        return t;
+    }();
+    const __m256i first = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    const __m256i second = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 8)));
+    const __m256i multipliers = _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.multipliers));
+    low = _mm256_srli_epi16(
+        _mm256_mullo_epi16(_mm256_shuffle_epi8(first, _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.first))),
+                           multipliers),
+        10);
+    high = _mm256_srli_epi16(
+        _mm256_mullo_epi16(_mm256_shuffle_epi8(second, _mm256_load_si256(reinterpret_cast<const __m256i*>(tables.second))),
+                           multipliers),
+        10);
+}
+
 // Bytes ahead of the current group that the integer kernel asks the cache for.
 constexpr int prefetchDistance = 2048;
 
@@ -145,21 +184,13 @@ float quantizedDotInteger(const std::uint32_t* row, const std::uint16_t* scaleBi
         _mm_prefetch(reinterpret_cast<const char*>(scaleBias + 2 * g) + prefetchDistance / 4, _MM_HINT_T0);
         if (scheme.bits == 6) {
             // Four values in every three bytes: decode 32 at a time to int16, then multiply-add.
-            alignas(32) std::int16_t decoded[32];
             for (int c = 0; c < scheme.groupSize; c += 32) {
-                const std::uint8_t* b = bytes + (first + c) * 6 / 8;
-                for (int i = 0; i < 32; i += 4, b += 3) {
-                    std::uint32_t t = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16;
-                    decoded[i] = std::int16_t(t & 63);
-                    decoded[i + 1] = std::int16_t((t >> 6) & 63);
-                    decoded[i + 2] = std::int16_t((t >> 12) & 63);
-                    decoded[i + 3] = std::int16_t(t >> 18);
-                }
+                __m256i low, high;
+                decodeSixBit32(bytes + (first + c) * 6 / 8, low, high);
                 const std::int16_t* xb = xv + c;
-                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded)),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
-                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(decoded + 16)),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
+                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
+                sum1 = _mm256_add_epi32(sum1,
+                                        _mm256_madd_epi16(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
             }
         } else if (scheme.bits == 4) {
             const __m256i lowMask = _mm256_set1_epi8(0x0f);
@@ -295,6 +326,23 @@ void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, 
 
 void dequantizeRowAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
                        float* out) {
+    if (scheme.bits == 6 && scheme.groupSize % 32 == 0) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+        for (int g = 0; g < columns / scheme.groupSize; ++g) {
+            const __m256 scale = _mm256_set1_ps(half(scaleBias[2 * g]));
+            const __m256 bias = _mm256_set1_ps(half(scaleBias[2 * g + 1]));
+            for (int c = g * scheme.groupSize; c < (g + 1) * scheme.groupSize; c += 32) {
+                __m256i low, high;
+                decodeSixBit32(bytes + c * 6 / 8, low, high);
+                const __m256i parts[4] = {
+                    _mm256_cvtepi16_epi32(_mm256_castsi256_si128(low)), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(low, 1)),
+                    _mm256_cvtepi16_epi32(_mm256_castsi256_si128(high)), _mm256_cvtepi16_epi32(_mm256_extracti128_si256(high, 1))};
+                for (int p = 0; p < 4; ++p)
+                    _mm256_storeu_ps(out + c + 8 * p, _mm256_fmadd_ps(scale, _mm256_cvtepi32_ps(parts[p]), bias));
+            }
+        }
+        return;
+    }
     if (scheme.bits != 4 && scheme.bits != 8) {
         scalarKernels().dequantizeRow(row, scaleBias, columns, scheme, out);
         return;

@@ -1,6 +1,7 @@
-// AVX-512 (with VNNI) versions of the quantized matrix-vector kernels. This file alone is
-// compiled for AVX-512; nothing here runs unless the CPU reports every extension it uses. The
-// other kernels, and quantized layouts this file does not cover, are the AVX2 table's.
+// AVX-512 (with VNNI) versions of the quantized matrix-vector kernels (6 bits: see
+// KernelsAvx512SixBit.cpp). This file alone is compiled for AVX-512; nothing here runs unless
+// the CPU reports every extension it uses. The other kernels, and quantized layouts this file
+// does not cover, are the AVX2 table's.
 //
 // The input is requantized per group to int16 exactly as the AVX2 integer path does (step
 // max|x| / 32767), so both give the same integer sums; the difference is how the weights are
@@ -13,6 +14,7 @@
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsAvx512Layout.h"
+#include "ai/runtime/KernelsAvx512SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 
 #include <algorithm>
@@ -118,8 +120,11 @@ void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scale
 
 float quantizedDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                          const float* groupSums, int columns, QuantizationScheme scheme) {
-    if (!coversScheme(scheme, columns))
+    if (!coversScheme(scheme, columns)) {
+        if (sixBitAvx512Available() && sixBitAvx512Covers(scheme, columns))
+            return sixBitDotAvx512(row, scaleBias, prepared, groupSums, columns, scheme);
         return avx2Kernels()->quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
+    }
     float out;
     if (scheme.bits == 4) dotRows<4, 1>(&row, &scaleBias, prepared, columns, scheme, &out);
     else dotRows<8, 1>(&row, &scaleBias, prepared, columns, scheme, &out);
@@ -130,7 +135,10 @@ void quantizedDotPairAvx512(const std::uint32_t* row0, const std::uint32_t* row1
                             const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
                             QuantizationScheme scheme, float* out) {
     if (!coversScheme(scheme, columns)) {
-        avx2Kernels()->quantizedDotPair(row0, row1, scaleBias0, scaleBias1, prepared, groupSums, columns, scheme, out);
+        if (sixBitAvx512Available() && sixBitAvx512Covers(scheme, columns))
+            sixBitDotPairAvx512(row0, row1, scaleBias0, scaleBias1, prepared, groupSums, columns, scheme, out);
+        else
+            avx2Kernels()->quantizedDotPair(row0, row1, scaleBias0, scaleBias1, prepared, groupSums, columns, scheme, out);
         return;
     }
     const std::uint32_t* rows[2] = {row0, row1};

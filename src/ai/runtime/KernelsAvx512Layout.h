@@ -9,15 +9,8 @@
 // the prepared input stores each block in that same order. Each 32-bit lane of a `vpdpwssd` sum
 // then covers 8 (4-bit) or 4 (8-bit) consecutive inputs of one group.
 
+#include "ai/runtime/Avx512Intrinsics.h"
 #include "ai/runtime/QuantizedFormat.h"
-
-// GCC 12's AVX-512 headers leave the unused half of some vectors undefined on purpose, which
-// its own uninitialised-value warnings then report inside the headers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstdint>

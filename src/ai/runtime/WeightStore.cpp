@@ -6,11 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace tanvo::runtime {
 
@@ -66,9 +71,56 @@ std::vector<std::string> shardNames(const fs::path& folder) {
     return paths;
 }
 
+// Packed words start on cache-line boundaries in the resident region.
+constexpr std::size_t residentAlignment = 64;
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+
+std::size_t alignUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+
+// Whether anonymous memory can get transparent huge pages on request ("always" or "madvise").
+bool transparentHugePagesOnRequest() {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+// MemAvailable of /proc/meminfo in bytes, 0 when unknown.
+std::size_t availableMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    std::size_t kilobytes = 0;
+    std::string unit;
+    while (in >> key >> kilobytes >> unit)
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    return 0;
+}
+
+// Copies large tensors on several threads: the copy faults in the mapped file's pages and the
+// region's huge pages, which one thread does at only a few GB/s.
+void copyInParallel(std::byte* target, const std::byte* source, std::size_t bytes) {
+    constexpr std::size_t bytesPerThread = std::size_t(32) << 20;
+    const std::size_t threads =
+        std::min<std::size_t>({bytes / bytesPerThread, std::max(1u, std::thread::hardware_concurrency()), 16});
+    if (threads <= 1) {
+        std::memcpy(target, source, bytes);
+        return;
+    }
+    const std::size_t slice = alignUp((bytes + threads - 1) / threads, hugePageBytes);
+    std::vector<std::thread> workers;
+    for (std::size_t begin = slice; begin < bytes; begin += slice)
+        workers.emplace_back([=] { std::memcpy(target + begin, source + begin, std::min(slice, bytes - begin)); });
+    std::memcpy(target, source, std::min(slice, bytes));
+    for (auto& worker : workers) worker.join();
+}
+
 }  // namespace
 
-std::unique_ptr<WeightStore> WeightStore::open(const std::string& folder) {
+WeightStore::~WeightStore() {
+    if (resident_) ::munmap(resident_, residentCapacity_);
+}
+
+std::unique_ptr<WeightStore> WeightStore::open(const std::string& folder, WeightPlacement placement) {
     auto paths = shardNames(folder);
     if (paths.empty())
         throw EngineError(EngineError::Kind::invalidModel, "No weights (model.safetensors) in the model folder " + folder);
@@ -83,7 +135,58 @@ std::unique_ptr<WeightStore> WeightStore::open(const std::string& folder) {
             store->totalBytes_ += view.byteCount;
         }
     }
+    // The packed words of every quantized matrix: U32 "<module>.weight" beside "<module>.scales".
+    std::size_t packedBytes = 0;
+    for (const auto& [name, entry] : store->index_) {
+        const TensorView& view = *entry.second;
+        if (view.dtype != DType::u32 || !name.ends_with(".weight")) continue;
+        if (store->index_.count(name.substr(0, name.size() - 7) + ".scales"))
+            packedBytes += alignUp(view.byteCount, residentAlignment);
+    }
+    // TANVO_ENGINE_WEIGHTS=mapped or =resident in the environment overrides the automatic choice.
+    if (const char* forced = std::getenv("TANVO_ENGINE_WEIGHTS"); forced && placement == WeightPlacement::automatic) {
+        if (std::strcmp(forced, "mapped") == 0) placement = WeightPlacement::mapped;
+        if (std::strcmp(forced, "resident") == 0) placement = WeightPlacement::resident;
+    }
+    if (placement == WeightPlacement::automatic) {
+        const std::size_t available = availableMemory();
+        placement = transparentHugePagesOnRequest() && available > 0 && packedBytes <= available / 2
+                        ? WeightPlacement::resident
+                        : WeightPlacement::mapped;
+    }
+    if (placement == WeightPlacement::resident && packedBytes > 0) {
+        const std::size_t capacity = alignUp(packedBytes, hugePageBytes);
+        void* region = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region != MAP_FAILED) {
+            // Advice only: without huge pages the copy still reads like the mapping does.
+            ::madvise(region, capacity, MADV_HUGEPAGE);
+            store->resident_ = static_cast<std::byte*>(region);
+            store->residentCapacity_ = capacity;
+        }
+    }
     return store;
+}
+
+const std::uint32_t* WeightStore::residentCopy(const TensorView& tensor) {
+    if (!resident_) return nullptr;
+    // A matrix asked for twice (a tied embedding and output head) shares one copy.
+    if (auto known = residentCopies_.find(&tensor); known != residentCopies_.end()) return known->second;
+    // Every quantized tensor was counted at open, so this holds unless a caller asks for a
+    // tensor that open did not count as quantized; that one is read in place.
+    const std::size_t bytes = alignUp(tensor.byteCount, residentAlignment);
+    if (residentUsed_ + bytes > residentCapacity_) return nullptr;
+    std::byte* target = resident_ + residentUsed_;
+    copyInParallel(target, tensor.data, tensor.byteCount);
+    residentUsed_ += bytes;
+    // The mapped pages are not needed any more: dropping them keeps the model from counting twice
+    // in the process's memory. (A later read of the mapping would only read the file again.)
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto start = alignUp(reinterpret_cast<std::uintptr_t>(tensor.data), page);
+    const auto end = (reinterpret_cast<std::uintptr_t>(tensor.data) + tensor.byteCount) / page * page;
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    const auto* words = reinterpret_cast<const std::uint32_t*>(target);
+    residentCopies_.emplace(&tensor, words);
+    return words;
 }
 
 const TensorView* WeightStore::find(const std::string& name) const {
@@ -192,10 +295,12 @@ WeightMatrix WeightStore::matrix(const std::string& module, int rows, int column
         q.rows = rows;
         q.columns = columns;
         q.scheme = scheme;
-        q.packed = reinterpret_cast<const std::uint32_t*>(weight->data);
         q.scaleBias.resize(scaleValues.size() * 2);
         for (std::size_t i = 0; i < scaleValues.size(); ++i) q.setScaleBias(i, scaleValues[i], biasValues[i]);
-        account(*weight, true);
+        // The copy reads every page of the mapping, as the page touch of the in-place case does.
+        const std::uint32_t* copy = residentCopy(*weight);
+        q.packed = copy ? copy : reinterpret_cast<const std::uint32_t*>(weight->data);
+        account(*weight, copy == nullptr);
     } else {
         result.dense = floats(weightName, {rows, columns});
     }

@@ -18,10 +18,27 @@ namespace tanvo::runtime {
 
 enum class Requirement { required, optional };
 
+// Where the packed words of quantized matrices live while the model is loaded.
+enum class WeightPlacement {
+    // `resident` when the machine has transparent huge pages and the packed words fit in half
+    // of the memory available at load, else `mapped` (TANVO_ENGINE_WEIGHTS=mapped or =resident
+    // in the environment decides instead).
+    automatic,
+    // Read in place from the mapped files (4 KiB pages of the page cache; the system may evict
+    // them under memory pressure and read them again).
+    mapped,
+    // Copied into one anonymous region advised for transparent huge pages. A decode step streams
+    // every weight once, and with 2 MiB pages it does so with far fewer page walks and without
+    // restarting the hardware prefetch at every 4 KiB page.
+    resident,
+};
+
 class WeightStore {
 public:
     // Throws EngineError (invalidModel) when no weights file is found or one is malformed.
-    static std::unique_ptr<WeightStore> open(const std::string& folder);
+    static std::unique_ptr<WeightStore> open(const std::string& folder,
+                                             WeightPlacement placement = WeightPlacement::automatic);
+    ~WeightStore();
 
     const TensorView* find(const std::string& name) const;
     bool contains(const std::string& name) const { return find(name) != nullptr; }
@@ -43,9 +60,14 @@ public:
     // Called with the fraction of weight bytes processed; returning false cancels the load.
     void setProgress(std::function<bool(double)> progress) { progress_ = std::move(progress); }
     std::size_t totalBytes() const { return totalBytes_; }
+    // Whether quantized matrices are served from the resident copy (after `open`, this is the
+    // placement that `automatic` chose; a region that could not be mapped falls back to the files).
+    bool isResident() const { return residentCapacity_ > 0; }
 
 private:
     void account(const TensorView& tensor, bool touchPages);
+    // The packed words of `tensor` in the resident region, or nullptr when the store reads in place.
+    const std::uint32_t* residentCopy(const TensorView& tensor);
     [[noreturn]] void fail(const std::string& name, const std::string& what) const;
 
     std::vector<std::unique_ptr<SafeTensorsFile>> files_;
@@ -54,6 +76,10 @@ private:
     std::size_t totalBytes_ = 0;
     std::size_t processedBytes_ = 0;
     volatile std::uint8_t pageSink_ = 0;
+    std::byte* resident_ = nullptr;  // anonymous mapping of residentCapacity_ bytes
+    std::size_t residentCapacity_ = 0;
+    std::size_t residentUsed_ = 0;
+    std::map<const TensorView*, const std::uint32_t*> residentCopies_;
 };
 
 }  // namespace tanvo::runtime

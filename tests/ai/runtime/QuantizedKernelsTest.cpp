@@ -37,6 +37,8 @@ const SchemeCase schemeCases[] = {
     // Several 64-byte blocks of the AVX-512 kernels, with 1 or 2 groups per block, or one group
     // over two blocks.
     {4, 64, 384}, {4, 128, 512}, {8, 32, 192}, {8, 128, 256},
+    // 6 bits in runs of 64 values and a last run of 32 (groups of 96).
+    {6, 64, 256}, {6, 96, 192}, {6, 128, 384},
 };
 
 }  // namespace

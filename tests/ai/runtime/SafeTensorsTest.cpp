@@ -1,16 +1,20 @@
 // The safetensors reader on good and malformed files: every fault gives an EngineError naming
 // the file, never a crash. To add a fault, add a row to `faults` with the bytes that show it.
+// Also where the weight store keeps the packed words of quantized matrices.
 
+#include "TinyModelWriter.h"
 #include "TokenizerFixtures.h"
 
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/SafeTensors.h"
+#include "ai/runtime/WeightStore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 using namespace tanvo::runtime;
 
@@ -94,4 +98,32 @@ TEST(SafeTensors, ShortAndMissingFilesFail) {
     std::ofstream(path, std::ios::binary) << "abc";
     EXPECT_THROW(SafeTensorsFile{path}, EngineError);
     EXPECT_THROW(SafeTensorsFile{temporaryFile("absent.safetensors")}, EngineError);
+}
+
+// Quantized matrices served from the resident copy hold the same words as the file, a matrix
+// asked for twice shares one copy, and in-place reading points into the mapped file.
+TEST(WeightStore, ResidentAndMappedPlacementsServeTheSameWords) {
+    const auto folder = tanvo::runtime::test::temporaryFolder("placement");
+    tanvo::runtime::test::TinyModelWriter writer(3, /*quantized=*/true);
+    writer.linear("first", "first", 8, 64);
+    writer.linear("second", "second", 3, 96);
+    writer.writeWeights(folder);
+    auto mapped = WeightStore::open(folder.string(), WeightPlacement::mapped);
+    auto resident = WeightStore::open(folder.string(), WeightPlacement::resident);
+    EXPECT_FALSE(mapped->isResident());
+    ASSERT_TRUE(resident->isResident());
+    for (auto [module, rows, columns] : {std::tuple{"first", 8, 64}, std::tuple{"second", 3, 96}}) {
+        SCOPED_TRACE(module);
+        const std::string weightName = std::string(module) + ".weight";
+        WeightMatrix inPlace = mapped->matrix(module, rows, columns);
+        WeightMatrix copied = resident->matrix(module, rows, columns);
+        const auto* fileWords = reinterpret_cast<const std::uint32_t*>(resident->find(weightName)->data);
+        EXPECT_EQ(inPlace.quantized.packed, reinterpret_cast<const std::uint32_t*>(mapped->find(weightName)->data));
+        EXPECT_NE(copied.quantized.packed, fileWords);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(copied.quantized.packed) % 64, 0u);
+        const std::size_t words = std::size_t(rows) * copied.quantized.wordsPerRow();
+        EXPECT_EQ(std::memcmp(copied.quantized.packed, fileWords, words * 4), 0);
+        EXPECT_EQ(copied.quantized.scaleBias, inPlace.quantized.scaleBias);
+        EXPECT_EQ(resident->matrix(module, rows, columns).quantized.packed, copied.quantized.packed);
+    }
 }
