@@ -11,6 +11,7 @@
 // input's group sum) starts the sums.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 
 #include <immintrin.h>
@@ -54,17 +55,8 @@ constexpr int blockValues() {
 template <int Bits>
 inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
     if constexpr (Bits == 6) {
-        // Four values in every three bytes, in input order (as the prepared input keeps them).
-        alignas(32) std::int16_t decoded[32];
-        for (int i = 0; i < 32; i += 4, bytes += 3) {
-            const std::uint32_t t = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
-            decoded[i] = std::int16_t(t & 63);
-            decoded[i + 1] = std::int16_t((t >> 6) & 63);
-            decoded[i + 2] = std::int16_t((t >> 12) & 63);
-            decoded[i + 3] = std::int16_t(t >> 18);
-        }
-        out[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(decoded));
-        out[1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(decoded + 16));
+        // In input order, as the prepared input keeps them.
+        avx2::decodeSixBit32(bytes, out[0], out[1]);
         return;
     }
     const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
