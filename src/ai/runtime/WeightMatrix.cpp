@@ -59,15 +59,10 @@ void prepareToken(const WeightMatrix& w, const float* x, int t, PreparedInput& i
     }
 }
 
-PreparedInput sizedInput(const WeightMatrix& w, int tokens) {
+PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     PreparedInput input;
     input.values.resize(std::size_t(tokens) * w.columns);
     input.groupSums.resize(std::size_t(tokens) * w.quantized.groupsPerRow());
-    return input;
-}
-
-PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
-    PreparedInput input = sizedInput(w, tokens);
     for (int t = 0; t < tokens; ++t) prepareToken(w, x, t, input);
     return input;
 }
@@ -199,19 +194,28 @@ constexpr int gemmMinimumPartTokens = 16;
 // prepared once, in parallel over the inputs, then parts of rows x inputs of every matrix go
 // out as one job.
 void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
-    std::vector<PreparedInput> inputs;
+    // The prepared inputs are read only within this call, so the calling thread keeps their
+    // storage from one product to the next (a prompt's inputs run to megabytes, which would
+    // otherwise be allocated and zeroed for every matrix).
+    // (The workers must see this thread's storage, not their own: hence the reference.)
+    thread_local std::vector<PreparedInput> storage;
+    std::vector<PreparedInput>& inputs = storage;
     std::vector<const WeightMatrix*> inputMatrix;  // a matrix of each input's layout
     std::vector<std::size_t> inputOf;
     for (const auto& target : targets) {
         std::size_t input = 0;
-        while (input < inputs.size() && !sharesInputLayout(*inputMatrix[input], *target.weights)) ++input;
-        if (input == inputs.size()) {
-            inputs.push_back(sizedInput(*target.weights, tokens));
+        while (input < inputMatrix.size() && !sharesInputLayout(*inputMatrix[input], *target.weights)) ++input;
+        if (input == inputMatrix.size()) {
+            if (inputs.size() <= input) inputs.resize(input + 1);
+            const WeightMatrix& w = *target.weights;
+            const std::size_t values = std::size_t(tokens) * w.columns, sums = std::size_t(tokens) * w.quantized.groupsPerRow();
+            if (inputs[input].values.size() < values) inputs[input].values.resize(values);
+            if (inputs[input].groupSums.size() < sums) inputs[input].groupSums.resize(sums);
             inputMatrix.push_back(target.weights);
         }
         inputOf.push_back(input);
     }
-    pool.parallelFor(int(inputs.size()) * tokens, 1, [&](int begin, int end) {
+    pool.parallelFor(int(inputMatrix.size()) * tokens, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const auto input = std::size_t(i / tokens);
             prepareToken(*inputMatrix[input], x, i % tokens, inputs[input]);
