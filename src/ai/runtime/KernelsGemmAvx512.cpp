@@ -25,9 +25,10 @@ using namespace avx512;
 
 // The most inputs one tile multiplies; token counts below it are made of tiles of 4, 2 and 1.
 constexpr int maximumTileTokens = 8;
-// Bytes of a tile's inputs that one pass over the rows reads: they stay in the L1 cache while
-// the rows go by. Wider inputs are multiplied a run of blocks at a time.
-constexpr std::size_t passBytes = 32768;
+// Bytes of a tile's inputs that one pass over the rows reads: they stay in the L1 cache, beside
+// the rows' weights and partial sums, while the rows go by. Wider inputs are multiplied a run of
+// blocks at a time.
+constexpr std::size_t passBytes = 16384;
 
 // A tile's inputs are copied together block by block: per 64-byte block of weights, the inputs'
 // int16 values for the block one after another, then their 16 lane steps each. So every load of
