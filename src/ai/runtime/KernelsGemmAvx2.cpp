@@ -16,6 +16,8 @@
 
 #include <immintrin.h>
 
+#include <vector>
+
 namespace tanvo::runtime {
 
 namespace {
@@ -86,17 +88,36 @@ inline __m256i blockSum(const __m256i* weights, const std::int16_t* x) {
     return sum;
 }
 
+// A tile's inputs, copied together: per block, the inputs' int16 values one after another; per
+// group, the inputs' steps. So every load is at a fixed distance from one pointer, and inputs
+// `columns` floats apart in the prepared buffer (often a multiple of 4 KiB) do not compete for
+// the same cache sets.
 struct TileInputs {
-    const float* prepared;   // the tile's first input; the next ones follow `columns` floats apart
-    const float* groupSums;  // the same input's group sums; then the next ones', `groups` apart
+    const std::int16_t* values;  // block b of input t at (b * Tokens + t) * block
+    const float* steps;          // group g of input t at g * Tokens + t
+    const float* groupSums;      // the first input's group sums; then the next ones', `groups` apart
 };
+
+template <int Bits, int Tokens>
+void gatherTile(const float* prepared, int columns, int groupSize, std::int16_t* values, float* steps) {
+    constexpr int block = blockValues<Bits>();
+    const int blocks = columns / block, groups = columns / groupSize;
+    for (int t = 0; t < Tokens; ++t) {
+        const auto* from = reinterpret_cast<const std::int16_t*>(prepared + std::size_t(t) * columns);
+        for (int b = 0; b < blocks; ++b)
+            for (int i = 0; i < block; i += 16)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + (std::size_t(b) * Tokens + t) * block + i),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + std::size_t(b) * block + i)));
+        const float* fromSteps = prepared + std::size_t(t) * columns + columns / 2;
+        for (int g = 0; g < groups; ++g) steps[std::size_t(g) * Tokens + t] = fromSteps[g];
+    }
+}
 
 template <int Bits, int Rows, int Tokens>
 void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow, TileInputs in,
                   int columns, int groupSize, float* out, std::size_t outStride) {
     constexpr int block = blockValues<Bits>();
     const int groups = columns / groupSize;
-    const std::size_t inputStride = std::size_t(columns);
     __m256 total[Rows][Tokens];
     for (int r = 0; r < Rows; ++r)
         for (int t = 0; t < Tokens; ++t) total[r][t] = _mm256_setzero_ps();
@@ -108,18 +129,18 @@ void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, 
                 total[r][t] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.groupSums + std::size_t(t) * groups + g), total[r][t]);
         }
     const int firstTailGroup = g;
-    const auto* values = reinterpret_cast<const std::int16_t*>(in.prepared);
-    const float* steps = in.prepared + columns / 2;
     for (g = 0; g < groups; ++g) {
+        const float* steps = in.steps + std::size_t(g) * Tokens;
         __m256 scales[Rows];
         for (int r = 0; r < Rows; ++r) scales[r] = _mm256_set1_ps(_cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g]));
         for (int c = g * groupSize; c < (g + 1) * groupSize; c += block)
             for (int r = 0; r < Rows; ++r) {
                 __m256i weights[Bits == 4 ? 4 : 2];
                 unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(c) * Bits / 8, weights);
+                const std::int16_t* x = in.values + std::size_t(c) * Tokens;
                 for (int t = 0; t < Tokens; ++t) {
-                    const __m256i sum = blockSum<Bits>(weights, values + 2 * std::size_t(t) * inputStride + std::size_t(c));
-                    const __m256 step = _mm256_broadcast_ss(steps + std::size_t(t) * inputStride + g);
+                    const __m256i sum = blockSum<Bits>(weights, x + t * block);
+                    const __m256 step = _mm256_broadcast_ss(steps + t);
                     total[r][t] = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), step), scales[r], total[r][t]);
                 }
             }
@@ -134,10 +155,22 @@ void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, 
 }
 
 template <int Bits, int Tokens>
-void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, TileInputs in, int columns,
-                       int groupSize, float* out, std::size_t outStride) {
+void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                       const float* groupSums, int columns, int groupSize, float* out, std::size_t outStride) {
     const int groups = columns / groupSize;
     const std::size_t bytesPerRow = std::size_t(columns) * Bits / 8;
+    // In 32-byte lines, so that no load of the tile splits a cache line.
+    struct alignas(32) Line {
+        float values[8];
+    };
+    thread_local std::vector<Line> storage;
+    const std::size_t valueLines = std::size_t(columns) * Tokens * sizeof(std::int16_t) / sizeof(Line);
+    const std::size_t stepLines = (std::size_t(groups) * Tokens + 7) / 8;
+    if (storage.size() < valueLines + stepLines) storage.resize(valueLines + stepLines);
+    auto* values = reinterpret_cast<std::int16_t*>(storage.data());
+    auto* steps = reinterpret_cast<float*>(storage.data() + valueLines);
+    gatherTile<Bits, Tokens>(prepared, columns, groupSize, values, steps);
+    const TileInputs in{values, steps, groupSums};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
     int r = 0;
     for (; r + 2 <= rows; r += 2)
@@ -154,16 +187,17 @@ void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int r
     const int groups = columns / groupSize;
     for (int t = 0; t < tokens;) {
         const int left = tokens - t;
-        const TileInputs in{prepared + std::size_t(t) * columns, groupSums + std::size_t(t) * groups};
+        const float* p = prepared + std::size_t(t) * columns;
+        const float* sums = groupSums + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * outStride;
         if (left >= maximumTileTokens) {
-            multiplyTokenTile<Bits, maximumTileTokens>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            multiplyTokenTile<Bits, maximumTileTokens>(packed, scaleBias, rows, p, sums, columns, groupSize, o, outStride);
             t += maximumTileTokens;
         } else if (left >= 2) {
-            multiplyTokenTile<Bits, 2>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            multiplyTokenTile<Bits, 2>(packed, scaleBias, rows, p, sums, columns, groupSize, o, outStride);
             t += 2;
         } else {
-            multiplyTokenTile<Bits, 1>(packed, scaleBias, rows, in, columns, groupSize, o, outStride);
+            multiplyTokenTile<Bits, 1>(packed, scaleBias, rows, p, sums, columns, groupSize, o, outStride);
             t += 1;
         }
     }
