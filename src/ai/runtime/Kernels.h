@@ -6,6 +6,7 @@
 
 #include "ai/runtime/QuantizedFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tanvo::runtime {
@@ -30,6 +31,18 @@ struct KernelTable {
                           QuantizationScheme scheme, float* out);
     // out = x / rms(x) * weight (weight may be null = 1).
     void (*rmsNorm)(const float* x, const float* weight, float epsilon, int n, float* out);
+    // Whether `quantizedGemm` multiplies `scheme` with the packed words directly. Callers decode
+    // rows of other layouts to floats instead (`quantizedGemm` still gives their products, one
+    // `quantizedDot` at a time).
+    bool (*gemmCovers)(QuantizationScheme scheme, int columns);
+    // Many inputs at once: out[t * outStride + r] = the product of row r with input t, for `rows`
+    // consecutive rows of a quantized matrix (`packed` and `scaleBias` point at the first one's)
+    // and `tokens` inputs that `prepareInput` wrote `columns` floats apart, with their plain group
+    // sums (columns / groupSize per input, one input after another). Each row and input give the
+    // same number as `quantizedDot` up to float rounding.
+    void (*quantizedGemm)(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                          const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
+                          std::size_t outStride);
 };
 
 const KernelTable& scalarKernels();

@@ -13,8 +13,9 @@
 // lane in float.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAvx512Layout.h"
 #include "ai/runtime/KernelsAvx512SixBit.h"
-#include "ai/runtime/Avx512Intrinsics.h"
+#include "ai/runtime/KernelsGemm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,31 +25,7 @@ namespace tanvo::runtime {
 
 namespace {
 
-// Inputs one 64-byte load of weights covers.
-inline int valuesPerBlock(int bits) { return bits == 4 ? 128 : 64; }
-// Inputs behind one 32-bit lane of a block's sum.
-inline int valuesPerLane(int bits) { return bits == 4 ? 8 : 4; }
-
-// The layouts the AVX2 table also multiplies in int16 (4 bits in groups of a multiple of 64,
-// 8 bits in groups of a multiple of 32), so a model gives the same numbers on either table.
-bool coversScheme(QuantizationScheme scheme, int columns) {
-    if (scheme.groupSize <= 0) return false;
-    if (!(scheme.bits == 4 && scheme.groupSize % 64 == 0) && !(scheme.bits == 8 && scheme.groupSize % 32 == 0))
-        return false;
-    return columns > 0 && columns % valuesPerBlock(scheme.bits) == 0 && columns % scheme.groupSize == 0;
-}
-
-// The prepared input: `columns` int16 values in block order, then per block 16 lane steps
-// (the group's input step) and 16 lane sums (the group's plain input sum shared out over the
-// group's lanes, for the bias term). That is columns / 2 + 32 * blocks floats, within `columns`.
-struct PreparedLayout {
-    const std::int16_t* values;
-    const float* laneData;  // per block: 16 steps, then 16 sums
-};
-
-inline PreparedLayout layoutOf(const float* prepared, int columns) {
-    return {reinterpret_cast<const std::int16_t*>(prepared), prepared + columns / 2};
-}
+using namespace avx512;
 
 // The int16 values of one block, from input order to the order `blockSum` reads: at 4 bits input
 // 4w+k goes to vector k, word w; at 8 bits input 2w+k likewise. Two-source word permutations
@@ -124,69 +101,12 @@ void prepareInputAvx512(const float* x, int columns, QuantizationScheme scheme, 
     else prepareCovered<8>(x, columns, scheme.groupSize, prepared);
 }
 
-// Where each lane of a block finds its group's scale and bias among the (scale, bias) halves
-// loaded for the block.
-struct BlockShape {
-    int groupsPerBlock;      // groups that start in one block (at least 1)
-    int blocksPerGroup;      // blocks one group spans (at least 1)
-    __m512i scaleIndex;      // lane -> position of its scale in the block's halves
-    __m512i biasIndex;
-    __mmask16 halvesMask;    // the halves a block loads
-};
-
-BlockShape shapeOf(QuantizationScheme scheme) {
-    const int block = valuesPerBlock(scheme.bits), lane = valuesPerLane(scheme.bits);
-    BlockShape shape{};
-    shape.groupsPerBlock = std::max(1, block / scheme.groupSize);
-    shape.blocksPerGroup = std::max(1, scheme.groupSize / block);
-    alignas(64) int scale[16], bias[16];
-    for (int l = 0; l < 16; ++l) {
-        const int group = (l * lane) / scheme.groupSize;  // within the block
-        scale[l] = 2 * group;
-        bias[l] = 2 * group + 1;
-    }
-    shape.scaleIndex = _mm512_load_si512(scale);
-    shape.biasIndex = _mm512_load_si512(bias);
-    shape.halvesMask = __mmask16((1u << (2 * shape.groupsPerBlock)) - 1u);
-    return shape;
-}
-
-// The shapes of the usual group sizes, built once (a product asks for one per pair of rows).
-const BlockShape& cachedShape(QuantizationScheme scheme) {
-    static const auto shapes = [] {
-        struct Shapes {
-            BlockShape four[4], eight[4];  // groups of 32 << i
-        } table{};
-        for (int i = 0; i < 4; ++i) {
-            table.four[i] = shapeOf({4, 32 << i});
-            table.eight[i] = shapeOf({8, 32 << i});
-        }
-        return table;
-    }();
-    for (int i = 0; i < 4; ++i)
-        if (scheme.groupSize == 32 << i) return scheme.bits == 4 ? shapes.four[i] : shapes.eight[i];
-    thread_local BlockShape other;
-    other = shapeOf(scheme);
-    return other;
-}
-
 // The integer sum of one 64-byte block of weights against the prepared input.
 template <int Bits>
 inline __m512i blockSum(const std::uint8_t* weights, const std::int16_t* x) {
-    const __m512i packed = _mm512_loadu_si512(weights);
-    __m512i sum = _mm512_setzero_si512();
-    if constexpr (Bits == 4) {
-        const __m512i mask = _mm512_set1_epi16(0x000f);
-        sum = _mm512_dpwssd_epi32(sum, _mm512_and_si512(packed, mask), _mm512_loadu_si512(x));
-        sum = _mm512_dpwssd_epi32(sum, _mm512_and_si512(_mm512_srli_epi16(packed, 4), mask), _mm512_loadu_si512(x + 32));
-        sum = _mm512_dpwssd_epi32(sum, _mm512_and_si512(_mm512_srli_epi16(packed, 8), mask), _mm512_loadu_si512(x + 64));
-        sum = _mm512_dpwssd_epi32(sum, _mm512_srli_epi16(packed, 12), _mm512_loadu_si512(x + 96));
-    } else {
-        const __m512i mask = _mm512_set1_epi16(0x00ff);
-        sum = _mm512_dpwssd_epi32(sum, _mm512_and_si512(packed, mask), _mm512_loadu_si512(x));
-        sum = _mm512_dpwssd_epi32(sum, _mm512_srli_epi16(packed, 8), _mm512_loadu_si512(x + 32));
-    }
-    return sum;
+    __m512i unpacked[Bits == 4 ? 4 : 2];
+    unpackBlock<Bits>(weights, unpacked);
+    return unpackedBlockSum<Bits>(unpacked, x);
 }
 
 // Bytes ahead of the current block that the kernel asks the cache for.
@@ -265,6 +185,8 @@ const KernelTable* avx512Kernels() {
         t.prepareInput = prepareInputAvx512;
         t.quantizedDot = quantizedDotAvx512;
         t.quantizedDotPair = quantizedDotPairAvx512;
+        t.gemmCovers = gemmCoversAvx512;
+        t.quantizedGemm = quantizedGemmAvx512;
         return &t;
     }();
     return table;

@@ -1,6 +1,7 @@
 #include "ai/runtime/Kernels.h"
 
 #include "ai/runtime/HalfFloat.h"
+#include "ai/runtime/KernelsGemm.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -68,12 +69,36 @@ void rmsNormScalar(const float* x, const float* weight, float epsilon, int n, fl
     for (int i = 0; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
 }
 
+// The scalar table multiplies many inputs by decoding rows to floats (see WeightMatrix.cpp).
+bool gemmCoversScalar(QuantizationScheme, int) { return false; }
+
+void quantizedGemmScalar(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                         const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
+                         std::size_t outStride) {
+    quantizedGemmByDots(quantizedDotScalar, packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme, out,
+                        outStride);
+}
+
 const KernelTable scalarTable = {
-    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar, dequantizeRowScalar,
-    rmsNormScalar,
+    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar,
+    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar,
 };
 
 }  // namespace
+
+void quantizedGemmByDots(float (*quantizedDot)(const std::uint32_t*, const std::uint16_t*, const float*, const float*, int,
+                                               QuantizationScheme),
+                         const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                         const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
+                         std::size_t outStride) {
+    const std::size_t words = std::size_t(columns) * unsigned(scheme.bits) / 32;
+    const std::size_t groups = std::size_t(columns / scheme.groupSize);
+    for (int t = 0; t < tokens; ++t)
+        for (int r = 0; r < rows; ++r)
+            out[std::size_t(t) * outStride + std::size_t(r)] =
+                quantizedDot(packed + std::size_t(r) * words, scaleBias + std::size_t(r) * 2 * groups,
+                             prepared + std::size_t(t) * columns, groupSums + std::size_t(t) * groups, columns, scheme);
+}
 
 const KernelTable& scalarKernels() { return scalarTable; }
 

@@ -41,10 +41,11 @@ constexpr int vectorPathMaximumTokens = 2;
 constexpr int blockPathMinimumTokens = 8;
 
 // Prepared inputs of one matrix for the matrix-vector kernel (a kernel may leave part of its
-// layout unwritten, so the values start at zero; the group sums are all written).
+// layout unwritten, which it never reads; the values start at zero; the group sums are all
+// written).
 struct PreparedInput {
-    std::unique_ptr<float[]> values;
-    std::unique_ptr<float[]> groupSums;
+    std::vector<float> values;
+    std::vector<float> groupSums;
 };
 
 // Plain sum of one group (a multiple of 32 values) in eight independent partial sums: one
@@ -57,20 +58,28 @@ float groupSum(const float* values, int count) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
-PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
-    const auto& k = kernels();
+// Prepares input t of x for `w` into its place in `input` (sized for all inputs).
+void prepareToken(const WeightMatrix& w, const float* x, int t, PreparedInput& input) {
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
+    const float* row = x + std::size_t(t) * w.columns;
+    kernels().prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
+    for (int g = 0; g < groups; ++g)
+        input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * q.scheme.groupSize, q.scheme.groupSize);
+}
+
+PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
     PreparedInput input;
-    input.values.reset(new float[std::size_t(tokens) * w.columns]());
-    input.groupSums.reset(new float[std::size_t(tokens) * groups]);
-    for (int t = 0; t < tokens; ++t) {
-        const float* row = x + std::size_t(t) * w.columns;
-        k.prepareInput(row, w.columns, q.scheme, input.values.get() + std::size_t(t) * w.columns);
-        for (int g = 0; g < groups; ++g)
-            input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * q.scheme.groupSize, q.scheme.groupSize);
-    }
+    input.values.resize(std::size_t(tokens) * w.columns);
+    input.groupSums.resize(std::size_t(tokens) * w.quantized.groupsPerRow());
+    for (int t = 0; t < tokens; ++t) prepareToken(w, x, t, input);
     return input;
+}
+
+// Whether matrices `a` and `b` read the same prepared input.
+bool sharesInputLayout(const WeightMatrix& a, const WeightMatrix& b) {
+    return a.columns == b.columns && a.quantized.scheme.bits == b.quantized.scheme.bits &&
+           a.quantized.scheme.groupSize == b.quantized.scheme.groupSize;
 }
 
 // Rows [begin, end) of `w` times every prepared input; row r of input t goes to
@@ -81,8 +90,8 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     for (int t = 0; t < tokens; ++t) {
-        const float* prepared = input.values.get() + std::size_t(t) * w.columns;
-        const float* sums = input.groupSums.get() + std::size_t(t) * groups;
+        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
         int r = begin;
         for (; r + 2 <= end; r += 2)
@@ -215,6 +224,93 @@ void quantizedVectorPath(const std::vector<VectorProduct>& products, const float
     pool.parallelForReplicated(blocks, 1, std::move(work));
 }
 
+// Whether many inputs go through the table's quantized matrix-matrix kernel.
+bool usesQuantizedGemm(const WeightMatrix& w) {
+    return w.isQuantized() && kernels().gemmCovers(w.quantized.scheme, w.columns);
+}
+
+// Parts of a quantized product with many inputs: up to this many rows, whose weights stay in
+// the core's cache while the part runs through its inputs a tile at a time. Parts are split
+// further, over inputs (down to the minimum) and then over rows, until there are enough of them
+// to keep every thread busy.
+constexpr int gemmPartRows = 256;
+constexpr int gemmMinimumPartRows = 16;
+constexpr int gemmMinimumPartTokens = 16;
+
+// Quantized matrices (all covered by `gemmCovers`) times many inputs: each input layout is
+// prepared once, in parallel over the inputs, then parts of rows x inputs of every matrix go
+// out as one job.
+void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+    // The prepared inputs are read only within this call, so the calling thread keeps their
+    // storage from one product to the next (a prompt's inputs run to megabytes, which would
+    // otherwise be allocated and zeroed for every matrix).
+    // (The workers must see this thread's storage, not their own: hence the reference.)
+    thread_local std::vector<PreparedInput> storage;
+    std::vector<PreparedInput>& inputs = storage;
+    std::vector<const WeightMatrix*> inputMatrix;  // a matrix of each input's layout
+    std::vector<std::size_t> inputOf;
+    for (const auto& target : targets) {
+        std::size_t input = 0;
+        while (input < inputMatrix.size() && !sharesInputLayout(*inputMatrix[input], *target.weights)) ++input;
+        if (input == inputMatrix.size()) {
+            if (inputs.size() <= input) inputs.resize(input + 1);
+            const WeightMatrix& w = *target.weights;
+            const std::size_t values = std::size_t(tokens) * w.columns, sums = std::size_t(tokens) * w.quantized.groupsPerRow();
+            if (inputs[input].values.size() < values) inputs[input].values.resize(values);
+            if (inputs[input].groupSums.size() < sums) inputs[input].groupSums.resize(sums);
+            inputMatrix.push_back(target.weights);
+        }
+        inputOf.push_back(input);
+    }
+    pool.parallelFor(int(inputMatrix.size()) * tokens, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto input = std::size_t(i / tokens);
+            prepareToken(*inputMatrix[input], x, i % tokens, inputs[input]);
+        }
+    });
+
+    struct Part {
+        std::size_t target;
+        int firstRow, rows, firstToken, tokens;
+    };
+    std::vector<Part> parts;
+    int partRows = gemmPartRows, partTokens = tokens;
+    const auto partCount = [&] {
+        int rowParts = 0;
+        for (const auto& target : targets) rowParts += (target.weights->rows + partRows - 1) / partRows;
+        return rowParts * ((tokens + partTokens - 1) / partTokens);
+    };
+    while (partCount() < 4 * pool.size()) {
+        if (partTokens > gemmMinimumPartTokens) partTokens = (partTokens + 1) / 2;
+        else if (partRows > gemmMinimumPartRows) partRows /= 2;
+        else break;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        for (int row = 0; row < targets[i].weights->rows; row += partRows)
+            for (int token = 0; token < tokens; token += partTokens)
+                parts.push_back({i, row, std::min(partRows, targets[i].weights->rows - row), token,
+                                 std::min(partTokens, tokens - token)});
+
+    const auto& k = kernels();
+    pool.parallelFor(int(parts.size()), 1, [&](int begin, int end) {
+        for (int p = begin; p < end; ++p) {
+            const Part& part = parts[std::size_t(p)];
+            const WeightMatrix& w = *targets[part.target].weights;
+            const PreparedInput& input = inputs[inputOf[part.target]];
+            const auto& q = w.quantized;
+            float* y = targets[part.target].y + std::size_t(part.firstToken) * w.rows + part.firstRow;
+            k.quantizedGemm(q.row(part.firstRow), q.rowScaleBias(part.firstRow), part.rows,
+                            input.values.data() + std::size_t(part.firstToken) * w.columns,
+                            input.groupSums.data() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens,
+                            w.columns, q.scheme, y, std::size_t(w.rows));
+            if (!w.bias.empty())
+                for (int t = 0; t < part.tokens; ++t)
+                    for (int r = 0; r < part.rows; ++r)
+                        y[std::size_t(t) * w.rows + r] += w.bias[std::size_t(part.firstRow + r)];
+        }
+    });
+}
+
 void rowDecodePath(const WeightMatrix& w, const float* x, int tokens, float* y, ThreadPool& pool) {
     const auto& k = kernels();
     pool.parallelFor(w.rows, rowGrain(w, tokens, 4), [&](int begin, int end) {
@@ -277,6 +373,8 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
     if (tokens <= 0) return;
     if (weights.isQuantized() && tokens <= vectorPathMaximumTokens)
         quantizedVectorPath({{&weights, y}}, x, tokens, pool);
+    else if (usesQuantizedGemm(weights))
+        quantizedGemmPath({{&weights, y}}, x, tokens, pool);
     else if (tokens < blockPathMinimumTokens)
         rowDecodePath(weights, x, tokens, y, pool);
     else
@@ -288,15 +386,19 @@ void matmul(const WeightMatrix& weights, const float* x, int tokens, float* y, T
 namespace tanvo::runtime {
 
 void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
-    bool allVector = tokens <= vectorPathMaximumTokens;
-    for (const auto& target : targets) allVector = allVector && target.weights->isQuantized();
-    if (!allVector) {
-        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
-        return;
+    bool allVector = tokens <= vectorPathMaximumTokens, allGemm = tokens > vectorPathMaximumTokens;
+    for (const auto& target : targets) {
+        allVector = allVector && target.weights->isQuantized();
+        allGemm = allGemm && usesQuantizedGemm(*target.weights);
     }
     std::vector<VectorProduct> products;
     for (const auto& target : targets) products.push_back({target.weights, target.y});
-    quantizedVectorPath(products, x, tokens, pool);
+    if (allVector)
+        quantizedVectorPath(products, x, tokens, pool);
+    else if (allGemm)
+        quantizedGemmPath(targets, x, tokens, pool);
+    else
+        for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
 }
 
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, float (*activation)(float), const float* x, int tokens,

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -192,6 +193,93 @@ TEST(Kernels, SimdMatchesScalar) {
     }
 }
 
+// Many inputs at once against one input at a time: every table's matrix-matrix kernel gives
+// each row and input what its own `quantizedDot` gives on the same prepared input, writes only
+// its rows x inputs of the output, and the AVX2 and AVX-512 kernels (same int16 inputs) agree.
+TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
+    struct Case {
+        int bits, groupSize, columns, rows, tokens;
+    };
+    const Case cases[] = {
+        {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
+        // Wide rows, multiplied a run of blocks at a time.
+        {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
+        // Not whole 128-value blocks, and 6 bits: the AVX-512 table hands these to the AVX2 kernel.
+        {4, 64, 192, 3, 9},     {6, 64, 192, 2, 4},      {6, 32, 320, 3, 9},
+        // No packed kernel: one quantizedDot per row and input.
+        {4, 32, 96, 3, 5},
+    };
+    std::vector<const KernelTable*> tables = {&scalarKernels()};
+    for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
+        if (table) tables.push_back(table);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, group " + std::to_string(c.groupSize) + ", " +
+                     std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows, " +
+                     std::to_string(c.tokens) + " inputs");
+        const QuantizationScheme scheme{c.bits, c.groupSize};
+        auto values = randomValues(std::size_t(c.rows) * c.columns, 31);
+        const auto matrix = quantizeMatrix(values.data(), c.rows, c.columns, scheme);
+        const auto dense = dequantizeMatrix(matrix);
+        const int groups = c.columns / c.groupSize;
+        // Inputs of varied size, so that the int16 steps differ from group to group.
+        auto x = randomValues(std::size_t(c.tokens) * c.columns, 32);
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 0.25f + float(i / std::size_t(c.groupSize) % 5);
+        std::vector<float> sums(std::size_t(c.tokens) * groups, 0);
+        for (int t = 0; t < c.tokens; ++t)
+            for (int j = 0; j < c.columns; ++j) sums[std::size_t(t) * groups + j / c.groupSize] += x[std::size_t(t) * c.columns + j];
+        const std::size_t stride = std::size_t(c.rows) + 3;
+        std::vector<std::vector<float>> results;
+        std::vector<double> magnitudes(std::size_t(c.tokens) * stride, 0.0);
+        for (const KernelTable* table : tables) {
+            SCOPED_TRACE(table->name);
+            std::vector<float> prepared(std::size_t(c.tokens) * c.columns);
+            for (int t = 0; t < c.tokens; ++t)
+                table->prepareInput(x.data() + std::size_t(t) * c.columns, c.columns, scheme,
+                                    prepared.data() + std::size_t(t) * c.columns);
+            std::vector<float> out(std::size_t(c.tokens) * stride, -7.0f);
+            table->quantizedGemm(matrix.row(0), matrix.rowScaleBias(0), c.rows, prepared.data(), sums.data(), c.tokens,
+                                 c.columns, scheme, out.data(), stride);
+            for (int t = 0; t < c.tokens; ++t) {
+                const float* p = prepared.data() + std::size_t(t) * c.columns;
+                for (int r = 0; r < c.rows; ++r) {
+                    const float one = table->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), p,
+                                                          sums.data() + std::size_t(t) * groups, c.columns, scheme);
+                    double plain = 0, magnitude = 0;
+                    for (int j = 0; j < c.columns; ++j) {
+                        const double term = double(dense[std::size_t(r) * c.columns + j]) * x[std::size_t(t) * c.columns + j];
+                        plain += term;
+                        magnitude += std::fabs(term);
+                    }
+                    magnitudes[std::size_t(t) * stride + r] = magnitude;
+                    const float got = out[std::size_t(t) * stride + r];
+                    ASSERT_NEAR(got, one, 2e-6 * magnitude + 1e-5) << "input " << t << " row " << r;
+                    // The int16 requantization moves each input by at most half a step.
+                    ASSERT_NEAR(got, plain, 1e-4 * magnitude + 1e-4) << "input " << t << " row " << r;
+                }
+                for (std::size_t r = std::size_t(c.rows); r < stride; ++r) ASSERT_EQ(out[std::size_t(t) * stride + r], -7.0f);
+            }
+            results.push_back(std::move(out));
+        }
+        // The AVX-512 kernel reads the same int16 values as the AVX2 one wherever both cover it.
+        if (results.size() == 3 && avx512Kernels()->gemmCovers(scheme, c.columns)) {
+            EXPECT_TRUE(avx2Kernels()->gemmCovers(scheme, c.columns));
+            for (std::size_t i = 0; i < results[1].size(); ++i)
+                ASSERT_NEAR(results[2][i], results[1][i], 2e-6 * magnitudes[i] + 1e-6) << i;
+        }
+    }
+    EXPECT_FALSE(scalarKernels().gemmCovers({4, 64}, 128));
+    if (const KernelTable* avx2 = avx2Kernels()) {
+        EXPECT_TRUE(avx2->gemmCovers({6, 32}, 96));
+        EXPECT_FALSE(avx2->gemmCovers({4, 32}, 96));
+    }
+    if (const KernelTable* avx512 = avx512Kernels()) {
+        EXPECT_TRUE(avx512->gemmCovers({4, 64}, 2048));
+        EXPECT_FALSE(avx512->gemmCovers({4, 32}, 2048));
+        // Not whole 128-value blocks: prepared as for the AVX2 kernel, and multiplied by it.
+        EXPECT_TRUE(avx512->gemmCovers({4, 64}, 192));
+    }
+}
+
 TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
     ThreadPool pool(4);
     const int rows = 67, columns = 128;
@@ -201,8 +289,9 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
         int bits;
         int tokens;
     };
-    const Case cases[] = {{"dense 1", 0, 1}, {"dense 5", 0, 5}, {"4-bit 1", 4, 1}, {"4-bit 2", 4, 2},
-                          {"4-bit 9", 4, 9}, {"6-bit 1", 6, 1}, {"8-bit 3", 8, 3}, {"8-bit 16", 8, 16}};
+    const Case cases[] = {{"dense 1", 0, 1},  {"dense 5", 0, 5},   {"dense 12", 0, 12},  {"4-bit 1", 4, 1},
+                          {"4-bit 2", 4, 2},  {"4-bit 3", 4, 3},   {"4-bit 9", 4, 9},    {"4-bit 70", 4, 70},
+                          {"6-bit 1", 6, 1},  {"6-bit 9", 6, 9},   {"8-bit 3", 8, 3},    {"8-bit 16", 8, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WeightMatrix w;
@@ -222,10 +311,16 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
         matmul(w, x.data(), c.tokens, y.data(), pool);
         for (int t = 0; t < c.tokens; ++t)
             for (int r = 0; r < rows; ++r) {
-                double expected = w.bias[r];
-                for (int k = 0; k < columns; ++k)
+                double expected = w.bias[r], requantization = 0;
+                for (int k = 0; k < columns; ++k) {
+                    const float* group = x.data() + std::size_t(t) * columns + k / 64 * 64;
+                    float largest = 0;
+                    for (int i = 0; i < 64; ++i) largest = std::max(largest, std::fabs(group[i]));
                     expected += double(reference[std::size_t(r) * columns + k]) * x[std::size_t(t) * columns + k];
-                ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3) << "token " << t << " row " << r;
+                    // The quantized kernels requantize each input to int16 (half a step of max|x| / 32767).
+                    if (c.bits) requantization += std::fabs(reference[std::size_t(r) * columns + k]) * largest / 65534.0;
+                }
+                ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3 + requantization) << "token " << t << " row " << r;
             }
     }
 }
@@ -239,30 +334,39 @@ TEST(Kernels, FusedMatmulMatchesEachProductAlone) {
         int rows;
         int bits;
     };
-    const Shape shapes[] = {{67, 4}, {300, 8}, {1, 4}, {130, 6}};
+    // The last one is dense (bits 0).
+    const Shape shapes[] = {{67, 4}, {300, 8}, {1, 4}, {130, 6}, {40, 0}};
     std::vector<WeightMatrix> matrices;
     for (std::size_t i = 0; i < std::size(shapes); ++i) {
         WeightMatrix w;
         w.rows = shapes[i].rows;
         w.columns = columns;
         auto values = randomValues(std::size_t(w.rows) * columns, 40 + unsigned(i));
-        w.quantized = quantizeMatrix(values.data(), w.rows, columns, {shapes[i].bits, 64});
+        if (shapes[i].bits) w.quantized = quantizeMatrix(values.data(), w.rows, columns, {shapes[i].bits, 64});
+        else w.dense = values;
         if (i == 1) w.bias = randomValues(std::size_t(w.rows), 9);
         matrices.push_back(std::move(w));
     }
-    for (int tokens : {1, 2}) {
-        SCOPED_TRACE("tokens " + std::to_string(tokens));
+    // With the dense matrix every matrix goes its own way; without it, the quantized ones go
+    // through one job (of the matrix-vector or the matrix-matrix kernels).
+    struct Run {
+        int tokens;
+        std::size_t matrices;
+    };
+    for (const Run run : {Run{1, 4}, Run{2, 4}, Run{2, 5}, Run{5, 5}, Run{5, 4}, Run{19, 4}}) {
+        const int tokens = run.tokens;
+        SCOPED_TRACE("tokens " + std::to_string(tokens) + ", matrices " + std::to_string(run.matrices));
         auto x = randomValues(std::size_t(tokens) * columns, 23);
-        std::vector<std::vector<float>> fused(matrices.size()), alone(matrices.size());
+        std::vector<std::vector<float>> fused(run.matrices), alone(run.matrices);
         std::vector<MatmulTarget> targets;
-        for (std::size_t i = 0; i < matrices.size(); ++i) {
+        for (std::size_t i = 0; i < run.matrices; ++i) {
             fused[i].assign(std::size_t(tokens) * matrices[i].rows, -1.0f);
             alone[i].assign(fused[i].size(), 0.0f);
             targets.push_back({&matrices[i], fused[i].data()});
             matmul(matrices[i], x.data(), tokens, alone[i].data(), pool);
         }
         matmul(targets, x.data(), tokens, pool);
-        for (std::size_t i = 0; i < matrices.size(); ++i)
+        for (std::size_t i = 0; i < run.matrices; ++i)
             for (std::size_t j = 0; j < fused[i].size(); ++j) ASSERT_EQ(fused[i][j], alone[i][j]) << "matrix " << i << " entry " << j;
     }
     pool.waitUntilIdle();

@@ -89,8 +89,14 @@ TEST(Qwen35Model, MatchesTheReferenceForward) {
     }
 }
 
-TEST(Qwen35Model, IncrementalDecodingEqualsRecomputing) {
-    auto fixture = makeModel("incremental");
+// Groups of 32 keep the float paths for chunks of 3+ tokens; groups of 64 send the matrices
+// the matrix-matrix kernels cover (wide enough for their blocks) through them.
+class Qwen35Incremental : public ::testing::TestWithParam<int> {};
+
+TEST_P(Qwen35Incremental, IncrementalDecodingEqualsRecomputing) {
+    TinyQwenOptions options;
+    options.groupSize = GetParam();
+    auto fixture = makeModel("incremental" + std::to_string(GetParam()), options);
     ModelConfig config = ModelConfig::load((fixture.folder / "config.json").string());
     auto weights = WeightStore::open(fixture.folder.string());
     auto model = loadQwen35Model(config, *weights);
@@ -116,8 +122,12 @@ TEST(Qwen35Model, IncrementalDecodingEqualsRecomputing) {
                 std::vector<float> want(allLogits.begin() + std::ptrdiff_t(begin + t) * vocabulary,
                                         allLogits.begin() + std::ptrdiff_t(begin + t + 1) * vocabulary);
                 // Steps of one or two tokens take the matrix-vector kernels, which requantize their
-                // input to int16; longer chunks take the float row path. Both agree within this.
-                ASSERT_LT(largestDifference(got, want), 3e-3f) << "position " << begin + t;
+                // input to int16; longer chunks take the matrix-matrix kernels (the same int16
+                // input) or the float row path. All agree within this. With groups of 64 every
+                // 4-bit matrix requantizes its input, and the float differences of chunked and
+                // step-wise attention flip int16 roundings in more places (about 1e-3 even when
+                // every matrix takes the matrix-vector kernels).
+                ASSERT_LT(largestDifference(got, want), GetParam() == 32 ? 3e-3f : 6e-3f) << "position " << begin + t;
             }
         }
         EXPECT_EQ(state->position, count);
@@ -128,6 +138,8 @@ TEST(Qwen35Model, IncrementalDecodingEqualsRecomputing) {
     model->forward(samplePrompt.data(), count, *roomy, last.data(), false, pool);
     EXPECT_LT(roomy->byteCount(), std::size_t(4) << 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(GroupSizes, Qwen35Incremental, ::testing::Values(32, 64));
 
 class Qwen35Generation : public ::testing::Test {
 protected:

@@ -30,6 +30,8 @@ struct TinyQwenOptions {
     bool withChatTemplate = true;
     // The text model's keys at the top level of config.json instead of under "text_config".
     bool flatConfig = false;
+    // Columns per quantization group of every quantized matrix.
+    int groupSize = 32;
     unsigned seed = 1234;
 };
 
@@ -161,7 +163,7 @@ private:
             floats(module + ".weight", key, values, {rows, columns});
             return;
         }
-        QuantizationScheme scheme{overrideBits ? overrideBits : sixBits ? 6 : 4, 32};
+        QuantizationScheme scheme{overrideBits ? overrideBits : sixBits ? 6 : 4, o_.groupSize};
         if (scheme.bits != 4) overrides_[module] = scheme;
         auto matrix = quantizeMatrix(values.data(), rows, columns, scheme);
         const int groups = matrix.groupsPerRow();
@@ -213,7 +215,7 @@ private:
                        {"vision_config", {{"depth", 2}}}};
         if (o_.flatConfig) config = text;
         if (o_.quantized) {
-            json quantization = {{"group_size", 32}, {"bits", 4}, {"mode", "affine"}};
+            json quantization = {{"group_size", o_.groupSize}, {"bits", 4}, {"mode", "affine"}};
             for (const auto& [module, scheme] : overrides_)
                 quantization[module] = {{"group_size", scheme.groupSize}, {"bits", scheme.bits}};
             config["quantization"] = quantization;

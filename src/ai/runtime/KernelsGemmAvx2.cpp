@@ -1,0 +1,216 @@
+// AVX2 products of quantized weights with many inputs (prompt prefill), for CPUs without
+// AVX-512 and for the layouts the AVX-512 kernels leave to this table. This file alone is
+// compiled with -mavx2 -mfma -mf16c and runs only through the kernel tables.
+//
+// The inputs are prepared as for the AVX2 integer matrix-vector kernel: int16 per group (step
+// max|x| / 32767), each 64-value (4-bit) or 32-value (8-bit) block stored in the order in which
+// `_mm256_unpack{lo,hi}_epi8` unpacks its weights (6-bit blocks of 32 in input order), then one
+// float step per group. A tile of Rows x Tokens unpacks each block of a row once and multiplies
+// it with every input of the tile (`_mm256_madd_epi16`); a block's integer sum is turned to
+// float and scaled by the row's scale times the input's step, and the bias term (bias times the
+// input's group sum) starts the sums.
+
+#include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAvx2SixBit.h"
+#include "ai/runtime/KernelsGemm.h"
+#include "ai/runtime/TokenTiles.h"
+
+#include <immintrin.h>
+
+#include <vector>
+
+namespace tanvo::runtime {
+
+namespace {
+
+constexpr int maximumTileTokens = 4;
+
+// The layouts of the AVX2 integer matrix-vector path.
+bool covers(QuantizationScheme scheme, int columns) {
+    if (!((scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
+          (scheme.bits == 6 && scheme.groupSize % 32 == 0)))
+        return false;
+    return columns > 0 && columns % scheme.groupSize == 0;
+}
+
+inline float horizontalSum(__m256 v) {
+    __m128 sum = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_movehdup_ps(sum));
+    return _mm_cvtss_f32(sum);
+}
+
+// The biases of 8 consecutive (scale, bias) half pairs as floats.
+inline __m256 eightBiases(const std::uint16_t* pairs) {
+    const __m256i words = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), 16);
+    // Packing gives halves 0-3, 0-3 | 4-7, 4-7; the even quarters hold them in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
+    return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
+}
+
+// Inputs per block of a row: what one 32-byte load holds at 4 and 8 bits, 24 bytes at 6 bits.
+template <int Bits>
+constexpr int blockValues() {
+    return Bits == 4 ? 64 : 32;
+}
+
+// One block of a row as 4 (4-bit) or 2 (8- and 6-bit) vectors of 16 int16 weights.
+template <int Bits>
+inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
+    if constexpr (Bits == 6) {
+        // In input order, as the prepared input keeps them.
+        avx2::decodeSixBit32(bytes, out[0], out[1]);
+        return;
+    }
+    const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i zero = _mm256_setzero_si256();
+    if constexpr (Bits == 4) {
+        const __m256i lowMask = _mm256_set1_epi8(0x0f);
+        const __m256i low = _mm256_and_si256(packed, lowMask);
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
+        out[0] = _mm256_unpacklo_epi8(low, zero);
+        out[1] = _mm256_unpackhi_epi8(low, zero);
+        out[2] = _mm256_unpacklo_epi8(high, zero);
+        out[3] = _mm256_unpackhi_epi8(high, zero);
+    } else {
+        out[0] = _mm256_unpacklo_epi8(packed, zero);
+        out[1] = _mm256_unpackhi_epi8(packed, zero);
+    }
+}
+
+template <int Bits>
+inline __m256i blockSum(const __m256i* weights, const std::int16_t* x) {
+    const auto* v = reinterpret_cast<const __m256i*>(x);
+    __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(weights[0], _mm256_loadu_si256(v)),
+                                   _mm256_madd_epi16(weights[1], _mm256_loadu_si256(v + 1)));
+    if constexpr (Bits == 4)
+        sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_madd_epi16(weights[2], _mm256_loadu_si256(v + 2)),
+                                                     _mm256_madd_epi16(weights[3], _mm256_loadu_si256(v + 3))));
+    return sum;
+}
+
+// A tile's inputs, copied together: per block, the inputs' int16 values one after another; per
+// group, the inputs' steps. So every load is at a fixed distance from one pointer, and inputs
+// `columns` floats apart in the prepared buffer (often a multiple of 4 KiB) do not compete for
+// the same cache sets.
+struct TileInputs {
+    const std::int16_t* values;  // block b of input t at (b * Tokens + t) * block
+    const float* steps;          // group g of input t at g * Tokens + t
+    const float* groupSums;      // the first input's group sums; then the next ones', `groups` apart
+};
+
+template <int Bits, int Tokens>
+void gatherTile(const float* prepared, int columns, int groupSize, std::int16_t* values, float* steps) {
+    constexpr int block = blockValues<Bits>();
+    const int blocks = columns / block, groups = columns / groupSize;
+    for (int t = 0; t < Tokens; ++t) {
+        const auto* from = reinterpret_cast<const std::int16_t*>(prepared + std::size_t(t) * columns);
+        for (int b = 0; b < blocks; ++b)
+            for (int i = 0; i < block; i += 16)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + (std::size_t(b) * Tokens + t) * block + i),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + std::size_t(b) * block + i)));
+        const float* fromSteps = prepared + std::size_t(t) * columns + columns / 2;
+        for (int g = 0; g < groups; ++g) steps[std::size_t(g) * Tokens + t] = fromSteps[g];
+    }
+}
+
+template <int Bits, int Rows, int Tokens>
+void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow, TileInputs in,
+                  int columns, int groupSize, float* out, std::size_t outStride) {
+    constexpr int block = blockValues<Bits>();
+    const int groups = columns / groupSize;
+    __m256 total[Rows][Tokens];
+    for (int r = 0; r < Rows; ++r)
+        for (int t = 0; t < Tokens; ++t) total[r][t] = _mm256_setzero_ps();
+    int g = 0;
+    for (; g + 8 <= groups; g += 8)
+        for (int r = 0; r < Rows; ++r) {
+            const __m256 biases = eightBiases(scaleBias + std::size_t(r) * 2 * groups + 2 * g);
+            for (int t = 0; t < Tokens; ++t)
+                total[r][t] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.groupSums + std::size_t(t) * groups + g), total[r][t]);
+        }
+    const int firstTailGroup = g;
+    for (g = 0; g < groups; ++g) {
+        const float* steps = in.steps + std::size_t(g) * Tokens;
+        __m256 scales[Rows];
+        for (int r = 0; r < Rows; ++r) scales[r] = _mm256_set1_ps(_cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g]));
+        for (int c = g * groupSize; c < (g + 1) * groupSize; c += block)
+            for (int r = 0; r < Rows; ++r) {
+                __m256i weights[Bits == 4 ? 4 : 2];
+                unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(c) * Bits / 8, weights);
+                const std::int16_t* x = in.values + std::size_t(c) * Tokens;
+                for (int t = 0; t < Tokens; ++t) {
+                    const __m256i sum = blockSum<Bits>(weights, x + t * block);
+                    const __m256 step = _mm256_broadcast_ss(steps + t);
+                    total[r][t] = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), step), scales[r], total[r][t]);
+                }
+            }
+    }
+    for (int r = 0; r < Rows; ++r)
+        for (int t = 0; t < Tokens; ++t) {
+            float sum = horizontalSum(total[r][t]);
+            for (g = firstTailGroup; g < groups; ++g)
+                sum += _cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g + 1]) * in.groupSums[std::size_t(t) * groups + g];
+            out[std::size_t(t) * outStride + std::size_t(r)] = sum;
+        }
+}
+
+template <int Bits, int Tokens>
+void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                       const float* groupSums, int columns, int groupSize, float* out, std::size_t outStride) {
+    const int groups = columns / groupSize;
+    const std::size_t bytesPerRow = std::size_t(columns) * Bits / 8;
+    // In 32-byte lines, so that no load of the tile splits a cache line.
+    struct alignas(32) Line {
+        float values[8];
+    };
+    thread_local std::vector<Line> storage;
+    const std::size_t valueLines = std::size_t(columns) * Tokens * sizeof(std::int16_t) / sizeof(Line);
+    const std::size_t stepLines = (std::size_t(groups) * Tokens + 7) / 8;
+    if (storage.size() < valueLines + stepLines) storage.resize(valueLines + stepLines);
+    auto* values = reinterpret_cast<std::int16_t*>(storage.data());
+    auto* steps = reinterpret_cast<float*>(storage.data() + valueLines);
+    gatherTile<Bits, Tokens>(prepared, columns, groupSize, values, steps);
+    const TileInputs in{values, steps, groupSums};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
+    int r = 0;
+    for (; r + 2 <= rows; r += 2)
+        multiplyTile<Bits, 2, Tokens>(bytes + std::size_t(r) * bytesPerRow, scaleBias + std::size_t(r) * 2 * groups,
+                                      bytesPerRow, in, columns, groupSize, out + r, outStride);
+    if (r < rows)
+        multiplyTile<Bits, 1, Tokens>(bytes + std::size_t(r) * bytesPerRow, scaleBias + std::size_t(r) * 2 * groups,
+                                      bytesPerRow, in, columns, groupSize, out + r, outStride);
+}
+
+template <int Bits>
+void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+              const float* groupSums, int tokens, int columns, int groupSize, float* out, std::size_t outStride) {
+    const int groups = columns / groupSize;
+    forEachTokenTile<maximumTileTokens, 2, 1>(tokens, [&]<int Tokens>(int t) {
+        multiplyTokenTile<Bits, Tokens>(packed, scaleBias, rows, prepared + std::size_t(t) * columns,
+                                        groupSums + std::size_t(t) * groups, columns, groupSize, out + std::size_t(t) * outStride,
+                                        outStride);
+    });
+}
+
+}  // namespace
+
+bool gemmCoversAvx2(QuantizationScheme scheme, int columns) { return covers(scheme, columns); }
+
+void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                       const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
+                       std::size_t outStride) {
+    if (!covers(scheme, columns)) {
+        quantizedGemmByDots(avx2Kernels()->quantizedDot, packed, scaleBias, rows, prepared, groupSums, tokens, columns,
+                            scheme, out, outStride);
+        return;
+    }
+    if (scheme.bits == 4)
+        multiply<4>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+    else if (scheme.bits == 6)
+        multiply<6>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+    else
+        multiply<8>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+}
+
+}  // namespace tanvo::runtime
