@@ -47,6 +47,14 @@ struct ThreadPool::Job {
     std::shared_ptr<const ReplicableWork> work;           // replicated jobs
     int count = 0;
     int chunkSize = 1;
+    // Chunks [0, bigChunks) are `chunkSize` long; the rest, `smallChunkSize`, so that the last
+    // chunks of a job are short and the threads finish together.
+    int bigChunks = 0;
+    int smallChunkSize = 1;
+    int chunkBegin(int chunk) const {
+        return chunk < bigChunks ? chunk * chunkSize : bigChunks * chunkSize + (chunk - bigChunks) * smallChunkSize;
+    }
+    int chunkEnd(int chunk) const { return std::min(count, chunkBegin(chunk + 1)); }
     int chunkCount = 0;
     int participants = 0;  // workers asked to take part (the caller comes on top)
     Clock::time_point start;
@@ -118,8 +126,8 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch) {
             job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
             return;
         }
-        const int begin = chunk * job.chunkSize;
-        const int end = std::min(job.count, begin + job.chunkSize);
+        const int begin = job.chunkBegin(chunk);
+        const int end = job.chunkEnd(chunk);
         if (job.work) {
             runReplicableChunk(*job.work, job.flags[std::size_t(chunk)], job.done, begin, end, scratch);
         } else {
@@ -150,8 +158,7 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
             auto& flags = job.flags[std::size_t(chunk)];
             if (flags.load() != 0 || (flags.fetch_or(2) & 3) != 0) continue;
             noteReplica();
-            const int begin = chunk * job.chunkSize;
-            runReplicableChunk(*job.work, flags, job.done, begin, std::min(job.count, begin + job.chunkSize), scratch);
+            runReplicableChunk(*job.work, flags, job.done, job.chunkBegin(chunk), job.chunkEnd(chunk), scratch);
             started = true;
         }
         if (!started) return;
@@ -208,7 +215,12 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     // About eight chunks per thread: a thread the system pauses holds back less of the job.
     job->count = count;
     job->chunkSize = std::max(grain, (count + size() * 8 - 1) / (size() * 8));
-    job->chunkCount = (count + job->chunkSize - 1) / job->chunkSize;
+    // The last stretch, about one big chunk per thread, goes in quarter chunks (at least `grain`).
+    job->smallChunkSize = std::max(grain, job->chunkSize / 4);
+    const int tail = std::min(count, size() * job->chunkSize);
+    job->bigChunks = (count - tail) / job->chunkSize;
+    const int rest = count - job->bigChunks * job->chunkSize;
+    job->chunkCount = job->bigChunks + (rest + job->smallChunkSize - 1) / job->smallChunkSize;
     job->participants = std::min(int(workers_.size()), job->chunkCount - 1);
     if (job->work) {
         job->flags = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(job->chunkCount));
