@@ -110,7 +110,7 @@ inline __m512i blockSum(const std::uint8_t* weights, const std::int16_t* x) {
 }
 
 // Bytes ahead of the current block that the kernel asks the cache for.
-constexpr int prefetchDistance = 1024;
+constexpr int prefetchDistance = 2048;
 
 // `Rows` quantized rows against one prepared input; the input loads and lane data are shared.
 template <int Bits, int Rows>
