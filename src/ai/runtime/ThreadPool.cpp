@@ -58,13 +58,15 @@ struct ThreadPool::Job {
     int chunkCount = 0;
     int participants = 0;  // workers asked to take part (the caller comes on top)
     Clock::time_point start;
-    std::atomic<int> next{0};
-    std::atomic<int> done{0};
+    // Every thread takes chunks from `next` and counts what it published in `done`: each on a
+    // cache line of its own.
+    alignas(64) std::atomic<int> next{0};
+    alignas(64) std::atomic<int> done{0};
     // Replicated jobs, per chunk: bit 0 = published (claimed by the first run to finish),
     // bit 1 = a replica was started.
     std::unique_ptr<std::atomic<std::uint8_t>[]> flags;
     // Nanoseconds from `start` to when the last chunk was taken (0 = not yet).
-    std::atomic<std::int64_t> exhaustedNs{0};
+    alignas(64) std::atomic<std::int64_t> exhaustedNs{0};
 };
 
 int ThreadPool::hardwareThreads() {

@@ -93,16 +93,18 @@ private:
     void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
+    // The counters that workers read or write at every job each sit on a cache line of their
+    // own: a write to a line that idle workers spin on sends all of them to fetch it again.
     // Counts jobs; workers sleep on it.
-    std::atomic<std::uint32_t> generation_{0};
-    std::atomic<int> sleepers_{0};
-    std::atomic<int> busyWorkers_{0};
+    alignas(64) std::atomic<std::uint32_t> generation_{0};
+    alignas(64) std::atomic<int> sleepers_{0};
+    alignas(64) std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
     // How many hot scopes are alive; shared with the scopes so that one may end after the pool.
     std::shared_ptr<std::atomic<int>> hotHolders_ = std::make_shared<std::atomic<int>>(0);
     // Jobs started so far; until job `contendedUntilJob_` idle workers do not spin inside hot
     // scopes. Replicas started since job `replicaWindowStart_` (approximate: no lock).
-    std::atomic<std::uint64_t> jobsStarted_{0};
+    alignas(64) std::atomic<std::uint64_t> jobsStarted_{0};
     std::atomic<std::uint64_t> contendedUntilJob_{0};
     std::atomic<int> recentReplicas_{0};
     std::atomic<std::uint64_t> replicaWindowStart_{0};
@@ -110,11 +112,11 @@ private:
     bool spinsHot() const;
     // Guards job_. Held only to copy a pointer, so a spin lock: a contended std::mutex would
     // send the workers that start a job together into futex calls.
-    std::atomic<bool> jobLock_{false};
+    alignas(64) std::atomic<bool> jobLock_{false};
     std::shared_ptr<Job> job_;
     std::shared_ptr<Job> currentJob();
     void setJob(std::shared_ptr<Job> job);
-    std::mutex callMutex_;
+    alignas(64) std::mutex callMutex_;
 };
 
 }  // namespace tanvo::runtime
