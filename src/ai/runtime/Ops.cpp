@@ -125,21 +125,24 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         std::vector<PartialAttention> partials(static_cast<std::size_t>(jobs));
         pool.parallelFor(jobs, 1, [&](int begin, int end) {
             thread_local std::vector<float> scores;
+            // Jobs run segment by segment, so threads working at the same time read the same
+            // stretch of keys and values (for the heads sharing a key-value head) from the cache.
             for (int job = begin; job < end; ++job) {
-                const int head = job / segments, segment = job % segments;
+                const int head = job % (queryCount * heads), segment = job / (queryCount * heads);
                 const int t = head / heads, h = head % heads;
                 const auto [first, last] = visibleRange(t);
                 const int length = (last - first + segments - 1) / segments;
                 const int from = first + segment * length, to = std::min(last, from + length);
-                float* o = partialOutputs.data() + std::size_t(job) * headDim;
+                const int part = head * segments + segment;
+                float* o = partialOutputs.data() + std::size_t(part) * headDim;
                 if (from >= to) {
-                    partials[std::size_t(job)] = {-std::numeric_limits<float>::infinity(), 0.0f};
+                    partials[std::size_t(part)] = {-std::numeric_limits<float>::infinity(), 0.0f};
                     std::fill(o, o + headDim, 0.0f);
                     continue;
                 }
                 if (scores.size() < std::size_t(to - from)) scores.resize(std::size_t(to - from));
                 const int kvHead = h / group;
-                partials[std::size_t(job)] =
+                partials[std::size_t(part)] =
                     attendRange(queries + (std::size_t(t) * heads + h) * headDim, keys + kvHead * headDim,
                                 values + kvHead * headDim, kvWidth, headDim, scale, from, to, scores.data(), o);
             }
