@@ -322,6 +322,9 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
                 }
                 ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3 + requantization) << "token " << t << " row " << r;
             }
+        // A late duplicate of a chunk may still read `w` after the product returned: the matrix
+        // may go only once the pool is idle.
+        pool.waitUntilIdle();
     }
 }
 
@@ -406,6 +409,6 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
         gatedMatmul(gate, up, c.activation, x.data(), c.tokens, fused.data(), pool);
         for (std::size_t j = 0; j < fused.size(); ++j)
             ASSERT_EQ(fused[j], c.activation(gateAlone[j]) * upAlone[j]) << "entry " << j;
+        pool.waitUntilIdle();  // before `gate` and `up` go (see above)
     }
-    pool.waitUntilIdle();
 }
