@@ -144,7 +144,7 @@ void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scale
 float quantizedDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                          const float* groupSums, int columns, QuantizationScheme scheme) {
     if (!coversScheme(scheme, columns)) {
-        if (sixBitAvx512Available() && sixBitAvx512Covers(scheme, columns))
+        if (sixBitAvx512Covers(scheme, columns))
             return sixBitDotAvx512(row, scaleBias, prepared, groupSums, columns, scheme);
         return avx2Kernels()->quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
     }
@@ -158,7 +158,7 @@ void quantizedDotPairAvx512(const std::uint32_t* row0, const std::uint32_t* row1
                             const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
                             QuantizationScheme scheme, float* out) {
     if (!coversScheme(scheme, columns)) {
-        if (sixBitAvx512Available() && sixBitAvx512Covers(scheme, columns))
+        if (sixBitAvx512Covers(scheme, columns))
             sixBitDotPairAvx512(row0, row1, scaleBias0, scaleBias1, prepared, groupSums, columns, scheme, out);
         else
             avx2Kernels()->quantizedDotPair(row0, row1, scaleBias0, scaleBias1, prepared, groupSums, columns, scheme, out);

@@ -1,5 +1,5 @@
 // 6-bit matrix-vector products with AVX-512 VBMI and VNNI. This file alone is compiled for
-// those extensions; `sixBitAvx512Available` tells whether the CPU has them.
+// those extensions; `sixBitAvx512Covers` tells whether the CPU has them and the layout fits.
 //
 // Sixteen 6-bit values fill three words, so no value lies at a fixed byte. One 48-byte load
 // holds 64 values; a byte permutation (`vpermb`) gives each 16-bit lane the two bytes its value
@@ -102,15 +102,12 @@ void sixBitRows(const std::uint32_t* const* rows, const std::uint16_t* const* sc
 
 }  // namespace
 
-bool sixBitAvx512Available() {
+bool sixBitAvx512Covers(QuantizationScheme scheme, int columns) {
     static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni") &&
                                   __builtin_cpu_supports("f16c");
-    return available;
-}
-
-bool sixBitAvx512Covers(QuantizationScheme scheme, int columns) {
-    return scheme.bits == 6 && scheme.groupSize > 0 && scheme.groupSize % 32 == 0 && columns % scheme.groupSize == 0;
+    return available && scheme.bits == 6 && scheme.groupSize > 0 && scheme.groupSize % 32 == 0 &&
+           columns % scheme.groupSize == 0;
 }
 
 float sixBitDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,

@@ -9,8 +9,7 @@
 
 namespace tanvo::runtime {
 
-bool sixBitAvx512Available();
-// 6-bit weights in groups of a multiple of 32.
+// 6-bit weights in groups of a multiple of 32, on a CPU with the extensions these kernels use.
 bool sixBitAvx512Covers(QuantizationScheme scheme, int columns);
 float sixBitDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                       const float* groupSums, int columns, QuantizationScheme scheme);

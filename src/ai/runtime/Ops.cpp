@@ -116,7 +116,8 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
     // A decode step has a job per head only, fewer than the threads: over a long context each
     // head's positions are cut into segments computed apart and then combined (the softmax of
     // the whole from each segment's largest score and sum).
-    const int widest = visibleRange(queryCount - 1).second - visibleRange(queryCount - 1).first;
+    const auto [lastFirst, lastEnd] = visibleRange(queryCount - 1);
+    const int widest = lastEnd - lastFirst;
     const int wanted = (2 * pool.size() + queryCount * heads - 1) / (queryCount * heads);
     const int segments = std::min(wanted, widest / minimumPositionsPerSegment);
     if (segments >= 2) {

@@ -189,11 +189,9 @@ private:
 
     // Matrices of one layer usually share the input layout: prepare it once.
     std::size_t inputFor(const WeightMatrix& w, const float* x) {
-        for (std::size_t i = 0; i < layouts_.size(); ++i)
-            if (layouts_[i].columns == w.columns && layouts_[i].scheme.bits == w.quantized.scheme.bits &&
-                layouts_[i].scheme.groupSize == w.quantized.scheme.groupSize)
-                return i;
-        layouts_.push_back({w.columns, w.quantized.scheme});
+        for (std::size_t i = 0; i < inputMatrix_.size(); ++i)
+            if (sharesInputLayout(*inputMatrix_[i], w)) return i;
+        inputMatrix_.push_back(&w);
         inputs_.push_back(prepare(w, x, tokens_));
         return inputs_.size() - 1;
     }
@@ -207,13 +205,9 @@ private:
         return {index, begin, std::min(p.product.weights->rows, begin + p.grain)};
     }
 
-    struct Layout {
-        int columns;
-        QuantizationScheme scheme;
-    };
     int tokens_;
     std::vector<Product> products_;
-    std::vector<Layout> layouts_;
+    std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
     std::vector<PreparedInput> inputs_;
     int blockCount_ = 0;
 };
