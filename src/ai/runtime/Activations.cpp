@@ -25,7 +25,18 @@ void softCapScalar(float* values, std::size_t n, float cap) {
     for (std::size_t i = 0; i < n; ++i) values[i] = cap * std::tanh(values[i] * inverse);
 }
 
-const ActivationTable scalarTable{"scalar", geluMultiplyScalar, softCapScalar};
+// As the vector versions: below x = -88 the result is 0 (also for x = -inf, which would give NaN).
+float siluScalar(float x) { return x < -88.0f ? 0.0f : x / (1.0f + std::exp(-x)); }
+
+void siluMultiplyScalar(const float* gate, const float* up, float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = siluScalar(gate[i]) * up[i];
+}
+
+void siluInPlaceScalar(float* values, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) values[i] = siluScalar(values[i]);
+}
+
+const ActivationTable scalarTable{"scalar", geluMultiplyScalar, softCapScalar, siluMultiplyScalar, siluInPlaceScalar};
 
 }  // namespace
 

@@ -16,6 +16,10 @@ struct ActivationTable {
     void (*geluMultiply)(const float* gate, const float* up, float* out, std::size_t n);
     // values[i] = cap * tanh(values[i] / cap) (soft-capped logits), cap > 0.
     void (*softCap)(float* values, std::size_t n, float cap);
+    // out[i] = silu(gate[i]) * up[i], silu(x) = x / (1 + e^(-x)); `out` may be `gate` or `up`.
+    void (*siluMultiply)(const float* gate, const float* up, float* out, std::size_t n);
+    // values[i] = silu(values[i]).
+    void (*silu)(float* values, std::size_t n);
 };
 
 const ActivationTable& scalarActivations();

@@ -42,7 +42,8 @@ struct Avx2 {
     }
 };
 
-const ActivationTable table{"avx2", simd::geluMultiply<Avx2>, simd::softCap<Avx2>};
+const ActivationTable table{"avx2", simd::geluMultiply<Avx2>, simd::softCap<Avx2>, simd::siluMultiply<Avx2>,
+                            simd::siluInPlace<Avx2>};
 
 }  // namespace
 

@@ -40,7 +40,8 @@ struct Avx512 {
     }
 };
 
-const ActivationTable table{"avx512", simd::geluMultiply<Avx512>, simd::softCap<Avx512>};
+const ActivationTable table{"avx512", simd::geluMultiply<Avx512>, simd::softCap<Avx512>, simd::siluMultiply<Avx512>,
+                            simd::siluInPlace<Avx512>};
 
 }  // namespace
 

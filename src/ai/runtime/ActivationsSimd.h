@@ -59,14 +59,45 @@ inline typename V::Type tanh(typename V::Type v) {
     return V::select(V::lessThan(a, V::broadcast(0.625f)), small, large);
 }
 
+// silu(x) = x / (1 + e^(-x)). Below x = -88 (where the true result is under 1e-36) it gives 0, as
+// GELU does, also for x = -inf; NaN stays NaN.
 template <class V>
-void geluMultiply(const float* gate, const float* up, float* out, std::size_t n) {
+inline typename V::Type silu(typename V::Type x) {
+    using T = typename V::Type;
+    const T t = V::sub(V::broadcast(0.0f), x);
+    const T clamped = V::max(V::broadcast(-87.0f), V::min(V::broadcast(88.0f), t));
+    const T value = V::div(x, V::add(V::broadcast(1.0f), expClamped<V>(clamped)));
+    return V::select(V::lessThan(V::broadcast(88.0f), t), V::broadcast(0.0f), value);
+}
+
+// out[i] = f(a[i]) * b[i] (with `b` null: out[i] = f(a[i])) over whole and partial vectors.
+template <class V, class F>
+void mapMultiply(F f, const float* a, const float* b, float* out, std::size_t n) {
+    const auto one = [&](typename V::Type x, const float* factor, int count) {
+        const auto y = f(x);
+        return factor ? V::mul(y, count == V::lanes ? V::load(factor) : V::loadPartial(factor, count)) : y;
+    };
     std::size_t i = 0;
-    for (; i + V::lanes <= n; i += V::lanes) V::store(out + i, V::mul(gelu<V>(V::load(gate + i)), V::load(up + i)));
+    for (; i + V::lanes <= n; i += V::lanes) V::store(out + i, one(V::load(a + i), b ? b + i : nullptr, V::lanes));
     if (i < n) {
         const int rest = int(n - i);
-        V::storePartial(out + i, V::mul(gelu<V>(V::loadPartial(gate + i, rest)), V::loadPartial(up + i, rest)), rest);
+        V::storePartial(out + i, one(V::loadPartial(a + i, rest), b ? b + i : nullptr, rest), rest);
     }
+}
+
+template <class V>
+void siluMultiply(const float* gate, const float* up, float* out, std::size_t n) {
+    mapMultiply<V>(silu<V>, gate, up, out, n);
+}
+
+template <class V>
+void siluInPlace(float* values, std::size_t n) {
+    mapMultiply<V>(silu<V>, values, nullptr, values, n);
+}
+
+template <class V>
+void geluMultiply(const float* gate, const float* up, float* out, std::size_t n) {
+    mapMultiply<V>(gelu<V>, gate, up, out, n);
 }
 
 template <class V>
@@ -74,12 +105,7 @@ void softCap(float* values, std::size_t n, float cap) {
     const auto capped = [&](typename V::Type x) {
         return V::mul(V::broadcast(cap), tanh<V>(V::mul(x, V::broadcast(1.0f / cap))));
     };
-    std::size_t i = 0;
-    for (; i + V::lanes <= n; i += V::lanes) V::store(values + i, capped(V::load(values + i)));
-    if (i < n) {
-        const int rest = int(n - i);
-        V::storePartial(values + i, capped(V::loadPartial(values + i, rest)), rest);
-    }
+    mapMultiply<V>(capped, values, nullptr, values, n);
 }
 
 }  // namespace tanvo::runtime::simd

@@ -43,6 +43,11 @@ struct KernelTable {
     void (*quantizedGemm)(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                           const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
                           std::size_t outStride);
+    // One step of the gated delta rule over `rows` rows of a recurrent state, `n` floats each:
+    // for row r with values s, s = decay * s, then s += beta * (values[r] - s . key) * key, and
+    // out[r] = s . query.
+    void (*deltaRule)(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
+                      float decay, float* out);
 };
 
 const KernelTable& scalarKernels();

@@ -4,6 +4,7 @@
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
+#include "ai/runtime/KernelsPrefetch.h"
 
 #include <immintrin.h>
 
@@ -32,17 +33,27 @@ inline float horizontalSum(__m256 v) {
     return _mm_cvtss_f32(sums);
 }
 
-float dotAvx2(const float* a, const float* b, int n) {
+// The sum of first(i) * b[i..i+8) over the whole vectors of [0, n), in four running sums; `first`
+// gives the 8 values of the first operand at i. Returns the sum and sets `end` to where the
+// whole vectors end (the caller adds the rest).
+template <class First>
+float vectorDot(First first, const float* b, int n, int& end) {
     __m256 s0 = _mm256_setzero_ps(), s1 = _mm256_setzero_ps(), s2 = _mm256_setzero_ps(), s3 = _mm256_setzero_ps();
     int i = 0;
     for (; i + 32 <= n; i += 32) {
-        s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-        s1 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 8), _mm256_loadu_ps(b + i + 8), s1);
-        s2 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 16), _mm256_loadu_ps(b + i + 16), s2);
-        s3 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i + 24), _mm256_loadu_ps(b + i + 24), s3);
+        s0 = _mm256_fmadd_ps(first(i), _mm256_loadu_ps(b + i), s0);
+        s1 = _mm256_fmadd_ps(first(i + 8), _mm256_loadu_ps(b + i + 8), s1);
+        s2 = _mm256_fmadd_ps(first(i + 16), _mm256_loadu_ps(b + i + 16), s2);
+        s3 = _mm256_fmadd_ps(first(i + 24), _mm256_loadu_ps(b + i + 24), s3);
     }
-    for (; i + 8 <= n; i += 8) s0 = _mm256_fmadd_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i), s0);
-    float sum = horizontalSum(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+    for (; i + 8 <= n; i += 8) s0 = _mm256_fmadd_ps(first(i), _mm256_loadu_ps(b + i), s0);
+    end = i;
+    return horizontalSum(_mm256_add_ps(_mm256_add_ps(s0, s1), _mm256_add_ps(s2, s3)));
+}
+
+float dotAvx2(const float* a, const float* b, int n) {
+    int i;
+    float sum = vectorDot([a](int j) { return _mm256_loadu_ps(a + j); }, b, n, i);
     for (; i < n; ++i) sum += a[i] * b[i];
     return sum;
 }
@@ -262,7 +273,9 @@ void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, 
     float biasTotal0 = 0, biasTotal1 = 0;
     for (int g = 0; g < groups; ++g) {
         const int first = g * scheme.groupSize;
-        _mm_prefetch(reinterpret_cast<const char*>(bytes0 + first / 2 + prefetchDistance), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(
+                         firstRowFetch(bytes0, bytes1, std::size_t(columns) / 2, std::size_t(first) / 2, prefetchDistance)),
+                     _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(bytes1 + first / 2 + prefetchDistance), _MM_HINT_T0);
         __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
         __m256i b0 = _mm256_setzero_si256(), b1 = _mm256_setzero_si256();
@@ -368,9 +381,43 @@ void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, floa
     for (; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
 }
 
+// Two passes over each row, both from the first level cache: (decay s) . key, then the update,
+// its store and s . query together. The sums run in the order of `dotAvx2` and the update is
+// `axpyAvx2`'s, so over whole vectors the step gives the same numbers as scaling, `dot`, `axpy`
+// and `dot` one after another. The state comes from memory (a layer's state is a megabyte, evicted by the weights
+// streamed since the last token), so the rows a few ahead are fetched while this one is worked on.
+void deltaRuleAvx2(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
+                   float decay, float* out) {
+    constexpr int ahead = 4;
+    const __m256 decays = _mm256_set1_ps(decay);
+    for (int r = 0; r < rows; ++r) {
+        float* s = state + std::size_t(r) * n;
+        if (r + ahead < rows)
+            for (int i = 0; i < n; i += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(s + std::size_t(ahead) * n + i), _MM_HINT_T0);
+        const auto decayed = [&](int i) { return _mm256_mul_ps(decays, _mm256_loadu_ps(s + i)); };
+        int i;
+        float keyDot = vectorDot(decayed, key, n, i);
+        for (; i < n; ++i) keyDot += (s[i] * decay) * key[i];
+        const float delta = (values[r] - keyDot) * beta;
+        const __m256 deltas = _mm256_set1_ps(delta);
+        const auto update = [&](int i) {
+            const __m256 updated = _mm256_fmadd_ps(deltas, _mm256_loadu_ps(key + i), decayed(i));
+            _mm256_storeu_ps(s + i, updated);
+            return updated;
+        };
+        float queryDot = vectorDot(update, query, n, i);
+        for (; i < n; ++i) {
+            s[i] = s[i] * decay + delta * key[i];
+            queryDot += s[i] * query[i];
+        }
+        out[r] = queryDot;
+    }
+}
+
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
-    gemmCoversAvx2, quantizedGemmAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2, deltaRuleAvx2,
 };
 
 }  // namespace

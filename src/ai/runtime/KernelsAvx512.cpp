@@ -16,6 +16,7 @@
 #include "ai/runtime/KernelsAvx512Layout.h"
 #include "ai/runtime/KernelsAvx512SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
+#include "ai/runtime/KernelsPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,7 @@ void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scale
     const PreparedLayout input = layoutOf(prepared, columns);
     constexpr int block = Bits == 4 ? 128 : 64;
     const int blocks = columns / block;
+    const std::size_t rowBytes = std::size_t(columns) * Bits / 8;
     __m512 total[Rows], biasTotal[Rows];
     for (int r = 0; r < Rows; ++r) total[r] = biasTotal[r] = _mm512_setzero_ps();
     for (int b = 0; b < blocks; ++b) {
@@ -128,8 +130,14 @@ void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scale
         const __m512 steps = _mm512_loadu_ps(laneData), sums = _mm512_loadu_ps(laneData + 16);
         const int firstGroup = b / shape.blocksPerGroup * shape.groupsPerBlock;
         for (int r = 0; r < Rows; ++r) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(rows[r]) + std::size_t(b) * 64;
-            _mm_prefetch(reinterpret_cast<const char*>(bytes + prefetchDistance), _MM_HINT_T0);
+            const auto* row = reinterpret_cast<const std::uint8_t*>(rows[r]);
+            const auto* bytes = row + std::size_t(b) * 64;
+            if (Rows == 2 && r == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(firstRowFetch(row, reinterpret_cast<const std::uint8_t*>(rows[1]),
+                                                                         rowBytes, std::size_t(b) * 64, prefetchDistance)),
+                             _MM_HINT_T0);
+            else
+                _mm_prefetch(reinterpret_cast<const char*>(bytes + prefetchDistance), _MM_HINT_T0);
             const __m512i sum = blockSum<Bits>(bytes, x);
             const __m512 halves = _mm512_cvtph_ps(_mm256_maskz_loadu_epi16(shape.halvesMask, scaleBias[r] + 2 * firstGroup));
             const __m512 scales = _mm512_mul_ps(_mm512_permutexvar_ps(shape.scaleIndex, halves), steps);

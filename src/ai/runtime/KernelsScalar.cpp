@@ -79,9 +79,20 @@ void quantizedGemmScalar(const std::uint32_t* packed, const std::uint16_t* scale
                         outStride);
 }
 
+void deltaRuleScalar(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
+                     float decay, float* out) {
+    for (int r = 0; r < rows; ++r) {
+        float* s = state + std::size_t(r) * n;
+        for (int i = 0; i < n; ++i) s[i] *= decay;
+        const float delta = (values[r] - dotScalar(s, key, n)) * beta;
+        axpyScalar(delta, key, s, n);
+        out[r] = dotScalar(s, query, n);
+    }
+}
+
 const KernelTable scalarTable = {
     "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar,
-    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar,
+    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, deltaRuleScalar,
 };
 
 }  // namespace

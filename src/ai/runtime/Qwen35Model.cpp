@@ -1,5 +1,6 @@
 #include "ai/runtime/Qwen35Model.h"
 
+#include "ai/runtime/Activations.h"
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/ModelConfig.h"
@@ -77,7 +78,7 @@ struct Hyper {
 
 struct LinearAttentionLayer {
     WeightMatrix qkv, z, b, a, out;
-    std::vector<float> convolution;  // [convWidth][kernel]
+    std::vector<float> convolution;  // [kernel][convWidth]
     std::vector<float> decay;        // -exp(A_log)
     std::vector<float> timeStepBias;
     std::vector<float> norm;
@@ -240,8 +241,13 @@ Qwen35Model::Qwen35Model(const ModelConfig& config, WeightStore& weights) : hype
             const auto* conv = weights.find(convName);
             std::vector<std::int64_t> shape = {h.convWidth(), h.convKernel, 1};
             if (conv && conv->shape.size() == 3 && conv->shape[1] == 1) shape = {h.convWidth(), 1, h.convKernel};
-            // Both layouts hold the kernel of each channel contiguously.
-            l.convolution = weights.floats(convName, shape);
+            // Both layouts hold the kernel of each channel contiguously; the layer keeps it by tap,
+            // so that a tap runs over consecutive channels.
+            const auto byChannel = weights.floats(convName, shape);
+            l.convolution.resize(byChannel.size());
+            for (int c = 0; c < h.convWidth(); ++c)
+                for (int j = 0; j < h.convKernel; ++j)
+                    l.convolution[std::size_t(j) * h.convWidth() + c] = byChannel[std::size_t(c) * h.convKernel + j];
             auto decayLog = weights.floats(full + Names::decayLog, {h.linearValueHeads});
             l.decay.resize(decayLog.size());
             for (std::size_t k = 0; k < decayLog.size(); ++k) l.decay[k] = -std::exp(decayLog[k]);
@@ -342,13 +348,15 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
            input, count, pool);
     // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
     // its own job of the recurrence below.
+    const auto& activation = activations();
     auto convolve = [&](int firstChannel, int channels, int t, float* out) {
-        for (int c = firstChannel; c < firstChannel + channels; ++c) {
-            const float* kernel = l.convolution.data() + std::size_t(c) * h.convKernel;
-            float sum = 0;
-            for (int j = 0; j < h.convKernel; ++j) sum += kernel[j] * rows[std::size_t(t + j)][c];
-            out[c - firstChannel] = silu(sum);
+        for (int c = 0; c < channels; ++c) out[c] = 0;
+        for (int j = 0; j < h.convKernel; ++j) {
+            const float* tap = l.convolution.data() + std::size_t(j) * width + firstChannel;
+            const float* row = rows[std::size_t(t + j)] + firstChannel;
+            for (int c = 0; c < channels; ++c) out[c] += tap[c] * row[c];
         }
+        activation.silu(out, std::size_t(channels));
     };
     // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
     // reads the head's key and query, never another row), so a job is a run of rows of one head:
@@ -367,22 +375,29 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
         for (int t = 0; t < count; ++t) {
             float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
             k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
-            const float* gate = z.data() + std::size_t(t) * h.valueWidth() + head * dv;
-            for (int r = 0; r < dv; ++r) o[r] *= silu(gate[r]);
+            activation.siluMultiply(z.data() + std::size_t(t) * h.valueWidth() + head * dv, o, o, std::size_t(dv));
         }
     };
     pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
-        std::vector<float> q(dk), key(dk), v(runRows);
+        thread_local std::vector<float> scratch;
+        scratch.resize(std::size_t(2 * dk + runRows));
+        float* q = scratch.data();
+        float* key = q + dk;
+        float* v = key + dk;
         for (int run = begin; run < end; ++run) {
             const int head = run / runsPerHead, keyHead = head / ratio;
             const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
-            float* state = cache.state.data() + std::size_t(head) * dv * dk;
+            float* state = cache.state.data() + (std::size_t(head) * dv + firstRow) * dk;
+            // The state comes from memory: its first rows are on their way while the inputs are
+            // convolved (the kernel fetches the rest ahead of itself).
+            for (std::size_t i = 0; i < std::size_t(std::min(4, lastRow - firstRow)) * dk; i += 16)
+                __builtin_prefetch(state + i, 1, 3);
             for (int t = 0; t < count; ++t) {
-                convolve(keyHead * dk, dk, t, q.data());
-                convolve(h.keyWidth() + keyHead * dk, dk, t, key.data());
-                convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v.data());
-                k.rmsNorm(q.data(), nullptr, 1e-6f, dk, q.data());
-                k.rmsNorm(key.data(), nullptr, 1e-6f, dk, key.data());
+                convolve(keyHead * dk, dk, t, q);
+                convolve(h.keyWidth() + keyHead * dk, dk, t, key);
+                convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v);
+                k.rmsNorm(q, nullptr, 1e-6f, dk, q);
+                k.rmsNorm(key, nullptr, 1e-6f, dk, key);
                 for (int i = 0; i < dk; ++i) {
                     q[i] *= keyScale * keyScale;
                     key[i] *= keyScale;
@@ -390,14 +405,8 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
                 const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
                 const float beta = sigmoid(b[gateIndex]);
                 const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
-                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
-                for (int r = firstRow; r < lastRow; ++r) {
-                    float* s = state + std::size_t(r) * dk;
-                    for (int i = 0; i < dk; ++i) s[i] *= decay;
-                    const float delta = (v[r - firstRow] - k.dot(s, key.data(), dk)) * beta;
-                    k.axpy(delta, key.data(), s, dk);
-                    o[r] = k.dot(s, q.data(), dk);
-                }
+                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv + firstRow;
+                k.deltaRule(state, lastRow - firstRow, dk, key, q, v, beta, decay, o);
             }
             if (runsLeft[std::size_t(head)].fetch_sub(1, std::memory_order_acq_rel) == 1) gatedNorm(head);
         }
@@ -481,7 +490,7 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
         for (int t = 0; t < count; ++t)
             k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
                       normed.data() + std::size_t(t) * h.nEmbd);
-        gatedMatmul(layer.gate, layer.up, silu, normed.data(), count, gate.data(), pool);
+        gatedMatmul(layer.gate, layer.up, activations().siluMultiply, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
     }

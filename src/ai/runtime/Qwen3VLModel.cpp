@@ -1,5 +1,7 @@
 #include "ai/runtime/Qwen3VLModel.h"
 
+#include "ai/runtime/Activations.h"
+
 #include "ai/runtime/EngineError.h"
 #include "ai/runtime/GemmaBlocks.h"
 #include "ai/runtime/Kernels.h"
@@ -308,7 +310,7 @@ void Qwen3VLModel::forward(const int* tokens, int count, InferenceState& state, 
         matmul(layer.output, attended.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         normRows(x.data(), layer.postAttentionNorm, normed.data());
-        gatedMatmul(layer.gate, layer.up, silu, normed.data(), count, gate.data(), pool);
+        gatedMatmul(layer.gate, layer.up, activations().siluMultiply, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         // Image features of the tower's chosen blocks join the first layers' hidden states.

@@ -109,7 +109,7 @@ struct VectorProduct {
     const WeightMatrix* weights;
     float* y;
     const WeightMatrix* up = nullptr;
-    float (*activation)(float) = nullptr;
+    ActivationMultiply activationMultiply = nullptr;
     int matrices() const { return up ? 2 : 1; }
 };
 
@@ -164,9 +164,8 @@ public:
             for (int t = 0; t < tokens_; ++t) {
                 float* y = product.y + std::size_t(t) * product.weights->rows + rows.begin;
                 if (product.up) {
-                    const float* gate = scratch + std::size_t(t) * n;
-                    const float* up = upScratch + std::size_t(t) * n;
-                    for (int r = 0; r < n; ++r) y[r] = product.activation(gate[r]) * up[r];
+                    product.activationMultiply(scratch + std::size_t(t) * n, upScratch + std::size_t(t) * n, y,
+                                               std::size_t(n));
                 } else {
                     std::memcpy(y, scratch + std::size_t(t) * n, sizeof(float) * std::size_t(n));
                 }
@@ -395,16 +394,16 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
         for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
 }
 
-void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, float (*activation)(float), const float* x, int tokens,
-                 float* y, ThreadPool& pool) {
+void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
+                 int tokens, float* y, ThreadPool& pool) {
     if (tokens <= 0) return;
     if (gate.isQuantized() && up.isQuantized() && tokens <= vectorPathMaximumTokens && gate.rows == up.rows) {
-        quantizedVectorPath({{&gate, y, &up, activation}}, x, tokens, pool);
+        quantizedVectorPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
         return;
     }
     std::vector<float> upValues(std::size_t(tokens) * up.rows);
     matmul({{&gate, y}, {&up, upValues.data()}}, x, tokens, pool);
-    for (std::size_t i = 0; i < upValues.size(); ++i) y[i] = activation(y[i]) * upValues[i];
+    activationMultiply(y, upValues.data(), y, upValues.size());
 }
 
 }  // namespace tanvo::runtime

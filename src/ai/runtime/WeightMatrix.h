@@ -39,10 +39,13 @@ struct MatmulTarget {
 void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool);
 
 // The first half of a gated MLP: y[t][r] = activation(gate[r] . x[t]) * (up[r] . x[t]), with
-// gate and up of the same shape. For a few inputs each job computes matching rows of both and
-// writes the gated values, so no separate pass over the products follows; the numbers are the
-// same as those of the two products and the element-wise step.
-void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, float (*activation)(float), const float* x, int tokens,
-                 float* y, ThreadPool& pool);
+// gate and up of the same shape, where activationMultiply(gate, up, out, n) writes
+// out[i] = activation(gate[i]) * up[i] (an activation table's entry). For a few inputs each job
+// computes matching rows of both and writes the gated values, so no separate pass over the
+// products follows; the numbers are the same as those of the two products and the element-wise
+// step.
+using ActivationMultiply = void (*)(const float* gate, const float* up, float* out, std::size_t n);
+void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,
+                 int tokens, float* y, ThreadPool& pool);
 
 }  // namespace tanvo::runtime

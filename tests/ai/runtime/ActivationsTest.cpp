@@ -93,6 +93,39 @@ TEST(Activations, GeluMultiplySpecialValues) {
     }
 }
 
+double siluReference(double x) { return x / (1.0 + std::exp(-x)); }
+
+// SiLU of the gate times the up value, and SiLU in place: within 1e-6 relative (the exponential's
+// error reaches the result damped by e / (1 + e)) plus 1e-30 absolute (below x = -88 the result
+// is 0 where the reference is under 1e-36) of the double reference.
+TEST(Activations, SiluMatchesReference) {
+    const std::vector<float> gate = sweep();
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<float> spread(-2.0f, 2.0f);
+    std::vector<float> up(gate.size());
+    for (auto& v : up) v = spread(generator);
+    for (const ActivationTable* table : tables()) {
+        std::vector<float> product(gate.size()), inPlace = gate;
+        table->siluMultiply(gate.data(), up.data(), product.data(), gate.size());
+        table->silu(inPlace.data(), inPlace.size());
+        for (std::size_t i = 0; i < gate.size(); ++i) {
+            const double reference = siluReference(gate[i]);
+            ASSERT_NEAR(inPlace[i], reference, 1e-6 * std::abs(reference) + 1e-30) << table->name << " x=" << gate[i];
+            ASSERT_NEAR(product[i], reference * up[i], 1e-6 * std::abs(reference * up[i]) + 1e-30)
+                << table->name << " x=" << gate[i];
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        float special[] = {nan, inf, -inf, 0.0f, -1e30f, 1e-40f};
+        table->silu(special, 6);
+        EXPECT_TRUE(std::isnan(special[0])) << table->name;
+        EXPECT_EQ(special[1], inf) << table->name;
+        EXPECT_EQ(special[2], 0.0f) << table->name;
+        EXPECT_EQ(special[3], 0.0f) << table->name;
+        EXPECT_EQ(special[4], 0.0f) << table->name;
+        EXPECT_NEAR(special[5], 0.5e-40f, 1e-45f) << table->name;
+    }
+}
+
 // Soft-capped logits: cap tanh(x / cap) within 2e-7 cap (absolute) and 1e-6 relative of the
 // double reference, for a cap below, at and above the usual one.
 TEST(Activations, SoftCapMatchesReference) {
@@ -121,17 +154,23 @@ TEST(Activations, LengthsEndingInsideAVector) {
     constexpr float guard = 12345.0f;
     for (const ActivationTable* table : tables())
         for (std::size_t n = 0; n <= 40; ++n) {
-            std::vector<float> gate(n + 1, guard), up(n + 1, 1.0f), capped(n + 1, guard);
-            for (std::size_t i = 0; i < n; ++i) gate[i] = capped[i] = float(i) * 0.25f - 4.0f;
-            std::vector<float> out(n + 1, guard);
+            std::vector<float> gate(n + 1, guard), up(n + 1, 1.0f), capped(n + 1, guard), silu(n + 1, guard);
+            for (std::size_t i = 0; i < n; ++i) gate[i] = capped[i] = silu[i] = float(i) * 0.25f - 4.0f;
+            std::vector<float> out(n + 1, guard), siluOut(n + 1, guard);
             table->geluMultiply(gate.data(), up.data(), out.data(), n);
             table->softCap(capped.data(), n, 30.0f);
+            table->silu(silu.data(), n);
+            table->siluMultiply(gate.data(), up.data(), siluOut.data(), n);
             for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_NEAR(silu[i], siluReference(gate[i]), 1e-6) << table->name << " n=" << n << " i=" << i;
+                ASSERT_NEAR(siluOut[i], siluReference(gate[i]), 1e-6) << table->name << " n=" << n << " i=" << i;
                 ASSERT_NEAR(out[i], geluReference(gate[i]), geluTolerance(gate[i], geluReference(gate[i])))
                     << table->name << " n=" << n << " i=" << i;
                 ASSERT_NEAR(capped[i], 30.0 * std::tanh(double(gate[i]) / 30.0), 6e-6) << table->name << " n=" << n;
             }
             EXPECT_EQ(out[n], guard) << table->name << " n=" << n;
             EXPECT_EQ(capped[n], guard) << table->name << " n=" << n;
+            EXPECT_EQ(silu[n], guard) << table->name << " n=" << n;
+            EXPECT_EQ(siluOut[n], guard) << table->name << " n=" << n;
         }
 }

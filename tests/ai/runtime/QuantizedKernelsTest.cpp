@@ -2,6 +2,7 @@
 // SIMD kernel against its scalar version on the same data (with block edges and odd lengths).
 // To add a case, add a row to the tables below.
 
+#include "ai/runtime/Activations.h"
 #include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/Ops.h"
@@ -191,6 +192,41 @@ TEST(Kernels, SimdMatchesScalar) {
             }
         }
     }
+}
+
+// One step of the gated delta rule on every table against a double-precision reference, for
+// head sizes with and without a partial last vector and runs of one row to many.
+TEST(Kernels, DeltaRuleMatchesReference) {
+    std::vector<const KernelTable*> tables{&scalarKernels()};
+    for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
+        if (table) tables.push_back(table);
+    for (const KernelTable* table : tables)
+        for (int n : {3, 8, 40, 128})
+            for (int rows : {1, 5, 32}) {
+                SCOPED_TRACE(std::string(table->name) + " n=" + std::to_string(n) + " rows=" + std::to_string(rows));
+                auto state = randomValues(std::size_t(rows) * n, 3), key = randomValues(n, 4), query = randomValues(n, 5),
+                     values = randomValues(rows, 6);
+                const float beta = 0.7f, decay = 0.9f;
+                std::vector<double> expectedState(state.begin(), state.end());
+                std::vector<double> expectedOut(static_cast<std::size_t>(rows));
+                for (int r = 0; r < rows; ++r) {
+                    double* s = expectedState.data() + std::size_t(r) * n;
+                    double keyDot = 0;
+                    for (int i = 0; i < n; ++i) keyDot += decay * s[i] * key[i];
+                    const double delta = (values[r] - keyDot) * beta;
+                    double queryDot = 0;
+                    for (int i = 0; i < n; ++i) {
+                        s[i] = decay * s[i] + delta * key[i];
+                        queryDot += s[i] * query[i];
+                    }
+                    expectedOut[std::size_t(r)] = queryDot;
+                }
+                std::vector<float> out(std::size_t(rows) + 1, -5.0f);
+                table->deltaRule(state.data(), rows, n, key.data(), query.data(), values.data(), beta, decay, out.data());
+                for (std::size_t i = 0; i < state.size(); ++i) ASSERT_NEAR(state[i], expectedState[i], 2e-5) << "state " << i;
+                for (int r = 0; r < rows; ++r) ASSERT_NEAR(out[std::size_t(r)], expectedOut[std::size_t(r)], 1e-4) << "row " << r;
+                EXPECT_EQ(out[std::size_t(rows)], -5.0f);
+            }
 }
 
 // Many inputs at once against one input at a time: every table's matrix-matrix kernel gives
@@ -387,11 +423,12 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
         int rows;
         int gateBits, upBits;
         int tokens;
-        float (*activation)(float);
+        ActivationMultiply activation;
     };
-    const Case cases[] = {{"silu 4/4 1", 67, 4, 4, 1, silu},      {"silu 4/8 2", 300, 4, 8, 2, silu},
-                          {"gelu 6/4 1", 130, 6, 4, 1, geluTanh}, {"one row", 1, 4, 4, 1, silu},
-                          {"row path 5", 67, 4, 4, 5, silu},      {"block path 9", 67, 8, 4, 9, geluTanh}};
+    const auto silu = activations().siluMultiply, gelu = activations().geluMultiply;
+    const Case cases[] = {{"silu 4/4 1", 67, 4, 4, 1, silu},  {"silu 4/8 2", 300, 4, 8, 2, silu},
+                          {"gelu 6/4 1", 130, 6, 4, 1, gelu}, {"one row", 1, 4, 4, 1, silu},
+                          {"row path 5", 67, 4, 4, 5, silu},  {"block path 9", 67, 8, 4, 9, gelu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WeightMatrix gate, up;
@@ -407,8 +444,9 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
         matmul(gate, x.data(), c.tokens, gateAlone.data(), pool);
         matmul(up, x.data(), c.tokens, upAlone.data(), pool);
         gatedMatmul(gate, up, c.activation, x.data(), c.tokens, fused.data(), pool);
-        for (std::size_t j = 0; j < fused.size(); ++j)
-            ASSERT_EQ(fused[j], c.activation(gateAlone[j]) * upAlone[j]) << "entry " << j;
+        std::vector<float> expected(fused.size());
+        c.activation(gateAlone.data(), upAlone.data(), expected.data(), expected.size());
+        for (std::size_t j = 0; j < fused.size(); ++j) ASSERT_EQ(fused[j], expected[j]) << "entry " << j;
         pool.waitUntilIdle();  // before `gate` and `up` go (see above)
     }
 }
