@@ -18,7 +18,10 @@ struct KernelTable {
     void (*axpy)(float a, const float* x, float* y, int n);
     // Rearranges (and for some formats requantizes) an input vector into what `quantizedDot`
     // reads for `scheme` (a copy for the scalar kernels). `prepared` holds `columns` floats.
-    void (*prepareInput)(const float* x, int columns, QuantizationScheme scheme, float* prepared);
+    // Only inputs [begin, end) are prepared, where begin and end are multiples of
+    // `preparedPartColumns(scheme)` or end is `columns`: the parts of one input may be prepared
+    // by several threads at once, and together they give the whole.
+    void (*prepareInput)(const float* x, int columns, QuantizationScheme scheme, float* prepared, int begin, int end);
     // Sum over one quantized row of w_j * x_j, given the prepared input and the plain sum of x
     // over each group. `scaleBias` holds the row's (scale, bias) pairs as half floats.
     float (*quantizedDot)(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
@@ -49,6 +52,14 @@ struct KernelTable {
     void (*deltaRule)(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
                       float decay, float* out);
 };
+
+// The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole blocks
+// of every table's layout (at most 128 values).
+constexpr int preparedPartColumns(QuantizationScheme scheme) {
+    int part = scheme.groupSize > 0 ? scheme.groupSize : 1;
+    while (part % 128 != 0) part += scheme.groupSize > 0 ? scheme.groupSize : 1;
+    return part;
+}
 
 const KernelTable& scalarKernels();
 // nullptr when the CPU lacks AVX2 or FMA.

@@ -92,7 +92,7 @@ inline int eightBitOrder(int i) {
     return (inLane >= 8 ? 16 : 0) + lane * 8 + inLane % 8;
 }
 
-void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
+void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, float* prepared, int begin, int end) {
     if (usesIntegerPath(scheme)) {
         auto* values = reinterpret_cast<std::int16_t*>(prepared);
         float* steps = prepared + columns / 2;
@@ -106,7 +106,7 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
             return table;
         }();
         const auto& order = orders[scheme.bits == 4 ? 0 : scheme.bits == 8 ? 1 : 2];
-        for (int g = 0; g < columns / scheme.groupSize; ++g) {
+        for (int g = begin / scheme.groupSize; g < end / scheme.groupSize; ++g) {
             const float* group = x + g * scheme.groupSize;
             __m256 largest = _mm256_setzero_ps();
             const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -133,12 +133,12 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
         return;
     }
     if (scheme.bits != 4) {
-        std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
+        std::memcpy(prepared + begin, x + begin, sizeof(float) * std::size_t(end - begin));
         return;
     }
     // Float path for 4 bits in groups of 32: each run of 32 inputs is stored as its 16
     // even-indexed values then its 16 odd-indexed ones, matching the nibbles of 16 bytes.
-    for (int base = 0; base < columns; base += 32)
+    for (int base = begin; base < end; base += 32)
         for (int j = 0; j < 16; ++j) {
             prepared[base + j] = x[base + 2 * j];
             prepared[base + 16 + j] = x[base + 2 * j + 1];

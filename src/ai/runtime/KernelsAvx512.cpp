@@ -61,13 +61,13 @@ inline void reorderBlock(std::int16_t* values) {
 }
 
 template <int Bits>
-void prepareCovered(const float* x, int columns, int groupSize, float* prepared) {
+void prepareCovered(const float* x, int columns, int groupSize, float* prepared, int begin, int end) {
     constexpr int block = Bits == 4 ? 128 : 64, lane = Bits == 4 ? 8 : 4;
-    const int groups = columns / groupSize, lanesPerGroup = groupSize / lane;
+    const int lanesPerGroup = groupSize / lane;
     auto* values = reinterpret_cast<std::int16_t*>(prepared);
     float* laneData = prepared + columns / 2;
     // Requantize each group in input order, and keep its step and plain sum.
-    for (int g = 0; g < groups; ++g) {
+    for (int g = begin / groupSize; g < end / groupSize; ++g) {
         const float* group = x + std::size_t(g) * groupSize;
         __m512 largest = _mm512_setzero_ps(), sum = _mm512_setzero_ps();
         for (int i = 0; i < groupSize; i += 16) {
@@ -90,16 +90,16 @@ void prepareCovered(const float* x, int columns, int groupSize, float* prepared)
             data[16 + l % 16] = share;
         }
     }
-    for (int base = 0; base < columns; base += block) reorderBlock<Bits>(values + base);
+    for (int base = begin; base < end; base += block) reorderBlock<Bits>(values + base);
 }
 
-void prepareInputAvx512(const float* x, int columns, QuantizationScheme scheme, float* prepared) {
+void prepareInputAvx512(const float* x, int columns, QuantizationScheme scheme, float* prepared, int begin, int end) {
     if (!coversScheme(scheme, columns)) {
-        avx2Kernels()->prepareInput(x, columns, scheme, prepared);
+        avx2Kernels()->prepareInput(x, columns, scheme, prepared, begin, end);
         return;
     }
-    if (scheme.bits == 4) prepareCovered<4>(x, columns, scheme.groupSize, prepared);
-    else prepareCovered<8>(x, columns, scheme.groupSize, prepared);
+    if (scheme.bits == 4) prepareCovered<4>(x, columns, scheme.groupSize, prepared, begin, end);
+    else prepareCovered<8>(x, columns, scheme.groupSize, prepared, begin, end);
 }
 
 // The integer sum of one 64-byte block of weights against the prepared input.

@@ -21,8 +21,8 @@ void axpyScalar(float a, const float* x, float* y, int n) {
     for (int i = 0; i < n; ++i) y[i] += a * x[i];
 }
 
-void prepareInputScalar(const float* x, int columns, QuantizationScheme, float* prepared) {
-    std::memcpy(prepared, x, sizeof(float) * std::size_t(columns));
+void prepareInputScalar(const float* x, int, QuantizationScheme, float* prepared, int begin, int end) {
+    std::memcpy(prepared + begin, x + begin, sizeof(float) * std::size_t(end - begin));
 }
 
 float quantizedDotScalar(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* x, const float* groupSums,

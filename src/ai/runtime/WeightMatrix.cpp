@@ -4,10 +4,13 @@
 #include "ai/runtime/ThreadPool.h"
 
 #include <cblas.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace tanvo::runtime {
 
@@ -40,17 +43,20 @@ constexpr int vectorPathMaximumTokens = 2;
 // From this many inputs on, decoded blocks go through SGEMM.
 constexpr int blockPathMinimumTokens = 8;
 
-// Prepared inputs of one matrix for the matrix-vector kernel (a kernel may leave part of its
-// layout unwritten, which it never reads; the values start at zero; the group sums are all
-// written).
+// Prepared inputs of one matrix for the matrix-vector kernel. The storage is not cleared: a
+// kernel may leave part of its layout unwritten, which it never reads, and the group sums are
+// all written.
 struct PreparedInput {
-    std::vector<float> values;
-    std::vector<float> groupSums;
+    std::unique_ptr<float[]> values, groupSums;
+    std::size_t valueCapacity = 0, sumCapacity = 0;
+    void reserve(std::size_t valueCount, std::size_t sumCount) {
+        if (valueCapacity < valueCount) values.reset(new float[valueCapacity = valueCount]);
+        if (sumCapacity < sumCount) groupSums.reset(new float[sumCapacity = sumCount]);
+    }
 };
 
 // Plain sum of one group (a multiple of 32 values) in eight independent partial sums: one
-// running sum would make each addition wait for the one before, and this runs on the calling
-// thread before every product.
+// running sum would make each addition wait for the one before.
 float groupSum(const float* values, int count) {
     float lanes[8] = {};
     for (int i = 0; i < count; i += 8)
@@ -58,22 +64,14 @@ float groupSum(const float* values, int count) {
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
-// Prepares input t of x for `w` into its place in `input` (sized for all inputs).
-void prepareToken(const WeightMatrix& w, const float* x, int t, PreparedInput& input) {
+// Prepares inputs [begin, end) of input t of x for `w` into their place in `input` (sized for
+// all inputs); begin and end as `prepareInput` takes them.
+void preparePart(const WeightMatrix& w, const float* x, int t, int begin, int end, PreparedInput& input) {
     const auto& q = w.quantized;
-    const int groups = q.groupsPerRow();
+    const int groups = q.groupsPerRow(), size = q.scheme.groupSize;
     const float* row = x + std::size_t(t) * w.columns;
-    kernels().prepareInput(row, w.columns, q.scheme, input.values.data() + std::size_t(t) * w.columns);
-    for (int g = 0; g < groups; ++g)
-        input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * q.scheme.groupSize, q.scheme.groupSize);
-}
-
-PreparedInput prepare(const WeightMatrix& w, const float* x, int tokens) {
-    PreparedInput input;
-    input.values.resize(std::size_t(tokens) * w.columns);
-    input.groupSums.resize(std::size_t(tokens) * w.quantized.groupsPerRow());
-    for (int t = 0; t < tokens; ++t) prepareToken(w, x, t, input);
-    return input;
+    kernels().prepareInput(row, w.columns, q.scheme, input.values.get() + std::size_t(t) * w.columns, begin, end);
+    for (int g = begin / size; g < end / size; ++g) input.groupSums[std::size_t(t) * groups + g] = groupSum(row + g * size, size);
 }
 
 // Whether matrices `a` and `b` read the same prepared input.
@@ -90,8 +88,8 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
     const auto& q = w.quantized;
     const int groups = q.groupsPerRow();
     for (int t = 0; t < tokens; ++t) {
-        const float* prepared = input.values.data() + std::size_t(t) * w.columns;
-        const float* sums = input.groupSums.data() + std::size_t(t) * groups;
+        const float* prepared = input.values.get() + std::size_t(t) * w.columns;
+        const float* sums = input.groupSums.get() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
         int r = begin;
         for (; r + 2 <= end; r += 2)
@@ -116,12 +114,17 @@ struct VectorProduct {
 // Quantized matrices times a few inputs, as one job over runs of rows of every matrix. A run
 // computes into private storage and is then copied out, so the pool may run it twice when the
 // thread holding it is paused. The prepared inputs live here: a duplicate may outlast the call.
+//
+// The inputs are prepared inside the job: the threads that start it share the parts of the
+// preparation out between them and wait for the last one, since one thread preparing a long input
+// alone would hold up every thread of the job (it also gathers the input, which the threads of
+// the job before wrote, from their caches).
 class VectorProducts final : public ReplicableWork {
 public:
-    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens) : tokens_(tokens) {
+    VectorProducts(const std::vector<VectorProduct>& products, const float* x, int tokens) : x_(x), tokens_(tokens) {
         for (const auto& product : products) {
-            Product entry{product, inputFor(*product.weights, x), 0, 0, 0};
-            if (product.up) entry.upInput = inputFor(*product.up, x);
+            Product entry{product, inputFor(*product.weights), 0, 0, 0};
+            if (product.up) entry.upInput = inputFor(*product.up);
             // A block of a gated pair covers the same rows of both matrices.
             entry.grain = rowGrain(*product.weights, tokens * product.matrices(), 16);
             entry.firstBlock = blockCount_;
@@ -142,6 +145,7 @@ public:
     }
 
     void compute(int first, int last, float* scratch) const override {
+        prepareInputs();
         for (int b = first; b < last; ++b) {
             const Block rows = block(b);
             const Product& p = products_[rows.product];
@@ -186,13 +190,43 @@ private:
         int rows() const { return end - begin; }
     };
 
+    // A part of the preparation: inputs [begin, end) of input `token` in layout `input`.
+    struct PreparePart {
+        std::size_t input;
+        int token, begin, end;
+    };
+    // Parts of at least this many inputs: smaller ones cost more to hand out than to prepare.
+    static constexpr int minimumPartColumns = 256;
+
     // Matrices of one layer usually share the input layout: prepare it once.
-    std::size_t inputFor(const WeightMatrix& w, const float* x) {
+    std::size_t inputFor(const WeightMatrix& w) {
         for (std::size_t i = 0; i < inputMatrix_.size(); ++i)
             if (sharesInputLayout(*inputMatrix_[i], w)) return i;
         inputMatrix_.push_back(&w);
-        inputs_.push_back(prepare(w, x, tokens_));
+        inputs_.emplace_back();
+        inputs_.back().reserve(std::size_t(tokens_) * w.columns, std::size_t(tokens_) * w.quantized.groupsPerRow());
+        const int unit = preparedPartColumns(w.quantized.scheme);
+        const int part = (std::max(unit, minimumPartColumns) + unit - 1) / unit * unit;
+        for (int t = 0; t < tokens_; ++t)
+            for (int begin = 0; begin < w.columns; begin += part)
+                parts_.push_back({inputs_.size() - 1, t, begin, std::min(w.columns, begin + part)});
         return inputs_.size() - 1;
+    }
+
+    // Takes parts of the preparation until none is left, then waits until every part is done.
+    void prepareInputs() const {
+        const int total = int(parts_.size());
+        if (partsDone_.load(std::memory_order_acquire) == total) return;
+        for (int i; (i = nextPart_.fetch_add(1, std::memory_order_relaxed)) < total;) {
+            const PreparePart& part = parts_[std::size_t(i)];
+            preparePart(*inputMatrix_[part.input], x_, part.token, part.begin, part.end, inputs_[part.input]);
+            partsDone_.fetch_add(1, std::memory_order_release);
+        }
+        // A part held by a thread the system paused: let it run after a while.
+        for (int spins = 1; partsDone_.load(std::memory_order_acquire) < total; ++spins) {
+            _mm_pause();
+            if (spins % 1024 == 0) std::this_thread::yield();
+        }
     }
 
     // Block b is the b-th run of `grain` rows over the products one after another.
@@ -204,10 +238,14 @@ private:
         return {index, begin, std::min(p.product.weights->rows, begin + p.grain)};
     }
 
+    const float* x_;  // read only while the preparation runs, within the call
     int tokens_;
     std::vector<Product> products_;
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
-    std::vector<PreparedInput> inputs_;
+    mutable std::vector<PreparedInput> inputs_;  // written by the preparation
+    std::vector<PreparePart> parts_;
+    mutable std::atomic<int> nextPart_{0};
+    mutable std::atomic<int> partsDone_{0};
     int blockCount_ = 0;
 };
 
@@ -249,8 +287,7 @@ void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x,
             if (inputs.size() <= input) inputs.resize(input + 1);
             const WeightMatrix& w = *target.weights;
             const std::size_t values = std::size_t(tokens) * w.columns, sums = std::size_t(tokens) * w.quantized.groupsPerRow();
-            if (inputs[input].values.size() < values) inputs[input].values.resize(values);
-            if (inputs[input].groupSums.size() < sums) inputs[input].groupSums.resize(sums);
+            inputs[input].reserve(values, sums);
             inputMatrix.push_back(target.weights);
         }
         inputOf.push_back(input);
@@ -258,7 +295,8 @@ void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x,
     pool.parallelFor(int(inputMatrix.size()) * tokens, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const auto input = std::size_t(i / tokens);
-            prepareToken(*inputMatrix[input], x, i % tokens, inputs[input]);
+            const WeightMatrix& w = *inputMatrix[input];
+            preparePart(w, x, i % tokens, 0, w.columns, inputs[input]);
         }
     });
 
@@ -293,8 +331,8 @@ void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x,
             const auto& q = w.quantized;
             float* y = targets[part.target].y + std::size_t(part.firstToken) * w.rows + part.firstRow;
             k.quantizedGemm(q.row(part.firstRow), q.rowScaleBias(part.firstRow), part.rows,
-                            input.values.data() + std::size_t(part.firstToken) * w.columns,
-                            input.groupSums.data() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens,
+                            input.values.get() + std::size_t(part.firstToken) * w.columns,
+                            input.groupSums.get() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens,
                             w.columns, q.scheme, y, std::size_t(w.rows));
             if (!w.bias.empty())
                 for (int t = 0; t < part.tokens; ++t)

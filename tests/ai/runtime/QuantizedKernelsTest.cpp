@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace tanvo::runtime;
@@ -148,8 +149,8 @@ TEST(Kernels, SimdMatchesScalar) {
             std::vector<float> groupSums(row.columns / row.groupSize, 0);
             for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
             std::vector<float> preparedFast(row.columns), preparedScalar(row.columns);
-            fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data());
-            scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data());
+            fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data(), 0, row.columns);
+            scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data(), 0, row.columns);
             auto dense = dequantizeMatrix(matrix);
             for (int r = 0; r < 3; ++r) {
                 float expected = 0;
@@ -173,7 +174,7 @@ TEST(Kernels, SimdMatchesScalar) {
                     // The same int16 input as the AVX2 integer path (which 4-bit groups of 32 do
                     // not take): equal up to float rounding.
                     std::vector<float> preparedAvx2(row.columns);
-                    avx2Kernels()->prepareInput(x.data(), row.columns, scheme, preparedAvx2.data());
+                    avx2Kernels()->prepareInput(x.data(), row.columns, scheme, preparedAvx2.data(), 0, row.columns);
                     EXPECT_NEAR(viaFast, avx2Kernels()->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedAvx2.data(),
                                                                      groupSums.data(), row.columns, scheme),
                                 1e-5f * (1 + std::fabs(viaFast)));
@@ -192,6 +193,27 @@ TEST(Kernels, SimdMatchesScalar) {
             }
         }
     }
+}
+
+// An input prepared in parts, last part first (as threads that share the preparation may do
+// it), is the input prepared whole, on every table and layout.
+TEST(Kernels, InputPreparedInPartsEqualsWhole) {
+    std::vector<const KernelTable*> tables{&scalarKernels()};
+    for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
+        if (table) tables.push_back(table);
+    for (const KernelTable* table : tables)
+        for (const auto& row : schemeCases) {
+            const QuantizationScheme scheme{row.bits, row.groupSize};
+            SCOPED_TRACE(std::string(table->name) + " " + std::to_string(row.bits) + " bits, group " +
+                         std::to_string(row.groupSize) + ", " + std::to_string(row.columns) + " columns");
+            auto x = randomValues(std::size_t(row.columns), 13);
+            std::vector<float> whole(std::size_t(row.columns)), parts(std::size_t(row.columns));
+            table->prepareInput(x.data(), row.columns, scheme, whole.data(), 0, row.columns);
+            const int part = preparedPartColumns(scheme);
+            for (int begin = (row.columns - 1) / part * part; begin >= 0; begin -= part)
+                table->prepareInput(x.data(), row.columns, scheme, parts.data(), begin, std::min(row.columns, begin + part));
+            ASSERT_EQ(std::memcmp(whole.data(), parts.data(), sizeof(float) * whole.size()), 0);
+        }
 }
 
 // One step of the gated delta rule on every table against a double-precision reference, for
@@ -271,7 +293,7 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
             std::vector<float> prepared(std::size_t(c.tokens) * c.columns);
             for (int t = 0; t < c.tokens; ++t)
                 table->prepareInput(x.data() + std::size_t(t) * c.columns, c.columns, scheme,
-                                    prepared.data() + std::size_t(t) * c.columns);
+                                    prepared.data() + std::size_t(t) * c.columns, 0, c.columns);
             std::vector<float> out(std::size_t(c.tokens) * stride, -7.0f);
             table->quantizedGemm(matrix.row(0), matrix.rowScaleBias(0), c.rows, prepared.data(), sums.data(), c.tokens,
                                  c.columns, scheme, out.data(), stride);
