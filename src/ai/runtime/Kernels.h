@@ -51,6 +51,16 @@ struct KernelTable {
     // out[r] = s . query.
     void (*deltaRule)(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
                       float decay, float* out);
+    // Attention of `group` query heads (`headDim` floats each, one after another) over `count`
+    // positions whose rows lie `stride` floats apart. Scores: scores[g * count + p] =
+    // scale * (query g . key p). Values: out[g * headDim + i] += sum over p of
+    // weights[g * count + p] * value p [i].
+    // `valuesAhead` (may be null): value rows laid out as the keys, which the scores ask the cache
+    // for, for the values pass that follows.
+    void (*attentionScores)(const float* queries, int group, const float* keys, const float* valuesAhead, std::size_t stride,
+                            int headDim, int count, float scale, float* scores);
+    void (*attentionValues)(const float* weights, int group, const float* values, std::size_t stride, int headDim, int count,
+                            float* out);
 };
 
 // The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole blocks

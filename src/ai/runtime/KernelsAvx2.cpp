@@ -415,9 +415,88 @@ void deltaRuleAvx2(float* state, int rows, int n, const float* key, const float*
     }
 }
 
+// Four query heads at a time against each key row, which is loaded once for them; a last one to
+// three heads go one at a time. The rows come from memory (a layer's cache is evicted by the
+// weights streamed since the last token): the key rows a few positions ahead, and the value rows
+// of this one, are asked for while this one is worked on.
+void attentionScoresAvx2(const float* queries, int group, const float* keys, const float* valuesAhead, std::size_t stride,
+                         int headDim, int count, float scale, float* scores) {
+    constexpr int ahead = 4;
+    const int vectorEnd = headDim / 8 * 8;
+    for (int p = 0; p < count; ++p) {
+        const float* key = keys + std::size_t(p) * stride;
+        for (int i = 0; i < headDim; i += 16) {
+            if (p + ahead < count) _mm_prefetch(reinterpret_cast<const char*>(key + ahead * stride + i), _MM_HINT_T0);
+            if (valuesAhead) _mm_prefetch(reinterpret_cast<const char*>(valuesAhead + std::size_t(p) * stride + i), _MM_HINT_T1);
+        }
+        int g = 0;
+        for (; g + 4 <= group; g += 4) {
+            const float* q = queries + std::size_t(g) * headDim;
+            __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+            for (int i = 0; i < vectorEnd; i += 8) {
+                const __m256 k = _mm256_loadu_ps(key + i);
+                a0 = _mm256_fmadd_ps(_mm256_loadu_ps(q + i), k, a0);
+                a1 = _mm256_fmadd_ps(_mm256_loadu_ps(q + headDim + i), k, a1);
+                a2 = _mm256_fmadd_ps(_mm256_loadu_ps(q + 2 * headDim + i), k, a2);
+                a3 = _mm256_fmadd_ps(_mm256_loadu_ps(q + 3 * headDim + i), k, a3);
+            }
+            float sums[4] = {horizontalSum(a0), horizontalSum(a1), horizontalSum(a2), horizontalSum(a3)};
+            for (int i = vectorEnd; i < headDim; ++i)
+                for (int j = 0; j < 4; ++j) sums[j] += q[std::size_t(j) * headDim + i] * key[i];
+            for (int j = 0; j < 4; ++j) scores[std::size_t(g + j) * count + p] = sums[j] * scale;
+        }
+        for (; g < group; ++g) scores[std::size_t(g) * count + p] = dotAvx2(queries + std::size_t(g) * headDim, key, headDim) * scale;
+    }
+}
+
+// The output of four heads, 16 values of each at a time, in eight running sums, over tiles of
+// positions whose value rows stay in the first level cache while the tile is run through once
+// per 16 values.
+void attentionValuesAvx2(const float* weights, int group, const float* values, std::size_t stride, int headDim, int count,
+                         float* out) {
+    constexpr int tile = 16;
+    const int wideEnd = headDim / 16 * 16;
+    for (int first = 0; first < count; first += tile) {
+        const int last = std::min(count, first + tile);
+        int g = 0;
+        for (; g + 4 <= group; g += 4) {
+            const float* w = weights + std::size_t(g) * count;
+            float* o = out + std::size_t(g) * headDim;
+            for (int i = 0; i < wideEnd; i += 16) {
+                __m256 a[4][2];
+                for (int j = 0; j < 4; ++j) {
+                    a[j][0] = _mm256_loadu_ps(o + std::size_t(j) * headDim + i);
+                    a[j][1] = _mm256_loadu_ps(o + std::size_t(j) * headDim + i + 8);
+                }
+                for (int p = first; p < last; ++p) {
+                    const float* v = values + std::size_t(p) * stride + i;
+                    const __m256 v0 = _mm256_loadu_ps(v), v1 = _mm256_loadu_ps(v + 8);
+                    for (int j = 0; j < 4; ++j) {
+                        const __m256 factor = _mm256_broadcast_ss(w + std::size_t(j) * count + p);
+                        a[j][0] = _mm256_fmadd_ps(factor, v0, a[j][0]);
+                        a[j][1] = _mm256_fmadd_ps(factor, v1, a[j][1]);
+                    }
+                }
+                for (int j = 0; j < 4; ++j) {
+                    _mm256_storeu_ps(o + std::size_t(j) * headDim + i, a[j][0]);
+                    _mm256_storeu_ps(o + std::size_t(j) * headDim + i + 8, a[j][1]);
+                }
+            }
+            for (int i = wideEnd; i < headDim; ++i)
+                for (int j = 0; j < 4; ++j)
+                    for (int p = first; p < last; ++p)
+                        o[std::size_t(j) * headDim + i] += w[std::size_t(j) * count + p] * values[std::size_t(p) * stride + i];
+        }
+        for (; g < group; ++g)
+            for (int p = first; p < last; ++p)
+                axpyAvx2(weights[std::size_t(g) * count + p], values + std::size_t(p) * stride, out + std::size_t(g) * headDim,
+                         headDim);
+    }
+}
+
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
-    gemmCoversAvx2, quantizedGemmAvx2, deltaRuleAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
 };
 
 }  // namespace

@@ -90,9 +90,26 @@ void deltaRuleScalar(float* state, int rows, int n, const float* key, const floa
     }
 }
 
+void attentionScoresScalar(const float* queries, int group, const float* keys, const float*, std::size_t stride,
+                           int headDim, int count, float scale, float* scores) {
+    for (int p = 0; p < count; ++p)
+        for (int g = 0; g < group; ++g)
+            scores[std::size_t(g) * count + p] =
+                dotScalar(queries + std::size_t(g) * headDim, keys + std::size_t(p) * stride, headDim) * scale;
+}
+
+void attentionValuesScalar(const float* weights, int group, const float* values, std::size_t stride, int headDim, int count,
+                           float* out) {
+    for (int p = 0; p < count; ++p)
+        for (int g = 0; g < group; ++g)
+            axpyScalar(weights[std::size_t(g) * count + p], values + std::size_t(p) * stride, out + std::size_t(g) * headDim,
+                       headDim);
+}
+
 const KernelTable scalarTable = {
     "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar,
     dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, deltaRuleScalar,
+    attentionScoresScalar, attentionValuesScalar,
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include "ai/runtime/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -68,31 +70,35 @@ void softmax(float* values, int n) {
 
 namespace {
 
-// One query head against positions [first, end) of its key-value head: the scores' largest value,
-// the sum of their exponentials relative to it, and the output weighted by those exponentials
-// (not yet divided by the sum). `scores` is scratch of at least end - first floats.
+// A query head against a range of positions: the scores' largest value and the sum of their
+// exponentials relative to it.
 struct PartialAttention {
     float largest;
     float sum;
 };
 
-PartialAttention attendRange(const float* q, const float* keys, const float* values, int kvWidth, int headDim, float scale,
-                             int first, int end, float* scores, float* out) {
+// `group` consecutive query heads of one key-value head against positions [first, end): for each,
+// its PartialAttention and the output weighted by the exponentials (not yet divided by the sum).
+// A key or value row is read once for all the heads. `scores` is scratch of group * (end - first)
+// floats; `out` and `results` hold `group` heads' worth.
+void attendGroup(const float* queries, int group, const float* keys, const float* values, int kvWidth, int headDim,
+                 float scale, int first, int end, float* scores, float* out, PartialAttention* results) {
     const auto& k = kernels();
     const int count = end - first;
-    float largest = -std::numeric_limits<float>::infinity();
-    for (int p = 0; p < count; ++p) {
-        scores[p] = k.dot(q, keys + std::size_t(first + p) * kvWidth, headDim) * scale;
-        largest = std::max(largest, scores[p]);
+    k.attentionScores(queries, group, keys + std::size_t(first) * kvWidth, values + std::size_t(first) * kvWidth,
+                      std::size_t(kvWidth), headDim, count, scale, scores);
+    for (int g = 0; g < group; ++g) {
+        float* row = scores + std::size_t(g) * count;
+        const float largest = *std::max_element(row, row + count);
+        float sum = 0;
+        for (int p = 0; p < count; ++p) {
+            row[p] = std::exp(row[p] - largest);
+            sum += row[p];
+        }
+        results[g] = {largest, sum};
     }
-    float sum = 0;
-    for (int p = 0; p < count; ++p) {
-        scores[p] = std::exp(scores[p] - largest);
-        sum += scores[p];
-    }
-    std::fill(out, out + headDim, 0.0f);
-    for (int p = 0; p < count; ++p) k.axpy(scores[p], values + std::size_t(first + p) * kvWidth, out, headDim);
-    return {largest, sum};
+    std::fill(out, out + std::size_t(group) * headDim, 0.0f);
+    k.attentionValues(scores, group, values + std::size_t(first) * kvWidth, std::size_t(kvWidth), headDim, count, out);
 }
 
 void applyGate(float* o, const float* gate, int headDim) {
@@ -100,7 +106,7 @@ void applyGate(float* o, const float* gate, int headDim) {
 }
 
 // Positions one job of the split path covers at least: below this a split costs more than it saves.
-constexpr int minimumPositionsPerSegment = 128;
+constexpr int minimumPositionsPerSegment = 16;
 
 }  // namespace
 
@@ -113,71 +119,89 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         const int end = firstPosition + t + 1;
         return std::pair{window > 0 ? std::max(0, end - window) : 0, end};
     };
-    // A decode step has a job per head only, fewer than the threads: over a long context each
-    // head's positions are cut into segments computed apart and then combined (the softmax of
-    // the whole from each segment's largest score and sum).
+    // A decode step has a job per head only, fewer than the threads, and each job reads its
+    // key-value head from memory on one thread: over a longer context the positions of each
+    // key-value head are cut into segments. A job is one segment of one key-value head for all
+    // the query heads that share it (the rows are read once for them), and the thread that
+    // finishes a head's last segment combines the segments (the softmax of the whole from each
+    // segment's largest score and sum).
     const auto [lastFirst, lastEnd] = visibleRange(queryCount - 1);
     const int widest = lastEnd - lastFirst;
-    const int wanted = (2 * pool.size() + queryCount * heads - 1) / (queryCount * heads);
+    const int units = queryCount * kvHeads;
+    const int wanted = (2 * pool.size() + units - 1) / units;
     const int segments = std::min(wanted, widest / minimumPositionsPerSegment);
     if (segments >= 2) {
-        const int jobs = queryCount * heads * segments;
-        std::vector<float> partialOutputs(std::size_t(jobs) * headDim);
-        std::vector<PartialAttention> partials(static_cast<std::size_t>(jobs));
+        const int jobs = units * segments;
+        std::vector<float> partialOutputs(std::size_t(jobs) * group * headDim);
+        std::vector<PartialAttention> partials(std::size_t(jobs) * group);
+        std::unique_ptr<std::atomic<int>[]> segmentsLeft(new std::atomic<int>[std::size_t(units)]);
+        for (int unit = 0; unit < units; ++unit) segmentsLeft[std::size_t(unit)].store(segments, std::memory_order_relaxed);
+        const auto combine = [&](int unit) {
+            const int t = unit / kvHeads;
+            for (int g = 0; g < group; ++g) {
+                const int head = t * heads + unit % kvHeads * group + g;
+                const auto partial = [&](int s) { return std::size_t(unit * segments + s) * group + g; };
+                float largest = -std::numeric_limits<float>::infinity();
+                for (int s = 0; s < segments; ++s) largest = std::max(largest, partials[partial(s)].largest);
+                float* o = out + std::size_t(head) * headDim;
+                std::fill(o, o + headDim, 0.0f);
+                float sum = 0;
+                for (int s = 0; s < segments; ++s) {
+                    const PartialAttention& part = partials[partial(s)];
+                    if (part.sum == 0) continue;
+                    const float factor = std::exp(part.largest - largest);
+                    sum += part.sum * factor;
+                    kernels().axpy(factor, partialOutputs.data() + partial(s) * headDim, o, headDim);
+                }
+                for (int i = 0; i < headDim; ++i) o[i] /= sum;
+                if (gates) applyGate(o, gates + std::size_t(head) * headDim, headDim);
+            }
+        };
         pool.parallelFor(jobs, 1, [&](int begin, int end) {
             thread_local std::vector<float> scores;
-            // Jobs run segment by segment, so threads working at the same time read the same
-            // stretch of keys and values (for the heads sharing a key-value head) from the cache.
+            // Jobs run segment by segment, so threads working at the same time read neighbouring
+            // stretches of the cache.
             for (int job = begin; job < end; ++job) {
-                const int head = job % (queryCount * heads), segment = job / (queryCount * heads);
-                const int t = head / heads, h = head % heads;
+                const int unit = job % units, segment = job / units;
+                const int t = unit / kvHeads, kvHead = unit % kvHeads;
                 const auto [first, last] = visibleRange(t);
                 const int length = (last - first + segments - 1) / segments;
                 const int from = first + segment * length, to = std::min(last, from + length);
-                const int part = head * segments + segment;
-                float* o = partialOutputs.data() + std::size_t(part) * headDim;
+                const std::size_t part = std::size_t(unit * segments + segment) * group;
+                float* o = partialOutputs.data() + part * headDim;
                 if (from >= to) {
-                    partials[std::size_t(part)] = {-std::numeric_limits<float>::infinity(), 0.0f};
-                    std::fill(o, o + headDim, 0.0f);
-                    continue;
+                    for (int g = 0; g < group; ++g) partials[part + g] = {-std::numeric_limits<float>::infinity(), 0.0f};
+                    std::fill(o, o + std::size_t(group) * headDim, 0.0f);
+                } else {
+                    if (scores.size() < std::size_t(group) * (to - from)) scores.resize(std::size_t(group) * (to - from));
+                    attendGroup(queries + (std::size_t(t) * heads + kvHead * group) * headDim, group, keys + kvHead * headDim,
+                                values + kvHead * headDim, kvWidth, headDim, scale, from, to, scores.data(), o,
+                                partials.data() + part);
                 }
-                if (scores.size() < std::size_t(to - from)) scores.resize(std::size_t(to - from));
-                const int kvHead = h / group;
-                partials[std::size_t(part)] =
-                    attendRange(queries + (std::size_t(t) * heads + h) * headDim, keys + kvHead * headDim,
-                                values + kvHead * headDim, kvWidth, headDim, scale, from, to, scores.data(), o);
+                if (segmentsLeft[std::size_t(unit)].fetch_sub(1, std::memory_order_acq_rel) == 1) combine(unit);
             }
         });
-        for (int head = 0; head < queryCount * heads; ++head) {
-            float largest = -std::numeric_limits<float>::infinity();
-            for (int s = 0; s < segments; ++s) largest = std::max(largest, partials[std::size_t(head * segments + s)].largest);
-            float* o = out + std::size_t(head) * headDim;
-            std::fill(o, o + headDim, 0.0f);
-            float sum = 0;
-            for (int s = 0; s < segments; ++s) {
-                const PartialAttention& part = partials[std::size_t(head * segments + s)];
-                if (part.sum == 0) continue;
-                const float factor = std::exp(part.largest - largest);
-                sum += part.sum * factor;
-                kernels().axpy(factor, partialOutputs.data() + std::size_t(head * segments + s) * headDim, o, headDim);
-            }
-            for (int i = 0; i < headDim; ++i) o[i] /= sum;
-            if (gates) applyGate(o, gates + std::size_t(head) * headDim, headDim);
-        }
         return;
     }
-    pool.parallelFor(queryCount * heads, 1, [&](int begin, int end) {
+    // Without segments: a job per key-value head and query when there are enough of them to go
+    // round, else a job per query head.
+    const int perJob = units >= pool.size() ? group : 1;
+    pool.parallelFor(queryCount * heads / perJob, 1, [&](int begin, int end) {
         thread_local std::vector<float> scores;
+        thread_local std::vector<PartialAttention> results;
+        results.resize(std::size_t(perJob));
         for (int job = begin; job < end; ++job) {
-            const int t = job / heads, h = job % heads, kvHead = h / group;
+            const int firstHead = job * perJob, t = firstHead / heads, h = firstHead % heads, kvHead = h / group;
             const auto [first, last] = visibleRange(t);
-            if (scores.size() < std::size_t(last - first)) scores.resize(std::size_t(last - first));
-            float* o = out + (std::size_t(t) * heads + h) * headDim;
-            const PartialAttention whole =
-                attendRange(queries + (std::size_t(t) * heads + h) * headDim, keys + kvHead * headDim,
-                            values + kvHead * headDim, kvWidth, headDim, scale, first, last, scores.data(), o);
-            for (int i = 0; i < headDim; ++i) o[i] /= whole.sum;
-            if (gates) applyGate(o, gates + (std::size_t(t) * heads + h) * headDim, headDim);
+            if (scores.size() < std::size_t(perJob) * (last - first)) scores.resize(std::size_t(perJob) * (last - first));
+            float* o = out + std::size_t(firstHead) * headDim;
+            attendGroup(queries + std::size_t(firstHead) * headDim, perJob, keys + kvHead * headDim, values + kvHead * headDim,
+                        kvWidth, headDim, scale, first, last, scores.data(), o, results.data());
+            for (int g = 0; g < perJob; ++g) {
+                float* head = o + std::size_t(g) * headDim;
+                for (int i = 0; i < headDim; ++i) head[i] /= results[g].sum;
+                if (gates) applyGate(head, gates + (std::size_t(firstHead) + g) * headDim, headDim);
+            }
         }
     });
 }

@@ -81,6 +81,10 @@ TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
     const Case cases[] = {
         {1, 5, 4, 2, 0, false},    {1, 1000, 4, 2, 0, false}, {2, 1000, 4, 1, 0, true},
         {1, 1000, 8, 2, 300, false}, {1, 3000, 2, 2, 0, false}, {7, 600, 4, 2, 0, false},
+        // A few segments of a few dozen positions, four query heads to a key-value head.
+        {1, 100, 8, 2, 0, true},   {2, 70, 4, 1, 0, false},
+        // Enough queries for a job per key-value head and query, short and windowed.
+        {8, 20, 4, 2, 0, true},    {12, 200, 6, 2, 50, false},
     };
     ThreadPool pool(8);
     const int headDim = 32;

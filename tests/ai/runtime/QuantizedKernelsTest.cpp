@@ -216,6 +216,41 @@ TEST(Kernels, InputPreparedInPartsEqualsWhole) {
         }
 }
 
+// The attention kernels of every table against a double-precision reference, for groups of heads
+// that do and do not fill the four-head blocks, head sizes with partial vectors, position counts
+// across the value tiles, and rows spaced wider than a head.
+TEST(Kernels, AttentionKernelsMatchReference) {
+    std::vector<const KernelTable*> tables{&scalarKernels()};
+    for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
+        if (table) tables.push_back(table);
+    for (const KernelTable* table : tables)
+        for (int group : {1, 3, 4, 5, 8})
+            for (int headDim : {8, 20, 40, 256})
+                for (int count : {1, 17, 40}) {
+                    SCOPED_TRACE(std::string(table->name) + " group " + std::to_string(group) + " head " +
+                                 std::to_string(headDim) + " positions " + std::to_string(count));
+                    const std::size_t stride = std::size_t(headDim) * 2 + 3;
+                    auto queries = randomValues(std::size_t(group) * headDim, 21), rows = randomValues(stride * count, 22),
+                         weights = randomValues(std::size_t(group) * count, 23), start = randomValues(std::size_t(group) * headDim, 24);
+                    std::vector<float> scores(std::size_t(group) * count), out = start;
+                    table->attentionScores(queries.data(), group, rows.data(), rows.data(), stride, headDim, count, 0.5f,
+                                           scores.data());
+                    table->attentionValues(weights.data(), group, rows.data(), stride, headDim, count, out.data());
+                    for (int g = 0; g < group; ++g)
+                        for (int p = 0; p < count; ++p) {
+                            double dot = 0;
+                            for (int i = 0; i < headDim; ++i) dot += double(queries[std::size_t(g) * headDim + i]) * rows[p * stride + i];
+                            ASSERT_NEAR(scores[std::size_t(g) * count + p], 0.5 * dot, 1e-4) << "head " << g << " position " << p;
+                        }
+                    for (int g = 0; g < group; ++g)
+                        for (int i = 0; i < headDim; ++i) {
+                            double expected = start[std::size_t(g) * headDim + i];
+                            for (int p = 0; p < count; ++p) expected += double(weights[std::size_t(g) * count + p]) * rows[p * stride + i];
+                            ASSERT_NEAR(out[std::size_t(g) * headDim + i], expected, 1e-4) << "head " << g << " entry " << i;
+                        }
+                }
+}
+
 // One step of the gated delta rule on every table against a double-precision reference, for
 // head sizes with and without a partial last vector and runs of one row to many.
 TEST(Kernels, DeltaRuleMatchesReference) {
