@@ -76,6 +76,7 @@ int ThreadPool::hardwareThreads() {
 
 ThreadPool::ThreadPool(int threadCount) {
     int total = threadCount > 0 ? threadCount : hardwareThreads();
+    hazards_ = std::make_unique<Hazard[]>(std::size_t(std::max(1, total - 1)));
     for (int i = 1; i < total; ++i) workers_.emplace_back([this, i] { workerLoop(i - 1); });
 }
 
@@ -83,20 +84,28 @@ ThreadPool::HotScope::HotScope(ThreadPool& pool) : holders_(pool.hotHolders_) { 
 
 ThreadPool::HotScope::~HotScope() { holders_->fetch_sub(1); }
 
-std::shared_ptr<ThreadPool::Job> ThreadPool::currentJob() {
-    while (jobLock_.exchange(true, std::memory_order_acquire))
-        while (jobLock_.load(std::memory_order_relaxed)) _mm_pause();
-    std::shared_ptr<Job> job = job_;
-    jobLock_.store(false, std::memory_order_release);
-    return job;
+ThreadPool::Job* ThreadPool::enterCurrentJob(int worker) {
+    Job* job = current_.load(std::memory_order_acquire);
+    for (;;) {
+        // The slot is written before the job is read again: a job still current after that
+        // cannot have been freed, since the issuing thread checks the slots after replacing it.
+        hazards_[std::size_t(worker)].job.store(job, std::memory_order_seq_cst);
+        Job* again = current_.load(std::memory_order_seq_cst);
+        if (again == job) return job;
+        job = again;
+    }
 }
 
-void ThreadPool::setJob(std::shared_ptr<Job> job) {
-    while (jobLock_.exchange(true, std::memory_order_acquire))
-        while (jobLock_.load(std::memory_order_relaxed)) _mm_pause();
-    job_.swap(job);
-    jobLock_.store(false, std::memory_order_release);
-    // The previous job is released here, outside the lock.
+void ThreadPool::publish(std::shared_ptr<Job> job) {
+    current_.store(job.get(), std::memory_order_seq_cst);
+    if (currentOwner_) retired_.push_back(std::move(currentOwner_));
+    currentOwner_ = std::move(job);
+    // Free the replaced jobs no worker reads any more (their work objects with them).
+    std::erase_if(retired_, [&](const std::shared_ptr<Job>& old) {
+        for (std::size_t w = 0; w < workers_.size(); ++w)
+            if (hazards_[w].job.load(std::memory_order_seq_cst) == old.get()) return false;
+        return true;
+    });
 }
 
 ThreadPool::~ThreadPool() {
@@ -204,12 +213,12 @@ void ThreadPool::workerLoop(int index) {
         }
         seen = generation_.load();
         if (stopping_) return;
-        std::shared_ptr<Job> job = currentJob();
-        if (!job || index >= job->participants) continue;
-        busyWorkers_.fetch_add(1);
-        takeChunks(*job, scratch);
-        replicateSlowChunks(*job, scratch, Waiting::none);
-        busyWorkers_.fetch_sub(1);
+        Job* job = enterCurrentJob(index);
+        if (job && index < job->participants) {
+            takeChunks(*job, scratch);
+            replicateSlowChunks(*job, scratch, Waiting::none);
+        }
+        hazards_[std::size_t(index)].job.store(nullptr, std::memory_order_release);
     }
 }
 
@@ -230,7 +239,7 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     }
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
-    setJob(job);
+    publish(job);
     generation_.fetch_add(1);
     if (sleepers_.load() > 0) generation_.notify_all();
     thread_local std::vector<float> scratch;
@@ -273,10 +282,11 @@ void ThreadPool::parallelForReplicated(int count, int grain, std::shared_ptr<con
 }
 
 void ThreadPool::waitUntilIdle() {
-    for (int spins = 1; busyWorkers_.load() != 0; ++spins) {
-        _mm_pause();
-        if (spins % 64 == 0) std::this_thread::yield();
-    }
+    for (std::size_t w = 0; w < workers_.size(); ++w)
+        for (int spins = 1; hazards_[w].job.load(std::memory_order_acquire) != nullptr; ++spins) {
+            _mm_pause();
+            if (spins % 64 == 0) std::this_thread::yield();
+        }
 }
 
 }  // namespace tanvo::runtime

@@ -98,7 +98,6 @@ private:
     // Counts jobs; workers sleep on it.
     alignas(64) std::atomic<std::uint32_t> generation_{0};
     alignas(64) std::atomic<int> sleepers_{0};
-    alignas(64) std::atomic<int> busyWorkers_{0};
     std::atomic<bool> stopping_{false};
     // How many hot scopes are alive; shared with the scopes so that one may end after the pool.
     std::shared_ptr<std::atomic<int>> hotHolders_ = std::make_shared<std::atomic<int>>(0);
@@ -110,12 +109,20 @@ private:
     std::atomic<std::uint64_t> replicaWindowStart_{0};
     void noteReplica();
     bool spinsHot() const;
-    // Guards job_. Held only to copy a pointer, so a spin lock: a contended std::mutex would
-    // send the workers that start a job together into futex calls.
-    alignas(64) std::atomic<bool> jobLock_{false};
-    std::shared_ptr<Job> job_;
-    std::shared_ptr<Job> currentJob();
-    void setJob(std::shared_ptr<Job> job);
+    // The job workers take part in, published without a lock or a reference count: a worker
+    // announces the job it reads in its own hazard slot (each on a cache line of its own, so the
+    // workers that start a job together do not queue on one line), and the issuing thread frees
+    // a replaced job only once no slot names it. A slot also tells `waitUntilIdle` that its
+    // worker is inside a job.
+    alignas(64) std::atomic<Job*> current_{nullptr};
+    struct alignas(64) Hazard {
+        std::atomic<Job*> job{nullptr};
+    };
+    std::unique_ptr<Hazard[]> hazards_;
+    std::shared_ptr<Job> currentOwner_;         // issuing thread only
+    std::vector<std::shared_ptr<Job>> retired_;  // replaced jobs a worker may still read
+    Job* enterCurrentJob(int worker);
+    void publish(std::shared_ptr<Job> job);
     alignas(64) std::mutex callMutex_;
 };
 
