@@ -58,13 +58,20 @@ struct ThreadPool::Job {
     int chunkCount = 0;
     int participants = 0;  // workers asked to take part (the caller comes on top)
     Clock::time_point start;
-    // Every thread takes chunks from `next` and counts what it published in `done`: each on a
-    // cache line of its own.
+    // The caller starts with chunk 0 and worker w with chunk w + 1, so the threads that start
+    // together do not all queue on `next`; the other chunks are taken from `next`. Every thread
+    // counts what it published in `done`. Each on a cache line of its own.
     alignas(64) std::atomic<int> next{0};
     alignas(64) std::atomic<int> done{0};
-    // Replicated jobs, per chunk: bit 0 = published (claimed by the first run to finish),
-    // bit 1 = a replica was started.
-    std::unique_ptr<std::atomic<std::uint8_t>[]> flags;
+    // Per chunk, each on a cache line of its own (threads finishing neighbouring chunks would
+    // otherwise queue on one line): bit 0 = published (claimed by the first run to finish),
+    // bit 1 = a replica was started, bit 2 = a first chunk was taken (by its thread, or by
+    // another one once `next` ran out, if its thread never came).
+    static constexpr std::uint8_t published = 1, replicated = 2, taken = 4;
+    struct alignas(64) Flags {
+        std::atomic<std::uint8_t> bits{0};
+    };
+    std::unique_ptr<Flags[]> flags;
     // Nanoseconds from `start` to when the last chunk was taken (0 = not yet).
     alignas(64) std::atomic<std::int64_t> exhaustedNs{0};
 };
@@ -129,23 +136,26 @@ void runReplicableChunk(const ReplicableWork& work, std::atomic<std::uint8_t>& f
 
 }  // namespace
 
-void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch) {
-    for (;;) {
-        const int chunk = job.next.fetch_add(1);
-        if (chunk >= job.chunkCount) {
-            std::int64_t expected = 0;
-            job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
-            return;
-        }
+void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int firstChunk) {
+    const auto runChunk = [&](int chunk) {
         const int begin = job.chunkBegin(chunk);
         const int end = job.chunkEnd(chunk);
         if (job.work) {
-            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)], job.done, begin, end, scratch);
+            runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, job.done, begin, end, scratch);
         } else {
             (*job.body)(begin, end);
             job.done.fetch_add(1);
         }
-    }
+    };
+    const auto take = [&](int chunk) { return (job.flags[std::size_t(chunk)].bits.fetch_or(Job::taken) & Job::taken) == 0; };
+    if (take(firstChunk)) runChunk(firstChunk);
+    for (int chunk; (chunk = job.next.fetch_add(1)) < job.chunkCount;) runChunk(chunk);
+    // The first chunks of threads that have not come yet.
+    for (int chunk = 0; chunk <= job.participants; ++chunk)
+        if ((job.flags[std::size_t(chunk)].bits.load(std::memory_order_relaxed) & Job::taken) == 0 && take(chunk))
+            runChunk(chunk);
+    std::int64_t expected = 0;
+    job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
 }
 
 // Runs again the chunks that other threads have held for much longer than a chunk takes, until
@@ -166,8 +176,10 @@ void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Wait
         if (job.done.load() >= job.chunkCount) return;
         bool started = false;
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
-            auto& flags = job.flags[std::size_t(chunk)];
-            if (flags.load() != 0 || (flags.fetch_or(2) & 3) != 0) continue;
+            auto& flags = job.flags[std::size_t(chunk)].bits;
+            constexpr std::uint8_t publishedOrReplicated = Job::published | Job::replicated;
+            if ((flags.load() & publishedOrReplicated) != 0 || (flags.fetch_or(Job::replicated) & publishedOrReplicated) != 0)
+                continue;
             noteReplica();
             runReplicableChunk(*job.work, flags, job.done, job.chunkBegin(chunk), job.chunkEnd(chunk), scratch);
             started = true;
@@ -215,7 +227,7 @@ void ThreadPool::workerLoop(int index) {
         if (stopping_) return;
         Job* job = enterCurrentJob(index);
         if (job && index < job->participants) {
-            takeChunks(*job, scratch);
+            takeChunks(*job, scratch, index + 1);
             replicateSlowChunks(*job, scratch, Waiting::none);
         }
         hazards_[std::size_t(index)].job.store(nullptr, std::memory_order_release);
@@ -233,17 +245,15 @@ void ThreadPool::run(const std::shared_ptr<Job>& job, int count, int grain) {
     const int rest = count - job->bigChunks * job->chunkSize;
     job->chunkCount = job->bigChunks + (rest + job->smallChunkSize - 1) / job->smallChunkSize;
     job->participants = std::min(int(workers_.size()), job->chunkCount - 1);
-    if (job->work) {
-        job->flags = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(job->chunkCount));
-        for (int i = 0; i < job->chunkCount; ++i) job->flags[std::size_t(i)].store(0, std::memory_order_relaxed);
-    }
+    job->flags = std::make_unique<Job::Flags[]>(std::size_t(job->chunkCount));
+    job->next.store(job->participants + 1, std::memory_order_relaxed);
     jobsStarted_.fetch_add(1, std::memory_order_relaxed);
     job->start = Clock::now();
     publish(job);
     generation_.fetch_add(1);
     if (sleepers_.load() > 0) generation_.notify_all();
     thread_local std::vector<float> scratch;
-    takeChunks(*job, scratch);
+    takeChunks(*job, scratch, 0);
     replicateSlowChunks(*job, scratch, Waiting::untilOverdue);
     const auto spinUntil = Clock::now() + callerSpin;
     for (int spins = 1; job->done.load() < job->chunkCount; ++spins) {

@@ -88,7 +88,9 @@ private:
     struct Job;
     void workerLoop(int index);
     void run(const std::shared_ptr<Job>& job, int count, int grain);
-    static void takeChunks(Job& job, std::vector<float>& scratch);
+    // Runs `firstChunk` (this thread's first chunk) unless another thread took it, then chunks
+    // from the job's counter, then any first chunk whose thread has not come.
+    static void takeChunks(Job& job, std::vector<float>& scratch, int firstChunk);
     enum class Waiting { none, untilOverdue };
     void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
