@@ -155,52 +155,78 @@ void RepetitionPenaltySampler::apply(Candidates& candidates) {
     candidates.probabilities.clear();
 }
 
-int RepetitionPenaltySampler::best(const float* logits, int count) const {
-    std::vector<int> seen;
-    if (penalty_ != 1.0f)
-        for (int token : recent_)
-            if (token >= 0 && token < count) seen.push_back(token);
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    int best = 0;
-    float bestValue = logits[0];
+namespace {
+
+// The first id of [begin, end) with the largest logit, where the ids in `seen` (sorted, all within
+// the range) count with their penalized logits: its value and id (id -1 when no value beats -inf).
+struct Best {
+    float value;
+    int id;
+};
+
+Best bestInRange(const float* logits, int begin, int end, const int* seen, const int* seenEnd, float penalty) {
+    Best best{-std::numeric_limits<float>::infinity(), -1};
     // Runs of untouched ids between the seen ones, each seen id with its penalized logit. A run
     // goes by blocks: the maximum of a block with independent running maxima (a single running
     // best would make each step wait for the one before), then the first id holding it.
-    auto scan = [&](int begin, int end) {
+    auto scan = [&](int from, int to) {
         constexpr int block = 256, lanes = 8;
-        int i = begin;
-        for (; i + block <= end; i += block) {
+        int i = from;
+        for (; i + block <= to; i += block) {
             float lane[lanes];
             for (int j = 0; j < lanes; ++j) lane[j] = -std::numeric_limits<float>::infinity();
             for (int j = 0; j < block; j += lanes)
                 for (int l = 0; l < lanes; ++l) lane[l] = logits[i + j + l] > lane[l] ? logits[i + j + l] : lane[l];
             float blockBest = lane[0];
             for (int l = 1; l < lanes; ++l) blockBest = lane[l] > blockBest ? lane[l] : blockBest;
-            if (blockBest > bestValue) {
-                bestValue = blockBest;
-                best = int(std::find(logits + i, logits + i + block, blockBest) - logits);
-            }
+            if (blockBest > best.value) best = {blockBest, int(std::find(logits + i, logits + i + block, blockBest) - logits)};
         }
-        for (; i < end; ++i)
-            if (logits[i] > bestValue) {
-                bestValue = logits[i];
-                best = i;
-            }
+        for (; i < to; ++i)
+            if (logits[i] > best.value) best = {logits[i], i};
     };
-    int next = 0;
-    for (int token : seen) {
-        scan(next, token);
-        const float logit = logits[token];
-        const float value = logit > 0 ? logit / penalty_ : logit * penalty_;
-        if (token == 0 || value > bestValue) {
-            bestValue = value;
-            best = token;
-        }
-        next = token + 1;
+    int next = begin;
+    for (const int* token = seen; token != seenEnd; ++token) {
+        scan(next, *token);
+        const float logit = logits[*token];
+        const float value = logit > 0 ? logit / penalty : logit * penalty;
+        if (value > best.value) best = {value, *token};
+        next = *token + 1;
     }
-    scan(next, count);
+    scan(next, end);
     return best;
+}
+
+}  // namespace
+
+int RepetitionPenaltySampler::best(const float* logits, int count, ThreadPool* pool) const {
+    std::vector<int> seen;
+    if (penalty_ != 1.0f)
+        for (int token : recent_)
+            if (token >= 0 && token < count) seen.push_back(token);
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    // A whole vocabulary is read from the caches of the threads that computed it: in blocks on
+    // the pool, each block's first best, then the first best of the blocks in order (the same id
+    // as one pass in order).
+    const int blocks =
+        pool && std::size_t(count) >= parallelMinimum ? int((std::size_t(count) + parallelBlock - 1) / parallelBlock) : 1;
+    std::vector<Best> results(static_cast<std::size_t>(blocks));
+    const auto run = [&](int block) {
+        const int begin = int(std::size_t(block) * parallelBlock);
+        const int end = block + 1 == blocks ? count : int(std::size_t(begin) + parallelBlock);
+        const int* seenEnd = seen.data() + seen.size();
+        const int* first = std::lower_bound(static_cast<const int*>(seen.data()), seenEnd, begin);
+        const int* last = std::lower_bound(first, seenEnd, end);
+        results[std::size_t(block)] = bestInRange(logits, begin, end, first, last, penalty_);
+    };
+    if (blocks == 1) run(0);
+    else pool->parallelFor(blocks, 1, [&](int begin, int end) {
+            for (int block = begin; block < end; ++block) run(block);
+        });
+    Best best{-std::numeric_limits<float>::infinity(), 0};
+    for (const Best& result : results)
+        if (result.id >= 0 && result.value > best.value) best = result;
+    return best.id;
 }
 
 void RepetitionPenaltySampler::accept(int token) {
@@ -293,7 +319,7 @@ SamplerChain::SamplerChain(std::vector<std::unique_ptr<Sampler>> stages, bool gr
     : stages_(std::move(stages)), greedy_(greedy), random_(seed) {}
 
 int SamplerChain::sample(const float* logits, int count, ThreadPool* pool) {
-    if (greedyPenalty_ && count > 0) return greedyPenalty_->best(logits, count);
+    if (greedyPenalty_ && count > 0) return greedyPenalty_->best(logits, count, pool);
     candidates_.pool = pool;
     candidates_.assign(logits, count);
     for (auto& stage : stages_) stage->apply(candidates_);

@@ -59,8 +59,9 @@ public:
     RepetitionPenaltySampler(float penalty, int window) : penalty_(penalty), window_(window) {}
     void apply(Candidates& candidates) override;
     // The most likely token of `count` logits in id order after the penalty, as greedy picking
-    // after apply() finds it (the first of equal ones), without copying the logits.
-    int best(const float* logits, int count) const;
+    // after apply() finds it (the first of equal ones), without copying the logits; `pool`, when
+    // given, takes a large vocabulary.
+    int best(const float* logits, int count, ThreadPool* pool = nullptr) const;
     void accept(int token) override;
     void reset() override { recent_.clear(); }
 

@@ -165,7 +165,13 @@ TEST(SamplerChain, GreedyPickInPlaceMatchesThePenalizedList) {
         {"raised by a penalty below one", 1000, 0.5f, {{77, 5.0f}, {78, 8.0f}}, {77}},
         {"negative logits and ids outside the vocabulary", 300, 3.0f, {{5, -0.1f}}, {5, -4, 300, 5000}},
         {"shorter than a block", 7, 2.0f, {{6, 3.0f}, {2, 3.0f}}, {2}},
+        // A whole vocabulary, which the pool takes in blocks of 8192 ids.
+        {"vocabulary: best in a late block", 100000, 1.0f, {{99999, 9.0f}}, {}},
+        {"vocabulary: equal best on both sides of a block edge", 100000, 1.0f, {{8192, 9.0f}, {8191, 9.0f}, {50000, 9.0f}}, {}},
+        {"vocabulary: seen best at a block edge penalized", 100000, 2.0f, {{16384, 9.0f}, {70000, 6.0f}}, {16384, 16383}},
+        {"vocabulary: seen id zero", 100000, 4.0f, {{0, 9.0f}, {65535, 5.0f}}, {0}},
     };
+    ThreadPool pool(4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto logits = randomLogits(c.count, 17, 1.0f);
@@ -184,7 +190,9 @@ TEST(SamplerChain, GreedyPickInPlaceMatchesThePenalizedList) {
             inPlace.accept(id);
             staged.accept(id);
         }
-        EXPECT_EQ(inPlace.sample(logits.data(), c.count), staged.sample(logits.data(), c.count));
+        const int expected = staged.sample(logits.data(), c.count);
+        EXPECT_EQ(inPlace.sample(logits.data(), c.count), expected);
+        EXPECT_EQ(inPlace.sample(logits.data(), c.count, &pool), expected);
     }
 }
 
