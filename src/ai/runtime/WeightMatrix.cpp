@@ -196,7 +196,7 @@ private:
         int token, begin, end;
     };
     // Parts of at least this many inputs: smaller ones cost more to hand out than to prepare.
-    static constexpr int minimumPartColumns = 256;
+    static constexpr int minimumPartColumns = 512;
 
     // Matrices of one layer usually share the input layout: prepare it once.
     std::size_t inputFor(const WeightMatrix& w) {

@@ -375,18 +375,23 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
 
 TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
     ThreadPool pool(4);
-    const int rows = 67, columns = 128;
-    auto values = randomValues(std::size_t(rows) * columns, 21);
+    const int rows = 67;
     struct Case {
         const char* name;
         int bits;
         int tokens;
+        int columns = 128;
     };
     const Case cases[] = {{"dense 1", 0, 1},  {"dense 5", 0, 5},   {"dense 12", 0, 12},  {"4-bit 1", 4, 1},
                           {"4-bit 2", 4, 2},  {"4-bit 3", 4, 3},   {"4-bit 9", 4, 9},    {"4-bit 70", 4, 70},
-                          {"6-bit 1", 6, 1},  {"6-bit 9", 6, 9},   {"8-bit 3", 8, 3},    {"8-bit 16", 8, 16}};
+                          {"6-bit 1", 6, 1},  {"6-bit 9", 6, 9},   {"8-bit 3", 8, 3},    {"8-bit 16", 8, 16},
+                          // Inputs long enough for the threads to prepare them in several parts,
+                          // the last one shorter.
+                          {"4-bit 1, long", 4, 1, 1536}, {"4-bit 2, long", 4, 2, 1600}, {"8-bit 1, long", 8, 1, 1600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const int columns = c.columns;
+        auto values = randomValues(std::size_t(rows) * columns, 21);
         WeightMatrix w;
         w.rows = rows;
         w.columns = columns;
