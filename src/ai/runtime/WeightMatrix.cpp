@@ -244,8 +244,10 @@ private:
     std::vector<const WeightMatrix*> inputMatrix_;  // a matrix of each input's layout
     mutable std::vector<PreparedInput> inputs_;  // written by the preparation
     std::vector<PreparePart> parts_;
-    mutable std::atomic<int> nextPart_{0};
-    mutable std::atomic<int> partsDone_{0};
+    // Each on a cache line of its own: threads waiting on the one would otherwise slow down the
+    // threads taking parts from the other.
+    alignas(64) mutable std::atomic<int> nextPart_{0};
+    alignas(64) mutable std::atomic<int> partsDone_{0};
     int blockCount_ = 0;
 };
 
