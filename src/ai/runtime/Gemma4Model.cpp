@@ -211,9 +211,9 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     for (const auto& layer : layers_) widest = std::max(widest, layer.feedForwardWidth);
     const std::size_t rows = std::size_t(count) * width, ffRows = std::size_t(count) * widest;
     thread_local std::vector<float> store;
-    ScratchRows scratch(store, {rows, rows, rows, std::size_t(count) * perLayerWidth, ffRows, ffRows});
+    ScratchRows scratch(store, {rows, rows, rows, std::size_t(count) * perLayerWidth, ffRows});
     const std::span<float> x = scratch[0], normed = scratch[1], mixed = scratch[2], perLayer = scratch[3],
-                           gate = scratch[4], up = scratch[5];
+                           gate = scratch[4];
     const float embedScale = std::sqrt(float(h.nEmbd));
     for (int t = 0; t < count; ++t) {
         if (tokens[t] < 0 || tokens[t] >= h.nVocab)
@@ -236,9 +236,7 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
         normRows(mixed.data(), layer.postAttentionNorm, mixed.data());
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         normRows(x.data(), layer.preFeedForwardNorm, normed.data());
-        const std::size_t ff = std::size_t(count) * layer.feedForwardWidth;
-        matmul({{&layer.gate, gate.data()}, {&layer.up, up.data()}}, normed.data(), count, pool);
-        activations().geluMultiply(gate.data(), up.data(), gate.data(), ff);
+        gatedMatmul(layer.gate, layer.up, activations().geluMultiply, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
         for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];

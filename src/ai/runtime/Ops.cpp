@@ -50,14 +50,6 @@ void RotaryAngles::apply(float* head) const {
     for (int i = 0; i < half; ++i) rotate(head, half, i, cos_[std::size_t(i)], sin_[std::size_t(i)]);
 }
 
-void softCapAll(float* values, std::size_t count, float cap, ThreadPool& pool) {
-    constexpr std::size_t chunk = 8192;
-    pool.parallelFor(int((count + chunk - 1) / chunk), 1, [&](int first, int last) {
-        const std::size_t end = std::min(count, std::size_t(last) * chunk);
-        for (std::size_t j = std::size_t(first) * chunk; j < end; ++j) values[j] = softCap(values[j], cap);
-    });
-}
-
 void softmax(float* values, int n) {
     float maximum = *std::max_element(values, values + n);
     float sum = 0;

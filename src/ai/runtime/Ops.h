@@ -14,13 +14,6 @@ inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 inline float softplus(float x) { return x > 20.0f ? x : std::log1p(std::exp(x)); }
 // GELU with the tanh approximation.
 inline float geluTanh(float x) { return 0.5f * x * (1.0f + std::tanh(0.7978845608f * (x + 0.044715f * x * x * x))); }
-// Soft cap of logits: cap * tanh(x / cap).
-inline float softCap(float x, float cap) { return cap * std::tanh(x / cap); }
-
-// softCap over `count` values in place, spread over the pool (an output head's logits: a
-// quarter million values per token).
-void softCapAll(float* values, std::size_t count, float cap, ThreadPool& pool);
-
 // Rotary embedding on the first `rotaryDim` entries of one head, in the split-half layout
 // (entry i pairs with entry i + rotaryDim/2), for position `position`.
 void applyRotary(float* head, int rotaryDim, int position, float theta);

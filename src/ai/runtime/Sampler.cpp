@@ -20,26 +20,6 @@ void Candidates::assign(const float* values, int count) {
     sortedDescending = false;
 }
 
-void Candidates::sortTop(std::size_t count) {
-    count = std::min(count, ids.size());
-    order_.resize(ids.size());
-    std::iota(order_.begin(), order_.end(), 0u);
-    auto better = [&](std::uint32_t a, std::uint32_t b) {
-        return logits[a] > logits[b] || (logits[a] == logits[b] && ids[a] < ids[b]);
-    };
-    std::partial_sort(order_.begin(), order_.begin() + std::ptrdiff_t(count), order_.end(), better);
-    spareIds_.resize(ids.size());
-    spareLogits_.resize(ids.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        spareIds_[i] = ids[order_[i]];
-        spareLogits_[i] = logits[order_[i]];
-    }
-    ids.swap(spareIds_);
-    logits.swap(spareLogits_);
-    probabilities.clear();
-    sortedDescending = count == ids.size();
-}
-
 void Candidates::normalize() {
     float maximum = *std::max_element(logits.begin(), logits.end());
     probabilities.resize(logits.size());

@@ -24,8 +24,6 @@ struct Candidates {
     // When set, passes over a long list (a whole vocabulary) are spread over the pool.
     ThreadPool* pool = nullptr;
     void assign(const float* values, int count);
-    // Sorts the best `count` candidates to the front (all when count >= size) and drops nothing.
-    void sortTop(std::size_t count);
     void normalize();  // softmax of the logits into `probabilities`
     void truncate(std::size_t count);
     // Positions of the best `count` candidates (highest logit first, equal logits by id), and
@@ -36,9 +34,8 @@ struct Candidates {
     double exponentialSum(float maximum) const;
 
 private:
-    // Reused by sortTop: a quarter-million-token vocabulary would otherwise allocate and clear
-    // several megabytes per token.
-    std::vector<std::uint32_t> order_;
+    // Reused by keepOnly: a quarter-million-token vocabulary would otherwise allocate several
+    // megabytes per token.
     std::vector<int> spareIds_;
     std::vector<float> spareLogits_;
 };

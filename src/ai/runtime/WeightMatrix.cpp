@@ -424,14 +424,15 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
         allVector = allVector && target.weights->isQuantized();
         allGemm = allGemm && usesQuantizedGemm(*target.weights);
     }
-    std::vector<VectorProduct> products;
-    for (const auto& target : targets) products.push_back({target.weights, target.y});
-    if (allVector)
+    if (allVector) {
+        std::vector<VectorProduct> products;
+        for (const auto& target : targets) products.push_back({target.weights, target.y});
         quantizedVectorPath(products, x, tokens, pool);
-    else if (allGemm)
+    } else if (allGemm) {
         quantizedGemmPath(targets, x, tokens, pool);
-    else
+    } else {
         for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
+    }
 }
 
 void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMultiply activationMultiply, const float* x,

@@ -82,7 +82,7 @@ TEST(Samplers, RepetitionPenaltyLowersSeenTokensOnBothSigns) {
     EXPECT_FLOAT_EQ(candidates.logits[3], 2.0f);   // outside the window
     // Also after an earlier stage reordered the list.
     auto reordered = candidatesOf({4.0f, -1.0f, 1.0f, 2.0f});
-    reordered.sortTop(4);
+    reordered.keepOnly(reordered.bestPositions(4), 4);
     penalty.apply(reordered);
     for (std::size_t i = 0; i < reordered.ids.size(); ++i)
         if (reordered.ids[i] == 0) EXPECT_FLOAT_EQ(reordered.logits[i], 2.0f);
