@@ -62,7 +62,8 @@ Item {
             // Each section's page is built afresh whenever it becomes the content again.
             readonly property string contentKey: viewModel.detailKind + "|" + viewModel.detailTitle + "|" + viewModel.searchQuery
             sourceComponent: viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
-                           : viewModel.detailKind === MacMainViewModel.Section ? sectionPage : selectSection
+                           : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
+                           : selectSection
             onContentKeyChanged: {
                 detail.active = false
                 detail.active = true
@@ -79,6 +80,12 @@ Item {
             }
         }
     }
+
+    // The one routing table from a section (by its title) to the view its page shows. Each view
+    // is built without arguments and owns its queries and state. A section without a row shows
+    // its titled placeholder.
+    readonly property var sectionViews: ({
+    })
 
     Component {
         id: sectionPage

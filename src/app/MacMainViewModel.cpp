@@ -7,11 +7,10 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Text.h"
 
-#include <QQmlExtensionPlugin>
 #include <QTimer>
 
-// The search views live in their own QML module; the main view uses them.
-Q_IMPORT_QML_PLUGIN(Tanvo_Views_SearchPlugin)
+// The section views live in their own QML modules; the main view uses them.
+#include "app/ViewPlugins.h"
 
 namespace tanvo {
 
