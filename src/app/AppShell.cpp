@@ -245,7 +245,7 @@ void AppShell::toggleSidebar()
 void AppShell::requestQuit()
 {
     if (m_delegate)
-        m_delegate->requestTermination();
+        m_delegate->quitApplication();
     else
         QCoreApplication::quit();
 }

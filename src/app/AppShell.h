@@ -53,7 +53,8 @@ public:
     Q_INVOKABLE void openHelp();
     // The key window's sidebar shows or hides (only the main window has one).
     Q_INVOKABLE void toggleSidebar();
-    // The window's Quit command: an ordinary quit request.
+    // File ▸ Quit: ends the process on every desktop, also while keep-running is on (closing the
+    // window is the way into the tray).
     Q_INVOKABLE void requestQuit();
     Q_INVOKABLE void post(const QString& name);
     // A tray image as a local file (the tray reads files at once; drawn images arrive late):

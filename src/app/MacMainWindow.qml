@@ -24,7 +24,7 @@ ApplicationWindow {
             Action { text: "New Chat"; shortcut: "Ctrl+T"; onTriggered: AppShell.post("macNewChat") }
             MenuSeparator {}
             Action { text: "Settings…"; shortcut: "Ctrl+,"; onTriggered: AppShell.openSettingsWindow() }
-            Action { text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
+            Action { objectName: "quitAction"; text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
         }
         Menu {
             title: "View"

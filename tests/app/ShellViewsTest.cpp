@@ -5,6 +5,7 @@
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
+#include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
 #include "models/Meeting.h"
@@ -310,6 +311,32 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
         if (window->objectName() == QStringLiteral("clipOpenError"))
             delete window;
     }
+}
+
+TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate::Platform platform;
+    platform.closeMainCapableWindows = [&] { events << QStringLiteral("close windows"); };
+    platform.terminate = [&] { events << QStringLiteral("terminate"); };
+    MacAppDelegate delegate(*fixture.defaults, capture, platform);
+    fixture.shell->setDelegate(&delegate);
+    fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), true);
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    auto* menuBar = find<QObject>(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    QObject* quit = menuBar->findChild<QObject*>(QStringLiteral("quitAction"));
+    ASSERT_TRUE(quit);
+    QMetaObject::invokeMethod(quit, "trigger");
+    EXPECT_TRUE(delegate.userInitiatedQuit());
+    EXPECT_EQ(events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
+    fixture.shell->setDelegate(nullptr);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
 TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
