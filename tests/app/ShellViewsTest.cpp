@@ -20,6 +20,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -152,8 +153,9 @@ TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
+    // The preferred 1320 wide; the 768-point screen less the frame sets the height.
     EXPECT_EQ(window->width(), 1320);
-    EXPECT_EQ(window->height(), 900);
+    EXPECT_EQ(window->height(), 720);
     ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingScreen") != nullptr; }));
     EXPECT_FALSE(find(window, "mainView"));
     QMetaObject::invokeMethod(find(window, "getStartedButton"), "clicked");
@@ -195,6 +197,46 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); })) << recorder.names().value(1).toStdString();
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1366, 768)) << "the test's screen";
+    EXPECT_TRUE(available.contains(window->geometry())) << "the window lies on the screen";
+    EXPECT_LE(window->height() + AppShell::frameAllowanceHeight, available.height());
+    // The smallest window, with its title bar, fits a 1280 × 720 work area.
+    EXPECT_LE(window->minimumWidth() + AppShell::frameAllowanceWidth, 1280);
+    EXPECT_LE(window->minimumHeight() + AppShell::frameAllowanceHeight, 720);
+
+    for (const QSize size : {QSize(1280, 720), window->minimumSize()}) {
+        SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        QTest::qWait(100);
+        // Everything of the sidebar's footer lies inside the window: the model status and the
+        // settings button are reachable.
+        for (const char* name : {"modelStatusText", "settingsButton", "sectionList", "searchField"}) {
+            SCOPED_TRACE(name);
+            auto* item = find(window, name);
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->isVisible());
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.top(), 0);
+            EXPECT_LE(box.bottom(), size.height());
+            EXPECT_LE(box.right(), size.width());
+        }
+        EXPECT_GT(find(window, "detailColumn")->width(), 600);
+        if (size == QSize(1280, 720))
+            saveScreenshot(window, QStringLiteral("main-window-1280x720.png"));
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
