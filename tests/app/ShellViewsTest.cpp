@@ -8,6 +8,8 @@
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
+#include "app/MenuBarViewModel.h"
+#include "integrations/CalendarService.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "store/DataContext.h"
@@ -102,6 +104,7 @@ QString textOf(QObject* root, const char* name)
 struct ShellFixture {
     std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
     std::unique_ptr<DataController> store;
+    std::unique_ptr<CalendarService> calendar;
     QQmlEngine engine;
     AppNotificationCenter& center = AppNotificationCenter::shared();
     std::unique_ptr<AppShell> shell;
@@ -114,6 +117,10 @@ struct ShellFixture {
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
                                                  StoreSchema{{&Meeting::schema()}}, *defaults);
         DataController::setSharedForTesting(store.get());
+        // Present, so the calendar service starts no sync timer of its own.
+        defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
+        calendar = std::make_unique<CalendarService>(*defaults);
+        CalendarService::setSharedForTesting(calendar.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
         shell = std::make_unique<AppShell>(engine, *defaults, center);
@@ -121,6 +128,7 @@ struct ShellFixture {
     ~ShellFixture()
     {
         shell.reset();
+        CalendarService::setSharedForTesting(nullptr);
         DataController::setSharedForTesting(nullptr);
         UserDefaults::setStandardForTesting(nullptr);
         qInstallMessageHandler(nullptr);
@@ -292,6 +300,78 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
 
     fixture.addMeeting(QStringLiteral("Inbox"), {false});
     EXPECT_TRUE(waitUntil([&] { return textOf(panel, "openTasksSummaryText") == QStringLiteral("2 open tasks"); })) << textOf(panel, "openTasksSummaryText").toStdString();
+    panel->close();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// An ICS calendar of one event per (title, start, end), written to a file of its own folder.
+QString writeCalendar(const QList<std::tuple<QString, QDateTime, QDateTime>>& events)
+{
+    const auto stamp = [](const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); };
+    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo tests//EN\r\n");
+    int uid = 0;
+    for (const auto& [title, start, end] : events)
+        text += QStringLiteral("BEGIN:VEVENT\r\nUID:event-%1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:%2\r\nDTSTART:%3\r\nDTEND:%4\r\nEND:VEVENT\r\n")
+                    .arg(++uid)
+                    .arg(title, stamp(start), stamp(end));
+    text += QStringLiteral("END:VCALENDAR\r\n");
+    const QString path = makeTemporaryFolder(QStringLiteral("calendars")) + QStringLiteral("/work.ics");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    return path;
+}
+
+}  // namespace
+
+TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString calendar = writeCalendar({{QStringLiteral("Ended standup"), now.addSecs(-7200), now.addSecs(-3600)},
+                                            {QStringLiteral("Design review"), now.addSecs(-600), now.addSecs(1200)},
+                                            {QStringLiteral("Planning"), now.addSecs(1500), now.addSecs(3300)}});
+    fixture.shell->start();
+    QQuickWindow* panel = fixture.shell->menuBarPanel();
+    ASSERT_TRUE(panel);
+    panel->show();
+    // No source configured: no access.
+    EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
+
+    // A readable source is full access: Grant Access reads it and lists today's events.
+    fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
+    QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));
+    EXPECT_FALSE(find(panel, "calendarAccessPrompt")->isVisible());
+    auto* model = find<QObject>(panel, "menuBarView")->property("viewModel").value<MenuBarViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarRows()->count() == 2; })) << model->calendarRows()->count();
+    EXPECT_EQ(model->calendarRows()->row(0).value("title").toString(), QStringLiteral("Design review"));
+    EXPECT_TRUE(model->calendarRows()->row(0).value("timeText").toString().startsWith(QStringLiteral("Live now · ends ")));
+    EXPECT_EQ(model->calendarRows()->row(0).value("accent").toString(), QStringLiteral("live"));
+    EXPECT_EQ(model->calendarRows()->row(1).value("accent").toString(), QStringLiteral("soon"));
+    EXPECT_FALSE(find(panel, "noUpcomingMeetings")->isVisible());
+    saveScreenshot(panel, QStringLiteral("tray-panel-calendar.png"));
+
+    // The record button opens the event's meeting and records; the row only opens it.
+    PostRecorder recorder(fixture.center);
+    QMetaObject::invokeMethod(find(panel, "recordEventButton"), "clicked");
+    QMetaObject::invokeMethod(find(panel, "calendarRow"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return recorder.names().contains(QStringLiteral("macOpenCalendarMeeting")); }));
+    const QStringList names = recorder.names().filter(QStringLiteral("Event")) + recorder.names().filter(QStringLiteral("CalendarMeeting"));
+    EXPECT_EQ(names, (QStringList{"macAutoStartRecordingForEvent", "macOpenCalendarMeeting"}));
+    EXPECT_TRUE(recorder.posts.constFirst().userInfo.value("calendarEventID").toString().endsWith(QStringLiteral("#event-2")));
+
+    // The source becomes unreadable: the next opening says so.
+    QFile::remove(calendar);
+    panel->close();
+    panel->show();
+    EXPECT_TRUE(waitUntil([&] { return find(panel, "calendarAccessPrompt")->isVisible(); }));
     panel->close();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
