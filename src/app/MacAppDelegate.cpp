@@ -38,6 +38,8 @@ void MacAppDelegate::setActivationPolicy(ActivationPolicy policy)
 
 bool MacAppDelegate::keepRunningInBackground() const
 {
+    if (m_platform.isSystemTrayAvailable && !m_platform.isSystemTrayAvailable())
+        return false;
     const QVariant stored = m_defaults.value(QString::fromLatin1(keepRunningKey));
     if (stored.typeId() == QMetaType::Bool)
         return stored.toBool();

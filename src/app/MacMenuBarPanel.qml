@@ -18,6 +18,11 @@ Window {
         if (!panel.active)
             panel.close()
     }
+    // Each opening reads the open tasks and today's events afresh.
+    onVisibleChanged: {
+        if (panel.visible)
+            panelView.viewModel.refresh()
+    }
     MacMenuBarView {
         id: panelView
         anchors.fill: parent

@@ -5,8 +5,11 @@
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
+#include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
+#include "app/MenuBarViewModel.h"
+#include "integrations/CalendarService.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "store/DataContext.h"
@@ -19,6 +22,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -100,6 +104,7 @@ QString textOf(QObject* root, const char* name)
 struct ShellFixture {
     std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
     std::unique_ptr<DataController> store;
+    std::unique_ptr<CalendarService> calendar;
     QQmlEngine engine;
     AppNotificationCenter& center = AppNotificationCenter::shared();
     std::unique_ptr<AppShell> shell;
@@ -112,6 +117,10 @@ struct ShellFixture {
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
                                                  StoreSchema{{&Meeting::schema()}}, *defaults);
         DataController::setSharedForTesting(store.get());
+        // Present, so the calendar service starts no sync timer of its own.
+        defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
+        calendar = std::make_unique<CalendarService>(*defaults);
+        CalendarService::setSharedForTesting(calendar.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
         shell = std::make_unique<AppShell>(engine, *defaults, center);
@@ -119,6 +128,7 @@ struct ShellFixture {
     ~ShellFixture()
     {
         shell.reset();
+        CalendarService::setSharedForTesting(nullptr);
         DataController::setSharedForTesting(nullptr);
         UserDefaults::setStandardForTesting(nullptr);
         qInstallMessageHandler(nullptr);
@@ -151,8 +161,9 @@ TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
+    // The preferred 1320 wide; the 768-point screen less the frame sets the height.
     EXPECT_EQ(window->width(), 1320);
-    EXPECT_EQ(window->height(), 900);
+    EXPECT_EQ(window->height(), 720);
     ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingScreen") != nullptr; }));
     EXPECT_FALSE(find(window, "mainView"));
     QMetaObject::invokeMethod(find(window, "getStartedButton"), "clicked");
@@ -194,6 +205,46 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); })) << recorder.names().value(1).toStdString();
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1366, 768)) << "the test's screen";
+    EXPECT_TRUE(available.contains(window->geometry())) << "the window lies on the screen";
+    EXPECT_LE(window->height() + AppShell::frameAllowanceHeight, available.height());
+    // The smallest window, with its title bar, fits a 1280 × 720 work area.
+    EXPECT_LE(window->minimumWidth() + AppShell::frameAllowanceWidth, 1280);
+    EXPECT_LE(window->minimumHeight() + AppShell::frameAllowanceHeight, 720);
+
+    for (const QSize size : {QSize(1280, 720), window->minimumSize()}) {
+        SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        QTest::qWait(100);
+        // Everything of the sidebar's footer lies inside the window: the model status and the
+        // settings button are reachable.
+        for (const char* name : {"modelStatusText", "settingsButton", "sectionList", "searchField"}) {
+            SCOPED_TRACE(name);
+            auto* item = find(window, name);
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->isVisible());
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.top(), 0);
+            EXPECT_LE(box.bottom(), size.height());
+            EXPECT_LE(box.right(), size.width());
+        }
+        EXPECT_GT(find(window, "detailColumn")->width(), 600);
+        if (size == QSize(1280, 720))
+            saveScreenshot(window, QStringLiteral("main-window-1280x720.png"));
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
@@ -249,6 +300,78 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
 
     fixture.addMeeting(QStringLiteral("Inbox"), {false});
     EXPECT_TRUE(waitUntil([&] { return textOf(panel, "openTasksSummaryText") == QStringLiteral("2 open tasks"); })) << textOf(panel, "openTasksSummaryText").toStdString();
+    panel->close();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// An ICS calendar of one event per (title, start, end), written to a file of its own folder.
+QString writeCalendar(const QList<std::tuple<QString, QDateTime, QDateTime>>& events)
+{
+    const auto stamp = [](const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); };
+    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo tests//EN\r\n");
+    int uid = 0;
+    for (const auto& [title, start, end] : events)
+        text += QStringLiteral("BEGIN:VEVENT\r\nUID:event-%1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:%2\r\nDTSTART:%3\r\nDTEND:%4\r\nEND:VEVENT\r\n")
+                    .arg(++uid)
+                    .arg(title, stamp(start), stamp(end));
+    text += QStringLiteral("END:VCALENDAR\r\n");
+    const QString path = makeTemporaryFolder(QStringLiteral("calendars")) + QStringLiteral("/work.ics");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    return path;
+}
+
+}  // namespace
+
+TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString calendar = writeCalendar({{QStringLiteral("Ended standup"), now.addSecs(-7200), now.addSecs(-3600)},
+                                            {QStringLiteral("Design review"), now.addSecs(-600), now.addSecs(1200)},
+                                            {QStringLiteral("Planning"), now.addSecs(1500), now.addSecs(3300)}});
+    fixture.shell->start();
+    QQuickWindow* panel = fixture.shell->menuBarPanel();
+    ASSERT_TRUE(panel);
+    panel->show();
+    // No source configured: no access.
+    EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
+
+    // A readable source is full access: Grant Access reads it and lists today's events.
+    fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
+    QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));
+    EXPECT_FALSE(find(panel, "calendarAccessPrompt")->isVisible());
+    auto* model = find<QObject>(panel, "menuBarView")->property("viewModel").value<MenuBarViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarRows()->count() == 2; })) << model->calendarRows()->count();
+    EXPECT_EQ(model->calendarRows()->row(0).value("title").toString(), QStringLiteral("Design review"));
+    EXPECT_TRUE(model->calendarRows()->row(0).value("timeText").toString().startsWith(QStringLiteral("Live now · ends ")));
+    EXPECT_EQ(model->calendarRows()->row(0).value("accent").toString(), QStringLiteral("live"));
+    EXPECT_EQ(model->calendarRows()->row(1).value("accent").toString(), QStringLiteral("soon"));
+    EXPECT_FALSE(find(panel, "noUpcomingMeetings")->isVisible());
+    saveScreenshot(panel, QStringLiteral("tray-panel-calendar.png"));
+
+    // The record button opens the event's meeting and records; the row only opens it.
+    PostRecorder recorder(fixture.center);
+    QMetaObject::invokeMethod(find(panel, "recordEventButton"), "clicked");
+    QMetaObject::invokeMethod(find(panel, "calendarRow"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return recorder.names().contains(QStringLiteral("macOpenCalendarMeeting")); }));
+    const QStringList names = recorder.names().filter(QStringLiteral("Event")) + recorder.names().filter(QStringLiteral("CalendarMeeting"));
+    EXPECT_EQ(names, (QStringList{"macAutoStartRecordingForEvent", "macOpenCalendarMeeting"}));
+    EXPECT_TRUE(recorder.posts.constFirst().userInfo.value("calendarEventID").toString().endsWith(QStringLiteral("#event-2")));
+
+    // The source becomes unreadable: the next opening says so.
+    QFile::remove(calendar);
+    panel->close();
+    panel->show();
+    EXPECT_TRUE(waitUntil([&] { return find(panel, "calendarAccessPrompt")->isVisible(); }));
     panel->close();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
@@ -310,6 +433,32 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
         if (window->objectName() == QStringLiteral("clipOpenError"))
             delete window;
     }
+}
+
+TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate::Platform platform;
+    platform.closeMainCapableWindows = [&] { events << QStringLiteral("close windows"); };
+    platform.terminate = [&] { events << QStringLiteral("terminate"); };
+    MacAppDelegate delegate(*fixture.defaults, capture, platform);
+    fixture.shell->setDelegate(&delegate);
+    fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), true);
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    auto* menuBar = find<QObject>(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    QObject* quit = menuBar->findChild<QObject*>(QStringLiteral("quitAction"));
+    ASSERT_TRUE(quit);
+    QMetaObject::invokeMethod(quit, "trigger");
+    EXPECT_TRUE(delegate.userInitiatedQuit());
+    EXPECT_EQ(events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
+    fixture.shell->setDelegate(nullptr);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
 TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)

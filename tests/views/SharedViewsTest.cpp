@@ -3,6 +3,7 @@
 #include "platform/ColorHex.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "views/shared/KeyHints.h"
 #include "views/shared/MeshGradientBackground.h"
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
@@ -110,6 +111,22 @@ TEST(Theme, DarkFromTheSettingOrTheDesktopAndBackToTheSystemNotLight)
     EXPECT_FALSE(theme.isDark());
     EXPECT_EQ(dark.count(), 2);
     EXPECT_NEAR(Theme::alpha(Theme::violet(), 0.5).alphaF(), 0.5, 0.01);
+}
+
+TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
+{
+    const struct {
+        const char* sequence;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+Shift+M", "Ctrl+Shift+M"}, {"Ctrl+Return", "Ctrl+Return"}, {"Ctrl+Alt+C", "Ctrl+Alt+C"},
+        {"Ctrl+,", "Ctrl+,"},             {"Ctrl+K", "Ctrl+K"},           {"Ctrl+Meta+S", "Meta+Ctrl+S"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        EXPECT_EQ(KeyHints::text(QString::fromUtf8(c.sequence)), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)

@@ -96,7 +96,7 @@ Item {
                 enabled: ask.canSend(tab.shell.askText)
                 hoverEnabled: true
                 ToolTip.visible: hovered
-                ToolTip.text: "Send (⌘↩)"
+                ToolTip.text: ask.sendHelp
                 onClicked: tab.sendQuestion()
                 contentItem: Icon {
                     name: ask.sendSymbol
@@ -106,7 +106,7 @@ Item {
                 background: Item {}
             }
             Shortcut {
-                sequence: "Ctrl+Return"
+                sequence: ask.sendShortcut
                 enabled: sendButton.enabled && tab.visible
                 onActivated: tab.sendQuestion()
             }
