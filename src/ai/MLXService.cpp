@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
 #include <QScopeGuard>
@@ -86,6 +87,12 @@ MLXService::MLXService(UserDefaults& defaults, OpenRouterService& cloud, std::sh
 {
     if (m_runtime)
         m_runtime->setCacheLimit(baseCacheLimit);
+    // Quitting while a model loads is no failure of that model.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_isLoading)
+                m_defaults.remove(loadInProgressKey);
+        });
 }
 
 MLXService::~MLXService()
@@ -293,10 +300,13 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         }
         return outcome;
     };
+    // A model that takes the process down while it loads is not loaded again at the next start.
+    m_defaults.setValue(loadInProgressKey, model.id);
     QFuture<LoadResult> loading = QtConcurrent::run(loadModel);
     const LoadResult result = co_await loading;
     if (!self)
         co_return std::shared_ptr<LoadedLocalModel>();
+    m_defaults.remove(loadInProgressKey);
     if (result.error) {
         fail(*result.error);
         throw *result.error;
@@ -309,6 +319,19 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     log(QStringLiteral("Model loaded successfully: ") + model.name);
     succeeded = true;
     co_return std::shared_ptr<LoadedLocalModel>(m_currentModel);  // a copy: the member stays
+}
+
+std::optional<QString> MLXService::interruptedLoadModelID() const
+{
+    return m_defaults.optionalString(loadInProgressKey);
+}
+
+void MLXService::reportInterruptedLoad(const LMModel& model)
+{
+    log(QStringLiteral("⚠️ MLXService: ") + model.name
+        + QStringLiteral(" was not loaded at start: its last load did not finish"));
+    setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
+                                   "Load it again to retry.").arg(model.name));
 }
 
 void MLXService::unloadModel()

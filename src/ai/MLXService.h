@@ -43,6 +43,9 @@ public:
     static inline const QString maxGenerationTokensKey = QStringLiteral("maxGenerationTokens");
     static inline const QString maxContextMessagesKey = QStringLiteral("maxContextMessages");
     static constexpr qint64 baseCacheLimit = 20 * 1024 * 1024;
+    // The catalogue model whose load is under way. A load that ends (either way) removes it, so
+    // when it is still there at start the process ended during that load (a crash or a kill).
+    static inline const QString loadInProgressKey = QStringLiteral("mlx.loadInProgressModelID");
 
     // Brings a catalogue model into the models folder (reporting fraction, completed and total
     // units on the main thread) and answers its folder; throws DomainError.
@@ -94,6 +97,11 @@ public:
     // first.") or the download's or engine's error; a failed load leaves no model named loaded.
     QCoro::Task<std::shared_ptr<LoadedLocalModel>> load(LMModel model, bool allowDownload);
     void unloadModel();
+    // The model whose last load never finished, because the process ended during it.
+    std::optional<QString> interruptedLoadModelID() const;
+    // The start leaves the interrupted model unloaded: says so in `errorMessage` until the user
+    // loads a model, which is the only way it loads again.
+    void reportInterruptedLoad(const LMModel& model);
     bool isModelDownloaded(const LMModel& model) const;
     std::optional<QString> modelDirectory(const LMModel& model) const;
     static bool isCompleteModelDirectory(const QString& folder);
