@@ -591,6 +591,100 @@ QList<std::shared_ptr<Record>> DataContext::fetch(const RecordType& type, const 
     return kept.mid(start, count);
 }
 
+QList<QVariantList> DataContext::fetchValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
+{
+    if (!m_container.schema().type(type.name))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
+    QList<int> indexes;
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    for (const QString& name : fields) {
+        const int index = type.fieldIndex(name);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
+        if (isExternal(type.fields[index]))
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
+        indexes.append(index);
+        columns.append(ModelContainer::columnName(name));
+    }
+    // Sort fields that were not asked for are read too, after the asked ones.
+    QList<int> sortColumns;
+    for (const SortKey& key : sortBy) {
+        const int index = type.fieldIndex(key.field);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+        int position = int(indexes.indexOf(index));
+        if (position < 0) {
+            position = int(indexes.size());
+            indexes.append(index);
+            columns.append(ModelContainer::columnName(key.field));
+        }
+        sortColumns.append(position);
+    }
+
+    QStringList order;
+    for (const SortKey& key : sortBy)
+        order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    order.append(QStringLiteral("\"_rowid\" ASC"));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", ")));
+
+    const bool pending = hasPendingChanges(type);
+    const auto& identity = m_identity.value(&type);
+    const auto valuesOf = [&](const Record& record) {
+        QVariantList values;
+        values.reserve(indexes.size());
+        for (int index : indexes)
+            values.append(record.value(index));
+        return values;
+    };
+    QList<QVariantList> rows;
+    try {
+        auto statement = m_container.database().prepare(sql);
+        while (statement.step()) {
+            if (pending) {
+                // A record with unsaved edits (or deleted) in this context counts as it is now.
+                if (const auto record = identity.value(statement.columnInt(0)).lock()) {
+                    if (m_deleted.contains(record.get()))
+                        continue;
+                    if (m_changed.contains(record.get())) {
+                        rows.append(valuesOf(*record));
+                        continue;
+                    }
+                }
+            }
+            QVariantList values;
+            values.reserve(indexes.size());
+            for (int i = 0; i < indexes.size(); ++i)
+                values.append(fromSql(type.fields[indexes[i]], statement, i + 1));
+            rows.append(std::move(values));
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    if (pending) {
+        for (const auto& record : m_inserted) {
+            if (&record->recordType() == &type)
+                rows.append(valuesOf(*record));
+        }
+        if (!sortBy.isEmpty()) {
+            std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& left, const QVariantList& right) {
+                for (int k = 0; k < sortBy.size(); ++k) {
+                    const int column = sortColumns[k];
+                    const int order = compareValues(type.fields[indexes[column]].type, left[column], right[column]);
+                    if (order != 0)
+                        return sortBy[k].ascending ? order < 0 : order > 0;
+                }
+                return false;
+            });
+        }
+    }
+    if (indexes.size() > fields.size()) {
+        for (QVariantList& values : rows)
+            values.erase(values.begin() + fields.size(), values.end());
+    }
+    return rows;
+}
+
 qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor& descriptor)
 {
     if (descriptor.where.isEmpty() && !descriptor.filter && !hasPendingChanges(type) && descriptor.limit < 0 && descriptor.offset == 0) {
@@ -613,6 +707,7 @@ void DataContext::save()
         return;
     SqliteDatabase& database = m_container.database();
     QSet<QString> changedTypes;
+    QHash<QString, SavedRecords> saved;
     QHash<Record*, qint64> assignedRows;
 
     const auto writeExternal = [&](const Record& record, qint64 rowId, int field) {
@@ -668,6 +763,7 @@ void DataContext::save()
                     writeExternal(*record, rowId, i);
             }
             changedTypes.insert(type.name);
+            saved[type.name].inserted.append(record);
         }
         const auto writeLinks = [&](const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only) {
             const RecordType& type = record->recordType();
@@ -711,6 +807,7 @@ void DataContext::save()
             if (!pending.relationships.isEmpty())
                 writeLinks(pending.record, record.rowId(), &pending.relationships);
             changedTypes.insert(type.name);
+            saved[type.name].changed.append(pending.record);
         }
 
         for (const auto& record : m_deleted) {
@@ -735,6 +832,7 @@ void DataContext::save()
                 unlink.run();
             }
             changedTypes.insert(type.name);
+            saved[type.name].deleted.append(record);
         }
         transaction.commit();
     } catch (const SqliteError& error) {
@@ -755,8 +853,10 @@ void DataContext::save()
     m_deleted.clear();
     for (const auto& record : deleted)
         forget(*record);
-    for (const QString& typeName : changedTypes)
+    for (const QString& typeName : changedTypes) {
+        emit recordsSaved(typeName, saved.value(typeName));
         emit recordsChanged(typeName);
+    }
     emit didSave();
 }
 
