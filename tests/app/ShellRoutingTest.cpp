@@ -295,6 +295,24 @@ TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
     }
 }
 
+TEST(MacRootView, DecliningTheTermsQuitsEvenWhenTheApplicationWouldStayInTheTray)
+{
+    DelegateFixture fixture;
+    fixture.visibleMainWindow = true;
+    ASSERT_TRUE(fixture.delegate->keepRunningInBackground());
+    MacRootViewModel gate(*fixture.defaults);
+    fixture.defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
+    ASSERT_EQ(gate.screen(), MacRootViewModel::Screen::Terms);
+    gate.declineTerms();
+    EXPECT_TRUE(fixture.delegate->userInitiatedQuit());
+    EXPECT_EQ(fixture.events.value(0), QStringLiteral("terminate"));
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("exit 0")); }));
+    EXPECT_FALSE(fixture.events.contains(QStringLiteral("close windows")));
+    // Nothing was recorded: the terms come back at the next start.
+    EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
+    EXPECT_EQ(MacRootViewModel(*fixture.defaults).screen(), MacRootViewModel::Screen::Terms);
+}
+
 TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)
 {
     DelegateFixture fixture;
