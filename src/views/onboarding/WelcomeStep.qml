@@ -13,15 +13,13 @@ Column {
         height: 260
         OnboardingGlow {
             anchors.centerIn: parent
-            coreSize: 200
+            coreSize: 260
             radius: 36
             color: Theme.alpha(Theme.white, 0.35)
         }
         TanvoBrandMark {
             objectName: "brandImage"
-            anchors.centerIn: parent
-            width: 200
-            height: 200
+            anchors.fill: parent
         }
     }
     Column {

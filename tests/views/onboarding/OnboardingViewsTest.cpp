@@ -5,6 +5,8 @@
 #include "OnboardingTestSupport.h"
 
 #include "ai/ModelCatalogue.h"
+#include "audio/VoiceEnrollmentRecorder.h"
+#include "audio/capture/CaptureTestSupport.h"
 #include "views/onboarding/OnboardingModelChoice.h"
 
 #include <QQmlExtensionPlugin>
@@ -247,5 +249,38 @@ TEST(OnboardingView, VoiceStepAfterAFailedStart)
     EXPECT_EQ(error->property("text").toString(),
               QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
     view.screenshot(QStringLiteral("onboarding-6-voice-error.png"), 200);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(OnboardingView, VoiceStepWhileRecordingAndOnceSaved)
+{
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/with-pulseaudio";
+    PulseTestDevices devices(QStringLiteral("view"));
+    ASSERT_TRUE(devices.isReady());
+    OnboardingServices services;
+    ViewWindow view("Rectangle { color: Theme.backdrop; property MacOnboardingViewModel viewModel: MacOnboardingViewModel {}\n"
+                    "  VoiceProfileStep { x: 30; y: 30; width: 640; voice: parent.viewModel.voiceProfile } }",
+                    QSize(700, 700));
+    ASSERT_TRUE(view.root);
+    auto* flow = view.root->property("viewModel").value<MacOnboardingViewModel*>();
+    OnboardingVoiceProfile& voice = *flow->voiceProfile();
+    const QString speech = speechFile(QStringLiteral(
+        "Hi, this is my voice. I usually talk about projects, customers, and follow-ups, and I would like to be labelled as me."));
+    click(view.root, QStringLiteral("recordButton"));
+    ASSERT_TRUE(voice.isRecording());
+    auto player = startPlaying(speech, devices.microphoneSink);
+    ASSERT_TRUE(waitUntil([&] { return voice.litBarCount() > 0 && voice.hasReachedMinimum(); }, 30000));
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("stopAndSaveButton")))->isVisible());
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("elapsedTime")))->isVisible());
+    view.screenshot(QStringLiteral("onboarding-6-voice-recording.png"), 0);
+    ASSERT_TRUE(waitUntil([&] { return voice.recorder().capturedSeconds() >= 6.0; }, 30000));
+    click(view.root, QStringLiteral("stopAndSaveButton"));
+    ASSERT_TRUE(waitUntil([&] { return !voice.isEnrolling() && !voice.isRecording(); }, 60000));
+    player->waitForFinished(10000);
+    ASSERT_TRUE(voice.hasSucceeded()) << voice.errorText().toStdString();
+    EXPECT_EQ(textOf(findNamed(view.root, QStringLiteral("stepTitle"))), QStringLiteral("Voice profile saved"));
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("promptCard")))->isVisible());
+    EXPECT_EQ(findNamed(view.root, QStringLiteral("recordButton"))->property("title").toString(), QStringLiteral("Re-record"));
+    view.screenshot(QStringLiteral("onboarding-6-voice-saved.png"), 200);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
