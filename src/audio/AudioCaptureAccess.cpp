@@ -77,12 +77,13 @@ MicrophoneProbe recordBriefly(int durationMs)
 
 QCoro::Task<MicrophoneProbe> probeMicrophone(int durationMs)
 {
-    co_return co_await runOffMainThread([durationMs] { return recordBriefly(durationMs); });
+    auto recording = runOffMainThread([durationMs] { return recordBriefly(durationMs); });
+    co_return co_await recording;
 }
 
 QCoro::Task<bool> canRecordSystemOutput()
 {
-    co_return co_await runOffMainThread([] {
+    auto checking = runOffMainThread([] {
         try {
             pulse::PulseContext context("Tanvo output check");
             const auto sink = context.sink(context.serverInfo().defaultSinkName);
@@ -94,6 +95,7 @@ QCoro::Task<bool> canRecordSystemOutput()
             return false;
         }
     });
+    co_return co_await checking;
 }
 
 }  // namespace tanvo::AudioCaptureAccess

@@ -34,11 +34,13 @@ QCoro::Task<void> loadChosenModel(QPointer<MLXService> mlx, QPointer<UserDefault
 {
     while (mlx && mlx->isLoading()) {
         // The running load (of another choice, or of the main view) ends first.
-        co_await qCoro(mlx.data(), &MLXService::isLoadingChanged, std::chrono::seconds(1));
+        auto loadEnded = qCoro(mlx.data(), &MLXService::isLoadingChanged, std::chrono::seconds(1));
+        co_await loadEnded;
     }
     if (!mlx || *latestChoice != model.id)
         co_return;
-    const bool loaded = co_await loadSucceeded(mlx, model, !wasDownloaded);
+    auto loading = loadSucceeded(mlx, model, !wasDownloaded);
+    const bool loaded = co_await loading;
     if (loaded && defaults && *latestChoice == model.id)
         defaults->setValue(QString::fromLatin1(OnboardingModelChoice::selectedModelKey), model.id);
 }

@@ -147,11 +147,13 @@ void OnboardingPermissions::refreshPermissionStates()
 QCoro::Task<void> OnboardingPermissions::refresh()
 {
     QPointer<OnboardingPermissions> self(this);
-    const AudioCaptureAccess::MicrophoneProbe microphone = co_await m_environment.probeMicrophone();
+    auto microphoneProbe = m_environment.probeMicrophone();
+    const AudioCaptureAccess::MicrophoneProbe microphone = co_await microphoneProbe;
     if (!self)
         co_return;
     setMicGranted(microphone.isAvailable);
-    const bool outputRecordable = co_await m_environment.canRecordSystemOutput();
+    auto outputCheck = m_environment.canRecordSystemOutput();
+    const bool outputRecordable = co_await outputCheck;
     if (!self)
         co_return;
     setScreenRecordingGranted(outputRecordable);
@@ -162,7 +164,8 @@ QCoro::Task<void> OnboardingPermissions::refresh()
         setCalendarGranted(m_calendar->isAuthorized());
     }
     if (m_notifications) {
-        co_await m_notifications->refreshAuthorizationStatus();
+        auto notificationRead = m_notifications->refreshAuthorizationStatus();
+        co_await notificationRead;
         if (!self)
             co_return;
     }
@@ -177,7 +180,8 @@ void OnboardingPermissions::requestMicrophoneAccess()
     // Nothing prompts here: asking is trying the microphone once more.
     QPointer<OnboardingPermissions> self(this);
     auto probe = [](QPointer<OnboardingPermissions> self, Environment environment) -> QCoro::Task<void> {
-        const AudioCaptureAccess::MicrophoneProbe microphone = co_await environment.probeMicrophone();
+        auto microphoneProbe = environment.probeMicrophone();
+        const AudioCaptureAccess::MicrophoneProbe microphone = co_await microphoneProbe;
         if (!self)
             co_return;
         if (!microphone.isAvailable)
@@ -193,7 +197,8 @@ void OnboardingPermissions::requestSystemAudioPermission()
         return;
     setFlag(m_systemAudioRequestInFlight, true);
     auto request = [](QPointer<OnboardingPermissions> self, Environment environment) -> QCoro::Task<void> {
-        const std::pair<bool, QString> outcome = co_await environment.probeSystemAudio();
+        auto probe = environment.probeSystemAudio();
+        const std::pair<bool, QString> outcome = co_await probe;
         if (!self)
             co_return;
         self->m_defaults.setValue(QString::fromLatin1(systemAudioRequestedKey), true);
@@ -215,7 +220,8 @@ void OnboardingPermissions::requestScreenRecordingPermission()
 QCoro::Task<void> OnboardingPermissions::requestScreenRecording()
 {
     QPointer<OnboardingPermissions> self(this);
-    const bool allowed = co_await m_environment.canRecordSystemOutput();
+    auto outputCheck = m_environment.canRecordSystemOutput();
+    const bool allowed = co_await outputCheck;
     if (!self)
         co_return;
     if (allowed) {
@@ -231,7 +237,8 @@ QCoro::Task<void> OnboardingPermissions::requestScreenRecording()
     m_defaults.setValue(QString::fromLatin1(screenRecordingRequestedKey), true);
     if (m_environment.openSoundSettings)
         m_environment.openSoundSettings();
-    co_await pollScreenRecording();
+    auto polling = pollScreenRecording();
+    co_await polling;
 }
 
 QCoro::Task<void> OnboardingPermissions::pollScreenRecording()
@@ -244,7 +251,8 @@ QCoro::Task<void> OnboardingPermissions::pollScreenRecording()
         co_await timer;
         if (!self)
             co_return;
-        const bool allowed = co_await m_environment.canRecordSystemOutput();
+        auto outputCheck = m_environment.canRecordSystemOutput();
+        const bool allowed = co_await outputCheck;
         if (!self)
             co_return;
         if (allowed) {
@@ -277,7 +285,8 @@ QCoro::Task<void> OnboardingPermissions::requestCalendar()
     if (!m_calendar)
         co_return;
     QPointer<OnboardingPermissions> self(this);
-    const bool granted = co_await m_calendar->requestAccess();
+    auto request = m_calendar->requestAccess();
+    const bool granted = co_await request;
     if (self)
         setCalendarGranted(granted);
 }
@@ -293,7 +302,8 @@ QCoro::Task<void> OnboardingPermissions::requestNotifications()
         co_return;
     QPointer<OnboardingPermissions> self(this);
     QPointer<NotificationService> service = m_notifications;
-    co_await service->refreshAuthorizationStatus();
+    auto reading = service->refreshAuthorizationStatus();
+    co_await reading;
     if (!self || !service)
         co_return;
     const int status = currentNotificationStatus();
@@ -305,7 +315,8 @@ QCoro::Task<void> OnboardingPermissions::requestNotifications()
         break;
     case UserNotificationCenter::notDetermined: {
         setNotificationState(status, m_notificationsGranted);
-        const bool granted = co_await service->requestAuthorization();
+        auto request = service->requestAuthorization();
+        const bool granted = co_await request;
         if (!self || !service)
             co_return;
         m_defaults.setValue(QString::fromLatin1(notificationsEnabledKey), granted);

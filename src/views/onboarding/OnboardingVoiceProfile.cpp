@@ -156,7 +156,8 @@ QCoro::Task<void> OnboardingVoiceProfile::stopVoiceRecordingAndEnroll()
         co_return;
     setState(true, m_hasSucceeded, m_error);
     QPointer<OnboardingVoiceProfile> self(this);
-    const EnrolOutcome outcome = co_await enrolled(profile, std::move(samples));
+    auto enrolment = enrolled(profile, std::move(samples));
+    const EnrolOutcome outcome = co_await enrolment;
     if (!self)
         co_return;
     if (outcome.succeeded) {

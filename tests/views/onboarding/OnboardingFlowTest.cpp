@@ -698,7 +698,7 @@ TEST(OnboardingVoiceProfile, RecordsSpeechEnrolsItAndLeavingTheStepStopsTheMicro
     auto player = startPlaying(speech, devices.microphoneSink);
     int litSeen = 0;
     QObject::connect(&voice, &OnboardingVoiceProfile::recorderChanged, &voice, [&] { litSeen = std::max(litSeen, voice.litBarCount()); });
-    ASSERT_TRUE(waitUntil([&] { return voice.hasReachedMinimum() && voice.recorder().capturedSeconds() >= 6.0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return voice.hasReachedMinimum() && voice.recorder().sampleCount() >= 88000; }, 30000));
     EXPECT_GT(litSeen, 0);
     EXPECT_EQ(voice.elapsedText(), OnboardingVoiceProfile::elapsedLabel(voice.recorder().capturedSeconds()));
     voice.stopAndEnroll();

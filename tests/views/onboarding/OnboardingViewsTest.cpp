@@ -273,7 +273,7 @@ TEST(OnboardingView, VoiceStepWhileRecordingAndOnceSaved)
     EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("stopAndSaveButton")))->isVisible());
     EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("elapsedTime")))->isVisible());
     view.screenshot(QStringLiteral("onboarding-6-voice-recording.png"), 0);
-    ASSERT_TRUE(waitUntil([&] { return voice.recorder().capturedSeconds() >= 6.0; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return voice.recorder().sampleCount() >= 88000; }, 30000));
     click(view.root, QStringLiteral("stopAndSaveButton"));
     ASSERT_TRUE(waitUntil([&] { return !voice.isEnrolling() && !voice.isRecording(); }, 60000));
     player->waitForFinished(10000);
