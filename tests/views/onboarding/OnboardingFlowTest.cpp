@@ -15,9 +15,11 @@
 #include "audio/capture/CaptureTestSupport.h"
 #include "integrations/CalendarStore.h"
 #include "platform/Json.h"
+#include "views/onboarding/ConfettiFlight.h"
 #include "views/onboarding/OnboardingCalendarSources.h"
 #include "views/onboarding/OnboardingModelChoice.h"
 #include "views/onboarding/OnboardingVoiceProfile.h"
+#include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QDirIterator>
@@ -181,6 +183,31 @@ TEST(OnboardingFlow, TheConfettiFlagTurnsOnOnceAndStaysOn)
     flow.doneStepAppeared();
     EXPECT_TRUE(flow.showConfetti());
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(OnboardingFlow, ConfettiPiecesCycleSevenColoursAndFlyWithinTheirRanges)
+{
+    EXPECT_EQ(ConfettiFlight::colorFor(0), Theme::systemRed());
+    EXPECT_EQ(ConfettiFlight::colorFor(7), Theme::systemRed());
+    EXPECT_EQ(ConfettiFlight::colorFor(14), Theme::systemRed());
+    EXPECT_EQ(ConfettiFlight::colorFor(1), Theme::systemBlue());
+    EXPECT_EQ(ConfettiFlight::colorFor(19), Theme::systemOrange());
+    // The end point is the drawn distance along the direction, 40 points higher.
+    const QPointF right = ConfettiFlight::endPoint(0, 100);
+    EXPECT_NEAR(right.x(), 100, 1e-9);
+    EXPECT_NEAR(right.y(), -40, 1e-9);
+    EXPECT_NEAR(std::hypot(ConfettiFlight::endPoint(90, 80).x(), ConfettiFlight::endPoint(90, 80).y()), 40, 1e-9);
+    EXPECT_NEAR(std::hypot(ConfettiFlight::endPoint(270, 160).x(), ConfettiFlight::endPoint(270, 160).y()), 200, 1e-9);
+    for (int i = 0; i < 200; ++i) {
+        ConfettiFlight flight;
+        const double distance = std::hypot(flight.endX(), flight.endY());
+        EXPECT_GE(distance, 40 - 1e-9);
+        EXPECT_LE(distance, 200 + 1e-9);
+        EXPECT_GE(flight.durationMs(), 1000);
+        EXPECT_LE(flight.durationMs(), 2000);
+        EXPECT_GE(flight.endRotation(), -360);
+        EXPECT_LE(flight.endRotation(), 360);
+    }
 }
 
 // --- Model choice -----------------------------------------------------------------------------
