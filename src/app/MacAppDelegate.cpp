@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -95,6 +96,14 @@ void MacAppDelegate::quitApplication()
         emit userInitiatedQuitChanged();
     }
     endProcessKeepingRecording(true);
+}
+
+void MacAppDelegate::quitCurrentApplication()
+{
+    if (MacAppDelegate* delegate = current())
+        delegate->quitApplication();
+    else
+        QCoreApplication::quit();
 }
 
 void MacAppDelegate::endProcessKeepingRecording(bool scheduleExit)

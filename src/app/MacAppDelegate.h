@@ -80,6 +80,9 @@ public:
     // restart): marks the quit as user-initiated, stops and keeps a running recording, ends the
     // event loop and the process `quitExitDelayMs` later.
     Q_INVOKABLE void quitApplication();
+    // The same on the application's delegate; without one (tests, early start) the event loop
+    // just ends.
+    static void quitCurrentApplication();
 
     // Reopening (the program started again, the tray's open action): back to regular.
     void applicationShouldHandleReopen();

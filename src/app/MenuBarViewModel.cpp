@@ -290,10 +290,7 @@ void MenuBarViewModel::showCopilotWindow()
 
 void MenuBarViewModel::quitApplication()
 {
-    if (MacAppDelegate* delegate = MacAppDelegate::current())
-        delegate->quitApplication();
-    else
-        QCoreApplication::quit();
+    MacAppDelegate::quitCurrentApplication();
 }
 
 }  // namespace tanvo

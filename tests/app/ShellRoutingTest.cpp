@@ -297,6 +297,7 @@ TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
     }
 }
 
+<<<<<<< HEAD
 TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProcess)
 {
     // GNOME's default: no tray to live on in, whatever the setting says.
@@ -323,6 +324,24 @@ TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProc
     EXPECT_FALSE(fixture.delegate->keepRunningInBackground());
     fixture.trayAvailable = true;
     EXPECT_TRUE(fixture.delegate->keepRunningInBackground());
+=======
+TEST(MacRootView, DecliningTheTermsQuitsEvenWhenTheApplicationWouldStayInTheTray)
+{
+    DelegateFixture fixture;
+    fixture.visibleMainWindow = true;
+    ASSERT_TRUE(fixture.delegate->keepRunningInBackground());
+    MacRootViewModel gate(*fixture.defaults);
+    fixture.defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
+    ASSERT_EQ(gate.screen(), MacRootViewModel::Screen::Terms);
+    gate.declineTerms();
+    EXPECT_TRUE(fixture.delegate->userInitiatedQuit());
+    EXPECT_EQ(fixture.events.value(0), QStringLiteral("terminate"));
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("exit 0")); }));
+    EXPECT_FALSE(fixture.events.contains(QStringLiteral("close windows")));
+    // Nothing was recorded: the terms come back at the next start.
+    EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
+    EXPECT_EQ(MacRootViewModel(*fixture.defaults).screen(), MacRootViewModel::Screen::Terms);
+>>>>>>> onboarding
 }
 
 TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)

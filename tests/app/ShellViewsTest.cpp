@@ -155,7 +155,7 @@ struct ShellFixture {
 
 }  // namespace
 
-TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
+TEST(ShellViews, AFreshStartWalksThroughOnboardingAndTheTermsToTheMainWindow)
 {
     ShellFixture fixture;
     fixture.shell->start();
@@ -164,13 +164,31 @@ TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
     // The preferred 1320 wide; the 768-point screen less the frame sets the height.
     EXPECT_EQ(window->width(), 1320);
     EXPECT_EQ(window->height(), 720);
-    ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingScreen") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingView") != nullptr; }));
     EXPECT_FALSE(find(window, "mainView"));
-    QMetaObject::invokeMethod(find(window, "getStartedButton"), "clicked");
-    ASSERT_TRUE(waitUntil([&] { return find(window, "termsScreen") != nullptr; }));
-    QMetaObject::invokeMethod(find(window, "acceptTermsButton"), "clicked");
+
+    // Every step with "Continue", then "Open Tanvo" on the last one.
+    auto* flow = find<QObject>(window, "onboardingView")->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(flow);
+    for (int step = 0; step < 9; ++step) {
+        QMetaObject::invokeMethod(find(window, "continueButton"), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return flow->property("currentStep").toInt() == step + 1; }));
+    }
+    EXPECT_EQ(textOf(window, "continueButtonTitle"), QStringLiteral("Open Tanvo"));
+    QMetaObject::invokeMethod(find(window, "continueButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return find(window, "termsView") != nullptr; }));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("hasCompletedMacOnboarding")), QVariant(true));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("iCloudSyncEnabled")), QVariant(true));
+    saveScreenshot(window, QStringLiteral("first-start-terms.png"));
+
+    // Accepting needs the box ticked first.
+    QMetaObject::invokeMethod(find(window, "acceptButton"), "clicked");
+    EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
+    QMetaObject::invokeMethod(find(window, "agreementCheckbox"), "clicked");
+    QMetaObject::invokeMethod(find(window, "acceptButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     EXPECT_EQ(fixture.defaults->value(QStringLiteral("acceptedTermsVersion")), QVariant(qint64(1)));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("acceptedTermsRevision")), QVariant(QStringLiteral("April 18, 2026")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

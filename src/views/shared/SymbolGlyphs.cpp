@@ -12,6 +12,31 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
+        // Onboarding and terms.
+        {QStringLiteral("cpu"), QStringLiteral("memory")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format_align_left")},
+        {QStringLiteral("text.justify"), QStringLiteral("format_align_justify")},
+        {QStringLiteral("text.book.closed"), QStringLiteral("menu_book")},
+        {QStringLiteral("books.vertical"), QStringLiteral("library_books")},
+        {QStringLiteral("lock.shield"), QStringLiteral("security")},
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("volume_up")},
+        {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("screen_share")},
+        {QStringLiteral("bell.fill"), QStringLiteral("notifications")},
+        {QStringLiteral("calendar.badge.checkmark"), QStringLiteral("event_available")},
+        {QStringLiteral("lock.open"), QStringLiteral("lock_open")},
+        {QStringLiteral("waveform.and.person.filled"), QStringLiteral("record_voice_over")},
+        {QStringLiteral("stop.circle.fill"), QStringLiteral("stop_circle")},
+        {QStringLiteral("mic.circle.fill"), QStringLiteral("mic")},
+        {QStringLiteral("airpods.max"), QStringLiteral("headphones")},
+        {QStringLiteral("person.wave.2.fill"), QStringLiteral("interpreter_mode")},
+        {QStringLiteral("speaker.wave.2.bubble.fill"), QStringLiteral("surround_sound")},
+        {QStringLiteral("info.circle.fill"), QStringLiteral("info")},
+        {QStringLiteral("paintbrush.fill"), QStringLiteral("brush")},
+        {QStringLiteral("circle.lefthalf.filled"), QStringLiteral("contrast")},
+        {QStringLiteral("moon.fill"), QStringLiteral("dark_mode")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron_left")},
+        {QStringLiteral("checkmark.square.fill"), QStringLiteral("check_box")},
+        {QStringLiteral("square"), QStringLiteral("check_box_outline_blank")},
         // Co-pilot window.
         {QStringLiteral("waveform"), QStringLiteral("graphic_eq")},
         {QStringLiteral("waveform.slash"), QStringLiteral("mic_off")},

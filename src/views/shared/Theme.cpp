@@ -139,8 +139,13 @@ QColor Theme::systemOrange() { return colorFromHex(u"FF9500"); }
 QColor Theme::systemYellow() { return colorFromHex(u"FFCC00"); }
 QColor Theme::systemPurple() { return colorFromHex(u"AF52DE"); }
 QColor Theme::systemGreen() { return colorFromHex(u"34C759"); }
+QColor Theme::systemBlue() { return colorFromHex(u"007AFF"); }
+QColor Theme::systemPink() { return colorFromHex(u"FF2D55"); }
+QColor Theme::emeraldDeep() { return colorFromHex(u"059669"); }
+QColor Theme::backdrop() { return colorFromHex(u"0D0D1A"); }
 QColor Theme::teal() { return colorFromHex(u"30B0C7"); }
 QColor Theme::white() { return QColor(Qt::white); }
+QColor Theme::black() { return QColor(Qt::black); }
 
 QColor Theme::alpha(const QColor& color, double opacity)
 {

@@ -55,8 +55,14 @@ class Theme : public QObject {
     Q_PROPERTY(QColor systemYellow READ systemYellow CONSTANT)
     Q_PROPERTY(QColor systemPurple READ systemPurple CONSTANT)
     Q_PROPERTY(QColor systemGreen READ systemGreen CONSTANT)
+    Q_PROPERTY(QColor systemBlue READ systemBlue CONSTANT)
+    Q_PROPERTY(QColor systemPink READ systemPink CONSTANT)
+    Q_PROPERTY(QColor emeraldDeep READ emeraldDeep CONSTANT)  // 059669
+    // The dark page under the animated backdrop of the first-run screens (0D0D1A).
+    Q_PROPERTY(QColor backdrop READ backdrop CONSTANT)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
+    Q_PROPERTY(QColor black READ black CONSTANT)
 
     // Type scale in pixels, named after the design's text styles.
     Q_PROPERTY(int fontBody MEMBER m_fontBody CONSTANT)
@@ -124,8 +130,13 @@ public:
     static QColor systemYellow();
     static QColor systemPurple();
     static QColor systemGreen();
+    static QColor systemBlue();
+    static QColor systemPink();
+    static QColor emeraldDeep();
+    static QColor backdrop();
     static QColor teal();
     static QColor white();
+    static QColor black();
 
     // A colour of the given opacity (multiplied with the colour's own).
     Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
