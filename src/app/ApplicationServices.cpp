@@ -28,7 +28,6 @@
 #include "integrations/search/MacGlobalSearchService.h"
 #include "integrations/search/MacUniversalCaptureService.h"
 #include "models/Project.h"
-#include "platform/Keychain.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
@@ -160,7 +159,7 @@ void startApplicationServices()
     MacUniversalCaptureService::shared().setModelContext(&context);
 
     // The cloud API key lives in the keychain, not the store; erase-all removes it too.
-    store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
+    store.addEraseStep([] { OpenRouterService::shared().setApiKey(QString()); });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
 

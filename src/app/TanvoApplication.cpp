@@ -9,9 +9,11 @@
 #include "app/MacAppDelegate.h"
 #include "app/MainWindowActivation.h"
 #include "app/SingleInstance.h"
+#include "app/StartupRecovery.h"
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "store/DataController.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -45,6 +47,22 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
     QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);
+
+    // The settings and the store open before anything reads them. One that cannot be opened is
+    // shown in a window, where the user quits or moves a damaged file aside; nothing replaces
+    // it in silence.
+    const auto ask = [&engine](const StartupRecovery::Failure& failure) {
+        return StartupRecovery::askInWindow(engine, failure);
+    };
+    UserDefaults* settings = StartupRecovery::openSettings(UserDefaults::defaultPath(), ask);
+    if (!settings)
+        return EXIT_FAILURE;
+    UserDefaults::installStandard(settings);
+    DataController* store =
+        StartupRecovery::openStore(DataController::defaultStorePath(), applicationStoreSchema(), *settings, ask);
+    if (!store)
+        return EXIT_FAILURE;
+    DataController::installShared(store);
 
     UserDefaults& defaults = UserDefaults::standard();
     startApplicationServices();

@@ -18,6 +18,9 @@ public:
     SqliteError(const QString& message, int code)
         : std::runtime_error(message.toStdString()), m_code(code) {}
     int code() const { return m_code; }
+    // The file is not a database or its content is damaged (truncated, garbage, a torn page),
+    // as opposed to a failure around it (permissions, a full disk, a lock).
+    bool isDamage() const;
 
 private:
     int m_code;
@@ -65,7 +68,9 @@ class SqliteDatabase {
 public:
     enum class Mode { ReadWriteCreate, ReadOnly };
 
-    // Opens (or creates) the file; throws SqliteError when it cannot be opened.
+    // Opens (or creates) the file; throws SqliteError when it cannot be opened, also when an
+    // existing file is shorter than its header says (SQLite itself would only fail on the first
+    // read of a missing page, long after the start).
     explicit SqliteDatabase(const QString& path, Mode mode = Mode::ReadWriteCreate);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -28,7 +28,9 @@ public:
     // The application's store: "Tanvo/defaults.sqlite" in the user's configuration folder.
     static UserDefaults& standard();
     // Points standard() at another instance (owned by the caller); nullptr restores the default.
+    // The application installs the settings it opened at start this way.
     static void setStandardForTesting(UserDefaults* defaults);
+    static void installStandard(UserDefaults* defaults) { setStandardForTesting(defaults); }
     static QString defaultPath();
 
     bool contains(const QString& key) const;

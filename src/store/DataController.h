@@ -41,7 +41,9 @@ public:
     // error: the system never runs on a substitute store.
     static DataController* openOrStop(const QString& path, StoreSchema schema, UserDefaults& defaults);
     // Points shared() at another instance (owned by the caller); nullptr restores the default.
+    // The application installs the store it opened at start this way.
     static void setSharedForTesting(DataController* controller);
+    static void installShared(DataController* controller) { setSharedForTesting(controller); }
 
     ModelContainer& container() { return *m_container; }
     DataContext& mainContext();
