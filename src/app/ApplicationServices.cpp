@@ -35,6 +35,7 @@
 #include "store/ContactService.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
+#include "store/VectorDBService.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -66,8 +67,11 @@ QCoro::Task<void> configureServices()
     EditLearningService::shared().setModelContext(&context);
     EditLearningService::shared().rebuildFewShotBlock();
 
-    // Clients, projects and unindexed notes are re-indexed for search, at most every twelve
-    // hours; and contacts follow the people named in meetings. Neither is waited for.
+    // The vector store's in-memory index builds in the background, so that no first search
+    // holds the window. Clients, projects and unindexed notes are re-indexed for search, at
+    // most every twelve hours; and contacts follow the people named in meetings. None of it is
+    // waited for.
+    VectorDBService::shared().startIndexLoad();
     MacGlobalSearchService::shared().setModelContext(&context);
     static std::optional<QCoro::Task<void>> bootstrap;
     bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));

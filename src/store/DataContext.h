@@ -75,6 +75,8 @@ public:
     // stored values again, deleted ones come back.
     void rollback();
     bool hasChanges() const;
+    // Whether records of `type` are inserted, changed or deleted and not yet saved.
+    bool hasChanges(const RecordType& type) const { return hasPendingChanges(type); }
     bool isDeleted(const Record& record) const;
 
     // With autosave on, pending changes are also saved shortly after they are made.
