@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -111,6 +112,71 @@ TEST(Theme, DarkFromTheSettingOrTheDesktopAndBackToTheSystemNotLight)
     EXPECT_FALSE(theme.isDark());
     EXPECT_EQ(dark.count(), 2);
     EXPECT_NEAR(Theme::alpha(Theme::violet(), 0.5).alphaF(), 0.5, 0.01);
+}
+
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// `top` (maybe translucent) laid over an opaque colour.
+QColor over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+// The WCAG contrast ratio of a text colour on an opaque background.
+double contrast(const QColor& text, const QColor& background)
+{
+    const double a = relativeLuminance(over(text, background)) + 0.05;
+    const double b = relativeLuminance(background) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+}  // namespace
+
+// Every secondary, tertiary and placeholder text can be read (WCAG AA, 4.5:1) on every surface
+// it is drawn on, in both looks: pages, cards, the sidebar and hovered or selected rows.
+TEST(Theme, SecondaryAndPlaceholderTextsKeepAContrastOfFourAndAHalf)
+{
+    auto defaults = makeDefaults(QStringLiteral("contrast"));
+    Theme theme(*defaults);
+    for (const bool dark : {false, true}) {
+        defaults->setValue(QStringLiteral("useDarkMode"), dark);
+        ASSERT_EQ(theme.isDark(), dark);
+        const QList<std::pair<const char*, QColor>> backgrounds{
+            {"window", theme.windowBackground()},
+            {"card", theme.cardBackground()},
+            {"sidebar", theme.sidebarBackground()},
+            {"hovered card", over(theme.hoverFill(), theme.cardBackground())},
+            {"selected sidebar row", over(theme.selectionFill(), theme.sidebarBackground())},
+            {"menu bar", theme.palette().color(QPalette::Button)},
+            {"tooltip", theme.palette().color(QPalette::ToolTipBase)},
+        };
+        const QList<std::pair<const char*, QColor>> texts{
+            {"secondaryText", theme.secondaryText()},
+            {"secondaryLabel", theme.secondaryLabel()},
+            {"tertiaryLabel", theme.tertiaryLabel()},
+            {"placeholderText", theme.palette().color(QPalette::PlaceholderText)},
+            {"primaryText", theme.primaryText()},
+        };
+        for (const auto& [backgroundName, background] : backgrounds) {
+            for (const auto& [textName, text] : texts) {
+                SCOPED_TRACE(std::string(dark ? "dark " : "light ") + textName + " on " + backgroundName);
+                EXPECT_GE(contrast(text, background), 4.5);
+            }
+        }
+        // The controls' palette is the theme's: a dark menu bar in the dark look.
+        EXPECT_EQ(theme.palette().color(QPalette::Window), theme.windowBackground());
+        EXPECT_EQ(relativeLuminance(theme.palette().color(QPalette::Button)) < 0.1, dark);
+    }
 }
 
 TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
