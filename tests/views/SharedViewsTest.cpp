@@ -3,6 +3,7 @@
 #include "platform/ColorHex.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "views/shared/AnimationGate.h"
 #include "views/shared/KeyHints.h"
 #include "views/shared/MeshGradientBackground.h"
 #include "views/shared/SymbolGlyphs.h"
@@ -226,6 +227,68 @@ TEST(MeshGradientBackground, MovingPointsStayInTheirBands)
     const auto b = MeshGradientBackground::meshPoints(100 + 1.0 / 24);
     EXPECT_LT(std::abs(a[4].x() - b[4].x()), 0.001);
     EXPECT_EQ(MeshGradientBackground::meshColors()[4], colorFromHex(u"3B1B5E"));
+}
+
+// The backdrop draws only while its window is on screen: hidden or minimised, its clock stands
+// still and it asks for no frames; shown again, it goes on.
+TEST(MeshGradientBackground, AnimatesOnlyWhileItsWindowIsOnScreen)
+{
+    QmlFixture fixture;
+    auto* mesh = fixture.load("MeshGradientBackground { anchors.fill: parent }");
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->property("isAnimating").toBool()) << "not before its window shows";
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    const double started = mesh->property("time").toDouble();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("time").toDouble() > started; }));
+
+    fixture.window.hide();
+    ASSERT_TRUE(test::waitUntil([&] { return !mesh->property("isAnimating").toBool(); }));
+    const double frozen = mesh->property("time").toDouble();
+    QTest::qWait(200);
+    EXPECT_EQ(mesh->property("time").toDouble(), frozen);
+
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    fixture.window.showMinimized();
+    EXPECT_TRUE(test::waitUntil([&] { return !mesh->property("isAnimating").toBool(); }));
+    fixture.window.showNormal();
+    EXPECT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    mesh->setProperty("running", false);
+    EXPECT_FALSE(mesh->property("isAnimating").toBool());
+    delete mesh;
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The frame budget: frames that cost more are drawn less often, so they keep to their share of
+// a core; cheap frames keep the shortest interval.
+TEST(AnimationGate, CostlyFramesStretchTheIntervalWithinItsBounds)
+{
+    QmlFixture fixture;
+    auto* item = fixture.load("Rectangle { anchors.fill: parent; color: \"red\" }");
+    ASSERT_TRUE(item);
+    // Owned by the item, as in the animated items.
+    AnimationGate& gate = *new AnimationGate(*item, 0.04, std::chrono::milliseconds(16));
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return gate.isActive(); }));
+    EXPECT_EQ(gate.nextIntervalMs(), 16) << "no cost known yet";
+
+    const auto frameCosting = [&](std::chrono::milliseconds cost) {
+        gate.addFrameCost(cost);
+        QSignalSpy swapped(&fixture.window, &QQuickWindow::frameSwapped);
+        item->setProperty("color", item->property("color").value<QColor>() == Qt::red ? QColor(Qt::blue) : QColor(Qt::red));
+        ASSERT_TRUE(swapped.wait(5000));
+    };
+    // The cost is an average over the last frames.
+    for (int frame = 0; frame < 20; ++frame)
+        frameCosting(std::chrono::milliseconds(9));
+    EXPECT_GE(gate.averageFrameCostMs(), 8);
+    // 8 ms or more a frame within 4 % of a core: a frame every 200 ms at least.
+    EXPECT_GE(gate.nextIntervalMs(), 200);
+    for (int frame = 0; frame < 3; ++frame)
+        frameCosting(std::chrono::milliseconds(200));
+    EXPECT_EQ(gate.nextIntervalMs(), AnimationGate::longestIntervalMs) << "a slow frame never freezes the animation";
+    delete item;
 }
 
 TEST(SharedControls, EveryControlLoadsWithoutWarnings)
