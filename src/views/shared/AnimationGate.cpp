@@ -12,12 +12,13 @@ namespace tanvo {
 
 namespace {
 
-// Processor time of the calling thread: what drawing a frame costs, without the time the
-// render loop waits for the next refresh.
-qint64 threadCpuNs()
+// Processor time of the whole process: what drawing a frame costs, without the time the render
+// loop waits for the next refresh, and with the threads a software OpenGL (llvmpipe)
+// rasterises on.
+qint64 processCpuNs()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -49,18 +50,19 @@ void AnimationGate::attach(QQuickWindow* window)
         disconnect(connection);
     m_windowConnections.clear();
     m_window = window;
+    m_warmUpFrames = warmUpFrameCount;
     if (window) {
         window->installEventFilter(this);
         m_windowConnections << connect(window, &QWindow::visibilityChanged, this, &AnimationGate::reevaluate);
         // A frame costs its synchronisation (the items' new geometry) and its rendering, on
         // whichever thread the render loop draws.
         m_windowConnections << connect(
-            window, &QQuickWindow::beforeSynchronizing, this, [this] { m_frameStartNs = threadCpuNs(); }, Qt::DirectConnection);
+            window, &QQuickWindow::beforeSynchronizing, this, [this] { m_frameStartNs = processCpuNs(); }, Qt::DirectConnection);
         m_windowConnections << connect(
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 if (m_frameStartNs > 0)
-                    recordCost(threadCpuNs() - m_frameStartNs + m_pendingOwnCostNs.exchange(0));
+                    recordCost(processCpuNs() - m_frameStartNs + m_pendingOwnCostNs.exchange(0));
                 m_frameStartNs = 0;
             },
             Qt::DirectConnection);
@@ -105,8 +107,12 @@ void AnimationGate::addFrameCost(std::chrono::nanoseconds cost)
 
 void AnimationGate::recordCost(qint64 nanoseconds)
 {
+    if (m_warmUpFrames > 0) {
+        --m_warmUpFrames;
+        return;
+    }
     const qint64 previous = m_averageCostNs.load();
-    m_averageCostNs = previous == 0 ? nanoseconds : (previous * 7 + nanoseconds) / 8;
+    m_averageCostNs = previous == 0 ? nanoseconds : (previous * 3 + nanoseconds) / 4;
 }
 
 double AnimationGate::averageFrameCostMs() const

@@ -18,8 +18,8 @@ namespace tanvo {
 // is not exposed). While inactive the item's timer stands still, so a hidden window costs no
 // processor time.
 //
-// The frame budget: each frame's cost is measured (the processor time of the window's
-// synchronising and rendering of it, plus the work the item reports with addFrameCost), and
+// The frame budget: each frame's cost is measured (the processor time the process spends while
+// the window synchronises and renders it, plus the work the item reports with addFrameCost), and
 // the interval to the next frame is
 // made long enough that the frames take at most `shareOfCore` of one core, never shorter than
 // `shortestInterval`. A renderer that draws in software, where a full-window frame takes tens
@@ -64,6 +64,10 @@ private:
     // Exponential average of a frame's cost in nanoseconds; written from the render thread.
     std::atomic<qint64> m_averageCostNs{0};
     std::atomic<qint64> m_pendingOwnCostNs{0};
+    // The first frames of a window (its scene built, glyphs and shaders made) are not a frame
+    // of the animation: they are left out of the average.
+    std::atomic<int> m_warmUpFrames{warmUpFrameCount};
+    static constexpr int warmUpFrameCount = 3;
     qint64 m_frameStartNs = 0;  // render thread only
 };
 
