@@ -73,8 +73,7 @@ void AppShell::start()
 
 bool AppShell::menuBarExtraEnabled() const
 {
-    const QVariant stored = m_defaults.value(QString::fromLatin1(menuBarExtraKey));
-    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+    return m_defaults.optionalBool(QString::fromLatin1(menuBarExtraKey)).value_or(true);
 }
 
 void AppShell::setMenuBarExtraEnabled(bool enabled)

@@ -41,10 +41,7 @@ bool MacAppDelegate::keepRunningInBackground() const
 {
     if (m_platform.isSystemTrayAvailable && !m_platform.isSystemTrayAvailable())
         return false;
-    const QVariant stored = m_defaults.value(QString::fromLatin1(keepRunningKey));
-    if (stored.typeId() == QMetaType::Bool)
-        return stored.toBool();
-    return true;
+    return m_defaults.optionalBool(QString::fromLatin1(keepRunningKey)).value_or(true);
 }
 
 void MacAppDelegate::applicationDidFinishLaunching()

@@ -5,17 +5,17 @@ import Tanvo.Views
 
 // The main window: the root gate with the application menu, 1320 × 900 where the screen has the
 // room (the shell sizes it to the work area and sets its minimum).
-ApplicationWindow {
+ThemedApplicationWindow {
     id: window
     objectName: "main"
     title: "Tanvo"
     width: 1320
     height: 900
-    color: Theme.windowBackground
 
     menuBar: MenuBar {
         objectName: "menuBar"
         Menu {
+            objectName: "fileMenu"
             title: "File"
             Action { text: "New Meeting"; shortcut: "Ctrl+N"; onTriggered: AppShell.post("macNewMeeting") }
             Action { text: "New Note"; shortcut: "Ctrl+Shift+N"; onTriggered: AppShell.post("macNewNote") }

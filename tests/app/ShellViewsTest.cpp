@@ -10,6 +10,7 @@
 #include "app/MacSmartClipViewerModel.h"
 #include "app/MenuBarViewModel.h"
 #include "integrations/CalendarService.h"
+#include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "store/DataContext.h"
@@ -22,10 +23,13 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPalette>
 #include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -101,8 +105,16 @@ QString textOf(QObject* root, const char* name)
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
+UserDefaults* processDefaults()
+{
+    static std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
+    return defaults.get();
+}
+
 struct ShellFixture {
-    std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
+    // One settings store for the whole run, emptied for each test: the shared services made by
+    // an earlier test (the co-pilot's, the capture service) keep the store they were made with.
+    UserDefaults* defaults = processDefaults();
     std::unique_ptr<DataController> store;
     std::unique_ptr<CalendarService> calendar;
     QQmlEngine engine;
@@ -113,7 +125,8 @@ struct ShellFixture {
     {
         qmlWarnings().clear();
         qInstallMessageHandler(collectWarnings);
-        UserDefaults::setStandardForTesting(defaults.get());
+        defaults->clear();
+        UserDefaults::setStandardForTesting(defaults);
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
                                                  StoreSchema{{&Meeting::schema()}}, *defaults);
         DataController::setSharedForTesting(store.get());
@@ -451,6 +464,69 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
         if (window->objectName() == QStringLiteral("clipOpenError"))
             delete window;
     }
+}
+
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+}  // namespace
+
+// Dark mode reaches every surface: the window's menu bar and its menus, the co-pilot's input
+// placeholder and the tray panel; the screenshots show each.
+TEST(ShellViews, DarkModeReachesTheMenuBarTheCoPilotAndTheTrayPanel)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    Theme& theme = Theme::shared();
+    theme.useDefaults(*fixture.defaults);
+    fixture.defaults->setValue(QStringLiteral("useDarkMode"), true);
+    ASSERT_TRUE(theme.isDark());
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    auto* menuBar = find(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    const QColor bar = menuBar->property("background").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_LT(luminance(bar), 0.05) << bar.name().toStdString();
+    QObject* fileMenu = menuBar->findChild<QObject*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(fileMenu);
+    const QColor menu = fileMenu->property("palette").value<QObject*>()->property("window").value<QColor>();
+    EXPECT_EQ(menu, theme.windowBackground()) << "the menus are dark too";
+    window->resize(1280, 720);
+    saveScreenshot(window, QStringLiteral("main-window-dark.png"));
+
+    fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
+    QQuickWindow* copilot = fixture.shell->copilotWindow();
+    ASSERT_TRUE(copilot);
+    auto* field = find(copilot, "askField");
+    ASSERT_TRUE(field);
+    const QColor placeholder = field->property("placeholderTextColor").value<QColor>();
+    EXPECT_EQ(placeholder, theme.placeholderText());
+    EXPECT_GT(luminance(placeholder) * placeholder.alphaF(), 0.15) << "light on the dark field";
+    saveScreenshot(copilot, QStringLiteral("copilot-dark.png"));
+
+    QQuickWindow* panel = fixture.shell->menuBarPanel();
+    ASSERT_TRUE(panel);
+    panel->show();
+    EXPECT_LT(luminance(panel->color()), 0.05);
+    const auto buttonColor = [](QObject* control) {
+        return control->property("palette").value<QObject*>()->property("button").value<QColor>();
+    };
+    EXPECT_LT(luminance(buttonColor(find<QObject>(panel, "grantAccessButton"))), 0.05) << "controls take the dark palette";
+    saveScreenshot(panel, QStringLiteral("tray-panel-dark.png"));
+    panel->close();
+    copilot->close();
+
+    fixture.defaults->setValue(QStringLiteral("useDarkMode"), false);
+    EXPECT_FALSE(theme.isDark());
+    EXPECT_GT(luminance(QGuiApplication::palette().color(QPalette::Button)), 0.5) << "the palette follows back";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
 TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)

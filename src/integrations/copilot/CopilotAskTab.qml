@@ -73,6 +73,7 @@ Item {
                     id: field
                     objectName: "askField"
                     placeholderText: "Ask anything from past meetings…"
+                    placeholderTextColor: Theme.placeholderText
                     text: tab.shell.askText
                     onTextChanged: if (text !== tab.shell.askText) tab.shell.askText = text
                     wrapMode: TextEdit.Wrap
