@@ -11,12 +11,31 @@
 
 namespace tanvo::DateFormat {
 
-QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
+namespace {
+
+icu::Locale icuLocaleNamed(const QString& locale)
 {
     const QByteArray localeName = (locale.isEmpty() ? QLocale().bcp47Name() : locale).toUtf8();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(localeName.constData(), status);
-    status = U_ZERO_ERROR;
+    return icu::Locale::forLanguageTag(localeName.constData(), status);
+}
+
+// Formats in the local zone, as Qt sees it (TZ included).
+QString formatLocal(icu::DateFormat& format, const QDateTime& time)
+{
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    icu::UnicodeString out;
+    format.format(UDate(time.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+}  // namespace
+
+QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
+{
+    const icu::Locale icuLocale = icuLocaleNamed(locale);
+    UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status))
         return time.toLocalTime().toString(Qt::ISODate);
@@ -25,12 +44,16 @@ QString withSkeleton(const QDateTime& time, const QString& skeleton, const QStri
     icu::SimpleDateFormat format(pattern, icuLocale, status);
     if (U_FAILURE(status))
         return time.toLocalTime().toString(Qt::ISODate);
-    // The local zone, as Qt sees it (TZ included).
-    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
-    icu::UnicodeString out;
-    format.format(UDate(time.toMSecsSinceEpoch()), out);
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    return formatLocal(format, time);
+}
+
+QString longDateShortTime(const QDateTime& time, const QString& locale)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icuLocaleNamed(locale)));
+    if (!format)
+        return time.toLocalTime().toString(Qt::ISODate);
+    return formatLocal(*format, time);
 }
 
 QString abbreviatedDate(const QDateTime& time, const QString& locale)

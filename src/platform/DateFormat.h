@@ -14,4 +14,7 @@ QString withSkeleton(const QDateTime& time, const QString& skeleton, const QStri
 QString abbreviatedDate(const QDateTime& time, const QString& locale = {});  // "Dec 18, 2026"
 QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale = {});  // "Fri, Dec 18"
 
+// The long date style with the short time style ("March 14, 2026 at 3:05 PM" in en_US).
+QString longDateShortTime(const QDateTime& time, const QString& locale = {});
+
 }  // namespace tanvo::DateFormat
