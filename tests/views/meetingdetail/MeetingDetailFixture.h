@@ -6,6 +6,7 @@
 // and helpers to make meetings and view models.
 
 #include "AnalysisTestSupport.h"
+#include "CaptureTestSupport.h"
 
 #include "analysis/CommitmentExtractionService.h"
 #include "analysis/MeetingFocusedAnalysisService.h"
@@ -20,15 +21,6 @@
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include <QCoreApplication>
-
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace tanvo::test {
 
