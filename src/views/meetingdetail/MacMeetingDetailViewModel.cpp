@@ -12,7 +12,9 @@
 #include "integrations/ExportSupport.h"
 #include "integrations/MailComposer.h"
 #include "integrations/MeetingExporter.h"
+#include "models/Client.h"
 #include "models/Meeting.h"
+#include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
@@ -23,15 +25,19 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
+#include "store/ClientService.h"
 #include "store/DataController.h"
+#include "store/ProjectService.h"
 #include "views/meetingdetail/DetailFormatting.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
 #include <QClipboard>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -165,6 +171,8 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
         m_attachedID = m_meeting->id();
         if (DataContext* current = context()) {
             connect(current, &DataContext::recordsChanged, this, [this](const QString& type) {
+                if (type == Client::schema().name || type == Project::schema().name)
+                    reloadChoices();
                 if (type != Meeting::schema().name || !m_meeting)
                     return;
                 // Deleted elsewhere: the screen has nothing left to show.
@@ -176,6 +184,7 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
                     [this](const QString& message) { setSaveError(QStringLiteral("Couldn't save the meeting: ") + message); });
         }
     }
+    reloadChoices();
     resetObservedValues();
     // What appearing and a change of meeting do: the persisted context is the current one, and
     // the tab and transcript version are made valid for this meeting.
@@ -205,9 +214,9 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
 {
     switch (group) {
     case Group::meeting:
-        return {hasMeeting(),    title(),    dateText(),    isImportedRecording(), durationText(),
-                participantsText(), clientName(), hasAudio(),   isFavorite(),          isProcessed(),
-                summary(),       actionItemTexts(), smartPrepUserContext()};
+        return {hasMeeting(),       title(),      dateText(),    isImportedRecording(), durationText(),
+                participantsText(), clientName(), projectName(), hasAudio(),          isFavorite(),
+                isProcessed(),      summary(),    actionItemTexts(), smartPrepUserContext()};
     case Group::recordingState:
         return {isRecordingThisMeeting(), isFinalizingThisMeeting(), isPreparingLiveTranscriptionForThisMeeting(),
                 isAwaitingFirstRecording(), isCapturing(), isPaused(), isMicActive(), micNoticeText(), micNoticeIcon(),
@@ -340,6 +349,67 @@ QString MacMeetingDetailViewModel::participantsText() const
 QString MacMeetingDetailViewModel::clientName() const
 {
     return m_meeting ? m_meeting->clientName() : QString();
+}
+
+QString MacMeetingDetailViewModel::projectName() const
+{
+    return m_meeting ? m_meeting->projectName() : QString();
+}
+
+void MacMeetingDetailViewModel::reloadChoices()
+{
+    QVariantList clients;
+    QVariantList projects;
+    if (DataContext* current = context()) {
+        auto clientRecords = current->fetch<Client>();
+        QCollator collator;
+        std::stable_sort(clientRecords.begin(), clientRecords.end(),
+                         [&](const auto& left, const auto& right) { return collator.compare(left->name(), right->name()) < 0; });
+        for (const auto& client : clientRecords)
+            clients.append(QVariantMap{{QStringLiteral("id"), uuidText(client->id())}, {QStringLiteral("name"), client->name()}});
+        for (const auto& project : current->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
+            projects.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())}, {QStringLiteral("name"), project->name()}});
+    }
+    if (clients == m_clientChoices && projects == m_projectChoices)
+        return;
+    m_clientChoices = clients;
+    m_projectChoices = projects;
+    emit choicesChanged();
+}
+
+void MacMeetingDetailViewModel::assignClient(const QString& clientID)
+{
+    DataContext* current = context();
+    if (!current)
+        return;
+    ClientService& service = ClientService::shared();
+    if (service.modelContext() != current)
+        service.setModelContext(current);
+    const auto id = uuidFromText(clientID);
+    const auto client = id ? service.clientWithID(*id) : nullptr;
+    if (id && !client)
+        return;
+    service.assignMeeting(client, m_meeting);
+    refresh();
+}
+
+void MacMeetingDetailViewModel::assignProject(const QString& projectID)
+{
+    DataContext* current = context();
+    if (!current)
+        return;
+    ProjectService& service = ProjectService::shared();
+    if (service.modelContext() != current)
+        service.setModelContext(current);
+    std::shared_ptr<Project> project;
+    if (const auto id = uuidFromText(projectID)) {
+        const auto found = current->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
+        if (found.isEmpty())
+            return;
+        project = found.first();
+    }
+    service.assignMeeting(project, m_meeting, true);
+    refresh();
 }
 
 bool MacMeetingDetailViewModel::hasAudio() const
@@ -1290,6 +1360,14 @@ QString MacMeetingDetailViewModel::exportFileExtension(int format) const
     if (format < 0 || format > 2)
         return {};
     return MacMeetingExportService::extension(MacMeetingExportService::Format(format));
+}
+
+QUrl MacMeetingDetailViewModel::proposedExportLocation(int format) const
+{
+    const QString name = proposedExportFileName(format);
+    if (name.isEmpty())
+        return {};
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name);
 }
 
 void MacMeetingDetailViewModel::exportTo(int format, const QString& path)

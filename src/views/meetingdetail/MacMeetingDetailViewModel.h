@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +56,11 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString durationText READ durationText NOTIFY meetingChanged)
     Q_PROPERTY(QString participantsText READ participantsText NOTIFY meetingChanged)
     Q_PROPERTY(QString clientName READ clientName NOTIFY meetingChanged)
+    Q_PROPERTY(QString projectName READ projectName NOTIFY meetingChanged)
+    // The toolbar's pickers: maps of "id" and "name"; clients by name, projects most recently
+    // changed first.
+    Q_PROPERTY(QVariantList clientChoices READ clientChoices NOTIFY choicesChanged)
+    Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY choicesChanged)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY meetingChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY meetingChanged)
     Q_PROPERTY(bool isProcessed READ isProcessed NOTIFY meetingChanged)
@@ -185,6 +191,9 @@ public:
     QString durationText() const;
     QString participantsText() const;
     QString clientName() const;
+    QString projectName() const;
+    QVariantList clientChoices() const { return m_clientChoices; }
+    QVariantList projectChoices() const { return m_projectChoices; }
     bool hasAudio() const;
     bool isFavorite() const;
     bool isProcessed() const;
@@ -322,6 +331,9 @@ public:
 
     // --- Toolbar --------------------------------------------------------------------------------
     Q_INVOKABLE void toggleFavorite();
+    // Files the meeting under a client or a project by identifier; the empty text for none.
+    Q_INVOKABLE void assignClient(const QString& clientID);
+    Q_INVOKABLE void assignProject(const QString& projectID);
     Q_INVOKABLE void openCopilotWindow();
     Q_INVOKABLE void startReanalysis();
     // 0 action items, 1 summary, 2 full recap.
@@ -331,7 +343,10 @@ public:
     // chosen location (records it in lastExportURL).
     Q_INVOKABLE QString proposedExportFileName(int format) const;
     Q_INVOKABLE QString exportFileExtension(int format) const;
-    Q_INVOKABLE void exportTo(int format, const QString& path);
+    // The save panel's first location: the proposed name in the documents folder.
+    Q_INVOKABLE QUrl proposedExportLocation(int format) const;
+    void exportTo(int format, const QString& path);
+    Q_INVOKABLE void exportToLocation(int format, const QUrl& location) { exportTo(format, location.toLocalFile()); }
     Q_INVOKABLE void revealLastExport();
     Q_INVOKABLE void dismissNotice();
 
@@ -356,6 +371,7 @@ public:
 signals:
     void meetingIDChanged();
     void meetingChanged();
+    void choicesChanged();
     void dateEditorChanged();
     void recordingStateChanged();
     void levelsChanged();
@@ -391,6 +407,7 @@ private:
     void setSaveError(const QString& text);
     void showNotice(const QString& title, const QString& text);
     void saveMeeting();
+    void reloadChoices();
     void scheduleSmartPrepUserContextSave();
     DataContext* context() const;
     QCoro::Task<void> performStart(int mode);
@@ -428,6 +445,8 @@ private:
     std::optional<QString> m_lastPersistedSmartPrepUserContext;
     QTimer* m_smartPrepSaveTimer = nullptr;
 
+    QVariantList m_clientChoices;
+    QVariantList m_projectChoices;
     QHash<int, QVariantList> m_groupCache;
     QVariantList m_levelsCache;
 };

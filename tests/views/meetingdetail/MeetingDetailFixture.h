@@ -20,9 +20,27 @@
 #include "store/VectorDBService.h"
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
+#include "audio/AudioFiles.h"
+
 #include <QCoreApplication>
+#include <QFile>
+
+#include <cmath>
 
 namespace tanvo::test {
+
+// The bytes of a WAV file holding `seconds` of a 330 Hz tone.
+inline QByteArray toneBytes(double seconds)
+{
+    std::vector<float> samples(std::size_t(seconds * 16000));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.2f * float(std::sin(2 * M_PI * 330.0 * double(i) / 16000.0));
+    const QString path = makeTemporaryFolder(QStringLiteral("tone")) + QStringLiteral("/tone.wav");
+    AudioFiles::writeMonoFile(path, samples, 16000);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 struct MeetingDetailFixture {
     ModelFixture models;

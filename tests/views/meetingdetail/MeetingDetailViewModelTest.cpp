@@ -38,18 +38,6 @@ namespace {
 
 using Names = AppNotificationCenter;
 
-QByteArray toneBytes(double seconds)
-{
-    std::vector<float> samples(std::size_t(seconds * 16000));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.2f * float(std::sin(2 * M_PI * 330.0 * double(i) / 16000.0));
-    const QString path = test::makeTemporaryFolder(QStringLiteral("tone")) + QStringLiteral("/tone.wav");
-    AudioFiles::writeMonoFile(path, samples, 16000);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
 const char* extractionAnswer = R"(TITLE: Server migration review
 SUMMARY:
 The migration went well and the report follows on Friday.
@@ -114,7 +102,7 @@ TEST_F(MeetingDetailViewModelTest, TabsFollowWhetherTheMeetingWasRecorded)
     auto other = fixture->meeting(QStringLiteral("Planning"));
     auto second = fixture->viewModel(*other);
     ASSERT_EQ(second->selectedTab(), QStringLiteral("Smart Prep"));
-    other->attachAudio(toneBytes(0.5), 0.5, QStringLiteral("wav"));
+    other->attachAudio(test::toneBytes(0.5), 0.5, QStringLiteral("wav"));
     fixture->context().save();
     EXPECT_EQ(second->selectedTab(), QStringLiteral("Overview"));
     EXPECT_EQ(second->recordItem(), QStringLiteral("reRecord"));
@@ -212,7 +200,7 @@ TEST_F(MeetingDetailViewModelTest, AFailedStartShowsItsErrorAndReRecordLeavesThe
 {
     // No speech recognizer at all: capture refuses to start.
     auto meeting = fixture->meeting(QStringLiteral("Recorded before"), QStringLiteral("**You:** the old words"));
-    meeting->attachAudio(toneBytes(0.5), 0.5, QStringLiteral("wav"));
+    meeting->attachAudio(test::toneBytes(0.5), 0.5, QStringLiteral("wav"));
     meeting->setSummary(QStringLiteral("The old summary"));
     meeting->setStatusRaw(QStringLiteral("completed"));
     fixture->context().save();
@@ -444,7 +432,7 @@ TEST_F(MeetingDetailViewModelTest, SmartPrepContextIsSavedOnceAfterTypingStops)
 TEST_F(MeetingDetailViewModelTest, PlaybackScrubbingAndTheSavedAudioActions)
 {
     auto meeting = fixture->meeting(QStringLiteral("Q3: plan/review?"), QStringLiteral("**You:** hello"));
-    meeting->attachAudio(toneBytes(2.0), 2.0, QStringLiteral("m4a"));
+    meeting->attachAudio(test::toneBytes(2.0), 2.0, QStringLiteral("m4a"));
     fixture->context().save();
     auto model = fixture->viewModel(*meeting);
     EXPECT_EQ(model->playbackTotalText(), QStringLiteral("0:02"));
@@ -495,7 +483,7 @@ TEST_F(MeetingDetailViewModelTest, UndecodableAudioDoesNotPlay)
 TEST_F(MeetingDetailViewModelTest, ChannelModesNeedThisMeetingsOwnRecordingSession)
 {
     auto meeting = fixture->meeting(QStringLiteral("Channels"), QStringLiteral("**You:** hello"));
-    meeting->attachAudio(toneBytes(0.5), 0.5, QStringLiteral("wav"));
+    meeting->attachAudio(test::toneBytes(0.5), 0.5, QStringLiteral("wav"));
     fixture->context().save();
     auto model = fixture->viewModel(*meeting);
     EXPECT_EQ(model->diarizationModelRaw(), QStringLiteral("channel_plus_sortformer"));
