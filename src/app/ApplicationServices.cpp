@@ -11,6 +11,7 @@
 #include "analysis/MeetingService.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacSeriesNarrativeService.h"
+#include "app/CaptureServiceControl.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MainWindowActivation.h"
@@ -37,6 +38,7 @@
 #include "store/ProjectService.h"
 #include "store/VectorDBService.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -166,6 +168,10 @@ void startApplicationServices()
     store.addEraseStep([] { OpenRouterService::shared().setApiKey(QString()); });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
+
+    // The shell follows the recording (sidebar, tray, the quit path that keeps it) through the
+    // capture service and the meeting detail's recording controller.
+    MacCaptureControl::setShared(new CaptureServiceControl(QCoreApplication::instance()));
 
     // Meeting detection brings the main window forward in regular mode; the calendar poll runs
     // when its reminders or its smart preparation is on (call detection starts with the delegate).

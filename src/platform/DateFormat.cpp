@@ -64,6 +64,15 @@ QString withPattern(const QDateTime& time, const QString& pattern, const QString
     return withIcuPattern(time, icuText(pattern), icuLocale(locale));
 }
 
+QString longDateShortTime(const QDateTime& time, const QString& locale)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return time.toLocalTime().toString(Qt::ISODate);
+    return formatLocal(*format, time);
+}
+
 QString shortDate(const QDateTime& time, const QString& locale)
 {
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale(locale)));

@@ -20,4 +20,7 @@ QString abbreviatedDate(const QDateTime& time, const QString& locale = {});  // 
 QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale = {});  // "Fri, Dec 18"
 QString shortDate(const QDateTime& time, const QString& locale = {});  // "12/18/26"
 
+// The long date style with the short time style ("March 14, 2026 at 3:05 PM" in en_US).
+QString longDateShortTime(const QDateTime& time, const QString& locale = {});
+
 }  // namespace tanvo::DateFormat

@@ -131,6 +131,21 @@ const QHash<QString, QString>& table()
         {QStringLiteral("link"), QStringLiteral("link")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("ios_share")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("content_copy")},
+        // Meeting detail.
+        {QStringLiteral("person.2"), QStringLiteral("people")},
+        {QStringLiteral("pencil"), QStringLiteral("edit")},
+        {QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("forum")},
+        {QStringLiteral("arrow.trianglehead.2.clockwise"), QStringLiteral("autorenew")},
+        {QStringLiteral("speaker.wave.2"), QStringLiteral("volume_up")},
+        {QStringLiteral("headphones"), QStringLiteral("headphones")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("volume_off")},
+        {QStringLiteral("folder"), QStringLiteral("folder_open")},
+        {QStringLiteral("person.2.wave.2"), QStringLiteral("record_voice_over")},
+        {QStringLiteral("chevron.up.chevron.down"), QStringLiteral("unfold_more")},
+        {QStringLiteral("checkmark"), QStringLiteral("check")},
+        {QStringLiteral("waveform.circle"), QStringLiteral("graphic_eq")},
+        {QStringLiteral("waveform.badge.magnifyingglass"), QStringLiteral("manage_search")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("notes")},
     };
     return entries;
 }
