@@ -4,6 +4,7 @@
 #include "SynthesizedSpeech.h"
 
 #include "audio/speech/AudioConversion.h"
+#include "audio/speech/BatchRecognizer.h"
 #include "audio/speech/SlidingWindowRecognizer.h"
 #include "audio/speech/SpeechDecoder.h"
 #include "audio/speech/SpeechError.h"
@@ -64,6 +65,42 @@ TEST(SpeechDecoder, RecognizesAClipWithWordTimesInOrder)
         }
     }
     EXPECT_LE(words.back().endSeconds, double(clip.size()) / 16000.0 + 1e-9);
+}
+
+TEST(BatchRecognizer, TextIsAFunctionOfTheAudioWhateverWasDecodedBeforeAndOnHowManyThreads)
+{
+    // Voices the embedding was not fitted on, at several speeds, in a recording of six regions:
+    // decoders carrying the cepstral mean or the noise estimate of earlier clips (or of whichever
+    // region a worker happened to decode before) give different words from call to call.
+    const auto heldOut = test::heldOutVoices();
+    const auto recording = test::join({
+        test::silence(0.4), test::synthesize(test::atSpeed(heldOut[7], 190), "The contract with the hosting company ends in June."),
+        test::silence(0.7), test::synthesize(test::atSpeed(heldOut[1], 150), "I will ask finance whether we can extend it for a year."),
+        test::silence(0.6), test::synthesize(test::atSpeed(heldOut[4], 200), "Please send the updated timeline to everyone by Wednesday."),
+        test::silence(0.8), test::synthesize(heldOut[0], "Most customers liked the new layout."),
+        test::silence(0.6), test::synthesize(test::atSpeed(heldOut[8], 165), "Good, then we meet again next Tuesday at ten."),
+        test::silence(0.7), test::synthesize(test::atSpeed(heldOut[7], 160), "We found three bugs in the payment screen last week."),
+        test::silence(0.4)});
+    const auto other = test::join({test::silence(0.3), test::synthesize(test::kalVoice, firstSentence), test::silence(0.3),
+                                   test::synthesize("espeak:en-us+m7", secondSentence), test::silence(0.3)});
+    struct Case {
+        const char* name;
+        unsigned threads;
+    };
+    std::string reference;
+    for (const Case& c : {Case{"one thread", 1}, Case{"eight threads", 8}}) {
+        SCOPED_TRACE(c.name);
+        const BatchRecognizer recognizer(model(), c.threads);
+        for (int call = 0; call < 3; ++call) {
+            const auto result = recognizer.recognize(recording);
+            if (reference.empty())
+                reference = result.text;
+            EXPECT_EQ(result.text, reference) << "call " << call;
+            ASSERT_FALSE(result.text.empty());
+            // Something else between the calls: the next decode must not remember it.
+            recognizer.recognize(other);
+        }
+    }
 }
 
 TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
