@@ -18,8 +18,8 @@ SpeechDecoder::Options batchOptions()
     SpeechDecoder::Options options;
     // Word times must follow the recording, pauses included.
     options.silenceFrames = SpeechDecoder::SilenceFrames::kept;
-    options.search = SpeechDecoder::Search::firstPass;
-    options.wordConfidence = true;
+    // The best-path pass costs little and gives every word its posterior: the confidence.
+    options.search = SpeechDecoder::Search::firstPassWithPosteriors;
     return options;
 }
 

@@ -3,8 +3,6 @@
 #include "audio/speech/SpeechError.h"
 
 #include <pocketsphinx.h>
-#include <ps_lattice.h>
-#include <ps_search.h>
 #include <sphinxbase/cmn.h>
 #include <sphinxbase/err.h>
 #include <sphinxbase/fe.h>
@@ -80,7 +78,7 @@ SpeechDecoder::SpeechDecoder(const SpeechModel& model, Options options)
                                    // A tighter search keeps decoding well under real time on one
                                    // core with no loss on clear speech.
                                    "-maxhmmpf", "3000",
-                                   "-fwdflat", options.search == Search::firstPass ? "no" : "yes",
+                                   "-fwdflat", options.search == Search::refined ? "yes" : "no",
                                    "-bestpath", options.search == Search::firstPass ? "no" : "yes",
                                    nullptr);
     if (!m_engine->config)
@@ -159,60 +157,17 @@ std::vector<RecognizedWord> SpeechDecoder::words() const
         ps_seg_frames(segment, &startFrame, &endFrame);
         RecognizedWord recognized;
         recognized.text = withoutAlternateMark(word);
+        if (m_options.search != Search::firstPass && !m_inUtterance) {
+            // The best-path pass gives each word its posterior in the word lattice.
+            int32 acoustic = 0, language = 0, backoff = 0;
+            const int32 posterior = ps_seg_prob(segment, &acoustic, &language, &backoff);
+            recognized.confidence = float(std::clamp(logmath_exp(ps_get_logmath(m_engine->decoder), posterior), 0.0, 1.0));
+        }
         recognized.startSeconds = double(startFrame) / framesPerSecond;
         recognized.endSeconds = double(endFrame + 1) / framesPerSecond;
         result.push_back(std::move(recognized));
     }
-    if (m_options.wordConfidence && !m_inUtterance && !result.empty())
-        attachPosteriors(result);
     return result;
-}
-
-void SpeechDecoder::attachPosteriors(std::vector<RecognizedWord>& words) const
-{
-    ps_decoder_t* decoder = m_engine->decoder;
-    ps_lattice_t* lattice = ps_get_lattice(decoder);
-    if (!lattice)
-        return;
-    const char* search = ps_get_search(decoder);
-    ngram_model_t* languageModel = search ? ps_get_lm(decoder, search) : nullptr;
-    const float acousticScale = float(cmd_ln_float32_r(m_engine->config, "-ascale"));
-    // Posteriors need the best path's forward pass first; both run over the lattice only.
-    ps_lattice_bestpath(lattice, languageModel, 1.0f, acousticScale);
-    ps_lattice_posterior(lattice, languageModel, acousticScale);
-    logmath_t* logMath = ps_lattice_get_logmath(lattice);
-    const int framesPerSecond = cmd_ln_int32_r(m_engine->config, "-frate");
-    struct Node {
-        std::string word;
-        double start;
-        double end;
-        double posterior;
-    };
-    std::vector<Node> nodes;
-    for (ps_latnode_iter_t* it = ps_latnode_iter(lattice); it; it = ps_latnode_iter_next(it)) {
-        ps_latnode_t* node = ps_latnode_iter_node(it);
-        int16 firstEnd = 0;
-        int16 lastEnd = 0;
-        const int start = ps_latnode_times(node, &firstEnd, &lastEnd);
-        const char* word = ps_latnode_baseword(lattice, node);
-        if (!word || isFiller(word))
-            continue;
-        const double posterior = logmath_exp(logMath, ps_latnode_prob(lattice, node, nullptr));
-        nodes.push_back({word, double(start) / framesPerSecond, double(lastEnd + 1) / framesPerSecond, posterior});
-    }
-    // A word's confidence is the highest posterior of the lattice's entries of that word over
-    // the same stretch of audio.
-    for (auto& word : words) {
-        double best = 0;
-        for (const auto& node : nodes) {
-            if (node.word != word.text)
-                continue;
-            const double overlap = std::min(node.end, word.endSeconds) - std::max(node.start, word.startSeconds);
-            if (overlap > 0.5 * (word.endSeconds - word.startSeconds))
-                best = std::max(best, node.posterior);
-        }
-        word.confidence = float(std::clamp(best, 0.0, 1.0));
-    }
 }
 
 std::vector<float> SpeechDecoder::cepstralMeanOf(const float* samples, std::size_t count)

@@ -16,8 +16,8 @@ struct RecognizedWord {
     double startSeconds = 0;
     double endSeconds = 0;
     // The word's posterior probability in the decoder's word lattice (0 ... 1: the share of the
-    // likely word sequences through that stretch of audio that have this word there); 1 when
-    // the decoder was not asked for confidences.
+    // likely word sequences through that stretch of audio that have this word there), from the
+    // best-path pass once the utterance has ended; 1 for a search without that pass.
     float confidence = 1;
 };
 
@@ -31,8 +31,9 @@ public:
     enum class SilenceFrames { removed, kept };
 
     // Whether the decoder refines its first-pass result with the flat-lexicon and best-path
-    // passes (slower, slightly more accurate) or keeps the first pass.
-    enum class Search { refined, firstPass };
+    // passes (slower, slightly more accurate), keeps the first pass, or keeps the first pass and
+    // runs the best-path pass over its word lattice (words then carry their posteriors).
+    enum class Search { refined, firstPass, firstPassWithPosteriors };
 
     // Where an utterance's cepstral mean (the channel's spectral colour, which the acoustic model
     // expects removed) and noise estimate come from. A live stream learns them as it goes and
@@ -50,9 +51,6 @@ public:
         // start; the noise estimate starts afresh) or the stream goes on (a live channel keeps
         // its noise estimate across utterances).
         bool restartsStreamPerUtterance = true;
-        // Whether the words of an ended utterance carry lattice posteriors (costs a pass over
-        // the word lattice per utterance).
-        bool wordConfidence = false;
     };
 
     // Loads the model; throws SpeechError decoderFailed when the engine refuses it.
@@ -91,8 +89,6 @@ public:
 
 private:
     struct Engine;
-    void attachPosteriors(std::vector<RecognizedWord>& words) const;
-
     std::unique_ptr<Engine> m_engine;
     Options m_options;
     bool m_inUtterance = false;

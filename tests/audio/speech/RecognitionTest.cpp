@@ -103,6 +103,36 @@ TEST(BatchRecognizer, TextIsAFunctionOfTheAudioWhateverWasDecodedBeforeAndOnHowM
     }
 }
 
+TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)
+{
+    // Clear speech the recognizer gets right, and speech it makes little of (Debian's Italian and
+    // Finnish Festival voices reading English): every region yields words either way, so only
+    // the recognizer's scores can tell the two apart.
+    const std::string text = "The contract with the hosting company ends in June. Please send the updated timeline by Wednesday.";
+    const auto clear = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.6),
+                                   test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
+    const auto heldOut = test::heldOutVoices();
+    const auto unclear = test::join({test::silence(0.3), test::synthesize(heldOut[1], text), test::silence(0.6),
+                                     test::synthesize(heldOut[0], text), test::silence(0.3)});
+    const BatchRecognizer recognizer(model(), 2);
+    const auto good = recognizer.recognize(clear);
+    const auto poor = recognizer.recognize(unclear);
+    const double goodErrors = test::wordErrorRate(firstSentence + " " + secondSentence, good.text);
+    const double poorErrors = test::wordErrorRate(text + " " + text, poor.text);
+    ASSERT_LE(goodErrors, 0.2) << good.text;
+    ASSERT_GE(poorErrors, 0.5) << poor.text;
+    std::printf("confidence %.3f (WER %.2f) against %.3f (WER %.2f)\n", good.confidence, goodErrors, poor.confidence, poorErrors);
+    EXPECT_GE(good.confidence, 0.75f);
+    EXPECT_LE(poor.confidence, 0.6f);
+    // Each token carries its word's own confidence, between 0 and 1.
+    ASSERT_FALSE(poor.tokenTimings.empty());
+    const auto [lowest, highest] = std::minmax_element(poor.tokenTimings.begin(), poor.tokenTimings.end(),
+                                                       [](const auto& a, const auto& b) { return a.confidence < b.confidence; });
+    EXPECT_GE(lowest->confidence, 0.0f);
+    EXPECT_LE(highest->confidence, 1.0f);
+    EXPECT_LT(lowest->confidence, highest->confidence);
+}
+
 TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
 {
     StreamingRecognizer recognizer(model());
