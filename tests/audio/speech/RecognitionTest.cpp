@@ -163,6 +163,59 @@ TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
     EXPECT_EQ(recognizer.finish(), "");
 }
 
+TEST(StreamingRecognizer, KeepsTheFirstAndLastWordsOfUtterancesCloseTogether)
+{
+    // A sentence, a pause just long enough to end the utterance, a short question right after
+    // it, and a closing sentence: speech that starts within a decoding step of the end of the
+    // last utterance, or ends one step before the stream stops, must still reach the decoder.
+    const std::string voice = test::atSpeed(test::kalVoice, 190);
+    const std::string opening = "the contract with the hosting company ends in june";
+    const std::string question = "can you share the numbers";
+    const std::string closing = "then we meet again next tuesday at ten";
+    struct Case {
+        const char* name;
+        double pause;
+    };
+    for (const Case& c : {Case{"pause of 0.45 s", 0.45}, Case{"pause of 0.5 s", 0.5}, Case{"pause of 0.55 s", 0.55},
+                          Case{"pause of 0.6 s", 0.6}}) {
+        SCOPED_TRACE(c.name);
+        StreamingRecognizer recognizer(model());
+        std::mutex mutex;
+        std::vector<std::string> finals;
+        recognizer.setEndOfUtteranceHandler([&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            finals.push_back(text);
+        });
+        // The synthesizer pads its clips with silence: the pauses are measured between the sounds.
+        auto audible = [](std::vector<float> clip) {
+            std::size_t first = 0, last = clip.size();
+            while (first < last && std::abs(clip[first]) < 0.01f)
+                ++first;
+            while (last > first && std::abs(clip[last - 1]) < 0.01f)
+                --last;
+            return std::vector<float>(clip.begin() + std::ptrdiff_t(first), clip.begin() + std::ptrdiff_t(last));
+        };
+        const auto audio = test::join({test::silence(0.4), audible(test::synthesize(voice, opening)), test::silence(c.pause),
+                                       audible(test::synthesize(voice, question)), test::silence(c.pause),
+                                       audible(test::synthesize(voice, closing))});
+        for (const auto& buffer : captureBuffers(audio)) {
+            recognizer.appendAudio(buffer);
+            recognizer.processBufferedAudio();
+        }
+        recognizer.waitUntilProcessed();
+        const std::string last = recognizer.finish();
+        std::lock_guard lock(mutex);
+        std::string all;
+        for (const auto& text : finals)
+            all += text + " | ";
+        all += last;
+        EXPECT_LE(test::wordErrorRate(opening + " " + question + " " + closing, all), 0.3) << all;
+        // The question's first words and the closing sentence's last ones are there.
+        EXPECT_NE(all.find("can you"), std::string::npos) << all;
+        EXPECT_EQ(all.substr(all.size() - 3), "ten") << all;
+    }
+}
+
 TEST(StreamingRecognizer, FinishReturnsTheOpenUtteranceAndCleanupEndsIt)
 {
     StreamingRecognizer recognizer(model());
