@@ -297,7 +297,6 @@ TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
     }
 }
 
-<<<<<<< HEAD
 TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProcess)
 {
     // GNOME's default: no tray to live on in, whatever the setting says.
@@ -324,7 +323,8 @@ TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProc
     EXPECT_FALSE(fixture.delegate->keepRunningInBackground());
     fixture.trayAvailable = true;
     EXPECT_TRUE(fixture.delegate->keepRunningInBackground());
-=======
+}
+
 TEST(MacRootView, DecliningTheTermsQuitsEvenWhenTheApplicationWouldStayInTheTray)
 {
     DelegateFixture fixture;
@@ -341,7 +341,6 @@ TEST(MacRootView, DecliningTheTermsQuitsEvenWhenTheApplicationWouldStayInTheTray
     // Nothing was recorded: the terms come back at the next start.
     EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
     EXPECT_EQ(MacRootViewModel(*fixture.defaults).screen(), MacRootViewModel::Screen::Terms);
->>>>>>> onboarding
 }
 
 TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)
