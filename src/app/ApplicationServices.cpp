@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelStorageService.h"
 #include "ai/OpenRouterService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "analysis/CommitmentExtractionService.h"
@@ -159,8 +160,26 @@ void startApplicationServices()
         [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
     MacUniversalCaptureService::shared().setModelContext(&context);
 
-    // The cloud API key lives in the keychain, not the store; erase-all removes it too.
-    store.addEraseStep([] { Keychain::standard().deletePassword(OpenRouterService::apiKeyAccount); });
+    // The cloud API key lives in the keychain, not the store; erase-all removes it too, and with
+    // the model files the downloaded models in the models folder.
+    store.addEraseStep([](bool) {
+        const bool stored = Keychain::standard().readPassword(OpenRouterService::apiKeyAccount).has_value();
+        if (!stored)
+            return QStringList();
+        OpenRouterService::shared().setApiKey(QString());
+        return QStringList{QStringLiteral("the cloud API key")};
+    });
+    store.addEraseStep([](bool removeDownloadedModels) {
+        if (!removeDownloadedModels)
+            return QStringList();
+        MLXService::shared().unloadModel();
+        qint64 bytes = 0;
+        const int count = ModelStorageService::shared().deleteAllDownloadedModels(&bytes);
+        if (count == 0)
+            return QStringList();
+        return QStringList{QStringLiteral("%1 downloaded model%2 (%3)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"),
+                                                                                formattedFileSize(bytes))};
+    });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
 
