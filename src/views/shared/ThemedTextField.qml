@@ -18,7 +18,7 @@ TextField {
     background: Rectangle {
         radius: 5
         color: Theme.cardBackground
-        border.width: control.activeFocus ? 1.5 : 0.5
-        border.color: control.activeFocus ? Theme.alpha(Theme.indigo, 0.6) : Theme.alpha(Theme.label, 0.2)
+        border.width: control.activeFocus ? 1.5 : 1
+        border.color: control.activeFocus ? Theme.alpha(Theme.indigo, 0.6) : Theme.alpha(Theme.label, 0.15)
     }
 }

@@ -730,7 +730,7 @@ TEST(ModelViews, LoadOffscreenWithoutWarningsAndShowTheirStates)
     EXPECT_EQ(findItem(tab, QStringLiteral("connectionStatus"))->property("text").toString(), QStringLiteral("Connected - 3 models available"));
     EXPECT_TRUE(findItem(tab, QStringLiteral("apiKeyField"))->property("text").toString().isEmpty()) << "the stored key is never put back";
     EXPECT_EQ(findItems(tab, QStringLiteral("importedModelRow")).size(), 2);
-    EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-openrouter")));
+    EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("openrouter-settings-tab")));
     QMetaObject::invokeMethod(findItem(tab, QStringLiteral("browseButton")), "clicked");
     QTest::qWait(50);
     QQuickItem* browser = findItem(qml.window.contentItem(), QStringLiteral("browserList"));

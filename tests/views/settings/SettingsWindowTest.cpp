@@ -17,6 +17,7 @@
 #include "platform/Json.h"
 #include "views/shared/Theme.h"
 
+#include <QFile>
 #include <QQmlExtensionPlugin>
 #include <QScopeGuard>
 
@@ -57,6 +58,13 @@ TEST(SettingsWindow, EveryTabAndSheetLoadsAndIsPhotographed)
     UserDefaults& defaults = store.defaults;
     defaults.setValue(QStringLiteral("userName"), QStringLiteral("Ada Lovelace"));
     defaults.setValue(QStringLiteral("liveTranscriptionEngine"), QStringLiteral("appleSpeech"));
+    const QString calendars = makeTemporaryFolder(QStringLiteral("calendars"));
+    for (const char* name : {"Work", "Family"}) {
+        QFile file(calendars + u'/' + QString::fromLatin1(name) + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:" + QByteArray(name) + "\r\nEND:VCALENDAR\r\n");
+    }
+    defaults.setValue(QStringLiteral("calendarICSSources"), QStringList{calendars, QStringLiteral("/media/ada/old-calendar.ics")});
     const QString modelsFolder = makeTemporaryFolder(QStringLiteral("models"));
     defaults.setValue(ModelStorageLocation::customPathKey, modelsFolder);
     makeModelFolder(modelsFolder + QStringLiteral("/models/") + catalogueModel(QStringLiteral("gemma4-e4b-4bit"))->configuration.name);
@@ -131,6 +139,8 @@ TEST(SettingsWindow, EveryTabAndSheetLoadsAndIsPhotographed)
         switch (i) {
         case 0:
             EXPECT_EQ(findItem(view, QStringLiteral("userNameField"))->property("text").toString(), QStringLiteral("Ada Lovelace"));
+            EXPECT_EQ(findItems(view, QStringLiteral("sourceRow")).size(), 2);
+            EXPECT_TRUE(findItem(view, QStringLiteral("sourceCalendarPicker"))->isVisible());
             break;
         case 1:
             EXPECT_EQ(findItem(view, QStringLiteral("activeModelName"))->property("text").toString(), QStringLiteral("Gemma 4 E4B (4-bit)"));
