@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelStorageService.h"
 #include "ai/OpenRouterService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "analysis/CommitmentExtractionService.h"
@@ -164,8 +165,26 @@ void startApplicationServices()
         [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
     MacUniversalCaptureService::shared().setModelContext(&context);
 
-    // The cloud API key lives in the keychain, not the store; erase-all removes it too.
-    store.addEraseStep([] { OpenRouterService::shared().setApiKey(QString()); });
+    // The cloud API key lives in the keychain, not the store; erase-all removes it too, and with
+    // the model files the downloaded models in the models folder.
+    store.addEraseStep([](bool) {
+        // The key the client holds is the stored one (read from the keychain at start).
+        if (OpenRouterService::shared().apiKey().isEmpty())
+            return QStringList();
+        OpenRouterService::shared().setApiKey(QString());
+        return QStringList{QStringLiteral("the cloud API key")};
+    });
+    store.addEraseStep([](bool removeDownloadedModels) {
+        if (!removeDownloadedModels)
+            return QStringList();
+        MLXService::shared().unloadModel();
+        qint64 bytes = 0;
+        const int count = ModelStorageService::shared().deleteAllDownloadedModels(&bytes);
+        if (count == 0)
+            return QStringList();
+        return QStringList{QStringLiteral("%1 downloaded model%2 (%3)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"),
+                                                                                formattedFileSize(bytes))};
+    });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
 

@@ -574,3 +574,30 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     EXPECT_EQ(AppShell::findCopilotWindow({&upperCase}), &upperCase);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
+
+TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->openSettingsWindow();
+    QObject* settings = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QStringLiteral("settings"))
+            settings = window;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(settings);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width(), 720);
+    EXPECT_EQ(window->height(), 600);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    QObject* view = find<QObject>(window->contentItem(), "settingsView");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "generalSettingsTab") != nullptr; }));
+    // A second request brings the same window forward.
+    fixture.shell->openSettingsWindow();
+    int count = 0;
+    for (QWindow* other : QGuiApplication::topLevelWindows())
+        count += other->objectName() == QStringLiteral("settings") ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
