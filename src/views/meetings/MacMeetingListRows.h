@@ -45,7 +45,7 @@ public:
         TitleRole,
         IsFavoriteRole,
         IsCalendarImportRole,
-        LiveStateRole,
+        LiveStateRole,  // 0 none, 1 recording, 2 processing
         RelativeDateRole,
         DurationTextRole,
         ParticipantsRole,
@@ -57,7 +57,7 @@ public:
         FavoriteActionTitleRole,
         FavoriteActionSymbolRole,
     };
-    // The live state as the view reads it: 0 none, 1 recording, 2 processing.
+    // How `setEntries` shows a change: a new query resets, the same query changes rows in place.
     enum class UpdateKind { newQuery, sameQuery };
 
     explicit MacMeetingListRows(QObject* parent = nullptr);

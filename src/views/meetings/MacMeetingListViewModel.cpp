@@ -5,6 +5,7 @@
 #include "models/Client.h"
 #include "models/Meeting.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/ColorHex.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
@@ -120,7 +121,7 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
             const QString raw = m_defaults.optionalString(key).value_or(QStringLiteral("Newest first"));
             if (raw != m_query.sortOptionRaw) {
                 m_query.sortOptionRaw = raw;
-                filtersDidChange(true);
+                filtersDidChange();
             }
         } else if (key == QLatin1String(ActionItemsInbox::settingsKey)) {
             readInboxMeetingID();
@@ -204,9 +205,8 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     }
 }
 
-void MacMeetingListViewModel::filtersDidChange(bool sortChanged)
+void MacMeetingListViewModel::filtersDidChange()
 {
-    Q_UNUSED(sortChanged);
     emit filtersChanged();
     emit clientChipChanged();
     emit dateRangeLabelChanged();
@@ -421,7 +421,12 @@ void MacMeetingListViewModel::setSortOptionRaw(const QString& raw)
         return;
     m_query.sortOptionRaw = raw;
     m_defaults.setValue(QString::fromLatin1(sortOptionKey), raw);
-    filtersDidChange(true);
+    filtersDidChange();
+}
+
+QColor MacMeetingListViewModel::sortChipTint()
+{
+    return colorFromHex(u"6366F1");
 }
 
 QVariantList MacMeetingListViewModel::sortOptions() const
@@ -447,7 +452,7 @@ void MacMeetingListViewModel::clearFilters()
         m_query.sortOptionRaw = QStringLiteral("Newest first");
         m_defaults.setValue(QString::fromLatin1(sortOptionKey), m_query.sortOptionRaw);
     }
-    filtersDidChange(true);
+    filtersDidChange();
 }
 
 // --- Selection and sheets ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "views/meetings/MacMeetingListRows.h"
 #include "views/meetings/MeetingListDerivation.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,8 @@ class MacMeetingListViewModel : public QObject {
     Q_PROPERTY(QString sortLabel READ sortLabel NOTIFY filtersChanged)
     Q_PROPERTY(QString sortSymbol READ sortSymbol NOTIFY filtersChanged)
     Q_PROPERTY(bool isSortActive READ isSortActive NOTIFY filtersChanged)
+    // The tint of the sort chip ("6366F1"; the client and date chips use the theme's emerald and sky).
+    Q_PROPERTY(QColor sortChipTint READ sortChipTint CONSTANT)
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY filtersChanged)
 
     // Selection and the detail column.
@@ -159,6 +162,7 @@ public:
     QString sortLabel() const { return rawValue(sortOption()); }
     QString sortSymbol() const { return symbolName(sortOption()); }
     bool isSortActive() const { return sortOption() != MeetingSortOption::newestFirst; }
+    static QColor sortChipTint();
     bool hasActiveFilters() const { return MeetingList::hasActiveFilters(m_query); }
     // Client, date range and sort back to their defaults; the search text stays.
     Q_INVOKABLE void clearFilters();
@@ -226,7 +230,7 @@ private:
     void refreshRows(MacMeetingListRows::UpdateKind kind);
     void reloadClients();
     void readInboxMeetingID();
-    void filtersDidChange(bool sortChanged = false);
+    void filtersDidChange();
     void select(const std::optional<QUuid>& id, const QString& title);
     std::shared_ptr<Meeting> fetchMeeting(const QUuid& id) const;
     std::shared_ptr<Meeting> fetchMeeting(const QString& meetingID) const;

@@ -108,7 +108,7 @@ ColumnLayout {
                 symbol: bar.viewModel.sortSymbol
                 label: bar.viewModel.sortLabel
                 isActive: bar.viewModel.isSortActive
-                tint: "#6366F1"
+                tint: bar.viewModel.sortChipTint
                 onClicked: sortMenu.popup(sortChip, 0, sortChip.height + 2)
             }
             AbstractButton {

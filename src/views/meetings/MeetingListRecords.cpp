@@ -6,6 +6,7 @@
 #include "store/StoreError.h"
 
 #include <QHash>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -116,13 +117,18 @@ void MeetingListRecords::insertInOrder(const MeetingListItemPointer& item)
 
 void MeetingListRecords::apply(const SavedRecords& records)
 {
+    // One pass however many were deleted (erasing all data deletes them page by page).
+    QSet<QUuid> deleted;
+    for (const auto& record : records.deleted)
+        deleted.insert(static_cast<const Meeting&>(*record).id());
     QList<QUuid> removed;
-    for (const auto& record : records.deleted) {
-        const QUuid id = static_cast<const Meeting&>(*record).id();
-        if (const qsizetype index = indexOf(id); index >= 0) {
-            m_items.removeAt(index);
-            removed.append(id);
-        }
+    if (!deleted.isEmpty()) {
+        m_items.removeIf([&](const MeetingListItemPointer& item) {
+            if (!deleted.contains(item->id))
+                return false;
+            removed.append(item->id);
+            return true;
+        });
     }
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {

@@ -16,16 +16,16 @@ Pane {
     palette.alternateBase: Theme.windowBackground
     palette.text: Theme.label
     palette.placeholderText: Theme.tertiaryLabel
-    palette.button: Theme.isDark ? Qt.rgba(1, 1, 1, 0.1) : Qt.rgba(0, 0, 0, 0.06)
+    palette.button: Theme.selectionFill
     palette.buttonText: Theme.label
     palette.brightText: Theme.white
     palette.highlight: Theme.sky
     palette.highlightedText: Theme.white
     palette.light: Theme.cardBackground
-    palette.midlight: Theme.isDark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.08)
+    palette.midlight: Theme.divider
     palette.mid: Theme.border
     palette.dark: Theme.secondaryLabel
-    palette.shadow: Qt.rgba(0, 0, 0, 0.3)
+    palette.shadow: Theme.alpha(Theme.label, 0.3)
     palette.toolTipBase: Theme.cardBackground
     palette.toolTipText: Theme.label
 
