@@ -5,7 +5,7 @@ import Tanvo.Views
 import Tanvo.Views.Settings
 
 // The settings window: the settings view at its fixed size.
-ApplicationWindow {
+ThemedApplicationWindow {
     objectName: "settings"
     title: "Settings"
     width: 720

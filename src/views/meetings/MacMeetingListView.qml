@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.Meetings
+import Tanvo.Views.MeetingDetail
 
 // The Meetings section: the list column (filter bar, date sections of meeting rows, toolbar) and
 // the detail of the selected meeting beside it; the template picker sheet over both.
@@ -255,14 +256,11 @@ MacThemedPane {
         onActivated: listModel.quickRecord()
     }
 
-    // The detail of the selected meeting. When the meeting detail view (Tanvo.Views.MeetingDetail)
-    // is part of the application, this Component's content becomes
-    // `MacMeetingDetailView { meetingID: listModel.selectedMeetingID }`.
+    // The detail of the selected meeting, built afresh for each selection.
     Component {
         id: meetingDetail
-        MeetingDetailPlaceholder {
+        MacMeetingDetailView {
             meetingID: listModel.selectedMeetingID
-            title: listModel.selectedMeetingTitle
         }
     }
     Component {

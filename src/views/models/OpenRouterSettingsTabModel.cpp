@@ -24,6 +24,7 @@ OpenRouterSettingsTabModel::OpenRouterSettingsTabModel(OpenRouterService& cloud,
     m_keyWrite.setInterval(keyWriteDelayMs);
     connect(&m_keyWrite, &QTimer::timeout, this, &OpenRouterSettingsTabModel::commitKey);
     connect(&m_cloud, &OpenRouterService::apiKeyChanged, this, &OpenRouterSettingsTabModel::keyStateChanged);
+    connect(&m_cloud, &OpenRouterService::apiKeyAvailabilityChanged, this, &OpenRouterSettingsTabModel::keyStateChanged);
     connect(&m_cloud, &OpenRouterService::isConfiguredChanged, this, &OpenRouterSettingsTabModel::fetchStateChanged);
     for (auto signal : {&OpenRouterService::isFetchingModelsChanged, &OpenRouterService::isConnectedChanged,
                         &OpenRouterService::lastErrorChanged, &OpenRouterService::availableModelsChanged})
@@ -95,9 +96,8 @@ bool OpenRouterSettingsTabModel::showsRemoveKey() const
 
 QString OpenRouterSettingsTabModel::keyStatusText() const
 {
-    // The keychain layer does not report yet whether the key could be stored or read; until it
-    // does, the tab has nothing to say here.
-    return QString();
+    // Empty while the keychain answers; otherwise what keeps the key from being read or stored.
+    return m_cloud.apiKeyAvailabilityText();
 }
 
 bool OpenRouterSettingsTabModel::canFetch() const

@@ -18,6 +18,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -96,15 +97,15 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
 
     // A click selects and shows the meeting in the detail column.
     qml.click(first);
-    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailPlaceholder") != nullptr; }));
-    EXPECT_TRUE(visibleItem(view, "detailTitle")->property("text").toString().startsWith(QStringLiteral("Design review")));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailView") != nullptr; }));
+    EXPECT_TRUE(visibleItem(view, "titleField")->property("text").toString().startsWith(QStringLiteral("Design review")));
     EXPECT_TRUE(first->property("isSelected").toBool());
     // Another selection builds a new detail view.
-    QQuickItem* detail = visibleItem(view, "meetingDetailPlaceholder");
+    QQuickItem* detail = visibleItem(view, "meetingDetailView");
     QSignalSpy gone(detail, &QObject::destroyed);
     qml.click(standup);
     ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
-    EXPECT_EQ(visibleItem(view, "detailTitle")->property("text").toString(), QStringLiteral("Standup"));
+    EXPECT_EQ(visibleItem(view, "titleField")->property("text").toString(), QStringLiteral("Standup"));
     qml.screenshot(QStringLiteral("list"));
 
     qml.click(visibleItems(view, "sectionHeader").value(0));
@@ -203,7 +204,7 @@ TEST(MeetingListView, EmptyStoreOffersTheFirstRecording)
     EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingRow") != nullptr; }));
     EXPECT_TRUE(visibleItem(view, "meetingRow")->property("isSelected").toBool());
-    EXPECT_TRUE(visibleItem(view, "detailTitle")->property("text").toString().startsWith(QStringLiteral("Meeting \u2014 ")));
+    EXPECT_TRUE(visibleItem(view, "titleField")->property("text").toString().startsWith(QStringLiteral("Meeting \u2014 ")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }
@@ -307,8 +308,8 @@ TEST(MeetingTemplateViews, ThePickerFromTheListMakesAndSelectsAMeeting)
     ASSERT_TRUE(waitUntil([&] { return !model->showTemplatePicker() && !visibleItem(qml.window.contentItem(), "templatePicker"); }));
     ASSERT_TRUE(model->hasSelection());
     EXPECT_EQ(model->selectedMeetingTitle(), QStringLiteral("Daily Standup"));
-    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "detailTitle") != nullptr; }));
-    EXPECT_EQ(visibleItem(view, "detailTitle")->property("text").toString(), QStringLiteral("Daily Standup"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "titleField") != nullptr; }));
+    EXPECT_EQ(visibleItem(view, "titleField")->property("text").toString(), QStringLiteral("Daily Standup"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }
