@@ -5,6 +5,7 @@
 // writing nor the file count in this process's memory.
 //
 //   bench_parakeet [--minutes M] [--bits 8|4|0] [--threads N] [--keep-model] [--model FOLDER]
+//                  [--write-audio FILE.wav]   (the audio, for running another implementation on it)
 //
 // The audio is continuous (a voice-like signal with no pauses), the worst case for the speech
 // regions: every second of it is decoded.
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +65,27 @@ std::vector<float> voiceLikeAudio(double seconds)
     return samples;
 }
 
+void writeWave(const std::string& path, const std::vector<float>& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](auto value, int bytes) { out.write(reinterpret_cast<const char*>(&value), bytes); };
+    const std::uint32_t data = std::uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(std::uint32_t(36 + data), 4);
+    out.write("WAVEfmt ", 8);
+    put(std::uint32_t(16), 4);
+    put(std::uint16_t(1), 2);
+    put(std::uint16_t(1), 2);
+    put(std::uint32_t(16000), 4);
+    put(std::uint32_t(32000), 4);
+    put(std::uint16_t(2), 2);
+    put(std::uint16_t(16), 2);
+    out.write("data", 4);
+    put(data, 4);
+    for (const float sample : samples)
+        put(std::int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)), 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -71,7 +94,7 @@ int main(int argc, char** argv)
     int bits = 8;
     unsigned threads = 0;
     bool keep = false;
-    std::string given;
+    std::string given, audioOut;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--minutes" && i + 1 < argc) minutes = std::atof(argv[++i]);
@@ -79,6 +102,7 @@ int main(int argc, char** argv)
         else if (arg == "--threads" && i + 1 < argc) threads = unsigned(std::atoi(argv[++i]));
         else if (arg == "--keep-model") keep = true;
         else if (arg == "--model" && i + 1 < argc) given = argv[++i];
+        else if (arg == "--write-audio" && i + 1 < argc) audioOut = argv[++i];
     }
     const auto folder = given.empty() ? std::filesystem::canonical("/proc/self/exe").parent_path() / "parakeet-0.6b-random"
                                       : std::filesystem::path(given);
@@ -110,6 +134,7 @@ int main(int argc, char** argv)
                 double(model->byteCount()) / 1e6, bits, recognizer.threads());
 
     const auto audio = voiceLikeAudio(minutes * 60);
+    if (!audioOut.empty()) writeWave(audioOut, audio);
     const auto start = std::chrono::steady_clock::now();
     const auto result = recognizer.recognize(audio);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
