@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -255,6 +257,9 @@ TEST(CalendarSync, PruningRemovesOnlyUntouchedImportsOutsideTheSourceCalendar)
 TEST(CalendarSync, AMissingSourceCalendarFallsBackForOneQueryAndKeepsTheChoice)
 {
     CalendarFixture fixture;
+    // The calendar written below would start a sync of its own while the query runs; the
+    // counts here are of the test's own sync.
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
     const QDateTime start = todayAt(15, 0, 1);
     fixture.writeCalendar(QStringLiteral("home.ics"), QStringLiteral("Home"), vevent(QStringLiteral("h"), QStringLiteral("Dentist"), start, start.addSecs(1800)));
     const QString gone = fixture.calendars + QStringLiteral("/work.ics");
@@ -266,6 +271,31 @@ TEST(CalendarSync, AMissingSourceCalendarFallsBackForOneQueryAndKeepsTheChoice)
     // The forced refresh does not prune against a calendar it cannot read.
     EXPECT_EQ(QCoro::waitFor(fixture.service->forceSync(7)).removed, 0);
     EXPECT_EQ(fixture.meetings().size(), 1);
+}
+
+// Reading, expanding and importing a large calendar hands the main thread back again and
+// again: a timer of the window keeps firing while the sync runs, and the result is the same.
+TEST(CalendarSync, ALargeCalendarIsImportedWithoutHoldingTheMainThread)
+{
+    CalendarFixture fixture;
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
+    QString events;
+    for (int i = 0; i < 600; ++i) {
+        const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
+        events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
+    }
+    fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { ++ticks; });
+    window.start(0);
+    EXPECT_EQ(sync(*fixture.service), 600);
+    window.stop();
+    // The files are read off the main thread and the import goes in slices: the window's timer
+    // has turns in between (without them it could not fire at all).
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(fixture.meetings().size(), 600);
+    EXPECT_EQ(sync(*fixture.service), 0) << "the second sync finds every event imported";
 }
 
 TEST(CalendarSync, MeetingForEventFindsCreatesAndFailsWithoutAContext)
