@@ -460,16 +460,59 @@ std::optional<QStringList> CalendarService::selectedSourceCalendars()
     return std::nullopt;
 }
 
-bool CalendarService::shouldIncludeEvent(const CalendarEvent& event)
+namespace {
+
+// Why a sync leaves the event out, or nothing when it imports it.
+std::optional<QString> exclusion(const CalendarEvent& event)
 {
-    if (event.isAllDay) {
-        logDetail(QStringLiteral("Skipping all-day event: ") + event.title.value_or(QStringLiteral("?")));
+    if (event.isAllDay)
+        return QStringLiteral("Skipping all-day event: ") + event.title.value_or(QStringLiteral("?"));
+    if (event.title && !event.title->isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Skipping event with no title");
+}
+
+// The per-event lines of a run name each recurring series once: its other occurrences are
+// counted and summed up in one line at the end, so an event that repeats all day long cannot
+// flood the log.
+class SeriesLines {
+public:
+    // Whether the event's own lines are written: not for a series' later occurrences.
+    bool write(const CalendarEvent& event)
+    {
+        if (!event.hasRecurrenceRules || !event.externalIdentifier)
+            return true;
+        const QString key = event.calendarIdentifier + QLatin1Char('#') + *event.externalIdentifier;
+        const auto found = m_more.find(key);
+        if (found == m_more.end()) {
+            m_more.insert(key, 0);
+            m_order.append({key, event.title.value_or(QStringLiteral("?"))});
+            return true;
+        }
+        ++found.value();
         return false;
     }
-    if (event.title && !event.title->isEmpty())
-        return true;
-    logDetail(QStringLiteral("Skipping event with no title"));
-    return false;
+
+    void summarise() const
+    {
+        for (const auto& [key, title] : m_order)
+            if (const int more = m_more.value(key); more > 0)
+                logDetail(QStringLiteral("… and %1 more occurrences of '%2'").arg(more).arg(title));
+    }
+
+private:
+    QHash<QString, int> m_more;
+    QList<std::pair<QString, QString>> m_order;
+};
+
+}  // namespace
+
+bool CalendarService::shouldIncludeEvent(const CalendarEvent& event)
+{
+    const auto reason = exclusion(event);
+    if (reason)
+        logDetail(*reason);
+    return !reason;
 }
 
 namespace {
@@ -593,14 +636,21 @@ namespace {
 QList<CalendarEvent> upcomingMeetings(const QList<CalendarEvent>& fetched)
 {
     QList<CalendarEvent> kept;
+    SeriesLines lines;
     for (const CalendarEvent& event : fetched) {
-        logDetail(QStringLiteral("Event: '") + event.title.value_or(QStringLiteral("No title")) + QStringLiteral("' | ")
-                  + defaultDateDescription(event.startDate.value_or(Dates::now())) + QStringLiteral(" | allDay=")
-                  + boolText(event.isAllDay) + QStringLiteral(" | ") + QString::number(event.durationMinutes().value_or(0))
-                  + QStringLiteral("min") + (event.hasRecurrenceRules ? QStringLiteral(" [RECURRING]") : QString()));
-        if (CalendarService::shouldIncludeEvent(event))
+        const bool detailed = lines.write(event);
+        if (detailed)
+            logDetail(QStringLiteral("Event: '") + event.title.value_or(QStringLiteral("No title")) + QStringLiteral("' | ")
+                      + defaultDateDescription(event.startDate.value_or(Dates::now())) + QStringLiteral(" | allDay=")
+                      + boolText(event.isAllDay) + QStringLiteral(" | ") + QString::number(event.durationMinutes().value_or(0))
+                      + QStringLiteral("min") + (event.hasRecurrenceRules ? QStringLiteral(" [RECURRING]") : QString()));
+        const auto reason = exclusion(event);
+        if (reason && detailed)
+            logDetail(*reason);
+        if (!reason)
             kept.append(event);
     }
+    lines.summarise();
     sortByStart(kept);
     const QList<CalendarEvent> collapsed = CalendarService::deduplicateEvents(kept);
     log(QString::number(kept.size()) + QStringLiteral(" events after filtering, ") + QString::number(collapsed.size())
@@ -868,6 +918,10 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     // The fetch took this turn's share: the index is built in turns of its own.
     MeetingIndex index;
     QStringList calendarMeetingLines;
+    qsizetype calendarMeetings = 0;
+    // A recurring series' meetings are listed by their first one and a count.
+    QHash<QUuid, int> moreOfSeries;
+    QList<std::pair<QUuid, QString>> seriesOrder;
     for (qsizetype i = 0; i < fetched->size(); ++i) {
         if (i == 0 || slice.isDue()) {
             auto waiting = slice.next();
@@ -879,6 +933,15 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         index.add(meeting);
         if (meeting->calendarEventId().isEmpty())
             continue;
+        ++calendarMeetings;
+        if (const auto group = meeting->recurringGroupId()) {
+            if (moreOfSeries.contains(*group)) {
+                ++moreOfSeries[*group];
+                continue;
+            }
+            moreOfSeries.insert(*group, 0);
+            seriesOrder.append({*group, meeting->recurringGroupName()});
+        }
         const QString key = meeting->calendarSyncKey().isEmpty() ? QStringLiteral("(no sync key)")
                                                                  : QStringLiteral("key=") + meeting->calendarSyncKey().right(30);
         calendarMeetingLines.append(QStringLiteral("📋 '") + meeting->title() + QStringLiteral("' @ ")
@@ -886,13 +949,15 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     }
     log(QStringLiteral("Checking ") + QString::number(events.size()) + QStringLiteral(" events against ")
         + QString::number(index.knownKeys.size()) + QStringLiteral(" existing sync keys"));
-    if (calendarMeetingLines.isEmpty()) {
+    if (calendarMeetings == 0) {
         log(QStringLiteral("⚠️ No calendar meetings in database yet!"));
     } else {
-        log(QStringLiteral("Found ") + QString::number(calendarMeetingLines.size())
-            + QStringLiteral(" calendar-imported meetings in database:"));
+        log(QStringLiteral("Found ") + QString::number(calendarMeetings) + QStringLiteral(" calendar-imported meetings in database:"));
         for (const QString& line : calendarMeetingLines)
             logDetail(line);
+        for (const auto& [group, name] : seriesOrder)
+            if (const int more = moreOfSeries.value(group); more > 0)
+                logDetail(QStringLiteral("… and %1 more meetings of the series '%2'").arg(more).arg(name));
     }
     const QStringList dismissedList = m_defaults.stringListValue(dismissedCalendarImportsKey());
     const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
@@ -903,6 +968,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     QList<std::shared_ptr<Meeting>> unsaved;
     bool changedExisting = false;
     bool saveFailed = false;
+    SeriesLines lines;
     const auto saveSlice = [&] {
         if (unsaved.isEmpty() && !changedExisting)
             return true;
@@ -929,24 +995,28 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         const QString iso = Dates::toIso8601(start);
         const QString key = syncKey(event);
         const QString displayTitle = event.title.value_or(QStringLiteral("?"));
+        const bool detailed = lines.write(event);
 
         if (!dismissed.isEmpty() && importKeys(event, key).intersects(dismissed)) {
-            logDetail(QStringLiteral("Skipping dismissed calendar event: '") + displayTitle + QStringLiteral("' @ ") + iso);
+            if (detailed)
+                logDetail(QStringLiteral("Skipping dismissed calendar event: '") + displayTitle + QStringLiteral("' @ ") + iso);
             continue;
         }
 
         const bool byKey = index.knownKeys.contains(key);
         if (byKey || index.hasSameDay(event, start)) {
             const QString reason = byKey ? QStringLiteral("syncKey match") : QStringLiteral("same-day match");
-            logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): '") + displayTitle + QStringLiteral("' @ ") + iso);
+            if (detailed)
+                logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): '") + displayTitle + QStringLiteral("' @ ") + iso);
             continue;
         }
 
         const QString title = normaliseTitle(event.title.value_or(QString()));
         if (!title.isEmpty()) {
             if (const auto duplicate = index.duplicateOf(title, start)) {
-                logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
-                          + QStringLiteral(" — already imported under key=") + duplicate->calendarSyncKey());
+                if (detailed)
+                    logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
+                              + QStringLiteral(" — already imported under key=") + duplicate->calendarSyncKey());
                 if (duplicate->calendarSyncKey().isEmpty()) {
                     duplicate->setCalendarSyncKey(key);
                     index.knownKeys.insert(key);
@@ -956,7 +1026,8 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             }
         }
 
-        logDetail(QStringLiteral("Creating NEW meeting from: '") + displayTitle + QStringLiteral("' @ ") + defaultDateDescription(start));
+        if (detailed)
+            logDetail(QStringLiteral("Creating NEW meeting from: '") + displayTitle + QStringLiteral("' @ ") + defaultDateDescription(start));
         auto meeting = makeMeeting(event);
         meeting->setCalendarSyncKey(key);
         if (event.hasRecurrenceRules) {
@@ -977,6 +1048,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         index.add(meeting);
         index.knownKeys.insert(key);
     }
+    lines.summarise();
     if (!saveFailed && !saveSlice())
         saveFailed = true;
     if (created.isEmpty())

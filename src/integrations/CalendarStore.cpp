@@ -1,6 +1,7 @@
 #include "integrations/CalendarStore.h"
 
 #include "platform/Dates.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -18,8 +19,10 @@ namespace tanvo {
 
 namespace {
 
-// Occurrences looked at per series and query: a daily series that began decades ago still ends.
+// Occurrences walked per series and query: a rule with COUNT is walked from its start, and
+// even an endless one must end.
 constexpr int maximumOccurrenceSteps = 200000;
+const QString component = QStringLiteral("CalendarStore");
 
 QString text(const char* value)
 {
@@ -46,6 +49,27 @@ QDateTime toDateTime(const icaltimetype& time)
     }
     const icaltimezone* zone = time.zone ? time.zone : icaltimezone_get_utc_timezone();
     return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone), Qt::UTC);
+}
+
+// `when` as a libical time of the kind `like` is (a date, a zoned or UTC time, a floating time
+// read in the local time zone).
+icaltimetype icalTimeLike(const QDateTime& when, const icaltimetype& like)
+{
+    if (like.is_date || (!like.zone && !icaltime_is_utc(like))) {
+        const QDateTime local = when.toLocalTime();
+        icaltimetype time = like.is_date ? icaltime_null_date() : icaltime_null_time();
+        time.year = local.date().year();
+        time.month = local.date().month();
+        time.day = local.date().day();
+        if (!like.is_date) {
+            time.hour = local.time().hour();
+            time.minute = local.time().minute();
+            time.second = local.time().second();
+        }
+        return time;
+    }
+    const icaltimezone* zone = like.zone ? like.zone : icaltimezone_get_utc_timezone();
+    return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, zone);
 }
 
 QString occurrenceKey(const QDateTime& originalStart)
@@ -382,10 +406,19 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             overridden.insert(item.recurrenceId.toSecsSinceEpoch());
 
         const qint64 length = qMax<qint64>(0, lengthSeconds(master, toDateTime(dtstart)));
-        icalrecur_iterator* iterator = icalrecur_iterator_new(icalproperty_get_rrule(rule), dtstart);
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
         if (!iterator)
             continue;
-        for (int step = 0; step < maximumOccurrenceSteps; ++step) {
+        // The walk begins at the window (less one occurrence's length, for one that began
+        // before it and still runs), not at the series' first occurrence, which may lie decades
+        // back. A rule with COUNT can only be walked from its start.
+        const QDateTime from = start.addSecs(-length);
+        if (recurrence.count == 0 && toDateTime(dtstart) < from)
+            icalrecur_iterator_set_start(iterator, icalTimeLike(from, dtstart));
+        int read = 0;
+        int step = 0;
+        for (; step < maximumOccurrenceSteps; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator);
             if (icaltime_is_null_time(next))
                 break;
@@ -398,9 +431,25 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             if (excluded.contains(seconds) || overridden.contains(seconds))
                 continue;
             CalendarEvent event = makeEvent(master, occurrenceStart, occurrenceKey(occurrenceStart), true);
-            if (overlaps(event))
-                result.append(event);
+            if (!overlaps(event))
+                continue;
+            if (read == CalendarStore::maximumOccurrencesPerSeries) {
+                Log::write(u"📅", component,
+                           QStringLiteral("⚠️ '%1' repeats more than %2 times between %3 and %4; only the first %2 are read")
+                               .arg(text(icalcomponent_get_summary(master)))
+                               .arg(CalendarStore::maximumOccurrencesPerSeries)
+                               .arg(Dates::toIso8601(start), Dates::toIso8601(end)));
+                break;
+            }
+            result.append(event);
+            ++read;
         }
+        if (step == maximumOccurrenceSteps)
+            Log::write(u"📅", component,
+                       QStringLiteral("⚠️ '%1': stopped after %2 occurrences before reaching %3")
+                           .arg(text(icalcomponent_get_summary(master)))
+                           .arg(maximumOccurrenceSteps)
+                           .arg(Dates::toIso8601(end)));
         icalrecur_iterator_free(iterator);
     }
 
@@ -434,19 +483,27 @@ std::optional<CalendarEvent> CalendarStore::event(const QString& identifier)
     const QString uid = second < 0 ? rest : rest.left(second);
     const std::optional<QDateTime> occurrence = second < 0 ? std::nullopt : Dates::fromIso8601(rest.mid(second + 1));
 
-    // Occurrences are expanded over a window around the one asked for, or over the series' whole
-    // span from its start when no occurrence is named.
-    const QDateTime from = occurrence ? occurrence->addDays(-370) : QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    const QDateTime to = occurrence ? occurrence->addDays(370) : Dates::now().addYears(2);
-    std::optional<CalendarEvent> first;
-    for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
-        if (event.eventIdentifier == identifier)
-            return event;
-        if (!occurrence && event.externalIdentifier.value_or(QString()) == uid
-            && (!first || (event.startDate && first->startDate && *event.startDate < *first->startDate)))
-            first = event;
+    // An occurrence is looked for on its own day (a series gives each query only so many
+    // occurrences), then, for one moved far by an override, over the year around it; a series
+    // named without an occurrence is read from its start, whose first occurrence it stands for.
+    QList<std::pair<QDateTime, QDateTime>> windows;
+    if (occurrence)
+        windows = {{occurrence->addDays(-1), occurrence->addDays(1)}, {occurrence->addDays(-370), occurrence->addDays(370)}};
+    else
+        windows = {{QDateTime::fromSecsSinceEpoch(0, Qt::UTC), Dates::now().addYears(2)}};
+    for (const auto& [from, to] : windows) {
+        std::optional<CalendarEvent> first;
+        for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
+            if (event.eventIdentifier == identifier)
+                return event;
+            if (!occurrence && event.externalIdentifier.value_or(QString()) == uid
+                && (!first || (event.startDate && first->startDate && *event.startDate < *first->startDate)))
+                first = event;
+        }
+        if (first)
+            return first;
     }
-    return first;
+    return std::nullopt;
 }
 
 }  // namespace tanvo

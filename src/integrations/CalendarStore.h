@@ -69,6 +69,10 @@ class CalendarStore : public QObject {
     Q_OBJECT
 
 public:
+    // Occurrences one series gives one query at most (an event that repeats every second would
+    // give hundreds of thousands); more are left out with a log line.
+    static constexpr int maximumOccurrencesPerSeries = 200;
+
     // `sources`: files and folders; a folder contributes every *.ics file directly inside it.
     explicit CalendarStore(QStringList sources, QObject* parent = nullptr);
     ~CalendarStore() override;

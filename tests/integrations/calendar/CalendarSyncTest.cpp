@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tanvo;
 using namespace tanvo::test;
 
@@ -143,6 +145,31 @@ TEST(CalendarSync, RecurringOccurrencesShareOneSeries)
         EXPECT_EQ(meetings[index]->recurringGroupName(), QStringLiteral("Standup"));
     }
     EXPECT_TRUE(meetings[0]->recurringGroupId().has_value());
+}
+
+// A series that repeats all day is imported up to the bound of one series, and the log names
+// it a few times, not once or more per occurrence.
+TEST(CalendarSync, ARepeatingSeriesIsBoundedAndLoggedOncePerRun)
+{
+    CalendarFixture fixture;
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
+    const QDateTime start = todayAt(9, 0, 1);
+    fixture.writeCalendar(QStringLiteral("noisy.ics"), QStringLiteral("Noisy"),
+                          vevent(QStringLiteral("noisy"), QStringLiteral("Ping"), start, start.addSecs(30),
+                                 QStringLiteral("RRULE:FREQ=MINUTELY;INTERVAL=5\r\n")));
+    const auto linesNaming = [](const LogCapture& log) {
+        const QStringList lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("'Ping'")); });
+    };
+    {
+        LogCapture log;
+        EXPECT_EQ(sync(*fixture.service), CalendarStore::maximumOccurrencesPerSeries);
+        EXPECT_LE(linesNaming(log), 10) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("… and %1 more occurrences of 'Ping'").arg(CalendarStore::maximumOccurrencesPerSeries - 1)));
+    }
+    LogCapture again;
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_LE(linesNaming(again), 10);
 }
 
 TEST(CalendarSync, AFailedFetchAbortsTheRunInsteadOfImportingEverythingAgain)
