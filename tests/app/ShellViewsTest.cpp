@@ -128,7 +128,7 @@ struct ShellFixture {
         defaults->clear();
         UserDefaults::setStandardForTesting(defaults);
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
-                                                 StoreSchema{{&Meeting::schema()}}, *defaults);
+                                                 applicationStoreSchema(), *defaults);
         DataController::setSharedForTesting(store.get());
         // Present, so the calendar service starts no sync timer of its own.
         defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
