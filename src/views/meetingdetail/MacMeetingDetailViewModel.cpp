@@ -1443,6 +1443,26 @@ void MacMeetingDetailViewModel::runSection(int value)
     performSectionRun(section);
 }
 
+QVariantList MacMeetingDetailViewModel::runningSections() const
+{
+    QList<int> sections;
+    for (Section section : m_sectionRunning)
+        sections.append(int(section));
+    std::sort(sections.begin(), sections.end());
+    QVariantList list;
+    for (int section : sections)
+        list.append(section);
+    return list;
+}
+
+QVariantMap MacMeetingDetailViewModel::sectionStatuses() const
+{
+    QVariantMap statuses;
+    for (auto it = m_sectionStatus.cbegin(); it != m_sectionStatus.cend(); ++it)
+        statuses.insert(QString::number(int(it.key())), it.value());
+    return statuses;
+}
+
 bool MacMeetingDetailViewModel::isSectionRunning(int section) const
 {
     return m_sectionRunning.contains(Section(section));

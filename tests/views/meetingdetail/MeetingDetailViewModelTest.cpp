@@ -514,6 +514,8 @@ TEST_F(MeetingDetailViewModelTest, SectionRunsRunOncePerSectionAndShowTheirFailu
     model->runSection(summary);
     EXPECT_TRUE(model->isSectionRunning(summary));
     EXPECT_EQ(model->sectionStatus(summary), QStringLiteral("Starting…"));
+    EXPECT_EQ(model->runningSections(), QVariantList{summary});
+    EXPECT_EQ(model->sectionStatuses().value(QString::number(summary)).toString(), QStringLiteral("Starting…"));
     ASSERT_TRUE(test::waitUntil([&] { return !model->isSectionRunning(summary); }));
     EXPECT_EQ(fixture->models.script->calls().size(), 1) << "a second press while running is ignored";
     EXPECT_TRUE(model->sectionStatus(summary).isEmpty());
