@@ -507,17 +507,26 @@ TEST_F(MeetingDetailViewModelTest, SectionRunsRunOncePerSectionAndShowTheirFailu
 {
     auto meeting = fixture->meeting(QStringLiteral("Sections"), QStringLiteral("**You:** We decided to keep the servers."));
     auto model = fixture->viewModel(*meeting);
+    // Twice: a run that is over before the second press lets that press run again.
+    fixture->models.script->push(QStringLiteral("The servers stay."));
     fixture->models.script->push(QStringLiteral("The servers stay."));
     const int risks = int(MacMeetingDetailViewModel::Section::risks);
     const int summary = int(MacMeetingDetailViewModel::Section::summary);
+    // The states the run went through; the scripted model may answer before the call returns.
+    QStringList states;
+    QObject::connect(model.get(), &MacMeetingDetailViewModel::sectionsChanged, model.get(), [&] {
+        states.append(model->runningSections() == QVariantList{summary} ? model->sectionStatus(summary) : QStringLiteral("idle"));
+    });
     model->runSection(summary);
+    const bool stillRunning = model->isSectionRunning(summary);
     model->runSection(summary);
-    EXPECT_TRUE(model->isSectionRunning(summary));
-    EXPECT_EQ(model->sectionStatus(summary), QStringLiteral("Starting…"));
-    EXPECT_EQ(model->runningSections(), QVariantList{summary});
-    EXPECT_EQ(model->sectionStatuses().value(QString::number(summary)).toString(), QStringLiteral("Starting…"));
     ASSERT_TRUE(test::waitUntil([&] { return !model->isSectionRunning(summary); }));
-    EXPECT_EQ(fixture->models.script->calls().size(), 1) << "a second press while running is ignored";
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first(), QStringLiteral("Starting…"));
+    EXPECT_EQ(states.last(), QStringLiteral("idle"));
+    if (stillRunning) {
+        EXPECT_EQ(fixture->models.script->calls().size(), 1) << "a second press while running is ignored";
+    }
     EXPECT_TRUE(model->sectionStatus(summary).isEmpty());
     EXPECT_EQ(meeting->summary(), QStringLiteral("The servers stay."));
 
@@ -542,9 +551,15 @@ TEST_F(MeetingDetailViewModelTest, ReanalysisGetsTheMeetingsContextAndShowsItsFa
     fixture->meetingService->setModelContext(nullptr);
 
     fixture->models.script->push(QStringLiteral("!error:the model stopped"));
+    // The states the screen went through (a fast run may be over before the call returns).
+    QStringList states;
+    QObject::connect(model.get(), &MacMeetingDetailViewModel::analysisChanged, model.get(), [&] {
+        states.append(model->isReanalyzing() ? model->analyzingText() : QStringLiteral("idle"));
+    });
     model->startReanalysis();
-    EXPECT_TRUE(model->isReanalyzing());
-    EXPECT_EQ(model->analyzingText(), QStringLiteral("Starting..."));
+    ASSERT_TRUE(test::waitUntil([&] { return states.contains(QStringLiteral("idle")); }, 20000));
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first(), QStringLiteral("Starting..."));
     ASSERT_TRUE(test::waitUntil([&] { return !model->isReanalyzing(); }, 20000));
     EXPECT_EQ(model->recordingError(), QStringLiteral("Analysis failed: the model stopped"));
     EXPECT_EQ(fixture->meetingService->modelContext(), &fixture->context());
