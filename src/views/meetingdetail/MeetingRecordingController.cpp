@@ -62,8 +62,20 @@ struct MeetingRecordingController::StoredRecording {
 
 MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObject(parent)
 {
-    AppNotificationCenter::shared().addObserver(QString::fromLatin1(Names::macStopCaptureForMeeting), this,
-                                                [this](const QVariantMap& userInfo) { handleStopRequest(userInfo); });
+    AppNotificationCenter& center = AppNotificationCenter::shared();
+    center.addObserver(QString::fromLatin1(Names::macStopCaptureForMeeting), this,
+                       [this](const QVariantMap& userInfo) { handleStopRequest(userInfo); });
+    // The main view turns this request into a stop of the meeting on its page; with no main view
+    // open (the window closed, the application in the tray) the recording is stopped here.
+    center.addObserver(QString::fromLatin1(Names::macStopActiveMeetingRecording), this, [this](const QVariantMap&) {
+        if (AppNotificationCenter::shared().observerCount(QString::fromLatin1(Names::macStopActiveMeetingRecording)) > 1)
+            return;
+        const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+        if (!capture.isCapturing() || !capture.activeMeetingID())
+            return;
+        if (auto meeting = findMeeting(*capture.activeMeetingID()))
+            stopRecording(meeting);
+    });
     connect(&MacAudioCaptureService::shared(), &MacAudioCaptureService::isCapturingChanged, this,
             &MeetingRecordingController::hasRecordingToKeepChanged);
 }
