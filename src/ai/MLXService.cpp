@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
 #include <QScopeGuard>
@@ -61,11 +62,11 @@ struct FolderOutcome {
 // Runs a download and hands back its folder or its error (no co_await inside a try block in the
 // caller, where g++ 12 mishandles the frame's locals).
 QCoro::Task<FolderOutcome> guardedDownload(MLXService::ModelDownloader downloader, LMModel model,
-                                           std::function<void(double, qint64, qint64)> report)
+                                           std::function<void(double, qint64, qint64)> report, CancellationToken cancel)
 {
     FolderOutcome outcome;
     try {
-        QCoro::Task<QString> downloading = downloader(model, report);
+        QCoro::Task<QString> downloading = downloader(model, report, cancel);
         outcome.folder = co_await std::move(downloading);
     } catch (const DomainError& error) {
         outcome.error = error;
@@ -86,6 +87,12 @@ MLXService::MLXService(UserDefaults& defaults, OpenRouterService& cloud, std::sh
 {
     if (m_runtime)
         m_runtime->setCacheLimit(baseCacheLimit);
+    // Quitting while a model loads is no failure of that model.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_isLoading)
+                m_defaults.remove(loadInProgressKey);
+        });
 }
 
 MLXService::~MLXService()
@@ -235,6 +242,9 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         m_runtime->setCacheLimit(baseCacheLimit);
     }
     log(QStringLiteral("Loading model: ") + model.name);
+    // A load that starts supersedes an earlier one's cancel button.
+    m_loadCancel = CancellationToken();
+    const CancellationToken cancel = m_loadCancel;
     setDownloadingModelID(model.id);
     setDownloadProgress(0, 0, 0);
 
@@ -262,13 +272,15 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         if (!m_downloader) {
             failure = DomainError(domain, -3, QStringLiteral("Model downloads are not available"));
         } else {
-            const FolderOutcome downloaded = co_await guardedDownload(m_downloader, model, report);
+            const FolderOutcome downloaded = co_await guardedDownload(m_downloader, model, report, cancel);
             if (!self)
                 co_return std::shared_ptr<LoadedLocalModel>();
             folder = downloaded.folder;
             failure = downloaded.error;
         }
     }
+    if (cancel.isCancelled())
+        failure = DomainError(domain, cancelledCode, QStringLiteral("Download cancelled"));
     if (!failure && !m_runtime)
         failure = DomainError(domain, -3, QStringLiteral("The on-device model engine is not available"));
     if (failure) {
@@ -280,10 +292,10 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     const bool vision = model.isVisionModel();
     const QStringList endTexts(model.configuration.extraEOSTokens.begin(), model.configuration.extraEOSTokens.end());
     // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
-    const auto loadModel = [runtime, path, vision, endTexts, report] {
+    const auto loadModel = [runtime, path, vision, endTexts, report, cancel] {
         LoadResult outcome;
         try {
-            outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, {});
+            outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, cancel);
             if (!outcome.model)
                 outcome.error = DomainError(domain, -3, QStringLiteral("The model could not be loaded"));
         } catch (const DomainError& error) {
@@ -293,13 +305,18 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         }
         return outcome;
     };
+    // A model that takes the process down while it loads is not loaded again at the next start.
+    m_defaults.setValue(loadInProgressKey, model.id);
     QFuture<LoadResult> loading = QtConcurrent::run(loadModel);
     const LoadResult result = co_await loading;
     if (!self)
         co_return std::shared_ptr<LoadedLocalModel>();
-    if (result.error) {
-        fail(*result.error);
-        throw *result.error;
+    m_defaults.remove(loadInProgressKey);
+    if (result.error || cancel.isCancelled()) {
+        const DomainError error = cancel.isCancelled() ? DomainError(domain, cancelledCode, QStringLiteral("Download cancelled"))
+                                                       : *result.error;
+        fail(error);
+        throw error;
     }
     m_currentModel = result.model;
     m_currentModelID = model.id;
@@ -309,6 +326,27 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     log(QStringLiteral("Model loaded successfully: ") + model.name);
     succeeded = true;
     co_return std::shared_ptr<LoadedLocalModel>(m_currentModel);  // a copy: the member stays
+}
+
+std::optional<QString> MLXService::interruptedLoadModelID() const
+{
+    return m_defaults.optionalString(loadInProgressKey);
+}
+
+void MLXService::reportInterruptedLoad(const LMModel& model)
+{
+    log(QStringLiteral("⚠️ MLXService: ") + model.name
+        + QStringLiteral(" was not loaded at start: its last load did not finish"));
+    setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
+                                   "Load it again to retry.").arg(model.name));
+}
+
+void MLXService::cancelLoad()
+{
+    if (!m_downloadingModelID)
+        return;
+    log(QStringLiteral("🛑 MLXService: Load cancel requested for ") + *m_downloadingModelID);
+    m_loadCancel.cancel();
 }
 
 void MLXService::unloadModel()

@@ -190,43 +190,133 @@ void OpenRouterService::setSharedForTesting(OpenRouterService* service)
 
 void OpenRouterService::loadStoredState()
 {
-    QString error;
-    if (const auto stored = m_keychain.readPassword(apiKeyAccount, &error)) {
-        m_apiKey = *stored;
-    } else if (const auto clear = m_defaults.optionalString(apiKeyAccount)) {
-        // Earlier versions kept the key in the settings file; it moves into the keychain and
-        // leaves the file once the keychain holds it.
-        m_apiKey = *clear;
-        if (m_keychain.writePassword(apiKeyAccount, m_apiKey, &error))
-            m_defaults.remove(apiKeyAccount);
-        else
-            Log::write(u"⚠️", component, QStringLiteral("Could not move the API key into the keychain: ") + error);
-    }
     m_defaultModelID = m_defaults.optionalString(defaultModelKey).value_or(QString());
     const QStringList imported = m_defaults.stringListValue(importedModelsKey);
     m_importedModelIDs = QSet<QString>(imported.begin(), imported.end());
     if (m_defaults.contains(cachedModelsKey)) {
-        if (const auto cached = decodeOpenRouterModels(m_defaults.dataValue(cachedModelsKey))) {
+        if (const auto cached = decodeOpenRouterModels(m_defaults.dataValue(cachedModelsKey)))
             m_availableModels = *cached;
-            m_isConnected = !m_availableModels.isEmpty() && isConfigured();
-        }
     }
+    // A locked or silent keychain answers later, or not at all: nothing waits for it.
+    connect(&m_keychain, &Keychain::availabilityMayHaveChanged, this, [this] {
+        if (m_keyState != KeyState::available || m_keyNeedsStoring)
+            requestKeySync();
+    });
+    requestKeySync();
 }
 
-void OpenRouterService::setApiKey(const QString& key)
+void OpenRouterService::requestKeySync()
+{
+    if (m_keySyncRunning) {
+        m_keySyncAgain = true;
+        return;
+    }
+    m_keySync.emplace(syncKey());
+}
+
+QCoro::Task<void> OpenRouterService::syncKey()
+{
+    m_keySyncRunning = true;
+    QPointer<OpenRouterService> self(this);
+    do {
+        m_keySyncAgain = false;
+        const int generation = m_keyGeneration;
+        if (!m_keyNeedsStoring && m_keyState != KeyState::available) {
+            // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+            auto reading = m_keychain.readPassword(apiKeyAccount);
+            const Keychain::Result read = co_await std::move(reading);
+            if (!self)
+                co_return;
+            if (generation != m_keyGeneration)
+                continue;  // the user set a key meanwhile; it is the one to store
+            if (read.isOk()) {
+                useKey(read.secret);
+            } else if (const auto clear = m_defaults.optionalString(apiKeyAccount)) {
+                // Earlier versions kept the key in the settings file; it moves into the keychain
+                // and leaves the file once the keychain holds it.
+                useKey(*clear);
+                m_keyNeedsStoring = true;
+                m_clearKeyAwaitsRemoval = true;
+            } else if (read.status == Keychain::Result::Status::notFound) {
+                useKey(QString());
+            } else {
+                if (m_keyState != KeyState::unavailable || m_keyProblem != read.error)
+                    Log::write(u"⚠️", component, QStringLiteral("The API key is unavailable: ") + read.error);
+                setKeyState(KeyState::unavailable, read.error);
+            }
+            // The cached model list counts as connected once the key is known.
+            if (!m_availableModels.isEmpty())
+                setConnected(isConfigured());
+        }
+        if (m_keyNeedsStoring) {
+            const QString key = m_apiKey;
+            const int storedGeneration = m_keyGeneration;
+            auto storing = key.isEmpty() ? m_keychain.deletePassword(apiKeyAccount)
+                                         : m_keychain.writePassword(apiKeyAccount, key);
+            const Keychain::Result stored = co_await std::move(storing);
+            if (!self)
+                co_return;
+            if (stored.isOk()) {
+                if (storedGeneration == m_keyGeneration) {
+                    m_keyNeedsStoring = false;
+                    if (std::exchange(m_clearKeyAwaitsRemoval, false))
+                        m_defaults.remove(apiKeyAccount);
+                    setKeyState(KeyState::available, QString());
+                }
+            } else {
+                Log::write(u"⚠️", component, QStringLiteral("Could not store the API key in the keychain: ") + stored.error);
+                setKeyState(KeyState::available, stored.error);
+            }
+        }
+    } while (m_keySyncAgain);
+    m_keySyncRunning = false;
+}
+
+void OpenRouterService::useKey(const QString& key)
 {
     const bool wasConfigured = isConfigured();
     const bool changed = key != m_apiKey;
     m_apiKey = key;
-    QString error;
-    const bool stored = key.isEmpty() ? m_keychain.deletePassword(apiKeyAccount, &error)
-                                      : m_keychain.writePassword(apiKeyAccount, key, &error);
-    if (!stored)
-        Log::write(u"⚠️", component, QStringLiteral("Could not store the API key in the keychain: ") + error);
+    setKeyState(KeyState::available, QString());
     if (changed)
         emit apiKeyChanged();
     if (wasConfigured != isConfigured())
         emit isConfiguredChanged();
+}
+
+void OpenRouterService::setKeyState(KeyState state, const QString& problem)
+{
+    if (state == m_keyState && problem == m_keyProblem)
+        return;
+    m_keyState = state;
+    m_keyProblem = problem;
+    emit apiKeyAvailabilityChanged();
+}
+
+QString OpenRouterService::apiKeyAvailabilityText() const
+{
+    switch (m_keyState) {
+    case KeyState::reading:
+        return QStringLiteral("Reading the API key from the keychain…");
+    case KeyState::unavailable:
+        return m_keyProblem + QStringLiteral(", so the API key is unavailable. Tanvo reads it again once the "
+                                             "keychain is unlocked.");
+    case KeyState::available:
+        break;
+    }
+    if (m_keyNeedsStoring && !m_keyProblem.isEmpty())
+        return m_keyProblem + QStringLiteral(", so the API key is kept only until Tanvo quits. Tanvo stores it once "
+                                             "the keychain is unlocked.");
+    return QString();
+}
+
+void OpenRouterService::setApiKey(const QString& key)
+{
+    ++m_keyGeneration;
+    m_keyNeedsStoring = true;
+    m_clearKeyAwaitsRemoval = false;
+    useKey(key);
+    requestKeySync();
 }
 
 bool OpenRouterService::isConfigured() const

@@ -41,6 +41,12 @@ class OpenRouterService : public QObject {
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     // Empty when there is no error.
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+    // Whether the keychain has answered about the API key: false while it is read at start and
+    // while the keychain is locked or does not answer (the key is then empty). A later unlock is
+    // picked up by itself.
+    Q_PROPERTY(bool isAPIKeyAvailable READ isAPIKeyAvailable NOTIFY apiKeyAvailabilityChanged)
+    // The line the model settings show about the key's keychain state; empty when all is well.
+    Q_PROPERTY(QString apiKeyAvailabilityText READ apiKeyAvailabilityText NOTIFY apiKeyAvailabilityChanged)
 
 public:
     // Where the settings live.
@@ -59,8 +65,9 @@ public:
         std::chrono::milliseconds chatTimeout{std::chrono::seconds(300)};
     };
 
-    // Loads the key from the keychain (moving a key stored in the clear by earlier versions into
-    // it), the default and imported models and the cached model list.
+    // Loads the default and imported models and the cached model list, and starts reading the
+    // key from the keychain (moving a key stored in the clear by earlier versions into it); the
+    // key arrives later, never blocking the caller.
     OpenRouterService(UserDefaults& defaults, Keychain& keychain, Options options, QObject* parent = nullptr);
     OpenRouterService(UserDefaults& defaults, Keychain& keychain, QObject* parent = nullptr);
     ~OpenRouterService() override;
@@ -71,7 +78,9 @@ public:
     static void setSharedForTesting(OpenRouterService* service);
 
     const QString& apiKey() const { return m_apiKey; }
-    // Assigns and stores the key in the keychain (every time, also when unchanged).
+    // Assigns the key and stores it in the keychain (every time, also when unchanged; the empty
+    // key removes the item). While the keychain is locked the key is used but kept in memory
+    // only, and stored once the keychain answers again.
     void setApiKey(const QString& key);
     void storeAPIKey(const QString& key) { setApiKey(key); }
     // The key, trimmed of white space and line breaks, is not empty. The key itself is never
@@ -96,6 +105,11 @@ public:
     bool isConnected() const { return m_isConnected; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
+
+    bool isAPIKeyAvailable() const { return m_keyState == KeyState::available; }
+    QString apiKeyAvailabilityText() const;
+    // Whether the key in memory still has to reach the keychain.
+    bool isAPIKeyStored() const { return !m_keyNeedsStoring; }
 
     QUrl baseAddress() const;
 
@@ -138,10 +152,18 @@ signals:
     void isGeneratingChanged();
     void isConnectedChanged();
     void lastErrorChanged();
+    void apiKeyAvailabilityChanged();
 
 private:
     struct HttpResult;
+    enum class KeyState { reading, available, unavailable };
     void loadStoredState();
+    // Brings the key and the keychain in line: stores a key the keychain has not got yet, else
+    // reads it while it is not known. One request runs at a time; asks meanwhile run it again.
+    void requestKeySync();
+    QCoro::Task<void> syncKey();
+    void setKeyState(KeyState state, const QString& problem);
+    void useKey(const QString& key);
     void setAvailableModels(const QList<OpenRouterModel>& models);
     void setFetchingModels(bool value);
     void setGenerating(bool value);
@@ -163,6 +185,18 @@ private:
     bool m_isGenerating = false;
     std::optional<QString> m_lastError;
     bool m_isConnected = false;
+
+    KeyState m_keyState = KeyState::reading;
+    // Why the keychain could not answer or store, for the settings line.
+    QString m_keyProblem;
+    bool m_keyNeedsStoring = false;
+    // A key found in the settings file (earlier versions) leaves it once the keychain holds it.
+    bool m_clearKeyAwaitsRemoval = false;
+    // Counts the keys set; a read that began before the latest one does not override it.
+    int m_keyGeneration = 0;
+    bool m_keySyncRunning = false;
+    bool m_keySyncAgain = false;
+    std::optional<QCoro::Task<void>> m_keySync;
 };
 
 }  // namespace tanvo

@@ -20,6 +20,10 @@ QCoro::Task<bool> autoLoadSelectedModel(MLXService& mlx, UserDefaults& defaults)
         co_return false;
     if (mlx.loadedModelID() == selected)
         co_return false;
+    if (mlx.interruptedLoadModelID() == selected) {
+        mlx.reportInterruptedLoad(*model);
+        co_return false;
+    }
     QString failure;
     try {
         auto load = mlx.load(*model, false);

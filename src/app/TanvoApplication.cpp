@@ -9,16 +9,20 @@
 #include "app/MacAppDelegate.h"
 #include "app/MainWindowActivation.h"
 #include "app/SingleInstance.h"
+#include "app/StartupRecovery.h"
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "store/DataController.h"
 
+#include <QApplication>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
@@ -44,6 +48,22 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
     QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);
 
+    // The settings and the store open before anything reads them. One that cannot be opened is
+    // shown in a window, where the user quits or moves a damaged file aside; nothing replaces
+    // it in silence.
+    const auto ask = [&engine](const StartupRecovery::Failure& failure) {
+        return StartupRecovery::askInWindow(engine, failure);
+    };
+    UserDefaults* settings = StartupRecovery::openSettings(UserDefaults::defaultPath(), ask);
+    if (!settings)
+        return EXIT_FAILURE;
+    UserDefaults::installStandard(settings);
+    DataController* store =
+        StartupRecovery::openStore(DataController::defaultStorePath(), applicationStoreSchema(), *settings, ask);
+    if (!store)
+        return EXIT_FAILURE;
+    DataController::installShared(store);
+
     UserDefaults& defaults = UserDefaults::standard();
     startApplicationServices();
     AppNotificationCenter& center = AppNotificationCenter::shared();
@@ -66,6 +86,10 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     platform.terminate = [] { QCoreApplication::quit(); };
     platform.exitProcess = [](int status) { std::exit(status); };
     platform.showMainWindow = [&shell] { shell.activateMainWindow(); };
+    // GNOME shows no tray icons by default: there, closing the last window quits.
+    platform.isSystemTrayAvailable = [] {
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+    };
     MacAppDelegate delegate(defaults, MacCaptureControl::shared(), platform);
     shell.setDelegate(&delegate);
     MainWindowActivation::setActivator([&shell] { return shell.activateMainWindow(); });

@@ -1,6 +1,12 @@
 #include "platform/SqliteDatabase.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace tanvo {
 namespace {
@@ -12,7 +18,35 @@ namespace {
     throw SqliteError(QStringLiteral("%1 (%2)").arg(message, context), code);
 }
 
+// The length the database header gives the file, when the header is there and vouches for it;
+// a file whose write-ahead log still holds pages is left to SQLite's own recovery.
+std::optional<qint64> headerFileLength(const QString& path)
+{
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    if (wal.exists() && wal.size() > 0)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return std::nullopt;
+    const auto u32 = [&](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
+    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1 ? 65536u
+                                                                                    : qFromBigEndian<quint16>(header.constData() + 16);
+    // The page count is valid only while the change counter matches "version valid for".
+    if (u32(28) == 0 || u32(24) != u32(92))
+        return std::nullopt;
+    return qint64(u32(28)) * pageSize;
+}
+
 }  // namespace
+
+bool SqliteError::isDamage() const
+{
+    const int primary = m_code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 SqliteStatement::SqliteStatement(sqlite3* database, const QString& sql)
     : m_database(database), m_sql(sql)
@@ -134,6 +168,14 @@ QString SqliteStatement::columnText(int column) const
     return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
 }
 
+std::string_view SqliteStatement::columnUtf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!text)
+        return {};
+    return std::string_view(text, std::size_t(sqlite3_column_bytes(m_statement, column)));
+}
+
 QByteArray SqliteStatement::columnBlob(int column) const
 {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
@@ -175,6 +217,15 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
     }
     sqlite3_busy_timeout(m_database, 5000);
     sqlite3_extended_result_codes(m_database, 1);
+    if (const auto expected = headerFileLength(path); expected && QFileInfo(path).size() < *expected) {
+        sqlite3_close(m_database);
+        m_database = nullptr;
+        throw SqliteError(QStringLiteral("The database file is truncated: its header gives %1 bytes, the file holds %2 (%3)")
+                              .arg(*expected)
+                              .arg(QFileInfo(path).size())
+                              .arg(path),
+                          SQLITE_CORRUPT);
+    }
 }
 
 SqliteDatabase::~SqliteDatabase()

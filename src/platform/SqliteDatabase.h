@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,6 +19,9 @@ public:
     SqliteError(const QString& message, int code)
         : std::runtime_error(message.toStdString()), m_code(code) {}
     int code() const { return m_code; }
+    // The file is not a database or its content is damaged (truncated, garbage, a torn page),
+    // as opposed to a failure around it (permissions, a full disk, a lock).
+    bool isDamage() const;
 
 private:
     int m_code;
@@ -51,6 +55,9 @@ public:
     qint64 columnInt(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    // The column's text as SQLite holds it (UTF-8), without a copy: valid until the statement
+    // moves to another row.
+    std::string_view columnUtf8(int column) const;
     QByteArray columnBlob(int column) const;
     // The column's value by its storage class (NULL gives an invalid QVariant).
     QVariant columnValue(int column) const;
@@ -65,7 +72,9 @@ class SqliteDatabase {
 public:
     enum class Mode { ReadWriteCreate, ReadOnly };
 
-    // Opens (or creates) the file; throws SqliteError when it cannot be opened.
+    // Opens (or creates) the file; throws SqliteError when it cannot be opened, also when an
+    // existing file is shorter than its header says (SQLite itself would only fail on the first
+    // read of a missing page, long after the start).
     explicit SqliteDatabase(const QString& path, Mode mode = Mode::ReadWriteCreate);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -87,7 +87,7 @@ ModelContainer::ModelContainer(const QString& path, StoreSchema schema)
         m_database->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         createTables();
     } catch (const SqliteError& error) {
-        throw StoreError(StoreError::OpenFailed, QString::fromUtf8(error.what()));
+        throw StoreError(error.isDamage() ? StoreError::Damaged : StoreError::OpenFailed, QString::fromUtf8(error.what()));
     }
     m_mainContext = std::make_unique<DataContext>(*this);
 }

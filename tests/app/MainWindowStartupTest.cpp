@@ -1,5 +1,6 @@
 // The selected on-device model loads by itself when the main view shows, but only when it is a
-// downloaded catalogue model that is not yet in memory; a failed load leaves one log line.
+// downloaded catalogue model that is not yet in memory and whose last load finished; a failed
+// load leaves one log line and never takes the application down.
 
 #include "support/AsyncTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -16,7 +17,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -114,18 +120,83 @@ TEST(ModelAutoLoad, DownloadedSelectionLoadsOnceAndIsNotLoadedAgain)
 
 TEST(ModelAutoLoad, FailedLoadWritesOneLineAndReportsNoLoad)
 {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> damage;
+        QString inLine;
+    };
+    const Case cases[] = {
+        {"truncated weights",
+         [](const QString& folder) {
+             QFile weights(folder + QStringLiteral("/model.safetensors"));
+             ASSERT_TRUE(weights.open(QIODevice::ReadWrite));
+             weights.resize(64);
+         },
+         QStringLiteral("model.safetensors")},
+        // An added token with id -1 once corrupted the heap during the load.
+        {"an added token with id -1",
+         [](const QString& folder) {
+             QFile tokenizer(folder + QStringLiteral("/tokenizer.json"));
+             ASSERT_TRUE(tokenizer.open(QIODevice::ReadOnly));
+             QJsonObject root = QJsonDocument::fromJson(tokenizer.readAll()).object();
+             tokenizer.close();
+             QJsonArray added = root.value(QStringLiteral("added_tokens")).toArray();
+             ASSERT_FALSE(added.isEmpty());
+             QJsonObject first = added.first().toObject();
+             first.insert(QStringLiteral("id"), -1);
+             added.replace(0, first);
+             root.insert(QStringLiteral("added_tokens"), added);
+             ASSERT_TRUE(tokenizer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             tokenizer.write(QJsonDocument(root).toJson());
+         },
+         QStringLiteral("tokenizer.json")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupFixture fixture;
+        fixture.writeModel();
+        c.damage(fixture.modelFolder());
+        fixture.defaults.setValue(selectedKey, modelID);
+
+        LogCapture capture;
+        EXPECT_FALSE(fixture.autoLoad());
+        EXPECT_FALSE(fixture.mlx->loadedModelID());
+        const QStringList lines = failureLines(capture);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().contains(c.inLine)) << "the line carries the error: " << lines.first().toStdString();
+        EXPECT_FALSE(fixture.defaults.contains(MLXService::loadInProgressKey)) << "a load that failed did finish";
+    }
+}
+
+TEST(ModelAutoLoad, LoadThatNeverFinishedIsLeftToTheUser)
+{
     StartupFixture fixture;
     fixture.writeModel();
-    QFile weights(fixture.modelFolder() + QStringLiteral("/model.safetensors"));
-    ASSERT_TRUE(weights.open(QIODevice::ReadWrite));
-    weights.resize(64);
-    weights.close();
     fixture.defaults.setValue(selectedKey, modelID);
 
+    // While a load runs, the settings say which model it is.
+    auto loading = fixture.mlx->load(*catalogueModel(modelID), false);
+    EXPECT_EQ(fixture.defaults.optionalString(MLXService::loadInProgressKey), modelID);
+    EXPECT_FALSE(runToEnd(std::move(loading)));
+    EXPECT_FALSE(fixture.defaults.contains(MLXService::loadInProgressKey));
+
+    // A process that ended during the load leaves the mark behind; the next start skips the
+    // model and says why.
+    StartupFixture next;
+    next.writeModel();
+    next.defaults.setValue(selectedKey, modelID);
+    next.defaults.setValue(MLXService::loadInProgressKey, modelID);
     LogCapture capture;
-    EXPECT_FALSE(fixture.autoLoad());
-    EXPECT_FALSE(fixture.mlx->loadedModelID());
-    const QStringList lines = failureLines(capture);
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_GT(lines.first().size(), failurePrefix.size()) << "the line carries the error";
+    EXPECT_FALSE(next.autoLoad());
+    EXPECT_FALSE(next.mlx->loadedModelID());
+    EXPECT_TRUE(failureLines(capture).isEmpty());
+    EXPECT_TRUE(next.mlx->errorMessageText().contains(catalogueModel(modelID)->name));
+    EXPECT_FALSE(next.autoLoad()) << "every start leaves it to the user";
+
+    // The user loads it, which clears the mark, and the start after that loads it again.
+    EXPECT_FALSE(runToEnd(next.mlx->load(*catalogueModel(modelID), false)));
+    EXPECT_TRUE(next.mlx->errorMessageText().isEmpty());
+    EXPECT_FALSE(next.defaults.contains(MLXService::loadInProgressKey));
+    next.mlx->unloadModel();
+    EXPECT_TRUE(next.autoLoad());
 }

@@ -21,7 +21,19 @@ protected:
         if (qEnvironmentVariableIsEmpty("TANVO_TEST_SERVICES"))
             GTEST_SKIP() << "needs the Secret Service of scripts/run-tests";
     }
-    void TearDown() override { keychain.deletePassword(account); }
+    void TearDown() override { QCoro::waitFor(keychain.deletePassword(account)); }
+
+    // The item's text, or nothing when there is none (a locked or silent keychain fails).
+    static std::optional<QString> read(Keychain& from, const QString& account)
+    {
+        const Keychain::Result result = QCoro::waitFor(from.readPassword(account));
+        EXPECT_FALSE(result.isUnavailable()) << result.error.toStdString();
+        return result.isOk() ? std::optional<QString>(result.secret) : std::nullopt;
+    }
+    static Keychain::Result write(Keychain& to, const QString& account, const QString& secret)
+    {
+        return QCoro::waitFor(to.writePassword(account, secret));
+    }
 
     // What the keyring holds for the item, read by a separate Secret Service client.
     QString lookUpElsewhere() const
@@ -41,21 +53,23 @@ protected:
 
 TEST_F(KeychainTest, WritesIntoTheKeyringAndReadsBack)
 {
-    EXPECT_FALSE(keychain.readPassword(account));
-    QString error;
-    ASSERT_TRUE(keychain.writePassword(account, QStringLiteral(" s3cret ü "), &error)) << error.toStdString();
-    EXPECT_EQ(keychain.readPassword(account), QStringLiteral(" s3cret ü "));
+    EXPECT_FALSE(read(keychain, account));
+    const Keychain::Result first = write(keychain, account, QStringLiteral(" s3cret ü "));
+    ASSERT_TRUE(first.isOk()) << first.error.toStdString();
+    EXPECT_EQ(read(keychain, account), QStringLiteral(" s3cret ü "));
     EXPECT_EQ(lookUpElsewhere(), QStringLiteral(" s3cret ü "));
 
-    ASSERT_TRUE(keychain.writePassword(account, QStringLiteral("second")));
-    EXPECT_EQ(Keychain(keychain.serviceName()).readPassword(account), QStringLiteral("second"));
+    ASSERT_TRUE(write(keychain, account, QStringLiteral("second")).isOk());
+    Keychain sameService(keychain.serviceName());
+    EXPECT_EQ(read(sameService, account), QStringLiteral("second"));
     // Another service name is another item.
-    EXPECT_FALSE(Keychain(keychain.serviceName() + u'x').readPassword(account));
+    Keychain otherService(keychain.serviceName() + u'x');
+    EXPECT_FALSE(read(otherService, account));
 
     EXPECT_EQ(lookUpElsewhere(), QStringLiteral("second"));
 
-    ASSERT_TRUE(keychain.deletePassword(account));
-    EXPECT_FALSE(keychain.readPassword(account));
+    ASSERT_TRUE(QCoro::waitFor(keychain.deletePassword(account)).isOk());
+    EXPECT_FALSE(read(keychain, account));
     EXPECT_EQ(lookUpElsewhere(), QString());
-    EXPECT_TRUE(keychain.deletePassword(account));  // nothing to remove is no error
+    EXPECT_TRUE(QCoro::waitFor(keychain.deletePassword(account)).isOk());  // nothing to remove is no error
 }

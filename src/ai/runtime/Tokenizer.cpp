@@ -10,9 +10,11 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -122,8 +124,8 @@ struct Tokenizer::Impl {
     mutable std::mutex cacheMutex;
     mutable std::unordered_map<std::string, std::vector<int>> pieceCache;
 
+    // `id` is within the range the loader checked.
     void setToken(int id, const std::string& text) {
-        if (id < 0) return;
         if (std::size_t(id) >= idToText.size()) {
             idToText.resize(std::size_t(id) + 1);
             special.resize(std::size_t(id) + 1, false);
@@ -261,9 +263,29 @@ std::unique_ptr<Tokenizer> Tokenizer::loadChecked(const std::string& folder) {
                           "Unsupported tokenizer model \"" + type + "\" in " + tokenizerPath.string());
     auto vocab = model->find("vocab");
     if (vocab == model->end() || !vocab->is_object()) fail("the model has no \"vocab\" object");
+    auto addedTokens = root.find("added_tokens");
+    const bool hasAddedTokens = addedTokens != root.end() && addedTokens->is_array();
+    // Ids number the vocabulary's entries and the added tokens from 0, so together they never
+    // reach past their count; an id outside that range would size the tables from a typo.
+    const std::size_t idLimit = vocab->size() + (hasAddedTokens ? addedTokens->size() : 0);
+    const auto validId = [&](const json& value) -> std::optional<int> {
+        if (value.is_number_unsigned()) {
+            const auto id = value.get<std::uint64_t>();
+            if (id < idLimit) return int(id);
+        } else if (value.is_number_integer()) {
+            const auto id = value.get<std::int64_t>();
+            if (id >= 0 && std::uint64_t(id) < idLimit) return int(id);
+        }
+        return std::nullopt;
+    };
+    const auto outOfRange = [&](const json& value) {
+        if (!value.is_number_integer()) return std::string(" has no valid id");
+        return " has the id " + value.dump() + ", outside the " + std::to_string(idLimit) + " ids of the vocabulary";
+    };
     for (auto it = vocab->begin(); it != vocab->end(); ++it) {
-        if (!it->is_number_integer() || it->get<int>() < 0) fail("the vocabulary entry \"" + it.key() + "\" has no valid id");
-        impl->setToken(it->get<int>(), it.key());
+        const auto id = validId(*it);
+        if (!id) fail("the vocabulary entry \"" + it.key() + "\"" + outOfRange(*it));
+        impl->setToken(*id, it.key());
     }
     if (auto mergeList = model->find("merges"); mergeList != model->end() && mergeList->is_array()) {
         int rank = 0;
@@ -303,18 +325,19 @@ std::unique_ptr<Tokenizer> Tokenizer::loadChecked(const std::string& folder) {
     std::string normalizer = root.value("normalizer", json()).dump();
     impl->normalizeNfc = normalizer.find("\"NFC\"") != std::string::npos;
     impl->prependSpace = normalizer.find("Prepend") != std::string::npos;
-    if (auto addedTokens = root.find("added_tokens"); addedTokens != root.end() && addedTokens->is_array()) {
+    if (hasAddedTokens) {
         for (const auto& token : *addedTokens) {
             if (!token.is_object() || !token.contains("id") || !token["id"].is_number_integer() ||
                 !token.contains("content") || !token["content"].is_string())
                 fail("an added token has no id or content");
-            int id = token["id"].get<int>();
             std::string content = token["content"].get<std::string>();
-            impl->setToken(id, content);
-            impl->added[std::size_t(id)] = true;
-            impl->special[std::size_t(id)] = flag(token, "special");
+            const auto id = validId(token["id"]);
+            if (!id) fail("the added token \"" + content + "\"" + outOfRange(token["id"]));
+            impl->setToken(*id, content);
+            impl->added[std::size_t(*id)] = true;
+            impl->special[std::size_t(*id)] = flag(token, "special");
             if (!content.empty())
-                impl->addedByFirstByte[static_cast<unsigned char>(content[0])].emplace_back(content, id);
+                impl->addedByFirstByte[static_cast<unsigned char>(content[0])].emplace_back(content, *id);
         }
     }
     for (auto& bucket : impl->addedByFirstByte)

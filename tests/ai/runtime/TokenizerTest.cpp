@@ -135,6 +135,23 @@ TEST(TokenizerLoading, BrokenFilesGiveErrorsNamingThem) {
         {"unsupported model", R"({"model":{"type":"Unigram","vocab":[]}})", "Unsupported tokenizer model"},
         {"bad vocab id", R"({"model":{"type":"BPE","vocab":{"a":"x"},"merges":[]}})", "no valid id"},
         {"bad merge", R"({"model":{"type":"BPE","vocab":{"a":0},"merges":["ab"]}})", "no two parts"},
+        // Ids out of range would index the tables outside their bounds or size them from a typo.
+        {"negative vocabulary id", R"({"model":{"type":"BPE","vocab":{"a":0,"b":-1}}})", "\"b\" has the id -1"},
+        {"vocabulary id past the vocabulary", R"({"model":{"type":"BPE","vocab":{"a":0,"b":2000000000}}})",
+         "outside the 2 ids"},
+        {"vocabulary id beyond int", R"({"model":{"type":"BPE","vocab":{"a":0,"b":4294967296}}})", "4294967296"},
+        {"negative added token id",
+         R"({"model":{"type":"BPE","vocab":{"a":0}},"added_tokens":[{"id":-1,"content":"<x>","special":true}]})",
+         "\"<x>\" has the id -1"},
+        {"added token id past the vocabulary",
+         R"({"model":{"type":"BPE","vocab":{"a":0}},"added_tokens":[{"id":1000000,"content":"<x>"}]})",
+         "outside the 2 ids"},
+        {"added token id beyond int",
+         R"({"model":{"type":"BPE","vocab":{"a":0}},"added_tokens":[{"id":18446744073709551615,"content":"<x>"}]})",
+         "18446744073709551615"},
+        {"added token id that wraps to a small int",
+         R"({"model":{"type":"BPE","vocab":{"a":0}},"added_tokens":[{"id":4294967297,"content":"<x>"}]})",
+         "4294967297"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,4 +166,15 @@ TEST(TokenizerLoading, BrokenFilesGiveErrorsNamingThem) {
         }
     }
     EXPECT_THROW(Tokenizer::load(temporaryFolder("no-tokenizer").string()), EngineError);
+}
+
+TEST(TokenizerLoading, AddedTokensMayFollowOrRepeatVocabularyIds) {
+    auto folder = temporaryFolder("added-tokens");
+    std::ofstream(folder / "tokenizer.json")
+        << R"({"model":{"type":"BPE","vocab":{"<unk>":0,"a":1}},"added_tokens":[)"
+           R"({"id":0,"content":"<unk>","special":true},{"id":2,"content":"<end>","special":true}]})";
+    auto tokenizer = Tokenizer::load(folder.string());
+    EXPECT_EQ(tokenizer->vocabularySize(), 3);
+    EXPECT_EQ(tokenizer->tokenToId("<end>"), 2);
+    EXPECT_TRUE(tokenizer->isSpecial(0));
 }

@@ -102,10 +102,17 @@ TEST(OpenRouterSettings, KeyLivesInTheKeychainOnly)
     const QString key = QStringLiteral("  sk-or-secret-4711  ");
     service.setApiKey(key);
     EXPECT_EQ(configured.count(), 1);
-    EXPECT_EQ(fixture.keychain.readPassword(OpenRouterService::apiKeyAccount), key);
+    ASSERT_TRUE(keySettled(service));
+    EXPECT_TRUE(service.isAPIKeyStored());
+    EXPECT_EQ(storedKey(fixture.keychain), key);
 
-    // A second client reads the untrimmed key back from the keyring.
+    // A second client reads the untrimmed key back from the keyring, after its start.
     OpenRouterService second(*fixture.defaults, fixture.keychain);
+    EXPECT_FALSE(second.isAPIKeyAvailable());
+    EXPECT_EQ(second.apiKeyAvailabilityText(), QStringLiteral("Reading the API key from the keychain…"));
+    ASSERT_TRUE(keySettled(second));
+    EXPECT_TRUE(second.isAPIKeyAvailable());
+    EXPECT_TRUE(second.apiKeyAvailabilityText().isEmpty());
     EXPECT_EQ(second.apiKey(), key);
     EXPECT_TRUE(second.isConfigured());
 
@@ -125,11 +132,13 @@ TEST(OpenRouterSettings, KeyStoredInTheClearMovesIntoTheKeychain)
     CloudFixture fixture;
     fixture.defaults->setValue(OpenRouterService::apiKeyAccount, QStringLiteral("sk-old"));
     OpenRouterService service(*fixture.defaults, fixture.keychain);
+    ASSERT_TRUE(keySettled(service));
     EXPECT_EQ(service.apiKey(), QStringLiteral("sk-old"));
     EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
-    EXPECT_EQ(fixture.keychain.readPassword(OpenRouterService::apiKeyAccount), QStringLiteral("sk-old"));
+    EXPECT_EQ(storedKey(fixture.keychain), QStringLiteral("sk-old"));
     service.setApiKey(QString());
-    EXPECT_FALSE(fixture.keychain.readPassword(OpenRouterService::apiKeyAccount));
+    ASSERT_TRUE(keySettled(service));
+    EXPECT_FALSE(storedKey(fixture.keychain));
 }
 
 TEST(OpenRouterSettings, BlankKeyIsNotConfigured)
@@ -156,14 +165,16 @@ TEST(OpenRouterSettings, CachedListAtStart)
                                         {QStringLiteral("a/1"), QStringLiteral("A")},
                                         {QStringLiteral("b/2"), QStringLiteral("M")}};
     fixture.defaults->setValue(OpenRouterService::cachedModelsKey, encodeOpenRouterModels(models));
-    fixture.keychain.writePassword(OpenRouterService::apiKeyAccount, QStringLiteral("sk"));
+    QCoro::waitFor(fixture.keychain.writePassword(OpenRouterService::apiKeyAccount, QStringLiteral("sk")));
     {
         OpenRouterService service(*fixture.defaults, fixture.keychain);
         EXPECT_EQ(service.availableModels(), models);
+        keySettled(service);
         EXPECT_EQ(service.isConnected(), hasSecretService());
     }
-    fixture.keychain.deletePassword(OpenRouterService::apiKeyAccount);
+    QCoro::waitFor(fixture.keychain.deletePassword(OpenRouterService::apiKeyAccount));
     OpenRouterService withoutKey(*fixture.defaults, fixture.keychain);
+    keySettled(withoutKey);
     EXPECT_EQ(withoutKey.availableModels(), models);
     EXPECT_FALSE(withoutKey.isConnected());
 

@@ -16,6 +16,24 @@
 
 namespace tanvo::test {
 
+// Waits until the client's key is settled with the keychain: read at start, or stored after a
+// change (or the keychain reported why it could not be).
+inline bool keySettled(const OpenRouterService& service)
+{
+    return waitUntil([&] {
+        const QString line = service.apiKeyAvailabilityText();
+        return (service.isAPIKeyAvailable() && service.isAPIKeyStored())
+               || (!line.isEmpty() && line != QStringLiteral("Reading the API key from the keychain…"));
+    }, 15000);
+}
+
+// The keychain's item, waited for; nothing when there is none or the keychain cannot answer.
+inline std::optional<QString> storedKey(Keychain& keychain)
+{
+    const Keychain::Result result = QCoro::waitFor(keychain.readPassword(OpenRouterService::apiKeyAccount));
+    return result.isOk() ? std::optional<QString>(result.secret) : std::nullopt;
+}
+
 struct CloudFixture {
     QString folder = makeTemporaryFolder(QStringLiteral("cloud"));
     std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(folder + QStringLiteral("/defaults.sqlite"));
@@ -44,8 +62,10 @@ struct CloudFixture {
 
     ~CloudFixture()
     {
-        if (service)
+        if (service) {
             service->setApiKey(QString());  // removes the keychain item
+            keySettled(*service);
+        }
         service.reset();
         server.stop();
     }
