@@ -6,6 +6,7 @@
 // channel files, the analysis runs, the toolbar and a failed save.
 
 #include "MeetingDetailFixture.h"
+#include "MeetingScripts.h"
 
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorderService.h"
@@ -719,4 +720,34 @@ TEST_F(MeetingDetailViewModelTest, ProjectAndClientPickersFileTheMeeting)
     fixture->context().insert(Client::create(QStringLiteral("Beta"), {}, {}, {}));
     fixture->context().save();
     EXPECT_EQ(model->clientChoices().size(), 3);
+}
+
+TEST_F(MeetingDetailViewModelTest, WholeFileModesLabelTheStoredWordsBySpeaker)
+{
+    // Two voices on one merged recording, and a transcript that still carries the live labels.
+    const test::OfflineMeeting script = test::makeMeeting(test::twoSpeakerScript());
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("identify"));
+    test::writeMeetingFiles(script, folder);
+    QFile merged(folder + QStringLiteral("/merged.m4a"));
+    ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+    auto meeting = fixture->meeting(QStringLiteral("Two voices"),
+                                    QStringLiteral("**You:** Good morning, thanks for joining the call today.\n\n"
+                                                   "**Remote:** Morning. The server migration went well over the weekend.\n\n"
+                                                   "**You:** That is great news. Did anybody notice any downtime?\n\n"
+                                                   "**Remote:** Nobody noticed anything. I will send the report on Friday."));
+    meeting->attachAudio(merged.readAll(), script.duration(), QStringLiteral("m4a"));
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+    model->selectDiarizationMode(QStringLiteral("pyannote"));
+    const QStringList before = QDir(ExportSupport::privateTemporaryFolder()).entryList(QDir::Files);
+    model->identifySpeakers();
+    EXPECT_TRUE(model->isProcessingSpeakers());
+    EXPECT_FALSE(model->canIdentifySpeakers());
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isProcessingSpeakers(); }, 120000));
+    EXPECT_TRUE(meeting->transcript().startsWith(QStringLiteral("**Speaker A:**"))) << meeting->transcript().toStdString();
+    EXPECT_FALSE(meeting->transcript().contains(QStringLiteral("**You:**"))) << "the old labels do not pile up";
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("report on Friday")));
+    EXPECT_FALSE(fixture->context().hasChanges());
+    EXPECT_EQ(QDir(ExportSupport::privateTemporaryFolder()).entryList(QDir::Files), before) << "the temporary copy is gone";
+    EXPECT_TRUE(model->recordingError().isEmpty());
 }
