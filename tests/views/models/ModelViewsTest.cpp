@@ -599,7 +599,8 @@ TEST(OpenRouterSettings, TheKeyGoesToTheKeyringOnlyAndIsNeverShownAgain)
     EXPECT_TRUE(tab.canFetch());
     // Stored after a pause in typing.
     ASSERT_TRUE(waitUntil([&] { return fixture.service->apiKey() == secret; }));
-    EXPECT_EQ(fixture.keychain.readPassword(OpenRouterService::apiKeyAccount), secret);
+    ASSERT_TRUE(keySettled(*fixture.service));
+    EXPECT_EQ(storedKey(fixture.keychain), secret);
     EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount)) << "never in the settings file";
 
     // Leaving the field empties it: the eye can never reveal the saved key.
@@ -614,6 +615,7 @@ TEST(OpenRouterSettings, TheKeyGoesToTheKeyringOnlyAndIsNeverShownAgain)
     // A new tab over a new client (as after a restart) reads the key back from the keyring and
     // still shows none of it.
     OpenRouterService restarted(*fixture.defaults, fixture.keychain, fixture.options());
+    ASSERT_TRUE(keySettled(restarted));
     EXPECT_EQ(restarted.apiKey(), secret);
     OpenRouterSettingsTabModel reopened(restarted);
     EXPECT_TRUE(reopened.keyDraft().isEmpty());
@@ -625,7 +627,8 @@ TEST(OpenRouterSettings, TheKeyGoesToTheKeyringOnlyAndIsNeverShownAgain)
     EXPECT_TRUE(reopened.showsPrefixWarning());
     reopened.removeKey();
     EXPECT_FALSE(restarted.isConfigured());
-    EXPECT_FALSE(fixture.keychain.readPassword(OpenRouterService::apiKeyAccount));
+    ASSERT_TRUE(keySettled(restarted));
+    EXPECT_FALSE(storedKey(fixture.keychain));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("0123456789abcdef"))) << "the key reached a log line: " << line.toStdString();
 }

@@ -207,7 +207,7 @@ TEST(OnboardingView, ModelRowsWhileADownloadRuns)
     ASSERT_TRUE(view.root);
     // A download that reports halfway and then waits.
     bool release = false;
-    services.mlx->setModelDownloader([&](LMModel model, auto progress) -> QCoro::Task<QString> {
+    services.mlx->setModelDownloader([&](LMModel model, auto progress, CancellationToken) -> QCoro::Task<QString> {
         progress(0.42, 1'806'000'000, 4'300'000'000);
         while (!release) {
             QTimer timer;
