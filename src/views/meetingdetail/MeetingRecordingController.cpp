@@ -48,8 +48,13 @@ void runAfter(QObject* context, double seconds, std::function<void()> work)
 
 std::shared_ptr<Meeting> findMeeting(const QUuid& id)
 {
-    const auto found = DataController::shared().mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
-    return found.isEmpty() ? nullptr : found.first();
+    try {
+        const auto found = DataController::shared().mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
+        return found.isEmpty() ? nullptr : found.first();
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("⚠️ Meeting detail: the recorded meeting could not be read: ") + errorDescription(error));
+        return nullptr;
+    }
 }
 
 }  // namespace

@@ -751,3 +751,23 @@ TEST_F(MeetingDetailViewModelTest, WholeFileModesLabelTheStoredWordsBySpeaker)
     EXPECT_EQ(QDir(ExportSupport::privateTemporaryFolder()).entryList(QDir::Files), before) << "the temporary copy is gone";
     EXPECT_TRUE(model->recordingError().isEmpty());
 }
+
+TEST_F(MeetingDetailViewModelTest, AStoreWithoutClientsOrProjectsLeavesThePickersEmpty)
+{
+    DataController meetingsOnly(test::makeTemporaryFolder(QStringLiteral("meetings-only")) + QStringLiteral("/s.sqlite"),
+                                StoreSchema{{&Meeting::schema()}}, *fixture->models.defaults);
+    DataController::setSharedForTesting(&meetingsOnly);
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Alone"), std::nullopt, std::nullopt, MeetingStatus::scheduled,
+                                   {}, {}, {});
+    meetingsOnly.mainContext().insert(meeting);
+    meetingsOnly.mainContext().save();
+    {
+        auto model = fixture->viewModel(*meeting);
+        EXPECT_TRUE(model->hasMeeting());
+        EXPECT_TRUE(model->clientChoices().isEmpty());
+        EXPECT_TRUE(model->projectChoices().isEmpty());
+        model->assignClient(uuidText(QUuid::createUuid()));
+        EXPECT_TRUE(model->clientName().isEmpty());
+    }
+    DataController::setSharedForTesting(fixture->models.store.get());
+}
