@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -88,6 +89,30 @@ std::optional<QSet<QString>> weightMapFiles(const QString& folder)
     }
     return files;
 }
+
+// Aborts `reply` once `cancel` is set (checked every 100 ms while it runs).
+class CancelWatch {
+public:
+    CancelWatch(QNetworkReply* reply, const CancellationToken& cancel) : m_cancel(cancel)
+    {
+        m_timer.setInterval(100);
+        QObject::connect(&m_timer, &QTimer::timeout, reply, [this, reply] {
+            if (m_cancel.isCancelled() && !m_aborted) {
+                m_aborted = true;
+                // Queued: the awaiting download resumes inside abort(), which would end this
+                // watch (and its timer) while the timer's signal is still being delivered.
+                QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            }
+        });
+        m_timer.start();
+    }
+    bool aborted() const { return m_aborted || m_cancel.isCancelled(); }
+
+private:
+    CancellationToken m_cancel;
+    QTimer m_timer;
+    bool m_aborted = false;
+};
 
 QString megabytes(qint64 bytes)
 {
@@ -198,7 +223,7 @@ void HubDownloader::pruneStaleDownloadArtifacts(const QString& folder, const QSt
 }
 
 QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<QString> revisionGiven,
-                                             QStringList patterns, ProgressHandler progress)
+                                             QStringList patterns, ProgressHandler progress, CancellationToken cancel)
 {
     const QString revision = revisionGiven.value_or(QStringLiteral("main"));
     if (!isSafeRepository(repository))
@@ -234,8 +259,17 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
     QNetworkRequest listRequest(listing);
     listRequest.setTransferTimeout(60'000);
     QNetworkReply* listReply = m_network->get(listRequest);
-    auto listed = qCoro(listReply).waitForFinished();
-    co_await std::move(listed);
+    bool listCancelled = false;
+    {
+        CancelWatch watch(listReply, cancel);
+        auto listed = qCoro(listReply).waitForFinished();
+        co_await std::move(listed);
+        listCancelled = watch.aborted();
+    }
+    if (listCancelled) {
+        listReply->deleteLater();
+        throw failWith(cancelledCode, cancelledText);
+    }
     const int listStatus = listReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray listBody = listReply->readAll();
     const QString listError = listReply->errorString();
@@ -330,8 +364,13 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
                 writeFailed = true;
             report(partial.pos());
         });
-        auto finishing = qCoro(reply).waitForFinished();
-        co_await std::move(finishing);
+        bool cancelled = false;
+        {
+            CancelWatch watch(reply, cancel);
+            auto finishing = qCoro(reply).waitForFinished();
+            co_await std::move(finishing);
+            cancelled = watch.aborted();
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200 || status == 206) {
             const QByteArray rest = reply->readAll();
@@ -342,6 +381,8 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         const bool failed = reply->error() != QNetworkReply::NoError;
         reply->deleteLater();
         partial.close();
+        if (cancelled)
+            throw failWith(cancelledCode, cancelledText);
         if (failed || (status != 200 && status != 206))
             throw failWith(status ? status : 2, status && status != 200 && status != 206
                                                      ? QStringLiteral("HTTP %1 downloading %2").arg(status).arg(file.path)
@@ -368,12 +409,13 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
 
 MLXService::ModelDownloader HubDownloader::modelDownloader(UserDefaults& defaults)
 {
-    return [&defaults](LMModel model, std::function<void(double, qint64, qint64)> progress) -> QCoro::Task<QString> {
+    return [&defaults](LMModel model, std::function<void(double, qint64, qint64)> progress,
+                       CancellationToken cancel) -> QCoro::Task<QString> {
         auto downloader = std::make_shared<HubDownloader>(defaults, ModelStorageLocation::resolvedDirectory(defaults), false);
         QCoro::Task<QString> running = downloader->download(model.configuration.name, model.configuration.revision,
                                                             modelFilePatterns(), [progress](const Progress& p) {
                                                                 progress(p.fractionCompleted, p.completedUnits, p.totalUnits);
-                                                            });
+                                                            }, cancel);
         const QString folder = co_await std::move(running);
         co_return folder;
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/MLXService.h"
+#include "platform/CancellationToken.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,9 +41,14 @@ public:
     HubDownloader(UserDefaults& defaults, QString downloadBase, bool useLocalIfPresent);
     ~HubDownloader();
 
-    // The snapshot's folder, or DomainError ("HubDownloader") naming what failed.
+    static constexpr int cancelledCode = 7;
+    static inline const QString cancelledText = QStringLiteral("Download cancelled");
+
+    // The snapshot's folder, or DomainError ("HubDownloader") naming what failed. Setting
+    // `cancel` aborts the transfer within a tenth of a second and fails with code 7 "Download
+    // cancelled"; the part already received stays, so the next attempt resumes it.
     QCoro::Task<QString> download(QString repository, std::optional<QString> revision, QStringList patterns,
-                                  ProgressHandler progress);
+                                  ProgressHandler progress, CancellationToken cancel = {});
 
     // <caches>/huggingface/models/<org>/<name>, where other hub clients keep snapshots.
     static QString localSnapshotFolder(const QString& repository);

@@ -62,11 +62,11 @@ struct FolderOutcome {
 // Runs a download and hands back its folder or its error (no co_await inside a try block in the
 // caller, where g++ 12 mishandles the frame's locals).
 QCoro::Task<FolderOutcome> guardedDownload(MLXService::ModelDownloader downloader, LMModel model,
-                                           std::function<void(double, qint64, qint64)> report)
+                                           std::function<void(double, qint64, qint64)> report, CancellationToken cancel)
 {
     FolderOutcome outcome;
     try {
-        QCoro::Task<QString> downloading = downloader(model, report);
+        QCoro::Task<QString> downloading = downloader(model, report, cancel);
         outcome.folder = co_await std::move(downloading);
     } catch (const DomainError& error) {
         outcome.error = error;
@@ -242,6 +242,9 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         m_runtime->setCacheLimit(baseCacheLimit);
     }
     log(QStringLiteral("Loading model: ") + model.name);
+    // A load that starts supersedes an earlier one's cancel button.
+    m_loadCancel = CancellationToken();
+    const CancellationToken cancel = m_loadCancel;
     setDownloadingModelID(model.id);
     setDownloadProgress(0, 0, 0);
 
@@ -269,13 +272,15 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         if (!m_downloader) {
             failure = DomainError(domain, -3, QStringLiteral("Model downloads are not available"));
         } else {
-            const FolderOutcome downloaded = co_await guardedDownload(m_downloader, model, report);
+            const FolderOutcome downloaded = co_await guardedDownload(m_downloader, model, report, cancel);
             if (!self)
                 co_return std::shared_ptr<LoadedLocalModel>();
             folder = downloaded.folder;
             failure = downloaded.error;
         }
     }
+    if (cancel.isCancelled())
+        failure = DomainError(domain, cancelledCode, QStringLiteral("Download cancelled"));
     if (!failure && !m_runtime)
         failure = DomainError(domain, -3, QStringLiteral("The on-device model engine is not available"));
     if (failure) {
@@ -287,10 +292,10 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     const bool vision = model.isVisionModel();
     const QStringList endTexts(model.configuration.extraEOSTokens.begin(), model.configuration.extraEOSTokens.end());
     // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
-    const auto loadModel = [runtime, path, vision, endTexts, report] {
+    const auto loadModel = [runtime, path, vision, endTexts, report, cancel] {
         LoadResult outcome;
         try {
-            outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, {});
+            outcome.model = runtime->load(path, vision, endTexts, [&](double fraction) { report(fraction, 0, 0); }, cancel);
             if (!outcome.model)
                 outcome.error = DomainError(domain, -3, QStringLiteral("The model could not be loaded"));
         } catch (const DomainError& error) {
@@ -307,9 +312,11 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     if (!self)
         co_return std::shared_ptr<LoadedLocalModel>();
     m_defaults.remove(loadInProgressKey);
-    if (result.error) {
-        fail(*result.error);
-        throw *result.error;
+    if (result.error || cancel.isCancelled()) {
+        const DomainError error = cancel.isCancelled() ? DomainError(domain, cancelledCode, QStringLiteral("Download cancelled"))
+                                                       : *result.error;
+        fail(error);
+        throw error;
     }
     m_currentModel = result.model;
     m_currentModelID = model.id;
@@ -332,6 +339,14 @@ void MLXService::reportInterruptedLoad(const LMModel& model)
         + QStringLiteral(" was not loaded at start: its last load did not finish"));
     setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
                                    "Load it again to retry.").arg(model.name));
+}
+
+void MLXService::cancelLoad()
+{
+    if (!m_downloadingModelID)
+        return;
+    log(QStringLiteral("🛑 MLXService: Load cancel requested for ") + *m_downloadingModelID);
+    m_loadCancel.cancel();
 }
 
 void MLXService::unloadModel()

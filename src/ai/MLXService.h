@@ -48,9 +48,11 @@ public:
     static inline const QString loadInProgressKey = QStringLiteral("mlx.loadInProgressModelID");
 
     // Brings a catalogue model into the models folder (reporting fraction, completed and total
-    // units on the main thread) and answers its folder; throws DomainError.
+    // units on the main thread) and answers its folder; throws DomainError, also when `cancel`
+    // was set.
     using ModelDownloader = std::function<QCoro::Task<QString>(
-        LMModel model, std::function<void(double fraction, qint64 completed, qint64 total)> progress)>;
+        LMModel model, std::function<void(double fraction, qint64 completed, qint64 total)> progress,
+        CancellationToken cancel)>;
 
     struct Options {
         // The machine's memory; read from the system when absent.
@@ -102,6 +104,11 @@ public:
     // The start leaves the interrupted model unloaded: says so in `errorMessage` until the user
     // loads a model, which is the only way it loads again.
     void reportInterruptedLoad(const LMModel& model);
+    // Stops the running load (its download or the reading of its files); the load then fails
+    // with ("MLXService", -4, "Download cancelled") and leaves no model loaded. Files already
+    // downloaded stay, so a later download resumes. Nothing happens when no load runs.
+    Q_INVOKABLE void cancelLoad();
+    static constexpr int cancelledCode = -4;
     bool isModelDownloaded(const LMModel& model) const;
     std::optional<QString> modelDirectory(const LMModel& model) const;
     static bool isCompleteModelDirectory(const QString& folder);
@@ -174,6 +181,7 @@ private:
     std::optional<QString> m_loadedModelID;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    CancellationToken m_loadCancel;
     std::shared_ptr<LoadedLocalModel> m_currentModel;
     std::optional<QString> m_currentModelID;
     bool m_isGenerationCancelled = false;

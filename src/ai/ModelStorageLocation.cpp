@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
 
@@ -211,32 +214,76 @@ ModelStorageLocation::MigrationOutcome ModelStorageLocation::migrateLegacyModels
     return {};
 }
 
-ModelStorageLocation::MigrationOutcome ModelStorageLocation::switchTo(const std::optional<QString>& folder,
-                                                                      bool moveExisting, const QString& summaryEnding)
+struct ModelStorageLocation::Switch {
+    std::optional<QString> folder;
+    bool moveExisting = false;
+    QString summaryEnding;
+    std::optional<QString> previous;
+    QString old;
+    bool moves = false;
+};
+
+std::optional<ModelStorageLocation::MigrationOutcome> ModelStorageLocation::beginSwitch(Switch& change)
 {
-    const QString old = currentDirectory();
-    const QString target = folder.value_or(defaultDirectory());
-    const QString oldClean = cleanAbsolute(old);
+    change.previous = m_customDirectory;
+    change.old = currentDirectory();
+    const QString target = change.folder.value_or(defaultDirectory());
+    const QString oldClean = cleanAbsolute(change.old);
     const QString targetClean = cleanAbsolute(target);
     // Moving a folder into itself (or its parent into it) would move models into their own
     // subfolder or sweep unrelated files along.
-    if (moveExisting && oldClean != targetClean && (isInside(targetClean, oldClean) || isInside(oldClean, targetClean)))
+    if (change.moveExisting && oldClean != targetClean && (isInside(targetClean, oldClean) || isInside(oldClean, targetClean)))
         return MigrationOutcome::failure(QStringLiteral("The new models folder can’t be inside the current one, or contain it."));
-    setCustomDirectory(folder);
+    setCustomDirectory(change.folder);
     QString error;
-    if (!ensureDirectoryExists(&error))
+    if (!ensureDirectoryExists(&error)) {
+        // The models stay where they are, so the setting goes back to where they are.
+        setCustomDirectory(change.previous);
         return MigrationOutcome::failure(error);
-    if (moveExisting && oldClean != targetClean) {
-        const MigrationOutcome outcome = moveModelFolders(old, currentDirectory());
-        if (outcome.kind == MigrationOutcome::Kind::migrated)
-            setLastMigrationSummary(QStringLiteral("%1 %2 %3 (%4) %5").arg(folder ? QStringLiteral("Moved") : QStringLiteral("Restored"))
-                                        .arg(outcome.itemCount).arg(folderWord(outcome.itemCount),
-                                                                    formattedFileSize(outcome.bytes), summaryEnding));
-        layoutChanged();
-        return outcome;
     }
+    change.moves = change.moveExisting && oldClean != targetClean;
+    return std::nullopt;
+}
+
+ModelStorageLocation::MigrationOutcome ModelStorageLocation::finishSwitch(const Switch& change, const MigrationOutcome& moved)
+{
+    if (moved.kind == MigrationOutcome::Kind::failed) {
+        setCustomDirectory(change.previous);
+        layoutChanged();
+        return moved;
+    }
+    if (moved.kind == MigrationOutcome::Kind::migrated)
+        setLastMigrationSummary(QStringLiteral("%1 %2 %3 (%4) %5").arg(change.folder ? QStringLiteral("Moved") : QStringLiteral("Restored"))
+                                    .arg(moved.itemCount).arg(folderWord(moved.itemCount),
+                                                              formattedFileSize(moved.bytes), change.summaryEnding));
     layoutChanged();
-    return {};
+    return change.moves ? moved : MigrationOutcome{};
+}
+
+ModelStorageLocation::MigrationOutcome ModelStorageLocation::switchTo(const std::optional<QString>& folder,
+                                                                      bool moveExisting, const QString& summaryEnding)
+{
+    Switch change{folder, moveExisting, summaryEnding, {}, {}, false};
+    if (const auto ended = beginSwitch(change))
+        return *ended;
+    const MigrationOutcome moved = change.moves ? moveModelFolders(change.old, currentDirectory()) : MigrationOutcome{};
+    return finishSwitch(change, moved);
+}
+
+QCoro::Task<ModelStorageLocation::MigrationOutcome> ModelStorageLocation::switchToInBackground(
+    std::optional<QString> folder, bool moveExisting, QString summaryEnding)
+{
+    Switch change{folder, moveExisting, summaryEnding, {}, {}, false};
+    if (const auto ended = beginSwitch(change))
+        co_return *ended;
+    MigrationOutcome moved;
+    if (change.moves) {
+        const QString source = change.old;
+        const QString destination = currentDirectory();
+        QFuture<MigrationOutcome> moving = QtConcurrent::run([source, destination] { return moveModelFolders(source, destination); });
+        moved = co_await moving;
+    }
+    co_return finishSwitch(change, moved);
 }
 
 ModelStorageLocation::MigrationOutcome ModelStorageLocation::changeLocation(const QString& folder, bool moveExisting)
@@ -247,6 +294,16 @@ ModelStorageLocation::MigrationOutcome ModelStorageLocation::changeLocation(cons
 ModelStorageLocation::MigrationOutcome ModelStorageLocation::resetToDefault(bool moveExisting)
 {
     return switchTo(std::nullopt, moveExisting, QStringLiteral("to the default location."));
+}
+
+QCoro::Task<ModelStorageLocation::MigrationOutcome> ModelStorageLocation::changeDirectory(QString folder, bool migrate)
+{
+    return switchToInBackground(folder, migrate, QStringLiteral("to the new location."));
+}
+
+QCoro::Task<ModelStorageLocation::MigrationOutcome> ModelStorageLocation::resetToDefaultDirectory(bool migrate)
+{
+    return switchToInBackground(std::nullopt, migrate, QStringLiteral("to the default location."));
 }
 
 ModelStorageLocation::MigrationOutcome ModelStorageLocation::moveModelFolders(const QString& source, const QString& destination)
@@ -266,6 +323,7 @@ ModelStorageLocation::MigrationOutcome ModelStorageLocation::moveModelFolders(co
         return MigrationOutcome::failure(QStringLiteral("The folder “%1” couldn’t be opened.").arg(source));
     int count = 0;
     qint64 bytes = 0;
+    QStringList failed;
     for (const QFileInfo& entry : sourceDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         const QString name = entry.fileName();
         if (!holdsModels(entry.filePath())) {
@@ -291,11 +349,14 @@ ModelStorageLocation::MigrationOutcome ModelStorageLocation::moveModelFolders(co
         }
         QDir(target).removeRecursively();  // no half copy stays behind
         Log::writeLine(QStringLiteral("ModelStorageLocation: failed to move ") + name + QStringLiteral(" — copy failed"));
+        failed.append(name);
     }
     if (sourceDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         QDir().rmdir(source);
     if (count > 0)
         return {MigrationOutcome::Kind::migrated, count, bytes, {}};
+    if (!failed.isEmpty())
+        return MigrationOutcome::failure(QStringLiteral("The model folder “%1” couldn’t be moved to “%2”.").arg(failed.first(), destination));
     return {};
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -55,15 +57,24 @@ public:
     // Once per installation: moves models this application left in its earlier cache folder into
     // the models folder. The model-hub cache that other programs share is read, never moved.
     MigrationOutcome migrateLegacyModelsIfNeeded();
-    // Makes `folder` the models folder, optionally moving the current models there.
+    // Makes `folder` the models folder, optionally moving the current models there. A folder
+    // inside the current one (or containing it) is refused; when the new folder cannot be made or
+    // nothing of the old one can be moved, the previous folder is restored and the outcome is
+    // `failed`.
     MigrationOutcome changeLocation(const QString& folder, bool moveExisting);
     MigrationOutcome resetToDefault(bool moveExisting);
+    // The same, with the folders moved (or copied across drives) on a worker thread so that the
+    // caller's window keeps drawing; resumes on the main thread.
+    QCoro::Task<MigrationOutcome> changeDirectory(QString folder, bool migrate);
+    QCoro::Task<MigrationOutcome> resetToDefaultDirectory(bool migrate);
 
     // The earlier cache folders, in search order.
     QStringList legacyModelDirectories() const;
     // Moves the model folders among `source`'s top-level entries into `destination`; never
-    // merges into an existing entry, never moves other files, refuses nested folders.
-    MigrationOutcome moveModelFolders(const QString& source, const QString& destination);
+    // merges into an existing entry, never moves other files, refuses nested folders. Fails
+    // when model folders were there but none of them could be moved. Touches no member, so it
+    // may run on any thread.
+    static MigrationOutcome moveModelFolders(const QString& source, const QString& destination);
 
     // Run after the layout changed (by default a rescan of the shared inventory).
     void setLayoutChangedHandler(std::function<void()> handler) { m_layoutChanged = std::move(handler); }
@@ -78,7 +89,13 @@ protected:
     UserDefaults& m_defaults;
 
 private:
+    struct Switch;
+    // The first half of a change: the checks, the new setting and its folder. Returns the
+    // outcome when the change ends there (refused or failed), else nothing.
+    std::optional<MigrationOutcome> beginSwitch(Switch& change);
+    MigrationOutcome finishSwitch(const Switch& change, const MigrationOutcome& moved);
     MigrationOutcome switchTo(const std::optional<QString>& folder, bool moveExisting, const QString& summaryEnding);
+    QCoro::Task<MigrationOutcome> switchToInBackground(std::optional<QString> folder, bool moveExisting, QString summaryEnding);
     void layoutChanged();
 
     std::function<void()> m_layoutChanged;

@@ -243,6 +243,28 @@ bool ModelStorageService::deleteModel(const LMModel& model)
     return deleteModelDirectory(model);
 }
 
+int ModelStorageService::deleteAllDownloadedModels(qint64* bytes)
+{
+    refreshDownloadedModels();
+    int count = 0;
+    qint64 total = 0;
+    for (const DownloadedModel& listed : m_downloadedModels) {
+        if (!isInsideModelsFolder(listed.path))
+            continue;
+        if (QDir(listed.path).removeRecursively()) {
+            Log::writeLine(QStringLiteral("Deleted model directory at: ") + listed.path);
+            ++count;
+            total += listed.size;
+        } else {
+            Log::writeLine(QStringLiteral("Error deleting at ") + listed.path + QStringLiteral(": could not remove every file"));
+        }
+    }
+    refreshDownloadedModels();
+    if (bytes)
+        *bytes = total;
+    return count;
+}
+
 bool ModelStorageService::deleteModelDirectory(const LMModel& model)
 {
     const QString base = ModelStorageLocation::resolvedDirectory(m_defaults);

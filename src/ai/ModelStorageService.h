@@ -29,6 +29,9 @@ public:
     // deleted; false (with the reason logged) when nothing was found or removal failed. A copy in
     // the shared hub cache of other programs is never deleted.
     bool deleteModel(const LMModel& model);
+    // Deletes every downloaded model folder under the models folder (never one in the shared hub
+    // cache) and rescans. Returns how many were deleted; `bytes` receives their size.
+    int deleteAllDownloadedModels(qint64* bytes = nullptr);
 
     // The base folders scanned, in order.
     QStringList baseFolders() const;

@@ -261,8 +261,18 @@ std::function<QCoro::Task<void>(std::shared_ptr<Meeting>)> MeetingIntelligenceSe
 QCoro::Task<QList<MeetingChunkResult>> MeetingIntelligenceService::searchMeetingChunks(QString query, int limit)
 {
     QList<MeetingChunkResult> results;
+    if (!m_modelContext || limit <= 0)
+        co_return results;
+    {
+        // The first search after start waits for the vector index without holding the window.
+        QPointer<MeetingIntelligenceService> self(this);
+        auto ready = m_vectorDB.indexReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return results;
+    }
     DataContext* context = m_modelContext;
-    if (!context || limit <= 0)
+    if (!context)
         co_return results;
     try {
         const QList<VectorSearchResult> hits = m_vectorDB.hybridSearch(query, 4 * limit, std::nullopt, 0.2);

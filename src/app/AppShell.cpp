@@ -14,7 +14,10 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,8 +74,7 @@ void AppShell::start()
 
 bool AppShell::menuBarExtraEnabled() const
 {
-    const QVariant stored = m_defaults.value(QString::fromLatin1(menuBarExtraKey));
-    return stored.typeId() == QMetaType::Bool ? stored.toBool() : true;
+    return m_defaults.optionalBool(QString::fromLatin1(menuBarExtraKey)).value_or(true);
 }
 
 void AppShell::setMenuBarExtraEnabled(bool enabled)
@@ -193,12 +195,30 @@ bool AppShell::activateMainWindow()
     m_mainWindow = createWindow(QStringLiteral("MacMainWindow.qml"));
     if (m_mainWindow) {
         m_mainWindow->setMinimumSize(QSize(mainMinimumWidth, mainMinimumHeight));
+        if (QScreen* screen = m_mainWindow->screen()) {
+            const QRect available = screen->availableGeometry();
+            const QSize size = initialMainWindowSize(available);
+            m_mainWindow->resize(size);
+            // Placed inside the work area, so that a small screen shows the whole window.
+            if (size != QSize(mainDefaultWidth, mainDefaultHeight))
+                m_mainWindow->setPosition(available.x() + (available.width() - size.width()) / 2,
+                                          available.y() + (available.height() - size.height() - frameAllowanceHeight) / 2 + frameAllowanceHeight);
+        }
         m_mainWindow->show();
         m_mainWindow->requestActivate();
     } else {
         m_center.cancelAwaitingMainWindow();
     }
     return titledVisible;
+}
+
+QSize AppShell::initialMainWindowSize(const QRect& availableGeometry)
+{
+    if (availableGeometry.isEmpty())
+        return {mainDefaultWidth, mainDefaultHeight};
+    const int width = std::clamp(availableGeometry.width() - frameAllowanceWidth, mainMinimumWidth, mainDefaultWidth);
+    const int height = std::clamp(availableGeometry.height() - frameAllowanceHeight, mainMinimumHeight, mainDefaultHeight);
+    return {width, height};
 }
 
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
@@ -246,7 +266,7 @@ void AppShell::toggleSidebar()
 void AppShell::requestQuit()
 {
     if (m_delegate)
-        m_delegate->requestTermination();
+        m_delegate->quitApplication();
     else
         QCoreApplication::quit();
 }

@@ -29,8 +29,17 @@ class AppShell : public QObject {
 
 public:
     static constexpr auto menuBarExtraKey = "macMenuBarExtraEnabled";
-    static constexpr int mainMinimumWidth = 1180;
-    static constexpr int mainMinimumHeight = 720;
+    // The main window's preferred size, and the smallest one: small enough that the window
+    // with its title bar fits a 1280 × 720 work area (a 1366 × 768 screen less a panel); below
+    // the preferred size the sidebar's list scrolls and the detail column takes what is left.
+    static constexpr int mainDefaultWidth = 1320;
+    static constexpr int mainDefaultHeight = 900;
+    static constexpr int mainMinimumWidth = 1024;
+    static constexpr int mainMinimumHeight = 640;
+    // Room the window manager's frame takes around the content (an estimate: the frame is only
+    // known once the window is on screen).
+    static constexpr int frameAllowanceWidth = 16;
+    static constexpr int frameAllowanceHeight = 48;
 
     AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCenter& center, QObject* parent = nullptr);
     ~AppShell() override;
@@ -54,7 +63,8 @@ public:
     Q_INVOKABLE void openHelp();
     // The key window's sidebar shows or hides (only the main window has one).
     Q_INVOKABLE void toggleSidebar();
-    // The window's Quit command: an ordinary quit request.
+    // File ▸ Quit: ends the process on every desktop, also while keep-running is on (closing the
+    // window is the way into the tray).
     Q_INVOKABLE void requestQuit();
     Q_INVOKABLE void post(const QString& name);
     // A tray image as a local file (the tray reads files at once; drawn images arrive late):
@@ -69,6 +79,10 @@ public:
     // The tray icon (only in a widgets application, where the desktop's tray is reachable).
     QObject* menuBarExtra() const { return m_menuBarExtra; }
     QQuickWindow* menuBarPanel() const { return m_menuBarPanel; }
+
+    // The main window's first size on a screen with this work area: the preferred size, made
+    // smaller to fit the work area with the frame, never below the minimum.
+    static QSize initialMainWindowSize(const QRect& availableGeometry);
 
     // Of `windows` in order, the first whose object name contains "copilot", or failing that
     // whose title contains "co-pilot" in any case.

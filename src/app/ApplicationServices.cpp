@@ -1,6 +1,7 @@
 #include "app/ApplicationServices.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelStorageService.h"
 #include "ai/OpenRouterService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "analysis/CommitmentExtractionService.h"
@@ -11,6 +12,7 @@
 #include "analysis/MeetingService.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacSeriesNarrativeService.h"
+#include "app/CaptureServiceControl.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MainWindowActivation.h"
@@ -35,7 +37,9 @@
 #include "store/ContactService.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
+#include "store/VectorDBService.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -66,8 +70,11 @@ QCoro::Task<void> configureServices()
     EditLearningService::shared().setModelContext(&context);
     EditLearningService::shared().rebuildFewShotBlock();
 
-    // Clients, projects and unindexed notes are re-indexed for search, at most every twelve
-    // hours; and contacts follow the people named in meetings. Neither is waited for.
+    // The vector store's in-memory index builds in the background, so that no first search
+    // holds the window. Clients, projects and unindexed notes are re-indexed for search, at
+    // most every twelve hours; and contacts follow the people named in meetings. None of it is
+    // waited for.
+    VectorDBService::shared().startIndexLoad();
     MacGlobalSearchService::shared().setModelContext(&context);
     static std::optional<QCoro::Task<void>> bootstrap;
     bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
@@ -158,10 +165,32 @@ void startApplicationServices()
         [](const std::shared_ptr<Project>& project) { MacGlobalSearchService::shared().indexProject(*project); });
     MacUniversalCaptureService::shared().setModelContext(&context);
 
-    // The cloud API key lives in the keychain, not the store; erase-all removes it too.
-    store.addEraseStep([] { OpenRouterService::shared().setApiKey(QString()); });
+    // The cloud API key lives in the keychain, not the store; erase-all removes it too, and with
+    // the model files the downloaded models in the models folder.
+    store.addEraseStep([](bool) {
+        // The key the client holds is the stored one (read from the keychain at start).
+        if (OpenRouterService::shared().apiKey().isEmpty())
+            return QStringList();
+        OpenRouterService::shared().setApiKey(QString());
+        return QStringList{QStringLiteral("the cloud API key")};
+    });
+    store.addEraseStep([](bool removeDownloadedModels) {
+        if (!removeDownloadedModels)
+            return QStringList();
+        MLXService::shared().unloadModel();
+        qint64 bytes = 0;
+        const int count = ModelStorageService::shared().deleteAllDownloadedModels(&bytes);
+        if (count == 0)
+            return QStringList();
+        return QStringList{QStringLiteral("%1 downloaded model%2 (%3)").arg(count).arg(count == 1 ? QString() : QStringLiteral("s"),
+                                                                                formattedFileSize(bytes))};
+    });
 
     MacMainViewModel::setStartupTasks(runMainWindowStartupTasks);
+
+    // The shell follows the recording (sidebar, tray, the quit path that keeps it) through the
+    // capture service and the meeting detail's recording controller.
+    MacCaptureControl::setShared(new CaptureServiceControl(QCoreApplication::instance()));
 
     // Meeting detection brings the main window forward in regular mode; the calendar poll runs
     // when its reminders or its smart preparation is on (call detection starts with the delegate).

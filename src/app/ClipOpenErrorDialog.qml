@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tanvo.Views
 
 // The warning shown when a clip file cannot be opened.
-ApplicationWindow {
+ThemedApplicationWindow {
     id: dialog
     objectName: "clipOpenError"
     property string message

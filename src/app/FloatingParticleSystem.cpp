@@ -2,11 +2,13 @@
 
 #include "platform/ColorHex.h"
 #include "platform/Dates.h"
+#include "views/shared/AnimationGate.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -140,6 +142,47 @@ FloatingParticleBackground::FloatingParticleBackground(QQuickItem* parent) : QQu
     setAntialiasing(true);
     m_system.setAccentColor(colorFromHex(u"5856D6"));
     connect(&m_system, &FloatingParticleSystem::particlesChanged, this, [this] { update(); });
+    m_gate = new AnimationGate(*this, frameBudgetShareOfCore, std::chrono::milliseconds(stepIntervalMs));
+    connect(m_gate, &AnimationGate::activeChanged, this, &FloatingParticleBackground::updateAnimating);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &FloatingParticleBackground::frame);
+}
+
+void FloatingParticleBackground::updateAnimating()
+{
+    const bool animate = m_started && m_gate->isActive();
+    if (animate == m_frameTimer.isActive())
+        return;
+    if (animate) {
+        m_sinceLastFrame.start();
+        m_frameTimer.start(stepIntervalMs);
+    } else {
+        m_frameTimer.stop();
+    }
+    emit isAnimatingChanged();
+}
+
+void FloatingParticleBackground::frame()
+{
+    const QSizeF size = m_system.containerSize();
+    if (size.isEmpty() || !m_gate->isActive()) {
+        updateAnimating();
+        return;
+    }
+    QElapsedTimer cost;
+    cost.start();
+    // The steps due since the last frame, at 60 a second.
+    const qint64 elapsed = m_sinceLastFrame.restart();
+    const int steps = std::clamp(int((elapsed + stepIntervalMs / 2) / stepIntervalMs), 1, maximumStepsPerFrame);
+    const double cx = size.width() / 2, cy = size.height() / 2;
+    const double radius = std::min(size.width(), size.height()) / 2;
+    const double now = Dates::toReferenceSeconds(Dates::now());
+    for (int step = steps - 1; step >= 0; --step) {
+        const double at = now - step * (stepIntervalMs / 1000.0);
+        m_system.applyFrame(cx, cy, radius, [at] { return at; });
+    }
+    m_gate->addFrameCost(std::chrono::nanoseconds(cost.nsecsElapsed()));
+    m_frameTimer.start(m_gate->nextIntervalMs());
 }
 
 void FloatingParticleBackground::setAccentColor(const QColor& color)
@@ -157,7 +200,7 @@ void FloatingParticleBackground::geometryChange(const QRectF& newGeometry, const
     if (!m_started && !newGeometry.size().isEmpty()) {
         m_started = true;
         m_system.spawnParticles();
-        m_system.startTimer();
+        updateAnimating();
     }
 }
 

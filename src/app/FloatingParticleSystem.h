@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -62,27 +63,47 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-// Draws a particle system that fills the item.
+class AnimationGate;
+
+// Draws a particle system that fills the item. The particles move 60 steps a second, but a
+// frame is drawn only while the window is on screen (AnimationGate) and no more often than
+// keeps the drawing within 6 % of a core: a slower frame rate takes the steps it skipped at
+// once, so the particles keep their speed.
 class FloatingParticleBackground : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor accentColor READ accentColor WRITE setAccentColor NOTIFY accentColorChanged)
+    Q_PROPERTY(bool isAnimating READ isAnimating NOTIFY isAnimatingChanged)
 
 public:
+    static constexpr double frameBudgetShareOfCore = 0.06;
+    static constexpr int stepIntervalMs = 1000 / 60;
+    // Steps taken at most for one frame, after a long pause (a window shown again).
+    static constexpr int maximumStepsPerFrame = 30;
+
     explicit FloatingParticleBackground(QQuickItem* parent = nullptr);
 
     QColor accentColor() const { return m_system.accentColor(); }
     void setAccentColor(const QColor& color);
+    bool isAnimating() const { return m_frameTimer.isActive(); }
+    const FloatingParticleSystem& system() const { return m_system; }
     void paint(QPainter* painter) override;
 
 signals:
     void accentColorChanged();
+    void isAnimatingChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    void updateAnimating();
+    void frame();
+
     FloatingParticleSystem m_system;
+    AnimationGate* m_gate = nullptr;
+    QTimer m_frameTimer;
+    QElapsedTimer m_sinceLastFrame;
     bool m_started = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -38,10 +39,9 @@ void MacAppDelegate::setActivationPolicy(ActivationPolicy policy)
 
 bool MacAppDelegate::keepRunningInBackground() const
 {
-    const QVariant stored = m_defaults.value(QString::fromLatin1(keepRunningKey));
-    if (stored.typeId() == QMetaType::Bool)
-        return stored.toBool();
-    return true;
+    if (m_platform.isSystemTrayAvailable && !m_platform.isSystemTrayAvailable())
+        return false;
+    return m_defaults.optionalBool(QString::fromLatin1(keepRunningKey)).value_or(true);
 }
 
 void MacAppDelegate::applicationDidFinishLaunching()
@@ -93,6 +93,14 @@ void MacAppDelegate::quitApplication()
         emit userInitiatedQuitChanged();
     }
     endProcessKeepingRecording(true);
+}
+
+void MacAppDelegate::quitCurrentApplication()
+{
+    if (MacAppDelegate* delegate = current())
+        delegate->quitApplication();
+    else
+        QCoreApplication::quit();
 }
 
 void MacAppDelegate::endProcessKeepingRecording(bool scheduleExit)

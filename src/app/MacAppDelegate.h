@@ -42,6 +42,9 @@ public:
         std::function<void(int status)> exitProcess;
         // Brings a main window up again (reopen).
         std::function<void()> showMainWindow;
+        // Whether the desktop shows tray icons now; empty counts as yes. Without a tray there
+        // is nothing to keep running in, so the keep-running mode is off.
+        std::function<bool()> isSystemTrayAvailable;
     };
 
     static constexpr auto keepRunningKey = "macKeepRunningInBackground";
@@ -59,23 +62,27 @@ public:
     ActivationPolicy activationPolicy() const { return m_activationPolicy; }
     void setActivationPolicy(ActivationPolicy policy);
 
-    // True unless "macKeepRunningInBackground" holds the Bool false; read afresh at every use.
+    // True unless "macKeepRunningInBackground" holds the Bool false or the desktop has no tray;
+    // read afresh at every use.
     bool keepRunningInBackground() const;
 
     // The launch sequence: the update checks (at launch and every four hours) and regular policy.
     void applicationDidFinishLaunching();
 
     bool applicationShouldTerminateAfterLastWindowClosed() const;
-    // An ordinary quit request (the window's Quit command, a second instance asking to quit):
-    // with keep-running on, closes the main-capable windows and stays in the tray.
+    // An ordinary quit request (the desktop or a second instance asking to quit): with
+    // keep-running on, closes the main-capable windows and stays in the tray.
     TerminateReply applicationShouldTerminate();
     // Asks to terminate the way an ordinary Quit does, and ends the process when the answer is
     // "now" — after a running recording has been stopped and kept.
     void requestTermination();
-    // The user really means to end the process (tray Quit, the updater's restart): marks the
-    // quit as user-initiated, stops and keeps a running recording, ends the event loop and the
-    // process `quitExitDelayMs` later.
+    // The user really means to end the process (File ▸ Quit, the tray's Quit, the updater's
+    // restart): marks the quit as user-initiated, stops and keeps a running recording, ends the
+    // event loop and the process `quitExitDelayMs` later.
     Q_INVOKABLE void quitApplication();
+    // The same on the application's delegate; without one (tests, early start) the event loop
+    // just ends.
+    static void quitCurrentApplication();
 
     // Reopening (the program started again, the tray's open action): back to regular.
     void applicationShouldHandleReopen();

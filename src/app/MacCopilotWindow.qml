@@ -5,14 +5,13 @@ import Tanvo.Copilot
 import Tanvo.Views
 
 // The co-pilot window: a small window floating above the others while a meeting is recorded.
-ApplicationWindow {
+ThemedApplicationWindow {
     objectName: "copilot"
     title: "Co-pilot"
     width: 420
     height: 540
     minimumWidth: 360
     minimumHeight: 380
-    color: Theme.windowBackground
     flags: Qt.Window | Qt.WindowStaysOnTopHint | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinimizeButtonHint
 
     MacCopilotView {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
 // The sidebar and the detail column, the update banner across the top and the palette on
@@ -85,8 +86,13 @@ Item {
     // is built without arguments and owns its queries and state. A section without a row shows
     // its titled placeholder.
     readonly property var sectionViews: ({
+        "Meetings": meetingsSection,
     })
 
+    Component {
+        id: meetingsSection
+        MacMeetingListView {}
+    }
     Component {
         id: sectionPage
         SectionPlaceholderView {

@@ -3,20 +3,19 @@ import QtQuick.Controls.Basic
 import Tanvo.App
 import Tanvo.Views
 
-// The main window: the root gate in a 1320 × 900 window with the application menu.
-ApplicationWindow {
+// The main window: the root gate with the application menu, 1320 × 900 where the screen has the
+// room (the shell sizes it to the work area and sets its minimum).
+ThemedApplicationWindow {
     id: window
     objectName: "main"
     title: "Tanvo"
     width: 1320
     height: 900
-    minimumWidth: 1320
-    minimumHeight: 800
-    color: Theme.windowBackground
 
     menuBar: MenuBar {
         objectName: "menuBar"
         Menu {
+            objectName: "fileMenu"
             title: "File"
             Action { text: "New Meeting"; shortcut: "Ctrl+N"; onTriggered: AppShell.post("macNewMeeting") }
             Action { text: "New Note"; shortcut: "Ctrl+Shift+N"; onTriggered: AppShell.post("macNewNote") }
@@ -24,7 +23,7 @@ ApplicationWindow {
             Action { text: "New Chat"; shortcut: "Ctrl+T"; onTriggered: AppShell.post("macNewChat") }
             MenuSeparator {}
             Action { text: "Settings…"; shortcut: "Ctrl+,"; onTriggered: AppShell.openSettingsWindow() }
-            Action { text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
+            Action { objectName: "quitAction"; text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
         }
         Menu {
             title: "View"

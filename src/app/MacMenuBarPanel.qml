@@ -4,7 +4,7 @@ import Tanvo.App
 import Tanvo.Views
 
 // The tray panel's window: a frameless panel that closes when it loses focus.
-Window {
+ThemedWindow {
     id: panel
     objectName: "menuBarPanel"
     // Not a window that can become the main one.
@@ -13,10 +13,14 @@ Window {
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: panelView.implicitWidth
     height: panelView.implicitHeight
-    color: Theme.windowBackground
     onActiveChanged: {
         if (!panel.active)
             panel.close()
+    }
+    // Each opening reads the open tasks and today's events afresh.
+    onVisibleChanged: {
+        if (panel.visible)
+            panelView.viewModel.refresh()
     }
     MacMenuBarView {
         id: panelView

@@ -108,7 +108,7 @@ Rectangle {
 
         MenuBarCalendarSection {
             Layout.fillWidth: true
-            authorized: menu.isCalendarAuthorized
+            viewModel: menu
         }
 
         Divider {}

@@ -1,6 +1,7 @@
 import QtQuick
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Onboarding
 
 // Onboarding, then the terms, then the main view; each screen fades in and out.
 Item {
@@ -31,14 +32,15 @@ Item {
 
     Component {
         id: onboarding
-        OnboardingPlaceholder {
+        MacOnboardingView {
             onCompleted: gate.completeOnboarding()
         }
     }
     Component {
         id: terms
-        TermsPlaceholder {
+        MacTermsAcceptanceView {
             onAccepted: gate.acceptTerms()
+            onDeclined: gate.declineTerms()
         }
     }
     Component {

@@ -1,5 +1,6 @@
 #include "app/MacRootViewModel.h"
 
+#include "app/MacAppDelegate.h"
 #include "platform/UserDefaults.h"
 
 namespace tanvo {
@@ -37,6 +38,13 @@ void MacRootViewModel::completeOnboarding()
 void MacRootViewModel::acceptTerms()
 {
     m_defaults.setValue(QString::fromLatin1(termsVersionKey), qint64(currentTermsVersion));
+}
+
+void MacRootViewModel::declineTerms()
+{
+    // A user-initiated quit: with "macKeepRunningInBackground" on, an ordinary terminate request
+    // would only close the window and keep the application in the tray.
+    MacAppDelegate::quitCurrentApplication();
 }
 
 }  // namespace tanvo

@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void completeOnboarding();
     // The terms were accepted.
     Q_INVOKABLE void acceptTerms();
+    // "Decline & Quit": the application ends the way the tray's Quit ends it (a running
+    // recording is kept first); nothing is recorded, so the terms come back at the next start.
+    Q_INVOKABLE void declineTerms();
 
 signals:
     void screenChanged();

@@ -2,17 +2,22 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Settings
 
-// The settings window; its tabs arrive with the settings view.
-ApplicationWindow {
+// The settings window: the settings view at its fixed size.
+ThemedApplicationWindow {
     objectName: "settings"
     title: "Settings"
-    width: 640
-    height: 480
+    width: 720
+    height: 600
+    minimumWidth: 720
+    maximumWidth: 720
+    minimumHeight: 600
+    maximumHeight: 600
     color: Theme.windowBackground
 
-    SectionPlaceholderView {
+    MacSettingsView {
         anchors.fill: parent
-        title: "Settings"
+        appIconSource: "image://tanvo/app"
     }
 }

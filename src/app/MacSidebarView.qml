@@ -26,7 +26,7 @@ Rectangle {
             objectName: "searchField"
             Layout.fillWidth: true
             Layout.margins: Theme.spacingRegular
-            placeholder: "Ctrl+K"
+            placeholder: KeyHints.text("Ctrl+K")
             text: sidebar.searchText
             onTextChanged: sidebar.searchEdited(search.text)
         }

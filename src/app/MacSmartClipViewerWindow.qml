@@ -5,7 +5,7 @@ import Tanvo.App
 import Tanvo.Views
 
 // A shared moment of a meeting: header, audio, transcript, note and surrounding context.
-ApplicationWindow {
+ThemedApplicationWindow {
     id: window
     objectName: "clipViewer"
     required property MacSmartClipViewerModel viewModel

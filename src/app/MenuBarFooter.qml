@@ -9,20 +9,24 @@ ColumnLayout {
     id: footer
     objectName: "panelFooter"
     required property MenuBarViewModel viewModel
+    // Each row's shortcut; its hint is the same sequence in this desktop's words.
+    readonly property string openSequence: "Ctrl+1"
+    readonly property string copilotSequence: "Ctrl+Alt+C"
+    readonly property string quitSequence: "Ctrl+Q"
     spacing: 0
 
     FooterRow {
         objectName: "openTanvoRow"
         symbol: "macwindow"
         title: "Open Tanvo"
-        hint: "Ctrl+1"
+        hint: KeyHints.text(footer.openSequence)
         onClicked: footer.viewModel.openMainWindow()
     }
     FooterRow {
         objectName: "showCopilotRow"
         symbol: "macwindow.on.rectangle"
         title: "Show Co-pilot"
-        hint: "Ctrl+Alt+C"
+        hint: KeyHints.text(footer.copilotSequence)
         onClicked: footer.viewModel.showCopilotWindow()
     }
     FooterRow {
@@ -38,10 +42,10 @@ ColumnLayout {
         objectName: "quitRow"
         symbol: "power"
         title: "Quit Tanvo"
-        hint: "Ctrl+Q"
+        hint: KeyHints.text(footer.quitSequence)
         onClicked: footer.viewModel.quitApplication()
     }
-    Shortcut { sequence: "Ctrl+1"; onActivated: footer.viewModel.openMainWindow() }
-    Shortcut { sequence: "Ctrl+Alt+C"; onActivated: footer.viewModel.showCopilotWindow() }
-    Shortcut { sequence: "Ctrl+Q"; onActivated: footer.viewModel.quitApplication() }
+    Shortcut { sequence: footer.openSequence; onActivated: footer.viewModel.openMainWindow() }
+    Shortcut { sequence: footer.copilotSequence; onActivated: footer.viewModel.showCopilotWindow() }
+    Shortcut { sequence: footer.quitSequence; onActivated: footer.viewModel.quitApplication() }
 }

@@ -72,17 +72,19 @@ ColumnLayout {
         Layout.bottomMargin: Theme.spacingSmall
         spacing: Theme.spacingCompact
         Icon {
-            name: "checkmark.circle"
+            objectName: "updateStatusSymbol"
+            name: update.statusSymbol
             size: Theme.fontCaption
             color: Theme.secondaryText
         }
         Text {
             objectName: "updateStatusText"
+            Layout.fillWidth: true
             text: update.statusMessage
+            wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             color: Theme.secondaryText
         }
-        Item { Layout.fillWidth: true }
     }
 }

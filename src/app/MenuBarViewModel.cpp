@@ -2,6 +2,8 @@
 
 #include "app/MacAppDelegate.h"
 #include "app/MainWindowActivation.h"
+#include "integrations/CalendarService.h"
+#include "integrations/copilot/CopilotListModel.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -21,14 +24,18 @@
 namespace tanvo {
 
 MenuBarViewModel::MenuBarViewModel(QObject* parent)
-    : MenuBarViewModel(UserDefaults::standard(), AppNotificationCenter::shared(), nullptr, parent)
+    : MenuBarViewModel(UserDefaults::standard(), AppNotificationCenter::shared(), nullptr, nullptr, parent)
 {
 }
 
 MenuBarViewModel::MenuBarViewModel(UserDefaults& defaults, AppNotificationCenter& center, MeetingsQuery* meetings,
-                                   QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_center(center), m_meetings(meetings)
+                                   CalendarService* calendar, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_center(center), m_meetings(meetings),
+      m_calendar(calendar ? *calendar : CalendarService::shared())
 {
+    m_calendarRows = new CopilotListModel({"rowId", "eventIdentifier", "title", "timeText", "accent"}, this);
+    connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MenuBarViewModel::updateCalendarAuthorized);
+    updateCalendarAuthorized();
     if (!m_meetings)
         m_meetings = new MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, nullptr, this);
     connect(m_meetings, &MeetingsQuery::meetingsChanged, this, &MenuBarViewModel::openTasksChanged);
@@ -165,9 +172,109 @@ void MenuBarViewModel::newChat()
 
 void MenuBarViewModel::refresh()
 {
-    // Today's events come from the calendar service once it is part of the build; the meetings'
-    // open tasks are re-read now.
     m_meetings->refresh();
+    loadUpcomingEvents();
+}
+
+void MenuBarViewModel::setRefreshing(bool value)
+{
+    if (value == m_refreshing)
+        return;
+    m_refreshing = value;
+    emit refreshingChanged();
+}
+
+void MenuBarViewModel::updateCalendarAuthorized()
+{
+    const bool authorized = m_calendar.authorizationStatus() == CalendarService::fullAccess;
+    if (authorized == m_isCalendarAuthorized)
+        return;
+    m_isCalendarAuthorized = authorized;
+    emit isCalendarAuthorizedChanged();
+}
+
+QCoro::Task<> MenuBarViewModel::loadUpcomingEvents()
+{
+    // Loads may overlap (the panel opening, Refresh pressed twice): the icon spins while any
+    // runs, and the last one to finish writes the rows. The calendar service got its data
+    // context at start-up; reading events needs none.
+    QPointer<MenuBarViewModel> self(this);
+    ++m_runningLoads;
+    setRefreshing(true);
+    // isAuthorized() reads the configured sources afresh and publishes the status.
+    const bool authorized = m_calendar.isAuthorized();
+    updateCalendarAuthorized();
+    if (authorized) {
+        const QList<tanvo::CalendarEvent> today = co_await m_calendar.fetchTodayEvents();
+        if (!self)
+            co_return;
+        QList<CalendarEvent> events;
+        for (const tanvo::CalendarEvent& event : today)
+            events.append({event.startDate, event.endDate, event.title,
+                           event.eventIdentifier.isEmpty() ? std::nullopt : std::optional<QString>(event.eventIdentifier)});
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        setCalendarRows(upcomingEvents(events, now), now);
+    }
+    if (--m_runningLoads == 0)
+        setRefreshing(false);
+    emit upcomingEventsLoaded();
+}
+
+void MenuBarViewModel::setCalendarRows(const QList<CalendarEvent>& events, const QDateTime& now)
+{
+    QList<QVariantMap> rows;
+    for (const CalendarEvent& event : events.mid(0, calendarRowLimit)) {
+        const QString identifier = event.eventIdentifier.value_or(QString());
+        rows.append({{QStringLiteral("rowId"), identifier + QLatin1Char('#') + QString::number(rows.size())},
+                     {QStringLiteral("eventIdentifier"), identifier},
+                     {QStringLiteral("title"), event.title.value_or(QStringLiteral("Untitled"))},
+                     {QStringLiteral("timeText"), eventTimeText(event, now)},
+                     {QStringLiteral("accent"), accentName(eventAccent(event, now))}});
+    }
+    m_calendarRows->setRows(rows);
+}
+
+QString MenuBarViewModel::accentName(EventAccent accent)
+{
+    switch (accent) {
+    case EventAccent::live:
+        return QStringLiteral("live");
+    case EventAccent::soon:
+        return QStringLiteral("soon");
+    case EventAccent::later:
+        return QStringLiteral("later");
+    case EventAccent::secondary:
+        break;
+    }
+    return QStringLiteral("secondary");
+}
+
+void MenuBarViewModel::grantCalendarAccess()
+{
+    QPointer<MenuBarViewModel> self(this);
+    [](QPointer<MenuBarViewModel> model) -> QCoro::Task<> {
+        co_await model->m_calendar.requestAccess();
+        if (!model)
+            co_return;
+        model->m_calendar.setAuthorizationStatus(model->m_calendar.currentSystemStatus());
+        co_await model->loadUpcomingEvents();
+    }(self);
+}
+
+void MenuBarViewModel::postCalendarCommand(const char* name, const QString& eventIdentifier)
+{
+    MainWindowActivation::activateMainWindow();
+    m_center.post(QString::fromLatin1(name), {{QString::fromLatin1(AppNotificationCenter::calendarEventIDKey), eventIdentifier}});
+}
+
+void MenuBarViewModel::openCalendarEvent(const QString& eventIdentifier)
+{
+    postCalendarCommand(AppNotificationCenter::macOpenCalendarMeeting, eventIdentifier);
+}
+
+void MenuBarViewModel::startRecordingCalendarEvent(const QString& eventIdentifier)
+{
+    postCalendarCommand(AppNotificationCenter::macAutoStartRecordingForEvent, eventIdentifier);
 }
 
 void MenuBarViewModel::openMainWindow()
@@ -183,10 +290,7 @@ void MenuBarViewModel::showCopilotWindow()
 
 void MenuBarViewModel::quitApplication()
 {
-    if (MacAppDelegate* delegate = MacAppDelegate::current())
-        delegate->quitApplication();
-    else
-        QCoreApplication::quit();
+    MacAppDelegate::quitCurrentApplication();
 }
 
 }  // namespace tanvo

@@ -9,7 +9,7 @@ AbstractButton {
     objectName: "settingsButton"
     hoverEnabled: true
     ToolTip.visible: button.hovered
-    ToolTip.text: "Settings (Ctrl+,)"
+    ToolTip.text: "Settings (" + KeyHints.text("Ctrl+,") + ")"
     onClicked: AppShell.openSettingsWindow()
 
     contentItem: Icon {

@@ -15,12 +15,14 @@
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
 
+#include <QApplication>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
@@ -84,6 +86,10 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     platform.terminate = [] { QCoreApplication::quit(); };
     platform.exitProcess = [](int status) { std::exit(status); };
     platform.showMainWindow = [&shell] { shell.activateMainWindow(); };
+    // GNOME shows no tray icons by default: there, closing the last window quits.
+    platform.isSystemTrayAvailable = [] {
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+    };
     MacAppDelegate delegate(defaults, MacCaptureControl::shared(), platform);
     shell.setDelegate(&delegate);
     MainWindowActivation::setActivator([&shell] { return shell.activateMainWindow(); });

@@ -110,17 +110,23 @@ void UpdateControlViewModel::finishUpdateCheck()
     m_checkingForUpdates = false;
     emit changed();
     std::optional<QString> message;
-    if (m_updates.isReadyToInstall())
+    bool isFailure = false;
+    if (m_updates.isReadyToInstall()) {
         message = QStringLiteral("Update ready to install");
-    else if (m_updates.isDownloading())
+    } else if (m_updates.isDownloading()) {
         message = std::nullopt;
-    else if (m_updates.updateAvailable())
+    } else if (m_updates.updateAvailable()) {
         message = QStringLiteral("Update found");
-    else if (!m_updates.errorMessageText().isEmpty())
+    } else if (!m_updates.errorMessageText().isEmpty()) {
         message = m_updates.errorMessageText();
-    else
+        isFailure = true;
+    } else if (!m_updates.checkErrorMessage().isEmpty()) {
+        message = m_updates.checkErrorMessage();
+        isFailure = true;
+    } else {
         message = QStringLiteral("Tanvo is up to date");
-    setStatusMessage(message);
+    }
+    setStatusMessage(message, isFailure);
     if (message) {
         QPointer<UpdateControlViewModel> self(this);
         QTimer::singleShot(messageDurationMs, this, [self] {
@@ -130,11 +136,17 @@ void UpdateControlViewModel::finishUpdateCheck()
     }
 }
 
-void UpdateControlViewModel::setStatusMessage(const std::optional<QString>& message)
+QString UpdateControlViewModel::statusSymbol() const
 {
-    if (message == m_statusMessage)
+    return m_statusIsFailure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle");
+}
+
+void UpdateControlViewModel::setStatusMessage(const std::optional<QString>& message, bool isFailure)
+{
+    if (message == m_statusMessage && isFailure == m_statusIsFailure)
         return;
     m_statusMessage = message;
+    m_statusIsFailure = isFailure;
     emit statusMessageChanged();
 }
 

@@ -23,6 +23,8 @@ class UpdateControlViewModel : public QObject {
     Q_PROPERTY(bool checkingForUpdates READ checkingForUpdates NOTIFY changed)
     Q_PROPERTY(bool hasStatusMessage READ hasStatusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    // The status line's symbol: a check mark for an outcome, a warning for a failure.
+    Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusMessageChanged)
 
 public:
     static constexpr int checkWindowMs = 1200;
@@ -40,6 +42,7 @@ public:
     bool checkingForUpdates() const { return m_checkingForUpdates; }
     bool hasStatusMessage() const { return m_statusMessage.has_value(); }
     QString statusMessage() const { return m_statusMessage.value_or(QString()); }
+    QString statusSymbol() const;
 
     Q_INVOKABLE void updateButtonAction();
 
@@ -50,12 +53,13 @@ signals:
 private:
     void checkWindowEnded();
     void finishUpdateCheck();
-    void setStatusMessage(const std::optional<QString>& message);
+    void setStatusMessage(const std::optional<QString>& message, bool isFailure = false);
 
     UpdateService& m_updates;
     bool m_checkingForUpdates = false;
     bool m_windowEnded = false;
     std::optional<QString> m_statusMessage;
+    bool m_statusIsFailure = false;
 };
 
 }  // namespace tanvo

@@ -114,35 +114,79 @@ QStringList wordsOf(const QString& text)
     return words;
 }
 
-QString unconfirmedTail(const QString& reported, const QString& committed, qsizetype revisableWords)
+QString unconfirmedTail(const QString& reported, const QString& committed)
 {
     const QStringList committedWords = wordsOf(committed);
     if (committedWords.isEmpty())
         return reported.trimmed();
-    // Walk the reported text's pieces (kept as written) while their words match.
-    const QStringList pieces = reported.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    qsizetype matched = 0;
-    qsizetype piece = 0;
-    for (; piece < pieces.size() && matched < committedWords.size(); ++piece) {
-        const QStringList words = wordsOf(pieces[piece]);
-        bool differs = false;
-        for (const auto& word : words) {
-            if (matched >= committedWords.size())
-                break;
-            if (word != committedWords[matched]) {
-                differs = true;
-                break;
-            }
-            ++matched;
+    // The reported text's words with the offset just past each one, so that the tail keeps the
+    // text as the recognizer wrote it.
+    QStringList reportedWords;
+    std::vector<qsizetype> wordEnds;
+    const QString lower = reported.toLower();
+    QString current;
+    for (qsizetype i = 0; i <= lower.size(); ++i) {
+        if (i < lower.size() && lower[i].isLetterOrNumber()) {
+            current += lower[i];
+        } else if (!current.isEmpty()) {
+            reportedWords.append(current);
+            wordEnds.push_back(i);
+            current.clear();
         }
-        if (differs)
-            break;
     }
-    if (matched == committedWords.size())
-        return pieces.mid(piece).join(u' ');
-    if (matched > 0 && committedWords.size() - matched <= revisableWords)
-        return pieces.mid(piece).join(u' ');
-    return reported.trimmed();
+    // Edit distance over words between the committed words and each prefix of the reported ones
+    // (a revised, dropped or added word costs one), with the number of matched words on the
+    // cheapest path and whether that path keeps the first committed word (matched or revised,
+    // not dropped).
+    const auto n = committedWords.size();
+    const auto m = reportedWords.size();
+    struct Cell {
+        int cost;
+        int matches;
+        bool startsTogether;
+    };
+    std::vector<std::vector<Cell>> table(std::size_t(n + 1), std::vector<Cell>(std::size_t(m + 1)));
+    for (qsizetype j = 0; j <= m; ++j)
+        table[0][std::size_t(j)] = {int(j), 0, false};
+    for (qsizetype i = 1; i <= n; ++i) {
+        table[std::size_t(i)][0] = {int(i), 0, false};
+        for (qsizetype j = 1; j <= m; ++j) {
+            const bool same = committedWords[i - 1] == reportedWords[j - 1];
+            const Cell& diagonal = table[std::size_t(i - 1)][std::size_t(j - 1)];
+            Cell best{diagonal.cost + (same ? 0 : 1), diagonal.matches + (same ? 1 : 0),
+                      i == 1 ? true : diagonal.startsTogether};
+            auto consider = [&best](const Cell& from, bool startsTogether) {
+                const Cell candidate{from.cost + 1, from.matches, startsTogether};
+                if (candidate.cost < best.cost || (candidate.cost == best.cost && candidate.matches > best.matches))
+                    best = candidate;
+            };
+            // A committed word the report dropped, and a reported word the commit lacked.
+            const Cell& above = table[std::size_t(i - 1)][std::size_t(j)];
+            consider(above, i == 1 ? false : above.startsTogether);
+            const Cell& left = table[std::size_t(i)][std::size_t(j - 1)];
+            consider(left, left.startsTogether);
+            table[std::size_t(i)][std::size_t(j)] = best;
+        }
+    }
+    // The shortest reported prefix that aligns best with the committed words (on a tie, the one
+    // with more matched words, then the shorter: a word is rather shown twice than lost).
+    qsizetype end = 0;
+    for (qsizetype j = 1; j <= m; ++j) {
+        const Cell& cell = table[std::size_t(n)][std::size_t(j)];
+        const Cell& chosen = table[std::size_t(n)][std::size_t(end)];
+        if (cell.cost < chosen.cost || (cell.cost == chosen.cost && cell.matches > chosen.matches))
+            end = j;
+    }
+    const Cell& alignment = table[std::size_t(n)][std::size_t(end)];
+    // A report that does not start where the commit started, or shares less than half of its
+    // words, is not a revision of it (a new utterance): all of it is new.
+    if (end == 0 || !alignment.startsTogether || 2 * alignment.matches < n)
+        return reported.trimmed();
+    QString tail = reported.mid(wordEnds[std::size_t(end - 1)]);
+    qsizetype first = 0;
+    while (first < tail.size() && !tail[first].isLetterOrNumber())
+        ++first;
+    return tail.mid(first).trimmed();
 }
 
 bool isLikelyBleed(const QString& micText, const QString& systemText)

@@ -64,12 +64,14 @@ private:
 // The words of a text: lower-cased, split at every character that is not a letter or digit.
 QStringList wordsOf(const QString& text);
 
-// The part of a recognizer's `reported` text that the `committed` text does not already hold,
-// compared word by word on normalised words (wordsOf), so that different spacing or punctuation
-// never repeats committed words. Up to `revisableWords` of the committed text's last words may
-// differ (a recognizer revising its latest words): the reported text then goes on from the first
-// differing word. The whole reported text (trimmed) when it does not begin with the committed words.
-QString unconfirmedTail(const QString& reported, const QString& committed, qsizetype revisableWords = 0);
+// The part of a recognizer's `reported` text that the `committed` text does not already hold.
+// The two are aligned word by word on normalised words (wordsOf) by edit distance, so that
+// different spacing or punctuation, a revised word anywhere and a word dropped or added do not
+// make committed words reappear: the tail is what follows the reported prefix that aligns best
+// with the committed words. When the report does not start with (a revision of) the committed
+// words, or shares less than half of them, it is not their continuation and is returned whole,
+// trimmed.
+QString unconfirmedTail(const QString& reported, const QString& committed);
 
 // Whether a microphone partial most likely repeats the system partial (bleed): the shorter word
 // list (at least 4 words) occurs in the longer one as a phrase, or 85 % of its distinct words do.

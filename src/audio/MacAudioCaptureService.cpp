@@ -70,6 +70,11 @@ void MacAudioCaptureService::setActiveMeetingID(std::optional<QUuid> id)
     assign(m_activeMeetingID, id, &MacAudioCaptureService::activeMeetingIDChanged);
 }
 
+QString MacAudioCaptureService::lastSessionMeetingIDText() const
+{
+    return m_lastSessionMeetingID ? uuidText(*m_lastSessionMeetingID) : QString();
+}
+
 void MacAudioCaptureService::setIsFinalizingTranscription(bool value)
 {
     assign(m_isFinalizingTranscription, value, &MacAudioCaptureService::isFinalizingTranscriptionChanged);
@@ -132,6 +137,7 @@ QCoro::Task<void> MacAudioCaptureService::startCapture(QString language, Transcr
                                                                                           : QStringLiteral(".caf")));
     assign(m_lastMicURL, std::optional<QString>(micPath), &MacAudioCaptureService::lastMicURLChanged);
     assign(m_lastSystemURL, std::optional<QString>(systemPath), &MacAudioCaptureService::lastSystemURLChanged);
+    assign(m_lastSessionMeetingID, m_activeMeetingID, &MacAudioCaptureService::lastSessionMeetingIDChanged);
     assign(m_usingBuiltInSpeakers, detectBuiltInSpeakers(), &MacAudioCaptureService::usingBuiltInSpeakersChanged);
 
     UserDefaults& defaults = UserDefaults::standard();
@@ -323,8 +329,7 @@ void MacAudioCaptureService::tearDownFailedStart()
         QFile::remove(*m_lastMicURL);
     if (m_lastSystemURL)
         QFile::remove(*m_lastSystemURL);
-    assign(m_lastMicURL, std::optional<QString>(), &MacAudioCaptureService::lastMicURLChanged);
-    assign(m_lastSystemURL, std::optional<QString>(), &MacAudioCaptureService::lastSystemURLChanged);
+    forgetTemporaryRecordingFiles();
     stopDurationTimer();
     m_isStarting = false;
     assign(m_isMicActive, false, &MacAudioCaptureService::isMicActiveChanged);
@@ -656,8 +661,21 @@ void MacAudioCaptureService::deleteTemporaryRecordingFiles()
         QFile::remove(*m_lastMicURL);
     if (m_lastSystemURL)
         QFile::remove(*m_lastSystemURL);
+    forgetTemporaryRecordingFiles();
+}
+
+void MacAudioCaptureService::keepTemporaryRecordingFiles()
+{
+    if (m_isCapturing || m_isStarting)
+        return;
+    forgetTemporaryRecordingFiles();
+}
+
+void MacAudioCaptureService::forgetTemporaryRecordingFiles()
+{
     assign(m_lastMicURL, std::optional<QString>(), &MacAudioCaptureService::lastMicURLChanged);
     assign(m_lastSystemURL, std::optional<QString>(), &MacAudioCaptureService::lastSystemURLChanged);
+    assign(m_lastSessionMeetingID, std::optional<QUuid>(), &MacAudioCaptureService::lastSessionMeetingIDChanged);
 }
 
 void MacAudioCaptureService::deleteTemporaryRecordingFiles(const CaptureResult& result)
@@ -672,6 +690,8 @@ void MacAudioCaptureService::deleteTemporaryRecordingFiles(const CaptureResult& 
         if (m_lastSystemURL == result.systemURL)
             assign(m_lastSystemURL, std::optional<QString>(), &MacAudioCaptureService::lastSystemURLChanged);
     }
+    if (!m_lastMicURL && !m_lastSystemURL)
+        assign(m_lastSessionMeetingID, std::optional<QUuid>(), &MacAudioCaptureService::lastSessionMeetingIDChanged);
 }
 
 void MacAudioCaptureService::queueLegacySystemAudioCapture()

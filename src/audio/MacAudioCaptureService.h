@@ -45,6 +45,8 @@ class MacAudioCaptureService : public QObject {
     Q_PROPERTY(QString finalizeStatus READ finalizeStatus WRITE setFinalizeStatus NOTIFY finalizeStatusChanged)
     Q_PROPERTY(QString lastMicURL READ lastMicURLText NOTIFY lastMicURLChanged)
     Q_PROPERTY(QString lastSystemURL READ lastSystemURLText NOTIFY lastSystemURLChanged)
+    // The meeting whose recording wrote the channel files at lastMicURL / lastSystemURL.
+    Q_PROPERTY(QString lastSessionMeetingID READ lastSessionMeetingIDText NOTIFY lastSessionMeetingIDChanged)
 
 public:
     // The recording's end product.
@@ -89,6 +91,9 @@ public:
     void deleteTemporaryRecordingFiles();
     // Removes exactly the result's channel files, and forgets them when they are the last ones.
     void deleteTemporaryRecordingFiles(const CaptureResult& result);
+    // Forgets the last recording's channel files without removing them, so that no clean-up
+    // removes them later (they are the only copy of a recording that could not be stored).
+    void keepTemporaryRecordingFiles();
     void queueLegacySystemAudioCapture();
 
     bool isCapturing() const { return m_isCapturing; }
@@ -115,6 +120,10 @@ public:
     const std::optional<QString>& lastSystemURL() const { return m_lastSystemURL; }
     QString lastMicURLText() const { return m_lastMicURL.value_or(QString()); }
     QString lastSystemURLText() const { return m_lastSystemURL.value_or(QString()); }
+    // The active meeting when the recording that wrote the last channel files started; absent
+    // when there are no such files or nobody named a meeting.
+    const std::optional<QUuid>& lastSessionMeetingID() const { return m_lastSessionMeetingID; }
+    QString lastSessionMeetingIDText() const;
     quint64 captureGeneration() const { return m_captureGeneration; }
     const QString& accumulatedTranscript() const { return m_accumulatedTranscript; }
     const QString& currentSegmentText() const { return m_currentSegmentText; }
@@ -156,6 +165,7 @@ signals:
     void finalizeStatusChanged();
     void lastMicURLChanged();
     void lastSystemURLChanged();
+    void lastSessionMeetingIDChanged();
     void engineChanged();
     void liveParakeetChanged();
 
@@ -175,6 +185,7 @@ private:
     QCoro::Task<void> chooseLiveEngine(SystemAudioPipeline pipeline);
     void startMicrophone();
     void tearDownFailedStart();
+    void forgetTemporaryRecordingFiles();
     LevelCallback postToMain(std::function<void(MacAudioCaptureService&, float)> work);
 
     bool m_isCapturing = false;
@@ -200,6 +211,7 @@ private:
     double m_totalPausedInterval = 0;
     std::optional<QString> m_lastMicURL;
     std::optional<QString> m_lastSystemURL;
+    std::optional<QUuid> m_lastSessionMeetingID;
     std::unique_ptr<SystemSpeechRecognizer> m_speechRecognizer;
     RecognitionRequestPointer m_recognitionRequest;
     std::shared_ptr<SpeechRecognitionTask> m_recognitionTask;

@@ -140,8 +140,12 @@ void MacLiveParakeetTDTTranscriber::appendSystemBuffer(const PcmBuffer& buffer)
     if (!m_isRunning || !systemManager)
         return;
     bleedSuppressor.appendSystemReference(buffer);
-    if (speech::isBelowLevel(buffer, systemSilenceRMSThreshold))
+    if (speech::isBelowLevel(buffer, systemSilenceRMSThreshold)) {
+        // Quiet audio never reaches the recognizer, but its time does: without it the remote
+        // side's last words would wait for the next thing the remote side says.
+        systemManager->streamSilence(buffer.durationSeconds());
         return;
+    }
     systemManager->streamAudio(buffer);
 }
 

@@ -175,15 +175,20 @@ void MacLiveParakeetTranscriber::waitForRecognizers()
         systemManager->waitUntilProcessed();
 }
 
-QString MacLiveParakeetTranscriber::usableText(const QString& reported, const QString& prefix) const
+QString MacLiveParakeetTranscriber::usableText(const QString& reported, const QString& prefix,
+                                               bool prefixIsPartOfUtterance) const
 {
     if (prefix.isEmpty())
         return reported;
     if (reported.startsWith(prefix))
         return reported.mid(prefix.size()).trimmed();
-    // The recognizer may revise the last word of text already committed by a pause or by the
-    // remote side starting; repeating the whole utterance would duplicate the committed line.
-    return unconfirmedTail(reported, prefix, 1);
+    // After an end of utterance the recognizer starts the next one afresh: its words are new
+    // even when they resemble the last ones (two people saying the same thing).
+    if (!prefixIsPartOfUtterance)
+        return reported;
+    // The recognizer may revise words of text already committed by a pause or by the remote side
+    // starting, and drop or add one; repeating the whole utterance would show it twice.
+    return unconfirmedTail(reported, prefix);
 }
 
 void MacLiveParakeetTranscriber::notify()
@@ -195,7 +200,7 @@ void MacLiveParakeetTranscriber::notify()
 void MacLiveParakeetTranscriber::handleMicPartial(const QString& reportedText)
 {
     lastMicCumulativeText = reportedText;
-    partialMicText = usableText(reportedText, micCommittedPrefix);
+    partialMicText = usableText(reportedText, micCommittedPrefix, micPrefixIsPartOfUtterance);
     updateMicDuplicateSuppression();
     notify();
 }
@@ -203,15 +208,16 @@ void MacLiveParakeetTranscriber::handleMicPartial(const QString& reportedText)
 void MacLiveParakeetTranscriber::handleSystemPartial(const QString& reportedText)
 {
     lastSystemCumulativeText = reportedText;
-    partialSystemText = usableText(reportedText, systemCommittedPrefix);
+    partialSystemText = usableText(reportedText, systemCommittedPrefix, systemPrefixIsPartOfUtterance);
     updateMicDuplicateSuppression();
     notify();
 }
 
 void MacLiveParakeetTranscriber::handleSystemEndOfUtterance(const QString& reportedText)
 {
-    appendCommittedLine(usableText(reportedText, systemCommittedPrefix), true);
+    appendCommittedLine(usableText(reportedText, systemCommittedPrefix, systemPrefixIsPartOfUtterance), true);
     systemCommittedPrefix = reportedText;
+    systemPrefixIsPartOfUtterance = false;
     lastSystemCumulativeText = reportedText;
     partialSystemText.clear();
     updateMicDuplicateSuppression();
@@ -222,11 +228,12 @@ void MacLiveParakeetTranscriber::handleSystemEndOfUtterance(const QString& repor
 QCoro::Task<void> MacLiveParakeetTranscriber::handleMicEndOfUtterance(QString reportedText)
 {
     QPointer<MacLiveParakeetTranscriber> self(this);
-    const QString text = usableText(reportedText, micCommittedPrefix);
+    const QString text = usableText(reportedText, micCommittedPrefix, micPrefixIsPartOfUtterance);
     auto samples = takeUtteranceSamples();
     // The utterance is taken before the voice check runs: a pause commit or a remote-start
     // commit while the check is in flight must not commit the same words a second time.
     micCommittedPrefix = reportedText;
+    micPrefixIsPartOfUtterance = false;
     lastMicCumulativeText = reportedText;
     partialMicText.clear();
     activity.setLastMicVoicedAt(std::nullopt);
@@ -297,6 +304,7 @@ std::vector<float> MacLiveParakeetTranscriber::takeUtteranceSamples()
 void MacLiveParakeetTranscriber::afterMicCommit()
 {
     micCommittedPrefix = lastMicCumulativeText;
+    micPrefixIsPartOfUtterance = true;
     partialMicText.clear();
     clearMicDuplicateSuppression();
     activity.setLastMicVoicedAt(std::nullopt);
@@ -371,6 +379,7 @@ void MacLiveParakeetTranscriber::watchdogTick()
     if (!systemPartial.isEmpty() && systemVoicedAt && time - *systemVoicedAt >= pauseCommitThreshold) {
         appendCommittedLine(systemPartial, true);
         systemCommittedPrefix = lastSystemCumulativeText;
+        systemPrefixIsPartOfUtterance = true;
         partialSystemText.clear();
         updateMicDuplicateSuppression();
         activity.setLastSystemVoicedAt(std::nullopt);
@@ -414,19 +423,21 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
     if (!self)
         co_return QString();
 
-    const QString micText = usableText(QString::fromStdString(micFinal), micCommittedPrefix).trimmed();
+    const QString micText = usableText(QString::fromStdString(micFinal), micCommittedPrefix, micPrefixIsPartOfUtterance).trimmed();
     if (!micText.isEmpty()) {
         auto finalCommit = commitMicUtterance(micText, takeUtteranceSamples());
         co_await finalCommit;
     }
     if (!self)
         co_return QString();
-    appendCommittedLine(usableText(QString::fromStdString(systemFinal), systemCommittedPrefix), true);
+    appendCommittedLine(usableText(QString::fromStdString(systemFinal), systemCommittedPrefix, systemPrefixIsPartOfUtterance), true);
 
     partialMicText.clear();
     partialSystemText.clear();
     micCommittedPrefix.clear();
     systemCommittedPrefix.clear();
+    micPrefixIsPartOfUtterance = false;
+    systemPrefixIsPartOfUtterance = false;
     lastMicCumulativeText.clear();
     lastSystemCumulativeText.clear();
     clearMicDuplicateSuppression();

@@ -116,7 +116,10 @@ private:
     };
 
     double now() const { return m_clock(); }
-    QString usableText(const QString& reported, const QString& prefix) const;
+    // The prefix rule: the reported text without what was committed of it. When the committed
+    // prefix was part of the utterance still going on (a pause or remote-start commit), a report
+    // that revised it is matched to it word by word, so that only new words remain.
+    QString usableText(const QString& reported, const QString& prefix, bool prefixIsPartOfUtterance) const;
     void appendCommittedLine(const QString& text, bool isSystem);
     QCoro::Task<void> commitMicUtterance(QString text, std::vector<float> samples);
     void startMicCommit(const QString& text, std::vector<float> samples);
@@ -155,6 +158,9 @@ private:
     LiveMicBleedSuppressor bleedSuppressor;
     QString micCommittedPrefix;
     QString systemCommittedPrefix;
+    // Whether the committed prefix is a partial of the open utterance (not a final text).
+    bool micPrefixIsPartOfUtterance = false;
+    bool systemPrefixIsPartOfUtterance = false;
     QString lastMicCumulativeText;
     QString lastSystemCumulativeText;
     bool suppressMicPartialAsDuplicate = false;

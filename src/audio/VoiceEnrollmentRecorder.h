@@ -37,6 +37,8 @@ public:
     bool isRecording() const { return m_isRecording; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
+    // How many 16 kHz samples the current (or last) recording holds so far.
+    std::size_t sampleCount() const { return m_samples.size(); }
 
     // Begins capture; nothing when already recording. Throws DomainError("VoiceEnrollmentRecorder",
     // 1) with lastError() set when there is no usable microphone or its stream cannot start.

@@ -11,10 +11,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <thread>
 
 #include <qcoro/qcorofuture.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -121,15 +123,10 @@ QString VoxwellService::streamingVariantName() const
 }
 
 QCoro::Task<std::shared_ptr<const speech::SpeechModel>> VoxwellService::locateModel(
-    void (VoxwellService::*setProgress)(double))
+    void (VoxwellService::*setProgress)(double), double share)
 {
     const std::string folder = m_modelFolder.toStdString();
-    // Progress reports come from the worker; each is carried back to the main thread (and
-    // dropped if the service is gone by then).
-    auto progress = [this, setProgress](double fraction) {
-        QMetaObject::invokeMethod(
-            this, [this, setProgress, fraction] { (this->*setProgress)(fraction); }, Qt::QueuedConnection);
-    };
+    auto progress = progressReporter(setProgress, 0.0, share);
     auto future = QtConcurrent::run([folder, progress]() -> std::pair<std::shared_ptr<const speech::SpeechModel>, std::optional<speech::SpeechError>> {
         try {
             return {speech::prepareSpeechModel(folder, progress), std::nullopt};
@@ -142,6 +139,24 @@ QCoro::Task<std::shared_ptr<const speech::SpeechModel>> VoxwellService::locateMo
     if (result.second)
         throw toDomainError(*result.second);
     co_return result.first;
+}
+
+std::function<void(double)> VoxwellService::progressReporter(void (VoxwellService::*setProgress)(double), double from,
+                                                             double to)
+{
+    // Progress reports come from workers; each is carried back to the main thread (and dropped
+    // if the service is gone by then), mapped onto [from, to] of the whole preparation.
+    QPointer<VoxwellService> self(this);
+    return [self, setProgress, from, to](double fraction) {
+        const double value = from + (to - from) * std::clamp(fraction, 0.0, 1.0);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, setProgress, value] {
+                if (self)
+                    (self.data()->*setProgress)(value);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 QCoro::Task<void> VoxwellService::prepareStreamingASR()
@@ -165,7 +180,7 @@ QCoro::Task<void> VoxwellService::prepareStreamingASRNow()
     setErrorMessage({});
     std::optional<DomainError> failure;
     try {
-        auto location = locateModel(&VoxwellService::setStreamingASRDownloadProgress);
+        auto location = locateModel(&VoxwellService::setStreamingASRDownloadProgress, 1.0);
         auto model = co_await location;
         m_streamingModel = std::move(model);
     } catch (const DomainError& error) {
@@ -209,13 +224,19 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
                QStringLiteral("Downloading Parakeet v3 ASR models if needed…"));
     std::optional<DomainError> failure;
     try {
-        auto location = locateModel(&VoxwellService::setASRDownloadProgress);
+        // Checking the files is quick; loading the decoders (about a second each) is the bulk.
+        constexpr double locatingShare = 0.1;
+        auto location = locateModel(&VoxwellService::setASRDownloadProgress, locatingShare);
         auto model = co_await location;
-        const unsigned threads = m_workerThreads;
-        // Loading the first decoder takes about a second: off the main thread.
-        auto creation = runOffMainThread([model, threads] {
+        const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
+        logVoxwell(QStringLiteral("Loading ") + QString::number(threads) +
+                   QStringLiteral(" recognition decoders in parallel…"));
+        auto progress = progressReporter(&VoxwellService::setASRDownloadProgress, locatingShare, 1.0);
+        // Every decoder of the batch recognizer is loaded now, off the main thread and all at
+        // once, so the first transcription costs no more than the next.
+        auto creation = runOffMainThread([model, threads, progress] {
             try {
-                return std::make_shared<const speech::BatchRecognizer>(model, threads);
+                return std::make_shared<const speech::BatchRecognizer>(model, threads, progress);
             } catch (const speech::SpeechError& error) {
                 throw toDomainError(error);
             }

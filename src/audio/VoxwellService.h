@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -198,7 +199,10 @@ signals:
     void transcribeStageChanged();
 
 private:
-    QCoro::Task<std::shared_ptr<const speech::SpeechModel>> locateModel(void (VoxwellService::*setProgress)(double));
+    // Locates and checks the model folder, reporting progress as 0 ... `share` of the preparation.
+    QCoro::Task<std::shared_ptr<const speech::SpeechModel>> locateModel(void (VoxwellService::*setProgress)(double),
+                                                                        double share);
+    std::function<void(double)> progressReporter(void (VoxwellService::*setProgress)(double), double from, double to);
     void setASRReady(bool value);
     void setASRDownloading(bool value);
     void setASRDownloadProgress(double value);

@@ -143,6 +143,7 @@ CalendarService::CalendarService(UserDefaults& defaults, StoreFactory storeFacto
       }))
 {
     m_eventStore = m_storeFactory();
+    m_seenSources = CalendarStore::configuredSources();
     setSelectedCalendarID(m_defaults.optionalString(selectedCalendarIDKey()));
     setAuthorizationStatus(currentSystemStatus());
     if (!m_defaults.contains(autoSyncEnabledKey())) {
@@ -210,9 +211,12 @@ void CalendarService::authorizationDidChange(int oldStatus, int newStatus)
 
 bool CalendarService::isAuthorized()
 {
-    // Sources chosen in the settings since the store was made take effect at once.
+    // Sources chosen (or removed) in the settings since the store was made take effect at once.
     const QStringList configured = CalendarStore::configuredSources();
-    if (!configured.isEmpty() && configured != m_eventStore->sources() && m_authorizationStatus == fullAccess) {
+    const bool changedSince = configured != m_seenSources;
+    m_seenSources = configured;
+    if ((changedSince && m_authorizationStatus != notDetermined)
+        || (!configured.isEmpty() && configured != m_eventStore->sources() && m_authorizationStatus == fullAccess)) {
         m_eventStore = m_storeFactory();
         registerChangeObserver();
     }

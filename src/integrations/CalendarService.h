@@ -200,6 +200,8 @@ private:
     UserDefaults& m_defaults;
     StoreFactory m_storeFactory;
     std::unique_ptr<CalendarStore> m_eventStore;
+    // The setting's sources when they were last looked at.
+    QStringList m_seenSources;
     DataContext* m_modelContext = nullptr;
     QTimer* m_syncTimer = nullptr;
     QMetaObject::Connection m_calendarChangeObserver;

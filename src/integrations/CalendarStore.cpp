@@ -162,6 +162,24 @@ QStringList CalendarStore::configuredSources()
     return UserDefaults::standard().stringListValue(sourcesKey());
 }
 
+int CalendarStore::addConfiguredSources(const QStringList& paths)
+{
+    QStringList sources = configuredSources();
+    int added = 0;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (sources.contains(absolute))
+            continue;
+        sources.append(absolute);
+        ++added;
+    }
+    if (added > 0)
+        UserDefaults::standard().setValue(sourcesKey(), sources);
+    return added;
+}
+
 void CalendarStore::watchSources()
 {
     QStringList paths;

@@ -80,6 +80,9 @@ public:
     // The sources named in the setting "calendarICSSources" of the standard settings store.
     static QStringList configuredSources();
     static QString sourcesKey() { return QStringLiteral("calendarICSSources"); }
+    // Adds files or folders the user picked to that setting, as absolute paths after the ones
+    // already there (a path already listed is not added again). Returns how many were added.
+    static int addConfiguredSources(const QStringList& paths);
 
     const QStringList& sources() const { return m_sources; }
     // True when at least one source exists and can be read: the platform's "full access".

@@ -61,6 +61,21 @@ MacRemindersService& MacRemindersService::shared()
     return *instance;
 }
 
+void MacRemindersService::setStoreFolder(const QString& folder)
+{
+    const QString chosen = folder.trimmed();
+    if (chosen.isEmpty())
+        m_defaults.remove(RemindersStore::folderKey());
+    else
+        m_defaults.setValue(RemindersStore::folderKey(), chosen);
+    const QString resolved = chosen.isEmpty() ? RemindersStore::defaultFolder() : chosen;
+    if (resolved == m_store->folder())
+        return;
+    m_store = std::make_unique<RemindersStore>(resolved);
+    emit storeFolderChanged();
+    setAuthorizationStatus(currentStatus());
+}
+
 int MacRemindersService::currentStatus() const
 {
     return m_store->hasAccess() ? fullAccess : denied;

@@ -44,6 +44,7 @@ class MacRemindersService : public QObject {
     Q_PROPERTY(QString lastSyncSummary READ lastSyncSummaryText NOTIFY lastSyncSummaryChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(QString preferredListID READ preferredListIDText WRITE setPreferredListIDText NOTIFY preferredListIDChanged)
+    Q_PROPERTY(QString storeFolder READ storeFolder NOTIFY storeFolderChanged)
 
 public:
     struct SyncResult {
@@ -72,6 +73,13 @@ public:
     void setPreferredListIDText(const QString& identifier);
 
     QCoro::Task<bool> requestAccess();
+    // Publishes the access the lists' folder gives now (it may have changed outside the
+    // application).
+    void refreshAuthorizationStatus() { setAuthorizationStatus(currentStatus()); }
+    // The folder of the lists; choosing another stores it under "macRemindersFolderPath" (an
+    // empty text goes back to the default folder) and reads the lists from there.
+    QString storeFolder() const { return m_store->folder(); }
+    void setStoreFolder(const QString& folder);
     // Throws RemindersError.
     QCoro::Task<SyncResult> syncActionItems(std::shared_ptr<Meeting> meeting, bool includeCompleted);
     void openRemindersApp();
@@ -86,6 +94,7 @@ signals:
     void lastSyncSummaryChanged();
     void isSyncingChanged();
     void preferredListIDChanged();
+    void storeFolderChanged();
 
 private:
     int currentStatus() const;

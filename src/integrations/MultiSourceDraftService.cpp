@@ -15,6 +15,7 @@
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
 #include "store/RAGService.h"
+#include "store/VectorDBService.h"
 
 namespace tanvo {
 
@@ -313,6 +314,11 @@ QCoro::Task<MultiSourceDraft> MultiSourceDraftService::generateDraft(MultiSource
                                                                      std::optional<QString> userInstructions)
 {
     // The text work lives in plain functions: string literals inside a coroutine body trip GCC 12.
+    if (m_retrieval.isEnabled()) {
+        // Retrieval waits for the vector index without holding the window.
+        auto ready = m_retrieval.vectorDB().indexReady();
+        co_await std::move(ready);
+    }
     const Prepared prepared = prepare(scope, draftTemplate, dateRange, userInstructions);
     auto answer = std::make_shared<QString>();
     try {

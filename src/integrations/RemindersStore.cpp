@@ -88,6 +88,11 @@ QString RemindersStore::configuredFolder()
     const auto chosen = UserDefaults::standard().optionalString(folderKey());
     if (chosen && !chosen->trimmed().isEmpty())
         return chosen->trimmed();
+    return defaultFolder();
+}
+
+QString RemindersStore::defaultFolder()
+{
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Reminders");
 }
 

@@ -38,6 +38,8 @@ public:
     ~RemindersStore();
 
     static QString configuredFolder();
+    // "Reminders" in the application-support folder.
+    static QString defaultFolder();
     static QString folderKey() { return QStringLiteral("macRemindersFolderPath"); }
 
     const QString& folder() const { return m_folder; }

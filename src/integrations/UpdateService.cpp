@@ -237,16 +237,18 @@ void UpdateService::startAutomaticChecks()
 QCoro::Task<> UpdateService::fetchManifest()
 {
     setErrorMessage(std::nullopt);
+    setCheckErrorMessage({});
     const QString address = manifestAddress();
     log(QStringLiteral("Fetching manifest from ") + address);
 
     QUrl url(address, QUrl::StrictMode);
     if (!isUsableAddress(url)) {
-        log(QStringLiteral("Manifest URL is malformed: ") + address);
+        failCheck(QStringLiteral("Manifest URL is malformed: ") + address, QStringLiteral("the update address is not valid."));
         co_return;
     }
     if (!isAcceptedAddress(url)) {
-        log(QStringLiteral("Manifest URL is not an HTTPS address: ") + address);
+        failCheck(QStringLiteral("Manifest URL is not an HTTPS address: ") + address,
+                  QStringLiteral("the update address is not an HTTPS address."));
         co_return;
     }
     // A query item with the current time keeps any cache on the way from answering.
@@ -269,23 +271,24 @@ QCoro::Task<> UpdateService::fetchManifest()
     const QNetworkReply::NetworkError error = reply->error();
     const QByteArray body = reply->readAll();
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
-        log(QStringLiteral("Network error: ") + transferErrorText(reply));
+        const QString why = transferErrorText(reply);
+        failCheck(QStringLiteral("Network error: ") + why, why);
         co_return;
     }
     if (!status.isValid()) {
-        log(QStringLiteral("Non-HTTP response. Aborting."));
+        failCheck(QStringLiteral("Non-HTTP response. Aborting."), QStringLiteral("the server's answer was not HTTP."));
         co_return;
     }
     if (status.toInt() != 200) {
-        log(QStringLiteral("Manifest fetch returned HTTP %1. Body preview: %2")
-                .arg(status.toInt())
-                .arg(bodyPreview(body)));
+        failCheck(QStringLiteral("Manifest fetch returned HTTP %1. Body preview: %2").arg(status.toInt()).arg(bodyPreview(body)),
+                  QStringLiteral("the server answered HTTP %1.").arg(status.toInt()));
         co_return;
     }
     QString decodeError;
     const auto decoded = UpdateManifest::decode(body, &decodeError);
     if (!decoded) {
-        log(QStringLiteral("Failed to decode manifest: %1. Response: %2").arg(decodeError, bodyPreview(body)));
+        failCheck(QStringLiteral("Failed to decode manifest: %1. Response: %2").arg(decodeError, bodyPreview(body)),
+                  QStringLiteral("the update information could not be read."));
         co_return;
     }
 
@@ -635,6 +638,20 @@ void UpdateService::setErrorMessage(const std::optional<QString>& value)
         return;
     m_errorMessage = value;
     emit errorMessageChanged();
+}
+
+void UpdateService::failCheck(const QString& logLine, const QString& reason)
+{
+    log(logLine);
+    setCheckErrorMessage(QStringLiteral("Update check failed: ") + reason);
+}
+
+void UpdateService::setCheckErrorMessage(const QString& value)
+{
+    if (m_checkErrorMessage == value)
+        return;
+    m_checkErrorMessage = value;
+    emit checkErrorMessageChanged();
 }
 
 void UpdateService::setManifest(const std::optional<UpdateManifest>& value)

@@ -41,6 +41,9 @@ class UpdateService : public QObject {
     Q_PROPERTY(bool isReadyToInstall READ isReadyToInstall NOTIFY isReadyToInstallChanged)
     // Empty when there is no message.
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // Why the last check failed ("Update check failed: " and the reason); empty while a check
+    // runs and after one that got an answer (also one with no newer release).
+    Q_PROPERTY(QString checkErrorMessage READ checkErrorMessage NOTIFY checkErrorMessageChanged)
     // True from the start of a manifest check until it has finished (whatever its outcome).
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
 
@@ -97,6 +100,7 @@ public:
     bool isChecking() const { return m_runningChecks > 0; }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    QString checkErrorMessage() const { return m_checkErrorMessage; }
     const std::optional<UpdateManifest>& manifest() const { return m_manifest; }
     std::optional<QString> downloadedDMGPath() const { return m_downloadedDMGPath; }
     std::optional<QDateTime> lastCheckDate() const { return m_lastCheckDate; }
@@ -158,6 +162,7 @@ signals:
     void errorMessageChanged();
     void manifestChanged();
     void isCheckingChanged();
+    void checkErrorMessageChanged();
     // A check started by checkForUpdatesIfNeeded() or checkForUpdates() has ended; its outcome
     // is in the properties (a download it started may still run).
     void checkFinished();
@@ -181,6 +186,9 @@ private:
     void setIsDownloading(bool value);
     void setIsReadyToInstall(bool value);
     void setErrorMessage(const std::optional<QString>& value);
+    // Logs the failure in its own words and keeps the reason for the user.
+    void failCheck(const QString& logLine, const QString& reason);
+    void setCheckErrorMessage(const QString& value);
     void setManifest(const std::optional<UpdateManifest>& value);
 
     Configuration m_configuration;
@@ -193,6 +201,7 @@ private:
     bool m_isReadyToInstall = false;
     int m_runningChecks = 0;
     std::optional<QString> m_errorMessage;
+    QString m_checkErrorMessage;
     std::optional<UpdateManifest> m_manifest;
     std::optional<QString> m_downloadedDMGPath;
     QPointer<QNetworkReply> m_downloadTask;

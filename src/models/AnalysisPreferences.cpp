@@ -33,9 +33,54 @@ QString rawValue(AnalysisDepth depth) { return rawTextIn(depthTable, depth); }
 std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text) { return caseIn(depthTable, text); }
 QList<AnalysisDepth> allAnalysisDepths() { return casesIn(depthTable); }
 
+QString label(AnalysisDepth depth)
+{
+    switch (depth) {
+    case AnalysisDepth::concise: return QStringLiteral("Concise");
+    case AnalysisDepth::standard: return QStringLiteral("Standard");
+    case AnalysisDepth::detailed: return QStringLiteral("Detailed");
+    case AnalysisDepth::exhaustive: return QStringLiteral("Exhaustive");
+    }
+    return {};
+}
+
+QString descriptionText(AnalysisDepth depth)
+{
+    switch (depth) {
+    case AnalysisDepth::concise: return QStringLiteral("2-3 sentence summary, only the highest-priority items.");
+    case AnalysisDepth::standard: return QStringLiteral("3-5 sentence summary covering main outcomes (default).");
+    case AnalysisDepth::detailed: return QStringLiteral("Multi-paragraph summary with subsections per topic.");
+    case AnalysisDepth::exhaustive:
+        return QStringLiteral("Long-form report with context, discussion, and outcomes for every topic.");
+    }
+    return {};
+}
+
+QString symbolName(AnalysisDepth depth)
+{
+    switch (depth) {
+    case AnalysisDepth::concise: return QStringLiteral("text.alignleft");
+    case AnalysisDepth::standard: return QStringLiteral("text.justify");
+    case AnalysisDepth::detailed: return QStringLiteral("text.book.closed");
+    case AnalysisDepth::exhaustive: return QStringLiteral("books.vertical");
+    }
+    return {};
+}
+
 QString rawValue(AnalysisTone tone) { return rawTextIn(toneTable, tone); }
 std::optional<AnalysisTone> analysisToneFromRaw(QStringView text) { return caseIn(toneTable, text); }
 QList<AnalysisTone> allAnalysisTones() { return casesIn(toneTable); }
+
+QString label(AnalysisTone tone)
+{
+    switch (tone) {
+    case AnalysisTone::professional: return QStringLiteral("Professional");
+    case AnalysisTone::casual: return QStringLiteral("Casual");
+    case AnalysisTone::friendly: return QStringLiteral("Friendly");
+    case AnalysisTone::technical: return QStringLiteral("Technical");
+    }
+    return {};
+}
 
 AnalysisPreferences AnalysisPreferences::load(const UserDefaults& defaults)
 {

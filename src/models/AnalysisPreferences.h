@@ -16,11 +16,16 @@ enum class AnalysisDepth { concise, standard, detailed, exhaustive };
 QString rawValue(AnalysisDepth depth);
 std::optional<AnalysisDepth> analysisDepthFromRaw(QStringView text);  // exact match only
 QList<AnalysisDepth> allAnalysisDepths();
+// How a depth is offered to the user: "Standard", its one-sentence description and its symbol.
+QString label(AnalysisDepth depth);
+QString descriptionText(AnalysisDepth depth);
+QString symbolName(AnalysisDepth depth);
 
 enum class AnalysisTone { professional, casual, friendly, technical };
 QString rawValue(AnalysisTone tone);
 std::optional<AnalysisTone> analysisToneFromRaw(QStringView text);  // exact match only
 QList<AnalysisTone> allAnalysisTones();
+QString label(AnalysisTone tone);  // "Professional"
 
 struct AnalysisPreferences {
     // The user-defaults keys, one per field.

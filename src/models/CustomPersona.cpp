@@ -73,8 +73,12 @@ QString CustomPersona::labelWithEmoji() const
 
 QStringList CustomPersona::triggerKeywords() const
 {
+    return keywords(triggerPattern().value_or(QString()));
+}
+
+QStringList CustomPersona::keywords(const QString& pattern)
+{
     QStringList keywords;
-    const QString pattern = triggerPattern().value_or(QString());
     qsizetype start = 0;
     for (qsizetype i = 0; i <= pattern.size(); ++i) {
         if (i < pattern.size() && pattern[i] != u',' && pattern[i] != u'\n')

@@ -71,6 +71,8 @@ public:
     // The trigger pattern cut at commas and line feeds, each piece trimmed and lower-cased,
     // empty pieces dropped; order and repeats kept. An absent pattern gives none.
     QStringList triggerKeywords() const;
+    // The same rule applied to any pattern text (the editor's preview of what is being typed).
+    static QStringList keywords(const QString& pattern);
 };
 
 // A persona template: the texts a new persona is made from.

@@ -265,6 +265,8 @@ public:
     // tabs only; empty parts stay; the empty text gives the empty list.
     QStringList tags() const;
     QStringList participants() const;
+    // The same rule for any comma-separated text (lists that keep the stored text only).
+    static QStringList splitCommaList(const QString& text);
 
     // --- Risks and fact checks (each refreshes `updatedAt` when it stores) --------------
 

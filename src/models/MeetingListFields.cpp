@@ -253,6 +253,7 @@ std::optional<MeetingSentiment> Meeting::sentiment() const
 
 QStringList Meeting::tags() const { return commaList(tagsString()); }
 QStringList Meeting::participants() const { return commaList(participantsString()); }
+QStringList Meeting::splitCommaList(const QString& text) { return commaList(text); }
 
 // --- Risks and fact checks ---
 

@@ -10,7 +10,6 @@
 #include <unicode/reldatefmt.h>
 #include <unicode/timezone.h>
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -28,49 +27,6 @@ const RecordType& vectorDocumentType()
         {},
         [] { return std::make_shared<VectorDocument>(); }};
     return type;
-}
-
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The end of a JSON number starting at `at` (RFC 8259 grammar), or -1 when there is none.
-qsizetype scanJsonNumber(const char* text, qsizetype n, qsizetype at)
-{
-    qsizetype i = at;
-    if (i < n && text[i] == '-')
-        ++i;
-    if (i >= n || !isDigit(text[i]))
-        return -1;
-    if (text[i] == '0') {
-        ++i;
-    } else {
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    if (i < n && text[i] == '.') {
-        ++i;
-        if (i >= n || !isDigit(text[i]))
-            return -1;
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        if (i >= n || !isDigit(text[i]))
-            return -1;
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    return i;
 }
 
 QString jsonString(const QString& text)
@@ -141,75 +97,6 @@ void VectorDocument::setEmbeddingVector(const std::vector<double>& vector)
 {
     if (const auto json = encodeEmbeddingJSON(vector))
         setEmbeddingJSON(*json);
-}
-
-std::optional<QString> encodeEmbeddingJSON(const std::vector<double>& vector)
-{
-    std::string out;
-    out.reserve(vector.size() * 22 + 2);
-    out += '[';
-    char buffer[32];
-    for (size_t i = 0; i < vector.size(); ++i) {
-        if (!std::isfinite(vector[i]))
-            return std::nullopt;
-        if (i)
-            out += ',';
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, vector[i]);
-        out.append(buffer, result.ptr);
-    }
-    out += ']';
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
-}
-
-std::optional<std::vector<double>> decodeEmbeddingJSON(QStringView json)
-{
-    // A valid array of numbers is ASCII; anything else turns into '?' here and fails below.
-    const QByteArray bytes = json.toLatin1();
-    const char* text = bytes.constData();
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    const auto skipSpace = [&] {
-        while (i < n && isJsonSpace(text[i]))
-            ++i;
-    };
-    skipSpace();
-    if (i >= n || text[i] != '[')
-        return std::nullopt;
-    ++i;
-    std::vector<double> values;
-    values.reserve(512);
-    skipSpace();
-    if (i < n && text[i] == ']') {
-        ++i;
-        skipSpace();
-        return i == n ? std::optional(std::move(values)) : std::nullopt;
-    }
-    while (true) {
-        skipSpace();
-        const qsizetype end = scanJsonNumber(text, n, i);
-        if (end < 0)
-            return std::nullopt;
-        double value = 0;
-        const auto parsed = std::from_chars(text + i, text + end, value);
-        if (parsed.ec != std::errc() || parsed.ptr != text + end)
-            return std::nullopt;
-        values.push_back(value);
-        i = end;
-        skipSpace();
-        if (i < n && text[i] == ',') {
-            ++i;
-            continue;
-        }
-        if (i < n && text[i] == ']') {
-            ++i;
-            break;
-        }
-        return std::nullopt;
-    }
-    skipSpace();
-    if (i != n)
-        return std::nullopt;
-    return values;
 }
 
 double euclideanNorm(const std::vector<double>& vector)

@@ -9,6 +9,7 @@
 // the store itself only treats categories beginning with "book:" and the chat categories
 // "chat" and "chat:" specially.
 
+#include "models/EmbeddingJSON.h"
 #include "models/Record.h"
 #include "platform/DomainError.h"
 
@@ -60,11 +61,6 @@ public:
     void setEmbeddingVector(const std::vector<double>& vector);
 };
 
-// Compact JSON of a vector of doubles: "[0.25,-1,3.5e-05]", each number the shortest text that
-// reads back as the same double. Non-finite numbers cannot be written: no text then.
-std::optional<QString> encodeEmbeddingJSON(const std::vector<double>& vector);
-// Reads a JSON array of numbers (any JSON white space); nothing for anything else.
-std::optional<std::vector<double>> decodeEmbeddingJSON(QStringView json);
 // Square root of the sum of squares; 0 for an empty vector.
 double euclideanNorm(const std::vector<double>& vector);
 

@@ -11,26 +11,74 @@
 
 namespace tanvo::DateFormat {
 
-QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
+namespace {
+
+icu::Locale icuLocale(const QString& locale)
 {
     const QByteArray localeName = (locale.isEmpty() ? QLocale().bcp47Name() : locale).toUtf8();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(localeName.constData(), status);
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status))
-        return time.toLocalTime().toString(Qt::ISODate);
-    const icu::UnicodeString icuSkeleton(reinterpret_cast<const char16_t*>(skeleton.utf16()), int32_t(skeleton.size()));
-    const icu::UnicodeString pattern = generator->getBestPattern(icuSkeleton, status);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
-    if (U_FAILURE(status))
-        return time.toLocalTime().toString(Qt::ISODate);
-    // The local zone, as Qt sees it (TZ included).
+    return icu::Locale::forLanguageTag(localeName.constData(), status);
+}
+
+icu::UnicodeString icuText(const QString& text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+// Formats in the local zone, as Qt sees it (TZ included).
+QString formatLocal(icu::DateFormat& format, const QDateTime& time)
+{
     const QByteArray zoneId = QTimeZone::systemTimeZoneId();
     format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
     icu::UnicodeString out;
     format.format(UDate(time.toMSecsSinceEpoch()), out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+QString withIcuPattern(const QDateTime& time, const icu::UnicodeString& pattern, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status))
+        return time.toLocalTime().toString(Qt::ISODate);
+    return formatLocal(format, time);
+}
+
+}  // namespace
+
+QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
+{
+    const icu::Locale names = icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(names, status));
+    if (U_FAILURE(status))
+        return time.toLocalTime().toString(Qt::ISODate);
+    const icu::UnicodeString pattern = generator->getBestPattern(icuText(skeleton), status);
+    if (U_FAILURE(status))
+        return time.toLocalTime().toString(Qt::ISODate);
+    return withIcuPattern(time, pattern, names);
+}
+
+QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale)
+{
+    return withIcuPattern(time, icuText(pattern), icuLocale(locale));
+}
+
+QString longDateShortTime(const QDateTime& time, const QString& locale)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return time.toLocalTime().toString(Qt::ISODate);
+    return formatLocal(*format, time);
+}
+
+QString shortDate(const QDateTime& time, const QString& locale)
+{
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return time.toLocalTime().date().toString(Qt::ISODate);
+    return formatLocal(*format, time);
 }
 
 QString abbreviatedDate(const QDateTime& time, const QString& locale)

@@ -10,8 +10,17 @@ namespace tanvo::DateFormat {
 // `locale` is an ICU/BCP 47 name; empty means the default locale (QLocale's default).
 QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale = {});
 
+// Formats a time in the local time zone with a fixed ICU pattern ("h:mm a" gives "2:05 PM"):
+// the pattern decides order and separators, the locale only the names of months, weekdays and
+// the AM/PM marker.
+QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale = {});
+
 // Date styles without a time, as the platform names them.
 QString abbreviatedDate(const QDateTime& time, const QString& locale = {});  // "Dec 18, 2026"
 QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale = {});  // "Fri, Dec 18"
+QString shortDate(const QDateTime& time, const QString& locale = {});  // "12/18/26"
+
+// The long date style with the short time style ("March 14, 2026 at 3:05 PM" in en_US).
+QString longDateShortTime(const QDateTime& time, const QString& locale = {});
 
 }  // namespace tanvo::DateFormat

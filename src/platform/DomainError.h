@@ -29,4 +29,12 @@ private:
     std::string m_what;
 };
 
+// The user-facing text of any error: a DomainError's description, else what() as UTF-8.
+inline QString errorDescription(const std::exception& error)
+{
+    if (const auto* domain = dynamic_cast<const DomainError*>(&error))
+        return domain->description();
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace tanvo

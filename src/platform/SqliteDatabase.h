@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -54,6 +55,9 @@ public:
     qint64 columnInt(int column) const;
     double columnDouble(int column) const;
     QString columnText(int column) const;
+    // The column's text as SQLite holds it (UTF-8), without a copy: valid until the statement
+    // moves to another row.
+    std::string_view columnUtf8(int column) const;
     QByteArray columnBlob(int column) const;
     // The column's value by its storage class (NULL gives an invalid QVariant).
     QVariant columnValue(int column) const;

@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
@@ -117,6 +119,19 @@ QString upperCased(QStringView text)
     icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
     copy.toUpper(icu::Locale::getRoot());
     return fromIcu(copy);
+}
+
+QByteArray caseFoldedUtf8(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::string folded;
+    folded.reserve(size_t(utf8.size()));
+    icu::StringByteSink<std::string> sink(&folded);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(utf8.constData(), int32_t(utf8.size())), sink, nullptr, status);
+    if (U_FAILURE(status))
+        return utf8;
+    return QByteArray(folded.data(), qsizetype(folded.size()));
 }
 
 QString capitalizedFirst(QStringView text)

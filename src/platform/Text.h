@@ -22,6 +22,10 @@ bool isBlank(QStringView text);
 // Full Unicode case mapping, locale-independent ("ß" upper-cases to "SS").
 QString lowercased(QStringView text);
 QString upperCased(QStringView text);
+// The text in UTF-8 after full Unicode case folding ("Straße" and "STRASSE" both give
+// "strasse"). Texts that differ only in case fold to the same bytes, so a case-insensitive
+// substring test is a byte search of one folded text in another.
+QByteArray caseFoldedUtf8(QStringView text);
 // First grapheme upper-cased, the rest unchanged.
 QString capitalizedFirst(QStringView text);
 

@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -76,13 +77,62 @@ bool isNumber(const QVariant& value)
 
 std::atomic<UserDefaults*> overrideInstance{nullptr};
 
+QString typeName(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QStringLiteral("a Bool");
+    case QMetaType::LongLong:
+        return QStringLiteral("an integer");
+    case QMetaType::Double:
+        return QStringLiteral("a number");
+    case QMetaType::QString:
+        return QStringLiteral("text");
+    case QMetaType::QByteArray:
+        return QStringLiteral("bytes");
+    case QMetaType::QDateTime:
+        return QStringLiteral("a date");
+    case QMetaType::QVariantList:
+        return QStringLiteral("a list");
+    case QMetaType::QVariantMap:
+        return QStringLiteral("a map");
+    default:
+        return QString::fromLatin1(value.typeName());
+    }
+}
+
+const QString ignored = QStringLiteral("ignoring it");
+
 }  // namespace
 
 struct UserDefaults::Private {
     mutable QMutex mutex;
     std::unique_ptr<SqliteDatabase> database;
     QHash<QString, QVariant> values;
+    // Key and expected type of each mistyped value already logged; a write forgets the key.
+    mutable QSet<std::pair<QString, QString>> reportedMistypes;
+
+    // Called with the mutex held.
+    void forgetReportsOf(const QString& key)
+    {
+        reportedMistypes.removeIf([&key](const std::pair<QString, QString>& entry) { return entry.first == key; });
+    }
 };
+
+void UserDefaults::reportMistyped(const QString& key, const QVariant& stored, const char* expected, const QString& reading) const
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        if (!d->values.contains(key))
+            return;
+        const auto entry = std::pair(key, QString::fromLatin1(expected));
+        if (d->reportedMistypes.contains(entry))
+            return;
+        d->reportedMistypes.insert(entry);
+    }
+    Log::write(u"⚠️", u"UserDefaults",
+               QStringLiteral("setting \"%1\" holds %2 where %3 is expected; %4").arg(key, typeName(stored), QString::fromLatin1(expected), reading));
+}
 
 UserDefaults::UserDefaults(const QString& path, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>())
@@ -154,53 +204,79 @@ QStringList UserDefaults::keysWithPrefix(const QString& prefix) const
 bool UserDefaults::boolValue(const QString& key) const
 {
     const QVariant stored = value(key);
+    bool reading = false;
     switch (stored.typeId()) {
     case QMetaType::Bool:
         return stored.toBool();
+    case QMetaType::UnknownType:
+        return false;
     case QMetaType::LongLong:
-        return stored.toLongLong() != 0;
+        reading = stored.toLongLong() != 0;
+        break;
     case QMetaType::Double:
-        return stored.toDouble() != 0.0;
+        reading = stored.toDouble() != 0.0;
+        break;
     case QMetaType::QString: {
         const QString text = stored.toString().trimmed().toLower();
-        return text == u"true" || text == u"yes" || text.toLongLong() != 0;
+        reading = text == u"true" || text == u"yes" || text.toLongLong() != 0;
+        break;
     }
     default:
+        reportMistyped(key, stored, "a Bool", ignored);
         return false;
     }
+    reportMistyped(key, stored, "a Bool", reading ? QStringLiteral("reading it as true") : QStringLiteral("reading it as false"));
+    return reading;
 }
 
 qint64 UserDefaults::integerValue(const QString& key) const
 {
     const QVariant stored = value(key);
+    qint64 reading = 0;
     switch (stored.typeId()) {
-    case QMetaType::Bool:
-        return stored.toBool() ? 1 : 0;
     case QMetaType::LongLong:
         return stored.toLongLong();
+    case QMetaType::UnknownType:
+        return 0;
+    case QMetaType::Bool:
+        reading = stored.toBool() ? 1 : 0;
+        break;
     case QMetaType::Double:
-        return qint64(stored.toDouble());
+        reading = qint64(stored.toDouble());
+        break;
     case QMetaType::QString:
-        return stored.toString().trimmed().toLongLong();
+        reading = stored.toString().trimmed().toLongLong();
+        break;
     default:
+        reportMistyped(key, stored, "an integer", ignored);
         return 0;
     }
+    reportMistyped(key, stored, "an integer", QStringLiteral("reading it as %1").arg(reading));
+    return reading;
 }
 
 double UserDefaults::doubleValue(const QString& key) const
 {
     const QVariant stored = value(key);
+    double reading = 0.0;
     switch (stored.typeId()) {
-    case QMetaType::Bool:
-        return stored.toBool() ? 1.0 : 0.0;
     case QMetaType::LongLong:
     case QMetaType::Double:
         return stored.toDouble();
+    case QMetaType::UnknownType:
+        return 0.0;
+    case QMetaType::Bool:
+        reading = stored.toBool() ? 1.0 : 0.0;
+        break;
     case QMetaType::QString:
-        return stored.toString().trimmed().toDouble();
+        reading = stored.toString().trimmed().toDouble();
+        break;
     default:
+        reportMistyped(key, stored, "a number", ignored);
         return 0.0;
     }
+    reportMistyped(key, stored, "a number", QStringLiteral("reading it as %1").arg(reading));
+    return reading;
 }
 
 std::optional<QString> UserDefaults::stringValue(const QString& key) const
@@ -208,65 +284,109 @@ std::optional<QString> UserDefaults::stringValue(const QString& key) const
     const QVariant stored = value(key);
     if (stored.typeId() == QMetaType::QString)
         return stored.toString();
-    if (isNumber(stored))
+    if (isNumber(stored)) {
+        reportMistyped(key, stored, "text", QStringLiteral("reading it as \"%1\"").arg(stored.toString()));
         return stored.toString();
+    }
+    if (stored.isValid())
+        reportMistyped(key, stored, "text", ignored);
     return std::nullopt;
 }
 
 QByteArray UserDefaults::dataValue(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray();
+    if (stored.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray();
+    if (stored.isValid())
+        reportMistyped(key, stored, "bytes", ignored);
+    return {};
 }
 
 QStringList UserDefaults::stringListValue(const QString& key) const
 {
     const QVariant stored = value(key);
-    if (stored.typeId() != QMetaType::QVariantList)
-        return {};
-    QStringList texts;
-    for (const QVariant& item : stored.toList()) {
-        if (item.typeId() != QMetaType::QString)
-            return {};
-        texts.append(item.toString());
+    if (stored.typeId() == QMetaType::QString) {
+        // One path written where a list of paths belongs: the list of that one path.
+        reportMistyped(key, stored, "a list of texts", QStringLiteral("reading it as a list of that one text"));
+        return {stored.toString()};
     }
+    if (stored.typeId() != QMetaType::QVariantList) {
+        if (stored.isValid())
+            reportMistyped(key, stored, "a list of texts", ignored);
+        return {};
+    }
+    QStringList texts;
+    bool hasOtherItems = false;
+    for (const QVariant& item : stored.toList()) {
+        if (item.typeId() == QMetaType::QString)
+            texts.append(item.toString());
+        else
+            hasOtherItems = true;
+    }
+    if (hasOtherItems)
+        reportMistyped(key, stored, "a list of texts", QStringLiteral("using its %1 text items").arg(texts.size()));
     return texts;
 }
 
 QVariantList UserDefaults::listValue(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::QVariantList ? stored.toList() : QVariantList();
+    if (stored.typeId() == QMetaType::QVariantList)
+        return stored.toList();
+    if (stored.isValid())
+        reportMistyped(key, stored, "a list", ignored);
+    return {};
 }
 
 QVariantMap UserDefaults::mapValue(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::QVariantMap ? stored.toMap() : QVariantMap();
+    if (stored.typeId() == QMetaType::QVariantMap)
+        return stored.toMap();
+    if (stored.isValid())
+        reportMistyped(key, stored, "a map", ignored);
+    return {};
 }
 
 std::optional<bool> UserDefaults::optionalBool(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::Bool ? std::optional(stored.toBool()) : std::nullopt;
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    if (stored.isValid())
+        reportMistyped(key, stored, "a Bool", ignored);
+    return std::nullopt;
 }
 
 std::optional<qint64> UserDefaults::optionalInteger(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::LongLong ? std::optional(stored.toLongLong()) : std::nullopt;
+    if (stored.typeId() == QMetaType::LongLong)
+        return stored.toLongLong();
+    if (stored.isValid())
+        reportMistyped(key, stored, "an integer", ignored);
+    return std::nullopt;
 }
 
 std::optional<double> UserDefaults::optionalDouble(const QString& key) const
 {
     const QVariant stored = value(key);
-    return isNumber(stored) ? std::optional(stored.toDouble()) : std::nullopt;
+    if (isNumber(stored))
+        return stored.toDouble();
+    if (stored.isValid())
+        reportMistyped(key, stored, "a number", ignored);
+    return std::nullopt;
 }
 
 std::optional<QString> UserDefaults::optionalString(const QString& key) const
 {
     const QVariant stored = value(key);
-    return stored.typeId() == QMetaType::QString ? std::optional(stored.toString()) : std::nullopt;
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    if (stored.isValid())
+        reportMistyped(key, stored, "text", ignored);
+    return std::nullopt;
 }
 
 void UserDefaults::setValue(const QString& key, const QVariant& value)
@@ -289,6 +409,7 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
             return;
         }
         d->values.insert(key, stored);
+        d->forgetReportsOf(key);
     }
     emit valueChanged(key);
 }
@@ -308,6 +429,7 @@ void UserDefaults::remove(const QString& key)
             return;
         }
         d->values.remove(key);
+        d->forgetReportsOf(key);
     }
     emit valueChanged(key);
 }

@@ -39,14 +39,19 @@ public:
     QStringList allKeys() const;
     QStringList keysWithPrefix(const QString& prefix) const;
 
+    // A value of another type than a reader expects is logged once (key, the type found and the
+    // type expected, and what is made of it) until the key is written again.
+    //
     // Lenient readers, as the platform's store has them: absent gives false / 0 / 0.0 / nothing.
     // A Boolean reads numbers (non-zero is true) and the texts "true", "yes", "1" (any case).
+    // A list of texts reads a single text as a list of that one text, and keeps the text items
+    // of a list that holds other values too.
     bool boolValue(const QString& key) const;
     qint64 integerValue(const QString& key) const;
     double doubleValue(const QString& key) const;
     std::optional<QString> stringValue(const QString& key) const;  // text, or a number's text
     QByteArray dataValue(const QString& key) const;
-    QStringList stringListValue(const QString& key) const;  // a list whose items are all texts
+    QStringList stringListValue(const QString& key) const;
     QVariantList listValue(const QString& key) const;
     QVariantMap mapValue(const QString& key) const;
 
@@ -67,6 +72,9 @@ signals:
     void valueChanged(const QString& key);
 
 private:
+    // Logs, once per key and expected type, that `stored` is not what the reader expects.
+    void reportMistyped(const QString& key, const QVariant& stored, const char* expected, const QString& reading) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -7,6 +7,7 @@
 #include "platform/SqliteDatabase.h"
 #include "platform/Text.h"
 #include "store/ModelContainer.h"
+#include "store/SqlValues.h"
 #include "store/StoreError.h"
 
 #include <QTimer>
@@ -17,75 +18,6 @@ namespace tanvo {
 namespace {
 
 constexpr int autosaveDelayMs = 250;
-
-bool isExternal(const FieldSpec& field)
-{
-    return field.options & ExternalStorage;
-}
-
-QVariant toSql(const FieldSpec& field, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (field.type) {
-    case FieldType::Uuid:
-        return uuidText(value.toUuid());
-    case FieldType::Text:
-        return value.toString();
-    case FieldType::Bool:
-        return qint64(value.toBool() ? 1 : 0);
-    case FieldType::Integer:
-        return value.toLongLong();
-    case FieldType::Double:
-        return value.toDouble();
-    case FieldType::Date:
-        return Dates::toReferenceSeconds(value.toDateTime());
-    case FieldType::Bytes:
-        return value.toByteArray();
-    case FieldType::TextList: {
-        Json::Value list = Json::Value::array();
-        for (const QString& text : value.toStringList())
-            list.push_back(text.toStdString());
-        return Json::dump(list);
-    }
-    }
-    return {};
-}
-
-QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
-{
-    if (row.isNull(column))
-        return field.isOptional ? QVariant() : field.initialValue();
-    switch (field.type) {
-    case FieldType::Uuid: {
-        const auto id = uuidFromText(row.columnText(column));
-        return id ? QVariant(*id) : (field.isOptional ? QVariant() : field.initialValue());
-    }
-    case FieldType::Text:
-        return row.columnText(column);
-    case FieldType::Bool:
-        return row.columnInt(column) != 0;
-    case FieldType::Integer:
-        return row.columnInt(column);
-    case FieldType::Double:
-        return row.columnDouble(column);
-    case FieldType::Date:
-        return Dates::fromReferenceSeconds(row.columnDouble(column));
-    case FieldType::Bytes:
-        return row.columnBlob(column);
-    case FieldType::TextList: {
-        QStringList texts;
-        if (const auto parsed = Json::parse(row.columnText(column)); parsed && parsed->is_array()) {
-            for (const auto& element : *parsed) {
-                if (element.is_string())
-                    texts.append(QString::fromStdString(element.get<std::string>()));
-            }
-        }
-        return texts;
-    }
-    }
-    return {};
-}
 
 // Orders two values of one field: absent first, then by value.
 int compareValues(FieldType type, const QVariant& left, const QVariant& right)
@@ -591,6 +523,100 @@ QList<std::shared_ptr<Record>> DataContext::fetch(const RecordType& type, const 
     return kept.mid(start, count);
 }
 
+QList<QVariantList> DataContext::fetchValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
+{
+    if (!m_container.schema().type(type.name))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
+    QList<int> indexes;
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    for (const QString& name : fields) {
+        const int index = type.fieldIndex(name);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
+        if (isExternal(type.fields[index]))
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
+        indexes.append(index);
+        columns.append(ModelContainer::columnName(name));
+    }
+    // Sort fields that were not asked for are read too, after the asked ones.
+    QList<int> sortColumns;
+    for (const SortKey& key : sortBy) {
+        const int index = type.fieldIndex(key.field);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+        int position = int(indexes.indexOf(index));
+        if (position < 0) {
+            position = int(indexes.size());
+            indexes.append(index);
+            columns.append(ModelContainer::columnName(key.field));
+        }
+        sortColumns.append(position);
+    }
+
+    QStringList order;
+    for (const SortKey& key : sortBy)
+        order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    order.append(QStringLiteral("\"_rowid\" ASC"));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", ")));
+
+    const bool pending = hasPendingChanges(type);
+    const auto& identity = m_identity.value(&type);
+    const auto valuesOf = [&](const Record& record) {
+        QVariantList values;
+        values.reserve(indexes.size());
+        for (int index : indexes)
+            values.append(record.value(index));
+        return values;
+    };
+    QList<QVariantList> rows;
+    try {
+        auto statement = m_container.database().prepare(sql);
+        while (statement.step()) {
+            if (pending) {
+                // A record with unsaved edits (or deleted) in this context counts as it is now.
+                if (const auto record = identity.value(statement.columnInt(0)).lock()) {
+                    if (m_deleted.contains(record.get()))
+                        continue;
+                    if (m_changed.contains(record.get())) {
+                        rows.append(valuesOf(*record));
+                        continue;
+                    }
+                }
+            }
+            QVariantList values;
+            values.reserve(indexes.size());
+            for (int i = 0; i < indexes.size(); ++i)
+                values.append(fromSql(type.fields[indexes[i]], statement, i + 1));
+            rows.append(std::move(values));
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    if (pending) {
+        for (const auto& record : m_inserted) {
+            if (&record->recordType() == &type)
+                rows.append(valuesOf(*record));
+        }
+        if (!sortBy.isEmpty()) {
+            std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& left, const QVariantList& right) {
+                for (int k = 0; k < sortBy.size(); ++k) {
+                    const int column = sortColumns[k];
+                    const int order = compareValues(type.fields[indexes[column]].type, left[column], right[column]);
+                    if (order != 0)
+                        return sortBy[k].ascending ? order < 0 : order > 0;
+                }
+                return false;
+            });
+        }
+    }
+    if (indexes.size() > fields.size()) {
+        for (QVariantList& values : rows)
+            values.erase(values.begin() + fields.size(), values.end());
+    }
+    return rows;
+}
+
 qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor& descriptor)
 {
     if (descriptor.where.isEmpty() && !descriptor.filter && !hasPendingChanges(type) && descriptor.limit < 0 && descriptor.offset == 0) {
@@ -613,6 +639,7 @@ void DataContext::save()
         return;
     SqliteDatabase& database = m_container.database();
     QSet<QString> changedTypes;
+    QHash<QString, SavedRecords> saved;
     QHash<Record*, qint64> assignedRows;
 
     const auto writeExternal = [&](const Record& record, qint64 rowId, int field) {
@@ -668,6 +695,7 @@ void DataContext::save()
                     writeExternal(*record, rowId, i);
             }
             changedTypes.insert(type.name);
+            saved[type.name].inserted.append(record);
         }
         const auto writeLinks = [&](const std::shared_ptr<Record>& record, qint64 rowId, const QSet<int>* only) {
             const RecordType& type = record->recordType();
@@ -711,6 +739,7 @@ void DataContext::save()
             if (!pending.relationships.isEmpty())
                 writeLinks(pending.record, record.rowId(), &pending.relationships);
             changedTypes.insert(type.name);
+            saved[type.name].changed.append(pending.record);
         }
 
         for (const auto& record : m_deleted) {
@@ -735,6 +764,7 @@ void DataContext::save()
                 unlink.run();
             }
             changedTypes.insert(type.name);
+            saved[type.name].deleted.append(record);
         }
         transaction.commit();
     } catch (const SqliteError& error) {
@@ -755,8 +785,10 @@ void DataContext::save()
     m_deleted.clear();
     for (const auto& record : deleted)
         forget(*record);
-    for (const QString& typeName : changedTypes)
+    for (const QString& typeName : changedTypes) {
+        emit recordsSaved(typeName, saved.value(typeName));
         emit recordsChanged(typeName);
+    }
     emit didSave();
 }
 

@@ -17,6 +17,14 @@ namespace tanvo {
 
 class ModelContainer;
 
+// What one save wrote of one record type.
+struct SavedRecords {
+    QList<std::shared_ptr<Record>> inserted;
+    QList<std::shared_ptr<Record>> changed;
+    // No longer in the context; their stored values stay readable.
+    QList<std::shared_ptr<Record>> deleted;
+};
+
 // A data context over one store, used on the main thread. It hands out one object per stored row
 // (fetching a row that is already in memory returns that object, unsaved edits included), tracks
 // inserted, changed and deleted records, and writes all of them in one transaction on `save`.
@@ -51,6 +59,14 @@ public:
         return typed;
     }
     qsizetype fetchCount(const RecordType& type, const FetchDescriptor& descriptor = {});
+
+    // The values of `fields` of every record of `type`, one list per record in the order of
+    // `fields`, ordered by `sortBy` (then by storage order), without materialising records: for
+    // lists that read a few fields of many records. Values are those a record would hold; pending
+    // changes count as in `fetch` (unsaved edits give their current values, inserted records are
+    // included, deleted ones left out). Externally stored fields cannot be read this way. Throws
+    // `StoreError` for an unknown type or field.
+    QList<QVariantList> fetchValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {});
     template <typename T>
     qsizetype fetchCount(const FetchDescriptor& descriptor = {}) { return fetchCount(T::schema(), descriptor); }
 
@@ -59,6 +75,8 @@ public:
     // stored values again, deleted ones come back.
     void rollback();
     bool hasChanges() const;
+    // Whether records of `type` are inserted, changed or deleted and not yet saved.
+    bool hasChanges(const RecordType& type) const { return hasPendingChanges(type); }
     bool isDeleted(const Record& record) const;
 
     // With autosave on, pending changes are also saved shortly after they are made.
@@ -71,7 +89,10 @@ public:
     QVariant loadExternalValue(const Record& record, int field) override;
 
 signals:
-    // After a successful save, once per record type with inserted, changed or deleted records.
+    // After a successful save, once per record type with inserted, changed or deleted records:
+    // first `recordsSaved` with the records themselves (for lists that update the rows of just
+    // those records), then `recordsChanged`.
+    void recordsSaved(const QString& typeName, const tanvo::SavedRecords& records);
     void recordsChanged(const QString& typeName);
     void didSave();
     // An autosave failed (explicit saves throw instead).

@@ -16,6 +16,14 @@ namespace tanvo {
 class DataContext;
 class UserDefaults;
 
+// What one erase-all removed, in the words the settings show ("12 meetings", "the voice
+// profile"), and what it could not remove. Nothing is listed that was not there.
+struct EraseReport {
+    QStringList removed;
+    QStringList failures;
+    bool isComplete() const { return failures.isEmpty(); }
+};
+
 // The system's one object store ("Mosswick", schema 1.0.0) and the state of its cloud mirror.
 // There is no cloud account service on this platform: the account check always answers as a
 // machine with no signed-in account, and the store is local in both modes; the setting
@@ -66,16 +74,22 @@ public:
     QCoro::Task<void> deleteAllData();
     // Removes every record of every type, the indexed documents, the cached reports, the voice
     // profile, the cloud API key and the onboarding settings; with `removeDownloadedModels` also
-    // this application's own model download cache. Says "complete" only when nothing is left.
-    QCoro::Task<void> eraseAllData(bool removeDownloadedModels);
+    // this application's own model download cache and what the registered steps remove for it
+    // (the downloaded models). Says "complete" only when nothing is left, and reports what it
+    // removed.
+    QCoro::Task<EraseReport> eraseAllData(bool removeDownloadedModels);
     // One wipe of all records of `type`, page by page until none is left; false when a read or
-    // save failed.
-    bool wipeAllRecords(const RecordType& type);
+    // save failed. `removed` receives the number of records deleted.
+    bool wipeAllRecords(const RecordType& type, qsizetype* removed = nullptr);
 
     // How long the final waits of delete-all (5 s) and erase-all (3 s) last; tests shorten them.
     void setFinalWaitsForTesting(std::chrono::milliseconds deleteAll, std::chrono::milliseconds eraseAll);
     // Steps erase-all runs for data that lives outside the store and its folders (the cloud API
-    // key in the keychain, ...). Registered by the layers that own that data.
+    // key in the keychain, the downloaded models, ...). Registered by the layers that own that
+    // data. A reporting step is told whether downloaded model files go too and answers what it
+    // removed, in the report's words.
+    using EraseStep = std::function<QStringList(bool removeDownloadedModels)>;
+    void addEraseStep(EraseStep step);
     void addEraseStep(std::function<void()> step);
 
     static QString cloudContainerIdentifier() { return QStringLiteral("iCloud.com.zq.dremo.parlwise"); }
@@ -93,7 +107,7 @@ private:
     UserDefaults& m_defaults;
     std::chrono::milliseconds m_deleteAllWait{5000};
     std::chrono::milliseconds m_eraseAllWait{3000};
-    QList<std::function<void()>> m_eraseSteps;
+    QList<EraseStep> m_eraseSteps;
     bool m_iCloudAvailable = false;
     int m_iCloudStatus = 0;
     QString m_syncStatusMessage = QStringLiteral("Checking iCloud...");

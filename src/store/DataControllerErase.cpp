@@ -22,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -55,13 +57,20 @@ const QStringList& erasedSettingsKeys()
     return keys;
 }
 
+// The cached reports and briefs.
 const QStringList& erasedCachePrefixes()
 {
     static const QStringList prefixes{
         QStringLiteral("macDeltaDigest.v1."),        QStringLiteral("macWeeklyDigest.v1."),
         QStringLiteral("macTrendIntelligence.v1."),  QStringLiteral("macSeriesNarrative.v1."),
-        QStringLiteral("macProjectStatusReport.v1."), QStringLiteral("meetingIntelligence.smartPrepCache.v1"),
-        QStringLiteral("macpdfrag.indexed_documents.v1"), QStringLiteral("actionItems.inboxMeetingID")};
+        QStringLiteral("macProjectStatusReport.v1."), QStringLiteral("meetingIntelligence.smartPrepCache.v1")};
+    return prefixes;
+}
+
+// Bookkeeping of records and documents that are gone (reported with them).
+const QStringList& erasedBookkeepingPrefixes()
+{
+    static const QStringList prefixes{QStringLiteral("macpdfrag.indexed_documents.v1"), QStringLiteral("actionItems.inboxMeetingID")};
     return prefixes;
 }
 
@@ -73,9 +82,17 @@ void DataController::setFinalWaitsForTesting(std::chrono::milliseconds deleteAll
     m_eraseAllWait = eraseAll;
 }
 
-void DataController::addEraseStep(std::function<void()> step)
+void DataController::addEraseStep(EraseStep step)
 {
     m_eraseSteps.append(std::move(step));
+}
+
+void DataController::addEraseStep(std::function<void()> step)
+{
+    m_eraseSteps.append([step = std::move(step)](bool) {
+        step();
+        return QStringList();
+    });
 }
 
 QCoro::Task<void> DataController::deleteAllData()
@@ -127,10 +144,12 @@ QCoro::Task<void> DataController::deleteAllData()
     logLine(u"✅", QStringLiteral("Purge complete"));
 }
 
-bool DataController::wipeAllRecords(const RecordType& type)
+bool DataController::wipeAllRecords(const RecordType& type, qsizetype* removed)
 {
     DataContext& context = mainContext();
     bool announced = false;
+    if (removed)
+        *removed = 0;
     // Page by page, so that a large store is emptied completely without loading it at once.
     while (true) {
         QList<std::shared_ptr<Record>> records;
@@ -158,47 +177,93 @@ bool DataController::wipeAllRecords(const RecordType& type)
             context.rollback();
             return false;
         }
+        if (removed)
+            *removed += records.size();
     }
 }
 
-QCoro::Task<void> DataController::eraseAllData(bool removeDownloadedModels)
+QCoro::Task<EraseReport> DataController::eraseAllData(bool removeDownloadedModels)
 {
     setSyncStatusMessage(QStringLiteral("Erasing all Tanvo data…"));
-    const RecordType* order[] = {
-        &SDChatMessage::schema(),  &SDChatSession::schema(),         &BookChatMessageEntity::schema(),
-        &BookChatSession::schema(), &MeetingChatSession::schema(),   &Commitment::schema(),
-        &Meeting::schema(),        &MosswickNote::schema(),          &Project::schema(),
-        &Client::schema(),         &Contact::schema(),               &CustomPersona::schema(),
-        &CustomMeetingTemplate::schema(), &VectorDocument::schema(), &ModelSettings::schema(),
-        &ServerRequestLog::schema(), &ActionItemEdit::schema(),
+    struct Kind {
+        const RecordType* type;
+        const char* singular;
+        const char* plural;
     };
-    bool complete = true;
-    for (const RecordType* type : order)
-        complete = wipeAllRecords(*type) && complete;
+    const Kind order[] = {
+        {&SDChatMessage::schema(), "chat message", "chat messages"},
+        {&SDChatSession::schema(), "chat session", "chat sessions"},
+        {&BookChatMessageEntity::schema(), "document chat message", "document chat messages"},
+        {&BookChatSession::schema(), "document chat", "document chats"},
+        {&MeetingChatSession::schema(), "meeting chat", "meeting chats"},
+        {&Commitment::schema(), "commitment", "commitments"},
+        {&Meeting::schema(), "meeting", "meetings"},
+        {&MosswickNote::schema(), "note", "notes"},
+        {&Project::schema(), "project", "projects"},
+        {&Client::schema(), "client", "clients"},
+        {&Contact::schema(), "contact", "contacts"},
+        {&CustomPersona::schema(), "persona", "personas"},
+        {&CustomMeetingTemplate::schema(), "meeting template", "meeting templates"},
+        {&VectorDocument::schema(), "search index entry", "search index entries"},
+        {&ModelSettings::schema(), "model setting", "model settings"},
+        {&ServerRequestLog::schema(), "request log entry", "request log entries"},
+        {&ActionItemEdit::schema(), "action item edit", "action item edits"},
+    };
+    EraseReport report;
+    for (const Kind& kind : order) {
+        qsizetype removed = 0;
+        if (!wipeAllRecords(*kind.type, &removed))
+            report.failures.append(QStringLiteral("some ") + QString::fromUtf8(kind.plural));
+        if (removed > 0)
+            report.removed.append(QLocale(QLocale::English).toString(removed) + u' '
+                                  + QString::fromUtf8(removed == 1 ? kind.singular : kind.plural));
+    }
+    const bool complete = report.failures.isEmpty();
     if (complete)
         logLine(u"✅", QStringLiteral("Erased all SwiftData entities"));
     else
         logLine(u"⚠️", QStringLiteral("Some records could not be erased"));
 
+    // Removes a folder or file that exists, saying so in the report.
+    const auto removePath = [&report](const QString& path, const QString& words) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return;
+        const bool removed = info.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        (removed ? report.removed : report.failures).append(words);
+    };
     const QString applicationSupport = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!applicationSupport.isEmpty()) {
-        QDir(applicationSupport + QStringLiteral("/Parlwise/IndexedPDFs")).removeRecursively();
+        removePath(applicationSupport + QStringLiteral("/Parlwise/IndexedPDFs"), QStringLiteral("the indexed documents"));
         logLine(u"🗑️", QStringLiteral("Removed PDF index directory"));
         // The enrolled voice of the user.
-        QFile::remove(applicationSupport + QStringLiteral("/Tanvo/voice.bin"));
+        removePath(applicationSupport + QStringLiteral("/Tanvo/voice.bin"), QStringLiteral("the voice profile"));
     }
     if (removeDownloadedModels) {
         // Only this application's own download cache: a model-hub cache shared with other
         // programs is theirs and stays.
-        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/huggingface")).removeRecursively();
+        removePath(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/huggingface"),
+                   QStringLiteral("the model download cache"));
         logLine(u"🗑️", QStringLiteral("Removed downloaded model cache"));
     }
-    for (const QString& key : erasedSettingsKeys())
+    int settings = 0;
+    for (const QString& key : erasedSettingsKeys()) {
+        settings += m_defaults.contains(key) ? 1 : 0;
         m_defaults.remove(key);
-    for (const QString& prefix : erasedCachePrefixes())
+    }
+    if (settings > 0)
+        report.removed.append(QStringLiteral("the onboarding and theme preferences"));
+    int cached = 0;
+    for (const QString& prefix : erasedCachePrefixes()) {
+        cached += int(m_defaults.keysWithPrefix(prefix).size());
         m_defaults.removeKeysWithPrefix(prefix);
+    }
+    for (const QString& prefix : erasedBookkeepingPrefixes())
+        m_defaults.removeKeysWithPrefix(prefix);
+    if (cached > 0)
+        report.removed.append(cached == 1 ? QStringLiteral("1 cached report") : QStringLiteral("%1 cached reports").arg(cached));
     for (const auto& step : m_eraseSteps)
-        step();
+        report.removed.append(step(removeDownloadedModels));
 
     co_await wait(m_eraseAllWait);
     setSyncStatusMessage(m_iCloudAvailable ? QStringLiteral("iCloud sync enabled") : QStringLiteral("Local only"));
@@ -206,6 +271,7 @@ QCoro::Task<void> DataController::eraseAllData(bool removeDownloadedModels)
         logLine(u"✅", QStringLiteral("Full erase complete"));
     else
         logLine(u"⚠️", QStringLiteral("Full erase incomplete: some records could not be erased"));
+    co_return report;
 }
 
 }  // namespace tanvo

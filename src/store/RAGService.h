@@ -7,7 +7,8 @@
 //
 // Main thread only; every operation is synchronous. Retrieval never throws: a store error
 // becomes a log line and no context. The store forwarders, `indexAppHelp` and `addUserNote`
-// pass the store's errors on.
+// pass the store's errors on. A caller on the main thread awaits `vectorDB().indexReady()`
+// before retrieving, so that a search soon after start does not build the index in its place.
 
 #include "models/VectorDocument.h"
 

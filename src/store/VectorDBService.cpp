@@ -7,10 +7,10 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/SentenceEmbedder.h"
+#include "store/VectorDBIndexLoad.h"
 #include "store/VectorIndex.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +26,16 @@ void logLine(const QString& line)
 VectorSearchResult resultOf(const VectorDocument& document, double score)
 {
     return VectorSearchResult{document.id(), document.text(), score, document.category(), document.createdAt()};
+}
+
+// Adds the new document to an index that does not hold it yet.
+std::function<void(VectorIndex&)> appendChange(const VectorDocument& document, const std::vector<double>& embedding)
+{
+    return [id = document.id(), text = document.text(), category = document.category(), createdAt = document.createdAt(),
+            magnitude = document.magnitude(), embedding](VectorIndex& index) {
+        if (!index.contains(id))
+            index.append(id, text, category, createdAt, magnitude, embedding);
+    };
 }
 
 FetchDescriptor whereEqual(const QString& field, const QVariant& value, qsizetype limit = -1)
@@ -61,11 +71,6 @@ VectorDBService::VectorDBService(std::shared_ptr<const SentenceEmbedding> embedd
     });
 }
 
-VectorDBService::~VectorDBService()
-{
-    QObject::disconnect(m_changesConnection);
-}
-
 VectorDBService& VectorDBService::shared()
 {
     static VectorDBService* service = new VectorDBService(std::make_shared<SentenceEmbedder>());
@@ -84,67 +89,6 @@ DataContext& VectorDBService::context()
     return m_contextProvider();
 }
 
-bool VectorDBService::isIndexCurrent(DataContext& context) const
-{
-    return !m_indexStale && m_indexContext == &context;
-}
-
-VectorIndex& VectorDBService::index(DataContext& context)
-{
-    if (isIndexCurrent(context))
-        return *m_index;
-    if (m_indexContext != &context) {
-        QObject::disconnect(m_changesConnection);
-        m_changesConnection = connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-            if (!m_isSaving && typeName == VectorDocument::schema().name)
-                m_indexStale = true;
-        });
-        m_indexContext = &context;
-    }
-    m_index->clear();
-    m_indexStale = true;
-    const auto records = context.fetch<VectorDocument>();  // natural order; throws StoreError
-    // Decoding the embeddings is most of the work: it runs on the thread pool over plain copies
-    // of the JSON texts, each task filling its own document.
-    struct Pending {
-        std::unique_ptr<IndexedDocument> document;
-        QString json;
-    };
-    std::vector<Pending> pending;
-    pending.reserve(size_t(records.size()));
-    for (const auto& record : records) {
-        auto document = std::make_unique<IndexedDocument>();
-        document->id = record->id();
-        document->text = record->text();
-        document->category = record->category();
-        document->createdAt = record->createdAt();
-        document->magnitude = record->magnitude();
-        pending.push_back({std::move(document), record->embeddingJSON()});
-    }
-    QtConcurrent::blockingMap(pending, [](Pending& item) {
-        item.document->setEmbedding(decodeEmbeddingJSON(item.json).value_or(std::vector<double>()));
-        item.json.clear();
-    });
-    for (Pending& item : pending)
-        m_index->append(std::move(item.document));
-    m_indexStale = false;
-    return *m_index;
-}
-
-void VectorDBService::save(DataContext& context)
-{
-    m_isSaving = true;
-    try {
-        context.save();
-    } catch (...) {
-        m_isSaving = false;
-        // What the context now holds differs from the index: read it again next time.
-        m_indexStale = true;
-        throw;
-    }
-    m_isSaving = false;
-}
-
 void VectorDBService::setDocumentCount(int count, bool alwaysNotify)
 {
     const bool changed = count != m_documentCount;
@@ -161,12 +105,10 @@ QUuid VectorDBService::addDocument(const QString& text, const QString& category,
     if (!vector)
         throw VectorDBError::failedToCalculateEmbedding();
     DataContext& context = this->context();
-    const bool indexed = isIndexCurrent(context);
     auto document = std::make_shared<VectorDocument>(QUuid::createUuid(), text, *vector, category, metadata);
     context.insert(document);
     save(context);
-    if (indexed)
-        m_index->append(*document);
+    keepIndexInStep(context, appendChange(*document, *vector));
     setDocumentCount(m_documentCount + 1, true);
     logLine(QStringLiteral("📊 VectorDB: Added document (total: %1)").arg(m_documentCount));
     return document->id();
@@ -177,8 +119,8 @@ QList<QUuid> VectorDBService::addDocuments(const QStringList& texts, const QStri
     if (!m_embedding)
         throw VectorDBError::embeddingNotAvailable();
     DataContext& context = this->context();
-    const bool indexed = isIndexCurrent(context);
     QList<std::shared_ptr<VectorDocument>> added;
+    std::vector<IndexChange> changes;
     added.reserve(texts.size());
     for (const QString& text : texts) {
         const auto vector = m_embedding->vector(text);
@@ -187,15 +129,15 @@ QList<QUuid> VectorDBService::addDocuments(const QStringList& texts, const QStri
         auto document = std::make_shared<VectorDocument>(QUuid::createUuid(), text, *vector, category);
         context.insert(document);
         added.append(document);
+        changes.push_back(appendChange(*document, *vector));
     }
     save(context);
     QList<QUuid> ids;
     ids.reserve(added.size());
-    for (const auto& document : added) {
-        if (indexed)
-            m_index->append(*document);
+    for (const auto& document : added)
         ids.append(document->id());
-    }
+    for (IndexChange& change : changes)
+        keepIndexInStep(context, std::move(change));
     setDocumentCount(m_documentCount + int(added.size()), true);
     logLine(QStringLiteral("📊 VectorDB: Added %1 documents in batch (total: %2)").arg(added.size()).arg(m_documentCount));
     return ids;
@@ -212,14 +154,14 @@ void VectorDBService::updateDocument(const QUuid& id, const QString& text)
     const auto vector = m_embedding->vector(text);
     if (!vector)
         throw VectorDBError::failedToCalculateEmbedding();
-    const bool indexed = isIndexCurrent(context);
     VectorDocument& document = *found.front();
     document.setText(text);
     document.setEmbeddingVector(*vector);
     document.setMagnitude(euclideanNorm(*vector));
     save(context);
-    if (indexed)
-        m_index->update(id, text, *vector, document.magnitude());
+    keepIndexInStep(context, [id, text, vector = *vector, magnitude = document.magnitude()](VectorIndex& index) {
+        index.update(id, text, vector, magnitude);
+    });
     logLine(QStringLiteral("📊 VectorDB: Updated document %1").arg(uuidText(id).left(8)));
 }
 
@@ -229,12 +171,10 @@ void VectorDBService::deleteDocument(const QString& text)
     const auto found = context.fetch<VectorDocument>(whereEqual(QStringLiteral("text"), text, 1));
     if (found.isEmpty())
         throw VectorDBError::documentNotFound(text);
-    const bool indexed = isIndexCurrent(context);
     const QUuid id = found.front()->id();
     context.remove(found.front());
     save(context);
-    if (indexed)
-        m_index->remove(id);
+    keepIndexInStep(context, [id](VectorIndex& index) { index.remove(id); });
     setDocumentCount(std::max(m_documentCount - 1, 0), false);
     logLine(QStringLiteral("📊 VectorDB: Deleted document (total: %1)").arg(m_documentCount));
 }
@@ -245,11 +185,9 @@ void VectorDBService::deleteDocumentWithID(const QUuid& id)
     const auto found = context.fetch<VectorDocument>(whereEqual(QStringLiteral("id"), id, 1));
     if (found.isEmpty())
         throw VectorDBError::documentNotFound(uuidText(id));
-    const bool indexed = isIndexCurrent(context);
     context.remove(found.front());
     save(context);
-    if (indexed)
-        m_index->remove(id);
+    keepIndexInStep(context, [id](VectorIndex& index) { index.remove(id); });
     setDocumentCount(std::max(m_documentCount - 1, 0), false);
 }
 
@@ -257,15 +195,13 @@ int VectorDBService::deleteCategory(const QString& category)
 {
     DataContext& context = this->context();
     const auto found = context.fetch<VectorDocument>(whereEqual(QStringLiteral("category"), category));
-    const bool indexed = isIndexCurrent(context);
     QSet<QUuid> ids;
     for (const auto& document : found) {
         ids.insert(document->id());
         context.remove(document);
     }
     save(context);
-    if (indexed)
-        m_index->remove(ids);
+    keepIndexInStep(context, [ids](VectorIndex& index) { index.remove(ids); });
     const int deleted = int(found.size());
     setDocumentCount(std::max(m_documentCount - deleted, 0), false);
     logLine(QStringLiteral("📊 VectorDB: Deleted ") + QString::number(deleted) + QStringLiteral(" documents in category '")
@@ -276,12 +212,10 @@ int VectorDBService::deleteCategory(const QString& category)
 void VectorDBService::clearAll()
 {
     DataContext& context = this->context();
-    const bool indexed = isIndexCurrent(context);
     for (const auto& document : context.fetch<VectorDocument>())
         context.remove(document);
     save(context);
-    if (indexed)
-        m_index->clear();
+    keepIndexInStep(context, [](VectorIndex& index) { index.clear(); });
     setDocumentCount(0, false);
     logLine(QStringLiteral("📊 VectorDB: Cleared all documents"));
 }

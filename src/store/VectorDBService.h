@@ -10,9 +10,14 @@
 // the constructor, and saves it. Operations throw `VectorDBError` for the store's own errors
 // and pass the object store's `StoreError` on unchanged.
 //
-// Searches read an in-memory index of the stored documents, loaded from the context on first
-// use and kept in step with this service's own writes; any other save that changes
-// `VectorDocument` records (delete-all, erase-all) makes the next search reload it.
+// Searches read an in-memory index of the stored documents, kept in step with this service's
+// own writes; any other save that changes `VectorDocument` records (delete-all, erase-all) makes
+// it stale. `startIndexLoad` builds it in the background from the store file (a worker thread
+// at lower priority reads the saved rows and decodes their embeddings); the service's writes
+// made meanwhile are applied to it when it arrives, and a save of other writers meanwhile
+// makes the build start again. A main-thread caller awaits `indexReady` before searching, so
+// that the window never waits for the build; a search without that wait builds the index on
+// the calling thread (or waits for the build in flight).
 
 #include "models/VectorDocument.h"
 
@@ -25,6 +30,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +42,7 @@ namespace tanvo {
 class DataContext;
 class SentenceEmbedding;
 class VectorIndex;
+struct VectorIndexLoad;
 
 class VectorDBService : public QObject {
     Q_OBJECT
@@ -68,6 +76,16 @@ public:
     const SentenceEmbedding* embedding() const { return m_embedding.get(); }
     bool isAvailable() const { return m_embedding != nullptr; }
     std::optional<std::vector<double>> embedText(const QString& text) const;
+
+    // The in-memory index. Starts building it in the background unless it is current or being
+    // built (or the context holds unsaved document changes, which only the context can read:
+    // the next search then builds it from the context). Returns at once.
+    void startIndexLoad();
+    // Resumes (on the main thread) once the index reflects the store, or once a background
+    // build that could not finish ended (the search then builds it itself and raises the
+    // store's error). Starts the build when needed. Never throws.
+    QCoro::Task<void> indexReady();
+    bool isIndexReady();
 
     int documentCount() const { return m_documentCount; }
     QString statusMessage() const { return m_statusMessage; }
@@ -126,14 +144,32 @@ public:
 signals:
     void documentCountChanged();
     void statusMessageChanged();
+    // A background build of the index ended (ready, or failed); queued, on the main thread.
+    void indexLoadFinished();
 
 private:
+    struct IndexLoad;
+    using IndexChange = std::function<void(VectorIndex&)>;
+
     DataContext& context();
+    // The current index, built on this thread first when it is not.
     VectorIndex& index(DataContext& context);
     // Saves the context; the index keeps its state only when the save succeeds.
     void save(DataContext& context);
     void setDocumentCount(int count, bool alwaysNotify);
     bool isIndexCurrent(DataContext& context) const;
+    // Follows the saves of `context` that change documents behind this service's back.
+    void watch(DataContext& context);
+    // Starts the background build for `context`; false when it cannot serve (unsaved changes).
+    bool beginIndexLoad(DataContext& context);
+    QCoro::Task<void> awaitIndexLoad(quint64 serial);
+    // Takes the finished background build: installs it unless the store changed meanwhile.
+    // Returns whether the build must run again.
+    bool finishIndexLoad(VectorIndexLoad result);
+    void installIndex(std::unique_ptr<VectorIndex> index, DataContext& context, const std::vector<IndexChange>& changes);
+    // One of this service's saved writes, applied to the current index or kept for the one
+    // being built (every change can be applied twice: the build may already hold it).
+    void keepIndexInStep(DataContext& context, IndexChange change);
 
     std::shared_ptr<const SentenceEmbedding> m_embedding;
     ContextProvider m_contextProvider;
@@ -145,6 +181,8 @@ private:
     QMetaObject::Connection m_changesConnection;
     bool m_indexStale = true;
     bool m_isSaving = false;
+    std::unique_ptr<IndexLoad> m_load;
+    quint64 m_loadSerial = 0;
 };
 
 }  // namespace tanvo

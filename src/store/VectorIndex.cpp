@@ -40,6 +40,7 @@ double IndexedDocument::dot(const std::vector<double>& query) const
 void VectorIndex::clear()
 {
     m_documents.clear();
+    m_byId.clear();
     m_groups.clear();
 }
 
@@ -68,18 +69,18 @@ void VectorIndex::append(std::unique_ptr<IndexedDocument> document)
     Group& group = m_groups[document->category];
     group.category = document->category;
     group.documents.push_back(document.get());
+    m_byId.insert(document->id, document.get());
     m_documents.push_back(std::move(document));
 }
 
 void VectorIndex::update(const QUuid& id, const QString& text, const std::vector<double>& embedding, double magnitude)
 {
-    for (const auto& document : m_documents) {
-        if (document->id == id) {
-            document->text = text;
-            document->magnitude = magnitude;
-            document->setEmbedding(embedding);
-        }
-    }
+    IndexedDocument* document = m_byId.value(id);
+    if (!document)
+        return;
+    document->text = text;
+    document->magnitude = magnitude;
+    document->setEmbedding(embedding);
 }
 
 void VectorIndex::remove(const QUuid& id)
@@ -96,6 +97,7 @@ void VectorIndex::remove(const QSet<QUuid>& ids)
         if (!ids.contains(document->id))
             return false;
         touched.insert(document->category);
+        m_byId.remove(document->id);
         return true;
     });
     m_documents.erase(end, m_documents.end());

@@ -59,6 +59,7 @@ public:
     void remove(const QSet<QUuid>& ids);
 
     std::size_t size() const { return m_documents.size(); }
+    bool contains(const QUuid& id) const { return m_byId.contains(id); }
     const std::vector<std::unique_ptr<IndexedDocument>>& documents() const { return m_documents; }
     // The documents of one category in natural order (empty for an unknown category).
     const std::vector<const IndexedDocument*>& documentsIn(const QString& category) const;
@@ -69,6 +70,7 @@ private:
     void rebuildGroup(const QString& category);
 
     std::vector<std::unique_ptr<IndexedDocument>> m_documents;
+    QHash<QUuid, IndexedDocument*> m_byId;
     QHash<QString, Group> m_groups;
     std::uint64_t m_nextSequence = 0;
 };

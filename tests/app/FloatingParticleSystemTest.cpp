@@ -1,4 +1,7 @@
 #include "app/FloatingParticleSystem.h"
+#include "support/TestEnvironment.h"
+
+#include <QQuickWindow>
 
 #include <QTest>
 
@@ -52,6 +55,30 @@ TEST(FloatingParticleSystem, AStrayParticleIsPulledBackAndBreathes)
     EXPECT_NEAR(moved.position.x(), expectedX - (0.04 * (dist - 100) + 0.08), 0.05);
     EXPECT_NEAR(moved.currentOpacity, 0.3 * 0.5, 1e-9);
     EXPECT_NEAR(moved.currentSize, 0.85 * 10, 1e-9);
+}
+
+// The background moves its particles only while its window is on screen.
+TEST(FloatingParticleBackground, MovesOnlyWhileItsWindowIsOnScreen)
+{
+    QQuickWindow window;
+    window.resize(400, 300);
+    FloatingParticleBackground background(window.contentItem());
+    background.setSize(QSizeF(400, 300));
+    ASSERT_GE(background.system().particles().size(), 60);
+    EXPECT_FALSE(background.isAnimating());
+    const auto positionOfFirst = [&] { return background.system().particles().front().position; };
+    window.show();
+    ASSERT_TRUE(tanvo::test::waitUntil([&] { return background.isAnimating(); }));
+    const QPointF start = positionOfFirst();
+    ASSERT_TRUE(tanvo::test::waitUntil([&] { return positionOfFirst() != start; }));
+
+    window.hide();
+    ASSERT_TRUE(tanvo::test::waitUntil([&] { return !background.isAnimating(); }));
+    const QPointF frozen = positionOfFirst();
+    QTest::qWait(150);
+    EXPECT_EQ(positionOfFirst(), frozen);
+    window.show();
+    EXPECT_TRUE(tanvo::test::waitUntil([&] { return positionOfFirst() != frozen; }));
 }
 
 TEST(FloatingParticleSystem, QueuedFramesOfAReleasedSystemDoNothing)

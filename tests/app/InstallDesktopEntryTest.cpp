@@ -32,4 +32,14 @@ TEST(InstallDesktopEntry, WritesTheEntryAndClipTypeUnderTheUsersDataFolderOnly)
     QFile mime(home + QStringLiteral("/.local/share/mime/packages/tanvo-meetingclip.xml"));
     ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
     EXPECT_TRUE(mime.readAll().contains("*.meetingclip"));
+
+    // The type is registered, not only described: the desktop's caches name the application
+    // for clip files (update-desktop-database) and the glob for the type (update-mime-database),
+    // so double-clicking a clip opens Tanvo.
+    QFile handlers(home + QStringLiteral("/.local/share/applications/mimeinfo.cache"));
+    ASSERT_TRUE(handlers.open(QIODevice::ReadOnly)) << "update-desktop-database did not run";
+    EXPECT_TRUE(handlers.readAll().contains("application/x-meetingclip=tanvo.desktop;"));
+    QFile globs(home + QStringLiteral("/.local/share/mime/globs2"));
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly)) << "update-mime-database did not run";
+    EXPECT_TRUE(globs.readAll().contains("application/x-meetingclip:*.meetingclip"));
 }

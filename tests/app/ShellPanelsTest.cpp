@@ -204,10 +204,10 @@ TEST(MenuBarLabel, IconWhileIdleTimerWhileRecordingPulseStopsWithTheRecording)
 
 namespace {
 
-// A manifest server that answers after a delay with the given status.
+// A manifest server that answers after a delay with the given status and body.
 class SlowServer : public QObject {
 public:
-    SlowServer(int delayMs, int status) : m_delayMs(delayMs), m_status(status)
+    SlowServer(int delayMs, int status, QByteArray body = "{}") : m_delayMs(delayMs), m_status(status), m_body(std::move(body))
     {
         m_server.listen(QHostAddress::LocalHost);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -215,8 +215,8 @@ public:
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 socket->readAll();
                 QTimer::singleShot(m_delayMs, socket, [this, socket] {
-                    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(m_status) +
-                                  " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+                    socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(m_status) + " Status\r\nContent-Length: " +
+                                  QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
                     socket->disconnectFromHost();
                 });
             });
@@ -228,7 +228,12 @@ private:
     QTcpServer m_server;
     int m_delayMs;
     int m_status;
+    QByteArray m_body;
 };
+
+// The running build's own release (1.0, build 1): nothing newer.
+const QByteArray sameRelease =
+    R"({"version":"1.0","build":1,"dmgURL":"https://example.test/a.tar.gz","releaseNotes":"","minOSVersion":"","sha256":""})";
 
 }  // namespace
 
@@ -249,13 +254,27 @@ TEST(UpdateControl, ALongCheckReportsItsOutcomeWhenItEndsNotEarly)
     EXPECT_TRUE(control.checkingForUpdates()) << "the check still runs after 1.2 s";
     EXPECT_FALSE(control.hasStatusMessage());
     ASSERT_TRUE(waitUntil([&] { return !control.checkingForUpdates(); }, 5000));
-    EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
+    // A failed check says so and why, never "up to date".
+    EXPECT_EQ(control.statusMessage(), QStringLiteral("Update check failed: the server answered HTTP 404."));
+    EXPECT_EQ(control.statusSymbol(), QStringLiteral("exclamationmark.triangle"));
     ASSERT_TRUE(waitUntil([&] { return !control.hasStatusMessage(); }, 3500));
+}
+
+TEST(UpdateControl, ACheckThatReachesNoServerSaysWhy)
+{
+    auto defaults = makeDefaults(QStringLiteral("update-unreachable"));
+    // Port 9 on the loopback has no listener.
+    auto updates = makeUpdateService(*defaults);
+    UpdateControlViewModel control(*updates);
+    control.updateButtonAction();
+    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 5000));
+    EXPECT_EQ(control.statusMessage(), QStringLiteral("Update check failed: Connection refused"));
+    EXPECT_EQ(control.statusSymbol(), QStringLiteral("exclamationmark.triangle"));
 }
 
 TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
 {
-    SlowServer server(0, 404);
+    SlowServer server(0, 200, sameRelease);
     auto defaults = makeDefaults(QStringLiteral("update-quick"));
     auto updates = makeUpdateService(*defaults, server.url());
     UpdateControlViewModel control(*updates);
@@ -265,6 +284,7 @@ TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
     ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 3000));
     EXPECT_GE(clock.elapsed(), 1150);
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
+    EXPECT_EQ(control.statusSymbol(), QStringLiteral("checkmark.circle"));
 }
 
 TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningOne)

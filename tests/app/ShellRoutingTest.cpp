@@ -261,6 +261,7 @@ struct DelegateFixture {
     std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("delegate"));
     RecordingCapture capture;
     bool visibleMainWindow = false;
+    bool trayAvailable = true;
     QStringList events;
     std::unique_ptr<MacAppDelegate> delegate;
     DelegateFixture()
@@ -273,6 +274,7 @@ struct DelegateFixture {
         };
         platform.terminate = [this] { events << QStringLiteral("terminate"); };
         platform.exitProcess = [this](int status) { events << QStringLiteral("exit %1").arg(status); };
+        platform.isSystemTrayAvailable = [this] { return trayAvailable; };
         delegate = std::make_unique<MacAppDelegate>(*defaults, capture, platform);
     }
 };
@@ -293,6 +295,52 @@ TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
         EXPECT_EQ(fixture.delegate->keepRunningInBackground(), c.keepRunning);
         EXPECT_EQ(fixture.delegate->applicationShouldTerminateAfterLastWindowClosed(), !c.keepRunning);
     }
+}
+
+TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProcess)
+{
+    // GNOME's default: no tray to live on in, whatever the setting says.
+    for (const QVariant& stored : {QVariant(), QVariant(true)}) {
+        SCOPED_TRACE(stored.toString().toStdString());
+        DelegateFixture fixture;
+        fixture.trayAvailable = false;
+        fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), stored);
+        EXPECT_FALSE(fixture.delegate->keepRunningInBackground());
+        EXPECT_TRUE(fixture.delegate->applicationShouldTerminateAfterLastWindowClosed());
+
+        fixture.delegate->windowDidBecomeMain();
+        fixture.delegate->windowWillClose(true);
+        QTest::qWait(400);
+        EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular) << "no hidden process";
+
+        fixture.visibleMainWindow = true;
+        fixture.delegate->requestTermination();
+        EXPECT_EQ(fixture.events, (QStringList{"terminate"}));
+    }
+    // A tray that appears later (its host started after the application) brings the mode back.
+    DelegateFixture fixture;
+    fixture.trayAvailable = false;
+    EXPECT_FALSE(fixture.delegate->keepRunningInBackground());
+    fixture.trayAvailable = true;
+    EXPECT_TRUE(fixture.delegate->keepRunningInBackground());
+}
+
+TEST(MacRootView, DecliningTheTermsQuitsEvenWhenTheApplicationWouldStayInTheTray)
+{
+    DelegateFixture fixture;
+    fixture.visibleMainWindow = true;
+    ASSERT_TRUE(fixture.delegate->keepRunningInBackground());
+    MacRootViewModel gate(*fixture.defaults);
+    fixture.defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
+    ASSERT_EQ(gate.screen(), MacRootViewModel::Screen::Terms);
+    gate.declineTerms();
+    EXPECT_TRUE(fixture.delegate->userInitiatedQuit());
+    EXPECT_EQ(fixture.events.value(0), QStringLiteral("terminate"));
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("exit 0")); }));
+    EXPECT_FALSE(fixture.events.contains(QStringLiteral("close windows")));
+    // Nothing was recorded: the terms come back at the next start.
+    EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
+    EXPECT_EQ(MacRootViewModel(*fixture.defaults).screen(), MacRootViewModel::Screen::Terms);
 }
 
 TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)

@@ -1,6 +1,7 @@
 // The shell's computed texts and rules that need no window: elapsed times, sections, greeting,
 // open tasks, version text, calendar rows and clip files. Each table row is one case; add a
 // row to add a case.
+#include "app/AppShell.h"
 #include "app/MacSidebarItem.h"
 #include "app/MeetingClip.h"
 #include "app/MenuBarViewModel.h"
@@ -32,6 +33,25 @@ TEST(FormatRecordingDuration, MinutesBelowAnHourAndHoursFromThen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(formatRecordingDuration(c.seconds), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinimum)
+{
+    const struct {
+        const char* name;
+        QRect available;
+        QSize size;
+    } cases[] = {
+        {"full HD", {0, 0, 1920, 1050}, {1320, 900}},
+        {"1366 × 768 less a 32-point panel", {0, 32, 1366, 736}, {1320, 688}},
+        {"1280 × 720 work area", {0, 0, 1280, 720}, {1264, 672}},
+        {"smaller than the minimum", {0, 0, 800, 600}, {1024, 640}},
+        {"unknown screen", {}, {1320, 900}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppShell::initialMainWindowSize(c.available), c.size);
     }
 }
 

@@ -5,8 +5,12 @@
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
+#include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
+#include "app/MenuBarViewModel.h"
+#include "integrations/CalendarService.h"
+#include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "store/DataContext.h"
@@ -19,9 +23,13 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPalette>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -97,9 +105,18 @@ QString textOf(QObject* root, const char* name)
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
+UserDefaults* processDefaults()
+{
+    static std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
+    return defaults.get();
+}
+
 struct ShellFixture {
-    std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
+    // One settings store for the whole run, emptied for each test: the shared services made by
+    // an earlier test (the co-pilot's, the capture service) keep the store they were made with.
+    UserDefaults* defaults = processDefaults();
     std::unique_ptr<DataController> store;
+    std::unique_ptr<CalendarService> calendar;
     QQmlEngine engine;
     AppNotificationCenter& center = AppNotificationCenter::shared();
     std::unique_ptr<AppShell> shell;
@@ -108,10 +125,15 @@ struct ShellFixture {
     {
         qmlWarnings().clear();
         qInstallMessageHandler(collectWarnings);
-        UserDefaults::setStandardForTesting(defaults.get());
+        defaults->clear();
+        UserDefaults::setStandardForTesting(defaults);
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
-                                                 StoreSchema{{&Meeting::schema()}}, *defaults);
+                                                 applicationStoreSchema(), *defaults);
         DataController::setSharedForTesting(store.get());
+        // Present, so the calendar service starts no sync timer of its own.
+        defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
+        calendar = std::make_unique<CalendarService>(*defaults);
+        CalendarService::setSharedForTesting(calendar.get());
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
         shell = std::make_unique<AppShell>(engine, *defaults, center);
@@ -119,6 +141,7 @@ struct ShellFixture {
     ~ShellFixture()
     {
         shell.reset();
+        CalendarService::setSharedForTesting(nullptr);
         DataController::setSharedForTesting(nullptr);
         UserDefaults::setStandardForTesting(nullptr);
         qInstallMessageHandler(nullptr);
@@ -145,21 +168,40 @@ struct ShellFixture {
 
 }  // namespace
 
-TEST(ShellViews, AFreshStartShowsOnboardingThenTermsThenTheMainWindow)
+TEST(ShellViews, AFreshStartWalksThroughOnboardingAndTheTermsToTheMainWindow)
 {
     ShellFixture fixture;
     fixture.shell->start();
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
+    // The preferred 1320 wide; the 768-point screen less the frame sets the height.
     EXPECT_EQ(window->width(), 1320);
-    EXPECT_EQ(window->height(), 900);
-    ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingScreen") != nullptr; }));
+    EXPECT_EQ(window->height(), 720);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "onboardingView") != nullptr; }));
     EXPECT_FALSE(find(window, "mainView"));
-    QMetaObject::invokeMethod(find(window, "getStartedButton"), "clicked");
-    ASSERT_TRUE(waitUntil([&] { return find(window, "termsScreen") != nullptr; }));
-    QMetaObject::invokeMethod(find(window, "acceptTermsButton"), "clicked");
+
+    // Every step with "Continue", then "Open Tanvo" on the last one.
+    auto* flow = find<QObject>(window, "onboardingView")->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(flow);
+    for (int step = 0; step < 9; ++step) {
+        QMetaObject::invokeMethod(find(window, "continueButton"), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return flow->property("currentStep").toInt() == step + 1; }));
+    }
+    EXPECT_EQ(textOf(window, "continueButtonTitle"), QStringLiteral("Open Tanvo"));
+    QMetaObject::invokeMethod(find(window, "continueButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return find(window, "termsView") != nullptr; }));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("hasCompletedMacOnboarding")), QVariant(true));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("iCloudSyncEnabled")), QVariant(true));
+    saveScreenshot(window, QStringLiteral("first-start-terms.png"));
+
+    // Accepting needs the box ticked first.
+    QMetaObject::invokeMethod(find(window, "acceptButton"), "clicked");
+    EXPECT_FALSE(fixture.defaults->contains(QStringLiteral("acceptedTermsVersion")));
+    QMetaObject::invokeMethod(find(window, "agreementCheckbox"), "clicked");
+    QMetaObject::invokeMethod(find(window, "acceptButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     EXPECT_EQ(fixture.defaults->value(QStringLiteral("acceptedTermsVersion")), QVariant(qint64(1)));
+    EXPECT_EQ(fixture.defaults->value(QStringLiteral("acceptedTermsRevision")), QVariant(QStringLiteral("April 18, 2026")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
@@ -194,6 +236,46 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); })) << recorder.names().value(1).toStdString();
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1366, 768)) << "the test's screen";
+    EXPECT_TRUE(available.contains(window->geometry())) << "the window lies on the screen";
+    EXPECT_LE(window->height() + AppShell::frameAllowanceHeight, available.height());
+    // The smallest window, with its title bar, fits a 1280 × 720 work area.
+    EXPECT_LE(window->minimumWidth() + AppShell::frameAllowanceWidth, 1280);
+    EXPECT_LE(window->minimumHeight() + AppShell::frameAllowanceHeight, 720);
+
+    for (const QSize size : {QSize(1280, 720), window->minimumSize()}) {
+        SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        QTest::qWait(100);
+        // Everything of the sidebar's footer lies inside the window: the model status and the
+        // settings button are reachable.
+        for (const char* name : {"modelStatusText", "settingsButton", "sectionList", "searchField"}) {
+            SCOPED_TRACE(name);
+            auto* item = find(window, name);
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(item->isVisible());
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.top(), 0);
+            EXPECT_LE(box.bottom(), size.height());
+            EXPECT_LE(box.right(), size.width());
+        }
+        EXPECT_GT(find(window, "detailColumn")->width(), 600);
+        if (size == QSize(1280, 720))
+            saveScreenshot(window, QStringLiteral("main-window-1280x720.png"));
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
@@ -249,6 +331,78 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
 
     fixture.addMeeting(QStringLiteral("Inbox"), {false});
     EXPECT_TRUE(waitUntil([&] { return textOf(panel, "openTasksSummaryText") == QStringLiteral("2 open tasks"); })) << textOf(panel, "openTasksSummaryText").toStdString();
+    panel->close();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+namespace {
+
+// An ICS calendar of one event per (title, start, end), written to a file of its own folder.
+QString writeCalendar(const QList<std::tuple<QString, QDateTime, QDateTime>>& events)
+{
+    const auto stamp = [](const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); };
+    QString text = QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo tests//EN\r\n");
+    int uid = 0;
+    for (const auto& [title, start, end] : events)
+        text += QStringLiteral("BEGIN:VEVENT\r\nUID:event-%1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:%2\r\nDTSTART:%3\r\nDTEND:%4\r\nEND:VEVENT\r\n")
+                    .arg(++uid)
+                    .arg(title, stamp(start), stamp(end));
+    text += QStringLiteral("END:VCALENDAR\r\n");
+    const QString path = makeTemporaryFolder(QStringLiteral("calendars")) + QStringLiteral("/work.ics");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    return path;
+}
+
+}  // namespace
+
+TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString calendar = writeCalendar({{QStringLiteral("Ended standup"), now.addSecs(-7200), now.addSecs(-3600)},
+                                            {QStringLiteral("Design review"), now.addSecs(-600), now.addSecs(1200)},
+                                            {QStringLiteral("Planning"), now.addSecs(1500), now.addSecs(3300)}});
+    fixture.shell->start();
+    QQuickWindow* panel = fixture.shell->menuBarPanel();
+    ASSERT_TRUE(panel);
+    panel->show();
+    // No source configured: no access.
+    EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
+
+    // A readable source is full access: Grant Access reads it and lists today's events.
+    fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
+    QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));
+    EXPECT_FALSE(find(panel, "calendarAccessPrompt")->isVisible());
+    auto* model = find<QObject>(panel, "menuBarView")->property("viewModel").value<MenuBarViewModel*>();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarRows()->count() == 2; })) << model->calendarRows()->count();
+    EXPECT_EQ(model->calendarRows()->row(0).value("title").toString(), QStringLiteral("Design review"));
+    EXPECT_TRUE(model->calendarRows()->row(0).value("timeText").toString().startsWith(QStringLiteral("Live now · ends ")));
+    EXPECT_EQ(model->calendarRows()->row(0).value("accent").toString(), QStringLiteral("live"));
+    EXPECT_EQ(model->calendarRows()->row(1).value("accent").toString(), QStringLiteral("soon"));
+    EXPECT_FALSE(find(panel, "noUpcomingMeetings")->isVisible());
+    saveScreenshot(panel, QStringLiteral("tray-panel-calendar.png"));
+
+    // The record button opens the event's meeting and records; the row only opens it.
+    PostRecorder recorder(fixture.center);
+    QMetaObject::invokeMethod(find(panel, "recordEventButton"), "clicked");
+    QMetaObject::invokeMethod(find(panel, "calendarRow"), "clicked");
+    ASSERT_TRUE(waitUntil([&] { return recorder.names().contains(QStringLiteral("macOpenCalendarMeeting")); }));
+    const QStringList names = recorder.names().filter(QStringLiteral("Event")) + recorder.names().filter(QStringLiteral("CalendarMeeting"));
+    EXPECT_EQ(names, (QStringList{"macAutoStartRecordingForEvent", "macOpenCalendarMeeting"}));
+    EXPECT_TRUE(recorder.posts.constFirst().userInfo.value("calendarEventID").toString().endsWith(QStringLiteral("#event-2")));
+
+    // The source becomes unreadable: the next opening says so.
+    QFile::remove(calendar);
+    panel->close();
+    panel->show();
+    EXPECT_TRUE(waitUntil([&] { return find(panel, "calendarAccessPrompt")->isVisible(); }));
     panel->close();
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
@@ -313,6 +467,95 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
     }
 }
 
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+}  // namespace
+
+// Dark mode reaches every surface: the window's menu bar and its menus, the co-pilot's input
+// placeholder and the tray panel; the screenshots show each.
+TEST(ShellViews, DarkModeReachesTheMenuBarTheCoPilotAndTheTrayPanel)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    Theme& theme = Theme::shared();
+    theme.useDefaults(*fixture.defaults);
+    fixture.defaults->setValue(QStringLiteral("useDarkMode"), true);
+    ASSERT_TRUE(theme.isDark());
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    auto* menuBar = find(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    const QColor bar = menuBar->property("background").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_LT(luminance(bar), 0.05) << bar.name().toStdString();
+    QObject* fileMenu = menuBar->findChild<QObject*>(QStringLiteral("fileMenu"));
+    ASSERT_TRUE(fileMenu);
+    const QColor menu = fileMenu->property("palette").value<QObject*>()->property("window").value<QColor>();
+    EXPECT_EQ(menu, theme.windowBackground()) << "the menus are dark too";
+    window->resize(1280, 720);
+    saveScreenshot(window, QStringLiteral("main-window-dark.png"));
+
+    fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
+    QQuickWindow* copilot = fixture.shell->copilotWindow();
+    ASSERT_TRUE(copilot);
+    auto* field = find(copilot, "askField");
+    ASSERT_TRUE(field);
+    const QColor placeholder = field->property("placeholderTextColor").value<QColor>();
+    EXPECT_EQ(placeholder, theme.placeholderText());
+    EXPECT_GT(luminance(placeholder) * placeholder.alphaF(), 0.15) << "light on the dark field";
+    saveScreenshot(copilot, QStringLiteral("copilot-dark.png"));
+
+    QQuickWindow* panel = fixture.shell->menuBarPanel();
+    ASSERT_TRUE(panel);
+    panel->show();
+    EXPECT_LT(luminance(panel->color()), 0.05);
+    const auto buttonColor = [](QObject* control) {
+        return control->property("palette").value<QObject*>()->property("button").value<QColor>();
+    };
+    EXPECT_LT(luminance(buttonColor(find<QObject>(panel, "grantAccessButton"))), 0.05) << "controls take the dark palette";
+    saveScreenshot(panel, QStringLiteral("tray-panel-dark.png"));
+    panel->close();
+    copilot->close();
+
+    fixture.defaults->setValue(QStringLiteral("useDarkMode"), false);
+    EXPECT_FALSE(theme.isDark());
+    EXPECT_GT(luminance(QGuiApplication::palette().color(QPalette::Button)), 0.5) << "the palette follows back";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate::Platform platform;
+    platform.closeMainCapableWindows = [&] { events << QStringLiteral("close windows"); };
+    platform.terminate = [&] { events << QStringLiteral("terminate"); };
+    MacAppDelegate delegate(*fixture.defaults, capture, platform);
+    fixture.shell->setDelegate(&delegate);
+    fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), true);
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    auto* menuBar = find<QObject>(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    QObject* quit = menuBar->findChild<QObject*>(QStringLiteral("quitAction"));
+    ASSERT_TRUE(quit);
+    QMetaObject::invokeMethod(quit, "trigger");
+    EXPECT_TRUE(delegate.userInitiatedQuit());
+    EXPECT_EQ(events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
+    fixture.shell->setDelegate(nullptr);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
 {
     ShellFixture fixture;
@@ -330,5 +573,32 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     QWindow upperCase;
     upperCase.setTitle(QStringLiteral("CO-PILOT notes"));
     EXPECT_EQ(AppShell::findCopilotWindow({&upperCase}), &upperCase);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->openSettingsWindow();
+    QObject* settings = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QStringLiteral("settings"))
+            settings = window;
+    }
+    auto* window = qobject_cast<QQuickWindow*>(settings);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width(), 720);
+    EXPECT_EQ(window->height(), 600);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    QObject* view = find<QObject>(window->contentItem(), "settingsView");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "generalSettingsTab") != nullptr; }));
+    // A second request brings the same window forward.
+    fixture.shell->openSettingsWindow();
+    int count = 0;
+    for (QWindow* other : QGuiApplication::topLevelWindows())
+        count += other->objectName() == QStringLiteral("settings") ? 1 : 0;
+    EXPECT_EQ(count, 1);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -48,6 +48,14 @@ TEST(TextTrimmingAndCase, UnicodeRules)
     EXPECT_EQ(Text::capitalizedFirst(QStringLiteral("élan vital")), QStringLiteral("Élan vital"));
 }
 
+TEST(TextTrimmingAndCase, FoldedTextsMatchAcrossCase)
+{
+    EXPECT_EQ(Text::caseFoldedUtf8(QStringLiteral("STRASSE")), Text::caseFoldedUtf8(QStringLiteral("Straße")));
+    EXPECT_EQ(Text::caseFoldedUtf8(QStringLiteral("ÀÉÎ Ω")), QStringLiteral("àéî ω").toUtf8());
+    EXPECT_TRUE(Text::caseFoldedUtf8(QStringLiteral("Notes from ACME Corp")).contains(Text::caseFoldedUtf8(QStringLiteral("acme c"))));
+    EXPECT_TRUE(Text::caseFoldedUtf8(QString()).isEmpty());
+}
+
 TEST(TextSplit, KeepsEmptyParts)
 {
     EXPECT_EQ(Text::split(QStringLiteral("a,,b"), u","), (QStringList{"a", "", "b"}));

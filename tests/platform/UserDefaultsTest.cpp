@@ -1,5 +1,6 @@
 // The settings store: types survive a reopen, absent stays distinct from a stored default,
 // lenient and strict readers, and the change signal per key.
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include "support/TestEnvironment.h"
@@ -7,6 +8,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tanvo;
 
@@ -65,4 +68,66 @@ TEST(UserDefaultsStore, SignalsEachChangedKey)
     ASSERT_EQ(spy.count(), 4);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("a.v1.x"));
     EXPECT_TRUE(defaults.allKeys().isEmpty());
+}
+
+// A value of the wrong type is named once in the log with its key and the type expected; where
+// a sensible reading exists it is used.
+TEST(UserDefaultsStore, WronglyTypedValuesAreLoggedOnceAndReadSensiblyWherePossible)
+{
+    UserDefaults defaults(test::makeTemporaryFolder(QStringLiteral("defaults")) + QStringLiteral("/d.sqlite"));
+    struct Case {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant reading;
+        const char* logLine;  // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"calendarICSSources", QStringLiteral("/home/ann/work.ics"),
+         [&] { return QVariant(defaults.stringListValue(QStringLiteral("calendarICSSources"))); },
+         QStringList{QStringLiteral("/home/ann/work.ics")},
+         "⚠️ UserDefaults: setting \"calendarICSSources\" holds text where a list of texts is expected; reading it as a "
+         "list of that one text"},
+        {"contactsVCardSources", qint64(3),
+         [&] { return QVariant(defaults.stringListValue(QStringLiteral("contactsVCardSources"))); }, QStringList{},
+         "⚠️ UserDefaults: setting \"contactsVCardSources\" holds an integer where a list of texts is expected; ignoring it"},
+        {"mixedList", QVariantList{QStringLiteral("/a.ics"), qint64(2)},
+         [&] { return QVariant(defaults.stringListValue(QStringLiteral("mixedList"))); }, QStringList{QStringLiteral("/a.ics")},
+         "⚠️ UserDefaults: setting \"mixedList\" holds a list where a list of texts is expected; using its 1 text items"},
+        {"textFlag", QStringLiteral("yes"), [&] { return QVariant(defaults.boolValue(QStringLiteral("textFlag"))); }, true,
+         "setting \"textFlag\" holds text where a Bool is expected; reading it as true"},
+        {"listFlag", QVariantList{}, [&] { return QVariant(defaults.boolValue(QStringLiteral("listFlag"))); }, false,
+         "setting \"listFlag\" holds a list where a Bool is expected; ignoring it"},
+        {"textCount", QStringLiteral(" 15 "), [&] { return QVariant(defaults.integerValue(QStringLiteral("textCount"))); },
+         qint64(15), "setting \"textCount\" holds text where an integer is expected; reading it as 15"},
+        {"strictFlag", qint64(0),
+         [&] { return QVariant(defaults.optionalBool(QStringLiteral("strictFlag")).value_or(true)); }, true,
+         "setting \"strictFlag\" holds an integer where a Bool is expected; ignoring it"},
+        {"numberName", 7.5, [&] { return QVariant(defaults.stringValue(QStringLiteral("numberName")).value_or(QString())); },
+         QStringLiteral("7.5"), "setting \"numberName\" holds a number where text is expected; reading it as \"7.5\""},
+        {"rightType", QStringList{QStringLiteral("a")},
+         [&] { return QVariant(defaults.stringListValue(QStringLiteral("rightType"))); }, QStringList{QStringLiteral("a")}, ""},
+        {"absent", QVariant(), [&] { return QVariant(defaults.stringListValue(QStringLiteral("absent"))); }, QStringList{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        defaults.setValue(QString::fromLatin1(c.key), c.stored);
+        LogCapture log;
+        EXPECT_EQ(c.read(), c.reading);
+        EXPECT_EQ(c.read(), c.reading);
+        if (QByteArray(c.logLine).isEmpty()) {
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(log.lines().size(), 1) << "logged once: " << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines().first().contains(QString::fromUtf8(c.logLine))) << log.lines().first().toStdString();
+    }
+
+    // A new value of the key is a new fault, logged again; the right type ends the reports.
+    LogCapture log;
+    defaults.setValue(QStringLiteral("calendarICSSources"), QStringLiteral("/home/ann/other.ics"));
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("calendarICSSources")), QStringList{QStringLiteral("/home/ann/other.ics")});
+    defaults.setValue(QStringLiteral("calendarICSSources"), QStringList{QStringLiteral("/home/ann/other.ics")});
+    EXPECT_EQ(defaults.stringListValue(QStringLiteral("calendarICSSources")), QStringList{QStringLiteral("/home/ann/other.ics")});
+    EXPECT_EQ(log.lines().size(), 1);
 }

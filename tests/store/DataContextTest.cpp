@@ -200,6 +200,42 @@ TEST(DataContextFetching, OneObjectPerRowAndPendingChangesCount)
     EXPECT_EQ(limited[0]->title(), QStringLiteral("new"));
 }
 
+TEST(DataContextFetching, ValuesOfSomeFieldsFollowPendingChangesAndOrder)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    for (int i = 0; i < 4; ++i)
+        context.insert(makeNote(QStringLiteral("n%1").arg(i), i));
+    context.save();
+    const QStringList fields{QStringLiteral("title"), QStringLiteral("maybe")};
+    const QList<SortKey> byCount{{QStringLiteral("count"), false}};
+    const auto titlesOf = [](const QList<QVariantList>& rows) {
+        QStringList titles;
+        for (const QVariantList& row : rows)
+            titles.append(row.value(0).toString());
+        return titles;
+    };
+
+    // Straight from the file: only the asked fields (the sort field is not handed back), an
+    // absent optional as an invalid value.
+    const auto stored = context.fetchValues(noteType(), fields, byCount);
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[0].size(), 2);
+    EXPECT_FALSE(stored[0][1].isValid());
+    EXPECT_EQ(titlesOf(stored), (QStringList{"n3", "n2", "n1", "n0"}));
+
+    // Unsaved edits, inserts and deletes count, and the order follows the edited values.
+    auto notes = context.fetch<Note>(FetchDescriptor().orderBy(QStringLiteral("count")));
+    notes[0]->setCount(10);
+    notes[0]->setTitle(QStringLiteral("edited"));
+    context.remove(notes[3]);
+    context.insert(makeNote(QStringLiteral("new"), 2));
+    EXPECT_EQ(titlesOf(context.fetchValues(noteType(), fields, byCount)), (QStringList{"edited", "n2", "new", "n1"}));
+
+    EXPECT_THROW(context.fetchValues(noteType(), {QStringLiteral("title\" FROM x --")}), StoreError);
+    EXPECT_THROW(context.fetchValues(noteType(), {QStringLiteral("audio")}), StoreError);
+}
+
 TEST(DataContextFetching, RejectsUnknownFieldsInsteadOfBuildingSql)
 {
     ModelContainer container(freshStorePath(), testSchema());
@@ -238,6 +274,26 @@ TEST(DataContextChanges, RollbackRestoresAndSaveSignalsPerType)
         types.append(arguments.at(0).toString());
     types.sort();
     EXPECT_EQ(types, (QStringList{"Note", "Session"}));
+
+    // The records of each save, by what happened to them.
+    QList<SavedRecords> saves;
+    QObject::connect(&context, &DataContext::recordsSaved, &context, [&](const QString& type, const SavedRecords& records) {
+        if (type == u"Note")
+            saves.append(records);
+    });
+    auto added = makeNote(QStringLiteral("added"));
+    context.insert(added);
+    note->setCount(2);
+    context.save();
+    context.remove(added);
+    context.save();
+    ASSERT_EQ(saves.size(), 2);
+    EXPECT_EQ(saves[0].inserted, (QList<std::shared_ptr<Record>>{added}));
+    EXPECT_EQ(saves[0].changed, (QList<std::shared_ptr<Record>>{note}));
+    EXPECT_TRUE(saves[0].deleted.isEmpty());
+    ASSERT_EQ(saves[1].deleted.size(), 1);
+    EXPECT_EQ(saves[1].deleted[0]->value(Title).toString(), QStringLiteral("added"));
+    EXPECT_TRUE(saves[1].inserted.isEmpty() && saves[1].changed.isEmpty());
 }
 
 TEST(DataContextRelationships, CascadeDeletesMessagesAndLinksSurviveReopen)

@@ -49,7 +49,9 @@ TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
         LogCapture log;
         DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
         EXPECT_TRUE(controller.syncEnabled());
-        EXPECT_EQ(log.lines().value(0), QStringLiteral("DataController: Configuring with iCloud sync enabled"));
+        // A wrongly typed setting is reported by the settings store first.
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("DataController: Configuring with iCloud sync enabled")))
+            << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Checking iCloud..."));
         QSignalSpy spy(&controller, &DataController::syncStatusMessageChanged);
         ASSERT_TRUE(spy.wait(1000));

@@ -26,6 +26,11 @@ void prepareEnvironment()
     if (homeFolder())
         return;
     homeFolder() = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tanvo-test-XXXXXX"));
+    // Removed when the test program ends (after main, whose application object is gone by then).
+    std::atexit([] {
+        delete homeFolder();
+        homeFolder() = nullptr;
+    });
     const QString home = homeFolder()->path();
     const auto set = [&](const char* name, const QString& relative) {
         const QString path = relative.isEmpty() ? home : home + u'/' + relative;

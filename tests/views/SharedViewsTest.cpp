@@ -3,6 +3,8 @@
 #include "platform/ColorHex.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+#include "views/shared/AnimationGate.h"
+#include "views/shared/KeyHints.h"
 #include "views/shared/MeshGradientBackground.h"
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -112,6 +115,87 @@ TEST(Theme, DarkFromTheSettingOrTheDesktopAndBackToTheSystemNotLight)
     EXPECT_NEAR(Theme::alpha(Theme::violet(), 0.5).alphaF(), 0.5, 0.01);
 }
 
+namespace {
+
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// `top` (maybe translucent) laid over an opaque colour.
+QColor over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+// The WCAG contrast ratio of a text colour on an opaque background.
+double contrast(const QColor& text, const QColor& background)
+{
+    const double a = relativeLuminance(over(text, background)) + 0.05;
+    const double b = relativeLuminance(background) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+}  // namespace
+
+// Every secondary, tertiary and placeholder text can be read (WCAG AA, 4.5:1) on every surface
+// it is drawn on, in both looks: pages, cards, the sidebar and hovered or selected rows.
+TEST(Theme, SecondaryAndPlaceholderTextsKeepAContrastOfFourAndAHalf)
+{
+    auto defaults = makeDefaults(QStringLiteral("contrast"));
+    Theme theme(*defaults);
+    for (const bool dark : {false, true}) {
+        defaults->setValue(QStringLiteral("useDarkMode"), dark);
+        ASSERT_EQ(theme.isDark(), dark);
+        const QList<std::pair<const char*, QColor>> backgrounds{
+            {"window", theme.windowBackground()},
+            {"card", theme.cardBackground()},
+            {"sidebar", theme.sidebarBackground()},
+            {"hovered card", over(theme.hoverFill(), theme.cardBackground())},
+            {"selected sidebar row", over(theme.selectionFill(), theme.sidebarBackground())},
+            {"menu bar", theme.palette().color(QPalette::Button)},
+            {"tooltip", theme.palette().color(QPalette::ToolTipBase)},
+        };
+        const QList<std::pair<const char*, QColor>> texts{
+            {"secondaryText", theme.secondaryText()},
+            {"secondaryLabel", theme.secondaryLabel()},
+            {"tertiaryLabel", theme.tertiaryLabel()},
+            {"placeholderText", theme.palette().color(QPalette::PlaceholderText)},
+            {"primaryText", theme.primaryText()},
+        };
+        for (const auto& [backgroundName, background] : backgrounds) {
+            for (const auto& [textName, text] : texts) {
+                SCOPED_TRACE(std::string(dark ? "dark " : "light ") + textName + " on " + backgroundName);
+                EXPECT_GE(contrast(text, background), 4.5);
+            }
+        }
+        // The controls' palette is the theme's: a dark menu bar in the dark look.
+        EXPECT_EQ(theme.palette().color(QPalette::Window), theme.windowBackground());
+        EXPECT_EQ(relativeLuminance(theme.palette().color(QPalette::Button)) < 0.1, dark);
+    }
+}
+
+TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
+{
+    const struct {
+        const char* sequence;
+        const char* text;
+    } cases[] = {
+        {"Ctrl+Shift+M", "Ctrl+Shift+M"}, {"Ctrl+Return", "Ctrl+Return"}, {"Ctrl+Alt+C", "Ctrl+Alt+C"},
+        {"Ctrl+,", "Ctrl+,"},             {"Ctrl+K", "Ctrl+K"},           {"Ctrl+Meta+S", "Meta+Ctrl+S"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        EXPECT_EQ(KeyHints::text(QString::fromUtf8(c.sequence)), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)
 {
     for (const char* name : {"sun.max.fill", "person.3.fill", "star.fill", "checklist", "hand.raised.fill", "scale.3d",
@@ -143,6 +227,68 @@ TEST(MeshGradientBackground, MovingPointsStayInTheirBands)
     const auto b = MeshGradientBackground::meshPoints(100 + 1.0 / 24);
     EXPECT_LT(std::abs(a[4].x() - b[4].x()), 0.001);
     EXPECT_EQ(MeshGradientBackground::meshColors()[4], colorFromHex(u"3B1B5E"));
+}
+
+// The backdrop draws only while its window is on screen: hidden or minimised, its clock stands
+// still and it asks for no frames; shown again, it goes on.
+TEST(MeshGradientBackground, AnimatesOnlyWhileItsWindowIsOnScreen)
+{
+    QmlFixture fixture;
+    auto* mesh = fixture.load("MeshGradientBackground { anchors.fill: parent }");
+    ASSERT_TRUE(mesh);
+    EXPECT_FALSE(mesh->property("isAnimating").toBool()) << "not before its window shows";
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    const double started = mesh->property("time").toDouble();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("time").toDouble() > started; }));
+
+    fixture.window.hide();
+    ASSERT_TRUE(test::waitUntil([&] { return !mesh->property("isAnimating").toBool(); }));
+    const double frozen = mesh->property("time").toDouble();
+    QTest::qWait(200);
+    EXPECT_EQ(mesh->property("time").toDouble(), frozen);
+
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    fixture.window.showMinimized();
+    EXPECT_TRUE(test::waitUntil([&] { return !mesh->property("isAnimating").toBool(); }));
+    fixture.window.showNormal();
+    EXPECT_TRUE(test::waitUntil([&] { return mesh->property("isAnimating").toBool(); }));
+    mesh->setProperty("running", false);
+    EXPECT_FALSE(mesh->property("isAnimating").toBool());
+    delete mesh;
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// The frame budget: frames that cost more are drawn less often, so they keep to their share of
+// a core; cheap frames keep the shortest interval.
+TEST(AnimationGate, CostlyFramesStretchTheIntervalWithinItsBounds)
+{
+    QmlFixture fixture;
+    auto* item = fixture.load("Rectangle { anchors.fill: parent; color: \"red\" }");
+    ASSERT_TRUE(item);
+    // Owned by the item, as in the animated items.
+    AnimationGate& gate = *new AnimationGate(*item, 0.04, std::chrono::milliseconds(16));
+    fixture.window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return gate.isActive(); }));
+    EXPECT_EQ(gate.nextIntervalMs(), 16) << "no cost known yet";
+
+    const auto frameCosting = [&](std::chrono::milliseconds cost) {
+        gate.addFrameCost(cost);
+        QSignalSpy swapped(&fixture.window, &QQuickWindow::frameSwapped);
+        item->setProperty("color", item->property("color").value<QColor>() == Qt::red ? QColor(Qt::blue) : QColor(Qt::red));
+        ASSERT_TRUE(swapped.wait(5000));
+    };
+    // The cost is an average over the last frames.
+    for (int frame = 0; frame < 20; ++frame)
+        frameCosting(std::chrono::milliseconds(9));
+    EXPECT_GE(gate.averageFrameCostMs(), 8);
+    // 8 ms or more a frame within 4 % of a core: a frame every 200 ms at least.
+    EXPECT_GE(gate.nextIntervalMs(), 200);
+    for (int frame = 0; frame < 3; ++frame)
+        frameCosting(std::chrono::milliseconds(200));
+    EXPECT_EQ(gate.nextIntervalMs(), AnimationGate::longestIntervalMs) << "a slow frame never freezes the animation";
+    delete item;
 }
 
 TEST(SharedControls, EveryControlLoadsWithoutWarnings)

@@ -175,6 +175,9 @@ Gemma3nModel::Gemma3nModel(const ModelConfig& config, WeightStore& weights) : hy
         streamUnprojections_.push_back(
             weights.matrix(prefix + "altup_unembed_projections." + std::to_string(s - 1), h.nEmbd, h.nEmbd));
     }
+    // The reference model clamps the correction coefficients' weights in place before every
+    // correction (the prediction coefficients only while training): clamping them once here
+    // gives the same numbers.
     auto clipped = [&](std::vector<float> values) {
         if (h.coefficientClip > 0)
             for (auto& v : values) v = std::clamp(v, -h.coefficientClip, h.coefficientClip);
@@ -208,8 +211,7 @@ Gemma3nModel::Gemma3nModel(const ModelConfig& config, WeightStore& weights) : hy
         }
         layer.correctOutputScale = weights.floats(p + "altup.correct_output_scale", {h.nEmbd});
         layer.correctionCoefficients = clipped(weights.floats(p + "altup.correction_coefs.weight", {h.streams, h.streams}));
-        layer.predictionCoefficients =
-            clipped(weights.floats(p + "altup.prediction_coefs.weight", {h.streams * h.streams, h.streams}));
+        layer.predictionCoefficients = weights.floats(p + "altup.prediction_coefs.weight", {h.streams * h.streams, h.streams});
         layer.modalityRouter = weights.matrix(p + "altup.modality_router", h.streams, h.nEmbd);
         layer.routerNorm = weights.floats(p + "altup.router_norm.weight", {h.nEmbd});
         layer.laurelLeft = weights.matrix(p + "laurel.linear_left", h.laurelRank, h.nEmbd);
@@ -378,6 +380,7 @@ void Gemma3nModel::forward(const int* tokens, int count, InferenceState& state, 
                 for (int j = 0; j < layer.feedForwardWidth; ++j) sum += g[j];
                 const double mean = sum / layer.feedForwardWidth;
                 for (int j = 0; j < layer.feedForwardWidth; ++j) squares += (g[j] - mean) * (g[j] - mean);
+                // The population standard deviation (over n), as the reference model takes it.
                 const float cutoff = float(mean + std::sqrt(squares / layer.feedForwardWidth) * layer.sparsityCutoff);
                 for (int j = 0; j < layer.feedForwardWidth; ++j) g[j] = std::max(0.0f, g[j] - cutoff);
             }

@@ -366,6 +366,10 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
     const float keyScale = 1.0f / std::sqrt(float(dk));
+    // Queries and keys go to unit length, x / sqrt(sum(x^2) + 1e-6), as the reference model's L2
+    // normalisation does: the RMS norm with epsilon 1e-6 / dk gives sqrt(dk) times that, which
+    // the key scale 1 / sqrt(dk) applied below takes back.
+    const float unitLengthEpsilon = 1e-6f / float(dk);
     const int runsPerHead = std::clamp((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, 1, std::max(1, dv / 8));
     const int runRows = (dv + runsPerHead - 1) / runsPerHead;
     Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
@@ -396,8 +400,8 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
                 convolve(keyHead * dk, dk, t, q);
                 convolve(h.keyWidth() + keyHead * dk, dk, t, key);
                 convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v);
-                k.rmsNorm(q, nullptr, 1e-6f, dk, q);
-                k.rmsNorm(key, nullptr, 1e-6f, dk, key);
+                k.rmsNorm(q, nullptr, unitLengthEpsilon, dk, q);
+                k.rmsNorm(key, nullptr, unitLengthEpsilon, dk, key);
                 for (int i = 0; i < dk; ++i) {
                     q[i] *= keyScale * keyScale;
                     key[i] *= keyScale;

@@ -20,10 +20,8 @@ using Clock = std::chrono::steady_clock;
 // How long an idle worker spins before it sleeps: the next job of a decode step usually
 // follows within microseconds, and waking from a futex costs tens of them.
 constexpr auto workerSpin = std::chrono::microseconds(50);
-// Inside a hot scope: how long an idle worker spins without a new job before it sleeps anyway
-// (the generation waits on something else, such as a slow consumer of its text), and how often
-// a spinning worker yields so that other runnable threads of a busy machine get the processor.
-constexpr auto hotSpin = std::chrono::milliseconds(20);
+// Inside a hot scope: how often a spinning worker yields so that other runnable threads of a
+// busy machine get the processor.
 constexpr auto hotYieldEvery = std::chrono::microseconds(500);
 // This many replicas within a window of jobs (a decode step issues about a hundred) keep the
 // workers from spinning inside hot scopes for the jobs after; a single slow chunk now and then
@@ -81,7 +79,8 @@ int ThreadPool::hardwareThreads() {
     return count == 0 ? 1 : int(count);
 }
 
-ThreadPool::ThreadPool(int threadCount) {
+ThreadPool::ThreadPool(int threadCount, std::chrono::microseconds hotIdleLimit)
+    : hotIdleLimit_(std::chrono::duration_cast<Clock::duration>(hotIdleLimit)) {
     int total = threadCount > 0 ? threadCount : hardwareThreads();
     hazards_ = std::make_unique<Hazard[]>(std::size_t(std::max(1, total - 1)));
     for (int i = 1; i < total; ++i) workers_.emplace_back([this, i] { workerLoop(i - 1); });
@@ -158,34 +157,47 @@ void ThreadPool::takeChunks(Job& job, std::vector<float>& scratch, int firstChun
     job.exhaustedNs.compare_exchange_strong(expected, std::max<std::int64_t>(1, nanosecondsSince(job.start)));
 }
 
-// Runs again the chunks that other threads have held for much longer than a chunk takes, until
-// every unpublished chunk has a replica. Only the caller waits for chunks to become overdue:
-// a spinning worker would take a processor that a paused thread of this pool may need.
+// Runs again the chunks that other threads have held for much longer than a chunk takes. Only
+// the caller waits for chunks to become overdue: a spinning worker would take a processor that a
+// paused thread of this pool may need. A worker replicates chunks that nobody replicates yet;
+// the caller does so too, then computes every chunk still unpublished, replicated by a worker or
+// not, so that it never waits on a thread the system may have paused.
 void ThreadPool::replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting) {
     if (!job.work) return;
     const std::int64_t exhausted = job.exhaustedNs.load();
     // Each thread ran about chunkCount / threads chunks until the counter ran out.
     const std::int64_t perChunk = exhausted * (job.participants + 1) / std::max(1, job.chunkCount);
-    const std::int64_t replicateAfter = exhausted + std::max(minimumReplicationDelayNs, 2 * perChunk);
+    const std::int64_t overdueAfter = std::max(minimumReplicationDelayNs, 2 * perChunk);
+    const std::int64_t replicateAfter = exhausted + overdueAfter;
     if (waiting == Waiting::none && nanosecondsSince(job.start) < replicateAfter) return;
-    for (int spins = 1; job.done.load() < job.chunkCount; ++spins) {
-        _mm_pause();
-        if (spins % 16 == 0 && nanosecondsSince(job.start) >= replicateAfter) break;
-    }
-    for (;;) {
-        if (job.done.load() >= job.chunkCount) return;
-        bool started = false;
+    const auto spinUntil = [&](std::int64_t deadlineNs) {
+        for (int spins = 1; job.done.load() < job.chunkCount; ++spins) {
+            _mm_pause();
+            if (spins % 16 == 0 && nanosecondsSince(job.start) >= deadlineNs) return;
+        }
+    };
+    const auto replicate = [&](int chunk) {
+        noteReplica();
+        runReplicableChunk(*job.work, job.flags[std::size_t(chunk)].bits, job.done, job.chunkBegin(chunk),
+                           job.chunkEnd(chunk), scratch);
+    };
+    spinUntil(replicateAfter);
+    for (bool started = true; started && job.done.load() < job.chunkCount;) {
+        started = false;
         for (int chunk = 0; chunk < job.chunkCount && !started; ++chunk) {
             auto& flags = job.flags[std::size_t(chunk)].bits;
             constexpr std::uint8_t publishedOrReplicated = Job::published | Job::replicated;
             if ((flags.load() & publishedOrReplicated) != 0 || (flags.fetch_or(Job::replicated) & publishedOrReplicated) != 0)
                 continue;
-            noteReplica();
-            runReplicableChunk(*job.work, flags, job.done, job.chunkBegin(chunk), job.chunkEnd(chunk), scratch);
+            replicate(chunk);
             started = true;
         }
-        if (!started) return;
     }
+    if (waiting == Waiting::none) return;
+    // What is left has a replica on a worker: give it the time a chunk takes, then run it here.
+    spinUntil(nanosecondsSince(job.start) + overdueAfter);
+    for (int chunk = 0; chunk < job.chunkCount && job.done.load() < job.chunkCount; ++chunk)
+        if ((job.flags[std::size_t(chunk)].bits.load() & Job::published) == 0) replicate(chunk);
 }
 
 void ThreadPool::noteReplica() {
@@ -214,7 +226,7 @@ void ThreadPool::workerLoop(int index) {
             if (spins % 32 != 0) continue;
             const auto now = Clock::now();
             const bool hot = spinsHot();
-            if (now - idleSince > (hot ? std::chrono::duration_cast<Clock::duration>(hotSpin) : workerSpin)) {
+            if (now - idleSince > (hot ? hotIdleLimit_ : std::chrono::duration_cast<Clock::duration>(workerSpin))) {
                 sleepers_.fetch_add(1);
                 generation_.wait(seen);
                 sleepers_.fetch_sub(1);

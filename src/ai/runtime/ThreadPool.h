@@ -10,16 +10,22 @@
 // storage and publish at the end: once no chunk is left to take, threads with nothing to do run
 // again the chunks that have been in flight for long, and the first run to finish publishes.
 //
+// The caller of `parallelForReplicated` never waits on another thread once chunks are overdue:
+// it computes every chunk still unpublished itself, including one that a worker is replicating
+// (that worker may be paused as well), so the job ends however the system schedules the workers.
+//
 // A generation holds a `HotScope` for as long as it issues jobs: idle workers then keep spinning
 // between jobs instead of going to sleep after a few tens of microseconds, since waking a
 // sleeping worker costs more than most gaps between the jobs of a decode step. Outside any scope
-// (and after a long pause inside one) workers sleep, so an idle application burns no processor.
+// (and after a pause of `hotIdleLimit` inside one) workers sleep, so an idle application burns no
+// processor.
 // Nor do they spin for the next few hundred jobs after several chunks had to be replicated
 // within a few hundred jobs: the system is pausing this pool's threads, so the machine has more
 // work than processors, and a spinning worker would only take processor time from the threads
 // that have work.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +51,12 @@ public:
 
 class ThreadPool {
 public:
-    // 0 = one thread per core (the caller counts as one).
-    explicit ThreadPool(int threadCount = 0);
+    // Inside a hot scope, how long an idle worker spins without a new job before it sleeps
+    // anyway (the generation waits on something else, such as a slow consumer of its text).
+    static constexpr std::chrono::microseconds defaultHotIdleLimit{20'000};
+
+    // threadCount 0 = one thread per core (the caller counts as one).
+    explicit ThreadPool(int threadCount = 0, std::chrono::microseconds hotIdleLimit = defaultHotIdleLimit);
     // Waits for every worker, including ones still finishing a duplicate chunk.
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
@@ -95,6 +105,7 @@ private:
     void replicateSlowChunks(Job& job, std::vector<float>& scratch, Waiting waiting);
 
     std::vector<std::thread> workers_;
+    std::chrono::steady_clock::duration hotIdleLimit_;
     // The counters that workers read or write at every job each sit on a cache line of their
     // own: a write to a line that idle workers spin on sends all of them to fetch it again.
     // Counts jobs; workers sleep on it.

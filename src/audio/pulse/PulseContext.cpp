@@ -184,6 +184,7 @@ std::optional<DeviceInfo> PulseContext::sink(const std::string& name)
                 DeviceInfo device;
                 device.index = info->index;
                 device.name = info->name ? info->name : "";
+                device.description = info->description ? info->description : "";
                 device.monitorSourceName = info->monitor_source_name ? info->monitor_source_name : "";
                 device.sampleRate = info->sample_spec.rate;
                 device.channels = info->sample_spec.channels;
@@ -208,6 +209,7 @@ std::optional<DeviceInfo> PulseContext::source(const std::string& name)
                 DeviceInfo device;
                 device.index = info->index;
                 device.name = info->name ? info->name : "";
+                device.description = info->description ? info->description : "";
                 device.sampleRate = info->sample_spec.rate;
                 device.channels = info->sample_spec.channels;
                 device.isBuiltIn = isBuiltInDevice(info);

@@ -33,6 +33,7 @@ struct ServerInfo {
 struct DeviceInfo {
     uint32_t index = 0;
     std::string name;
+    std::string description;        // the server's human-readable name ("Built-in Audio Analog Stereo")
     std::string monitorSourceName;  // sinks only
     uint32_t sampleRate = 0;
     uint32_t channels = 0;

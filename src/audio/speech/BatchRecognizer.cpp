@@ -18,22 +18,59 @@ SpeechDecoder::Options batchOptions()
     SpeechDecoder::Options options;
     // Word times must follow the recording, pauses included.
     options.silenceFrames = SpeechDecoder::SilenceFrames::kept;
-    options.search = SpeechDecoder::Search::firstPass;
+    // The best-path pass costs little and gives every word its posterior: the confidence.
+    options.search = SpeechDecoder::Search::firstPassWithPosteriors;
     return options;
 }
 
 }  // namespace
 
-BatchRecognizer::BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads)
+BatchRecognizer::BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads,
+                                 const LoadingProgress& progress)
     : m_model(std::move(model)), m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
 {
     if (!m_model)
         throw SpeechError(SpeechError::Code::notInitialized, "Speech models are not initialized");
-    // One decoder up front, so that a refused model fails here rather than at the first file.
-    m_idle.push_back(std::make_unique<SpeechDecoder>(*m_model, batchOptions()));
+    // Every decoder up front, all at once (each takes about a second to load): the first file
+    // then costs no more than the next, and a refused model fails here rather than there.
+    std::vector<std::unique_ptr<SpeechDecoder>> decoders(m_threads);
+    std::mutex progressMutex;
+    std::size_t loaded = 0;
+    std::exception_ptr failure;
+    auto load = [&](std::size_t index) {
+        try {
+            decoders[index] = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
+        } catch (...) {
+            std::lock_guard lock(progressMutex);
+            if (!failure)
+                failure = std::current_exception();
+            return;
+        }
+        std::lock_guard lock(progressMutex);
+        ++loaded;
+        if (progress)
+            progress(double(loaded) / double(m_threads));
+    };
+    std::vector<std::thread> loaders;
+    loaders.reserve(m_threads - 1);
+    for (std::size_t i = 1; i < m_threads; ++i)
+        loaders.emplace_back(load, i);
+    load(0);
+    for (auto& loader : loaders)
+        loader.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    m_idle = std::move(decoders);
+    m_loaded = m_idle.size();
 }
 
 BatchRecognizer::~BatchRecognizer() = default;
+
+std::size_t BatchRecognizer::decoderCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loaded;
+}
 
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
 {
@@ -45,13 +82,49 @@ std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
             return decoder;
         }
     }
-    return std::make_unique<SpeechDecoder>(*m_model, batchOptions());
+    auto decoder = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
+    std::lock_guard lock(m_mutex);
+    ++m_loaded;
+    return decoder;
 }
 
 void BatchRecognizer::giveBack(std::unique_ptr<SpeechDecoder> decoder) const
 {
     std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(decoder));
+}
+
+void BatchRecognizer::forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const
+{
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto worker = [&] {
+        try {
+            auto decoder = takeDecoder();
+            for (std::size_t k = next++; k < count; k = next++)
+                work(*decoder, k);
+            giveBack(std::move(decoder));
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            next = count;
+        }
+    };
+    const unsigned workers = unsigned(std::min<std::size_t>(m_threads, count));
+    if (workers <= 1) {
+        worker();
+    } else {
+        std::vector<std::thread> pool;
+        pool.reserve(workers);
+        for (unsigned i = 0; i < workers; ++i)
+            pool.emplace_back(worker);
+        for (auto& thread : pool)
+            thread.join();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
@@ -68,66 +141,70 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return regions[a].duration() > regions[b].duration(); });
+    auto span = [&](std::size_t index) {
+        const SpeechRegion& region = regions[index];
+        const auto first = std::min(samples.size(), std::size_t(region.start * sampleRate));
+        const auto last = std::max(first, std::min(samples.size(), std::size_t(region.end * sampleRate)));
+        return std::make_pair(first, last);
+    };
+
+    // Every region is decoded from the same starting point, the recording's mean cepstrum over
+    // its speech (the spectral colour of its channel): what the decoders did before and which
+    // region fell to which worker leave no trace, so the text is a function of the audio alone.
+    std::vector<std::vector<float>> regionMeans(regions.size());
+    forEach(order.size(), [&](SpeechDecoder& decoder, std::size_t k) {
+        const auto [first, last] = span(order[k]);
+        regionMeans[order[k]] = decoder.cepstralMeanOf(samples.data() + first, last - first);
+    });
+    std::vector<double> sum;
+    double samplesInMean = 0;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const auto [first, last] = span(i);
+        if (regionMeans[i].empty())
+            continue;
+        sum.resize(regionMeans[i].size(), 0.0);
+        for (std::size_t c = 0; c < sum.size() && c < regionMeans[i].size(); ++c)
+            sum[c] += double(regionMeans[i][c]) * double(last - first);
+        samplesInMean += double(last - first);
+    }
+    std::vector<float> recordingMean;
+    for (const double value : sum)
+        recordingMean.push_back(float(value / samplesInMean));
 
     std::vector<std::vector<RecognizedWord>> words(regions.size());
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto work = [&] {
-        try {
-            auto decoder = takeDecoder();
-            for (std::size_t k = next++; k < order.size(); k = next++) {
-                const SpeechRegion& region = regions[order[k]];
-                const auto first = std::size_t(region.start * sampleRate);
-                const auto last = std::min(samples.size(), std::size_t(region.end * sampleRate));
-                const std::vector<float> clip(samples.begin() + std::ptrdiff_t(first),
-                                              samples.begin() + std::ptrdiff_t(std::max(first, last)));
-                words[order[k]] = recognizeClip(*decoder, clip);
-                for (auto& word : words[order[k]]) {
-                    word.startSeconds += double(first) / sampleRate;
-                    word.endSeconds += double(first) / sampleRate;
-                }
-            }
-            giveBack(std::move(decoder));
-        } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            next = order.size();
+    forEach(order.size(), [&](SpeechDecoder& decoder, std::size_t k) {
+        const auto [first, last] = span(order[k]);
+        words[order[k]] = decoder.decodeClip(samples.data() + first, last - first,
+                                             recordingMean.empty() ? nullptr : &recordingMean);
+        for (auto& word : words[order[k]]) {
+            word.startSeconds += double(first) / sampleRate;
+            word.endSeconds += double(first) / sampleRate;
         }
-    };
-    const unsigned workers = unsigned(std::min<std::size_t>(m_threads, regions.size()));
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(workers);
-        for (unsigned i = 0; i < workers; ++i)
-            pool.emplace_back(work);
-        for (auto& thread : pool)
-            thread.join();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    });
 
-    double speechSeconds = 0;
-    double recognizedSeconds = 0;
+    // The recording's confidence is the recognizer's own: its words' lattice posteriors,
+    // weighted by how long each word lasts. Speech that gave no words at all counts as heard
+    // with no confidence, so a recording the recognizer made little of scores low.
+    double weighted = 0;
+    double weight = 0;
     int tokenId = 0;
     for (std::size_t i = 0; i < regions.size(); ++i) {
-        speechSeconds += regions[i].duration();
-        if (!words[i].empty())
-            recognizedSeconds += regions[i].duration();
+        if (words[i].empty()) {
+            weight += regions[i].duration();
+            continue;
+        }
         for (const auto& word : words[i]) {
             if (!result.text.empty())
                 result.text += ' ';
             result.text += word.text;
-            result.tokenTimings.push_back({wordStartMark + word.text, tokenId++, word.startSeconds, word.endSeconds, 0.0f});
+            result.tokenTimings.push_back({wordStartMark + word.text, tokenId++, word.startSeconds, word.endSeconds,
+                                           word.confidence});
+            const double duration = std::max(0.01, word.endSeconds - word.startSeconds);
+            weighted += double(word.confidence) * duration;
+            weight += duration;
         }
     }
-    result.confidence = speechSeconds > 0 ? float(recognizedSeconds / speechSeconds) : 0.0f;
-    // The engine gives no per-word confidence on this path: every token carries the recording's.
-    for (auto& token : result.tokenTimings)
-        token.confidence = result.confidence;
+    result.confidence = weight > 0 ? float(weighted / weight) : 0.0f;
     result.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }

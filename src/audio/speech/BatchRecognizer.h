@@ -5,6 +5,7 @@
 #include "audio/speech/SpeechSegmentation.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,26 +23,35 @@ struct TokenTiming {
     int tokenId = 0;
     double startTime = 0;
     double endTime = 0;
-    float confidence = 0;
+    float confidence = 0;  // the word's lattice posterior
 };
 
 // What batch recognition of one recording gives.
 struct BatchRecognition {
     std::string text;          // the words separated by single spaces
-    float confidence = 0;      // 0 ... 1: share of the detected speech that yielded words
+    // 0 ... 1: the words' lattice posteriors weighted by their length, speech regions that gave
+    // no word counting as 0; a transcript the recognizer is unsure of scores low.
+    float confidence = 0;
     double duration = 0;       // seconds of audio
     double processingTime = 0; // seconds the recognition took
     std::vector<TokenTiming> tokenTimings;
 };
 
 // Offline recognition of whole recordings: the speech regions are found first, then recognized
-// in parallel, each region as one utterance on a decoder of a pool that grows up to `threads`
-// decoders (loaded once, kept for the recognizer's life). Thread-safe: recognize() may be called
-// from several threads; they share the pool.
+// in parallel, each region as one utterance on a decoder of a pool of `threads` decoders (all
+// loaded, in parallel, when the recognizer is made, and kept for its life; a recognize() call
+// that finds none idle, because other calls hold them, loads one more). Every region is decoded
+// from a state that depends on the recording alone, so the text is the same on every call and on
+// any number of threads. Thread-safe: recognize() may be called from several threads.
 class BatchRecognizer {
 public:
+    // Progress of loading the decoders: the fraction loaded so far (0 < fraction <= 1), called
+    // on the loading threads, one call at a time.
+    using LoadingProgress = std::function<void(double fraction)>;
+
     // `threads` 0 = one per hardware thread. Throws SpeechError when the model is refused.
-    explicit BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads = 0);
+    explicit BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads = 0,
+                             const LoadingProgress& progress = {});
     ~BatchRecognizer();
     BatchRecognizer(const BatchRecognizer&) = delete;
     BatchRecognizer& operator=(const BatchRecognizer&) = delete;
@@ -51,8 +61,13 @@ public:
                                const SegmentationOptions& segmentation = {}) const;
 
     unsigned threads() const { return m_threads; }
+    // Decoders loaded so far (at least `threads` once constructed).
+    std::size_t decoderCount() const;
 
 private:
+    // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` workers, each with a decoder
+    // of the pool; rethrows the first failure.
+    void forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
     std::unique_ptr<SpeechDecoder> takeDecoder() const;
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
 
@@ -60,6 +75,7 @@ private:
     unsigned m_threads;
     mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<SpeechDecoder>> m_idle;
+    mutable std::size_t m_loaded = 0;
 };
 
 }  // namespace tanvo::speech

@@ -3,6 +3,7 @@
 #include "audio/speech/AudioConversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -35,6 +36,11 @@ struct SlidingWindowRecognizer::Worker {
     double confirmedUntil = 0;                 // stream seconds up to which words are confirmed
     std::vector<RecognizedWord> previous;      // unconfirmed words of the last decode
     std::string confirmedText;                 // all confirmed pieces joined by one space
+    std::size_t meanUpTo = 0;                  // stream samples folded into the mean cepstrum
+    std::vector<double> meanSum;               // voiced seconds × their mean cepstrum
+    double meanWeight = 0;
+
+    void foldIntoMean(const std::vector<float>& audio, std::size_t audioStart, std::size_t audioEnd);
 
     std::thread thread;
 
@@ -63,10 +69,38 @@ double overlapShare(const RecognizedWord& a, const RecognizedWord& b)
 
 }  // namespace
 
+void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& audio, std::size_t audioStart,
+                                                   std::size_t audioEnd)
+{
+    // The new audio of this window, in pieces of half a second; only voiced pieces count, so
+    // that long silences do not pull the mean towards the noise floor.
+    constexpr std::size_t piece = 8000;
+    constexpr double voicedLevel = 0.003;
+    while (meanUpTo + piece <= audioEnd) {
+        if (meanUpTo >= audioStart) {
+            const float* samples = audio.data() + (meanUpTo - audioStart);
+            double energy = 0;
+            for (std::size_t i = 0; i < piece; ++i)
+                energy += double(samples[i]) * samples[i];
+            if (std::sqrt(energy / double(piece)) >= voicedLevel) {
+                const auto mean = decoder->cepstralMeanOf(samples, piece);
+                meanSum.resize(mean.size(), 0.0);
+                for (std::size_t c = 0; c < mean.size() && c < meanSum.size(); ++c)
+                    meanSum[c] += mean[c];
+                meanWeight += 1.0;
+            }
+        }
+        meanUpTo += piece;
+    }
+}
+
 std::vector<RecognizedWord> SlidingWindowRecognizer::Worker::decodeWindow(const std::vector<float>& audio,
                                                                           double audioStartSeconds)
 {
-    auto words = recognizeClip(*decoder, audio);
+    std::vector<float> mean;
+    for (const double value : meanSum)
+        mean.push_back(float(value / meanWeight));
+    auto words = decoder->decodeClip(audio.data(), audio.size(), mean.empty() ? nullptr : &mean);
     std::vector<RecognizedWord> fresh;
     for (auto& word : words) {
         word.startSeconds += audioStartSeconds;
@@ -87,16 +121,18 @@ void SlidingWindowRecognizer::Worker::run()
             break;
         const std::uint64_t generation = requested;
         const bool finishing = finishRequested;
-        // The window: left context before the confirmed point, up to the end of the stream.
+        // The window: left context before the confirmed point, then at most a chunk.
         const std::size_t from = std::max<std::size_t>(
             streamStart, std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate)));
-        const std::size_t to = streamEnd;
+        const std::size_t longest = from + std::size_t((options.leftContextSeconds + options.chunkSeconds) * recognizerSampleRate);
+        const std::size_t to = finishing ? streamEnd : std::min(streamEnd, longest);
         std::vector<float> audio(stream.begin() + std::ptrdiff_t(from - streamStart),
                                  stream.begin() + std::ptrdiff_t(to - streamStart));
         lock.unlock();
 
         const double startSeconds = double(from) / recognizerSampleRate;
         const double endSeconds = double(to) / recognizerSampleRate;
+        foldIntoMean(audio, from, to);
         auto words = audio.empty() ? std::vector<RecognizedWord>{} : decodeWindow(audio, startSeconds);
 
         std::string finalText;
@@ -142,6 +178,10 @@ void SlidingWindowRecognizer::Worker::run()
             } else if (words.empty() && endSeconds - confirmedUntil > options.leftContextSeconds + options.rightContextSeconds) {
                 // Nothing but silence: let the window move on, keeping its context.
                 confirmedUntil = endSeconds - options.rightContextSeconds;
+            } else if (!words.empty() && words.front().startSeconds - confirmedUntil > options.leftContextSeconds) {
+                // Silence before the first unconfirmed word needs no confirming: the window moves
+                // up to it, so that it never holds more than the chunk of unconfirmed speech.
+                confirmedUntil = words.front().startSeconds - 0.1;
             }
             SlidingWindowUpdate hypothesis;
             hypothesis.isConfirmed = false;
@@ -169,6 +209,10 @@ void SlidingWindowRecognizer::Worker::run()
             confirmedText.clear();
         }
         done = generation;
+        // Audio that arrived while this decode ran is decoded at once, so the window never falls
+        // a hop behind for want of a trigger.
+        if (!finishRequested && streamEnd >= decodedUpTo + std::size_t(options.hypothesisChunkSeconds * recognizerSampleRate))
+            ++requested;
         idle.notify_all();
     }
 }
@@ -179,6 +223,8 @@ SlidingWindowRecognizer::SlidingWindowRecognizer(std::shared_ptr<const SpeechMod
     m_worker->options = options;
     SpeechDecoder::Options decoderOptions;
     decoderOptions.silenceFrames = SpeechDecoder::SilenceFrames::kept;
+    // A window is decoded again every hop: the first pass keeps that well under real time.
+    decoderOptions.search = SpeechDecoder::Search::firstPass;
     m_worker->decoder = std::make_unique<SpeechDecoder>(*model, decoderOptions);
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }
@@ -204,6 +250,23 @@ void SlidingWindowRecognizer::streamAudio(const PcmBuffer& buffer)
     m_worker->streamEnd += samples.size();
     const auto chunk = std::size_t(m_worker->options.hypothesisChunkSeconds * recognizerSampleRate);
     // One decode per chunk of new audio; a decode still running picks up everything queued.
+    if (m_worker->streamEnd >= m_worker->decodedUpTo + chunk && m_worker->requested == m_worker->done) {
+        ++m_worker->requested;
+        m_worker->wake.notify_one();
+    }
+}
+
+void SlidingWindowRecognizer::streamSilence(double seconds)
+{
+    if (!(seconds > 0))
+        return;
+    std::lock_guard lock(m_worker->mutex);
+    if (m_worker->stopping)
+        return;
+    const auto count = std::size_t(seconds * recognizerSampleRate);
+    m_worker->stream.insert(m_worker->stream.end(), count, 0.0f);
+    m_worker->streamEnd += count;
+    const auto chunk = std::size_t(m_worker->options.hypothesisChunkSeconds * recognizerSampleRate);
     if (m_worker->streamEnd >= m_worker->decodedUpTo + chunk && m_worker->requested == m_worker->done) {
         ++m_worker->requested;
         m_worker->wake.notify_one();

@@ -32,11 +32,15 @@ struct SlidingWindowUpdate {
 };
 
 // A recognizer that decodes a window sliding over the stream: every hypothesis chunk of new audio
-// it decodes the audio from (confirmed point − left context) to the end again. A word is confirmed
-// when two consecutive decodes agree on it (same text, spans overlapping by the confirmation
-// threshold) and it ends at least the right context before the end of the audio, or when the
-// unconfirmed audio has grown to the minimum context. Decoding runs on the recognizer's own worker
-// thread; the update handler runs there too. Every method is thread-safe.
+// it decodes the audio from (confirmed point − left context) to the end again, at most the chunk
+// after the left context. A word is confirmed when two consecutive decodes agree on it (same
+// text, spans overlapping by the confirmation threshold) and it ends at least the right context
+// before the end of the audio, or when the unconfirmed audio has grown to the minimum context.
+// Every window is decoded from the stream's mean cepstrum over its voiced audio so far, so that
+// consecutive decodes of the same words agree. Confirmed text therefore follows the speech by
+// about the right context plus one hop, in stream time. Decoding runs on the recognizer's own
+// worker thread (a decode that finds more audio waiting starts the next at once); the update
+// handler runs there too. Every method is thread-safe.
 class SlidingWindowRecognizer {
 public:
     using UpdateHandler = std::function<void(const SlidingWindowUpdate& update)>;
@@ -52,6 +56,10 @@ public:
     // Converts and queues one buffer; a decode starts on the worker whenever a hypothesis chunk of
     // new audio has arrived. Returns at once.
     void streamAudio(const PcmBuffer& buffer);
+    // Stands for audio the caller keeps back (a quiet channel behind a level gate): the stream
+    // goes on by that much silence, so that the words before it are confirmed on time instead of
+    // waiting for the next sound.
+    void streamSilence(double seconds);
 
     // Blocks until all audio streamed before the call that completes a chunk has been decoded.
     void waitUntilProcessed();

@@ -73,6 +73,58 @@ void embedWindows(std::vector<Window>& windows, const std::vector<float>& sample
         thread.join();
 }
 
+// Joins clusters whose centroids lie closer than `distance`, the closest pair first: average
+// linkage keeps one voice apart when its windows spread (a speaker heard fast and slow), while
+// its centroids still nearly coincide. Renumbers the clusters by first member.
+void joinCloseClusters(std::vector<int>& labels, const std::vector<std::vector<float>>& embeddings, float distance)
+{
+    while (true) {
+        const int count = 1 + *std::max_element(labels.begin(), labels.end());
+        if (count < 2)
+            return;
+        std::vector<std::vector<double>> centroids(static_cast<std::size_t>(count));
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            auto& centroid = centroids[std::size_t(labels[k])];
+            centroid.resize(embeddings[k].size(), 0.0);
+            for (std::size_t d = 0; d < centroid.size() && d < embeddings[k].size(); ++d)
+                centroid[d] += embeddings[k][d];
+        }
+        int first = -1, second = -1;
+        double closest = distance;
+        for (int a = 0; a < count; ++a)
+            for (int b = a + 1; b < count; ++b) {
+                const auto& x = centroids[std::size_t(a)];
+                const auto& y = centroids[std::size_t(b)];
+                if (x.empty() || x.size() != y.size())
+                    continue;
+                double dot = 0, xx = 0, yy = 0;
+                for (std::size_t d = 0; d < x.size(); ++d) {
+                    dot += x[d] * y[d];
+                    xx += x[d] * x[d];
+                    yy += y[d] * y[d];
+                }
+                const double between = xx > 0 && yy > 0 ? 1.0 - dot / std::sqrt(xx * yy) : 2.0;
+                if (between < closest) {
+                    closest = between;
+                    first = a;
+                    second = b;
+                }
+            }
+        if (first < 0)
+            return;
+        for (int& label : labels)
+            if (label == second)
+                label = first;
+        std::vector<int> number(std::size_t(count), -1);
+        int next = 0;
+        for (int& label : labels) {
+            if (number[std::size_t(label)] < 0)
+                number[std::size_t(label)] = next++;
+            label = number[std::size_t(label)];
+        }
+    }
+}
+
 double snap(double seconds, double grid)
 {
     return grid > 0 ? std::round(seconds / grid) * grid : seconds;
@@ -112,7 +164,9 @@ Diarization diarizeSpeakers(const std::vector<float>& samples, const Diarization
         result.clusteringSeconds = secondsSince(clock);
         return result;
     }
-    const std::vector<int> labels = clusterEmbeddings(embeddings, options.clustering);
+    std::vector<int> labels = clusterEmbeddings(embeddings, options.clustering);
+    if (options.centroidJoinDistance > 0 && options.clustering.requestedClusters <= 0)
+        joinCloseClusters(labels, embeddings, options.centroidJoinDistance);
     for (std::size_t k = 0; k < embedded.size(); ++k)
         windows[embedded[k]].speaker = labels[k];
 
@@ -191,27 +245,79 @@ Diarization diarizeSpeakers(const std::vector<float>& samples, const Diarization
                 runs.push_back({window.speaker, from, to, distance, 1});
             }
         }
+        // The mean embedding of each run, for the test of a clear change.
+        std::vector<std::vector<double>> runMeans;
+        {
+            std::size_t k = 0;
+            for (const Run& run : runs) {
+                std::vector<double> mean;
+                for (int w = 0; w < run.windows; ++w, ++k) {
+                    const Window& window = windows[inRegion[k]];
+                    if (!window.embedding)
+                        continue;
+                    mean.resize(window.embedding->size(), 0.0);
+                    for (std::size_t d = 0; d < mean.size(); ++d)
+                        mean[d] += (*window.embedding)[d];
+                }
+                runMeans.push_back(std::move(mean));
+            }
+        }
+        auto meanDistance = [&](std::size_t a, std::size_t b) {
+            const auto& x = runMeans[a];
+            const auto& y = runMeans[b];
+            if (x.empty() || x.size() != y.size())
+                return 2.0;
+            double dot = 0, xx = 0, yy = 0;
+            for (std::size_t d = 0; d < x.size(); ++d) {
+                dot += x[d] * y[d];
+                xx += x[d] * x[d];
+                yy += y[d] * y[d];
+            }
+            return xx > 0 && yy > 0 ? 1.0 - dot / std::sqrt(xx * yy) : 2.0;
+        };
+        auto absorb = [&](std::size_t into, std::size_t from) {
+            runs[into].start = std::min(runs[into].start, runs[from].start);
+            runs[into].end = std::max(runs[into].end, runs[from].end);
+            runs[into].distanceSum += runs[from].distanceSum;
+            runs[into].windows += runs[from].windows;
+            auto& mean = runMeans[into];
+            mean.resize(std::max(mean.size(), runMeans[from].size()), 0.0);
+            for (std::size_t d = 0; d < runMeans[from].size(); ++d)
+                mean[d] += runMeans[from][d];
+            runs.erase(runs.begin() + std::ptrdiff_t(from));
+            runMeans.erase(runMeans.begin() + std::ptrdiff_t(from));
+        };
+        // A change of label between neighbours that sound alike is no change of speaker: the
+        // shorter run joins the longer, the closest pair first, until every change left is clear.
+        while (runs.size() > 1) {
+            std::size_t closest = runs.size();
+            double closestDistance = options.clearChangeDistance;
+            for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+                const double distance = meanDistance(k, k + 1);
+                if (distance < closestDistance) {
+                    closestDistance = distance;
+                    closest = k;
+                }
+            }
+            if (closest == runs.size())
+                break;
+            const bool leftLonger = runs[closest].end - runs[closest].start >= runs[closest + 1].end - runs[closest + 1].start;
+            const int speaker = leftLonger ? runs[closest].speaker : runs[closest + 1].speaker;
+            runs[closest].speaker = speaker;
+            absorb(closest, closest + 1);
+        }
         for (std::size_t k = 0; k < runs.size() && runs.size() > 1;) {
             if (runs[k].end - runs[k].start >= options.minimumTurnSeconds) {
                 ++k;
                 continue;
             }
-            const std::size_t into = k > 0 ? k - 1 : k + 1;
-            runs[into].start = std::min(runs[into].start, runs[k].start);
-            runs[into].end = std::max(runs[into].end, runs[k].end);
-            runs[into].distanceSum += runs[k].distanceSum;
-            runs[into].windows += runs[k].windows;
-            runs.erase(runs.begin() + std::ptrdiff_t(k));
+            absorb(k > 0 ? k - 1 : k + 1, k);
             // Neighbours of one speaker that now touch become one run.
             for (std::size_t j = 1; j < runs.size();) {
-                if (runs[j].speaker == runs[j - 1].speaker) {
-                    runs[j - 1].end = runs[j].end;
-                    runs[j - 1].distanceSum += runs[j].distanceSum;
-                    runs[j - 1].windows += runs[j].windows;
-                    runs.erase(runs.begin() + std::ptrdiff_t(j));
-                } else {
+                if (runs[j].speaker == runs[j - 1].speaker)
+                    absorb(j - 1, j);
+                else
                     ++j;
-                }
             }
             k = 0;
         }

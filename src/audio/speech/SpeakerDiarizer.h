@@ -15,6 +15,9 @@ struct DiarizationOptions {
     double windowSeconds = 1.5;
     double hopSeconds = 0.75;
     ClusteringOptions clustering;
+    // After clustering, clusters whose centroids lie closer than this (cosine distance) are one
+    // speaker; 0 = off.
+    float centroidJoinDistance = 0.6f;
     // Windows shorter than this (short regions) are too noisy to shape the clusters: they join
     // the speaker whose mean embedding is nearest once the longer windows are clustered.
     double minimumClusteringSeconds = 1.0;
@@ -22,6 +25,10 @@ struct DiarizationOptions {
     double frameSeconds = 0;
     // A run of one speaker shorter than this inside a region is given to its neighbour.
     double minimumTurnSeconds = 0.5;
+    // Inside one continuous speech region the speaker changes only where the embedding changes
+    // clearly: two neighbouring runs whose mean embeddings lie closer than this (cosine
+    // distance) are one speaker, and the shorter run takes the longer one's label.
+    float clearChangeDistance = 0.8f;
     // Embeddings are computed in parallel on this many threads (0 = one per hardware thread).
     unsigned threads = 0;
 };

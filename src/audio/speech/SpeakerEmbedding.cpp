@@ -24,10 +24,12 @@ constexpr std::size_t minimumVoicedFrames = 30;  // 0.3 s
 // The embedding maps the projected statistics through random Fourier features of a Gaussian
 // kernel (Rahimi and Recht, 2007): the cosine similarity of two embeddings approximates
 // exp(−r² / 2σ²) for the distance r between the projections, so the cosine distance grows from 0
-// for one voice towards 1 for voices far apart. σ = 7 places clips of one voice (r up to about 9
-// within-voice deviations) below 0.58 and distinct voices (r beyond about 10.5) above 0.72.
+// for one voice towards 1 for voices far apart. σ = 4 was chosen with
+// scripts/calibrate-speaker-embedding on voices held out of the background's fit: 95 % of pairs of
+// different voices lie above 0.85 (whole clips and 1.5 s windows), pairs of clips of one voice
+// around 0.3 (median), and the two alike Festival diphone voices of the fit stay apart.
 constexpr std::size_t embeddingDimension = 512;
-constexpr double kernelWidth = 7.0;
+constexpr double kernelWidth = 4.0;
 
 struct KernelFeatures {
     std::vector<std::array<double, speakerProjectionDimension>> directions;

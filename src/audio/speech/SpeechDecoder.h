@@ -15,6 +15,10 @@ struct RecognizedWord {
     std::string text;
     double startSeconds = 0;
     double endSeconds = 0;
+    // The word's posterior probability in the decoder's word lattice (0 ... 1: the share of the
+    // likely word sequences through that stretch of audio that have this word there), from the
+    // best-path pass once the utterance has ended; 1 for a search without that pass.
+    float confidence = 1;
 };
 
 // The only class that calls the recognition engine (pocketsphinx). One decoder decodes one stream
@@ -27,14 +31,26 @@ public:
     enum class SilenceFrames { removed, kept };
 
     // Whether the decoder refines its first-pass result with the flat-lexicon and best-path
-    // passes (slower, slightly more accurate) or keeps the first pass.
-    enum class Search { refined, firstPass };
+    // passes (slower, slightly more accurate), keeps the first pass, or keeps the first pass and
+    // runs the best-path pass over its word lattice (words then carry their posteriors).
+    enum class Search { refined, firstPass, firstPassWithPosteriors };
+
+    // Where an utterance's cepstral mean (the channel's spectral colour, which the acoustic model
+    // expects removed) and noise estimate come from. A live stream learns them as it goes and
+    // carries them from one utterance to the next. A clip decoded with decodeClip() always starts
+    // from its own: its result is then a function of the clip and the model alone, whatever the
+    // decoder decoded before.
+    enum class Adaptation { carriedOver, perClip };
 
     struct Options {
         // Frames (10 ms each) of silence after which the decoder leaves its in-speech state.
         int endSilenceFrames = 40;
         SilenceFrames silenceFrames = SilenceFrames::removed;
         Search search = Search::refined;
+        // Whether startUtterance() restarts the stream (word times count from the utterance's
+        // start; the noise estimate starts afresh) or the stream goes on (a live channel keeps
+        // its noise estimate across utterances).
+        bool restartsStreamPerUtterance = true;
     };
 
     // Loads the model; throws SpeechError decoderFailed when the engine refuses it.
@@ -59,17 +75,28 @@ public:
     // The words of the open (or last ended) utterance with their times.
     std::vector<RecognizedWord> words() const;
 
+    // Decodes a whole clip as one utterance, its noise estimate started afresh and its cepstral
+    // mean the given one (of a whole recording, cepstralMeanOf) or, without one, the clip's own:
+    // the words (times from the clip start) depend on the clip, the mean and the model only.
+    std::vector<RecognizedWord> decodeClip(const float* samples, std::size_t count,
+                                           const std::vector<float>* cepstralMean = nullptr);
+    // The mean cepstrum of a clip by the decoder's own front end (empty when it gives none). Ends
+    // an open utterance.
+    std::vector<float> cepstralMeanOf(const float* samples, std::size_t count);
+
     // Seconds of audio decoded since the current utterance started.
     double utteranceSeconds() const { return double(m_utteranceSamples) / 16000.0; }
 
 private:
     struct Engine;
     std::unique_ptr<Engine> m_engine;
+    Options m_options;
     bool m_inUtterance = false;
     std::size_t m_utteranceSamples = 0;
 };
 
-// Decodes a whole clip (16 kHz mono) as one utterance: its words with times from the clip start.
+// Decodes a whole clip (16 kHz mono) as one utterance (SpeechDecoder::decodeClip): its words with
+// times from the clip start, the same whatever the decoder decoded before.
 std::vector<RecognizedWord> recognizeClip(SpeechDecoder& decoder, const std::vector<float>& samples);
 
 // Joins words with single spaces.

@@ -16,6 +16,11 @@ namespace {
 constexpr std::size_t stepSamples = 1600;
 // Silence with no speech at all is restarted after this long so an idle utterance never grows.
 constexpr double idleRestartSeconds = 10.0;
+// Audio decoded again at the start of each new utterance: the end of an utterance is noticed at
+// the end of a decoding step, and speech that began inside that step (a question right after a
+// pause) went to the utterance that ended. Shorter than the end-of-utterance silence, so it never
+// reaches back into the words of the utterance before.
+constexpr std::size_t preRollSamples = 4800;
 
 }  // namespace
 
@@ -55,6 +60,10 @@ struct StreamingRecognizer::Worker {
     // Decoder state, touched by the worker thread only.
     bool sawSpeech = false;
     std::string lastPartial;
+    std::vector<float> recent;  // the last preRollSamples decoded
+
+    void remember(const float* samples, std::size_t count);
+    void restartUtterance();
 
     std::thread thread;
 
@@ -82,11 +91,31 @@ struct StreamingRecognizer::Worker {
     }
 };
 
+void StreamingRecognizer::Worker::remember(const float* samples, std::size_t count)
+{
+    if (count >= preRollSamples) {
+        recent.assign(samples + (count - preRollSamples), samples + count);
+        return;
+    }
+    recent.insert(recent.end(), samples, samples + count);
+    if (recent.size() > preRollSamples)
+        recent.erase(recent.begin(), recent.end() - std::ptrdiff_t(preRollSamples));
+}
+
+void StreamingRecognizer::Worker::restartUtterance()
+{
+    decoder->startUtterance();
+    // The pre-roll: the onset of speech that started in the last step reaches the new utterance.
+    if (!recent.empty())
+        decoder->process(recent.data(), recent.size());
+}
+
 void StreamingRecognizer::Worker::decode(const std::vector<float>& samples)
 {
     for (std::size_t offset = 0; offset < samples.size(); offset += stepSamples) {
         const std::size_t count = std::min(stepSamples, samples.size() - offset);
         decoder->process(samples.data() + offset, count);
+        remember(samples.data() + offset, count);
         const bool inSpeech = decoder->isInSpeech();
         if (inSpeech) {
             sawSpeech = true;
@@ -100,17 +129,17 @@ void StreamingRecognizer::Worker::decode(const std::vector<float>& samples)
             const std::string text = decoder->hypothesis();
             sawSpeech = false;
             lastPartial.clear();
-            decoder->startUtterance();
+            restartUtterance();
             callEnd(text);
         } else if (decoder->utteranceSeconds() > idleRestartSeconds) {
-            decoder->startUtterance();
+            restartUtterance();
         }
         if (sawSpeech && decoder->utteranceSeconds() > options.maximumUtteranceSeconds) {
             decoder->endUtterance();
             const std::string text = decoder->hypothesis();
             sawSpeech = false;
             lastPartial.clear();
-            decoder->startUtterance();
+            restartUtterance();
             callEnd(text);
         }
     }
@@ -158,6 +187,9 @@ StreamingRecognizer::StreamingRecognizer(std::shared_ptr<const SpeechModel> mode
     m_worker->options = options;
     SpeechDecoder::Options decoderOptions;
     decoderOptions.endSilenceFrames = int(options.endOfUtteranceSilenceSeconds * 100.0 + 0.5);
+    // One channel is one stream: its noise estimate, which the voice detector judges onsets by,
+    // goes on from one utterance to the next instead of starting cold at each.
+    decoderOptions.restartsStreamPerUtterance = false;
     m_worker->decoder = std::make_unique<SpeechDecoder>(*model, decoderOptions);
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }

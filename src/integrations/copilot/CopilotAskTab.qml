@@ -73,6 +73,7 @@ Item {
                     id: field
                     objectName: "askField"
                     placeholderText: "Ask anything from past meetings…"
+                    placeholderTextColor: Theme.placeholderText
                     text: tab.shell.askText
                     onTextChanged: if (text !== tab.shell.askText) tab.shell.askText = text
                     wrapMode: TextEdit.Wrap
@@ -96,7 +97,7 @@ Item {
                 enabled: ask.canSend(tab.shell.askText)
                 hoverEnabled: true
                 ToolTip.visible: hovered
-                ToolTip.text: "Send (⌘↩)"
+                ToolTip.text: ask.sendHelp
                 onClicked: tab.sendQuestion()
                 contentItem: Icon {
                     name: ask.sendSymbol
@@ -106,7 +107,7 @@ Item {
                 background: Item {}
             }
             Shortcut {
-                sequence: "Ctrl+Return"
+                sequence: ask.sendShortcut
                 enabled: sendButton.enabled && tab.visible
                 onActivated: tab.sendQuestion()
             }

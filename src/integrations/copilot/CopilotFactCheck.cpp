@@ -145,6 +145,14 @@ QList<LiveFactCheckSource> MacCopilotService::gatherRelatedMeetingEvidence(const
 QCoro::Task<MacCopilotService::Evidence> MacCopilotService::gatherFactCheckEvidence(QString claim)
 {
     Evidence evidence;
+    {
+        // The first check after start waits for the vector index without holding the window.
+        QPointer<MacCopilotService> self(this);
+        auto ready = m_vectors.indexReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return evidence;
+    }
     QList<LiveFactCheckSource> list;
     QSet<QString> seen;
     const auto documents = gatherProjectDocumentEvidence(claim, 3);

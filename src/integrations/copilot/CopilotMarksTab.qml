@@ -17,7 +17,7 @@ ColumnLayout {
         visible: marks.marks.count === 0
         symbol: "bookmark"
         title: "No marks yet"
-        subtitle: "Tap **Mark** (or ⌘⇧M) to bookmark the current moment. Marks become Highlights when the recording stops."
+        subtitle: marks.emptySubtitle
     }
     Repeater {
         model: marks.marks

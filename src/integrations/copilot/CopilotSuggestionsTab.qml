@@ -62,7 +62,7 @@ ColumnLayout {
         objectName: "suggestionsEmptyState"
         visible: suggestions.suggestions.count === 0
         symbol: "lightbulb"
-        title: "Listening…"
+        title: suggestions.emptyTitle
         subtitle: suggestions.emptySubtitle
     }
     Repeater {

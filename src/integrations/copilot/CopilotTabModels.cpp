@@ -2,7 +2,9 @@
 
 #include "integrations/copilot/MacCopilotService.h"
 #include "platform/AppNotificationCenter.h"
+#include "integrations/copilot/MacCopilotWindowModel.h"
 #include "platform/Text.h"
+#include "views/shared/KeyHints.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -73,6 +75,11 @@ QString CopilotAskTabModel::sendSymbol() const
     return isAnswering() ? QStringLiteral("stop.fill") : QStringLiteral("arrow.up.circle.fill");
 }
 
+QString CopilotAskTabModel::sendHelp()
+{
+    return QStringLiteral("Send (") + KeyHints::text(sendShortcut()) + QLatin1Char(')');
+}
+
 bool CopilotAskTabModel::canSend(const QString& text) const
 {
     return !isAnswering() && !Text::trimmed(text).isEmpty();
@@ -138,6 +145,12 @@ CopilotMarksTabModel::CopilotMarksTabModel(MacCopilotService& service, QObject* 
     update();
 }
 
+QString CopilotMarksTabModel::emptySubtitle()
+{
+    return QStringLiteral("Tap **Mark** (or ") + KeyHints::text(MacCopilotWindowModel::markShortcut()) +
+           QStringLiteral(") to bookmark the current moment. Marks become Highlights when the recording stops.");
+}
+
 void CopilotMarksTabModel::updateNote(const QString& markID, const QString& note)
 {
     m_service.updateMarkNote(QUuid::fromString(markID), note);
@@ -195,6 +208,11 @@ QString CopilotSuggestionsTabModel::statusLine() const
 bool CopilotSuggestionsTabModel::refreshEnabled() const
 {
     return m_isCapturing && !isRefreshing();
+}
+
+QString CopilotSuggestionsTabModel::emptyTitle() const
+{
+    return m_isCapturing ? QStringLiteral("Listening…") : QStringLiteral("No suggestions yet");
 }
 
 QString CopilotSuggestionsTabModel::emptySubtitle() const

@@ -41,6 +41,8 @@ class CopilotAskTabModel : public CopilotTabModel {
     Q_PROPERTY(CopilotListModel* exchanges READ exchanges CONSTANT)
     Q_PROPERTY(bool isAnswering READ isAnswering NOTIFY isAnsweringChanged)
     Q_PROPERTY(QString sendSymbol READ sendSymbol NOTIFY isAnsweringChanged)
+    Q_PROPERTY(QString sendShortcut READ sendShortcut CONSTANT)
+    Q_PROPERTY(QString sendHelp READ sendHelp CONSTANT)
 
 public:
     explicit CopilotAskTabModel(QObject* parent = nullptr);
@@ -49,6 +51,9 @@ public:
     CopilotListModel* exchanges() const { return m_exchanges; }
     bool isAnswering() const;
     QString sendSymbol() const;
+    static QString sendShortcut() { return QStringLiteral("Ctrl+Return"); }
+    // "Send (Ctrl+Return)".
+    static QString sendHelp();
     // The send button is enabled for this text.
     Q_INVOKABLE bool canSend(const QString& text) const;
     // Sends the trimmed text unless it is empty or an answer is being produced; true when sent
@@ -73,11 +78,14 @@ class CopilotMarksTabModel : public CopilotTabModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CopilotListModel* marks READ marks CONSTANT)
+    Q_PROPERTY(QString emptySubtitle READ emptySubtitle CONSTANT)
 
 public:
     explicit CopilotMarksTabModel(QObject* parent = nullptr);
     CopilotMarksTabModel(MacCopilotService& service, QObject* parent);
     CopilotListModel* marks() const { return m_marks; }
+    // Names the Mark shortcut as this desktop writes it.
+    static QString emptySubtitle();
     Q_INVOKABLE void updateNote(const QString& markID, const QString& note);
     Q_INVOKABLE void deleteMark(const QString& markID);
 
@@ -94,6 +102,7 @@ class CopilotSuggestionsTabModel : public CopilotTabModel {
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY stateChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY stateChanged)
     Q_PROPERTY(bool refreshEnabled READ refreshEnabled NOTIFY stateChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY stateChanged)
     Q_PROPERTY(QString emptySubtitle READ emptySubtitle NOTIFY stateChanged)
 
 public:
@@ -103,6 +112,8 @@ public:
     bool isRefreshing() const;
     QString statusLine() const;
     bool refreshEnabled() const;
+    // "Listening…" only while recording, so it never stands under "Inactive".
+    QString emptyTitle() const;
     QString emptySubtitle() const;
     Q_INVOKABLE void refresh();
 

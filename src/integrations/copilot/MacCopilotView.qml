@@ -15,7 +15,7 @@ Item {
     property alias shell: windowModel
 
     Shortcut {
-        sequence: "Ctrl+Shift+M"
+        sequence: windowModel.markShortcut
         enabled: windowModel.markEnabled
         onActivated: windowModel.addMark()
     }
@@ -142,7 +142,7 @@ Item {
                 enabled: windowModel.markEnabled
                 hoverEnabled: true
                 ToolTip.visible: hovered
-                ToolTip.text: "Bookmark this moment (⌘⇧M)"
+                ToolTip.text: windowModel.markHelp
                 onClicked: windowModel.addMark()
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall

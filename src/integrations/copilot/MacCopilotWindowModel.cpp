@@ -5,6 +5,7 @@
 #include "models/CustomPersona.h"
 #include "models/Meeting.h"
 #include "store/DataContext.h"
+#include "views/shared/KeyHints.h"
 
 #include <QTimer>
 
@@ -90,6 +91,11 @@ MacCopilotWindowModel::~MacCopilotWindowModel() = default;
 bool MacCopilotWindowModel::isCapturing() const
 {
     return m_capture->isCapturing();
+}
+
+QString MacCopilotWindowModel::markHelp()
+{
+    return QStringLiteral("Bookmark this moment (") + KeyHints::text(markShortcut()) + QLatin1Char(')');
 }
 
 QString MacCopilotWindowModel::statusLine() const

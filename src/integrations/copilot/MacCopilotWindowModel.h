@@ -57,6 +57,9 @@ class MacCopilotWindowModel : public QObject {
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
     Q_PROPERTY(QString indicatorSymbol READ indicatorSymbol NOTIFY captureChanged)
     Q_PROPERTY(bool markEnabled READ isCapturing NOTIFY captureChanged)
+    // The Mark shortcut (portable text, for the view's Shortcut) and the Mark button's help.
+    Q_PROPERTY(QString markShortcut READ markShortcut CONSTANT)
+    Q_PROPERTY(QString markHelp READ markHelp CONSTANT)
     Q_PROPERTY(QString selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QString askText READ askText WRITE setAskText NOTIFY askTextChanged)
@@ -77,6 +80,9 @@ public:
     CaptureBridge* capture() const { return m_capture; }
     bool isCapturing() const;
     QString statusLine() const;
+    static QString markShortcut() { return QStringLiteral("Ctrl+Shift+M"); }
+    // "Bookmark this moment (Ctrl+Shift+M)": the shortcut in this desktop's own words.
+    static QString markHelp();
     QString indicatorSymbol() const;
     QString selectedTab() const { return m_selectedTab; }
     void setSelectedTab(const QString& tab);

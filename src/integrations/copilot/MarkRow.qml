@@ -46,6 +46,7 @@ Rectangle {
                 // Owned by the row once made: later changes of the mark do not overwrite it.
                 Component.onCompleted: text = row.note
                 placeholderText: "Note (optional)"
+                placeholderTextColor: Theme.placeholderText
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption

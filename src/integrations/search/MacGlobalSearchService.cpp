@@ -267,6 +267,14 @@ QCoro::Task<void> MacGlobalSearchService::bootstrap(bool force)
 
 QCoro::Task<QList<MacUnifiedSearchHit>> MacGlobalSearchService::search(QString query, int limit)
 {
+    // The first search after start waits for the vector index without holding the window.
+    if (m_modelContext && vectorDB().embedding()) {
+        QPointer<MacGlobalSearchService> self(this);
+        auto ready = vectorDB().indexReady();
+        co_await std::move(ready);
+        if (!self)
+            co_return QList<MacUnifiedSearchHit>();
+    }
     co_return searchNow(query, limit);
 }
 

@@ -19,13 +19,6 @@ namespace tanvo {
 
 namespace {
 
-QString errorDescription(const std::exception& error)
-{
-    if (const auto* domain = dynamic_cast<const DomainError*>(&error))
-        return domain->description();
-    return QString::fromUtf8(error.what());
-}
-
 // A file holds one mixed channel: the clustering diarizer separates its speakers.
 QCoro::Task<FileTranscriptionResult> transcribeWithSpeechService(QString path)
 {

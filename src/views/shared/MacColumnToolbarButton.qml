@@ -29,16 +29,30 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.label
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCallout
             font.weight: Font.DemiBold
             color: control.isPrimary ? Theme.white : control.tint
         }
     }
-    background: Rectangle {
-        radius: 7
-        color: control.isPrimary ? control.tint : Theme.alpha(control.tint, control.hovered ? 0.15 : 0.1)
-        border.width: control.isPrimary ? 0 : 0.5
-        border.color: Theme.alpha(control.tint, 0.25)
+    background: Item {
+        // A primary button's tinted shadow, one point down, deeper while hovered.
+        Rectangle {
+            objectName: "toolbarButtonShadow"
+            visible: control.isPrimary
+            anchors.fill: parent
+            anchors.topMargin: 1
+            anchors.bottomMargin: control.hovered ? -3 : -2
+            radius: 7
+            color: Theme.alpha(control.tint, control.hovered ? 0.4 : 0.2)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 7
+            color: control.isPrimary ? control.tint : Theme.alpha(control.tint, control.hovered ? 0.15 : 0.1)
+            border.width: control.isPrimary ? 0 : 0.5
+            border.color: Theme.alpha(control.tint, 0.25)
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ColorHex.h"
 #include "platform/Dates.h"
+#include "views/shared/AnimationGate.h"
 
 #include <QSGGeometryNode>
 #include <QSGVertexColorMaterial>
@@ -34,10 +35,28 @@ MeshGradientBackground::MeshGradientBackground(QQuickItem* parent) : QQuickItem(
 {
     setFlag(ItemHasContents, true);
     m_timer = new QTimer(this);
-    m_timer->setInterval(1000 / 24);
+    m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &MeshGradientBackground::tick);
     m_time = Dates::toReferenceSeconds(Dates::now());
-    m_timer->start();
+    m_gate = new AnimationGate(*this, frameBudgetShareOfCore, std::chrono::milliseconds(shortestIntervalMs));
+    connect(m_gate, &AnimationGate::activeChanged, this, &MeshGradientBackground::updateAnimating);
+}
+
+bool MeshGradientBackground::isAnimating() const
+{
+    return m_timer->isActive();
+}
+
+void MeshGradientBackground::updateAnimating()
+{
+    const bool animate = m_running && m_gate->isActive();
+    if (animate == m_timer->isActive())
+        return;
+    if (animate)
+        m_timer->start(shortestIntervalMs);
+    else
+        m_timer->stop();
+    emit isAnimatingChanged();
 }
 
 void MeshGradientBackground::setTime(double seconds)
@@ -54,17 +73,18 @@ void MeshGradientBackground::setRunning(bool running)
     if (running == m_running)
         return;
     m_running = running;
-    if (running)
-        m_timer->start();
-    else
-        m_timer->stop();
+    updateAnimating();
     emit runningChanged();
 }
 
 void MeshGradientBackground::tick()
 {
-    if (isVisible())
-        setTime(Dates::toReferenceSeconds(Dates::now()));
+    if (!m_running || !m_gate->isActive()) {
+        updateAnimating();
+        return;
+    }
+    setTime(Dates::toReferenceSeconds(Dates::now()));
+    m_timer->start(m_gate->nextIntervalMs());
 }
 
 QList<QPointF> MeshGradientBackground::meshPoints(double t)

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -40,19 +41,33 @@ uint unwrapScheme(QVariant value)
 
 }  // namespace
 
-Theme::Theme(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
+Theme::Theme(UserDefaults& defaults, QObject* parent) : QObject(parent)
 {
-    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+    readPortal();
+    useDefaults(defaults);
+}
+
+void Theme::useDefaults(UserDefaults& defaults)
+{
+    if (m_defaults)
+        disconnect(m_defaults, nullptr, this, nullptr);
+    m_defaults = &defaults;
+    connect(m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(darkModeKey))
             recompute();
     });
-    readPortal();
     recompute();
 }
 
 Theme& Theme::shared()
 {
-    static Theme* theme = new Theme(UserDefaults::standard(), QCoreApplication::instance());
+    static Theme* theme = [] {
+        auto* shared = new Theme(UserDefaults::standard(), QCoreApplication::instance());
+        // Only the application's theme sets the application's palette.
+        shared->m_appliesApplicationPalette = true;
+        shared->applyPalette();
+        return shared;
+    }();
     return *theme;
 }
 
@@ -103,24 +118,82 @@ void Theme::setSystemColorScheme(uint scheme)
 void Theme::recompute()
 {
     // true forces dark; false (or absent) follows the system, never forces light.
-    const bool dark = m_defaults.boolValue(QString::fromLatin1(darkModeKey)) || m_systemPrefersDark;
+    const bool dark = (m_defaults && m_defaults->boolValue(QString::fromLatin1(darkModeKey))) || m_systemPrefersDark;
     if (dark == m_isDark)
         return;
     m_isDark = dark;
+    applyPalette();
     emit isDarkChanged();
+}
+
+void Theme::applyPalette()
+{
+    if (m_appliesApplicationPalette && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setPalette(palette());
+}
+
+QVariantMap Theme::paletteColors() const
+{
+    const QPalette colors = palette();
+    const std::pair<const char*, QPalette::ColorRole> roles[] = {
+        {"window", QPalette::Window},         {"windowText", QPalette::WindowText},
+        {"base", QPalette::Base},             {"alternateBase", QPalette::AlternateBase},
+        {"text", QPalette::Text},             {"placeholderText", QPalette::PlaceholderText},
+        {"button", QPalette::Button},         {"buttonText", QPalette::ButtonText},
+        {"brightText", QPalette::BrightText}, {"toolTipBase", QPalette::ToolTipBase},
+        {"toolTipText", QPalette::ToolTipText}, {"highlight", QPalette::Highlight},
+        {"highlightedText", QPalette::HighlightedText}, {"link", QPalette::Link},
+        {"light", QPalette::Light},           {"midlight", QPalette::Midlight},
+        {"mid", QPalette::Mid},               {"dark", QPalette::Dark},
+        {"shadow", QPalette::Shadow},
+    };
+    QVariantMap map;
+    for (const auto& [name, role] : roles)
+        map.insert(QString::fromLatin1(name), colors.color(QPalette::Active, role));
+    return map;
+}
+
+QPalette Theme::palette() const
+{
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, const QColor& color) { palette.setColor(QPalette::All, role, color); };
+    set(QPalette::Window, windowBackground());
+    set(QPalette::WindowText, primaryText());
+    set(QPalette::Base, cardBackground());
+    set(QPalette::AlternateBase, m_isDark ? rgb(0.19, 0.19, 0.2) : rgb(0.95, 0.95, 0.96));
+    set(QPalette::Text, primaryText());
+    set(QPalette::PlaceholderText, placeholderText());
+    set(QPalette::Button, m_isDark ? rgb(0.17, 0.17, 0.18) : rgb(0.92, 0.92, 0.93));
+    set(QPalette::ButtonText, primaryText());
+    set(QPalette::BrightText, QColor(Qt::white));
+    set(QPalette::ToolTipBase, m_isDark ? rgb(0.22, 0.22, 0.23) : QColor(Qt::white));
+    set(QPalette::ToolTipText, primaryText());
+    set(QPalette::Highlight, indigo());
+    set(QPalette::HighlightedText, QColor(Qt::white));
+    set(QPalette::Link, indigo());
+    // The shades the controls draw borders, pressed and hovered states with.
+    set(QPalette::Light, m_isDark ? rgb(0.25, 0.25, 0.26) : QColor(Qt::white));
+    set(QPalette::Midlight, m_isDark ? rgb(0.3, 0.3, 0.31) : rgb(0.86, 0.86, 0.87));
+    set(QPalette::Mid, m_isDark ? rgb(0.33, 0.33, 0.34) : rgb(0.78, 0.78, 0.79));
+    set(QPalette::Dark, m_isDark ? rgb(0.4, 0.4, 0.41) : rgb(0.62, 0.62, 0.63));
+    set(QPalette::Shadow, m_isDark ? QColor(Qt::black) : rgb(0.3, 0.3, 0.3));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, secondaryText());
+    palette.setColor(QPalette::Disabled, QPalette::Text, secondaryText());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, secondaryText());
+    return palette;
 }
 
 QColor Theme::windowBackground() const { return m_isDark ? rgb(0.11, 0.11, 0.12) : rgb(0.965, 0.965, 0.97); }
 QColor Theme::cardBackground() const { return m_isDark ? rgb(0.16, 0.16, 0.17) : QColor(Qt::white); }
 QColor Theme::primaryText() const { return m_isDark ? grey(0.95) : rgb(0.15, 0.15, 0.16); }
-QColor Theme::secondaryText() const { return m_isDark ? grey(0.6) : rgb(0.44, 0.44, 0.46); }
+QColor Theme::secondaryText() const { return m_isDark ? grey(0.66) : rgb(0.36, 0.36, 0.38); }
 QColor Theme::userBubble() const { return rgb(0.34, 0.34, 0.84, m_isDark ? 0.3 : 0.12); }
 QColor Theme::assistantBubble() const { return m_isDark ? grey(1, 0.06) : grey(0, 0.03); }
 QColor Theme::border() const { return m_isDark ? grey(1, 0.08) : rgb(0.91, 0.91, 0.92); }
 QColor Theme::hoverFill() const { return m_isDark ? grey(1, 0.05) : grey(0, 0.03); }
 QColor Theme::label() const { return m_isDark ? grey(1, 0.85) : grey(0, 0.85); }
-QColor Theme::secondaryLabel() const { return m_isDark ? grey(1, 0.55) : grey(0, 0.5); }
-QColor Theme::tertiaryLabel() const { return m_isDark ? grey(1, 0.25) : grey(0, 0.26); }
+QColor Theme::secondaryLabel() const { return m_isDark ? grey(1, 0.62) : grey(0, 0.64); }
+QColor Theme::tertiaryLabel() const { return m_isDark ? grey(1, 0.56) : grey(0, 0.58); }
 QColor Theme::sidebarBackground() const { return m_isDark ? rgb(0.14, 0.14, 0.15) : rgb(0.93, 0.93, 0.94); }
 QColor Theme::selectionFill() const { return m_isDark ? grey(1, 0.1) : grey(0, 0.08); }
 QColor Theme::divider() const { return m_isDark ? grey(1, 0.1) : grey(0, 0.1); }
@@ -139,8 +212,13 @@ QColor Theme::systemOrange() { return colorFromHex(u"FF9500"); }
 QColor Theme::systemYellow() { return colorFromHex(u"FFCC00"); }
 QColor Theme::systemPurple() { return colorFromHex(u"AF52DE"); }
 QColor Theme::systemGreen() { return colorFromHex(u"34C759"); }
+QColor Theme::systemBlue() { return colorFromHex(u"007AFF"); }
+QColor Theme::systemPink() { return colorFromHex(u"FF2D55"); }
+QColor Theme::emeraldDeep() { return colorFromHex(u"059669"); }
+QColor Theme::backdrop() { return colorFromHex(u"0D0D1A"); }
 QColor Theme::teal() { return colorFromHex(u"30B0C7"); }
 QColor Theme::white() { return QColor(Qt::white); }
+QColor Theme::black() { return QColor(Qt::black); }
 
 QColor Theme::alpha(const QColor& color, double opacity)
 {

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
+#include <QPointer>
 #include <QDBusVariant>
 #include <QQmlEngine>
 
@@ -15,6 +17,10 @@ class UserDefaults;
 // Dark when "useDarkMode" is true; otherwise it follows the desktop's preference, read from the
 // portal's `org.freedesktop.appearance` `color-scheme` (1 = prefer dark) over the session bus
 // and followed while the application runs. Without a portal the light look is used.
+//
+// The application's palette follows too, so the controls' own parts (menu bar, menus, tooltips,
+// a text field's placeholder) are dark with the rest. Secondary, tertiary and placeholder texts
+// keep a contrast of at least 4.5:1 on every background of the theme.
 class Theme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +42,11 @@ class Theme : public QObject {
     Q_PROPERTY(QColor label READ label NOTIFY isDarkChanged)
     Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY isDarkChanged)
     Q_PROPERTY(QColor tertiaryLabel READ tertiaryLabel NOTIFY isDarkChanged)
+    // A text field's placeholder.
+    Q_PROPERTY(QColor placeholderText READ placeholderText NOTIFY isDarkChanged)
+    // The controls' palette by role name ("window", "button", "placeholderText", …), which the
+    // themed windows bind their palette to.
+    Q_PROPERTY(QVariantMap paletteColors READ paletteColors NOTIFY isDarkChanged)
     Q_PROPERTY(QColor sidebarBackground READ sidebarBackground NOTIFY isDarkChanged)
     Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY isDarkChanged)
     Q_PROPERTY(QColor divider READ divider NOTIFY isDarkChanged)
@@ -55,8 +66,14 @@ class Theme : public QObject {
     Q_PROPERTY(QColor systemYellow READ systemYellow CONSTANT)
     Q_PROPERTY(QColor systemPurple READ systemPurple CONSTANT)
     Q_PROPERTY(QColor systemGreen READ systemGreen CONSTANT)
+    Q_PROPERTY(QColor systemBlue READ systemBlue CONSTANT)
+    Q_PROPERTY(QColor systemPink READ systemPink CONSTANT)
+    Q_PROPERTY(QColor emeraldDeep READ emeraldDeep CONSTANT)  // 059669
+    // The dark page under the animated backdrop of the first-run screens (0D0D1A).
+    Q_PROPERTY(QColor backdrop READ backdrop CONSTANT)
     Q_PROPERTY(QColor teal READ teal CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
+    Q_PROPERTY(QColor black READ black CONSTANT)
 
     // Type scale in pixels, named after the design's text styles.
     Q_PROPERTY(int fontBody MEMBER m_fontBody CONSTANT)
@@ -92,6 +109,8 @@ public:
 
     bool isDark() const { return m_isDark; }
     bool systemPrefersDark() const { return m_systemPrefersDark; }
+    // Follows "useDarkMode" of another settings store (a test's, in place of the standard one).
+    void useDefaults(UserDefaults& defaults);
     // The portal's answer (or a test's): 0 no preference, 1 prefer dark, 2 prefer light.
     void setSystemColorScheme(uint scheme);
 
@@ -106,6 +125,7 @@ public:
     QColor label() const;
     QColor secondaryLabel() const;
     QColor tertiaryLabel() const;
+    QColor placeholderText() const { return tertiaryLabel(); }
     QColor sidebarBackground() const;
     QColor selectionFill() const;
     QColor divider() const;
@@ -124,8 +144,17 @@ public:
     static QColor systemYellow();
     static QColor systemPurple();
     static QColor systemGreen();
+    static QColor systemBlue();
+    static QColor systemPink();
+    static QColor emeraldDeep();
+    static QColor backdrop();
     static QColor teal();
     static QColor white();
+    static QColor black();
+
+    // The controls' palette of the current look.
+    QPalette palette() const;
+    QVariantMap paletteColors() const;
 
     // A colour of the given opacity (multiplied with the colour's own).
     Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
@@ -140,10 +169,12 @@ private slots:
 private:
     void readPortal();
     void recompute();
+    void applyPalette();
 
-    UserDefaults& m_defaults;
+    QPointer<UserDefaults> m_defaults;
     bool m_isDark = false;
     bool m_systemPrefersDark = false;
+    bool m_appliesApplicationPalette = false;
 
     int m_fontBody = 13;
     int m_fontCallout = 12;

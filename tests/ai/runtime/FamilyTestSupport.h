@@ -32,12 +32,13 @@ inline float largestLogitDifference(const std::vector<float>& a, const std::vect
 // The model in `folder` evaluated through the engine's public surface matches `expected` (the
 // reference's logits of every position of `tokens`) at the last position and after one token.
 inline void expectMatchesReference(const std::filesystem::path& folder, const std::vector<int>& tokens,
-                                   const std::vector<std::vector<float>>& expected, int threads) {
+                                   const std::vector<std::vector<float>>& expected, int threads,
+                                   float tolerance = familyLogitTolerance) {
     LoadParams params;
     params.threadCount = threads;
     auto model = Model::load(folder.string(), params);
-    EXPECT_LT(largestLogitDifference(model->evaluate(tokens), expected.back()), familyLogitTolerance);
-    EXPECT_LT(largestLogitDifference(model->evaluate({tokens.front()}), expected.front()), familyLogitTolerance);
+    EXPECT_LT(largestLogitDifference(model->evaluate(tokens), expected.back()), tolerance);
+    EXPECT_LT(largestLogitDifference(model->evaluate({tokens.front()}), expected.front()), tolerance);
 }
 
 // Feeding `tokens` in chunks of 1, 3 and 7 through the cache gives the logits of one pass.

@@ -16,6 +16,11 @@ namespace {
 // Longer than the sliding window, with ids past the per-layer vocabulary (280 and up).
 const std::vector<int> prompt = {1, 260, 265, 100, 45, 271, 33, 7, 284, 259, 12, 200, 201, 88, 5, 3, 272, 150};
 
+// The reference is written from the reference model's definition in double where it sums; the
+// engine computes in float: on this tower they agree within 1e-5, quantized or not (the
+// reference reads the quantized matrices as the engine's kernels do).
+constexpr float referenceTolerance = 1e-5f;
+
 }  // namespace
 
 TEST(Gemma3nModel, MatchesTheReferenceForward) {
@@ -29,7 +34,32 @@ TEST(Gemma3nModel, MatchesTheReferenceForward) {
         TinyGemma3nDims dims;
         auto folder = temporaryFolder("gemma3n-reference");
         auto weights = writeTinyGemma3n(folder, dims, c.quantized);
-        expectMatchesReference(folder, prompt, referenceGemma3n(dims, weights, prompt), c.threads);
+        expectMatchesReference(folder, prompt, referenceGemma3n(dims, weights, prompt), c.threads, referenceTolerance);
+    }
+}
+
+// The reference model clamps only the correction coefficients at inference, and its sparsity
+// cutoff takes the population standard deviation: an oracle that does otherwise is told apart,
+// so the test above holds the engine to both.
+TEST(Gemma3nModel, ClampsOnlyTheCorrectionCoefficientsAndTakesThePopulationDeviation) {
+    TinyGemma3nDims dims;
+    auto folder = temporaryFolder("gemma3n-choices");
+    auto weights = writeTinyGemma3n(folder, dims, false);
+    auto model = Model::load(folder.string());
+    const auto logits = model->evaluate(prompt);
+    EXPECT_LT(largestLogitDifference(logits, referenceGemma3n(dims, weights, prompt).back()), referenceTolerance);
+    struct Case {
+        const char* name;
+        Gemma3nReferenceChoices choices;
+    };
+    const Case cases[] = {
+        {"the prediction coefficients clamped too", {true, true, false}},
+        {"no coefficient clamped", {false, false, false}},
+        {"the sample standard deviation (over n - 1)", {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(largestLogitDifference(logits, referenceGemma3n(dims, weights, prompt, c.choices).back()), 10 * referenceTolerance);
     }
 }
 

@@ -24,9 +24,12 @@ using namespace tanvo::runtime::test;
 namespace {
 
 // Largest difference of the engine's logits from the reference's. The engine works in float
-// with a different summation order (and the reference partly in double), so agreement within
-// 2e-3 on logits of magnitude ~1 means the same computation.
-constexpr float logitTolerance = 2e-3f;
+// with a different summation order (and the reference partly in double): with float weights
+// they agree within 1e-5 on logits of magnitude ~1. Quantized weights give the same matrices to
+// both, but the engine's SIMD quantized kernels also round their inputs to 8 bits, so there 1e-3
+// means the same computation.
+constexpr float logitTolerance = 1e-3f;
+constexpr float floatLogitTolerance = 1e-5f;
 
 float largestDifference(const std::vector<float>& a, const std::vector<float>& b) {
     EXPECT_EQ(a.size(), b.size());
@@ -60,6 +63,7 @@ TEST(Qwen35Model, MatchesTheReferenceForward) {
         const char* name;
         TinyQwenOptions options;
         int threads;
+        float tolerance;
     };
     TinyQwenOptions untied;
     untied.tiedEmbeddings = false;
@@ -70,11 +74,11 @@ TEST(Qwen35Model, MatchesTheReferenceForward) {
     TinyQwenOptions flat;
     flat.flatConfig = true;
     const Case cases[] = {
-        {"quantized, tied head, 4 threads", {}, 4},
-        {"flat config.json", flat, 4},
-        {"quantized, tied head, 1 thread", {}, 1},
-        {"quantized, untied head", untied, 3},
-        {"training layout: f32, norm offsets, [C,1,K] convolution", training, 2},
+        {"quantized, tied head, 4 threads", {}, 4, logitTolerance},
+        {"flat config.json", flat, 4, logitTolerance},
+        {"quantized, tied head, 1 thread", {}, 1, logitTolerance},
+        {"quantized, untied head", untied, 3, logitTolerance},
+        {"training layout: f32, norm offsets, [C,1,K] convolution", training, 2, floatLogitTolerance},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,10 +87,29 @@ TEST(Qwen35Model, MatchesTheReferenceForward) {
         params.threadCount = c.threads;
         auto model = Model::load(fixture.folder.string(), params);
         auto expected = referenceForward(fixture.dims, fixture.weights, samplePrompt, c.options.tiedEmbeddings);
-        EXPECT_LT(largestDifference(model->evaluate(samplePrompt), expected.back()), logitTolerance);
+        EXPECT_LT(largestDifference(model->evaluate(samplePrompt), expected.back()), c.tolerance);
         std::vector<int> single = {samplePrompt[0]};
-        EXPECT_LT(largestDifference(model->evaluate(single), expected.front()), logitTolerance);
+        EXPECT_LT(largestDifference(model->evaluate(single), expected.front()), c.tolerance);
     }
+}
+
+// The linear-attention L2 norm adds its epsilon to the sum of squares: with small queries and
+// keys, an RMS norm's epsilon on their mean (key dimension x 1e-6 on the sum) gives logits the
+// float model's tolerance tells apart.
+TEST(Qwen35Model, LinearAttentionNormAddsItsEpsilonToTheSumOfSquares) {
+    TinyQwenOptions training;
+    training.trainingLayout = true;
+    training.quantized = false;
+    training.tiedEmbeddings = false;
+    training.convolutionSpread = 0.003f;
+    auto fixture = makeModel("epsilon", training);
+    auto model = Model::load(fixture.folder.string());
+    const auto logits = model->evaluate(samplePrompt);
+    EXPECT_LT(largestDifference(logits, referenceForward(fixture.dims, fixture.weights, samplePrompt, false).back()),
+              floatLogitTolerance);
+    const double onTheMean = 1e-6 * fixture.dims.keyDim;
+    EXPECT_GT(largestDifference(logits, referenceForward(fixture.dims, fixture.weights, samplePrompt, false, onTheMean).back()),
+              10 * floatLogitTolerance);
 }
 
 // Groups of 32 keep the float paths for chunks of 3+ tokens; groups of 64 send the matrices

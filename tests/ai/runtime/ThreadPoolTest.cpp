@@ -1,7 +1,9 @@
 // The kernels' thread pool: every index of a job is handed out exactly once, job after job, and
-// replicated work is published once per chunk even while the thread that first took a chunk is
-// held up (as when the system pauses a worker), without waiting for that thread. Inside a hot
-// scope idle workers stay awake between jobs; once the last scope ends they sleep again.
+// replicated work is published once per chunk even while the threads that took a chunk are held
+// up (as when the system pauses workers), without waiting for them. Inside a hot scope idle
+// workers stay awake between jobs; once the last scope ends they sleep again. Held workers are
+// made by work that blocks on them; every wait is on a condition, so a loaded machine only makes
+// the tests slower.
 
 #include "ai/runtime/ThreadPool.h"
 
@@ -10,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -42,22 +47,40 @@ TEST(ThreadPool, EveryIndexRunsOnceInManyConsecutiveJobs) {
     }
 }
 
-// Squares of the indices; the first chunk a worker (not the caller) computes blocks until the
-// test releases it, as a worker the system has paused would.
-class SquaresWork final : public ReplicableWork {
+// Polls until the condition holds or a minute has passed: on a loaded machine a thread that
+// was woken may take long to run.
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Squares of the indices. Chunks computed on a worker (not the caller) block until the test
+// releases them, as on a worker the system has paused; only the first `holdAtMost` of them
+// block. `onCaller` runs before each chunk the caller computes (to let the test wait there for
+// the workers), and a chunk the caller computes while a worker holds it is a replica.
+class HeldWork final : public ReplicableWork {
 public:
-    SquaresWork(int count, std::thread::id caller) : caller_(caller), results_(std::size_t(count), -1), published_(std::size_t(count)) {}
+    HeldWork(int count, std::thread::id caller, int holdAtMost = std::numeric_limits<int>::max())
+        : caller_(caller), holdAtMost_(holdAtMost), results_(std::size_t(count), -1), published_(std::size_t(count)) {}
 
     std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
 
     void compute(int begin, int end, float* scratch) const override {
-        if (std::this_thread::get_id() != caller_ && !blocked_.exchange(true)) {
-            heldChunk_ = begin;
-            while (!released_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::this_thread::get_id() == caller_) {
+            if (onCaller) onCaller(begin);
+        } else if (holds_.fetch_add(1) < holdAtMost_) {
+            {
+                std::lock_guard lock(mutex_);
+                heldBegins_.push_back(begin);
+            }
+            held_.fetch_add(1);
+            while (!released_.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         for (int i = begin; i < end; ++i) scratch[i - begin] = float(i) * float(i);
-        // Slow enough that the workers wake and take chunks of their own.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
     void publish(int begin, int end, const float* scratch) const override {
@@ -67,48 +90,123 @@ public:
         }
     }
 
+    bool isHeld(int begin) const {
+        std::lock_guard lock(mutex_);
+        return std::find(heldBegins_.begin(), heldBegins_.end(), begin) != heldBegins_.end();
+    }
+
+    // Every index published exactly once, with its square.
+    void expectPublishedOnce() const {
+        for (std::size_t i = 0; i < results_.size(); ++i) {
+            ASSERT_EQ(published_[i].load(), 1) << "index " << i;
+            ASSERT_EQ(results_[i], float(i) * float(i)) << "index " << i;
+        }
+    }
+
+    std::function<void(int begin)> onCaller;
     std::thread::id caller_;
+    int holdAtMost_;
     mutable std::vector<float> results_;
     mutable std::vector<std::atomic<int>> published_;
-    mutable std::atomic<bool> blocked_{false};
+    mutable std::atomic<int> holds_{0};
+    mutable std::atomic<int> held_{0};  // worker runs that blocked
     mutable std::atomic<bool> released_{false};
-    mutable std::atomic<int> heldChunk_{-1};
+    mutable std::mutex mutex_;
+    mutable std::vector<int> heldBegins_;
 };
+
+// Makes the caller's first chunk wait until `workers` workers hold a chunk of `work`.
+void callerWaitsForHeldWorkers(HeldWork& work, int workers) {
+    work.onCaller = [&work, workers, first = std::make_shared<std::atomic<bool>>(true)](int) {
+        if (first->exchange(false)) {
+            EXPECT_TRUE(eventually([&] { return work.held_.load() >= workers; }));
+        }
+    };
+}
+
+// Runs `job`; if it has not returned after two minutes, `rescue` lets the threads it waits on
+// go, so that a pool waiting on a held thread fails the test instead of hanging it.
+bool returnsUnrescued(const std::function<void()>& job, const std::function<void()>& rescue) {
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    bool finished = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (finishedChanged.wait_for(lock, std::chrono::minutes(2), [&] { return finished; })) return;
+        rescued = true;
+        lock.unlock();
+        rescue();
+    });
+    job();
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    finishedChanged.notify_one();
+    watchdog.join();
+    return !rescued;
+}
 
 TEST(ThreadPool, ReplicatedWorkFinishesWithoutAHeldWorker) {
     ThreadPool pool(4);
     const int count = 96;
-    auto work = std::make_shared<SquaresWork>(count, std::this_thread::get_id());
-    pool.parallelForReplicated(count, 1, work);
-    // parallelForReplicated returned while a worker may still be held inside a chunk.
-    const bool workerWasHeld = work->blocked_.load();
-    for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(work->published_[std::size_t(i)].load(), 1) << "index " << i;
-        ASSERT_EQ(work->results_[std::size_t(i)], float(i) * float(i)) << "index " << i;
-    }
+    auto work = std::make_shared<HeldWork>(count, std::this_thread::get_id(), 1);
+    callerWaitsForHeldWorkers(*work, 1);
+    ASSERT_TRUE(returnsUnrescued([&] { pool.parallelForReplicated(count, 1, work); }, [&] { work->released_ = true; }))
+        << "the job waited for the held worker";
+    // parallelForReplicated returned while the worker is still held inside its chunk.
+    EXPECT_EQ(work->held_.load(), 1);
+    work->expectPublishedOnce();
     work->released_ = true;
     pool.waitUntilIdle();
     // The held run finished after its chunk was published by a replica and published nothing.
-    for (int i = 0; i < count; ++i) ASSERT_EQ(work->published_[std::size_t(i)].load(), 1) << "index " << i;
-    if (!workerWasHeld) GTEST_SKIP() << "no worker took a chunk before the caller finished the job";
-    EXPECT_GE(work->heldChunk_.load(), 0);
+    work->expectPublishedOnce();
+}
+
+// A worker that comes late to a job, when every chunk is taken and overdue, replicates a chunk
+// that another worker holds; if the system pauses it too, the caller must not wait for either.
+TEST(ThreadPool, ReplicatedWorkFinishesWhileAWorkerReplicaIsHeldToo) {
+    ThreadPool pool(4);
+    const auto caller = std::this_thread::get_id();
+    // The first job leaves one worker (the late one) held after the job returned.
+    auto first = std::make_shared<HeldWork>(64, caller, 1);
+    callerWaitsForHeldWorkers(*first, 1);
+    pool.parallelForReplicated(64, 1, first);
+    ASSERT_EQ(first->held_.load(), 1);
+    // In the second, the two other workers hold their chunks. When the caller replicates one,
+    // the late worker is let go: it finds nothing left to take and replicates the other held
+    // chunk, where it is held too.
+    auto second = std::make_shared<HeldWork>(64, caller);
+    second->onCaller = [&, waited = false, lateWorkerLetGo = false](int begin) mutable {
+        if (!waited) {
+            waited = true;
+            EXPECT_TRUE(eventually([&] { return second->held_.load() >= 2; }));
+        } else if (!lateWorkerLetGo && second->isHeld(begin)) {
+            lateWorkerLetGo = true;
+            first->released_ = true;
+            EXPECT_TRUE(eventually([&] { return second->held_.load() >= 3; })) << "the late worker replicated nothing";
+        }
+    };
+    EXPECT_TRUE(returnsUnrescued([&] { pool.parallelForReplicated(64, 1, second); },
+                                 [&] {
+                                     first->released_ = true;
+                                     second->released_ = true;
+                                 }))
+        << "the caller waited for a held worker's replica";
+    EXPECT_EQ(second->held_.load(), 3);
+    second->expectPublishedOnce();
+    first->released_ = true;
+    second->released_ = true;
+    pool.waitUntilIdle();
+    first->expectPublishedOnce();
+    second->expectPublishedOnce();
 }
 
 TEST(ThreadPool, ReplicatedWorkRunsAloneOnASingleThread) {
     ThreadPool pool(1);
-    auto work = std::make_shared<SquaresWork>(10, std::this_thread::get_id());
+    auto work = std::make_shared<HeldWork>(10, std::this_thread::get_id());
     pool.parallelForReplicated(10, 1, work);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(work->results_[std::size_t(i)], float(i) * float(i));
-}
-
-// Polls until the condition holds or five seconds have passed.
-bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    work->expectPublishedOnce();
 }
 
 // Runs one job that every worker takes part in.
@@ -120,20 +218,29 @@ void runJob(ThreadPool& pool) {
     ASSERT_EQ(sum.load(), 999 * 1000 / 2);
 }
 
-// A gap between jobs a few times longer than the spin of an idle worker outside any scope,
-// well within the one inside a scope.
+// Issues jobs until every worker is awake at once: each job wakes the ones asleep.
+bool wakeEveryWorker(ThreadPool& pool) {
+    return eventually([&] {
+        runJob(pool);
+        return pool.sleepingWorkers() == 0;
+    });
+}
+
+// A gap between jobs a few times longer than the spin of an idle worker outside any scope.
 void idleGap() { std::this_thread::sleep_for(std::chrono::milliseconds(3)); }
 
+// Inside a hot scope, idle workers of these pools never sleep for want of jobs within a test, so
+// what a test sees does not depend on how long the machine keeps the test from running.
+constexpr std::chrono::microseconds longerThanAnyTest = std::chrono::minutes(10);
+
 TEST(ThreadPool, WorkersStayAwakeInsideAHotScopeAndSleepAfterIt) {
-    ThreadPool pool(4);
+    ThreadPool pool(4, longerThanAnyTest);
     const int workers = pool.size() - 1;
     runJob(pool);
     ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == workers; })) << "idle workers never slept";
     {
         ThreadPool::HotScope hot(pool);
-        // On a loaded machine a woken worker may take a while to run at all.
-        runJob(pool);
-        ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == 0; }));
+        ASSERT_TRUE(wakeEveryWorker(pool));
         for (int step = 0; step < 20; ++step) {
             runJob(pool);
             idleGap();
@@ -144,8 +251,17 @@ TEST(ThreadPool, WorkersStayAwakeInsideAHotScopeAndSleepAfterIt) {
     runJob(pool);  // and the sleeping workers still wake for work
 }
 
+TEST(ThreadPool, WorkersInsideAHotScopeSleepAfterALongPause) {
+    ThreadPool pool(4, std::chrono::milliseconds(20));
+    const int workers = pool.size() - 1;
+    ThreadPool::HotScope hot(pool);
+    ASSERT_TRUE(wakeEveryWorker(pool));
+    EXPECT_TRUE(eventually([&] { return pool.sleepingWorkers() == workers; })) << "workers spun on without jobs";
+    runJob(pool);
+}
+
 TEST(ThreadPool, OverlappingHotScopesKeepWorkersAwakeUntilTheLastEnds) {
-    ThreadPool pool(3);
+    ThreadPool pool(3, longerThanAnyTest);
     const int workers = pool.size() - 1;
     auto first = std::make_unique<ThreadPool::HotScope>(pool);
     std::unique_ptr<ThreadPool::HotScope> second;
@@ -155,56 +271,36 @@ TEST(ThreadPool, OverlappingHotScopesKeepWorkersAwakeUntilTheLastEnds) {
         runJob(pool);
     }
     first.reset();
-    runJob(pool);
-    ASSERT_TRUE(eventually([&] { return pool.sleepingWorkers() == 0; }));
+    ASSERT_TRUE(wakeEveryWorker(pool));
     idleGap();
     EXPECT_EQ(pool.sleepingWorkers(), 0) << "a scope still lives";
     std::thread([&] { second.reset(); }).join();
     EXPECT_TRUE(eventually([&] { return pool.sleepingWorkers() == workers; }));
 }
 
-// Work whose chunks block on every worker until the test releases them, as when the system
-// pauses all of them: the caller computes the rest and replicates the held chunks.
-class HeldByWorkers final : public ReplicableWork {
-public:
-    explicit HeldByWorkers(std::thread::id caller) : caller_(caller) {}
-    std::size_t scratchFloats(int begin, int end) const override { return std::size_t(end - begin); }
-    void compute(int begin, int end, float* scratch) const override {
-        if (std::this_thread::get_id() != caller_) {
-            held_.fetch_add(1);
-            while (!released_.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        for (int i = begin; i < end; ++i) scratch[i - begin] = float(i);
-    }
-    void publish(int, int, const float*) const override {}
-
-    std::thread::id caller_;
-    mutable std::atomic<int> held_{0};
-    mutable std::atomic<bool> released_{false};
-};
-
 // Many replicated chunks within a few jobs mean the system is pausing the pool's threads: for a
 // while idle workers then sleep between jobs even inside a hot scope.
 TEST(ThreadPool, ManyReplicatedChunksStopHotSpinningForAWhile) {
-    ThreadPool pool(4);
+    ThreadPool pool(4, longerThanAnyTest);
     ThreadPool::HotScope hot(pool);
-    int held = 0;
-    for (int job = 0; job < 20 && held < 8; ++job) {
-        auto work = std::make_shared<HeldByWorkers>(std::this_thread::get_id());
+    ASSERT_TRUE(wakeEveryWorker(pool));
+    // Jobs where a worker holds a chunk until the job has returned: the caller replicates it.
+    for (int job = 0; job < 8; ++job) {
+        auto work = std::make_shared<HeldWork>(64, std::this_thread::get_id());
+        callerWaitsForHeldWorkers(*work, 1);
         pool.parallelForReplicated(64, 1, work);
+        work->expectPublishedOnce();
         work->released_ = true;
         pool.waitUntilIdle();
-        held += work->held_.load();
+        ASSERT_GE(work->held_.load(), 1);
     }
-    if (held < 8) GTEST_SKIP() << "the workers rarely took a chunk before the caller finished";
-    // Gaps far shorter than a hot worker spins: without the pause they would never sleep.
-    int mostAsleep = 0;
-    for (int step = 0; step < 10; ++step) {
-        runJob(pool);
-        idleGap();
-        mostAsleep = std::max(mostAsleep, pool.sleepingWorkers());
-    }
-    EXPECT_GT(mostAsleep, 0);
+    runJob(pool);
+    EXPECT_TRUE(eventually([&] { return pool.sleepingWorkers() > 0; })) << "workers spun on while paused";
+    // Some hundreds of jobs without a replica later, they spin between jobs again.
+    for (int job = 0; job < 600; ++job) runJob(pool);
+    ASSERT_TRUE(wakeEveryWorker(pool));
+    idleGap();
+    EXPECT_EQ(pool.sleepingWorkers(), 0);
 }
 
 TEST(ThreadPool, PoolDestroyedWhileHotStopsItsSpinningWorkers) {

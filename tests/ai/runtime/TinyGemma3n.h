@@ -116,11 +116,24 @@ inline double referenceRms(const std::vector<float>& x) {
     return std::sqrt(sum / double(x.size()));
 }
 
+// Where the oracle can be told to differ from the reference model, so that a test shows the
+// engine would be caught doing so.
+struct Gemma3nReferenceChoices {
+    // The reference model clamps the correction coefficients' weights to the configured clip at
+    // inference, and the prediction coefficients' only while training.
+    bool clampPredictionCoefficients = false;
+    bool clampCorrectionCoefficients = true;
+    // The activation-sparsity cutoff is mean + multiplier x standard deviation, the population
+    // one (over n); true takes the sample one (over n - 1).
+    bool sampleDeviation = false;
+};
+
 inline std::vector<std::vector<float>> referenceGemma3n(const TinyGemma3nDims& d, const TinyWeights& w,
-                                                        const std::vector<int>& tokens) {
+                                                        const std::vector<int>& tokens,
+                                                        const Gemma3nReferenceChoices& choices = {}) {
     using Row = std::vector<float>;
     const int T = int(tokens.size()), E = d.nEmbd, S = d.streams;
-    auto clip = [&](float v) { return std::clamp(v, -d.coefficientClip, d.coefficientClip); };
+    auto clamped = [&](float v, bool clamp) { return clamp ? std::clamp(v, -d.coefficientClip, d.coefficientClip) : v; };
     // streams[s][t]
     std::vector<std::vector<Row>> streams(static_cast<std::size_t>(S), std::vector<Row>(static_cast<std::size_t>(T)));
     std::vector<Row> perLayer{std::size_t(T)};
@@ -169,7 +182,9 @@ inline std::vector<std::vector<float>> referenceGemma3n(const TinyGemma3nDims& d
                 Row out = streams[std::size_t(q)][std::size_t(t)];
                 for (int p = 0; p < S; ++p) {
                     double c = 0;
-                    for (int j = 0; j < S; ++j) c += clip(w[r + "prediction_coefs"][std::size_t(q * S + p) * S + j]) * m[std::size_t(j)];
+                    for (int j = 0; j < S; ++j)
+                        c += clamped(w[r + "prediction_coefs"][std::size_t(q * S + p) * S + j], choices.clampPredictionCoefficients) *
+                             m[std::size_t(j)];
                     for (int i = 0; i < E; ++i) out[std::size_t(i)] += float(c * streams[std::size_t(p)][std::size_t(t)][std::size_t(i)]);
                 }
                 predictions[std::size_t(q)][std::size_t(t)] = out;
@@ -234,7 +249,7 @@ inline std::vector<std::vector<float>> referenceGemma3n(const TinyGemma3nDims& d
                 mean /= ff;
                 for (float v : g) variance += (v - mean) * (v - mean);
                 // erfinv(0.9) * sqrt(2): the 95th percentile of a normal distribution.
-                const double cutoff = mean + std::sqrt(variance / ff) * 1.6448536269514722;
+                const double cutoff = mean + std::sqrt(variance / (choices.sampleDeviation ? ff - 1 : ff)) * 1.6448536269514722;
                 for (auto& v : g) v = float(std::max(0.0, v - cutoff));
             }
             for (int i = 0; i < ff; ++i) g[std::size_t(i)] = float(referenceGelu(g[std::size_t(i)]) * u[std::size_t(i)]);
@@ -244,7 +259,8 @@ inline std::vector<std::vector<float>> referenceGemma3n(const TinyGemma3nDims& d
             auto m = modalities(activated);
             for (int s = 0; s < S; ++s) {
                 double c = 1.0;
-                for (int j = 0; j < S; ++j) c += clip(w[r + "correction_coefs"][std::size_t(s * S + j)]) * m[std::size_t(j)];
+                for (int j = 0; j < S; ++j)
+                    c += clamped(w[r + "correction_coefs"][std::size_t(s * S + j)], choices.clampCorrectionCoefficients) * m[std::size_t(j)];
                 Row out = predictions[std::size_t(s)][std::size_t(t)];
                 for (int i = 0; i < E; ++i) out[std::size_t(i)] += float(c * (activated[std::size_t(i)] - active[std::size_t(i)]));
                 streams[std::size_t(s)][std::size_t(t)] = out;

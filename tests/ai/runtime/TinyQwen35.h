@@ -32,6 +32,9 @@ struct TinyQwenOptions {
     bool flatConfig = false;
     // Columns per quantization group of every quantized matrix.
     int groupSize = 32;
+    // Standard deviation of the linear-attention convolution's taps: small ones give small
+    // queries and keys, whose normalisation then feels its epsilon.
+    float convolutionSpread = 0.5f;
     unsigned seed = 1234;
 };
 
@@ -72,7 +75,7 @@ public:
                 linear(p + "linear_attn.in_proj_b", r + "b", d_.valueHeads, d_.nEmbd);
                 linear(p + "linear_attn.in_proj_a", r + "a", d_.valueHeads, d_.nEmbd);
                 linear(p + "linear_attn.out_proj", r + "out", d_.nEmbd, d_.valueWidth());
-                auto conv = randomValues(std::size_t(d_.convWidth()) * d_.kernel, 0.5f);
+                auto conv = randomValues(std::size_t(d_.convWidth()) * d_.kernel, o_.convolutionSpread);
                 std::vector<std::int64_t> shape = o_.trainingLayout ? std::vector<std::int64_t>{d_.convWidth(), 1, d_.kernel}
                                                                     : std::vector<std::int64_t>{d_.convWidth(), d_.kernel, 1};
                 floats(p + "linear_attn.conv1d.weight", r + "conv", conv, shape);
@@ -247,6 +250,17 @@ inline std::vector<float> referenceRmsNorm(const float* x, const float* weight, 
     return out;
 }
 
+// The reference model's L2 normalisation of linear-attention queries and keys:
+// x / sqrt(sum(x^2) + epsilon).
+inline std::vector<double> referenceL2Norm(const float* x, int n, double epsilon) {
+    double squares = 0;
+    for (int i = 0; i < n; ++i) squares += double(x[i]) * x[i];
+    const double inverse = 1.0 / std::sqrt(squares + epsilon);
+    std::vector<double> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[std::size_t(i)] = x[i] * inverse;
+    return out;
+}
+
 inline std::vector<float> referenceLinear(const std::vector<float>& w, const std::vector<float>& x, int rows, int columns) {
     std::vector<float> y(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -260,9 +274,10 @@ inline std::vector<float> referenceLinear(const std::vector<float>& w, const std
 inline double referenceSilu(double x) { return x / (1.0 + std::exp(-x)); }
 inline double referenceSigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
-// Logits of every position of `tokens`.
+// Logits of every position of `tokens`. `l2Epsilon` is what the linear-attention L2 norm adds
+// to the sum of squares (the reference model's 1e-6; tests pass others to show it matters).
 inline std::vector<std::vector<float>> referenceForward(const TinyQwenDims& d, const TinyQwenWeights& w,
-                                                        const std::vector<int>& tokens, bool tied) {
+                                                        const std::vector<int>& tokens, bool tied, double l2Epsilon = 1e-6) {
     const int T = int(tokens.size());
     std::vector<std::vector<float>> x(static_cast<std::size_t>(T));
     for (int t = 0; t < T; ++t)
@@ -297,10 +312,10 @@ inline std::vector<std::vector<float>> referenceForward(const TinyQwenDims& d, c
                 std::vector<float> y(static_cast<std::size_t>(d.valueWidth()));
                 for (int head = 0; head < d.valueHeads; ++head) {
                     int keyHead = head / (d.valueHeads / d.keyHeads);
-                    auto q = referenceRmsNorm(conv[std::size_t(t)].data() + keyHead * d.keyDim, nullptr, d.keyDim, 1e-6f);
-                    auto k = referenceRmsNorm(conv[std::size_t(t)].data() + d.keyWidth() + keyHead * d.keyDim, nullptr, d.keyDim, 1e-6f);
-                    for (auto& v : q) v /= float(d.keyDim);
-                    for (auto& v : k) v /= std::sqrt(float(d.keyDim));
+                    auto q = referenceL2Norm(conv[std::size_t(t)].data() + keyHead * d.keyDim, d.keyDim, l2Epsilon);
+                    auto k = referenceL2Norm(conv[std::size_t(t)].data() + d.keyWidth() + keyHead * d.keyDim, d.keyDim, l2Epsilon);
+                    // The queries' scale, 1 / sqrt(key dimension).
+                    for (auto& v : q) v /= std::sqrt(double(d.keyDim));
                     const float* v = conv[std::size_t(t)].data() + 2 * d.keyWidth() + head * d.valueDim;
                     double beta = referenceSigmoid(b[std::size_t(t)][std::size_t(head)]);
                     double softplus = std::log1p(std::exp(double(a[std::size_t(t)][std::size_t(head)]) + w[r + "dt_bias"][std::size_t(head)]));

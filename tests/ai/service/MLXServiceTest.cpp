@@ -34,7 +34,7 @@ struct ModelServiceFixture : CloudFixture {
         defaults->setValue(ModelStorageLocation::customPathKey, modelsFolder);
         start(key);
         mlx = std::make_unique<MLXService>(*defaults, *service, runtime, MLXService::Options{memory});
-        mlx->setModelDownloader([this](LMModel model, auto progress) -> QCoro::Task<QString> {
+        mlx->setModelDownloader([this](LMModel model, auto progress, CancellationToken) -> QCoro::Task<QString> {
             ++downloads;
             progress(0.5, 1, 2);
             co_return makeModelFolder(modelsFolder + QStringLiteral("/models/") + model.configuration.name);

@@ -359,6 +359,37 @@ TEST_F(MacAudioCaptureServiceTest, ResetSessionOnlyForTheIdleActiveMeeting)
     EXPECT_TRUE(service->liveTranscript().isEmpty());
 }
 
+// The channel files carry the meeting they were recorded for, until they are removed or kept.
+TEST_F(MacAudioCaptureServiceTest, ChannelFilesRememberTheirMeeting)
+{
+    const QUuid first = QUuid::createUuid();
+    service->setActiveMeetingID(first);
+    start();
+    EXPECT_EQ(service->lastSessionMeetingID(), first);
+    test::spin(300);
+    auto result = test::await(service->stopCapture());
+    ASSERT_TRUE(result);
+    service->resetSession(first);
+    EXPECT_EQ(service->lastSessionMeetingID(), first) << "the files outlive the session";
+
+    // Kept files stay on disk but are no longer anybody's to clean up.
+    service->keepTemporaryRecordingFiles();
+    EXPECT_FALSE(service->lastSessionMeetingID());
+    EXPECT_FALSE(service->lastMicURL());
+    service->deleteTemporaryRecordingFiles();
+    EXPECT_TRUE(QFile::exists(*result->micURL));
+    EXPECT_TRUE(QFile::exists(*result->systemURL));
+
+    // A recording with no meeting named leaves its files without one.
+    start();
+    EXPECT_FALSE(service->lastSessionMeetingID());
+    auto second = test::await(service->stopCapture());
+    ASSERT_TRUE(second);
+    service->setActiveMeetingID(first);
+    service->deleteTemporaryRecordingFiles(*second);
+    EXPECT_FALSE(service->lastMicURL());
+}
+
 TEST(SystemAudioPipelineSetting, SettlesTheStoredValue)
 {
     struct Case {

@@ -96,22 +96,26 @@ TEST(LiveTranscriptText, CommittedWordsAreNeverRepeated)
         const char* name;
         QString reported;
         QString committed;
-        qsizetype revisable;
         QString tail;
     };
     const Case cases[] = {
-        {"new tail only", "alpha beta gamma", "alpha beta", 0, "gamma"},
-        {"different spacing", "alpha  beta,gamma   delta", "alpha beta gamma", 0, "delta"},
-        {"punctuation and case", "Alpha, beta. Gamma delta", "alpha beta gamma", 0, "delta"},
-        {"everything committed", "alpha beta", "alpha  beta", 0, ""},
-        {"not a continuation", "gamma delta", "alpha beta", 0, "gamma delta"},
-        {"nothing committed", " alpha ", "", 0, "alpha"},
-        {"revised last word", "the meeting is on monday", "the meeting is un", 1, "on monday"},
-        {"revision not allowed", "the meeting is on monday", "the meeting is un", 0, "the meeting is on monday"},
+        {"new tail only", "alpha beta gamma", "alpha beta", "gamma"},
+        {"different spacing", "alpha  beta,gamma   delta", "alpha beta gamma", "delta"},
+        {"punctuation and case", "Alpha, beta. Gamma delta", "alpha beta gamma", "delta"},
+        {"everything committed", "alpha beta", "alpha  beta", ""},
+        {"not a continuation", "gamma delta", "alpha beta", "gamma delta"},
+        {"nothing committed", " alpha ", "", "alpha"},
+        {"revised last word", "the meeting is on monday", "the meeting is un", "on monday"},
+        {"early word revised, last one dropped", "we could meet on monday discuss the budget",
+         "we should meet on monday to", "discuss the budget"},
+        {"a word added in the middle", "so we should meet on monday then", "we should meet on monday", "then"},
+        {"a word dropped in the middle", "we meet on monday at ten", "we should meet on monday", "at ten"},
+        {"starts after the committed start", "morning everyone", "good morning", "morning everyone"},
+        {"a new utterance sharing a word", "on friday then", "we should meet on monday", "on friday then"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(unconfirmedTail(c.reported, c.committed, c.revisable), c.tail);
+        EXPECT_EQ(unconfirmedTail(c.reported, c.committed), c.tail);
     }
     EXPECT_EQ(wordsOf(QStringLiteral("Don't STOP—now!")), (QStringList{"don", "t", "stop", "now"}));
 }

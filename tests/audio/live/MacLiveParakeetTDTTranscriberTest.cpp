@@ -3,6 +3,7 @@
 
 #include "LiveTranscriptionFixture.h"
 
+#include "audio/LiveMicBleedSuppressor.h"
 #include "audio/MacLiveParakeetTDTTranscriber.h"
 
 using namespace tanvo;
@@ -64,6 +65,62 @@ TEST_F(MacLiveParakeetTDTTranscriberTest, ConfirmedSpeechBecomesYouAndRemoteLine
     EXPECT_LE(wordErrorRate(remoteScript, linesOf(transcript, QStringLiteral("Remote"))), 0.25) << transcript.toStdString();
     EXPECT_FALSE(transcriber.isRunning());
     EXPECT_EQ(updates.last(), transcript);
+}
+
+TEST_F(MacLiveParakeetTDTTranscriberTest, LinesComeInSpeechOrderWithinTheConfirmationDelay)
+{
+    // The remote side speaks and falls quiet (its level gate holds the quiet audio back), the
+    // user answers, then both stay silent. Voices the other tests do not use.
+    const auto voices = heldOutVoices();
+    const auto remote = synthesize(voices[4], "the design review is done and the team signed off yesterday");
+    const auto user = synthesize(voices[5], "please send the updated timeline to everyone by wednesday");
+    const double remoteEnd = 0.5 + double(remote.size()) / 16000;
+    const double userStart = remoteEnd + 1.2;
+    const double userEnd = userStart + double(user.size()) / 16000;
+    const double end = userEnd + 6.0;
+    const auto system = join({silence(0.5), remote, silence(end - remoteEnd)});
+    const auto microphone = join({silence(userStart), user, silence(end - userEnd)});
+
+    // Fed hop by hop as live audio comes; the committed lines are noted with the stream time.
+    const auto mic48 = speech::resampleMono(microphone, 16000, 48000);
+    const auto system48 = speech::resampleMono(system, 16000, 48000);
+    std::vector<std::pair<double, QString>> snapshots;
+    for (std::size_t step = 0; step * 4800 < std::max(mic48.size(), system48.size()); ++step) {
+        transcriber.appendSystemBuffer(captureSlice(system48, step, 2));
+        transcriber.appendMicBuffer(captureSlice(mic48, step, 1));
+        transcriber.waitForRecognizers();
+        QCoreApplication::processEvents();
+        snapshots.emplace_back(double(step + 1) * 0.1, transcriber.committedTranscript());
+    }
+    const QString fed = snapshots.back().second;
+    const QString transcript = QCoro::waitFor(transcriber.stop());
+    auto committedAt = [&](double time) {
+        for (auto it = snapshots.rbegin(); it != snapshots.rend(); ++it)
+            if (it->first <= time)
+                return it->second;
+        return QString();
+    };
+    auto wordCount = [](const QString& text, const char* label) {
+        return wordsOf(QString::fromStdString(linesOf(text, QString::fromUtf8(label)))).size();
+    };
+    // About the confirmation delay (right context 2 s, one hop, the decode) after each turn, its
+    // words are on screen, even though the remote side went quiet: nothing of it is left for later.
+    const auto remoteWords = wordCount(fed, "Remote");
+    const auto youWords = wordCount(fed, "You");
+    ASSERT_GE(remoteWords, 5) << fed.toStdString();
+    ASSERT_GE(youWords, 5) << fed.toStdString();
+    EXPECT_GE(double(wordCount(committedAt(remoteEnd + 3.5), "Remote")), 0.8 * double(remoteWords)) << fed.toStdString();
+    EXPECT_GE(double(wordCount(committedAt(userEnd + 3.5), "You")), 0.8 * double(youWords)) << fed.toStdString();
+    // Everything was confirmed while the audio came: stop adds nothing, and the lines come in
+    // the order the turns were spoken.
+    EXPECT_EQ(wordCount(transcript, "Remote"), remoteWords) << transcript.toStdString();
+    QStringList speakers;
+    for (const QString& line : transcript.split(QStringLiteral("\n\n"))) {
+        const QString label = line.section(QStringLiteral(":**"), 0, 0);
+        if (speakers.isEmpty() || speakers.last() != label)
+            speakers.append(label);
+    }
+    EXPECT_EQ(speakers, (QStringList{"**Remote", "**You"})) << transcript.toStdString();
 }
 
 TEST_F(MacLiveParakeetTDTTranscriberTest, UpdatesCommitConfirmedTextAndShowMeaningfulHypotheses)

@@ -170,6 +170,44 @@ TEST_F(MacLiveParakeetTranscriberTest, CommitRulesOnPausesAndWhenTheRemoteSideSt
     stopTranscriber();
 }
 
+TEST_F(MacLiveParakeetTranscriberTest, AFinalTextThatRevisesAPauseCommitAddsOnlyItsNewWords)
+{
+    profile = std::vector<float>(speech::speakerEmbeddingDimension(), 0.1f);  // commits need no check
+    startTranscriber();
+    speech::PcmBuffer voiced;
+    voiced.sampleRate = 16000;
+    voiced.channels = {std::vector<float>(1600, 0.0f)};
+    for (std::size_t i = 0; i < 1600; ++i)
+        voiced.channels[0][i] = 0.1f * float(std::sin(double(i) * 0.3));
+
+    // The pause rule commits the partial; the recognizer's final text then revises an early word
+    // and drops the last one before going on.
+    transcriber->appendMicBuffer(voiced);
+    transcriber->handleMicPartial(QStringLiteral("we should meet on monday to"));
+    clock += 0.7;
+    transcriber->watchdogTick();
+    QCoro::waitFor(transcriber->handleMicEndOfUtterance(QStringLiteral("we could meet on monday discuss the budget")));
+    EXPECT_EQ(transcriber->committedTranscript(),
+              QStringLiteral("**You:** we should meet on monday to\n\n**You:** discuss the budget"));
+
+    // The same on the system channel.
+    transcriber->handleSystemPartial(QStringLiteral("the numbers look good for the"));
+    speech::PcmBuffer loud = voiced;
+    loud.channels.push_back(loud.channels[0]);
+    transcriber->appendSystemBuffer(loud);
+    clock += 0.7;
+    transcriber->watchdogTick();
+    transcriber->handleSystemEndOfUtterance(QStringLiteral("the number look good for third quarter"));
+    EXPECT_TRUE(transcriber->committedTranscript().endsWith(
+        QStringLiteral("**Remote:** the numbers look good for the\n\n**Remote:** third quarter")))
+        << transcriber->committedTranscript().toStdString();
+
+    // A new utterance is new even when it resembles the last final text.
+    QCoro::waitFor(transcriber->handleMicEndOfUtterance(QStringLiteral("we could meet on monday")));
+    EXPECT_TRUE(transcriber->committedTranscript().endsWith(QStringLiteral("\n\n**You:** we could meet on monday")));
+    stopTranscriber();
+}
+
 TEST_F(MacLiveParakeetTranscriberTest, EndOfUtteranceLinesAreSeparatedByOneBlankLine)
 {
     make();  // handlers only: no recognizer needed

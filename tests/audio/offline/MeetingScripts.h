@@ -34,4 +34,24 @@ inline const std::vector<MeetingTurn>& threeSpeakerScript()
     return turns;
 }
 
+// Three voices the speaker embedding was not fitted on (espeak-ng variants at their own pitches),
+// each speaking at changing speeds; the user's last turn is two sentences in one breath.
+inline const std::vector<MeetingTurn>& unfamiliarVoicesScript()
+{
+    static const std::vector<MeetingTurn> turns = [] {
+        const auto voices = heldOutVoices();
+        const std::string user = voices[4], first = voices[7], second = voices[8];
+        return std::vector<MeetingTurn>{
+            {Channel::microphone, atSpeed(user, 170), "Thanks for joining, let us go through the launch plan.", 0.5},
+            {Channel::system, atSpeed(first, 150), "The design review is done and the team signed off yesterday.", 0.7},
+            {Channel::system, atSpeed(second, 185), "I am worried about the testing schedule for the mobile app.", 0.8},
+            {Channel::system, atSpeed(first, 200), "We found three bugs in the payment screen last week.", 0.9},
+            {Channel::microphone, atSpeed(user, 160), "Can you share the numbers from the customer survey?", 0.6},
+            {Channel::system, atSpeed(second, 175), "Most customers liked the new layout. Some asked for a dark theme.", 0.7},
+            {Channel::microphone, atSpeed(user, 190), "Good. Then we meet again next Tuesday at ten.", 0.8},
+        };
+    }();
+    return turns;
+}
+
 }  // namespace tanvo::test

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace tanvo;
 using namespace tanvo::speech;
@@ -147,5 +148,29 @@ TEST(SpeakerDiarizer, TellsTheVoicesOfAMeetingApart)
         // Speakers are numbered by first appearance.
         ASSERT_FALSE(diarization.spans.empty());
         EXPECT_EQ(diarization.spans.front().speaker, 0);
+    }
+}
+
+TEST(SpeakerDiarizer, HoldsOnVoicesItsBackgroundNeverHeard)
+{
+    // The clustering preset on voices outside the embedding's fit: one label per speaker, and no
+    // speaker changes label part-way through a turn.
+    const auto meeting = test::makeMeeting(test::unfamiliarVoicesScript());
+    DiarizationOptions options;
+    options.segmentation.minimumSpeechSeconds = 0.5;
+    options.clustering.threshold = 0.65f;
+    const auto diarization = diarizeSpeakers(meeting.merged, options);
+    std::vector<test::ScriptedTurn> bySpeaker = meeting.turns;
+    for (auto& turn : bySpeaker)
+        turn.voice = turn.voice.substr(0, turn.voice.rfind('/'));  // the speed is no other speaker
+    EXPECT_EQ(diarization.speakerEmbeddings.size(), 3u);
+    EXPECT_LT(test::diarizationErrorRate(bySpeaker, spansOf(diarization)), 0.10);
+    for (const auto& turn : meeting.turns) {
+        SCOPED_TRACE(turn.text);
+        std::set<int> labels;
+        for (const auto& span : diarization.spans)
+            if (std::min(turn.end, span.end) - std::max(turn.start, span.start) > 0.2)
+                labels.insert(span.speaker);
+        EXPECT_EQ(labels.size(), 1u);
     }
 }

@@ -140,6 +140,35 @@ TEST(SpeechServicePreparation, FileDiarizationKeepsItsResultAndLogsSegments)
     EXPECT_TRUE(service.lastResult()->segments.empty());
 }
 
+TEST(SpeechServicePreparation, BatchPreparationLoadsEveryDecoderAtOnceAndSaysSo)
+{
+    VoxwellService service;
+    service.setWorkerThreads(4);
+    LogCapture log;
+    std::vector<double> progress;
+    QObject::connect(&service, &VoxwellService::asrDownloadProgressChanged, &service,
+                     [&] { progress.push_back(service.asrDownloadProgress()); });
+    ASSERT_FALSE(test::runToEnd(service.prepareASR()));
+    ASSERT_TRUE(service.asrManager());
+    // All four decoders are there before any transcription asks for one.
+    EXPECT_EQ(service.asrManager()->decoderCount(), 4u);
+    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Voxwell: Loading 4 recognition decoders in parallel…")));
+    // The progress rises through the loading of the decoders to 1.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](double value) { return value > 0.1 && value < 1.0; }), 3);
+
+    // The first transcription loads nothing more.
+    const QString clip = speechFile({test::silence(0.3), test::synthesize(test::kalVoice, "The numbers are ready."),
+                                     test::silence(0.5), test::synthesize(test::sltVoice, "Then send them today."),
+                                     test::silence(0.3)});
+    const auto recognition = test::awaitValue(service.recognizeFile(clip, VoxwellService::AudioSource::system));
+    ASSERT_TRUE(recognition);
+    EXPECT_FALSE(recognition->text.empty());
+    EXPECT_EQ(service.asrManager()->decoderCount(), 4u);
+}
+
 TEST(SpeechServicePreparation, MissingRecognitionModelFailsTheTranscriptionCleanly)
 {
     VoxwellService service;

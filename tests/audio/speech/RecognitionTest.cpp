@@ -4,6 +4,7 @@
 #include "SynthesizedSpeech.h"
 
 #include "audio/speech/AudioConversion.h"
+#include "audio/speech/BatchRecognizer.h"
 #include "audio/speech/SlidingWindowRecognizer.h"
 #include "audio/speech/SpeechDecoder.h"
 #include "audio/speech/SpeechError.h"
@@ -66,6 +67,72 @@ TEST(SpeechDecoder, RecognizesAClipWithWordTimesInOrder)
     EXPECT_LE(words.back().endSeconds, double(clip.size()) / 16000.0 + 1e-9);
 }
 
+TEST(BatchRecognizer, TextIsAFunctionOfTheAudioWhateverWasDecodedBeforeAndOnHowManyThreads)
+{
+    // Voices the embedding was not fitted on, at several speeds, in a recording of six regions:
+    // decoders carrying the cepstral mean or the noise estimate of earlier clips (or of whichever
+    // region a worker happened to decode before) give different words from call to call.
+    const auto heldOut = test::heldOutVoices();
+    const auto recording = test::join({
+        test::silence(0.4), test::synthesize(test::atSpeed(heldOut[7], 190), "The contract with the hosting company ends in June."),
+        test::silence(0.7), test::synthesize(test::atSpeed(heldOut[1], 150), "I will ask finance whether we can extend it for a year."),
+        test::silence(0.6), test::synthesize(test::atSpeed(heldOut[4], 200), "Please send the updated timeline to everyone by Wednesday."),
+        test::silence(0.8), test::synthesize(heldOut[0], "Most customers liked the new layout."),
+        test::silence(0.6), test::synthesize(test::atSpeed(heldOut[8], 165), "Good, then we meet again next Tuesday at ten."),
+        test::silence(0.7), test::synthesize(test::atSpeed(heldOut[7], 160), "We found three bugs in the payment screen last week."),
+        test::silence(0.4)});
+    const auto other = test::join({test::silence(0.3), test::synthesize(test::kalVoice, firstSentence), test::silence(0.3),
+                                   test::synthesize("espeak:en-us+m7", secondSentence), test::silence(0.3)});
+    struct Case {
+        const char* name;
+        unsigned threads;
+    };
+    std::string reference;
+    for (const Case& c : {Case{"one thread", 1}, Case{"eight threads", 8}}) {
+        SCOPED_TRACE(c.name);
+        const BatchRecognizer recognizer(model(), c.threads);
+        for (int call = 0; call < 3; ++call) {
+            const auto result = recognizer.recognize(recording);
+            if (reference.empty())
+                reference = result.text;
+            EXPECT_EQ(result.text, reference) << "call " << call;
+            ASSERT_FALSE(result.text.empty());
+            // Something else between the calls: the next decode must not remember it.
+            recognizer.recognize(other);
+        }
+    }
+}
+
+TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)
+{
+    // Clear speech the recognizer gets right, and speech it makes little of (Debian's Italian and
+    // Finnish Festival voices reading English): every region yields words either way, so only
+    // the recognizer's scores can tell the two apart.
+    const std::string text = "The contract with the hosting company ends in June. Please send the updated timeline by Wednesday.";
+    const auto clear = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.6),
+                                   test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
+    const auto heldOut = test::heldOutVoices();
+    const auto unclear = test::join({test::silence(0.3), test::synthesize(heldOut[1], text), test::silence(0.6),
+                                     test::synthesize(heldOut[0], text), test::silence(0.3)});
+    const BatchRecognizer recognizer(model(), 2);
+    const auto good = recognizer.recognize(clear);
+    const auto poor = recognizer.recognize(unclear);
+    const double goodErrors = test::wordErrorRate(firstSentence + " " + secondSentence, good.text);
+    const double poorErrors = test::wordErrorRate(text + " " + text, poor.text);
+    ASSERT_LE(goodErrors, 0.2) << good.text;
+    ASSERT_GE(poorErrors, 0.5) << poor.text;
+    std::printf("confidence %.3f (WER %.2f) against %.3f (WER %.2f)\n", good.confidence, goodErrors, poor.confidence, poorErrors);
+    EXPECT_GE(good.confidence, 0.75f);
+    EXPECT_LE(poor.confidence, 0.6f);
+    // Each token carries its word's own confidence, between 0 and 1.
+    ASSERT_FALSE(poor.tokenTimings.empty());
+    const auto [lowest, highest] = std::minmax_element(poor.tokenTimings.begin(), poor.tokenTimings.end(),
+                                                       [](const auto& a, const auto& b) { return a.confidence < b.confidence; });
+    EXPECT_GE(lowest->confidence, 0.0f);
+    EXPECT_LE(highest->confidence, 1.0f);
+    EXPECT_LT(lowest->confidence, highest->confidence);
+}
+
 TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
 {
     StreamingRecognizer recognizer(model());
@@ -94,6 +161,59 @@ TEST(StreamingRecognizer, GivesPartialsThenOneFinalTextPerUtterance)
     EXPECT_GE(partials.size(), 4u);
     // Partials grow within an utterance; the second utterance starts empty again.
     EXPECT_EQ(recognizer.finish(), "");
+}
+
+TEST(StreamingRecognizer, KeepsTheFirstAndLastWordsOfUtterancesCloseTogether)
+{
+    // A sentence, a pause just long enough to end the utterance, a short question right after
+    // it, and a closing sentence: speech that starts within a decoding step of the end of the
+    // last utterance, or ends one step before the stream stops, must still reach the decoder.
+    const std::string voice = test::atSpeed(test::kalVoice, 190);
+    const std::string opening = "the contract with the hosting company ends in june";
+    const std::string question = "can you share the numbers";
+    const std::string closing = "then we meet again next tuesday at ten";
+    struct Case {
+        const char* name;
+        double pause;
+    };
+    for (const Case& c : {Case{"pause of 0.45 s", 0.45}, Case{"pause of 0.5 s", 0.5}, Case{"pause of 0.55 s", 0.55},
+                          Case{"pause of 0.6 s", 0.6}}) {
+        SCOPED_TRACE(c.name);
+        StreamingRecognizer recognizer(model());
+        std::mutex mutex;
+        std::vector<std::string> finals;
+        recognizer.setEndOfUtteranceHandler([&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            finals.push_back(text);
+        });
+        // The synthesizer pads its clips with silence: the pauses are measured between the sounds.
+        auto audible = [](std::vector<float> clip) {
+            std::size_t first = 0, last = clip.size();
+            while (first < last && std::abs(clip[first]) < 0.01f)
+                ++first;
+            while (last > first && std::abs(clip[last - 1]) < 0.01f)
+                --last;
+            return std::vector<float>(clip.begin() + std::ptrdiff_t(first), clip.begin() + std::ptrdiff_t(last));
+        };
+        const auto audio = test::join({test::silence(0.4), audible(test::synthesize(voice, opening)), test::silence(c.pause),
+                                       audible(test::synthesize(voice, question)), test::silence(c.pause),
+                                       audible(test::synthesize(voice, closing))});
+        for (const auto& buffer : captureBuffers(audio)) {
+            recognizer.appendAudio(buffer);
+            recognizer.processBufferedAudio();
+        }
+        recognizer.waitUntilProcessed();
+        const std::string last = recognizer.finish();
+        std::lock_guard lock(mutex);
+        std::string all;
+        for (const auto& text : finals)
+            all += text + " | ";
+        all += last;
+        EXPECT_LE(test::wordErrorRate(opening + " " + question + " " + closing, all), 0.3) << all;
+        // The question's first words and the closing sentence's last ones are there.
+        EXPECT_NE(all.find("can you"), std::string::npos) << all;
+        EXPECT_EQ(all.substr(all.size() - 3), "ten") << all;
+    }
 }
 
 TEST(StreamingRecognizer, FinishReturnsTheOpenUtteranceAndCleanupEndsIt)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -90,13 +91,16 @@ std::vector<float> synthesize(const std::string& voice, const std::string& text)
 {
     static std::mutex mutex;
     static std::map<std::pair<std::string, std::string>, std::vector<float>> cache;
-    std::lock_guard lock(mutex);
+    static std::atomic<unsigned> made{0};
     const auto key = std::make_pair(voice, text);
-    if (const auto found = cache.find(key); found != cache.end())
-        return found->second;
-
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = cache.find(key); found != cache.end())
+            return found->second;
+    }
+    // Synthesized outside the lock, so that calibration runs can make many clips in parallel.
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("tanvo-speech-" + std::to_string(getpid()) + "-" + std::to_string(cache.size()));
+                        ("tanvo-speech-" + std::to_string(getpid()) + "-" + std::to_string(made++));
     std::filesystem::create_directories(folder);
     const auto textFile = folder / "text.txt";
     const auto wavFile = folder / "speech.wav";
@@ -104,16 +108,37 @@ std::vector<float> synthesize(const std::string& voice, const std::string& text)
     const auto separator = voice.find(':');
     const std::string engine = voice.substr(0, separator);
     const std::string name = voice.substr(separator + 1);
-    if (engine == "festival")
-        run({"text2wave", "-eval", "(voice_" + name + ")", "-F", "16000", "-o", wavFile.string(), textFile.string()});
-    else if (engine == "espeak")
-        run({"espeak-ng", "-v", name, "-w", wavFile.string(), "-f", textFile.string()});
-    else
+    // "name/pitch/speed": espeak-ng's pitch (0 ... 99) and words per minute; Festival's
+    // duration stretch stands for the speed there (words per minute over 175).
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const auto slash = name.find('/', from);
+        parts.push_back(name.substr(from, slash - from));
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    if (engine == "festival") {
+        std::string eval = "(voice_" + parts[0] + ")";
+        if (parts.size() > 2)
+            eval += "(Parameter.set 'Duration_Stretch " + std::to_string(175.0 / std::stod(parts[2])) + ")";
+        run({"text2wave", "-eval", eval, "-F", "16000", "-o", wavFile.string(), textFile.string()});
+    } else if (engine == "espeak") {
+        std::vector<std::string> command = {"espeak-ng", "-v", parts[0]};
+        if (parts.size() > 1 && !parts[1].empty())
+            command.insert(command.end(), {"-p", parts[1]});
+        if (parts.size() > 2 && !parts[2].empty())
+            command.insert(command.end(), {"-s", parts[2]});
+        command.insert(command.end(), {"-w", wavFile.string(), "-f", textFile.string()});
+        run(command);
+    } else {
         throw std::runtime_error("unknown voice " + voice);
+    }
     auto [samples, rate] = readWav(wavFile);
     std::filesystem::remove_all(folder);
     if (rate != 16000)
         samples = speech::resampleMono(samples, rate, 16000);
+    std::lock_guard lock(mutex);
     cache[key] = samples;
     return samples;
 }
@@ -129,6 +154,38 @@ std::vector<float> join(const std::vector<std::vector<float>>& clips)
     for (const auto& clip : clips)
         result.insert(result.end(), clip.begin(), clip.end());
     return result;
+}
+
+std::vector<std::string> fittingVoices()
+{
+    std::vector<std::string> voices = {
+        sltVoice, kalVoice, kedVoice, "festival:hy_fi_mv_diphone", "festival:lp_diphone",
+        "festival:czech_dita", "festival:czech_machac", "festival:upc_ca_ona_hts",
+    };
+    for (const char* base : {"en-us", "en", "en-gb-scotland", "en-029"})
+        for (const char* variant : {"m1", "m3", "m5", "m7", "f2", "f4", "klatt", "klatt3", "Andy", "Annie"})
+            for (const char* pitch : {"35", "65"})
+                voices.push_back(std::string("espeak:") + base + "+" + variant + "/" + pitch);
+    return voices;
+}
+
+std::vector<std::string> heldOutVoices()
+{
+    return {
+        "festival:suo_fi_lj_diphone", "festival:pc_diphone", "festival:czech_krb", "festival:czech_ph",
+        "espeak:en-us+m2/45",         "espeak:en-us+f1/60",  "espeak:en+m4/40",     "espeak:en+f3/70",
+        "espeak:en-us+klatt2/50",     "espeak:en-gb-x-rp+m6/55", "espeak:en-us+f5/52", "espeak:en+quincy/48",
+    };
+}
+
+std::string atSpeed(const std::string& voice, int wordsPerMinute)
+{
+    const auto separator = voice.find(':');
+    std::string name = voice.substr(separator + 1);
+    const auto slash = name.find('/');
+    const std::string pitch = slash == std::string::npos ? "" : name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
+    name = name.substr(0, slash);
+    return voice.substr(0, separator + 1) + name + "/" + pitch + "/" + std::to_string(wordsPerMinute);
 }
 
 namespace {

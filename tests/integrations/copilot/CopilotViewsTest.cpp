@@ -181,10 +181,13 @@ TEST(CopilotTabs, SuggestionsStatusFollowsRecordingAndRefresh)
     CopilotSuggestionsTabModel suggestions(*fixture.copilot, nullptr);
     EXPECT_EQ(suggestions.statusLine(), QStringLiteral("Inactive"));
     EXPECT_FALSE(suggestions.refreshEnabled());
+    // Not "Listening…" under "Inactive".
+    EXPECT_EQ(suggestions.emptyTitle(), QStringLiteral("No suggestions yet"));
     EXPECT_EQ(suggestions.emptySubtitle(), QStringLiteral("Start recording to enable live suggestions."));
     fixture.followNewMeeting();
     suggestions.setIsCapturing(true);
     EXPECT_EQ(suggestions.statusLine(), QStringLiteral("Auto-refreshes every 45 s"));
+    EXPECT_EQ(suggestions.emptyTitle(), QStringLiteral("Listening…"));
     fixture.capture.talk(50);
     fixture.models.script->push(QStringLiteral("{\"questions\": [\"Who decides?\"]}"));
     suggestions.refresh();
@@ -411,8 +414,14 @@ TEST(CopilotWindowView, EveryTabLoadsWithoutWarnings)
 
     fixture.show("marks");
     EXPECT_EQ(fixture.text("emptyStateTitle"), QStringLiteral("No marks yet"));
+    // Shortcut hints in this desktop's words, not the symbols of another system.
+    EXPECT_TRUE(fixture.text("emptyStateSubtitle").contains(QStringLiteral("(or Ctrl+Shift+M)")))
+        << fixture.text("emptyStateSubtitle").toStdString();
+    EXPECT_EQ(fixture.shell()->property("markHelp").toString(), QStringLiteral("Bookmark this moment (Ctrl+Shift+M)"));
+    EXPECT_EQ(CopilotAskTabModel::sendHelp(), QStringLiteral("Send (Ctrl+Return)"));
     fixture.show("suggestions");
     EXPECT_EQ(fixture.text("suggestionsStatus"), QStringLiteral("Inactive"));
+    EXPECT_EQ(fixture.text("emptyStateTitle"), QStringLiteral("No suggestions yet"));
     fixture.show("actions");
     EXPECT_EQ(fixture.text("actionsStatus"), QStringLiteral("Inactive"));
     fixture.show("watch");

@@ -287,27 +287,35 @@ TEST_F(UpdateServiceTest, CheckOnDemandDropsAReadyArchiveAndDownloadsAgain)
     EXPECT_EQ(m_server.archiveRequests(), 2);
 }
 
-TEST_F(UpdateServiceTest, FailedChecksAreOnlyLogged)
+// A failed check is logged and says why in checkErrorMessage; it leaves what an earlier check
+// found (and errorMessage, which is about downloads and installs) as it was.
+TEST_F(UpdateServiceTest, FailedChecksAreLoggedAndSayWhy)
 {
     struct Case {
         const char* name;
         QByteArray body;
         int status;
         QString logLine;
+        QString reason;
     };
     QByteArray longBody(400, 'x');
     QByteArray cutInsideCharacter = QByteArray(299, 'a') + "\xC3\xA9";  // "é" split by the 300-byte cut
     const Case cases[] = {
         {"not found", "nothing here", 404,
-         QStringLiteral("UpdateService: Manifest fetch returned HTTP 404. Body preview: nothing here")},
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 404. Body preview: nothing here"),
+         QStringLiteral("Update check failed: the server answered HTTP 404.")},
         {"long error page", longBody, 500,
-         QStringLiteral("UpdateService: Manifest fetch returned HTTP 500. Body preview: ") + QString(300, u'x')},
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 500. Body preview: ") + QString(300, u'x'),
+         QStringLiteral("Update check failed: the server answered HTTP 500.")},
         {"cut inside a character", cutInsideCharacter, 502,
-         QStringLiteral("UpdateService: Manifest fetch returned HTTP 502. Body preview: <binary>")},
+         QStringLiteral("UpdateService: Manifest fetch returned HTTP 502. Body preview: <binary>"),
+         QStringLiteral("Update check failed: the server answered HTTP 502.")},
         {"build as text", R"({"version":"9","build":"42","dmgURL":"u","releaseNotes":"","minOSVersion":"","sha256":""})",
-         200, QStringLiteral("UpdateService: Failed to decode manifest: ")},
+         200, QStringLiteral("UpdateService: Failed to decode manifest: "),
+         QStringLiteral("Update check failed: the update information could not be read.")},
         {"not JSON", "<html>maintenance</html>", 200,
-         QStringLiteral(". Response: <html>maintenance</html>")},
+         QStringLiteral(". Response: <html>maintenance</html>"),
+         QStringLiteral("Update check failed: the update information could not be read.")},
     };
     serve(release());
     UpdateService service(configuration());
@@ -326,7 +334,14 @@ TEST_F(UpdateServiceTest, FailedChecksAreOnlyLogged)
         EXPECT_EQ(service.manifest(), heldManifest);
         EXPECT_EQ(service.lastCheckDate(), lastCheck);
         EXPECT_FALSE(service.errorMessage());
+        EXPECT_EQ(service.checkErrorMessage(), row.reason);
     }
+    // The next check that gets an answer clears the reason.
+    serve(release(QStringLiteral("1.4.0"), 140));
+    QSignalSpy reasons(&service, &UpdateService::checkErrorMessageChanged);
+    QCoro::waitFor(service.fetchManifest());
+    EXPECT_TRUE(service.checkErrorMessage().isEmpty());
+    EXPECT_EQ(reasons.count(), 1);
 }
 
 TEST_F(UpdateServiceTest, AddressesThatAreNotUsedAreLogged)
@@ -336,16 +351,20 @@ TEST_F(UpdateServiceTest, AddressesThatAreNotUsedAreLogged)
         QString address;
         bool allowLoopback;
         QString logLine;
+        QString reason;  // the start of checkErrorMessage
     };
     const Case cases[] = {
         {"plain http outside tests", m_server.manifestAddress(), false,
-         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: ") + m_server.manifestAddress()},
+         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: ") + m_server.manifestAddress(),
+         QStringLiteral("Update check failed: the update address is not an HTTPS address.")},
         {"http on another host", QStringLiteral("http://localhost/update.json"), true,
-         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: http://localhost/update.json")},
+         QStringLiteral("UpdateService: Manifest URL is not an HTTPS address: http://localhost/update.json"),
+         QStringLiteral("Update check failed: the update address is not an HTTPS address.")},
         {"malformed", QStringLiteral("https://exa mple.test/update.json"), true,
-         QStringLiteral("UpdateService: Manifest URL is malformed: https://exa mple.test/update.json")},
+         QStringLiteral("UpdateService: Manifest URL is malformed: https://exa mple.test/update.json"),
+         QStringLiteral("Update check failed: the update address is not valid.")},
         {"nothing listening", QStringLiteral("http://127.0.0.1:1/update.json"), true,
-         QStringLiteral("UpdateService: Network error: ")},
+         QStringLiteral("UpdateService: Network error: "), QStringLiteral("Update check failed: Connection refused")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -357,6 +376,7 @@ TEST_F(UpdateServiceTest, AddressesThatAreNotUsedAreLogged)
         QCoro::waitFor(service.fetchManifest());
         EXPECT_TRUE(log.contains(QStringLiteral("UpdateService: Fetching manifest from ") + row.address));
         EXPECT_TRUE(log.contains(row.logLine)) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(service.checkErrorMessage().startsWith(row.reason)) << service.checkErrorMessage().toStdString();
         EXPECT_EQ(m_server.manifestRequests(), 0);
     }
 }

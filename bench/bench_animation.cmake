@@ -1,0 +1,1 @@
+target_link_libraries(bench_animation PRIVATE tanvo_app tanvo_appplugin)

@@ -1,0 +1,219 @@
+// The Meetings section's view model over a store of 10,000 meetings with 2 KB transcripts and
+// filled lists: the time from making the view model (its live query reads every meeting, it
+// derives the sections and fills the rows) to the first screen of rows, with the store open and
+// with the store opened first, and where that time goes; the first key of a search typed at
+// once (it waits for the searched texts, folded behind the first screen); the time to re-filter
+// for each key of a typed search (one that finds meetings by their transcripts, one that finds
+// nothing and scans everything); and the cost of one saved change to one meeting. Prints the
+// median, p95 and worst of each.
+//
+// `--quick` makes fewer rounds (the test suite runs it that way, so that it keeps working).
+#include "models/Client.h"
+#include "models/Meeting.h"
+#include "models/MeetingValueRecords.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "views/meetings/MacMeetingListViewModel.h"
+#include "views/meetings/MeetingListRecords.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace tanvo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int meetingCount = 10000;
+
+const char* const vocabulary[] = {
+    "budget", "review", "launch", "customer", "invoice", "contract", "design", "release", "security", "audit",
+    "database", "server", "costs", "hiring", "candidate", "roadmap", "milestone", "deadline", "marketing", "sales",
+    "forecast", "quarter", "revenue", "team", "agenda", "decision", "risk", "owner", "follow", "schedule",
+    "the", "we", "will", "need", "to", "and", "for", "next", "week", "after", "agreed", "discussed", "about",
+};
+
+QString words(std::mt19937& random, int count)
+{
+    std::uniform_int_distribution<size_t> pick(0, std::size(vocabulary) - 1);
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QString::fromLatin1(vocabulary[pick(random)]));
+    return list.join(u' ');
+}
+
+// About 2 KB of two-speaker transcript.
+QString transcript(std::mt19937& random)
+{
+    QString text;
+    bool you = true;
+    while (text.size() < 2048) {
+        text += (you ? QStringLiteral("**You:** ") : QStringLiteral("**Remote:** ")) + words(random, 14) + QStringLiteral(".\n");
+        you = !you;
+    }
+    return text;
+}
+
+void buildStore(DataContext& context)
+{
+    std::mt19937 random(7);
+    QList<std::shared_ptr<Client>> clients;
+    for (int i = 0; i < 40; ++i) {
+        auto client = Client::create(QStringLiteral("Client %1").arg(i), QString(), QString(), QString());
+        context.insert(client);
+        clients.append(client);
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::uniform_int_distribution<int> minutesBack(-60 * 24 * 14, 60 * 24 * 730);
+    for (int i = 0; i < meetingCount; ++i) {
+        const QDateTime start = now.addSecs(-60LL * minutesBack(random));
+        auto meeting = Meeting::create(QUuid::createUuid(), words(random, 4), start, start.addSecs(1800),
+                                       MeetingStatus::completed, {QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen"), QStringLiteral("Cy")},
+                                       QString(), {QStringLiteral("weekly"), QStringLiteral("q3")});
+        meeting->setCreatedAt(start.addSecs(-3600));
+        meeting->setTranscript(transcript(random));
+        meeting->setSummary(words(random, 30));
+        meeting->setActionItems({ActionItem::make(words(random, 5), QStringLiteral("Ann Lee")), ActionItem::make(words(random, 6))});
+        meeting->setKeyTopics({KeyTopic::make(words(random, 2)), KeyTopic::make(words(random, 2))});
+        meeting->setDecisions({Decision::make(words(random, 6), false)});
+        meeting->setAudioDuration(1700);
+        const auto& client = clients[i % clients.size()];
+        meeting->setClientId(client->id());
+        meeting->setClientName(client->name());
+        context.insert(meeting);
+    }
+    context.save();
+}
+
+struct Figures {
+    std::vector<double> samples;
+    void add(Clock::duration elapsed) { samples.push_back(std::chrono::duration<double, std::milli>(elapsed).count()); }
+    void print(const char* name)
+    {
+        std::sort(samples.begin(), samples.end());
+        const auto at = [&](double share) { return samples[std::min(samples.size() - 1, size_t(share * double(samples.size())))]; };
+        std::printf("%-52s median %7.1f ms   p95 %7.1f ms   worst %7.1f ms   (%zu runs)\n", name, at(0.5), at(0.95),
+                    samples.back(), samples.size());
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int rounds = quick ? 2 : 10;
+    Log::setSink([](const QString&) {});
+
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.sqlite")));
+    defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    UserDefaults::setStandardForTesting(&defaults);
+    const QString path = folder.filePath(QStringLiteral("Mosswick.store"));
+    {
+        const auto started = Clock::now();
+        DataController controller(path, applicationStoreSchema(), defaults);
+        buildStore(controller.mainContext());
+        std::printf("store of %d meetings built in %.1f s\n", meetingCount,
+                    std::chrono::duration<double>(Clock::now() - started).count());
+    }
+
+    Figures openedFirst;
+    for (int round = 0; round < rounds; ++round) {
+        const auto started = Clock::now();
+        DataController controller(path, applicationStoreSchema(), defaults);
+        DataController::setSharedForTesting(&controller);
+        {
+            MacMeetingListViewModel model;
+            openedFirst.add(Clock::now() - started);
+            if (model.rows()->rowCount() == 0)
+                std::printf("no rows!\n");
+        }
+        DataController::setSharedForTesting(nullptr);
+    }
+
+    DataController controller(path, applicationStoreSchema(), defaults);
+    DataController::setSharedForTesting(&controller);
+    Figures firstScreen;
+    for (int round = 0; round < rounds; ++round) {
+        const auto started = Clock::now();
+        MacMeetingListViewModel model;
+        firstScreen.add(Clock::now() - started);
+    }
+
+    // Where the first screen's time goes.
+    Figures readValues, readAndFold, derive, firstSearch;
+    for (int round = 0; round < rounds; ++round) {
+        auto started = Clock::now();
+        const auto rows = controller.mainContext().fetchValues(Meeting::schema(), MeetingListItem::storedFields());
+        readValues.add(Clock::now() - started);
+        started = Clock::now();
+        MeetingListRecords records(controller.mainContext());
+        readAndFold.add(Clock::now() - started);
+        started = Clock::now();
+        const auto sections = MeetingList::groupedSections(records.items(), MeetingListQuery(), QDateTime::currentDateTimeUtc(),
+                                                           ListCalendar::current());
+        derive.add(Clock::now() - started);
+    }
+    // A search typed at once waits for the folding of the searched texts.
+    for (int round = 0; round < rounds; ++round) {
+        MacMeetingListViewModel fresh;
+        const auto started = Clock::now();
+        fresh.setSearchText(QStringLiteral("f"));
+        firstSearch.add(Clock::now() - started);
+    }
+
+    MacMeetingListViewModel model;
+    std::printf("sections: %lld, rows: %d\n", qlonglong(model.sections().size()), model.rows()->rowCount());
+    Figures typedFinding, typedNothing;
+    const QString finding = QStringLiteral("forecast revenue");
+    const QString nothing = QStringLiteral("zanzibar");
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& [query, figures] : {std::pair{finding, &typedFinding}, std::pair{nothing, &typedNothing}}) {
+            for (qsizetype length = 1; length <= query.size(); ++length) {
+                const auto started = Clock::now();
+                model.setSearchText(query.left(length));
+                figures->add(Clock::now() - started);
+            }
+            model.setSearchText(QString());
+        }
+    }
+    model.setSearchText(finding);
+    const int found = model.rows()->rowCount();
+    model.setSearchText(QString());
+
+    Figures oneSave;
+    const auto meetings = controller.mainContext().fetch<Meeting>(FetchDescriptor().limitTo(rounds * 5));
+    for (const auto& meeting : meetings) {
+        meeting->setIsFavorite(!meeting->isFavorite());
+        const auto started = Clock::now();
+        controller.mainContext().save();
+        oneSave.add(Clock::now() - started);
+    }
+    DataController::setSharedForTesting(nullptr);
+    UserDefaults::setStandardForTesting(nullptr);
+
+    std::printf("\nMeetings section over %d meetings with 2 KB transcripts (goal: first rows <= 200 ms, re-filter <= 50 ms)\n",
+                meetingCount);
+    firstScreen.print("first screen of rows, store open");
+    openedFirst.print("first screen of rows, store opened first");
+    readValues.print("  of which: reading the list's fields");
+    readAndFold.print("  of which: the live query (folding runs behind)");
+    derive.print("  of which: filters, sort and sections");
+    firstSearch.print("first key typed at once (waits for the folding)");
+    typedFinding.print("re-filter per key, \"forecast revenue\"");
+    typedNothing.print("re-filter per key, \"zanzibar\" (no match, full scan)");
+    oneSave.print("one favourite saved, list updated");
+    std::printf("(\"forecast revenue\" lists %d rows)\n", found);
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tanvo::FileManager {
+
+// Opens the desktop's file manager with the file selected (the freedesktop FileManager1
+// interface on the session bus); where no file manager answers it, the file's folder is opened
+// instead. False when neither worked.
+bool revealFile(const QString& path);
+
+// Replaces what revealFile does (tests record the paths instead of opening windows); an empty
+// function restores the desktop's.
+using Revealer = std::function<bool(const QString& path)>;
+void setRevealerForTesting(Revealer revealer);
+
+}  // namespace tanvo::FileManager

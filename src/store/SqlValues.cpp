@@ -1,0 +1,81 @@
+#include "store/SqlValues.h"
+
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Json.h"
+#include "platform/SqliteDatabase.h"
+
+#include <QStringList>
+
+namespace tanvo {
+
+bool isExternal(const FieldSpec& field)
+{
+    return field.options & ExternalStorage;
+}
+
+QVariant toSql(const FieldSpec& field, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Uuid:
+        return uuidText(value.toUuid());
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    case FieldType::Integer:
+        return value.toLongLong();
+    case FieldType::Double:
+        return value.toDouble();
+    case FieldType::Date:
+        return Dates::toReferenceSeconds(value.toDateTime());
+    case FieldType::Bytes:
+        return value.toByteArray();
+    case FieldType::TextList: {
+        Json::Value list = Json::Value::array();
+        for (const QString& text : value.toStringList())
+            list.push_back(text.toStdString());
+        return Json::dump(list);
+    }
+    }
+    return {};
+}
+
+QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
+{
+    if (row.isNull(column))
+        return field.isOptional ? QVariant() : field.initialValue();
+    switch (field.type) {
+    case FieldType::Uuid: {
+        const auto id = uuidFromText(row.columnText(column));
+        return id ? QVariant(*id) : (field.isOptional ? QVariant() : field.initialValue());
+    }
+    case FieldType::Text:
+        return row.columnText(column);
+    case FieldType::Bool:
+        return row.columnInt(column) != 0;
+    case FieldType::Integer:
+        return row.columnInt(column);
+    case FieldType::Double:
+        return row.columnDouble(column);
+    case FieldType::Date:
+        return Dates::fromReferenceSeconds(row.columnDouble(column));
+    case FieldType::Bytes:
+        return row.columnBlob(column);
+    case FieldType::TextList: {
+        QStringList texts;
+        if (const auto parsed = Json::parse(row.columnText(column)); parsed && parsed->is_array()) {
+            for (const auto& element : *parsed) {
+                if (element.is_string())
+                    texts.append(QString::fromStdString(element.get<std::string>()));
+            }
+        }
+        return texts;
+    }
+    }
+    return {};
+}
+
+}  // namespace tanvo

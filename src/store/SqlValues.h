@@ -1,0 +1,22 @@
+#pragma once
+
+// How the store writes a field's value into its column and reads it back: one place for the
+// data context and for readers of the store file that work without one.
+
+#include "models/Record.h"
+
+#include <QVariant>
+
+namespace tanvo {
+
+class SqliteStatement;
+
+// Whether the field's bytes live in the side table of externally stored values.
+bool isExternal(const FieldSpec& field);
+// The column value of `value` (an invalid QVariant for NULL).
+QVariant toSql(const FieldSpec& field, const QVariant& value);
+// The field's value from column `column` of the current row; NULL gives nothing for an
+// optional field and the initial value otherwise.
+QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column);
+
+}  // namespace tanvo

@@ -1,0 +1,65 @@
+#include "store/StoreFileReader.h"
+
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
+#include "store/SqlValues.h"
+#include "store/StoreError.h"
+
+#include <QStringList>
+
+namespace tanvo {
+
+StoreFileReader::StoreFileReader(const QString& storePath)
+{
+    try {
+        m_database = std::make_unique<SqliteDatabase>(storePath, SqliteDatabase::Mode::ReadOnly);
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::OpenFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+StoreFileReader::~StoreFileReader() = default;
+
+qint64 StoreFileReader::Row::rowId() const
+{
+    return m_statement.columnInt(0);
+}
+
+QVariant StoreFileReader::Row::value(int field) const
+{
+    const FieldSpec& spec = m_type.fields[field];
+    // Externally stored bytes live in the side table; nothing reads them here.
+    if (isExternal(spec))
+        return QVariant();
+    return fromSql(spec, m_statement, field + 1);
+}
+
+bool StoreFileReader::Row::isNull(int field) const
+{
+    return m_statement.isNull(field + 1);
+}
+
+std::string_view StoreFileReader::Row::utf8(int field) const
+{
+    return m_statement.columnUtf8(field + 1);
+}
+
+void StoreFileReader::forEachRow(const RecordType& type, const std::function<bool(const Row&)>& visit)
+{
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    for (const FieldSpec& field : type.fields)
+        columns.append(ModelContainer::columnName(field.name));
+    try {
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"_rowid\" ASC")
+                                                 .arg(columns.join(u", "), ModelContainer::tableName(type)));
+        const Row row(type, statement);
+        while (statement.step()) {
+            if (!visit(row))
+                break;
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace tanvo

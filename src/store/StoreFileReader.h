@@ -1,0 +1,54 @@
+#pragma once
+
+// Reads the saved records of one type straight from a store file, on any thread, with a
+// read-only connection of its own: for work too large for the main thread. One statement reads
+// every row, so the rows are one consistent snapshot of the last save before it began (the file
+// runs in WAL mode, so the main connection keeps writing meanwhile); what a data context holds
+// unsaved is not seen.
+
+#include "models/Record.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace tanvo {
+
+class SqliteDatabase;
+class SqliteStatement;
+
+class StoreFileReader {
+public:
+    // Throws StoreError (OpenFailed) when the file cannot be opened.
+    explicit StoreFileReader(const QString& storePath);
+    ~StoreFileReader();
+
+    // One row of `forEachRow`; valid only during the call that gives it.
+    class Row {
+    public:
+        qint64 rowId() const;
+        // The field's value as the data context would read it.
+        QVariant value(int field) const;
+        bool isNull(int field) const;
+        // A text field's UTF-8 bytes without a copy.
+        std::string_view utf8(int field) const;
+
+    private:
+        friend class StoreFileReader;
+        Row(const RecordType& type, const SqliteStatement& statement) : m_type(type), m_statement(statement) {}
+        const RecordType& m_type;
+        const SqliteStatement& m_statement;
+    };
+
+    // Every saved row of `type` in natural fetch order (oldest first) until `visit` returns
+    // false. Throws StoreError (FetchFailed) when the rows cannot be read.
+    void forEachRow(const RecordType& type, const std::function<bool(const Row&)>& visit);
+
+private:
+    std::unique_ptr<SqliteDatabase> m_database;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,416 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The detail of one meeting: the toolbar, the header, the card of the recording state
+// (recording bar, processing card, or playback and speaker identification), the tab bar and the
+// selected tab, with the re-record confirmation, the recording-error alert and the chat sheet.
+Rectangle {
+    id: view
+    objectName: "meetingDetailView"
+    // The meeting's UUID in canonical upper-case text.
+    required property string meetingID
+
+    color: Theme.windowBackground
+
+    MacMeetingDetailViewModel {
+        id: detailModel
+        meetingID: view.meetingID
+    }
+    property alias viewModel: detailModel
+
+    Component.onDestruction: detailModel.handleDetailDisappear()
+
+    // Ctrl+R records this meeting while its Record item is shown; a host with a Ctrl+R of its
+    // own leaves the keys to this view meanwhile.
+    readonly property bool recordsOnRecordShortcut: detailModel.recordItem === "record"
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: view.recordsOnRecordShortcut
+        onActivated: detailModel.startRecording()
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+F"
+        onActivated: detailModel.toggleFavorite()
+    }
+
+    // The one table from a tab to its view; the tabs of the analysis, the sub-tabs and Smart
+    // Prep show their titled placeholder until their views exist.
+    readonly property var tabViews: ({
+        "Smart Prep": smartPrepTab,
+        "Overview": overviewTab,
+        "Transcript": transcriptTab,
+        "Action Items": actionItemsTab,
+        "Risks": risksTab,
+        "Insights": insightsTab,
+        "Highlights": highlightsTab,
+        "Fact Checks": factChecksTab,
+        "Drafts": draftsTab,
+        "Continuity": continuityTab,
+        "Attendees": attendeesTab
+    })
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MeetingDetailToolbar {
+            id: toolbar
+            objectName: "detailToolbar"
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingXLarge
+            Layout.rightMargin: Theme.spacingXLarge
+            Layout.topMargin: Theme.spacingMedium
+            Layout.bottomMargin: Theme.spacingMedium
+            visible: detailModel.hasMeeting
+            viewModel: detailModel
+            onExportRequested: function(format) { exportDialog.ask(format) }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Theme.hairline
+            visible: detailModel.hasMeeting
+            color: Theme.divider
+        }
+
+        Text {
+            objectName: "missingMeeting"
+            Layout.margins: Theme.spacingHuge
+            visible: !detailModel.hasMeeting
+            text: "This meeting is no longer available."
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            color: Theme.secondaryLabel
+        }
+
+        ScrollView {
+            id: scroll
+            objectName: "detailScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: detailModel.hasMeeting
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+            ColumnLayout {
+                id: mainColumn
+                width: scroll.availableWidth
+                spacing: 0
+
+                MeetingHeader {
+                    objectName: "meetingHeader"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.topMargin: 20
+                    Layout.bottomMargin: detailModel.saveError.length > 0 ? 6 : 16
+                    viewModel: detailModel
+                }
+                Text {
+                    objectName: "saveErrorLine"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.bottomMargin: 12
+                    visible: detailModel.saveError.length > 0
+                    text: detailModel.saveError
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.systemRed
+                }
+
+                // The recording bar spans the column; the other cards are inset by 8.
+                Rectangle {
+                    objectName: "recordingBarCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge
+                    Layout.rightMargin: Theme.spacingXLarge
+                    visible: detailModel.recordingCard === "recording"
+                    implicitHeight: recordingBar.implicitHeight + 20
+                    radius: 10
+                    color: Theme.alpha(Theme.systemRed, 0.06)
+                    border.width: 0.5
+                    border.color: Theme.alpha(Theme.systemRed, 0.15)
+                    RecordingControlBar {
+                        id: recordingBar
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.topMargin: 10
+                        anchors.bottomMargin: 10
+                        viewModel: detailModel
+                    }
+                }
+                Rectangle {
+                    objectName: "processingCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.bottomMargin: 12
+                    visible: detailModel.recordingCard === "processing"
+                    implicitHeight: processingRow.implicitHeight + 20
+                    radius: 10
+                    color: Theme.alpha(Theme.indigo, 0.06)
+                    border.width: 0.5
+                    border.color: Theme.alpha(Theme.indigo, 0.15)
+                    RowLayout {
+                        id: processingRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.topMargin: 10
+                        anchors.bottomMargin: 10
+                        spacing: 12
+                        BusyIndicator { running: parent.visible; implicitWidth: 18; implicitHeight: 18 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                text: "Processing recording"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSubheadline
+                                font.weight: Font.DemiBold
+                                color: Theme.label
+                            }
+                            Text {
+                                objectName: "processingStatus"
+                                Layout.fillWidth: true
+                                text: detailModel.processingStatusText
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontCaption
+                                color: Theme.secondaryLabel
+                            }
+                        }
+                        Text {
+                            text: "Runs in background"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            color: Theme.secondaryLabel
+                        }
+                    }
+                }
+                Rectangle {
+                    objectName: "playbackCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.bottomMargin: 12
+                    visible: detailModel.recordingCard === "playback"
+                    implicitHeight: playbackControls.implicitHeight + 20
+                    radius: 10
+                    color: Theme.alpha(Theme.cardBackground, 0.5)
+                    border.width: 0.5
+                    border.color: Theme.alpha(Theme.border, 0.3)
+                    PlaybackControls {
+                        id: playbackControls
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.topMargin: 10
+                        anchors.bottomMargin: 10
+                        viewModel: detailModel
+                    }
+                }
+                Rectangle {
+                    objectName: "speakersCard"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.bottomMargin: 12
+                    visible: detailModel.recordingCard === "playback"
+                    implicitHeight: speakerControls.implicitHeight + 16
+                    radius: 10
+                    color: Theme.alpha(Theme.cardBackground, 0.3)
+                    border.width: 0.5
+                    border.color: Theme.alpha(Theme.border, 0.2)
+                    SpeakerIdentificationControls {
+                        id: speakerControls
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        viewModel: detailModel
+                    }
+                }
+
+                Rectangle {
+                    objectName: "tabBar"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.topMargin: detailModel.recordingCard === "recording" ? 0 : 0
+                    Layout.bottomMargin: 16
+                    implicitHeight: tabRow.implicitHeight + 8
+                    radius: 10
+                    color: Theme.alpha(Theme.cardBackground, 0.5)
+                    clip: true
+                    Flickable {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        contentWidth: tabRow.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        Row {
+                            id: tabRow
+                            spacing: 2
+                            Repeater {
+                                model: detailModel.availableTabs
+                                DetailTabButton {
+                                    required property string modelData
+                                    objectName: "tab_" + modelData
+                                    title: modelData
+                                    isSelected: detailModel.selectedTab === modelData
+                                    showLiveBadge: modelData === "Transcript" && detailModel.isRecordingThisMeeting
+                                    onClicked: detailModel.selectTab(modelData)
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Loader {
+                    id: tabContent
+                    objectName: "tabContent"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingXLarge + 8
+                    Layout.rightMargin: Theme.spacingXLarge + 8
+                    Layout.bottomMargin: 24
+                    sourceComponent: view.tabViews[detailModel.selectedTab] ?? overviewTab
+                }
+            }
+        }
+    }
+
+    Component {
+        id: smartPrepTab
+        DetailSectionPlaceholder { objectName: "smartPrepTab"; title: "Smart Prep" }
+    }
+    Component {
+        id: overviewTab
+        OverviewTab { objectName: "overviewTab"; viewModel: detailModel }
+    }
+    Component {
+        id: transcriptTab
+        TranscriptTab { objectName: "transcriptTab"; viewModel: detailModel }
+    }
+    Component {
+        id: actionItemsTab
+        DetailSectionPlaceholder { objectName: "actionItemsTab"; title: "Action Items" }
+    }
+    Component {
+        id: risksTab
+        DetailSectionPlaceholder { objectName: "risksTab"; title: "Risks" }
+    }
+    Component {
+        id: insightsTab
+        DetailSectionPlaceholder { objectName: "insightsTab"; title: "Insights" }
+    }
+    Component {
+        id: highlightsTab
+        DetailSectionPlaceholder { objectName: "highlightsTab"; title: "Highlights" }
+    }
+    Component {
+        id: factChecksTab
+        DetailSectionPlaceholder { objectName: "factChecksTab"; title: "Fact Checks" }
+    }
+    Component {
+        id: draftsTab
+        DetailSectionPlaceholder { objectName: "draftsTab"; title: "Drafts" }
+    }
+    Component {
+        id: continuityTab
+        DetailSectionPlaceholder { objectName: "continuityTab"; title: "Continuity" }
+    }
+    Component {
+        id: attendeesTab
+        DetailSectionPlaceholder { objectName: "attendeesTab"; title: "Attendees" }
+    }
+
+    DetailAlert {
+        objectName: "reRecordConfirmation"
+        presented: detailModel.showReRecordConfirm
+        title: "Re-record meeting?"
+        message: "This will replace the existing audio and transcript. Action items, insights, and other AI analysis for this meeting will also be cleared. This cannot be undone."
+        buttons: ["Cancel", "Re-record"]
+        destructiveIndex: 1
+        onButtonClicked: function(index) {
+            if (index === 1)
+                detailModel.confirmReRecord()
+            else
+                detailModel.showReRecordConfirm = false
+        }
+        onDismissed: detailModel.showReRecordConfirm = false
+    }
+    DetailAlert {
+        objectName: "recordingErrorAlert"
+        presented: detailModel.isRecordingErrorAlertPresented
+        title: detailModel.recordingErrorAlertTitle
+        message: detailModel.recordingError
+        buttons: detailModel.isScreenPermissionError ? ["Later", "Open System Settings"] : ["OK"]
+        onButtonClicked: function(index) {
+            if (detailModel.isScreenPermissionError && index === 1)
+                detailModel.openPrivacySettings()
+            else
+                detailModel.dismissRecordingErrorAlert()
+        }
+        onDismissed: detailModel.dismissRecordingErrorAlert()
+    }
+    DetailAlert {
+        objectName: "noticeAlert"
+        presented: detailModel.noticeTitle.length > 0
+        title: detailModel.noticeTitle
+        message: detailModel.noticeText
+        onButtonClicked: detailModel.dismissNotice()
+        onDismissed: detailModel.dismissNotice()
+    }
+    // The chat about this meeting is not part of the application yet: a titled sheet.
+    Popup {
+        objectName: "chatSheet"
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(560, view.width - 40)
+        height: 360
+        modal: true
+        padding: 24
+        visible: detailModel.showChat
+        onClosed: detailModel.showChat = false
+        background: Rectangle { radius: 12; color: Theme.cardBackground; border.width: 0.5; border.color: Theme.border }
+        contentItem: ColumnLayout {
+            spacing: 12
+            DetailSectionPlaceholder {
+                title: "Chat"
+                subtitle: "Chatting about one meeting is not available yet."
+            }
+            Item { Layout.fillHeight: true }
+            Button {
+                Layout.alignment: Qt.AlignRight
+                text: "Done"
+                onClicked: detailModel.showChat = false
+            }
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        property int format: 0
+        function ask(chosen) {
+            exportDialog.format = chosen
+            exportDialog.selectedFile = detailModel.proposedExportLocation(chosen)
+            exportDialog.nameFilters = [detailModel.exportFileExtension(chosen).toUpperCase() + " (*." + detailModel.exportFileExtension(chosen) + ")"]
+            exportDialog.open()
+        }
+        title: "Export Meeting"
+        fileMode: FileDialog.SaveFile
+        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+    }
+}

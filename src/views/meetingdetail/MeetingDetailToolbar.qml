@@ -1,0 +1,174 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The detail's toolbar, leading to trailing: project and client pickers, favourite, Record or
+// Re-record, Chat, Co-pilot, Analyze (or its progress) and the Export menu.
+RowLayout {
+    id: toolbar
+    required property MacMeetingDetailViewModel viewModel
+    // A "Save to file" item was chosen: 0 Markdown, 1 plain text, 2 PDF.
+    signal exportRequested(int format)
+    spacing: Theme.spacingCompact
+
+    Item { Layout.fillWidth: true }
+
+    MacColumnToolbarButton {
+        id: projectPicker
+        objectName: "projectPicker"
+        label: toolbar.viewModel.projectName.length > 0 ? toolbar.viewModel.projectName : "Project"
+        systemImage: "folder.fill"
+        tint: Theme.secondaryLabel
+        onClicked: projectMenu.open()
+        Menu {
+            id: projectMenu
+            y: projectPicker.height
+            MenuItem {
+                text: "None"
+                onTriggered: toolbar.viewModel.assignProject("")
+            }
+            MenuSeparator {}
+            Repeater {
+                model: toolbar.viewModel.projectChoices
+                MenuItem {
+                    required property var modelData
+                    text: modelData.name
+                    checkable: true
+                    checked: modelData.name === toolbar.viewModel.projectName
+                    onTriggered: toolbar.viewModel.assignProject(modelData.id)
+                }
+            }
+        }
+    }
+    MacColumnToolbarButton {
+        id: clientPicker
+        objectName: "clientPicker"
+        label: toolbar.viewModel.clientName.length > 0 ? toolbar.viewModel.clientName : "Client"
+        systemImage: "briefcase.fill"
+        tint: Theme.secondaryLabel
+        onClicked: clientMenu.open()
+        Menu {
+            id: clientMenu
+            y: clientPicker.height
+            MenuItem {
+                text: "None"
+                onTriggered: toolbar.viewModel.assignClient("")
+            }
+            MenuSeparator {}
+            Repeater {
+                model: toolbar.viewModel.clientChoices
+                MenuItem {
+                    required property var modelData
+                    text: modelData.name
+                    checkable: true
+                    checked: modelData.name === toolbar.viewModel.clientName
+                    onTriggered: toolbar.viewModel.assignClient(modelData.id)
+                }
+            }
+        }
+    }
+    MacColumnToolbarButton {
+        objectName: "favoriteButton"
+        label: toolbar.viewModel.isFavorite ? "Unfavorite" : "Favorite"
+        systemImage: toolbar.viewModel.isFavorite ? "star.fill" : "star"
+        tint: toolbar.viewModel.isFavorite ? Theme.systemYellow : Theme.label
+        ToolTip.visible: hovered
+        ToolTip.text: toolbar.viewModel.isFavorite ? "Remove from favorites" : "Add to favorites"
+        onClicked: toolbar.viewModel.toggleFavorite()
+    }
+    MacColumnToolbarButton {
+        objectName: "reRecordButton"
+        visible: toolbar.viewModel.recordItem === "reRecord"
+        label: "Re-record"
+        systemImage: "record.circle.fill"
+        tint: Theme.systemRed
+        ToolTip.visible: hovered
+        ToolTip.text: "Re-record this meeting (replaces existing audio and transcript)"
+        onClicked: toolbar.viewModel.requestReRecord()
+    }
+    MacColumnToolbarButton {
+        objectName: "recordButton"
+        visible: toolbar.viewModel.recordItem === "record"
+        label: "Record"
+        systemImage: "record.circle"
+        tint: Theme.systemRed
+        ToolTip.visible: hovered
+        ToolTip.text: "Start Recording (Ctrl+R)"
+        onClicked: toolbar.viewModel.startRecording()
+    }
+    MacColumnToolbarButton {
+        objectName: "chatButton"
+        label: "Chat"
+        systemImage: "bubble.left.and.bubble.right"
+        ToolTip.visible: hovered
+        ToolTip.text: "Chat about this meeting"
+        onClicked: toolbar.viewModel.showChat = true
+    }
+    MacColumnToolbarButton {
+        objectName: "copilotButton"
+        label: "Co-pilot"
+        systemImage: "macwindow.on.rectangle"
+        ToolTip.visible: hovered
+        ToolTip.text: "Open the Co-pilot floating window (Ctrl+Alt+C)"
+        onClicked: toolbar.viewModel.openCopilotWindow()
+    }
+    RowLayout {
+        objectName: "analyzingIndicator"
+        visible: toolbar.viewModel.hasStoredTranscript && toolbar.viewModel.isReanalyzing
+        spacing: 6
+        BusyIndicator {
+            running: parent.visible
+            implicitWidth: 16
+            implicitHeight: 16
+        }
+        Text {
+            text: toolbar.viewModel.analyzingText
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.maximumWidth: 220
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.secondaryLabel
+        }
+    }
+    MacColumnToolbarButton {
+        objectName: "analyzeButton"
+        visible: toolbar.viewModel.hasStoredTranscript && !toolbar.viewModel.isReanalyzing
+        label: toolbar.viewModel.isProcessed ? "Reanalyze" : "Analyze"
+        systemImage: toolbar.viewModel.isProcessed ? "arrow.trianglehead.2.clockwise" : "sparkles"
+        ToolTip.visible: hovered
+        ToolTip.text: toolbar.viewModel.isProcessed ? "Re-run AI analysis for summary, action items, and insights" : "Run AI analysis"
+        onClicked: toolbar.viewModel.startReanalysis()
+    }
+    MacColumnToolbarButton {
+        id: exportButton
+        objectName: "exportButton"
+        label: "Export"
+        systemImage: "square.and.arrow.up"
+        onClicked: exportMenu.open()
+        Menu {
+            id: exportMenu
+            y: exportButton.height
+            MenuItem { enabled: false; text: "Save to file" }
+            MenuItem { text: "PDF…"; onTriggered: toolbar.exportRequested(2) }
+            MenuItem { text: "Markdown…"; onTriggered: toolbar.exportRequested(0) }
+            MenuItem { text: "Plain Text…"; onTriggered: toolbar.exportRequested(1) }
+            MenuSeparator {}
+            MenuItem { enabled: false; text: "Email" }
+            MenuItem { text: "Email Summary"; onTriggered: toolbar.viewModel.emailMeeting(1) }
+            MenuItem { text: "Email Action Items"; onTriggered: toolbar.viewModel.emailMeeting(0) }
+            MenuItem { text: "Email Full Recap"; onTriggered: toolbar.viewModel.emailMeeting(2) }
+            MenuSeparator {}
+            MenuItem { enabled: false; text: "Other" }
+            MenuItem { text: "Copy as Text"; onTriggered: toolbar.viewModel.copyMeetingAsText() }
+            MenuItem {
+                text: "Reveal Last Export…"
+                enabled: toolbar.viewModel.lastExportURL.length > 0
+                onTriggered: toolbar.viewModel.revealLastExport()
+            }
+        }
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The meeting's title, editable in place, above one row of facts: when it took place (an
+// editable date for an imported recording), the recording's length, the participants and the
+// client.
+ColumnLayout {
+    id: header
+    required property MacMeetingDetailViewModel viewModel
+    spacing: 4
+
+    TextArea {
+        id: titleField
+        objectName: "titleField"
+        Layout.fillWidth: true
+        placeholderText: "Meeting Title"
+        placeholderTextColor: Theme.tertiaryLabel
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 28
+        font.bold: true
+        color: Theme.label
+        padding: 0
+        background: Item {}
+        // Four lines at most; longer titles scroll inside the field.
+        Layout.maximumHeight: titleField.font.pixelSize * 1.3 * 4 + 4
+        Keys.onReturnPressed: function(event) { event.accepted = true }
+        Keys.onEnterPressed: function(event) { event.accepted = true }
+        Component.onCompleted: text = header.viewModel.title
+        onTextChanged: if (text !== header.viewModel.title) header.viewModel.title = text
+        Connections {
+            target: header.viewModel
+            function onMeetingChanged() {
+                if (titleField.text !== header.viewModel.title)
+                    titleField.text = header.viewModel.title
+            }
+        }
+    }
+
+    RowLayout {
+        objectName: "infoRow"
+        Layout.fillWidth: true
+        spacing: 12
+
+        RowLayout {
+            objectName: "dateLabel"
+            visible: !header.viewModel.isImportedRecording
+            spacing: 4
+            Icon { name: "calendar"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
+            Text {
+                text: header.viewModel.dateText
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: Theme.secondaryLabel
+            }
+        }
+        AbstractButton {
+            id: dateButton
+            objectName: "dateEditButton"
+            visible: header.viewModel.isImportedRecording
+            hoverEnabled: true
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 5
+            bottomPadding: 5
+            ToolTip.visible: hovered
+            ToolTip.text: "Edit imported recording date and time"
+            onClicked: header.viewModel.openMeetingDateEditor()
+            contentItem: Row {
+                spacing: 7
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "calendar"; size: Theme.fontCaption; color: Theme.indigo }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: header.viewModel.dateText
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSubheadline
+                    font.weight: Font.Medium
+                    color: Theme.indigo
+                }
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "pencil"
+                    size: 10
+                    font.weight: Font.DemiBold
+                    color: Theme.secondaryLabel
+                }
+            }
+            background: Rectangle {
+                radius: height / 2
+                color: Theme.alpha(Theme.indigo, 0.1)
+                border.width: 0.7
+                border.color: Theme.alpha(Theme.indigo, 0.22)
+            }
+            MeetingDateEditor {
+                viewModel: header.viewModel
+                y: dateButton.height + 6
+            }
+        }
+        RowLayout {
+            objectName: "durationLabel"
+            visible: header.viewModel.durationText.length > 0
+            spacing: 4
+            Icon { name: "clock"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
+            Text {
+                text: header.viewModel.durationText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: Theme.secondaryLabel
+            }
+        }
+        RowLayout {
+            objectName: "participantsLabel"
+            visible: header.viewModel.participantsText.length > 0
+            spacing: 4
+            Icon { name: "person.2"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
+            Text {
+                Layout.maximumWidth: 320
+                text: header.viewModel.participantsText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: Theme.secondaryLabel
+            }
+        }
+        Rectangle {
+            objectName: "clientBadge"
+            visible: header.viewModel.clientName.length > 0
+            implicitWidth: clientRow.implicitWidth + 16
+            implicitHeight: clientRow.implicitHeight + 6
+            radius: height / 2
+            color: Theme.alpha(Theme.emerald, 0.12)
+            Row {
+                id: clientRow
+                anchors.centerIn: parent
+                spacing: 4
+                Icon { anchors.verticalCenter: parent.verticalCenter; name: "briefcase.fill"; size: 10; color: Theme.emerald }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: header.viewModel.clientName
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    font.weight: Font.Medium
+                    color: Theme.emerald
+                }
+            }
+        }
+        Item { Layout.fillWidth: true }
+    }
+}

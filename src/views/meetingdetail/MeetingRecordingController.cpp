@@ -1,0 +1,553 @@
+#include "views/meetingdetail/MeetingRecordingController.h"
+
+#include "ai/MLXService.h"
+#include "analysis/MeetingService.h"
+#include "audio/DiarizationModel.h"
+#include "audio/MacAudioCaptureService.h"
+#include "audio/UserVoiceProfile.h"
+#include "audio/VoxwellService.h"
+#include "integrations/CalendarService.h"
+#include "integrations/ExportSupport.h"
+#include "integrations/copilot/MacCopilotService.h"
+#include "models/Meeting.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Dates.h"
+#include "platform/DomainError.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+#include <limits>
+
+namespace tanvo {
+
+namespace {
+
+using Names = AppNotificationCenter;
+
+// Runs `work` after `seconds`, in steps a timer can hold (a scheduled end may lie weeks ahead).
+void runAfter(QObject* context, double seconds, std::function<void()> work)
+{
+    constexpr double longestStep = double(std::numeric_limits<int>::max() / 1000);
+    if (seconds > longestStep) {
+        QTimer::singleShot(int(longestStep * 1000), context, [context, seconds, longestStep, work = std::move(work)]() mutable {
+            runAfter(context, seconds - longestStep, std::move(work));
+        });
+        return;
+    }
+    QTimer::singleShot(std::max(0, int(seconds * 1000)), context, std::move(work));
+}
+
+std::shared_ptr<Meeting> findMeeting(const QUuid& id)
+{
+    try {
+        const auto found = DataController::shared().mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
+        return found.isEmpty() ? nullptr : found.first();
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("⚠️ Meeting detail: the recorded meeting could not be read: ") + errorDescription(error));
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// What the stop gave and how storing it went.
+struct MeetingRecordingController::StoredRecording {
+    std::optional<MacAudioCaptureService::CaptureResult> result;
+    bool saved = true;
+};
+
+MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObject(parent)
+{
+    AppNotificationCenter& center = AppNotificationCenter::shared();
+    center.addObserver(QString::fromLatin1(Names::macStopCaptureForMeeting), this,
+                       [this](const QVariantMap& userInfo) { handleStopRequest(userInfo); });
+    // The main view turns this request into a stop of the meeting on its page; with no main view
+    // open (the window closed, the application in the tray) the recording is stopped here.
+    center.addObserver(QString::fromLatin1(Names::macStopActiveMeetingRecording), this, [this](const QVariantMap&) {
+        if (AppNotificationCenter::shared().observerCount(QString::fromLatin1(Names::macStopActiveMeetingRecording)) > 1)
+            return;
+        const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+        if (!capture.isCapturing() || !capture.activeMeetingID())
+            return;
+        if (auto meeting = findMeeting(*capture.activeMeetingID()))
+            stopRecording(meeting);
+    });
+    connect(&MacAudioCaptureService::shared(), &MacAudioCaptureService::isCapturingChanged, this,
+            &MeetingRecordingController::hasRecordingToKeepChanged);
+}
+
+MeetingRecordingController::~MeetingRecordingController() = default;
+
+MeetingRecordingController& MeetingRecordingController::shared()
+{
+    static auto* instance = new MeetingRecordingController(QCoreApplication::instance());
+    return *instance;
+}
+
+DataContext* MeetingRecordingController::contextOf(const Meeting& meeting)
+{
+    return dynamic_cast<DataContext*>(meeting.context());
+}
+
+std::optional<QString> MeetingRecordingController::save(const Meeting& meeting)
+{
+    DataContext* context = contextOf(meeting);
+    if (!context)
+        return std::nullopt;
+    try {
+        context->save();
+    } catch (const std::exception& error) {
+        return errorDescription(error);
+    }
+    return std::nullopt;
+}
+
+// MARK: - Start
+
+QCoro::Task<std::optional<QString>> MeetingRecordingController::startRecording(std::shared_ptr<Meeting> meeting, StartMode mode)
+{
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    if (!meeting || capture.isCapturing() || capture.isStarting())
+        co_return std::nullopt;
+    const QUuid id = meeting->id();
+    capture.setActiveMeetingID(id);
+    QString failure;
+    try {
+        co_await capture.startCapture(QStringLiteral("en-US"), [](const QString&) {});
+    } catch (const std::exception& error) {
+        failure = errorDescription(error);
+    }
+    if (!failure.isEmpty() || !capture.isCapturing()) {
+        if (capture.activeMeetingID() == id)
+            capture.setActiveMeetingID(std::nullopt);
+        co_return failure.isEmpty() ? std::nullopt : std::optional<QString>(failure);
+    }
+    m_recording.insert(id);
+    updateMeetingInUse(id);
+    if (mode == StartMode::reRecord) {
+        clearForReRecord(*meeting);
+        if (const auto error = save(*meeting))
+            setRecordingError(id, QStringLiteral("Couldn't save the meeting: ") + *error);
+    }
+    if (UserDefaults::standard().boolValue(QStringLiteral("macAutoEndMeetingsAtScheduledEnd")) && meeting->endTime())
+        scheduleAutoEnd(id, *meeting->endTime());
+    MacCopilotService::shared().start(meeting);
+    AppNotificationCenter::shared().post(QString::fromLatin1(Names::macOpenCopilotWindow));
+    autoLoadModelForRecording();
+    co_return std::nullopt;
+}
+
+void MeetingRecordingController::clearForReRecord(Meeting& meeting)
+{
+    meeting.clearAudio();
+    meeting.setTranscript(QString());
+    meeting.setLiveTranscript(QString());
+    meeting.setSummary(QString());
+    meeting.setKeyTopicsJSON(QStringLiteral("[]"));
+    meeting.setActionItemsJSON(QStringLiteral("[]"));
+    meeting.setDecisionsJSON(QStringLiteral("[]"));
+    meeting.setAssigneesJSON(QStringLiteral("[]"));
+    meeting.setSentimentRaw(QString());
+    meeting.setSentimentConfidence(std::nullopt);
+    meeting.setIsProcessed(false);
+    meeting.setStatusRaw(rawValue(MeetingStatus::inProgress));
+    meeting.setUpdatedAt(Dates::now());
+}
+
+QCoro::Task<void> MeetingRecordingController::autoLoadModelForRecording()
+{
+    MLXService& mlx = MLXService::shared();
+    if (mlx.loadedModelID())
+        co_return;
+    const QString selected = UserDefaults::standard().stringValue(QStringLiteral("selectedModelID")).value_or(QString());
+    const QList<LMModel>& catalogue = MLXService::availableModels();
+    const LMModel* chosen = nullptr;
+    for (const LMModel& model : catalogue) {
+        if (model.id == selected && mlx.isModelDownloaded(model)) {
+            chosen = &model;
+            break;
+        }
+    }
+    for (const LMModel& model : catalogue) {
+        if (chosen)
+            break;
+        if (mlx.isModelDownloaded(model))
+            chosen = &model;
+    }
+    if (!chosen)
+        co_return;
+    try {
+        co_await mlx.load(*chosen, false);
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("⚠️ Failed to auto-load model for recording: ") + errorDescription(error));
+    }
+}
+
+void MeetingRecordingController::scheduleAutoEnd(const QUuid& meetingID, const QDateTime& endTime)
+{
+    const double seconds = double(Dates::now().msecsTo(endTime)) / 1000.0;
+    if (!(seconds > 0))
+        return;
+    runAfter(this, seconds, [meetingID] {
+        // The setting is read again when the time comes: switching it off cancels the end.
+        if (UserDefaults::standard().optionalBool(QStringLiteral("macAutoEndMeetingsAtScheduledEnd")) != true)
+            return;
+        const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+        if (capture.isCapturing() && capture.activeMeetingID() == meetingID)
+            AppNotificationCenter::shared().post(QString::fromLatin1(Names::macStopActiveMeetingRecording));
+    });
+}
+
+// MARK: - Stop
+
+QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingRecordingController::stopAndStore(
+    std::shared_ptr<Meeting> meeting)
+{
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    const QUuid id = meeting->id();
+    const QString liveText = capture.activeMeetingID() == id ? capture.liveTranscript() : QString();
+    capture.setIsFinalizingTranscription(true);
+    capture.setFinalizeStatus(QStringLiteral("Wrapping up recording…"));
+    setStoring(true);
+    StoredRecording stored;
+    stored.result = co_await capture.stopCapture();
+    if (stored.result)
+        meeting->attachAudio(stored.result->data, stored.result->duration, QStringLiteral("m4a"));
+    const QString finalText = stored.result && !stored.result->transcript.isEmpty() ? stored.result->transcript : liveText;
+    if (!finalText.isEmpty()) {
+        meeting->setLiveTranscript(finalText);
+        meeting->setTranscript(finalText);
+    }
+    meeting->setStatusRaw(rawValue(MeetingStatus::completed));
+    meeting->setUpdatedAt(Dates::now());
+    setRecordingError(id, std::nullopt);
+    if (const auto error = save(*meeting)) {
+        // The record keeps the audio in memory and the next save may still write it; until then
+        // the channel files are the recording, so they stay where they are.
+        stored.saved = false;
+        QStringList paths;
+        if (stored.result && stored.result->micURL)
+            paths.append(*stored.result->micURL);
+        if (stored.result && stored.result->systemURL)
+            paths.append(*stored.result->systemURL);
+        capture.keepTemporaryRecordingFiles();
+        QString text = QStringLiteral("The recording couldn't be saved: ") + *error;
+        if (!paths.isEmpty())
+            text += QStringLiteral(". Its audio files are kept at ") + paths.join(QStringLiteral(" and ")) + QLatin1Char('.');
+        Log::writeLine(QStringLiteral("❌ ") + text);
+        setRecordingError(id, text);
+    }
+    MacCopilotService::shared().finishRecording(id, contextOf(*meeting));
+    setStoring(false);
+    co_return stored;
+}
+
+QCoro::Task<void> MeetingRecordingController::stopRecording(std::shared_ptr<Meeting> meeting)
+{
+    if (!meeting)
+        co_return;
+    const QUuid id = meeting->id();
+    // In use until the work after the stop is done, so no calendar merge removes it meanwhile.
+    m_recording.insert(id);
+    updateMeetingInUse(id);
+    const auto stored = co_await stopAndStore(meeting);
+    std::optional<QString> micURL;
+    std::optional<QString> systemURL;
+    if (stored && stored->result) {
+        micURL = stored->result->micURL;
+        systemURL = stored->result->systemURL;
+    }
+    co_await runAfterRecordingPipeline(meeting, micURL, systemURL);
+    m_recording.remove(id);
+    updateMeetingInUse(id);
+    MacAudioCaptureService::shared().resetSession(id);
+}
+
+void MeetingRecordingController::updateFinalizeStatus(const QString& status, const QUuid& meetingID)
+{
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    if (capture.activeMeetingID() == meetingID && !capture.isCapturing())
+        capture.setFinalizeStatus(status);
+}
+
+QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::shared_ptr<Meeting> meeting,
+                                                                       std::optional<QString> micURL,
+                                                                       std::optional<QString> systemURL)
+{
+    const QUuid id = meeting->id();
+    VoxwellService& voxwell = VoxwellService::shared();
+    const DiarizationModel mode = DiarizationModels::stored(UserDefaults::standard()).value_or(DiarizationModel::pyannote);
+    updateFinalizeStatus(voxwell.isASRReady() ? QStringLiteral("Transcribing audio with Parakeet…")
+                                              : QStringLiteral("Downloading speech recognition model… (first recording only)"),
+                         id);
+    const auto fail = [this, id](const QString& description) {
+        Log::writeLine(QStringLiteral("⚠️ Parakeet transcription failed: ") + description);
+        setRecordingError(id, QStringLiteral("Offline transcription failed: ") + description);
+        updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);
+    };
+    const auto store = [this, &meeting, id](const QString& text) {
+        meeting->setTranscript(text);
+        meeting->setUpdatedAt(Dates::now());
+        if (const auto error = save(*meeting))
+            setRecordingError(id, QStringLiteral("The transcript couldn't be saved: ") + *error);
+    };
+
+    QString text;
+    QString failure;
+    if (DiarizationModels::isChannelBased(mode)) {
+        try {
+            text = co_await transcribeChannels(mode, micURL, systemURL);
+        } catch (const std::exception& error) {
+            failure = errorDescription(error);
+        }
+    } else {
+        const std::optional<QByteArray> audio = meeting->audioData();
+        if (!audio)
+            co_return;
+        // A private folder of this user with a fresh name: nobody else can read or replace it.
+        const QString path = ExportSupport::uniqueTemporaryPath(QStringLiteral("pw_parakeet_"), QStringLiteral("m4a"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*audio) != audio->size()) {
+            failure = file.errorString();
+        } else {
+            file.close();
+            try {
+                const FileTranscriptionResult result = co_await voxwell.transcribeFile(path, mode);
+                text = result.transcriptText;
+            } catch (const std::exception& error) {
+                failure = errorDescription(error);
+            }
+        }
+        file.close();
+        QFile::remove(path);
+    }
+    if (!failure.isEmpty()) {
+        fail(failure);
+        co_return;
+    }
+    if (!text.isEmpty())
+        store(text);
+    updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);
+    if (!text.isEmpty())
+        co_await runAutomaticAnalysis(meeting);
+}
+
+QCoro::Task<QString> MeetingRecordingController::transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
+                                                                   std::optional<QString> systemURL)
+{
+    VoxwellService& voxwell = VoxwellService::shared();
+    if (DiarizationModels::usesRemoteSortformer(mode) && DiarizationModels::sortformerConfig(mode)) {
+        std::optional<std::vector<float>> embedding;
+        if (mode == DiarizationModel::channelPlusSortformerVoiceProfileExperimental)
+            embedding = UserVoiceProfile::shared().enrolledEmbedding();
+        co_return co_await voxwell.transcribeChannelsWithRemoteDiarization(micURL, systemURL, embedding);
+    }
+    co_return co_await voxwell.transcribeChannels(micURL, systemURL);
+}
+
+// MARK: - Analysis
+
+QCoro::Task<void> MeetingRecordingController::runAutomaticAnalysis(std::shared_ptr<Meeting> meeting)
+{
+    if (!UserDefaults::standard().boolValue(QStringLiteral("analysisAutoAnalyzeRecordings")))
+        co_return;
+    if (Text::isBlank(meeting->transcript()) || meeting->isProcessed() || !MLXService::shared().hasAvailableModel())
+        co_return;
+    if (isAnalyzing(meeting->id()))
+        co_return;
+    co_await runAnalysis(meeting, QStringLiteral("Analyzing meeting…"),
+                         QStringLiteral("Transcript saved, but automatic analysis failed: "), true);
+}
+
+void MeetingRecordingController::startReanalysis(std::shared_ptr<Meeting> meeting)
+{
+    if (!meeting || meeting->transcript().isEmpty() || !MLXService::shared().hasAvailableModel() || isAnalyzing(meeting->id()))
+        return;
+    runAnalysis(meeting, QStringLiteral("Starting..."), QStringLiteral("Analysis failed: "), false);
+}
+
+QCoro::Task<void> MeetingRecordingController::runAnalysis(std::shared_ptr<Meeting> meeting, QString firstStatus,
+                                                         QString failurePrefix, bool reportsFinalizeStatus)
+{
+    const QUuid id = meeting->id();
+    if (reportsFinalizeStatus)
+        updateFinalizeStatus(firstStatus, id);
+    setAnalysis(id, firstStatus);
+    MeetingService& service = MeetingService::shared();
+    // Both the automatic analysis and a re-analysis hand over the meeting's own context, so the
+    // service saves, indexes and extracts commitments where the meeting lives.
+    if (DataContext* context = contextOf(*meeting))
+        service.setModelContext(context);
+    QPointer<MeetingRecordingController> self(this);
+    const auto progress = [self, id, reportsFinalizeStatus](const QString& status, double) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, id, status, reportsFinalizeStatus] {
+                if (!self || !self->isAnalyzing(id))
+                    return;
+                self->setAnalysis(id, status);
+                if (reportsFinalizeStatus)
+                    self->updateFinalizeStatus(status, id);
+            },
+            Qt::QueuedConnection);
+    };
+    QString failure;
+    try {
+        co_await service.extractMeetingData(meeting, progress);
+    } catch (const std::exception& error) {
+        failure = errorDescription(error);
+        if (failure.isEmpty())
+            failure = QStringLiteral("unknown error");
+    }
+    if (failure.isEmpty()) {
+        if (const auto error = save(*meeting))
+            setRecordingError(id, QStringLiteral("The analysis couldn't be saved: ") + *error);
+    } else {
+        Log::writeLine((reportsFinalizeStatus ? QStringLiteral("⚠️ Auto-analysis failed: ") : QStringLiteral("Reanalysis failed: "))
+                       + failure);
+        setRecordingError(id, failurePrefix + failure);
+    }
+    setAnalysis(id, std::nullopt);
+}
+
+void MeetingRecordingController::setAnalysis(const QUuid& meetingID, const std::optional<QString>& status)
+{
+    if (status) {
+        if (m_analyses.contains(meetingID) && m_analyses.value(meetingID) == *status)
+            return;
+        m_analyses.insert(meetingID, *status);
+    } else if (!m_analyses.remove(meetingID)) {
+        return;
+    }
+    emit analysisStateChanged(meetingID);
+}
+
+// MARK: - Quitting
+
+bool MeetingRecordingController::hasRecordingToKeep() const
+{
+    return m_isStoring || MacAudioCaptureService::shared().isCapturing();
+}
+
+void MeetingRecordingController::setStoring(bool storing)
+{
+    const bool before = hasRecordingToKeep();
+    m_isStoring = storing;
+    if (!storing) {
+        const auto waiting = std::exchange(m_waitingForStore, {});
+        for (const auto& done : waiting)
+            done();
+    }
+    if (before != hasRecordingToKeep())
+        emit hasRecordingToKeepChanged();
+}
+
+void MeetingRecordingController::stopKeepingRecording(std::function<void()> done)
+{
+    if (m_isStoring) {
+        m_waitingForStore.append(std::move(done));
+        return;
+    }
+    if (!MacAudioCaptureService::shared().isCapturing()) {
+        done();
+        return;
+    }
+    keepRecordingThenFinish(std::move(done));
+}
+
+QCoro::Task<void> MeetingRecordingController::keepRecordingThenFinish(std::function<void()> done)
+{
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    const std::optional<QUuid> id = capture.activeMeetingID();
+    std::shared_ptr<Meeting> meeting = id ? findMeeting(*id) : nullptr;
+    if (!meeting) {
+        // No meeting to hold the recording: its channel files are all there is, and they stay.
+        setStoring(true);
+        const auto result = co_await capture.stopCapture();
+        capture.keepTemporaryRecordingFiles();
+        if (result && (result->micURL || result->systemURL))
+            Log::writeLine(QStringLiteral("⚠️ The recording belongs to no meeting; its audio files are kept at ")
+                           + QStringList{result->micURL.value_or(QString()), result->systemURL.value_or(QString())}.join(u' '));
+        setStoring(false);
+        done();
+        co_return;
+    }
+    const auto stored = co_await stopAndStore(meeting);
+    // Stored with the meeting, the channel files are no longer needed; kept ones stay.
+    if (stored && stored->saved && stored->result)
+        capture.deleteTemporaryRecordingFiles(*stored->result);
+    m_recording.remove(meeting->id());
+    updateMeetingInUse(meeting->id());
+    capture.resetSession(meeting->id());
+    done();
+}
+
+// MARK: - Per-meeting state
+
+std::optional<QString> MeetingRecordingController::recordingError(const QUuid& meetingID) const
+{
+    const auto found = m_errors.constFind(meetingID);
+    if (found == m_errors.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void MeetingRecordingController::setRecordingError(const QUuid& meetingID, const std::optional<QString>& text)
+{
+    if (recordingError(meetingID) == text)
+        return;
+    if (text)
+        m_errors.insert(meetingID, *text);
+    else
+        m_errors.remove(meetingID);
+    emit recordingErrorChanged(meetingID);
+}
+
+void MeetingRecordingController::attachView(const QUuid& meetingID)
+{
+    ++m_viewCounts[meetingID];
+    updateMeetingInUse(meetingID);
+}
+
+void MeetingRecordingController::detachView(const QUuid& meetingID)
+{
+    auto found = m_viewCounts.find(meetingID);
+    if (found == m_viewCounts.end())
+        return;
+    if (--*found <= 0)
+        m_viewCounts.erase(found);
+    updateMeetingInUse(meetingID);
+}
+
+void MeetingRecordingController::updateMeetingInUse(const QUuid& meetingID)
+{
+    CalendarService::setMeetingInUse(meetingID, m_viewCounts.contains(meetingID) || m_recording.contains(meetingID));
+}
+
+void MeetingRecordingController::handleStopRequest(const QVariantMap& userInfo)
+{
+    // The detail view of the meeting answers the request itself; without one it is done here,
+    // so a recording can always be stopped from the tray or the sidebar.
+    const QVariant value = userInfo.value(QString::fromLatin1(Names::meetingIDKey));
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const auto id = uuidFromText(value.toString());
+    if (!id || uuidText(*id) != value.toString() || m_viewCounts.contains(*id))
+        return;
+    const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    if (!capture.isCapturing() || capture.activeMeetingID() != *id)
+        return;
+    if (auto meeting = findMeeting(*id))
+        stopRecording(meeting);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,141 @@
+#pragma once
+
+// The recording of a meeting from its detail view, and everything that runs after it, kept in
+// one object that outlives the views: a recording goes on when its view closes, the work after a
+// stop (storing the audio, offline transcription, automatic analysis) finishes without a view,
+// and quitting stops and keeps a running recording. The detail views start, stop and analyse
+// through it and show the per-meeting state it keeps: the recording error and the whole-meeting
+// analysis with its status line.
+//
+// Main thread only. It reaches the application's services through their shared instances at
+// the time of each call (the capture, speech, model, analysis and co-pilot services, the
+// settings, the command centre), and saves a meeting in the data context the meeting lives in.
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class DataContext;
+class Meeting;
+enum class DiarizationModel;
+
+class MeetingRecordingController : public QObject {
+    Q_OBJECT
+
+public:
+    enum class StartMode {
+        // The meeting keeps everything it has until the new audio is stored.
+        record,
+        // Once capture runs, the meeting's recording, transcripts and analysis results are
+        // cleared (risks, highlights, drafts and the rest stay); a failed start changes nothing.
+        reRecord,
+    };
+
+    explicit MeetingRecordingController(QObject* parent = nullptr);
+    ~MeetingRecordingController() override;
+    static MeetingRecordingController& shared();
+
+    // --- Recording -----------------------------------------------------------------------
+
+    // Makes the meeting the capture service's active meeting and starts capture ("en-US").
+    // Gives the failure's text when capture did not start (the active meeting is then cleared),
+    // nothing otherwise. Refused without a text while any capture runs or starts. Once capture
+    // runs: the re-record clearing, the automatic end at the scheduled end (when
+    // "macAutoEndMeetingsAtScheduledEnd" is on), the co-pilot follows the meeting, the co-pilot
+    // window is asked for, and a downloaded model loads in the background.
+    QCoro::Task<std::optional<QString>> startRecording(std::shared_ptr<Meeting> meeting, StartMode mode);
+
+    // Stops capture and stores the recording on the meeting (audio, live and final transcript,
+    // status "completed"), turns the co-pilot's marks into highlights, then transcribes the
+    // recording offline with the "diarizationModel" mode and, when enabled, analyses it; the
+    // progress goes to the capture service's finalize status. Failures go to recordingError.
+    QCoro::Task<void> stopRecording(std::shared_ptr<Meeting> meeting);
+
+    // Before the process ends: a running recording is stopped and stored on its meeting without
+    // the offline work; a recording being stored is waited for. Then `done` runs (at once when
+    // there is nothing to keep).
+    void stopKeepingRecording(std::function<void()> done);
+    // A recording is running or its audio is still being stored.
+    bool hasRecordingToKeep() const;
+
+    // --- Whole-meeting analysis ------------------------------------------------------------
+
+    // Re-analyses the meeting (only when it has a transcript and a model is available); the
+    // analysis gets the meeting's data context. Its failure goes to recordingError.
+    void startReanalysis(std::shared_ptr<Meeting> meeting);
+    bool isAnalyzing(const QUuid& meetingID) const { return m_analyses.contains(meetingID); }
+    QString analysisStatus(const QUuid& meetingID) const { return m_analyses.value(meetingID); }
+
+    // --- Per-meeting state shown by the views ----------------------------------------------
+
+    // The last recording, transcription, analysis or speaker-identification failure of the
+    // meeting not yet dismissed.
+    std::optional<QString> recordingError(const QUuid& meetingID) const;
+    void setRecordingError(const QUuid& meetingID, const std::optional<QString>& text);
+
+    // A view shows the meeting (counted). While a meeting is shown or recorded the calendar
+    // merge and prune leave it alone, and a stop request for it that reaches no view is carried
+    // out here.
+    void attachView(const QUuid& meetingID);
+    void detachView(const QUuid& meetingID);
+
+    // --- Pieces, for tests ----------------------------------------------------------------------
+
+    // Loads a local model when none is loaded: the catalogue entry named by "selectedModelID"
+    // when downloaded, else the first downloaded one; never downloads.
+    QCoro::Task<void> autoLoadModelForRecording();
+    // Arms the automatic end: at `endTime`, when "macAutoEndMeetingsAtScheduledEnd" is still on
+    // and the meeting is still being recorded, macStopActiveMeetingRecording is posted. Nothing
+    // is armed for an end that is not ahead.
+    void scheduleAutoEnd(const QUuid& meetingID, const QDateTime& endTime);
+    // The channel files transcribed apart and woven as "You" and remote speakers, as a channel
+    // mode does it: the combo modes split the remote side (the voice-profile mode checks the
+    // microphone turns against the enrolled voice), "channel_based" keeps one "Remote".
+    static QCoro::Task<QString> transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
+                                                   std::optional<QString> systemURL);
+    // The data context `meeting` belongs to (nullptr when it is in none).
+    static DataContext* contextOf(const Meeting& meeting);
+
+signals:
+    void recordingErrorChanged(const QUuid& meetingID);
+    void analysisStateChanged(const QUuid& meetingID);
+    void hasRecordingToKeepChanged();
+
+private:
+    struct StoredRecording;
+    QCoro::Task<std::optional<StoredRecording>> stopAndStore(std::shared_ptr<Meeting> meeting);
+    QCoro::Task<void> runAfterRecordingPipeline(std::shared_ptr<Meeting> meeting, std::optional<QString> micURL,
+                                                std::optional<QString> systemURL);
+    QCoro::Task<void> runAutomaticAnalysis(std::shared_ptr<Meeting> meeting);
+    QCoro::Task<void> runAnalysis(std::shared_ptr<Meeting> meeting, QString firstStatus, QString failurePrefix,
+                                  bool reportsFinalizeStatus);
+    QCoro::Task<void> keepRecordingThenFinish(std::function<void()> done);
+    void clearForReRecord(Meeting& meeting);
+    void updateFinalizeStatus(const QString& status, const QUuid& meetingID);
+    void setAnalysis(const QUuid& meetingID, const std::optional<QString>& status);
+    void setStoring(bool storing);
+    void updateMeetingInUse(const QUuid& meetingID);
+    void handleStopRequest(const QVariantMap& userInfo);
+    // Saves the meeting's context; the error's text on failure.
+    static std::optional<QString> save(const Meeting& meeting);
+
+    QHash<QUuid, QString> m_analyses;
+    QHash<QUuid, QString> m_errors;
+    QHash<QUuid, int> m_viewCounts;
+    QSet<QUuid> m_recording;
+    bool m_isStoring = false;
+    QList<std::function<void()>> m_waitingForStore;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,251 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The Transcript tab: the live transcript while this meeting records, the offline
+// transcription's progress, the stored transcript (read or edited as turns), or the empty state.
+ColumnLayout {
+    id: tab
+    required property MacMeetingDetailViewModel viewModel
+    spacing: 16
+
+    MacDetailCard {
+        objectName: "liveTranscriptCard"
+        visible: tab.viewModel.transcriptState === "live"
+        title: "Live Transcript"
+        icon: "waveform"
+        RowLayout {
+            Layout.fillWidth: true
+            visible: tab.viewModel.liveTranscriptForThisMeeting.length > 0
+            Item { Layout.fillWidth: true }
+            CapsuleButton {
+                objectName: "copyLiveButton"
+                readonly property bool isCopied: tab.viewModel.copiedTranscriptVersion === "Live Transcript"
+                title: isCopied ? "Copied" : "Copy Live"
+                symbol: isCopied ? "checkmark.circle.fill" : "doc.on.doc"
+                tint: isCopied ? Theme.emerald : Theme.indigo
+                enabled: tab.viewModel.canCopyLiveTranscript
+                onClicked: tab.viewModel.copyTranscript("Live Transcript")
+            }
+        }
+        MarkdownTextView {
+            objectName: "liveTranscriptText"
+            Layout.fillWidth: true
+            visible: tab.viewModel.liveTranscriptForThisMeeting.length > 0
+            markdownText: tab.viewModel.liveTranscriptForThisMeeting
+        }
+        RowLayout {
+            objectName: "liveTranscriptPlaceholder"
+            visible: tab.viewModel.liveTranscriptForThisMeeting.length === 0
+            spacing: 8
+            BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
+            Text {
+                text: tab.viewModel.liveTranscriptPlaceholder
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: Theme.secondaryLabel
+            }
+        }
+        RowLayout {
+            objectName: "liveBadge"
+            Layout.topMargin: 4
+            spacing: 4
+            Rectangle { width: 6; height: 6; radius: 3; color: Theme.systemRed }
+            Text {
+                text: "LIVE"
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.bold: true
+                color: Theme.systemRed
+            }
+        }
+    }
+
+    MacDetailCard {
+        objectName: "transcribingCard"
+        visible: tab.viewModel.transcriptState === "transcribing"
+        title: "Transcribing"
+        icon: "waveform.badge.magnifyingglass"
+        RowLayout {
+            spacing: 10
+            BusyIndicator { running: parent.visible; implicitWidth: 18; implicitHeight: 18 }
+            ColumnLayout {
+                spacing: 2
+                Text {
+                    objectName: "transcribeStage"
+                    text: tab.viewModel.transcribeStageText
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSubheadline
+                    color: Theme.label
+                }
+                Text {
+                    text: "On-device transcription + speaker diarization"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.secondaryLabel
+                }
+            }
+        }
+        ProgressBar {
+            Layout.fillWidth: true
+            visible: tab.viewModel.showASRDownload
+            from: 0
+            to: 1
+            value: tab.viewModel.asrDownloadProgress
+        }
+        Text {
+            visible: tab.viewModel.showASRDownload
+            text: tab.viewModel.asrDownloadText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.secondaryLabel
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            visible: tab.viewModel.hasStoredTranscript
+            implicitHeight: 1
+            color: Theme.divider
+        }
+        Text {
+            visible: tab.viewModel.hasStoredTranscript
+            text: "Preliminary transcript (will be replaced):"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.secondaryLabel
+        }
+        MarkdownTextView {
+            Layout.fillWidth: true
+            visible: tab.viewModel.hasStoredTranscript
+            markdownText: visible ? tab.viewModel.transcriptWithSpeakerNames : ""
+        }
+    }
+
+    TranscriptEmptyState {
+        objectName: "noTranscriptState"
+        visible: tab.viewModel.transcriptState === "empty"
+        icon: "text.alignleft"
+        title: "No Transcript"
+        subtitle: "Record a meeting to generate a transcript."
+    }
+
+    MacDetailCard {
+        objectName: "fullTranscriptCard"
+        visible: tab.viewModel.transcriptState === "full"
+        title: "Transcript"
+        icon: "text.alignleft"
+        RowLayout {
+            objectName: "transcriptHeaderRow"
+            Layout.fillWidth: true
+            RowLayout {
+                spacing: 8
+                CapsuleButton {
+                    objectName: "copyFullButton"
+                    visible: tab.viewModel.hasFullTranscript
+                    readonly property bool isCopied: tab.viewModel.copiedTranscriptVersion === "Full Transcript"
+                    title: isCopied ? "Copied" : "Copy Full"
+                    symbol: isCopied ? "checkmark.circle.fill" : "doc.on.doc"
+                    tint: isCopied ? Theme.emerald : Theme.indigo
+                    enabled: tab.viewModel.canCopyFullTranscript
+                    onClicked: tab.viewModel.copyTranscript("Full Transcript")
+                }
+                CapsuleButton {
+                    objectName: "editFullButton"
+                    visible: tab.viewModel.hasFullTranscript && !tab.viewModel.isEditingFullTranscript
+                    title: "Edit Full"
+                    symbol: "pencil"
+                    onClicked: tab.viewModel.beginFullTranscriptEdit()
+                }
+                CapsuleButton {
+                    objectName: "saveTranscriptButton"
+                    visible: tab.viewModel.hasFullTranscript && tab.viewModel.isEditingFullTranscript
+                    title: "Save"
+                    symbol: "checkmark"
+                    tint: Theme.emerald
+                    onClicked: tab.viewModel.saveEditedTranscript()
+                }
+                CapsuleButton {
+                    objectName: "cancelEditButton"
+                    visible: tab.viewModel.hasFullTranscript && tab.viewModel.isEditingFullTranscript
+                    title: "Cancel"
+                    symbol: "xmark"
+                    tint: Theme.secondaryLabel
+                    onClicked: tab.viewModel.cancelFullTranscriptEdit()
+                }
+                CapsuleButton {
+                    objectName: "copyLiveHeaderButton"
+                    visible: tab.viewModel.trimmedLiveTranscript.length > 0
+                    readonly property bool isCopied: tab.viewModel.copiedTranscriptVersion === "Live Transcript"
+                    title: isCopied ? "Copied" : "Copy Live"
+                    symbol: isCopied ? "checkmark.circle.fill" : "doc.on.doc"
+                    tint: isCopied ? Theme.emerald : Theme.indigo
+                    enabled: tab.viewModel.canCopyLiveTranscript
+                    onClicked: tab.viewModel.copyTranscript("Live Transcript")
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "versionSwitcher"
+                visible: tab.viewModel.availableTranscriptVersions.length >= 2
+                implicitWidth: chips.implicitWidth + 8
+                implicitHeight: chips.implicitHeight + 8
+                radius: height / 2
+                color: Theme.alpha(Theme.cardBackground, 0.7)
+                border.width: 0.8
+                border.color: Theme.alpha(Theme.border, 0.28)
+                Row {
+                    id: chips
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Repeater {
+                        model: tab.viewModel.availableTranscriptVersions
+                        AbstractButton {
+                            id: chip
+                            required property string modelData
+                            readonly property bool isSelected: tab.viewModel.selectedTranscriptVersion === chip.modelData
+                            leftPadding: 12
+                            rightPadding: 12
+                            topPadding: 7
+                            bottomPadding: 7
+                            onClicked: tab.viewModel.selectTranscriptVersion(chip.modelData)
+                            contentItem: Text {
+                                text: chip.modelData
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: chip.isSelected ? Theme.white : Theme.alpha(Theme.label, 0.78)
+                            }
+                            background: Rectangle {
+                                radius: height / 2
+                                color: chip.isSelected ? Theme.indigo : "transparent"
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            objectName: "turnEditor"
+            Layout.fillWidth: true
+            visible: tab.viewModel.isEditingFullTranscript
+            spacing: 10
+            Repeater {
+                model: tab.viewModel.turns
+                TranscriptTurnRow {
+                    Layout.fillWidth: true
+                    viewModel: tab.viewModel
+                }
+            }
+        }
+        MarkdownTextView {
+            objectName: "transcriptText"
+            Layout.fillWidth: true
+            visible: !tab.viewModel.isEditingFullTranscript && tab.viewModel.transcriptBody.length > 0
+            markdownText: tab.viewModel.transcriptBody
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#include "views/meetingdetail/TranscriptTurns.h"
+
+#include "platform/Text.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace tanvo::TranscriptTurns {
+
+namespace {
+
+const QString boldMarker = QStringLiteral("**");
+
+// Unicode properties make \s match every white space and line break, as the transcript's
+// writers and the user's editor may use any of them.
+const QRegularExpression& speakerBlockPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(?:\\*\\*)?\\s*([^:\\n*][^:\\n]*?)\\s*:\\s*(?:\\*\\*)?\\s*([\\s\\S]*)$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+}  // namespace
+
+QList<EditableTranscriptTurn> parse(const QString& transcript)
+{
+    QList<EditableTranscriptTurn> turns;
+    for (const QString& piece : Text::split(transcript, u"\n\n")) {
+        const QString block = Text::trimmed(piece);
+        if (block.isEmpty())
+            continue;
+        EditableTranscriptTurn turn;
+        turn.id = QUuid::createUuid();
+        const QRegularExpressionMatch match = speakerBlockPattern().match(block);
+        if (match.hasMatch()) {
+            QString speaker = match.captured(1);
+            speaker.remove(boldMarker);
+            turn.speaker = Text::trimmed(speaker);
+            turn.text = Text::trimmed(match.captured(2));
+        } else {
+            turn.text = block;
+        }
+        turns.append(turn);
+    }
+    return turns;
+}
+
+QString serialize(const QList<EditableTranscriptTurn>& turns)
+{
+    QStringList blocks;
+    for (const EditableTranscriptTurn& turn : turns) {
+        const QString text = Text::trimmed(turn.text);
+        if (text.isEmpty())
+            continue;
+        const QString speaker = Text::trimmed(turn.speaker);
+        blocks.append(speaker.isEmpty() ? text : boldMarker + speaker + QStringLiteral(":** ") + text);
+    }
+    return blocks.join(QStringLiteral("\n\n"));
+}
+
+QStringList speakerOptions(const QStringList& detectedSpeakerLabels, const QList<EditableTranscriptTurn>& turns)
+{
+    QStringList names;
+    QSet<QString> seen;
+    const auto offer = [&](const QString& candidate) {
+        const QString name = Text::trimmed(candidate);
+        if (name.isEmpty() || seen.contains(name))
+            return;
+        seen.insert(name);
+        names.append(name);
+    };
+    offer(QStringLiteral("You"));
+    offer(QStringLiteral("Remote"));
+    for (const QString& label : detectedSpeakerLabels)
+        offer(label);
+    for (const EditableTranscriptTurn& turn : turns)
+        offer(turn.speaker);
+    return names;
+}
+
+QString plainCopyText(const QString& transcript)
+{
+    QString text = transcript;
+    text.remove(boldMarker);
+    return Text::trimmed(text);
+}
+
+}  // namespace tanvo::TranscriptTurns

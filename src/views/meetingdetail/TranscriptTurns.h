@@ -1,0 +1,43 @@
+#pragma once
+
+// The stored transcript as a list of speaker turns and back. A transcript is blocks separated
+// by a blank line; a speaker's block starts with "**" + name + ":** ". The turn editor of the
+// meeting detail reads the stored text into turns, lets the user change speakers and words, and
+// writes the turns back in the same form.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+namespace tanvo {
+
+struct EditableTranscriptTurn {
+    QUuid id;        // a fresh value per parse; identifies the editor row
+    QString speaker; // empty for a turn without speaker
+    QString text;
+
+    bool operator==(const EditableTranscriptTurn&) const = default;
+};
+
+namespace TranscriptTurns {
+
+// One turn per block (blocks split at every "\n\n", trimmed, empty ones dropped). A block whose
+// first line holds a colon gives the speaker before the colon (bold markers removed) and the text
+// after it; any other block is a turn without speaker holding the whole block.
+QList<EditableTranscriptTurn> parse(const QString& transcript);
+
+// The turns as transcript text: turns whose trimmed text is empty are left out; a turn with a
+// (trimmed) speaker is written "**speaker:** text", one without as its text; blocks joined by a
+// blank line. No turns give the empty text.
+QString serialize(const QList<EditableTranscriptTurn>& turns);
+
+// The names offered in a turn's speaker menu: "You", "Remote", the detected speaker labels, then
+// the speakers of the turns, each trimmed, empty and repeated names (exact comparison) skipped.
+QStringList speakerOptions(const QStringList& detectedSpeakerLabels, const QList<EditableTranscriptTurn>& turns);
+
+// What "Copy" puts on the clipboard: every "**" removed, then trimmed.
+QString plainCopyText(const QString& transcript);
+
+}  // namespace TranscriptTurns
+}  // namespace tanvo

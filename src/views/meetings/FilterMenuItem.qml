@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+
+// An item of a filter menu: an optional symbol, the text, and a checkmark after the text when it
+// is the current choice.
+MenuItem {
+    id: item
+    property string symbol
+    property bool isCurrent: false
+    property bool isDestructive: false
+
+    implicitHeight: 26
+    contentItem: RowLayout {
+        spacing: 6
+        Icon {
+            visible: item.symbol.length > 0
+            name: item.symbol
+            size: 12
+            color: item.enabled ? Theme.label : Theme.tertiaryLabel
+        }
+        Text {
+            objectName: "menuItemText"
+            Layout.fillWidth: true
+            text: item.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            color: !item.enabled ? Theme.secondaryLabel : item.isDestructive ? Theme.systemRed : Theme.label
+        }
+        Icon {
+            objectName: "menuItemCheckmark"
+            visible: item.isCurrent
+            name: "checkmark"
+            size: 12
+            color: Theme.label
+        }
+    }
+}

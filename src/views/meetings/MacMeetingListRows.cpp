@@ -1,0 +1,296 @@
+#include "views/meetings/MacMeetingListRows.h"
+
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+
+#include <QSet>
+#include <QVariantMap>
+
+namespace tanvo {
+
+namespace {
+
+// Past this many row steps a reset is cheaper for the view than the single changes.
+constexpr int maximumInPlaceSteps = 64;
+constexpr int visibleAvatars = 4;
+
+QString hexColor(const QString& hex)
+{
+    return u'#' + hex;
+}
+
+QVariantList participantValues(const QStringList& participants)
+{
+    QVariantList list;
+    for (const QString& name : participants.mid(0, visibleAvatars)) {
+        const QString letters = MeetingRowPresentation::initials(name);
+        list.append(QVariantMap{{QStringLiteral("initials"), letters.isEmpty() ? QStringLiteral("?") : letters},
+                                {QStringLiteral("color"), hexColor(MeetingRowPresentation::avatarColorHex(name))}});
+    }
+    return list;
+}
+
+QVariantList badgeValues(const MeetingListItem& meeting)
+{
+    QVariantList list;
+    const auto badges = MeetingRowPresentation::badges(meeting.hasTranscript, meeting.hasSummary,
+                                                       MeetingRowPresentation::actionItemCount(meeting.actionItemsJSON));
+    for (const auto& badge : badges)
+        list.append(QVariantMap{{QStringLiteral("icon"), badge.icon},
+                                {QStringLiteral("label"), badge.label},
+                                {QStringLiteral("tint"), hexColor(badge.tintHex)}});
+    return list;
+}
+
+}  // namespace
+
+QString MeetingListEntry::key() const
+{
+    return kind == Kind::header ? QStringLiteral("section:") + rawValue(group) : uuidText(meeting->id);
+}
+
+bool MeetingListEntry::sameContent(const MeetingListEntry& other) const
+{
+    if (kind != other.kind)
+        return false;
+    if (kind == Kind::header)
+        return group == other.group && count == other.count && isExpanded == other.isExpanded;
+    return meeting == other.meeting || meeting->showsSameAs(*other.meeting);
+}
+
+MacMeetingListRows::MacMeetingListRows(QObject* parent) : QAbstractListModel(parent) {}
+
+int MacMeetingListRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QHash<int, QByteArray> MacMeetingListRows::roleNames() const
+{
+    return {
+        {KindRole, "kind"},
+        {GroupRole, "group"},
+        {SectionTitleRole, "sectionTitle"},
+        {SectionSymbolRole, "sectionSymbol"},
+        {SectionAccentRole, "sectionAccent"},
+        {CountRole, "count"},
+        {IsExpandedRole, "isExpanded"},
+        {MeetingIDRole, "meetingID"},
+        {TitleRole, "title"},
+        {IsFavoriteRole, "isFavorite"},
+        {IsCalendarImportRole, "isCalendarImport"},
+        {LiveStateRole, "liveState"},
+        {RelativeDateRole, "relativeDate"},
+        {DurationTextRole, "durationText"},
+        {ParticipantsRole, "participants"},
+        {OverflowTextRole, "overflowText"},
+        {BadgesRole, "badges"},
+        {TagsRole, "tags"},
+        {AccentRole, "accent"},
+        {IsSelectedRole, "isSelected"},
+        {FavoriteActionTitleRole, "favoriteActionTitle"},
+        {FavoriteActionSymbolRole, "favoriteActionSymbol"},
+    };
+}
+
+MeetingRowPresentation::LiveState MacMeetingListRows::liveState(const QUuid& meetingID) const
+{
+    return MeetingRowPresentation::liveState(m_isCapturing, m_isFinalizing, m_activeMeetingID, meetingID);
+}
+
+QVariant MacMeetingListRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size() || role < KindRole)
+        return {};
+    const MeetingListEntry& entry = m_entries[index.row()];
+    const bool isHeader = entry.kind == MeetingListEntry::Kind::header;
+    switch (role) {
+    case KindRole: return isHeader ? QStringLiteral("header") : QStringLiteral("row");
+    case GroupRole: return rawValue(entry.group);
+    case SectionTitleRole: return isHeader ? rawValue(entry.group) : QString();
+    case SectionSymbolRole: return isHeader ? symbolName(entry.group) : QString();
+    case SectionAccentRole: return hexColor(accentHex(entry.group));
+    case CountRole: return int(entry.count);
+    case IsExpandedRole: return entry.isExpanded;
+    default: break;
+    }
+    if (isHeader) {
+        // Headers carry typed defaults for the row roles, so one delegate type serves both.
+        switch (role) {
+        case IsFavoriteRole:
+        case IsCalendarImportRole:
+        case IsSelectedRole: return false;
+        case LiveStateRole: return 0;
+        case ParticipantsRole:
+        case BadgesRole: return QVariantList();
+        case TagsRole: return QStringList();
+        case AccentRole: return hexColor(accentHex(entry.group));
+        default: return QString();
+        }
+    }
+    const MeetingListItem& meeting = *entry.meeting;
+    const auto live = liveState(meeting.id);
+    switch (role) {
+    case MeetingIDRole: return uuidText(meeting.id);
+    case TitleRole: return meeting.title.isEmpty() ? QStringLiteral("Untitled Meeting") : meeting.title;
+    case IsFavoriteRole: return meeting.isFavorite;
+    case IsCalendarImportRole: return meeting.isCalendarImport;
+    case LiveStateRole: return int(live);
+    case RelativeDateRole:
+        return MeetingRowPresentation::relativeDateText(meeting.effectiveDate(), Dates::now(), m_calendar);
+    case DurationTextRole:
+        return meeting.audioDuration && *meeting.audioDuration > 0 ? MeetingRowPresentation::durationText(*meeting.audioDuration)
+                                                                   : QString();
+    case ParticipantsRole: return participantValues(MeetingRowPresentation::visibleParticipants(meeting.participantsString));
+    case OverflowTextRole: {
+        const qsizetype count = MeetingRowPresentation::visibleParticipants(meeting.participantsString).size();
+        return count > visibleAvatars ? u'+' + QString::number(count - visibleAvatars) : QString();
+    }
+    case BadgesRole: return badgeValues(meeting);
+    case TagsRole: return MeetingRowPresentation::shownTags(meeting.tagsString);
+    case AccentRole: return hexColor(MeetingRowPresentation::rowAccentHex(meeting.statusRaw, live));
+    case IsSelectedRole: return m_selectedID == meeting.id;
+    case FavoriteActionTitleRole: return meeting.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite");
+    case FavoriteActionSymbolRole: return meeting.isFavorite ? QStringLiteral("star.slash") : QStringLiteral("star");
+    default: return {};
+    }
+}
+
+int MacMeetingListRows::rowOfMeeting(const QUuid& id) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const auto& entry = m_entries[i];
+        if (entry.kind == MeetingListEntry::Kind::row && entry.meeting->id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+void MacMeetingListRows::meetingRowChanged(const std::optional<QUuid>& id, const QList<int>& roles)
+{
+    if (!id)
+        return;
+    if (const int row = rowOfMeeting(*id); row >= 0)
+        emit dataChanged(index(row), index(row), roles);
+}
+
+void MacMeetingListRows::setSelectedMeetingID(const std::optional<QUuid>& id)
+{
+    if (id == m_selectedID)
+        return;
+    const auto previous = std::exchange(m_selectedID, id);
+    meetingRowChanged(previous, {IsSelectedRole});
+    meetingRowChanged(m_selectedID, {IsSelectedRole});
+}
+
+void MacMeetingListRows::setCaptureState(bool isCapturing, bool isFinalizingTranscription, const std::optional<QUuid>& activeMeetingID)
+{
+    if (isCapturing == m_isCapturing && isFinalizingTranscription == m_isFinalizing && activeMeetingID == m_activeMeetingID)
+        return;
+    const auto previous = std::exchange(m_activeMeetingID, activeMeetingID);
+    m_isCapturing = isCapturing;
+    m_isFinalizing = isFinalizingTranscription;
+    meetingRowChanged(previous, {LiveStateRole, AccentRole});
+    if (m_activeMeetingID != previous)
+        meetingRowChanged(m_activeMeetingID, {LiveStateRole, AccentRole});
+}
+
+void MacMeetingListRows::setEntries(QList<MeetingListEntry> entries, UpdateKind kind)
+{
+    if (kind == UpdateKind::sameQuery && applyInPlace(entries))
+        return;
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+bool MacMeetingListRows::applyInPlace(const QList<MeetingListEntry>& next)
+{
+    QStringList nextKeys;
+    nextKeys.reserve(next.size());
+    for (const auto& entry : next)
+        nextKeys.append(entry.key());
+    const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
+    QStringList kept;
+    kept.reserve(m_entries.size());
+    for (const auto& entry : m_entries) {
+        if (const QString key = entry.key(); nextSet.contains(key))
+            kept.append(key);
+    }
+    const QSet<QString> keptSet(kept.begin(), kept.end());
+
+    // One pass over the rows that stay: runs of new rows are inserted together, rows out of
+    // place are moved one by one. `perform` false only counts the steps.
+    const auto arrange = [&](QStringList& keys, bool perform) {
+        int steps = 0;
+        for (qsizetype i = 0; i < nextKeys.size(); ++i) {
+            if (i < keys.size() && keys[i] == nextKeys[i])
+                continue;
+            if (++steps > maximumInPlaceSteps && !perform)
+                return steps;
+            if (!keptSet.contains(nextKeys[i])) {
+                qsizetype last = i;
+                while (last + 1 < nextKeys.size() && !keptSet.contains(nextKeys[last + 1]))
+                    ++last;
+                if (perform)
+                    beginInsertRows({}, int(i), int(last));
+                for (qsizetype k = i; k <= last; ++k) {
+                    keys.insert(k, nextKeys[k]);
+                    if (perform)
+                        m_entries.insert(k, next[k]);
+                }
+                if (perform)
+                    endInsertRows();
+                i = last;
+                continue;
+            }
+            const qsizetype from = keys.indexOf(nextKeys[i], i + 1);
+            if (perform)
+                beginMoveRows({}, int(from), int(from), {}, int(i));
+            keys.move(from, i);
+            if (perform) {
+                m_entries.move(from, i);
+                endMoveRows();
+            }
+        }
+        return steps;
+    };
+
+    int removalRuns = 0;
+    bool inRun = false;
+    for (const auto& entry : m_entries) {
+        const bool removed = !nextSet.contains(entry.key());
+        removalRuns += removed && !inRun ? 1 : 0;
+        inRun = removed;
+    }
+    {
+        QStringList dryRun = kept;
+        if (removalRuns + arrange(dryRun, false) > maximumInPlaceSteps)
+            return false;
+    }
+
+    // Removals, last run first so that earlier rows keep their numbers.
+    for (qsizetype i = m_entries.size() - 1; i >= 0;) {
+        if (keptSet.contains(m_entries[i].key())) {
+            --i;
+            continue;
+        }
+        qsizetype first = i;
+        while (first > 0 && !keptSet.contains(m_entries[first - 1].key()))
+            --first;
+        beginRemoveRows({}, int(first), int(i));
+        m_entries.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+    arrange(kept, true);
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const bool changed = !m_entries[i].sameContent(next[i]);
+        m_entries[i] = next[i];
+        if (changed)
+            emit dataChanged(index(int(i)), index(int(i)));
+    }
+    return true;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,94 @@
+#pragma once
+
+// The rows of the meeting list as the view draws them: for each date section its header, then,
+// unless the section is collapsed, one row per meeting. A new query (search, filters, sort)
+// resets the model; a change of records or of a collapsed section moves, inserts, removes and
+// updates just the rows it touches, so delegates keep their place and hover.
+
+#include "views/meetings/MeetingListDerivation.h"
+#include "views/meetings/MeetingRowPresentation.h"
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+#include <QUuid>
+
+#include <optional>
+
+namespace tanvo {
+
+struct MeetingListEntry {
+    enum class Kind { header, row };
+    Kind kind = Kind::row;
+    MeetingDateGroup group = MeetingDateGroup::today;
+    qsizetype count = 0;       // header: meetings in the section
+    bool isExpanded = true;    // header
+    MeetingListItemPointer meeting;  // row
+
+    QString key() const;
+    bool sameContent(const MeetingListEntry& other) const;
+};
+
+class MacMeetingListRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        GroupRole,
+        SectionTitleRole,
+        SectionSymbolRole,
+        SectionAccentRole,
+        CountRole,
+        IsExpandedRole,
+        MeetingIDRole,
+        TitleRole,
+        IsFavoriteRole,
+        IsCalendarImportRole,
+        LiveStateRole,  // 0 none, 1 recording, 2 processing
+        RelativeDateRole,
+        DurationTextRole,
+        ParticipantsRole,
+        OverflowTextRole,
+        BadgesRole,
+        TagsRole,
+        AccentRole,
+        IsSelectedRole,
+        FavoriteActionTitleRole,
+        FavoriteActionSymbolRole,
+    };
+    // How `setEntries` shows a change: a new query resets, the same query changes rows in place.
+    enum class UpdateKind { newQuery, sameQuery };
+
+    explicit MacMeetingListRows(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<MeetingListEntry>& entries() const { return m_entries; }
+    // Shows `entries`: a new query resets, otherwise the rows are changed in place (or reset
+    // when that would take more than a few dozen steps).
+    void setEntries(QList<MeetingListEntry> entries, UpdateKind kind);
+
+    void setSelectedMeetingID(const std::optional<QUuid>& id);
+    void setCaptureState(bool isCapturing, bool isFinalizingTranscription, const std::optional<QUuid>& activeMeetingID);
+    void setCalendar(const ListCalendar& calendar) { m_calendar = calendar; }
+
+    // The row of a meeting, or -1.
+    int rowOfMeeting(const QUuid& id) const;
+
+private:
+    MeetingRowPresentation::LiveState liveState(const QUuid& meetingID) const;
+    void meetingRowChanged(const std::optional<QUuid>& id, const QList<int>& roles);
+    bool applyInPlace(const QList<MeetingListEntry>& next);
+
+    QList<MeetingListEntry> m_entries;
+    std::optional<QUuid> m_selectedID;
+    bool m_isCapturing = false;
+    bool m_isFinalizing = false;
+    std::optional<QUuid> m_activeMeetingID;
+    ListCalendar m_calendar = ListCalendar::current();
+};
+
+}  // namespace tanvo

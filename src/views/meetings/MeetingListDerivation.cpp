@@ -1,0 +1,489 @@
+#include "views/meetings/MeetingListDerivation.h"
+
+#include "models/Meeting.h"
+#include "platform/Text.h"
+#include "store/ActionItemsInbox.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace tanvo {
+
+namespace {
+
+struct DateRangeInfo {
+    DateRangeFilter filter;
+    const char* raw;
+    const char* symbol;
+};
+constexpr std::array dateRanges{
+    DateRangeInfo{DateRangeFilter::all, "All time", "infinity"},
+    DateRangeInfo{DateRangeFilter::today, "Today", "sun.max"},
+    DateRangeInfo{DateRangeFilter::last7, "Last 7 days", "calendar.badge.clock"},
+    DateRangeInfo{DateRangeFilter::last30, "Last 30 days", "calendar"},
+    DateRangeInfo{DateRangeFilter::thisMonth, "This month", "calendar.circle"},
+    DateRangeInfo{DateRangeFilter::lastMonth, "Last month", "calendar.circle.fill"},
+    DateRangeInfo{DateRangeFilter::thisQuarter, "This quarter", "chart.bar"},
+    DateRangeInfo{DateRangeFilter::custom, "Custom\u2026", "calendar.badge.plus"},
+};
+
+struct SortInfo {
+    MeetingSortOption option;
+    const char* raw;
+    const char* symbol;
+};
+constexpr std::array sortOptions{
+    SortInfo{MeetingSortOption::newestFirst, "Newest first", "arrow.down.circle"},
+    SortInfo{MeetingSortOption::oldestFirst, "Oldest first", "arrow.up.circle"},
+    SortInfo{MeetingSortOption::earliestInGroup, "Earliest in group", "clock"},
+    SortInfo{MeetingSortOption::latestInGroup, "Latest in group", "clock.fill"},
+    SortInfo{MeetingSortOption::recentlyUpdated, "Recently updated", "clock.arrow.circlepath"},
+    SortInfo{MeetingSortOption::titleAscending, "Title A-Z", "textformat.abc"},
+    SortInfo{MeetingSortOption::titleDescending, "Title Z-A", "textformat.abc.dottedunderline"},
+    SortInfo{MeetingSortOption::longestFirst, "Longest first", "hourglass.bottomhalf.filled"},
+    SortInfo{MeetingSortOption::shortestFirst, "Shortest first", "hourglass.tophalf.filled"},
+};
+
+struct GroupInfo {
+    MeetingDateGroup group;
+    const char* raw;
+    const char* symbol;
+    const char* accent;
+};
+constexpr std::array dateGroups{
+    GroupInfo{MeetingDateGroup::upcoming, "Upcoming", "calendar.badge.clock", "8B5CF6"},
+    GroupInfo{MeetingDateGroup::today, "Today", "sun.max.fill", "F59E0B"},
+    GroupInfo{MeetingDateGroup::yesterday, "Yesterday", "clock.arrow.circlepath", "0EA5E9"},
+    GroupInfo{MeetingDateGroup::thisWeek, "This Week", "calendar", "10B981"},
+    GroupInfo{MeetingDateGroup::thisMonth, "This Month", "calendar.circle.fill", "6366F1"},
+    GroupInfo{MeetingDateGroup::earlier, "Earlier", "archivebox.fill", "64748B"},
+};
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// The day boundaries of one evaluation, in milliseconds since 1970, so that sorting thousands of
+// meetings into sections compares numbers instead of converting dates.
+struct DayBoundaries {
+    qint64 now = 0;
+    qint64 startOfToday = 0;
+    qint64 startOfTomorrow = 0;
+    qint64 startOfYesterday = 0;
+    qint64 startOfWeek = 0;
+    qint64 startOfMonth = 0;
+
+    DayBoundaries(const QDateTime& current, const ListCalendar& calendar)
+    {
+        const QDate today = calendar.dayOf(current);
+        const int weekOffset = (today.dayOfWeek() - int(calendar.firstWeekday) + 7) % 7;
+        now = current.toMSecsSinceEpoch();
+        startOfToday = calendar.startOfDay(today).toMSecsSinceEpoch();
+        startOfTomorrow = calendar.startOfDay(today.addDays(1)).toMSecsSinceEpoch();
+        startOfYesterday = calendar.startOfDay(today.addDays(-1)).toMSecsSinceEpoch();
+        startOfWeek = calendar.startOfDay(today.addDays(-weekOffset)).toMSecsSinceEpoch();
+        startOfMonth = calendar.startOfDay(QDate(today.year(), today.month(), 1)).toMSecsSinceEpoch();
+    }
+
+    MeetingDateGroup group(qint64 date) const
+    {
+        if (date >= startOfToday && date < startOfTomorrow)
+            return MeetingDateGroup::today;
+        if (date > now)
+            return MeetingDateGroup::upcoming;
+        if (date >= startOfYesterday && date < startOfToday)
+            return MeetingDateGroup::yesterday;
+        if (date >= startOfWeek)
+            return MeetingDateGroup::thisWeek;
+        if (date >= startOfMonth)
+            return MeetingDateGroup::thisMonth;
+        return MeetingDateGroup::earlier;
+    }
+};
+
+DateInterval monthContaining(const QDate& day, const ListCalendar& calendar)
+{
+    const QDate first(day.year(), day.month(), 1);
+    return {calendar.startOfDay(first), calendar.startOfDay(first.addMonths(1))};
+}
+
+std::optional<QDateTime> optionalDate(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toDateTime();
+}
+
+std::optional<QUuid> optionalUuid(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toUuid();
+}
+
+void setTexts(MeetingListItem& item, const QString& transcript, const QString& summary, MeetingListItem::Folding folding)
+{
+    item.hasTranscript = !transcript.isEmpty();
+    item.hasSummary = !summary.isEmpty();
+    item.effectiveDateMs = item.effectiveDate().toMSecsSinceEpoch();
+    if (folding == MeetingListItem::Folding::later) {
+        item.unfoldedTranscript = transcript;
+        item.unfoldedSummary = summary;
+        return;
+    }
+    item.foldedSearchFields = {Text::caseFoldedUtf8(item.title), Text::caseFoldedUtf8(transcript), Text::caseFoldedUtf8(summary),
+                               Text::caseFoldedUtf8(item.tagsString), Text::caseFoldedUtf8(item.clientName)};
+    item.isSearchable = true;
+}
+
+}  // namespace
+
+QString rawValue(DateRangeFilter filter)
+{
+    return text(dateRanges[size_t(filter)].raw);
+}
+
+QString symbolName(DateRangeFilter filter)
+{
+    return text(dateRanges[size_t(filter)].symbol);
+}
+
+QList<DateRangeFilter> allDateRangeFilters()
+{
+    QList<DateRangeFilter> all;
+    for (const auto& info : dateRanges)
+        all.append(info.filter);
+    return all;
+}
+
+QString rawValue(MeetingSortOption option)
+{
+    return text(sortOptions[size_t(option)].raw);
+}
+
+QString symbolName(MeetingSortOption option)
+{
+    return text(sortOptions[size_t(option)].symbol);
+}
+
+QList<MeetingSortOption> allMeetingSortOptions()
+{
+    QList<MeetingSortOption> all;
+    for (const auto& info : sortOptions)
+        all.append(info.option);
+    return all;
+}
+
+std::optional<MeetingSortOption> meetingSortOptionFromRaw(QStringView raw)
+{
+    for (const auto& info : sortOptions) {
+        if (raw == QLatin1String(info.raw))
+            return info.option;
+    }
+    return std::nullopt;
+}
+
+QString rawValue(MeetingDateGroup group)
+{
+    return text(dateGroups[size_t(group)].raw);
+}
+
+QString symbolName(MeetingDateGroup group)
+{
+    return text(dateGroups[size_t(group)].symbol);
+}
+
+QString accentHex(MeetingDateGroup group)
+{
+    return text(dateGroups[size_t(group)].accent);
+}
+
+QList<MeetingDateGroup> allMeetingDateGroups()
+{
+    QList<MeetingDateGroup> all;
+    for (const auto& info : dateGroups)
+        all.append(info.group);
+    return all;
+}
+
+// --- MeetingListItem -----------------------------------------------------------------------
+
+const QStringList& MeetingListItem::storedFields()
+{
+    static const QStringList fields{
+        QStringLiteral("id"),         QStringLiteral("title"),          QStringLiteral("createdAt"),
+        QStringLiteral("updatedAt"),  QStringLiteral("startTime"),      QStringLiteral("endTime"),
+        QStringLiteral("statusRaw"),  QStringLiteral("transcript"),     QStringLiteral("summary"),
+        QStringLiteral("location"),   QStringLiteral("tagsString"),     QStringLiteral("participantsString"),
+        QStringLiteral("actionItemsJSON"), QStringLiteral("clientId"),  QStringLiteral("clientName"),
+        QStringLiteral("audioDuration"), QStringLiteral("isFavorite"),  QStringLiteral("isCalendarImport"),
+    };
+    return fields;
+}
+
+MeetingListItem MeetingListItem::fromValues(const QVariantList& values, Folding folding)
+{
+    MeetingListItem item;
+    item.id = values.value(0).toUuid();
+    item.title = values.value(1).toString();
+    item.createdAt = values.value(2).toDateTime();
+    item.updatedAt = values.value(3).toDateTime();
+    item.startTime = optionalDate(values.value(4));
+    item.endTime = optionalDate(values.value(5));
+    item.statusRaw = values.value(6).toString();
+    item.location = values.value(9).toString();
+    item.tagsString = values.value(10).toString();
+    item.participantsString = values.value(11).toString();
+    item.actionItemsJSON = values.value(12).toString();
+    item.clientId = optionalUuid(values.value(13));
+    item.clientName = values.value(14).toString();
+    const QVariant duration = values.value(15);
+    if (duration.isValid() && !duration.isNull())
+        item.audioDuration = duration.toDouble();
+    item.isFavorite = values.value(16).toBool();
+    item.isCalendarImport = values.value(17).toBool();
+    setTexts(item, values.value(7).toString(), values.value(8).toString(), folding);
+    return item;
+}
+
+MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting)
+{
+    MeetingListItem item;
+    item.id = meeting.id();
+    item.title = meeting.title();
+    item.createdAt = meeting.createdAt();
+    item.updatedAt = meeting.updatedAt();
+    item.startTime = meeting.startTime();
+    item.endTime = meeting.endTime();
+    item.statusRaw = meeting.statusRaw();
+    item.location = meeting.location();
+    item.tagsString = meeting.tagsString();
+    item.participantsString = meeting.participantsString();
+    item.actionItemsJSON = meeting.actionItemsJSON();
+    item.clientId = meeting.clientId();
+    item.clientName = meeting.clientName();
+    item.audioDuration = meeting.audioDuration();
+    item.isFavorite = meeting.isFavorite();
+    item.isCalendarImport = meeting.isCalendarImport();
+    setTexts(item, meeting.transcript(), meeting.summary(), Folding::now);
+    return item;
+}
+
+MeetingListItem MeetingListItem::folded() const
+{
+    MeetingListItem copy = *this;
+    if (copy.isSearchable)
+        return copy;
+    copy.unfoldedTranscript.clear();
+    copy.unfoldedSummary.clear();
+    setTexts(copy, unfoldedTranscript, unfoldedSummary, Folding::now);
+    return copy;
+}
+
+QDateTime MeetingListItem::effectiveDate() const
+{
+    return startTime.value_or(createdAt);
+}
+
+double MeetingListItem::effectiveDuration() const
+{
+    if (audioDuration && *audioDuration > 0)
+        return *audioDuration;
+    if (startTime && endTime)
+        return double(startTime->msecsTo(*endTime)) / 1000.0;
+    return 0;
+}
+
+bool MeetingListItem::showsSameAs(const MeetingListItem& other) const
+{
+    return id == other.id && title == other.title && createdAt == other.createdAt && updatedAt == other.updatedAt
+        && startTime == other.startTime && endTime == other.endTime && statusRaw == other.statusRaw
+        && hasTranscript == other.hasTranscript && hasSummary == other.hasSummary && location == other.location
+        && tagsString == other.tagsString && participantsString == other.participantsString
+        && actionItemsJSON == other.actionItemsJSON && clientId == other.clientId && clientName == other.clientName
+        && audioDuration == other.audioDuration && isFavorite == other.isFavorite
+        && isCalendarImport == other.isCalendarImport;
+}
+
+ListCalendar ListCalendar::current()
+{
+    return {QTimeZone::systemTimeZone(), QLocale().firstDayOfWeek()};
+}
+
+// --- The derivation ------------------------------------------------------------------------
+
+namespace MeetingList {
+
+MeetingSortOption sortOption(QStringView sortOptionRaw)
+{
+    return meetingSortOptionFromRaw(sortOptionRaw).value_or(MeetingSortOption::newestFirst);
+}
+
+std::optional<DateInterval> dateRangeInterval(const MeetingListQuery& query, const QDateTime& now, const ListCalendar& calendar)
+{
+    const QDate today = calendar.dayOf(now);
+    switch (query.dateRange) {
+    case DateRangeFilter::all:
+        return std::nullopt;
+    case DateRangeFilter::today:
+        return DateInterval{calendar.startOfDay(today), calendar.startOfDay(today.addDays(1))};
+    case DateRangeFilter::last7:
+        return DateInterval{calendar.startOfDay(today.addDays(-7)), now};
+    case DateRangeFilter::last30:
+        return DateInterval{calendar.startOfDay(today.addDays(-30)), now};
+    case DateRangeFilter::thisMonth:
+        return monthContaining(today, calendar);
+    case DateRangeFilter::lastMonth:
+        return monthContaining(today.addMonths(-1), calendar);
+    case DateRangeFilter::thisQuarter: {
+        const QDate first(today.year(), ((today.month() - 1) / 3) * 3 + 1, 1);
+        return DateInterval{calendar.startOfDay(first), calendar.startOfDay(first.addMonths(3))};
+    }
+    case DateRangeFilter::custom: {
+        const QDateTime start = query.customRangeStart.isValid() ? query.customRangeStart : now;
+        const QDateTime end = query.customRangeEnd.isValid() ? query.customRangeEnd : now;
+        // An end day before the start day gives an interval that keeps nothing.
+        return DateInterval{calendar.startOfDay(calendar.dayOf(start)), calendar.startOfDay(calendar.dayOf(end).addDays(1))};
+    }
+    }
+    return std::nullopt;
+}
+
+bool hasActiveFilters(const MeetingListQuery& query)
+{
+    return query.clientFilter.has_value() || query.dateRange != DateRangeFilter::all
+        || sortOption(query.sortOptionRaw) != MeetingSortOption::newestFirst;
+}
+
+bool isInboxMeeting(const MeetingListItem& meeting, const std::optional<QUuid>& inboxMeetingID)
+{
+    if (inboxMeetingID && *inboxMeetingID == meeting.id)
+        return true;
+    return meeting.location == QLatin1String(ActionItemsInbox::locationMarker);
+}
+
+bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery)
+{
+    if (!meeting.isSearchable)
+        return matchesSearch(meeting.folded(), foldedQuery);
+    for (const QByteArray& field : meeting.foldedSearchFields) {
+        if (field.size() >= foldedQuery.size()
+            && memmem(field.constData(), size_t(field.size()), foldedQuery.constData(), size_t(foldedQuery.size())))
+            return true;
+    }
+    return false;
+}
+
+QList<MeetingListItemPointer> filteredMeetings(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
+                                               const QDateTime& now, const ListCalendar& calendar)
+{
+    const std::optional<DateInterval> interval = dateRangeInterval(query, now, calendar);
+    const qint64 start = interval ? interval->start.toMSecsSinceEpoch() : 0;
+    const qint64 end = interval ? interval->end.toMSecsSinceEpoch() : 0;
+    const bool searching = !query.searchText.isEmpty();
+    const QByteArray foldedQuery = searching ? Text::caseFoldedUtf8(query.searchText) : QByteArray();
+    QList<MeetingListItemPointer> kept;
+    kept.reserve(meetings.size());
+    for (const MeetingListItemPointer& meeting : meetings) {
+        if (isInboxMeeting(*meeting, query.inboxMeetingID))
+            continue;
+        if (query.clientFilter && meeting->clientId != query.clientFilter)
+            continue;
+        if (interval && (meeting->effectiveDateMs < start || meeting->effectiveDateMs > end))
+            continue;
+        if (searching && !matchesSearch(*meeting, foldedQuery))
+            continue;
+        kept.append(meeting);
+    }
+    return kept;
+}
+
+void sortMeetings(QList<MeetingListItemPointer>& meetings, MeetingSortOption option)
+{
+    using Pointer = MeetingListItemPointer;
+    switch (option) {
+    case MeetingSortOption::newestFirst:
+    case MeetingSortOption::latestInGroup:
+        std::stable_sort(meetings.begin(), meetings.end(),
+                         [](const Pointer& a, const Pointer& b) { return a->effectiveDateMs > b->effectiveDateMs; });
+        return;
+    case MeetingSortOption::oldestFirst:
+    case MeetingSortOption::earliestInGroup:
+        std::stable_sort(meetings.begin(), meetings.end(),
+                         [](const Pointer& a, const Pointer& b) { return a->effectiveDateMs < b->effectiveDateMs; });
+        return;
+    case MeetingSortOption::recentlyUpdated:
+        std::stable_sort(meetings.begin(), meetings.end(), [](const Pointer& a, const Pointer& b) {
+            return a->updatedAt.toMSecsSinceEpoch() > b->updatedAt.toMSecsSinceEpoch();
+        });
+        return;
+    case MeetingSortOption::titleAscending:
+    case MeetingSortOption::titleDescending: {
+        // The order of lists shown to people: case-insensitive, digit runs by value, the user's
+        // locale. Keys are made once per meeting rather than once per comparison.
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        collator.setNumericMode(true);
+        QList<std::pair<QCollatorSortKey, Pointer>> keyed;
+        keyed.reserve(meetings.size());
+        for (const Pointer& meeting : meetings)
+            keyed.append({collator.sortKey(meeting->title), meeting});
+        const bool ascending = option == MeetingSortOption::titleAscending;
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            const int order = a.first.compare(b.first);
+            return ascending ? order < 0 : order > 0;
+        });
+        for (qsizetype i = 0; i < keyed.size(); ++i)
+            meetings[i] = keyed[i].second;
+        return;
+    }
+    case MeetingSortOption::longestFirst:
+    case MeetingSortOption::shortestFirst: {
+        QList<std::pair<double, Pointer>> keyed;
+        keyed.reserve(meetings.size());
+        for (const Pointer& meeting : meetings)
+            keyed.append({meeting->effectiveDuration(), meeting});
+        const bool longest = option == MeetingSortOption::longestFirst;
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [longest](const auto& a, const auto& b) { return longest ? a.first > b.first : a.first < b.first; });
+        for (qsizetype i = 0; i < keyed.size(); ++i)
+            meetings[i] = keyed[i].second;
+        return;
+    }
+    }
+}
+
+MeetingDateGroup dateGroup(const QDateTime& date, const QDateTime& now, const ListCalendar& calendar)
+{
+    return DayBoundaries(now, calendar).group(date.toMSecsSinceEpoch());
+}
+
+QList<MeetingListSection> groupedSections(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
+                                          const QDateTime& now, const ListCalendar& calendar)
+{
+    QList<MeetingListItemPointer> sorted = filteredMeetings(meetings, query, now, calendar);
+    const MeetingSortOption option = sortOption(query.sortOptionRaw);
+    sortMeetings(sorted, option);
+    const DayBoundaries boundaries(now, calendar);
+    std::array<QList<MeetingListItemPointer>, dateGroups.size()> groups;
+    for (const MeetingListItemPointer& meeting : sorted)
+        groups[size_t(boundaries.group(meeting->effectiveDateMs))].append(meeting);
+    QList<MeetingListSection> sections;
+    QList<MeetingDateGroup> order = allMeetingDateGroups();
+    if (option == MeetingSortOption::oldestFirst)
+        std::reverse(order.begin(), order.end());
+    for (MeetingDateGroup group : order) {
+        if (!groups[size_t(group)].isEmpty())
+            sections.append({group, groups[size_t(group)]});
+    }
+    return sections;
+}
+
+}  // namespace MeetingList
+}  // namespace tanvo

@@ -1,0 +1,166 @@
+#pragma once
+
+// Which meetings the Meetings section lists, in which order and under which date headings: the
+// three enumerations behind its controls and the pure derivation from the list's state (search
+// text, client, date range, sort option), the current time and the user's calendar to the
+// ordered date sections. Nothing here keeps state or touches the store.
+//
+// Two values of a meeting are used throughout: its effective date (`startTime`, else
+// `createdAt`) and its effective duration (a positive `audioDuration`, else end minus start when
+// both are set, else 0).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class Meeting;
+
+enum class DateRangeFilter { all, today, last7, last30, thisMonth, lastMonth, thisQuarter, custom };
+// "All time", "Today", "Last 7 days", "Last 30 days", "This month", "Last month", "This quarter",
+// "Custom…" (one ellipsis character).
+QString rawValue(DateRangeFilter filter);
+QString symbolName(DateRangeFilter filter);
+QList<DateRangeFilter> allDateRangeFilters();
+
+enum class MeetingSortOption {
+    newestFirst, oldestFirst, earliestInGroup, latestInGroup, recentlyUpdated, titleAscending, titleDescending,
+    longestFirst, shortestFirst
+};
+// "Newest first", ..., "Title A-Z" (hyphen-minus), ...; also the text stored under
+// "macMeetingListSortOption".
+QString rawValue(MeetingSortOption option);
+QString symbolName(MeetingSortOption option);
+QList<MeetingSortOption> allMeetingSortOptions();
+// Exact match; any other text gives none (and sorts as newest first).
+std::optional<MeetingSortOption> meetingSortOptionFromRaw(QStringView text);
+
+// The date sections, in their normal order.
+enum class MeetingDateGroup { upcoming, today, yesterday, thisWeek, thisMonth, earlier };
+QString rawValue(MeetingDateGroup group);  // the section title: "Upcoming", ..., "This Week", ...
+QString symbolName(MeetingDateGroup group);
+QString accentHex(MeetingDateGroup group);  // 6 hex digits
+QList<MeetingDateGroup> allMeetingDateGroups();
+
+// What the list reads of one meeting. The searched texts are kept only case-folded (UTF-8), the
+// transcript and summary not at all beyond whether they are empty.
+struct MeetingListItem {
+    QUuid id;
+    QString title;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    std::optional<QDateTime> startTime;
+    std::optional<QDateTime> endTime;
+    QString statusRaw;
+    bool hasTranscript = false;
+    bool hasSummary = false;
+    QString location;
+    QString tagsString;
+    QString participantsString;
+    QString actionItemsJSON;
+    std::optional<QUuid> clientId;
+    QString clientName;
+    std::optional<double> audioDuration;
+    bool isFavorite = false;
+    bool isCalendarImport = false;
+
+    // Folded title, transcript, summary, tags and client name, in the order they are searched;
+    // empty until `isSearchable`.
+    QList<QByteArray> foldedSearchFields;
+    bool isSearchable = false;
+    // The transcript and summary while they wait to be folded (empty once searchable).
+    QString unfoldedTranscript;
+    QString unfoldedSummary;
+    // The effective date in milliseconds since 1970.
+    qint64 effectiveDateMs = 0;
+
+    enum class Folding { now, later };
+    // The stored fields a list item is made of, in the order `fromValues` takes them.
+    static const QStringList& storedFields();
+    // Builds an item from one row of `storedFields()` values, or from a record. Folding later
+    // keeps the transcript and summary for `folded()`.
+    static MeetingListItem fromValues(const QVariantList& values, Folding folding = Folding::now);
+    static MeetingListItem fromMeeting(const Meeting& meeting);
+    // A searchable copy; may run on any thread.
+    MeetingListItem folded() const;
+
+    QDateTime effectiveDate() const;
+    double effectiveDuration() const;
+    // The same meeting showing the same values in a row (the search texts aside).
+    bool showsSameAs(const MeetingListItem& other) const;
+};
+
+using MeetingListItemPointer = std::shared_ptr<const MeetingListItem>;
+
+// The user's calendar as the list needs it: the time zone of day boundaries and the first day of
+// the week. `current()` reads the system's.
+struct ListCalendar {
+    QTimeZone zone;
+    Qt::DayOfWeek firstWeekday = Qt::Monday;
+
+    static ListCalendar current();
+    QDate dayOf(const QDateTime& time) const { return time.toTimeZone(zone).date(); }
+    QDateTime startOfDay(const QDate& day) const { return day.startOfDay(zone); }
+};
+
+// The list's state that the derivation reads (owned by the list's view model).
+struct MeetingListQuery {
+    QString searchText;
+    std::optional<QUuid> clientFilter;
+    DateRangeFilter dateRange = DateRangeFilter::all;
+    QString sortOptionRaw = QStringLiteral("Newest first");
+    QDateTime customRangeStart;
+    QDateTime customRangeEnd;
+    // The identifier stored under "actionItems.inboxMeetingID", when it is a UUID.
+    std::optional<QUuid> inboxMeetingID;
+};
+
+struct MeetingListSection {
+    MeetingDateGroup group;
+    QList<MeetingListItemPointer> meetings;  // never empty
+};
+
+// A closed interval of instants; it keeps nothing when its end lies before its start.
+struct DateInterval {
+    QDateTime start;
+    QDateTime end;
+    bool contains(const QDateTime& time) const { return start <= time && time <= end; }
+};
+
+namespace MeetingList {
+
+// The sort option named by the stored text, newest first for any other text.
+MeetingSortOption sortOption(QStringView sortOptionRaw);
+// The interval that the query's date filter keeps, or none for "All time" (and where the
+// calendar gives none). The custom range runs from the start of the day of `customRangeStart`
+// to the start of the day after the day of `customRangeEnd`.
+std::optional<DateInterval> dateRangeInterval(const MeetingListQuery& query, const QDateTime& now,
+                                              const ListCalendar& calendar);
+// A client, a date range other than "All time" or a sort other than newest first (the search
+// text does not count; a stored sort text that names no option counts as newest first).
+bool hasActiveFilters(const MeetingListQuery& query);
+// The hidden inbox of stand-alone action items: its stored identifier, or its location marker.
+bool isInboxMeeting(const MeetingListItem& meeting, const std::optional<QUuid>& inboxMeetingID);
+// The search test: the folded query is a substring of the folded title, transcript, summary,
+// tags or client name.
+bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery);
+// The meetings that pass the inbox, client, date and search stages, in their input order.
+QList<MeetingListItemPointer> filteredMeetings(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
+                                               const QDateTime& now, const ListCalendar& calendar);
+// Stable sort by `option`: meetings ranked equal keep their order.
+void sortMeetings(QList<MeetingListItemPointer>& meetings, MeetingSortOption option);
+MeetingDateGroup dateGroup(const QDateTime& date, const QDateTime& now, const ListCalendar& calendar);
+// The non-empty sections in section order (reversed for "Oldest first" only), each holding its
+// meetings in sort order. `meetings` are in the live query's order (creation, newest first).
+QList<MeetingListSection> groupedSections(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
+                                          const QDateTime& now, const ListCalendar& calendar);
+
+}  // namespace MeetingList
+}  // namespace tanvo

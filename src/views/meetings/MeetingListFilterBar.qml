@@ -1,0 +1,283 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQml.Models
+import Tanvo.Views
+import Tanvo.Views.Meetings
+
+// The top of the meeting list column: the title with the number of meetings, the search field,
+// the client and date-range menus (with the custom range popover), the sort menu, "Clear
+// filters", the calendar refresh feedback and the refresh button. It only edits the list's state.
+ColumnLayout {
+    id: bar
+    required property MacMeetingListViewModel viewModel
+
+    spacing: 12
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 14
+        spacing: Theme.spacingMedium
+        Text {
+            objectName: "sectionTitle"
+            Layout.alignment: Qt.AlignBaseline
+            text: "Meetings"
+            font.family: Theme.fontFamily
+            font.pixelSize: 22
+            font.weight: Font.Bold
+            color: Theme.label
+        }
+        Rectangle {
+            objectName: "meetingCountBadge"
+            visible: bar.viewModel.meetingCount > 0
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: countText.implicitWidth + 14
+            implicitHeight: countText.implicitHeight + 4
+            radius: height / 2
+            color: Theme.alpha(Theme.secondaryLabel, 0.15)
+            Text {
+                id: countText
+                objectName: "meetingCount"
+                anchors.centerIn: parent
+                text: bar.viewModel.meetingCount
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.secondaryLabel
+            }
+        }
+        Item { Layout.fillWidth: true }
+    }
+
+    MacColumnSearchField {
+        id: search
+        objectName: "meetingSearchField"
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        placeholder: "Search meetings, tags, transcripts"
+        accent: Theme.sky
+        text: bar.viewModel.searchText
+        onTextChanged: bar.viewModel.searchText = search.text
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.bottomMargin: 10
+        spacing: 7
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            FilterChip {
+                id: clientChip
+                objectName: "clientChip"
+                symbol: "briefcase.fill"
+                label: bar.viewModel.clientChipLabel
+                isActive: bar.viewModel.isClientFilterActive
+                tint: Theme.emerald
+                Layout.fillWidth: true
+                Layout.maximumWidth: Math.min(150, implicitWidth)
+                onClicked: clientMenu.popup(clientChip, 0, clientChip.height + 2)
+            }
+            FilterChip {
+                id: dateChip
+                objectName: "dateRangeChip"
+                symbol: bar.viewModel.dateRangeSymbol
+                label: bar.viewModel.dateRangeLabel
+                isActive: bar.viewModel.isDateRangeActive
+                tint: Theme.sky
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                onClicked: dateMenu.popup(dateChip, 0, dateChip.height + 2)
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            FilterChip {
+                id: sortChip
+                objectName: "sortChip"
+                symbol: bar.viewModel.sortSymbol
+                label: bar.viewModel.sortLabel
+                isActive: bar.viewModel.isSortActive
+                tint: bar.viewModel.sortChipTint
+                onClicked: sortMenu.popup(sortChip, 0, sortChip.height + 2)
+            }
+            AbstractButton {
+                objectName: "clearFiltersButton"
+                visible: bar.viewModel.hasActiveFilters
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.text: "Clear filters"
+                onClicked: bar.viewModel.clearFilters()
+                contentItem: Icon {
+                    name: "xmark.circle.fill"
+                    size: 13
+                    color: Theme.secondaryLabel
+                }
+            }
+            Item { Layout.fillWidth: true }
+            CalendarRefreshFeedbackChip {
+                objectName: "refreshFeedbackChip"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 40
+                visible: opacity > 0
+                opacity: bar.viewModel.hasRefreshFeedback ? 1 : 0
+                symbol: bar.viewModel.refreshFeedbackSymbol
+                text: bar.viewModel.refreshFeedbackText
+                tint: bar.viewModel.refreshFeedbackColor.length > 0 ? bar.viewModel.refreshFeedbackColor : Theme.secondaryLabel
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            }
+            CalendarRefreshButton {
+                objectName: "calendarRefreshButton"
+                isRefreshing: bar.viewModel.isRefreshingCalendar
+                onClicked: bar.viewModel.startCalendarRefresh()
+            }
+        }
+    }
+
+    Menu {
+        id: clientMenu
+        objectName: "clientMenu"
+        FilterMenuItem {
+            text: "All clients"
+            isCurrent: bar.viewModel.isAllClientsSelected
+            onTriggered: bar.viewModel.clientFilter = ""
+        }
+        FilterMenuItem {
+            objectName: "noClientsItem"
+            visible: !bar.viewModel.hasClients
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: "No clients yet"
+        }
+        MenuSeparator {
+            visible: bar.viewModel.hasClients
+            height: visible ? implicitHeight : 0
+        }
+        Instantiator {
+            model: bar.viewModel.clientOptions
+            delegate: FilterMenuItem {
+                required property var modelData
+                objectName: "clientMenuItem"
+                text: modelData.name
+                isCurrent: modelData.isSelected
+                onTriggered: bar.viewModel.clientFilter = modelData.id
+            }
+            onObjectAdded: function(index, object) { clientMenu.insertItem(index + 3, object) }
+            onObjectRemoved: function(index, object) { clientMenu.removeItem(object) }
+        }
+    }
+
+    Menu {
+        id: dateMenu
+        objectName: "dateRangeMenu"
+        Instantiator {
+            model: bar.viewModel.dateRangeOptions
+            delegate: FilterMenuItem {
+                required property var modelData
+                objectName: "dateRangeMenuItem"
+                text: modelData.raw
+                symbol: modelData.symbol
+                isCurrent: modelData.isSelected
+                onTriggered: bar.viewModel.chooseDateRange(modelData.raw)
+            }
+            onObjectAdded: function(index, object) { dateMenu.insertItem(index, object) }
+            onObjectRemoved: function(index, object) { dateMenu.removeItem(object) }
+        }
+    }
+
+    Menu {
+        id: sortMenu
+        objectName: "sortMenu"
+        Instantiator {
+            model: bar.viewModel.sortOptions
+            delegate: FilterMenuItem {
+                required property var modelData
+                objectName: "sortMenuItem"
+                text: modelData.raw
+                symbol: modelData.symbol
+                isCurrent: modelData.isSelected
+                onTriggered: bar.viewModel.sortOptionRaw = modelData.raw
+            }
+            onObjectAdded: function(index, object) { sortMenu.insertItem(index, object) }
+            onObjectRemoved: function(index, object) { sortMenu.removeItem(object) }
+        }
+    }
+
+    Connections {
+        target: bar.viewModel
+        function onShowCustomRangePopoverChanged() {
+            if (bar.viewModel.showCustomRangePopover)
+                customRange.open()
+            else
+                customRange.close()
+        }
+    }
+    Popup {
+        id: customRange
+        objectName: "customRangePopover"
+        parent: dateChip
+        y: dateChip.height + 6
+        width: 280
+        padding: 20
+        onClosed: bar.viewModel.showCustomRangePopover = false
+        background: Rectangle {
+            radius: Theme.radiusLarge
+            color: Theme.cardBackground
+            border.width: 0.5
+            border.color: Theme.border
+        }
+        contentItem: ColumnLayout {
+            objectName: "customRangeContent"
+            spacing: 12
+            Text {
+                text: "Custom Range"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+            MeetingListDateField {
+                objectName: "fromDateField"
+                Layout.fillWidth: true
+                title: "From"
+                value: bar.viewModel.customRangeStart
+                dateText: bar.viewModel.customRangeStartText
+                onPicked: function(day) { bar.viewModel.setCustomRangeStartDay(day) }
+            }
+            MeetingListDateField {
+                objectName: "toDateField"
+                Layout.fillWidth: true
+                title: "To"
+                value: bar.viewModel.customRangeEnd
+                dateText: bar.viewModel.customRangeEndText
+                isSelectable: function(day) { return bar.viewModel.isSelectableEndDay(day) }
+                onPicked: function(day) { bar.viewModel.setCustomRangeEndDay(day) }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "customRangeDone"
+                    text: "Done"
+                    onClicked: bar.viewModel.showCustomRangePopover = false
+                }
+            }
+        }
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: customRange.visible
+            onActivated: bar.viewModel.showCustomRangePopover = false
+        }
+    }
+}

@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.Onboarding
+
+// Step 2: the recommended on-device models; a tap downloads (when needed) and loads one, with
+// the progress in its row. One row is highlighted when the step first shows.
+Column {
+    id: step
+    required property OnboardingModelChoice choice
+    width: parent ? parent.width : 640
+    spacing: 24
+
+    Component.onCompleted: step.choice.preselect()
+
+    StepHeader {
+        width: parent.width
+        icon: "cpu"
+        title: "Choose Your AI Model"
+        subtitle: "Models run locally on your Mac. Choose one to get started."
+    }
+    ListView {
+        id: list
+        objectName: "modelList"
+        width: parent.width
+        height: Math.min(contentHeight, 320)
+        clip: true
+        spacing: 8
+        boundsBehavior: Flickable.StopAtBounds
+        model: step.choice
+        ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        delegate: OnboardingModelRow {
+            required property string modelID
+            required name
+            required descriptionLine
+            required sizeText
+            required showsRecommendedBadge
+            required showsVisionBadge
+            required isSelected
+            required isDownloaded
+            required isDownloading
+            required progressFraction
+            required percentText
+            required progressText
+            objectName: "modelRow_" + modelID
+            x: 2
+            width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)
+            onTapped: step.choice.select(modelID)
+        }
+    }
+    OnboardingLabel {
+        objectName: "modelCaption"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: "Models run on-device. Bigger = smarter; smaller = faster. You can switch any time in Settings."
+        opacityLevel: 0.4
+        font.pixelSize: Theme.fontCaption + 1
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.Onboarding
+
+// The bottom of the terms screen: the agreement card (a click anywhere ticks or unticks it),
+// the link to the latest terms, "Decline & Quit" and "I Agree & Continue", which stays dimmed
+// and takes no click until the box is ticked.
+Column {
+    id: footer
+    required property MacTermsAcceptanceViewModel terms
+    spacing: 14
+
+    Rectangle {
+        id: agreement
+        objectName: "agreementCheckbox"
+        signal clicked()
+        width: parent.width
+        height: agreementTexts.height + 28
+        radius: 10
+        color: Theme.alpha(Theme.white, 0.05)
+        border.width: 1
+        border.color: Theme.alpha(Theme.white, footer.terms.hasAgreed ? 0.4 : 0.12)
+        Behavior on border.color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+        onClicked: footer.terms.toggleAgreement()
+
+        Icon {
+            id: tick
+            objectName: "agreementTick"
+            x: 14
+            y: 14
+            name: footer.terms.checkboxSymbol
+            size: 18
+            color: Theme.alpha(Theme.white, footer.terms.hasAgreed ? 1.0 : 0.5)
+        }
+        Column {
+            id: agreementTexts
+            x: tick.x + tick.width + 12
+            y: 14
+            width: parent.width - x - 14
+            spacing: 2
+            OnboardingLabel {
+                width: parent.width
+                text: "I have read and agree to the Tanvo Terms of Service."
+                opacityLevel: 0.9
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                wrapMode: Text.Wrap
+            }
+            OnboardingLabel {
+                width: parent.width
+                text: "Acceptance will be recorded with your local user account so we don't ask again unless we make a material change."
+                opacityLevel: 0.5
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: agreement.clicked()
+        }
+    }
+
+    Item {
+        width: parent.width
+        height: Math.max(link.height, accept.height)
+
+        OnboardingTextButton {
+            id: link
+            objectName: "termsLink"
+            anchors.verticalCenter: parent.verticalCenter
+            icon: "arrow.up.forward.app"
+            title: footer.terms.linkText
+            opacityLevel: 0.55
+            fontSize: 12
+            fontWeight: Font.Medium
+            onClicked: footer.terms.openTermsPage()
+        }
+        OnboardingTextButton {
+            objectName: "declineButton"
+            anchors.right: accept.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            title: "Decline & Quit"
+            opacityLevel: 0.7
+            fontSize: 13
+            fontWeight: Font.Medium
+            horizontalPadding: 18
+            verticalPadding: 10
+            onClicked: footer.terms.decline()
+        }
+        Rectangle {
+            id: accept
+            objectName: "acceptButton"
+            signal clicked()
+            readonly property string helpText: footer.terms.acceptHelpText
+            // Not `enabled`: a disabled item gets no hover, and the hint must show while dimmed.
+            readonly property bool isActionEnabled: footer.terms.hasAgreed
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: acceptLabel.implicitWidth + 44
+            height: acceptLabel.implicitHeight + 20
+            radius: height / 2
+            color: Theme.alpha(Theme.white, footer.terms.hasAgreed ? 1.0 : 0.35)
+            onClicked: if (isActionEnabled) footer.terms.acceptTerms()
+            ToolTip.visible: acceptHover.hovered
+            ToolTip.text: helpText
+            ToolTip.delay: 500
+            Text {
+                id: acceptLabel
+                anchors.centerIn: parent
+                text: "I Agree & Continue"
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.black
+            }
+            HoverHandler { id: acceptHover }
+            MouseArea {
+                anchors.fill: parent
+                enabled: accept.isActionEnabled
+                cursorShape: Qt.PointingHandCursor
+                onClicked: accept.clicked()
+            }
+        }
+    }
+}

@@ -1,0 +1,221 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.Settings
+
+// The erase-everything sheet: what goes and what stays, the model files option, the typed
+// confirmation, the erase's progress and afterwards what it removed.
+ColumnLayout {
+    id: sheet
+    objectName: "eraseEverythingSheet"
+    property alias viewModel: viewModel
+    signal closeRequested()
+
+    implicitWidth: 560
+    spacing: 0
+
+    EraseEverythingSheetModel {
+        id: viewModel
+        onCloseRequested: sheet.closeRequested()
+    }
+
+    component BulletList: ColumnLayout {
+        id: bullets
+        property string symbol
+        property color tint
+        property string heading
+        property var lines: []
+        Layout.fillWidth: true
+        spacing: 8
+        RowLayout {
+            spacing: 8
+            Icon { name: bullets.symbol; color: bullets.tint }
+            Text {
+                text: bullets.heading
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCallout + 1
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Repeater {
+                model: bullets.lines
+                delegate: RowLayout {
+                    id: line
+                    required property string modelData
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Text { Layout.alignment: Qt.AlignTop; text: "•"; color: bullets.tint; font.pixelSize: Theme.fontCallout + 1 }
+                    Text {
+                        Layout.fillWidth: true
+                        text: line.modelData
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontCallout + 1
+                        color: Theme.label
+                    }
+                }
+            }
+        }
+    }
+
+    SheetHeader {
+        symbol: "exclamationmark.triangle.fill"
+        tint: Theme.systemRed
+        discOpacity: 0.12
+        title: "Erase all Tanvo data?"
+        subtitle: "This action is permanent and cannot be undone."
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+    ScrollView {
+        id: scroll
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(420, body.implicitHeight + 40)
+        contentWidth: availableWidth
+        clip: true
+        ColumnLayout {
+            id: body
+            width: scroll.availableWidth - 40
+            x: 20
+            y: 20
+            spacing: 18
+            BulletList {
+                objectName: "deletedList"
+                symbol: "trash.fill"
+                tint: Theme.systemRed
+                heading: "What will be deleted"
+                lines: viewModel.deletedItems
+            }
+            BulletList {
+                objectName: "preservedList"
+                symbol: "checkmark.shield.fill"
+                tint: Theme.systemGreen
+                heading: "What is preserved"
+                lines: viewModel.preservedItems
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: modelFiles.implicitHeight + 24
+                radius: 10
+                color: Theme.alpha(Theme.secondaryLabel, 0.08)
+                RowLayout {
+                    id: modelFiles
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            text: "Also remove downloaded AI model files"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCallout + 1
+                            font.weight: Font.Medium
+                            color: Theme.label
+                        }
+                        CaptionText { text: "Frees disk space, but you'll have to re-download any models you want to use again." }
+                    }
+                    ThemedSwitch {
+                        objectName: "includeModelFilesSwitch"
+                        checked: viewModel.includingModelFiles
+                        onToggled: viewModel.includingModelFiles = checked
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    text: "Type <b>erase</b> to confirm"
+                    textFormat: Text.StyledText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCallout + 1
+                    color: Theme.label
+                }
+                ThemedTextField {
+                    objectName: "confirmationField"
+                    Layout.fillWidth: true
+                    placeholderText: "erase"
+                    enabled: !viewModel.isErasing
+                    text: viewModel.typedConfirmation
+                    onTextEdited: viewModel.typedConfirmation = text
+                    onAccepted: viewModel.submitConfirmation()
+                }
+            }
+            RowLayout {
+                objectName: "eraseProgress"
+                visible: viewModel.isErasing
+                Layout.fillWidth: true
+                spacing: 10
+                BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
+                Text {
+                    text: viewModel.progressText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCallout + 1
+                    color: Theme.secondaryLabel
+                }
+            }
+            Rectangle {
+                objectName: "eraseCompletion"
+                visible: viewModel.didFinish
+                Layout.fillWidth: true
+                implicitHeight: completion.implicitHeight + 24
+                radius: 10
+                color: Theme.alpha(viewModel.isComplete ? Theme.systemGreen : Theme.systemOrange, 0.1)
+                ColumnLayout {
+                    id: completion
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 6
+                    RowLayout {
+                        spacing: 10
+                        Icon {
+                            name: viewModel.isComplete ? "checkmark.seal.fill" : "exclamationmark.triangle.fill"
+                            color: viewModel.isComplete ? Theme.systemGreen : Theme.systemOrange
+                        }
+                        Text {
+                            objectName: "completionText"
+                            Layout.fillWidth: true
+                            text: viewModel.completionText
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCallout + 1
+                            color: Theme.label
+                        }
+                    }
+                    CaptionText {
+                        objectName: "removedSummary"
+                        text: viewModel.removedSummary
+                    }
+                }
+            }
+        }
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.divider }
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 16
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        ThemedButton {
+            objectName: "eraseCancel"
+            label: "Cancel"
+            enabled: !viewModel.isErasing
+            onClicked: viewModel.cancel()
+        }
+        ThemedButton {
+            objectName: "erasePrimary"
+            style: "prominent"
+            tint: Theme.systemRed
+            label: viewModel.primaryButtonText
+            enabled: viewModel.isPrimaryEnabled
+            onClicked: viewModel.primaryAction()
+        }
+    }
+    Keys.onEscapePressed: viewModel.cancel()
+}

@@ -1,0 +1,350 @@
+#include "views/settings/SpeechSettingsTabModel.h"
+
+#include "audio/DiarizationModel.h"
+#include "audio/MacScreenRecordingPermission.h"
+#include "audio/SystemAudioPipeline.h"
+#include "audio/VoxwellService.h"
+#include "platform/UserDefaults.h"
+#include "views/models/TaskSupport.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+
+namespace tanvo {
+
+namespace {
+
+struct Choice {
+    const char* value;
+    const char* label;
+    const char* description;
+};
+
+constexpr Choice pipelineChoices[] = {
+    {"modern", "Modern — no audio ducking",
+     "Captures via Core Audio process taps (macOS 14.4+). Asks for the lighter \"Audio Capture\" permission and does not change "
+     "the volume of other apps. Recommended for most setups."},
+    {"legacy", "Legacy — ducks other apps",
+     "Captures via ScreenCaptureKit. Requires Screen Recording permission and macOS will lower the volume of every other app "
+     "while you record. Use this only if both other paths misbehave."},
+    {"tarvel_style", "Experimental — best compatibility",
+     "Captures via per-process Core Audio taps with a clock-independent aggregate device. Stays in the lighter \"System Audio "
+     "Recording Only\" permission family but works on Mac mini, AirPods and USB audio interfaces where the modern global tap "
+     "returns silence."},
+};
+
+constexpr Choice engineChoices[] = {
+    {"parakeet", "Parakeet EOU (Fast, English)",
+     "Streams the mic and system audio through Voxwell's Parakeet EOU model on-device. This is the fastest live option and is "
+     "English-only. Live captions appear one utterance per line, prefixed with **You:** / **Remote:** based on which side was "
+     "active. The offline Parakeet TDT v3 pass after recording stops is still the source of truth for the saved transcript. "
+     "First use downloads ~150MB. Falls back to Apple Speech automatically when System Audio Capture is set to Legacy."},
+    {"parakeetTdtV3", "Parakeet TDT v3 (Slow, Multilingual)",
+     "Uses Parakeet TDT 0.6B v3 for live captions through Voxwell's sliding-window mode. This matches the multilingual model used "
+     "by the offline post-processing pass and supports 25 European languages, but captions arrive with more latency and may "
+     "revise while speech is still volatile. Falls back to Apple Speech automatically when System Audio Capture is set to Legacy."},
+    {"appleSpeech", "Apple Speech",
+     "Uses the built-in macOS dictation engine. Lower CPU footprint and zero download, but lower accuracy on noisy meetings. Live "
+     "captions from this engine are unlabeled; full speaker attribution comes from the offline pass after you stop recording."},
+};
+
+template <size_t N>
+int choiceIndex(const Choice (&choices)[N], const QString& value)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (value == QLatin1String(choices[i].value))
+            return int(i);
+    }
+    return -1;
+}
+
+// Prepares a model and drops its failure: the service clears its downloading flag and logs.
+QCoro::Task<void> prepareQuietly(QCoro::Task<void> preparation)
+{
+    const std::optional<DomainError> failure = co_await failureOf(std::move(preparation));
+    Q_UNUSED(failure);
+}
+
+}  // namespace
+
+SpeechSettingsTabModel::SpeechSettingsTabModel(QObject* parent)
+    : SpeechSettingsTabModel(UserDefaults::standard(), VoxwellService::shared(), &CaptureDevices::current, parent)
+{
+}
+
+SpeechSettingsTabModel::SpeechSettingsTabModel(UserDefaults& defaults, VoxwellService& voxwell, DeviceProbe probe, QObject* parent)
+    : SettingsTabModel(defaults, parent), m_voxwell(voxwell), m_probe(std::move(probe))
+{
+    watch(QStringLiteral("diarizationModel"), [this] { emit diarizationChanged(); });
+    for (const char* key : {"aecEnabled", "systemAudioCapturePipeline", "micGain", "micBleedSuppression"})
+        watch(QString::fromLatin1(key), [this] {
+            emit recordingChanged();
+            emit devicesChanged();
+        });
+    watch(QStringLiteral("liveTranscriptionEngine"), [this] {
+        emit liveEngineChanged();
+        emit modelStateChanged();
+    });
+    for (auto signal : {&VoxwellService::isStreamingASRReadyChanged, &VoxwellService::isStreamingASRDownloadingChanged,
+                        &VoxwellService::streamingASRDownloadProgressChanged, &VoxwellService::isASRReadyChanged,
+                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged})
+        connect(&m_voxwell, signal, this, &SpeechSettingsTabModel::modelStateChanged);
+}
+
+void SpeechSettingsTabModel::setMicGain(double value)
+{
+    const double stepped = std::clamp(std::round(value * 2.0) / 2.0, 1.0, 10.0);
+    writeSetting(QStringLiteral("micGain"), stepped);
+}
+
+void SpeechSettingsTabModel::setLiveEngineRaw(const QString& value)
+{
+    if (writeSetting(QStringLiteral("liveTranscriptionEngine"), value))
+        prepareLiveEngineIfNeeded();
+}
+
+QVariantList SpeechSettingsTabModel::pipelineOptions() const
+{
+    QVariantList options;
+    for (const Choice& choice : pipelineChoices)
+        options.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(choice.value)},
+                                   {QStringLiteral("text"), QString::fromUtf8(choice.label)},
+                                   {QStringLiteral("description"), QString::fromUtf8(choice.description)}});
+    return options;
+}
+
+int SpeechSettingsTabModel::pipelineIndex() const
+{
+    return choiceIndex(pipelineChoices, systemAudioPipelineRaw());
+}
+
+void SpeechSettingsTabModel::choosePipeline(int index)
+{
+    if (index >= 0 && index < int(std::size(pipelineChoices)))
+        setSystemAudioPipelineRaw(QString::fromLatin1(pipelineChoices[index].value));
+}
+
+QString SpeechSettingsTabModel::pipelineDescription() const
+{
+    const int index = pipelineIndex();
+    // A value that is none of the three reads as Modern until the tab settles it.
+    return QString::fromUtf8(pipelineChoices[index < 0 ? 0 : index].description);
+}
+
+QString SpeechSettingsTabModel::echoCancellationCaption() const
+{
+    if (!isEchoCancellationAvailable())
+        return QStringLiteral("Only used when System Audio Capture is set to Legacy. The Modern and Tarvel-style paths always record the mic raw to honor the no-ducking promise.");
+    if (aecEnabled())
+        return QStringLiteral("Cancels speaker bleed from the microphone using Apple's VoiceProcessingIO. Lets you record your voice cleanly even on built-in speakers — but macOS will lower the volume of other apps while recording.");
+    return QStringLiteral("Microphone is recorded raw. With built-in speakers, the mic will be disabled to avoid echo.");
+}
+
+QString SpeechSettingsTabModel::gainText() const
+{
+    return QString::asprintf("%.1f", micGain()) + QStringLiteral("×");
+}
+
+QString SpeechSettingsTabModel::gainCaption() const
+{
+    if (isEchoCancellationAvailable() && aecEnabled())
+        return QStringLiteral("Only used when recording without VPIO (Modern, Tarvel-style, or Legacy with AEC off). VPIO's own AGC handles loudness when AEC is on.");
+    const double gain = micGain();
+    if (gain <= 1.0)
+        return QStringLiteral("Raw mic signal — built-in MacBook mics will sound very quiet.");
+    if (gain < 6.0)
+        return QStringLiteral("Recommended: 4× matches the perceived loudness of the legacy AEC path.");
+    return QStringLiteral("High boost — may clip on loud voices, but useful for distant or quiet speakers.");
+}
+
+QString SpeechSettingsTabModel::bleedCaption() const
+{
+    if (!isBleedSuppressionAvailable())
+        return QStringLiteral("Not needed in Legacy mode — VPIO's AEC handles speaker bleed in real time.");
+    if (micBleedSuppression())
+        return QStringLiteral("After recording, the mic track is post-processed using the captured system audio as a reference. Suppresses remote speech that leaked into the mic via your speakers, so channel-based diarization (Parakeet) attributes the right words to the right speaker. No-op when you wear headphones.");
+    return QStringLiteral("Mic is kept raw. With built-in speakers, expect the diarizer to attribute remote speech to the local speaker because of audible bleed.");
+}
+
+QVariantList SpeechSettingsTabModel::engineOptions() const
+{
+    QVariantList options;
+    for (const Choice& choice : engineChoices)
+        options.append(QVariantMap{{QStringLiteral("value"), QString::fromLatin1(choice.value)},
+                                   {QStringLiteral("text"), QString::fromUtf8(choice.label)}});
+    return options;
+}
+
+int SpeechSettingsTabModel::engineIndex() const
+{
+    return choiceIndex(engineChoices, liveEngineRaw());
+}
+
+void SpeechSettingsTabModel::chooseEngine(int index)
+{
+    if (index >= 0 && index < int(std::size(engineChoices)))
+        setLiveEngineRaw(QString::fromLatin1(engineChoices[index].value));
+}
+
+QString SpeechSettingsTabModel::engineDescription() const
+{
+    const int index = engineIndex();
+    return index < 0 ? QString() : styledFromBoldMarkdown(QString::fromUtf8(engineChoices[index].description));
+}
+
+QString SpeechSettingsTabModel::modelRowState() const
+{
+    const QString engine = liveEngineRaw();
+    if (engine == QLatin1String("parakeet")) {
+        if (m_voxwell.isStreamingASRReady())
+            return QStringLiteral("ready");
+        return m_voxwell.isStreamingASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+    }
+    if (engine == QLatin1String("parakeetTdtV3")) {
+        if (m_voxwell.isASRReady())
+            return QStringLiteral("ready");
+        return m_voxwell.isASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+    }
+    return QString();
+}
+
+QString SpeechSettingsTabModel::modelReadyText() const
+{
+    return liveEngineRaw() == QLatin1String("parakeet") ? QStringLiteral("Streaming Parakeet model ready")
+                                                        : QStringLiteral("Parakeet TDT v3 model ready");
+}
+
+double SpeechSettingsTabModel::modelProgress() const
+{
+    return liveEngineRaw() == QLatin1String("parakeet") ? m_voxwell.streamingASRDownloadProgress() : m_voxwell.asrDownloadProgress();
+}
+
+QString SpeechSettingsTabModel::modelPercentText() const
+{
+    return QString::number(qint64(modelProgress() * 100.0)) + u'%';
+}
+
+void SpeechSettingsTabModel::downloadModel()
+{
+    const QString engine = liveEngineRaw();
+    if (engine == QLatin1String("parakeet")) {
+        QCoro::Task<void> running = prepareQuietly(m_voxwell.prepareStreamingASR());
+    } else if (engine == QLatin1String("parakeetTdtV3")) {
+        QCoro::Task<void> running = prepareQuietly(m_voxwell.prepareASR());
+    }
+}
+
+void SpeechSettingsTabModel::prepareLiveEngineIfNeeded()
+{
+    if (modelRowState() == QLatin1String("missing"))
+        downloadModel();
+}
+
+QVariantList SpeechSettingsTabModel::diarizationOptions() const
+{
+    QVariantList options;
+    for (DiarizationModel model : DiarizationModels::allCases())
+        options.append(QVariantMap{{QStringLiteral("value"), DiarizationModels::rawValue(model)},
+                                   {QStringLiteral("text"), DiarizationModels::displayName(model)}});
+    return options;
+}
+
+int SpeechSettingsTabModel::diarizationIndex() const
+{
+    const auto model = DiarizationModels::fromRawValue(diarizationModelRaw());
+    if (!model)
+        return -1;
+    const auto cases = DiarizationModels::allCases();
+    return int(std::find(cases.begin(), cases.end(), *model) - cases.begin());
+}
+
+void SpeechSettingsTabModel::chooseDiarization(int index)
+{
+    const auto cases = DiarizationModels::allCases();
+    if (index >= 0 && index < int(cases.size()))
+        setDiarizationModelRaw(DiarizationModels::rawValue(cases[index]));
+}
+
+QString SpeechSettingsTabModel::diarizationDescription() const
+{
+    const auto model = DiarizationModels::fromRawValue(diarizationModelRaw());
+    return model ? DiarizationModels::descriptionText(*model) : QString();
+}
+
+QString SpeechSettingsTabModel::devicesTitle() const
+{
+    if (!m_devicesRead)
+        return QStringLiteral("Sound devices");
+    return devicesReady() ? QStringLiteral("Microphone and system audio available") : QStringLiteral("Microphone or system audio missing");
+}
+
+QString SpeechSettingsTabModel::microphoneLine() const
+{
+    return m_devicesRead ? m_devices.microphoneLine() : QStringLiteral("Microphone: …");
+}
+
+QString SpeechSettingsTabModel::systemAudioLine() const
+{
+    if (!m_devicesRead)
+        return QStringLiteral("System audio: …");
+    const QString raw = systemAudioPipelineRaw();
+    const SystemAudioPipeline pipeline = raw == QLatin1String("tarvel_style") ? SystemAudioPipeline::tarvelStyle
+                                         : raw == QLatin1String("legacy")     ? SystemAudioPipeline::legacy
+                                                                              : SystemAudioPipeline::modern;
+    return m_devices.systemAudioLine(pipeline);
+}
+
+QString SpeechSettingsTabModel::devicesCaption() const
+{
+    if (m_devicesRead && !m_devices.serverReachable)
+        return QStringLiteral("Tanvo records through the sound server (PulseAudio or PipeWire), which did not answer: ") + m_devices.serverError;
+    return QStringLiteral("Recordings capture your default input device and the computer's output. Choose other devices in the sound settings; Tanvo uses them from the next recording on.");
+}
+
+QCoro::Task<void> SpeechSettingsTabModel::refreshDevices()
+{
+    QPointer<SpeechSettingsTabModel> self(this);
+    QFuture<CaptureDevices> asking = QtConcurrent::run(m_probe);
+    const CaptureDevices devices = co_await asking;
+    if (!self)
+        co_return;
+    m_devices = devices;
+    m_devicesRead = true;
+    emit devicesChanged();
+}
+
+void SpeechSettingsTabModel::openSoundSettings()
+{
+    const std::optional<QString> message = MacScreenRecordingPermission::openPrivacySettings();
+    const QString text = message ? QStringLiteral("No sound settings application was found. Choose the input and output devices with your desktop's sound settings.")
+                                 : QString();
+    if (text != m_soundSettingsMessage) {
+        m_soundSettingsMessage = text;
+        emit devicesChanged();
+    }
+}
+
+void SpeechSettingsTabModel::shown()
+{
+    // Settles an absent or unknown capture path (from the older flag, else the default).
+    const QString settled = SystemAudioPipelines::textValue(SystemAudioPipelines::current());
+    if (settled != systemAudioPipelineRaw())
+        setSystemAudioPipelineRaw(settled);
+    QCoro::Task<void> reading = refreshDevices();
+    prepareLiveEngineIfNeeded();
+}
+
+QString SpeechSettingsTabModel::styledFromBoldMarkdown(const QString& text)
+{
+    QString escaped = text.toHtmlEscaped();
+    static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"));
+    escaped.replace(bold, QStringLiteral("<b>\\1</b>"));
+    return escaped;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+
+// One section of a grouped form: an optional header, a rounded card holding the section's rows
+// one under the other, and an optional footer in caption size.
+ColumnLayout {
+    id: section
+    property string header
+    property string footer
+    property int rowSpacing: Theme.spacingRegular
+    default property alias rows: body.data
+
+    spacing: Theme.spacingSmall
+    Layout.fillWidth: true
+
+    Text {
+        objectName: "formSectionHeader"
+        visible: section.header.length > 0
+        Layout.leftMargin: Theme.spacingMedium
+        text: section.header
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontCallout
+        font.weight: Font.DemiBold
+        color: Theme.label
+    }
+    Control {
+        Layout.fillWidth: true
+        padding: Theme.spacingLarge
+        background: Rectangle {
+            radius: 8
+            color: Theme.cardBackground
+            border.width: 0.5
+            border.color: Theme.border
+        }
+        contentItem: ColumnLayout {
+            id: body
+            spacing: section.rowSpacing
+        }
+    }
+    Text {
+        objectName: "formSectionFooter"
+        visible: section.footer.length > 0
+        Layout.fillWidth: true
+        Layout.leftMargin: Theme.spacingMedium
+        Layout.rightMargin: Theme.spacingMedium
+        text: section.footer
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontCaption
+        color: Theme.secondaryLabel
+    }
+}

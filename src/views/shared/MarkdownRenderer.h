@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+namespace tanvo {
+
+// The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,
+// models and users: every character of the source is escaped, and only the renderer's own tags
+// come out (bold, italic, strikethrough, inline code, underlined link text). Links are not
+// followed and images are never loaded: an image shows its alternative text.
+class MarkdownRenderer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // One line with inline syntax only (block markers such as "# ", "> ", "1. " stay text) as
+    // an HTML fragment; white space is kept as it is.
+    Q_INVOKABLE static QString inlineHtml(const QString& line);
+
+    // A light Markdown text line by line, as one rich-text document: every line feed starts a
+    // line, a blank line is a small gap, a line starting "- " is a bullet row, every other line is
+    // rendered inline; lines are 4 pixels apart.
+    Q_INVOKABLE static QString lightDocumentHtml(const QString& text);
+};
+
+}  // namespace tanvo

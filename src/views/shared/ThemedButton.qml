@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+
+// A push button in the design's styles: "bordered" (a tinted outline fill), "prominent" (filled
+// with the tint), "borderless" and "plain" (no chrome). `small` is the small control size;
+// `destructive` draws the label red. The label is an optional symbol followed by the text.
+AbstractButton {
+    id: control
+    property string label
+    property string systemImage
+    property string style: "bordered"
+    property color tint: Theme.indigo
+    property bool small: false
+    property bool destructive: false
+    property color labelColor: control.style === "prominent" ? Theme.white
+                               : control.destructive ? Theme.systemRed
+                               : control.style === "bordered" ? Theme.label : control.tint
+    property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody
+    property int fontWeight: Font.Medium
+    property string toolTip
+
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    opacity: control.enabled ? 1.0 : 0.4
+    leftPadding: control.style === "plain" || control.style === "borderless" ? 0 : (control.small ? 8 : 12)
+    rightPadding: control.leftPadding
+    topPadding: control.style === "plain" || control.style === "borderless" ? 0 : (control.small ? 3 : 5)
+    bottomPadding: control.topPadding
+
+    ToolTip.visible: control.toolTip.length > 0 && control.hovered
+    ToolTip.text: control.toolTip
+    ToolTip.delay: 600
+
+    contentItem: Row {
+        spacing: Theme.spacingSmall
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.systemImage.length > 0
+            name: control.systemImage
+            size: control.fontSize + 1
+            color: control.labelColor
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.label.length > 0
+            text: control.label
+            font.family: Theme.fontFamily
+            font.pixelSize: control.fontSize
+            font.weight: control.fontWeight
+            color: control.labelColor
+        }
+    }
+    background: Rectangle {
+        visible: control.style === "bordered" || control.style === "prominent"
+        radius: control.small ? 5 : 6
+        color: control.style === "prominent"
+               ? (control.pressed ? Qt.darker(control.tint, 1.15) : control.tint)
+               : Theme.alpha(Theme.label, control.pressed ? 0.14 : control.hovered ? 0.1 : 0.07)
+        border.width: control.style === "bordered" ? 0.5 : 0
+        border.color: Theme.alpha(Theme.label, 0.12)
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// Loading a view module's QML offscreen for a test: an engine on the application's resource
+// imports, a message handler that collects every QML warning (a test fails on any), items found
+// by object name, and screenshots written into the build folder.
+
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace tanvo::test {
+
+inline QStringList& qmlWarnings()
+{
+    static QStringList list;
+    return list;
+}
+
+inline void collectQmlWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && (message.contains(u"qrc:/") || message.contains(u"QML")))
+        qmlWarnings().append(message);
+}
+
+// As collectQmlWarning, also echoing every message to standard error.
+inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray category(context.category ? context.category : "");
+    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || message.contains(u"qrc:/")
+                         || message.contains(u".qml") || message.contains(u"QML");
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        qmlWarnings().append(message);
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+struct QmlFixture {
+    QQmlEngine engine;
+    QQuickWindow window;
+    QmlFixture(int width = 800, int height = 700)
+    {
+        qmlWarnings().clear();
+        qInstallMessageHandler(collectQmlWarnings);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.resize(width, height);
+        window.setColor(Qt::white);
+    }
+    ~QmlFixture() { qInstallMessageHandler(nullptr); }
+
+    // Creates `source` (after the given imports) inside the window, sized to fill it.
+    QQuickItem* load(const QByteArray& imports, const QByteArray& source)
+    {
+        QQmlComponent component(&engine);
+        component.setData(imports + '\n' + source, QUrl(QStringLiteral("qrc:/test.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(component.create());
+        if (item) {
+            item->setParentItem(window.contentItem());
+            item->setSize(window.size());
+        }
+        return item;
+    }
+    void show()
+    {
+        window.show();
+        QTest::qWaitForWindowExposed(&window, 2000);
+    }
+};
+
+inline void collectItems(QQuickItem* root, const QString& name, QList<QQuickItem*>& found)
+{
+    if (!root)
+        return;
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        collectItems(child, name, found);
+}
+
+inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    collectItems(root, name, found);
+    return found;
+}
+
+// The first item named `name` below `root`, through object and visual children (popups and
+// their content included).
+inline QQuickItem* findItem(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (auto* item = qobject_cast<QQuickItem*>(root); item && item->objectName() == name)
+        return item;
+    for (QObject* child : root->children())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    if (auto* item = qobject_cast<QQuickItem*>(root))
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+    return nullptr;
+}
+
+// The visible items of that name (skipping those hidden themselves or through a parent).
+inline QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> shown;
+    for (QQuickItem* item : findItems(root, name)) {
+        if (item->isVisible())
+            shown.append(item);
+    }
+    return shown;
+}
+
+// Grabs the window into <build>/screenshots/<name>.png; true when written.
+inline bool writeScreenshot(QQuickWindow& window, const QString& name)
+{
+    QTest::qWait(50);
+    const QImage image = window.grabWindow();
+    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return !image.isNull() && image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+}  // namespace tanvo::test

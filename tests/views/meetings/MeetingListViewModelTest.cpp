@@ -1,0 +1,448 @@
+// The Meetings section's view model over a real store: the empty and no-match states, the
+// collapsed "Upcoming" section, live row updates from saves, selection, the actions on meetings,
+// the app commands and their auto-start follow-ups, the persisted sort, the client and custom
+// range filters, the calendar refresh against ICS files and the live recording state.
+#include "MeetingListFixture.h"
+
+#include "audio/MacAudioCaptureService.h"
+#include "models/Client.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "views/meetings/MacMeetingListViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using test::waitUntil;
+
+namespace {
+
+using Rows = MacMeetingListRows;
+
+using ListFixture = test::MeetingListFixture;
+
+// What the rows model shows: "#Title(count)" for a header (with "+" when expanded), the title
+// for a meeting row.
+QStringList shown(const MacMeetingListRows& rows)
+{
+    QStringList list;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QModelIndex index = rows.index(i);
+        if (rows.data(index, Rows::KindRole).toString() == u"header")
+            list.append(u'#' + rows.data(index, Rows::SectionTitleRole).toString() + u'(' + rows.data(index, Rows::CountRole).toString()
+                        + u')' + (rows.data(index, Rows::IsExpandedRole).toBool() ? QStringLiteral("+") : QString()));
+        else
+            list.append(rows.data(index, Rows::TitleRole).toString());
+    }
+    return list;
+}
+
+QVariant roleOf(MacMeetingListRows& rows, const QUuid& id, int role)
+{
+    const int row = rows.rowOfMeeting(id);
+    return row < 0 ? QVariant() : rows.data(rows.index(row), role);
+}
+
+struct PostRecorder {
+    struct Post {
+        QString name;
+        QVariantMap userInfo;
+        qint64 atMs;
+    };
+    QList<Post> posts;
+    QElapsedTimer clock;
+    QMetaObject::Connection connection;
+    explicit PostRecorder(const QString& name)
+    {
+        clock.start();
+        connection = QObject::connect(&AppNotificationCenter::shared(), &AppNotificationCenter::posted,
+                                      [this, name](const QString& posted, const QVariantMap& userInfo) {
+                                          if (posted == name)
+                                              posts.append({posted, userInfo, clock.elapsed()});
+                                      });
+    }
+    ~PostRecorder() { QObject::disconnect(connection); }
+};
+
+void post(const char* name, const QVariantMap& userInfo = {})
+{
+    AppNotificationCenter::shared().post(QString::fromLatin1(name), userInfo);
+}
+
+}  // namespace
+
+TEST(MeetingListViewModel, EmptyStoreInboxOnlyAndTheCollapsedUpcomingSection)
+{
+    ListFixture fixture;
+    {
+        MacMeetingListViewModel model;
+        EXPECT_EQ(model.listState(), QStringLiteral("empty"));
+        EXPECT_EQ(model.meetingCount(), 0);
+    }
+    // The inbox counts in the title, but the list has nothing to show.
+    ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(fixture.context());
+    {
+        MacMeetingListViewModel model;
+        EXPECT_EQ(model.listState(), QStringLiteral("noMatches"));
+        EXPECT_EQ(model.meetingCount(), 1);
+    }
+    const QDateTime now = Dates::now();
+    fixture.add(QStringLiteral("Next week"), now.addDays(7));
+    fixture.add(QStringLiteral("Tomorrow"), now.addDays(1));
+    fixture.add(QStringLiteral("Just now"), std::nullopt);
+    MacMeetingListViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.listState(), QStringLiteral("sections"));
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Upcoming(2)", "#Today(1)+", "Just now"}));
+
+    QSignalSpy resets(model.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model.rows(), &QAbstractItemModel::rowsInserted);
+    model.toggleSection(QStringLiteral("Upcoming"));
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Upcoming(2)+", "Next week", "Tomorrow", "#Today(1)+", "Just now"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 1);
+    model.toggleSection(QStringLiteral("Upcoming"));
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Upcoming(2)", "#Today(1)+", "Just now"}));
+
+    // Every filter out: no matches, not the empty state.
+    model.setSearchText(QStringLiteral("zebra"));
+    EXPECT_EQ(model.listState(), QStringLiteral("noMatches"));
+    EXPECT_EQ(model.rows()->rowCount(), 0);
+}
+
+TEST(MeetingListViewModel, SavesUpdateJustTheirRows)
+{
+    ListFixture fixture;
+    const QDateTime now = Dates::now();
+    auto first = fixture.add(QStringLiteral("First"), now.addSecs(-3600));
+    fixture.add(QStringLiteral("Second"), now.addSecs(-7200));
+    MacMeetingListViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(model.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy count(&model, &MacMeetingListViewModel::meetingsChanged);
+
+    first->setTitle(QStringLiteral("First, renamed"));
+    first->setTranscript(QStringLiteral("**You:** hello"));
+    fixture.context().save();
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Today(2)+", "First, renamed", "Second"}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(roleOf(*model.rows(), first->id(), Rows::BadgesRole).toList().value(0).toMap().value("label").toString(),
+              QStringLiteral("Transcript"));
+    // A later start moves the row, a new meeting joins, a deleted one leaves: no reset.
+    first->setStartTime(now.addDays(-3));
+    fixture.context().save();
+    fixture.add(QStringLiteral("Third"), now.addSecs(-60));
+    fixture.context().remove(fixture.stored(first->id()));
+    fixture.context().save();
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Today(2)+", "Third", "Second"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(count.count(), 3);
+    EXPECT_EQ(model.meetingCount(), 2);
+
+    // The search finds the transcript of a meeting changed after the list was made.
+    auto second = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Second"))).front();
+    second->setSummary(QStringLiteral("Budget for Q3"));
+    fixture.context().save();
+    model.setSearchText(QStringLiteral("BUDGET"));
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Today(1)+", "Second"}));
+}
+
+TEST(MeetingListViewModel, ASearchTypedAtOnceFindsWhatTheTranscriptsSay)
+{
+    ListFixture fixture;
+    for (int i = 0; i < 200; ++i)
+        fixture.add(QStringLiteral("Sync %1").arg(i), Dates::now().addSecs(-60 * i), [i](Meeting& m) {
+            m.setTranscript(i == 150 ? QStringLiteral("**Remote:** the Straße project") : QStringLiteral("**You:** nothing here"));
+        });
+    MacMeetingListViewModel model;
+    // The searched texts are still being folded behind the first screen.
+    model.setSearchText(QStringLiteral("STRASSE"));
+    EXPECT_EQ(shown(*model.rows()), (QStringList{"#Today(1)+", "Sync 150"}));
+    model.setSearchText(QString());
+    EXPECT_EQ(model.rows()->rowCount(), 201);
+}
+
+TEST(MeetingListViewModel, QuickRecordingDuplicateFavouriteAndDelete)
+{
+    ListFixture fixture;
+    Dates::setNowForTesting(QDateTime(QDate(2025, 6, 3), QTime(14, 5), QTimeZone::utc()));
+    auto source = fixture.add(QStringLiteral("Planning"), QDateTime(QDate(2025, 5, 2), QTime(9, 0), QTimeZone::utc()),
+                              [](Meeting& meeting) {
+                                  meeting.setTranscript(QStringLiteral("**You:** ship it"));
+                                  meeting.setSummary(QStringLiteral("Ship on Friday."));
+                                  meeting.setNotes(QStringLiteral("Private notes"));
+                                  meeting.setIsFavorite(true);
+                                  meeting.setTagsString(QStringLiteral("release"));
+                              });
+    MacMeetingListViewModel model;
+    PostRecorder autoStarts(QString::fromLatin1(AppNotificationCenter::macAutoStartCaptureForMeeting));
+
+    EXPECT_EQ(MacMeetingListViewModel::quickRecordingTitle(Dates::now(), QStringLiteral("en-US")),
+              QStringLiteral("Meeting \u2014 Tue, Jun 3 \u2022 2:05 PM"));
+    model.quickRecord();
+    ASSERT_TRUE(model.hasSelection());
+    const QUuid recorded = *uuidFromText(model.selectedMeetingID());
+    const auto meeting = fixture.stored(recorded);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->title(), QStringLiteral("Meeting \u2014 Tue, Jun 3 \u2022 2:05 PM"));
+    EXPECT_EQ(meeting->statusRaw(), QStringLiteral("scheduled"));
+    EXPECT_FALSE(meeting->startTime());
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(model.selectedMeetingTitle(), meeting->title());
+    // The request to record waits for the next turn of the event loop.
+    EXPECT_TRUE(autoStarts.posts.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return autoStarts.posts.size() == 1; }));
+    EXPECT_EQ(autoStarts.posts[0].userInfo.value("meetingID").toString(), uuidText(recorded));
+    EXPECT_EQ(autoStarts.posts[0].userInfo.size(), 1);
+    EXPECT_EQ(roleOf(*model.rows(), recorded, Rows::IsSelectedRole).toBool(), true);
+
+    // Two quick recordings in one minute share their title.
+    model.quickRecord();
+    EXPECT_EQ(fixture.stored(*uuidFromText(model.selectedMeetingID()))->title(), meeting->title());
+    ASSERT_TRUE(waitUntil([&] { return autoStarts.posts.size() == 2; }));
+    model.selectMeeting(uuidText(recorded));
+
+    model.duplicateMeeting(uuidText(source->id()));
+    const auto copies = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Planning (Copy)")));
+    ASSERT_EQ(copies.size(), 1);
+    const auto copy = copies.front();
+    EXPECT_EQ(copy->transcript(), source->transcript());
+    EXPECT_EQ(copy->summary(), source->summary());
+    EXPECT_TRUE(copy->notes().isEmpty());
+    EXPECT_FALSE(copy->isFavorite());
+    EXPECT_TRUE(copy->tagsString().isEmpty());
+    EXPECT_FALSE(copy->startTime());
+    EXPECT_EQ(model.selectedMeetingID(), uuidText(recorded));
+    QStringList today;
+    for (const auto& section : model.sections())
+        if (section.group == MeetingDateGroup::today)
+            for (const auto& item : section.meetings)
+                today.append(item->title);
+    EXPECT_TRUE(today.contains(QStringLiteral("Planning (Copy)")));
+    model.duplicateMeeting(uuidText(copy->id()));
+    EXPECT_EQ(fixture.context().fetchCount<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Planning (Copy) (Copy)"))), 1);
+
+    // The favourite flag changes without touching the update time, so "Recently updated" keeps
+    // its order.
+    const QDateTime updated = fixture.stored(source->id())->updatedAt();
+    model.toggleFavorite(uuidText(source->id()));
+    EXPECT_FALSE(fixture.stored(source->id())->isFavorite());
+    EXPECT_EQ(fixture.stored(source->id())->updatedAt(), updated);
+    EXPECT_EQ(roleOf(*model.rows(), source->id(), Rows::FavoriteActionTitleRole).toString(), QStringLiteral("Favorite"));
+
+    // Deleting another meeting keeps the selection; deleting the selected one clears it.
+    model.deleteMeeting(uuidText(copy->id()));
+    EXPECT_FALSE(fixture.stored(copy->id()));
+    EXPECT_EQ(model.selectedMeetingID(), uuidText(recorded));
+    QSignalSpy selection(&model, &MacMeetingListViewModel::selectionChanged);
+    model.deleteMeeting(uuidText(recorded));
+    EXPECT_FALSE(model.hasSelection());
+    EXPECT_EQ(selection.count(), 1);
+}
+
+TEST(MeetingListViewModel, DeletingACalendarImportRemembersItAsDismissed)
+{
+    ListFixture fixture;
+    auto imported = fixture.add(QStringLiteral("Standup"), Dates::now().addSecs(3600), [](Meeting& meeting) {
+        meeting.setIsCalendarImport(true);
+        meeting.setCalendarSyncKey(QStringLiteral("event-1"));
+    });
+    auto own = fixture.add(QStringLiteral("Own"), Dates::now());
+    MacMeetingListViewModel model;
+    model.deleteMeeting(uuidText(own->id()));
+    EXPECT_TRUE(fixture.defaults.stringListValue(CalendarService::dismissedCalendarImportsKey()).isEmpty());
+    model.deleteMeeting(uuidText(imported->id()));
+    EXPECT_TRUE(fixture.defaults.stringListValue(CalendarService::dismissedCalendarImportsKey()).contains(QStringLiteral("sync:event-1")));
+    EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 0);
+}
+
+TEST(MeetingListViewModel, AppCommandsOpenSelectAndAskToRecord)
+{
+    ListFixture fixture;
+    auto hidden = fixture.add(QStringLiteral("Hidden by the search"), Dates::now());
+    PostRecorder autoStarts(QString::fromLatin1(AppNotificationCenter::macAutoStartCaptureForMeeting));
+
+    struct Case {
+        const char* name;
+        QVariantMap userInfo;
+        bool selects;
+    };
+    const QString lower = uuidText(hidden->id()).toLower();
+    const Case cases[] = {
+        {"no user info", {}, false},
+        {"not text", {{"meetingID", 42}}, false},
+        {"not a UUID", {{"meetingID", "M1"}}, false},
+        {"unknown meeting", {{"meetingID", uuidText(QUuid::createUuid())}, {"autoStartRecording", true}}, false},
+        {"auto start not a boolean", {{"meetingID", lower}, {"autoStartRecording", "yes"}}, true},
+        {"auto start false", {{"meetingID", lower}, {"autoStartRecording", false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacMeetingListViewModel fresh;
+        post(AppNotificationCenter::macOpenMeetingByID, c.userInfo);
+        EXPECT_EQ(fresh.selectedMeetingID(), c.selects ? uuidText(hidden->id()) : QString());
+    }
+    MacMeetingListViewModel model;
+    model.setSearchText(QStringLiteral("nothing like it"));
+    post(AppNotificationCenter::macOpenMeetingByID, {{"meetingID", lower}});
+    EXPECT_EQ(model.selectedMeetingID(), uuidText(hidden->id()));
+    // Selected although the list does not show it.
+    EXPECT_EQ(model.rows()->rowOfMeeting(hidden->id()), -1);
+    EXPECT_TRUE(autoStarts.posts.isEmpty());
+
+    // Only this request asks to record: the earlier ones would have arrived first.
+    post(AppNotificationCenter::macOpenMeetingByID, {{"meetingID", lower}, {"autoStartRecording", true}});
+    ASSERT_TRUE(waitUntil([&] { return !autoStarts.posts.isEmpty(); }));
+    EXPECT_EQ(autoStarts.posts.size(), 1);
+    EXPECT_GE(autoStarts.posts[0].atMs, 95);
+    // The identifier text goes on as it came.
+    EXPECT_EQ(autoStarts.posts[0].userInfo.value("meetingID").toString(), lower);
+
+    post(AppNotificationCenter::macNewMeeting);
+    EXPECT_TRUE(model.showTemplatePicker());
+    post(AppNotificationCenter::macPerformQuickRecording);
+    EXPECT_FALSE(model.showTemplatePicker());
+    EXPECT_NE(model.selectedMeetingID(), uuidText(hidden->id()));
+    EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 2);
+}
+
+TEST(MeetingListViewModel, SortIsStoredAndFiltersClearTogether)
+{
+    ListFixture fixture;
+    fixture.defaults.setValue(QStringLiteral("macMeetingListSortOption"), QStringLiteral("By mood"));
+    const QUuid acmeID = [&] {
+        auto acme = Client::create(QStringLiteral("Acme"), QString(), QString(), QString());
+        auto zeta = Client::create(QString(), QStringLiteral("zeta@example.com"), QString(), QString());
+        fixture.context().insert(zeta);
+        fixture.context().insert(acme);
+        fixture.context().save();
+        return acme->id();
+    }();
+    MacMeetingListViewModel model;
+    EXPECT_EQ(model.sortLabel(), QStringLiteral("Newest first"));
+    EXPECT_FALSE(model.isSortActive());
+    EXPECT_FALSE(model.hasActiveFilters());
+    EXPECT_TRUE(model.sortOptions().value(0).toMap().value("isSelected").toBool());
+
+    model.setSortOptionRaw(QStringLiteral("Title Z-A"));
+    EXPECT_EQ(fixture.defaults.stringValue(QStringLiteral("macMeetingListSortOption")), QStringLiteral("Title Z-A"));
+    EXPECT_TRUE(model.hasActiveFilters());
+    {
+        MacMeetingListViewModel again;
+        EXPECT_EQ(again.sortLabel(), QStringLiteral("Title Z-A"));
+    }
+
+    // Clients by name; an empty name shows the e-mail.
+    const QVariantList clients = model.clientOptions();
+    ASSERT_EQ(clients.size(), 2);
+    EXPECT_EQ(clients[0].toMap().value("name").toString(), QStringLiteral("zeta@example.com"));
+    EXPECT_EQ(clients[1].toMap().value("name").toString(), QStringLiteral("Acme"));
+    model.setClientFilterText(uuidText(acmeID));
+    EXPECT_EQ(model.clientChipLabel(), QStringLiteral("Acme"));
+    EXPECT_TRUE(model.clientOptions()[1].toMap().value("isSelected").toBool());
+    // A deleted client: "All clients" on an active chip, nothing checked.
+    fixture.context().remove(fixture.context().fetch<Client>(FetchDescriptor().whereEqual(QStringLiteral("id"), acmeID)).front());
+    fixture.context().save();
+    EXPECT_EQ(model.clientChipLabel(), QStringLiteral("All clients"));
+    EXPECT_TRUE(model.isClientFilterActive());
+    EXPECT_FALSE(model.isAllClientsSelected());
+
+    model.setSearchText(QStringLiteral("kept"));
+    model.chooseDateRange(QStringLiteral("Last 7 days"));
+    EXPECT_FALSE(model.showCustomRangePopover());
+    model.clearFilters();
+    EXPECT_FALSE(model.hasActiveFilters());
+    EXPECT_EQ(model.searchText(), QStringLiteral("kept"));
+    EXPECT_EQ(model.dateRangeLabel(), QStringLiteral("All time"));
+    EXPECT_EQ(fixture.defaults.stringValue(QStringLiteral("macMeetingListSortOption")), QStringLiteral("Newest first"));
+}
+
+TEST(MeetingListViewModel, CustomRangeLabelAndBounds)
+{
+    ListFixture fixture;
+    MacMeetingListViewModel model;
+    EXPECT_EQ(MacMeetingListViewModel::dateRangeLabel(DateRangeFilter::custom, QDateTime(QDate(2025, 1, 5), QTime(10, 0), QTimeZone::utc()),
+                                                      QDateTime(QDate(2025, 2, 4), QTime(10, 0), QTimeZone::utc()), QStringLiteral("en-US")),
+              QStringLiteral("1/5/25 \u2013 2/4/25"));
+    QSignalSpy popover(&model, &MacMeetingListViewModel::showCustomRangePopoverChanged);
+    model.chooseDateRange(QStringLiteral("Custom\u2026"));
+    EXPECT_TRUE(model.showCustomRangePopover());
+    // Choosing it again opens the popover again.
+    model.chooseDateRange(QStringLiteral("Custom\u2026"));
+    EXPECT_EQ(popover.count(), 2);
+    EXPECT_TRUE(model.isDateRangeActive());
+
+    model.setCustomRangeStart(QDateTime(QDate(2025, 3, 10), QTime(9, 0), QTimeZone::utc()));
+    model.setCustomRangeEndDay(QDate(2025, 3, 1));
+    EXPECT_EQ(model.customRangeEnd(), model.customRangeStart());
+    EXPECT_FALSE(model.isSelectableEndDay(QDate(2025, 3, 9)));
+    EXPECT_TRUE(model.isSelectableEndDay(QDate(2025, 3, 10)));
+    // "From" may pass "To".
+    model.setCustomRangeStartDay(QDate(2025, 4, 1));
+    EXPECT_EQ(model.customRangeStart().date(), QDate(2025, 4, 1));
+    EXPECT_EQ(model.customRangeStart().time(), QTime(9, 0));
+    EXPECT_EQ(model.dateRangeLabel(), QStringLiteral("4/1/25 \u2013 3/10/25"));
+}
+
+TEST(MeetingListViewModel, CalendarRefreshReportsWhatChangedForAFewSeconds)
+{
+    ListFixture fixture;
+    MacMeetingListViewModel model;
+    model.setFeedbackDurationForTesting(300);
+    // No calendar source: access is missing and cannot be granted.
+    model.startCalendarRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshingCalendar(); }));
+    EXPECT_EQ(model.refreshFeedbackText(), QStringLiteral("Calendar access denied"));
+    EXPECT_EQ(model.refreshFeedbackSymbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(model.refreshFeedbackColor(), QStringLiteral("#FF9500"));
+    ASSERT_TRUE(waitUntil([&] { return !model.hasRefreshFeedback(); }));
+
+    fixture.defaults.setValue(CalendarStore::sourcesKey(), QStringList{fixture.calendars});
+    const QDateTime start = test::todayAt(15, 0, 1);
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          test::vevent(QStringLiteral("a"), QStringLiteral("Design review"), start, start.addSecs(1800))
+                              + test::vevent(QStringLiteral("b"), QStringLiteral("Retro"), start.addSecs(7200), start.addSecs(9000)));
+    QSignalSpy refreshing(&model, &MacMeetingListViewModel::isRefreshingCalendarChanged);
+    model.startCalendarRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshingCalendar(); }));
+    EXPECT_EQ(refreshing.count(), 2);
+    EXPECT_EQ(model.refreshFeedbackText(), QStringLiteral("2 added"));
+    EXPECT_EQ(model.refreshFeedbackColor(), QStringLiteral("#10B981"));
+    EXPECT_EQ(model.meetingCount(), 2);
+    model.startCalendarRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !model.isRefreshingCalendar(); }));
+    EXPECT_EQ(model.refreshFeedbackText(), QStringLiteral("Up to date"));
+    EXPECT_EQ(model.refreshFeedbackColor(), QString());
+
+    using Feedback = MacMeetingListViewModel::CalendarRefreshFeedback;
+    EXPECT_EQ(Feedback::countsText(2, 0, 1), QStringLiteral("2 added \u00B7 1 removed"));
+    EXPECT_EQ(Feedback::countsText(0, 5, 0), QStringLiteral("5 updated"));
+    EXPECT_EQ(Feedback::countsText(0, 0, 0), QStringLiteral("Synced"));
+}
+
+TEST(MeetingListViewModel, RowsFollowTheRecordingState)
+{
+    ListFixture fixture;
+    auto meeting = fixture.add(QStringLiteral("Weekly"), Dates::now(), [](Meeting& m) { m.setStatusRaw(QStringLiteral("cancelled")); });
+    auto other = fixture.add(QStringLiteral("Other"), Dates::now().addSecs(-60));
+    MacMeetingListViewModel model;
+    QSignalSpy changed(model.rows(), &QAbstractItemModel::dataChanged);
+    auto& capture = MacAudioCaptureService::shared();
+    EXPECT_EQ(roleOf(*model.rows(), meeting->id(), Rows::AccentRole).toString(), QStringLiteral("#EF4444"));
+    capture.setActiveMeetingID(meeting->id());
+    capture.setIsFinalizingTranscription(true);
+    EXPECT_EQ(roleOf(*model.rows(), meeting->id(), Rows::LiveStateRole).toInt(), 2);
+    EXPECT_EQ(roleOf(*model.rows(), meeting->id(), Rows::AccentRole).toString(), QStringLiteral("#5856D6"));
+    EXPECT_EQ(roleOf(*model.rows(), other->id(), Rows::LiveStateRole).toInt(), 0);
+    EXPECT_GE(changed.count(), 1);
+    capture.setIsFinalizingTranscription(false);
+    capture.setActiveMeetingID(std::nullopt);
+    EXPECT_EQ(roleOf(*model.rows(), meeting->id(), Rows::LiveStateRole).toInt(), 0);
+}

@@ -1,0 +1,315 @@
+// The Meetings section's QML views, loaded offscreen over a real store with no QML warning:
+// the list with its sections, rows, menus, empty states and detail column, the template library
+// with its confirmation and the custom template editor, each driven as a user would and written
+// to the build folder's screenshots in light and dark.
+#include "MeetingViewFixture.h"
+#include "MeetingListFixture.h"
+
+#include "models/MeetingTemplate.h"
+#include "models/MeetingValueRecords.h"
+#include "platform/Ids.h"
+#include "views/meetings/MacMeetingListViewModel.h"
+#include "views/meetings/MacMeetingTemplatePickerViewModel.h"
+
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct ViewsFixture : MeetingListFixture {
+    ViewsFixture() : MeetingListFixture(15) { boundTheme(); }
+    void addWeek()
+    {
+        const QDateTime now = Dates::now();
+        add(QStringLiteral("Design review with the platform team and the new contractors from the agency"), now.addSecs(-3600),
+            [](Meeting& m) {
+                m.setParticipantsString(QStringLiteral("Ann Lee, Bob, Cy Dee, Eve, Fay"));
+                m.setTagsString(QStringLiteral("design, q3, extra"));
+                m.setTranscript(QStringLiteral("**You:** let us ship"));
+                m.setSummary(QStringLiteral("Ship on Friday."));
+                m.setActionItems({ActionItem::make(QStringLiteral("Deck")), ActionItem::make(QStringLiteral("Notes")),
+                                  ActionItem::make(QStringLiteral("Invite"))});
+                m.setIsFavorite(true);
+                m.setIsCalendarImport(true);
+                m.setAudioDuration(3900);
+            });
+        add(QStringLiteral("Standup"), now.addSecs(-7200), [](Meeting& m) { m.setStatusRaw(QStringLiteral("in_progress")); });
+        add(QString(), now.addDays(-1), [](Meeting& m) { m.setStatusRaw(QStringLiteral("cancelled")); });
+        add(QStringLiteral("Quarterly planning"), now.addDays(-40), [](Meeting& m) { m.setParticipantsString(QStringLiteral("Ann,,Bob")); });
+        add(QStringLiteral("Board meeting"), now.addDays(2), [](Meeting& m) { m.setStatusRaw(QStringLiteral("scheduled")); });
+    }
+};
+
+MacMeetingListViewModel* listModel(QQuickItem* view)
+{
+    return qvariant_cast<MacMeetingListViewModel*>(view->property("viewModel"));
+}
+
+}  // namespace
+
+TEST(MeetingListView, SectionsRowsSelectionAndDetail)
+{
+    ViewsFixture fixture;
+    fixture.addWeek();
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    auto* model = listModel(view);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return !visibleItems(view, "meetingRow").isEmpty(); }));
+
+    EXPECT_EQ(visibleItem(view, "sectionTitle")->property("text").toString(), QStringLiteral("Meetings"));
+    EXPECT_EQ(visibleItem(view, "meetingCount")->property("text").toString(), QStringLiteral("5"));
+    const QStringList headers = texts(visibleItems(view, "sectionHeaderTitle"));
+    EXPECT_EQ(headers.value(0), QStringLiteral("UPCOMING"));
+    EXPECT_TRUE(headers.contains(QStringLiteral("TODAY")));
+    EXPECT_EQ(headers.last(), QStringLiteral("EARLIER"));
+    // "Upcoming" starts collapsed, its count still shown.
+    EXPECT_EQ(visibleItems(view, "sectionCount").value(0)->property("text").toString(), QStringLiteral("1"));
+    const QStringList titles = texts(visibleItems(view, "rowTitle"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Board meeting")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Untitled Meeting")));
+
+    QQuickItem* first = visibleItems(view, "meetingRow").value(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(visibleItem(first, "favoriteMark"));
+    EXPECT_TRUE(visibleItem(first, "calendarMark"));
+    EXPECT_EQ(visibleItem(first, "rowDuration")->property("text").toString(), QStringLiteral("1h 5m"));
+    EXPECT_EQ(texts(visibleItems(first, "avatarInitials")), (QStringList{"AL", "B", "CD", "E"}));
+    EXPECT_TRUE(visibleItem(first, "participantOverflow"));
+    EXPECT_EQ(texts(visibleItems(first, "badgeLabel")), (QStringList{"Transcript", "Summary", "3 tasks"}));
+    EXPECT_EQ(texts(visibleItems(first, "tagLabel")), (QStringList{"#design", "#q3"}));
+    EXPECT_FALSE(visibleItem(first, "liveBadge"));
+    // Without participants, badges and tags, those lines are gone.
+    QQuickItem* standup = visibleItems(view, "meetingRow").value(1);
+    EXPECT_FALSE(visibleItem(standup, "participantsLine"));
+    EXPECT_FALSE(visibleItem(standup, "badgeLine"));
+    EXPECT_TRUE(visibleItem(view, "noMeetingSelected"));
+
+    // A click selects and shows the meeting in the detail column.
+    qml.click(first);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailView") != nullptr; }));
+    EXPECT_TRUE(visibleItem(view, "titleField")->property("text").toString().startsWith(QStringLiteral("Design review")));
+    EXPECT_TRUE(first->property("isSelected").toBool());
+    // Another selection builds a new detail view.
+    QQuickItem* detail = visibleItem(view, "meetingDetailView");
+    QSignalSpy gone(detail, &QObject::destroyed);
+    qml.click(standup);
+    ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
+    EXPECT_EQ(visibleItem(view, "titleField")->property("text").toString(), QStringLiteral("Standup"));
+    qml.screenshot(QStringLiteral("list"));
+
+    qml.click(visibleItems(view, "sectionHeader").value(0));
+    ASSERT_TRUE(waitUntil([&] { return texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Board meeting")); }));
+    boundTheme().setSystemColorScheme(1);
+    qml.screenshot(QStringLiteral("list-dark"));
+    boundTheme().setSystemColorScheme(0);
+
+    // The context menu of a row.
+    qml.click(standup, Qt::RightButton);
+    QQuickItem* menuItem = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menuItem = visibleItem(qml.window.contentItem(), "duplicateMenuItem")) != nullptr; }));
+    EXPECT_EQ(visibleItem(qml.window.contentItem(), "favoriteMenuItem")->property("text").toString(), QStringLiteral("Favorite"));
+    qml.screenshot(QStringLiteral("row-menu"));
+    qml.click(menuItem);
+    ASSERT_TRUE(waitUntil([&] { return model->meetingCount() == 6; }));
+
+    // A search that finds nothing.
+    auto* search = visibleItem(view, "searchInput");
+    ASSERT_TRUE(search);
+    search->setProperty("text", QStringLiteral("zebra crossing"));
+    EXPECT_EQ(model->searchText(), QStringLiteral("zebra crossing"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noMatchesState") != nullptr; }));
+    EXPECT_TRUE(visibleItems(view, "meetingRow").isEmpty());
+    qml.screenshot(QStringLiteral("no-matches"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(MeetingListView, FilterMenusAndTheCalendarFeedback)
+{
+    ViewsFixture fixture;
+    fixture.addWeek();
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    auto* model = listModel(view);
+    EXPECT_FALSE(visibleItem(view, "clearFiltersButton"));
+
+    qml.click(visibleItem(view, "sortChip"));
+    QList<QQuickItem*> items;
+    ASSERT_TRUE(waitUntil([&] { return (items = visibleItems(qml.window.contentItem(), "sortMenuItem")).size() == 9; }));
+    EXPECT_TRUE(visibleItem(items[0], "menuItemCheckmark"));
+    EXPECT_FALSE(visibleItem(items[1], "menuItemCheckmark"));
+    qml.screenshot(QStringLiteral("sort-menu"));
+    qml.click(items[5]);
+    ASSERT_TRUE(waitUntil([&] { return model->sortLabel() == QStringLiteral("Title A-Z"); }));
+    EXPECT_EQ(visibleItem(visibleItem(view, "sortChip"), "chipLabel")->property("text").toString(), QStringLiteral("Title A-Z"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "clearFiltersButton") != nullptr; }));
+
+    qml.click(visibleItem(view, "clientChip"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), "noClientsItem") != nullptr; }));
+    QTest::keyClick(&qml.window, Qt::Key_Escape);
+
+    model->chooseDateRange(QStringLiteral("Custom\u2026"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), "customRangeContent") != nullptr; }));
+    EXPECT_EQ(visibleItem(visibleItem(qml.window.contentItem(), "fromDateField"), "dateText")->property("text").toString(),
+              model->customRangeStartText());
+    qml.screenshot(QStringLiteral("custom-range"));
+    qml.click(visibleItem(qml.window.contentItem(), "customRangeDone"));
+    ASSERT_TRUE(waitUntil([&] { return !model->showCustomRangePopover(); }));
+
+    model->setFeedbackDurationForTesting(60000);
+    model->showRefreshFeedback({MacMeetingListViewModel::CalendarRefreshFeedback::Kind::synced, 2, 0, 1});
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "refreshFeedbackChip") != nullptr; }));
+    EXPECT_EQ(visibleItem(view, "feedbackText")->property("text").toString(), QStringLiteral("2 added \u00B7 1 removed"));
+    qml.screenshot(QStringLiteral("filters-and-feedback"));
+    qml.click(visibleItem(view, "clearFiltersButton"));
+    EXPECT_FALSE(model->hasActiveFilters());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(MeetingListView, EmptyStoreOffersTheFirstRecording)
+{
+    ViewsFixture fixture;
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(visibleItem(view, "meetingCountBadge"));
+    QQuickItem* empty = visibleItem(view, "noMeetingsState");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(visibleItem(empty, "emptyStateTitle")->property("text").toString(), QStringLiteral("No Meetings Yet"));
+    // The entrance: nothing but the halo at first, then everything.
+    EXPECT_FALSE(empty->property("appeared").toBool());
+    EXPECT_DOUBLE_EQ(visibleItem(empty, "emptyStateIcon")->opacity(), 0);
+    ASSERT_TRUE(waitUntil([&] { return empty->property("appeared").toBool(); }));
+    qml.screenshot(QStringLiteral("empty"));
+    boundTheme().setSystemColorScheme(1);
+    qml.screenshot(QStringLiteral("empty-dark"));
+    boundTheme().setSystemColorScheme(0);
+
+    qml.click(visibleItem(empty, "emptyStateButton"));
+    auto* model = listModel(view);
+    ASSERT_TRUE(waitUntil([&] { return model->hasSelection(); }));
+    EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingRow") != nullptr; }));
+    EXPECT_TRUE(visibleItem(view, "meetingRow")->property("isSelected").toBool());
+    EXPECT_TRUE(visibleItem(view, "titleField")->property("text").toString().startsWith(QStringLiteral("Meeting \u2014 ")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(MeetingTemplateViews, LibraryConfirmationAndEditor)
+{
+    ViewsFixture fixture;
+    auto custom = CustomMeetingTemplate::make(QStringLiteral("Investor update"), QStringLiteral("Monthly numbers and asks"),
+                                              QStringLiteral("dollarsign.circle.fill"), QStringLiteral("34C759"), 45,
+                                              {QStringLiteral("Numbers"), QStringLiteral("Asks")}, {QStringLiteral("Runway")});
+    fixture.context().insert(custom);
+    fixture.context().save();
+    QmlViewFixture qml({1000, 680});
+    QQuickItem* sheet = qml.load("MacMeetingTemplatePickerSheet {}");
+    ASSERT_TRUE(sheet);
+    QSignalSpy created(sheet, SIGNAL(created(QString)));
+    QSignalSpy dismissed(sheet, SIGNAL(dismissed()));
+    const auto builtIn = visibleItems(sheet, "builtInTemplateCard");
+    ASSERT_EQ(builtIn.size(), 9);
+    EXPECT_EQ(visibleItem(builtIn[0], "templateName")->property("text").toString(), QStringLiteral("Blank Meeting"));
+    // No agenda: the minutes alone.
+    EXPECT_FALSE(visibleItem(builtIn[0], "templateAgendaCount"));
+    EXPECT_FALSE(visibleItem(builtIn[0], "templateMenuButton"));
+    EXPECT_GE(builtIn[0]->height(), 200);
+    EXPECT_EQ(visibleItem(builtIn[1], "templateAgendaCount")->property("text").toString(), QStringLiteral("7 items"));
+    QQuickItem* customCard = visibleItem(sheet, "customTemplateCard");
+    ASSERT_TRUE(customCard);
+    EXPECT_TRUE(visibleItem(customCard, "templateMenuButton"));
+    EXPECT_EQ(visibleItem(sheet, "customTemplatesRow")->property("text").toString(), QStringLiteral("Custom (1)"));
+    qml.screenshot(QStringLiteral("template-library"));
+
+    // A category narrows the built-ins only.
+    qml.click(visibleItems(sheet, "categoryRow").value(0));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(sheet, "builtInTemplateCard").size() == 3; }));
+    EXPECT_TRUE(visibleItem(sheet, "customTemplateCard"));
+
+    qml.click(visibleItem(visibleItems(sheet, "builtInTemplateCard").value(0), "useTemplateButton"));
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = visibleItem(qml.window.contentItem(), "meetingTitleField")) != nullptr; }));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("1:1 Meeting"));
+    EXPECT_EQ(visibleItems(qml.window.contentItem(), "agendaPreviewLine").size(), 4);
+    EXPECT_EQ(visibleItem(qml.window.contentItem(), "agendaMore")->property("text").toString(), QStringLiteral("+ 3 more"));
+    qml.screenshot(QStringLiteral("template-confirmation"));
+    qml.click(visibleItem(qml.window.contentItem(), "createMeetingButton"));
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1);
+
+    // The editor, for the custom template.
+    QMetaObject::invokeMethod(customCard, "edit");
+    QQuickItem* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = visibleItem(qml.window.contentItem(), "customTemplateEditorSheet")) != nullptr; }));
+    EXPECT_EQ(visibleItem(editor, "editorTitle")->property("text").toString(), QStringLiteral("Edit Template"));
+    EXPECT_EQ(visibleItem(editor, "templateNameField")->property("text").toString(), QStringLiteral("Investor update"));
+    EXPECT_EQ(visibleItem(editor, "agendaField")->property("text").toString(), QStringLiteral("Numbers\nAsks"));
+    EXPECT_EQ(visibleItem(editor, "durationLabel")->property("text").toString(), QStringLiteral("Suggested duration: 45 min"));
+    qml.screenshot(QStringLiteral("template-editor"));
+    boundTheme().setSystemColorScheme(1);
+    qml.screenshot(QStringLiteral("template-editor-dark"));
+    boundTheme().setSystemColorScheme(0);
+    visibleItem(editor, "templateNameField")->setProperty("text", QStringLiteral("  "));
+    EXPECT_FALSE(visibleItem(editor, "saveTemplateButton")->property("enabled").toBool());
+    visibleItem(editor, "templateNameField")->setProperty("text", QStringLiteral("Investor letter"));
+    qml.click(visibleItem(editor, "saveTemplateButton"));
+    ASSERT_TRUE(waitUntil([&] { return !visibleItem(qml.window.contentItem(), "customTemplateEditorSheet"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* card = visibleItem(sheet, "customTemplateCard");
+        return card && visibleItem(card, "templateName")->property("text").toString() == QStringLiteral("Investor letter");
+    }));
+
+    qml.click(visibleItem(sheet, "newCustomTemplateButton"));
+    ASSERT_TRUE(waitUntil([&] { return (editor = visibleItem(qml.window.contentItem(), "customTemplateEditorSheet")) != nullptr; }));
+    EXPECT_EQ(visibleItem(editor, "editorTitle")->property("text").toString(), QStringLiteral("New Custom Template"));
+    EXPECT_TRUE(visibleItem(editor, "templateNameField")->property("text").toString().isEmpty());
+    qml.click(visibleItem(editor, "cancelEditorButton"));
+    ASSERT_TRUE(waitUntil([&] { return !visibleItem(qml.window.contentItem(), "customTemplateEditorSheet"); }));
+
+    // A search that nothing matches.
+    visibleItem(sheet, "searchInput")->setProperty("text", QStringLiteral("zzz"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(sheet, "noMatchingTemplates") != nullptr; }));
+    qml.screenshot(QStringLiteral("template-no-matches"));
+    qml.click(visibleItem(sheet, "closePickerButton"));
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete sheet;
+}
+
+TEST(MeetingTemplateViews, ThePickerFromTheListMakesAndSelectsAMeeting)
+{
+    ViewsFixture fixture;
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    auto* model = listModel(view);
+    qml.click(visibleItem(view, "newMeetingButton"));
+    QQuickItem* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = visibleItem(qml.window.contentItem(), "templatePicker")) != nullptr; }));
+    auto* pickerModel = qvariant_cast<MacMeetingTemplatePickerViewModel*>(picker->property("viewModel"));
+    ASSERT_TRUE(pickerModel);
+    pickerModel->useTemplate(QStringLiteral("standup"));
+    pickerModel->createMeeting();
+    ASSERT_TRUE(waitUntil([&] { return !model->showTemplatePicker() && !visibleItem(qml.window.contentItem(), "templatePicker"); }));
+    ASSERT_TRUE(model->hasSelection());
+    EXPECT_EQ(model->selectedMeetingTitle(), QStringLiteral("Daily Standup"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "titleField") != nullptr; }));
+    EXPECT_EQ(visibleItem(view, "titleField")->property("text").toString(), QStringLiteral("Daily Standup"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}

@@ -1,0 +1,286 @@
+// The first-run flow as the user sees it: the view loaded offscreen with no QML warning, walked
+// from the welcome step to "Open Tanvo" with what each step shows checked, its controls
+// clicked, and a screenshot of every step written into the build folder.
+
+#include "OnboardingTestSupport.h"
+
+#include "ai/ModelCatalogue.h"
+#include "audio/VoiceEnrollmentRecorder.h"
+#include "audio/capture/CaptureTestSupport.h"
+#include "views/onboarding/OnboardingModelChoice.h"
+
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_OnboardingPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+// The content of the step on screen (the stack keeps the leaving one until its exit ends).
+QQuickItem* currentStep(QQuickItem* root)
+{
+    auto* stack = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("stepStack")));
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+}
+
+QString stepShown(QQuickItem* root)
+{
+    QQuickItem* step = currentStep(root);
+    return step ? step->property("stepName").toString() : QString();
+}
+
+QStringList textsOf(QObject* root, const QString& name)
+{
+    QStringList texts;
+    for (QQuickItem* item : shownNamed(root, name))
+        texts << item->property("text").toString();
+    return texts;
+}
+
+void click(QObject* root, const QString& name, const char* signal = "clicked")
+{
+    QObject* target = findNamed(root, name);
+    ASSERT_TRUE(target) << name.toStdString();
+    QMetaObject::invokeMethod(target, signal);
+}
+
+void goForward(ViewWindow& view, const QString& expected)
+{
+    click(view.root, QStringLiteral("continueButton"));
+    ASSERT_TRUE(waitUntil([&] { return stepShown(view.root) == expected; })) << expected.toStdString();
+}
+
+}  // namespace
+
+TEST(OnboardingView, EveryStepFromWelcomeToOpenTanvo)
+{
+    OnboardingServices services;
+    services.placeModel(*catalogueModel(QStringLiteral("gemma4-e2b-4bit")));
+    ViewWindow view("MacOnboardingView {}", QSize(1320, 900));
+    ASSERT_TRUE(view.root);
+    auto* flow = view.root->property("viewModel").value<MacOnboardingViewModel*>();
+    ASSERT_TRUE(flow);
+    QSignalSpy completed(view.root, SIGNAL(completed()));
+
+    // Welcome: no Back, Skip and Continue, a tenth of the progress bar.
+    ASSERT_TRUE(waitUntil([&] { return stepShown(view.root) == QStringLiteral("welcome"); }));
+    EXPECT_EQ(textOf(findNamed(view.root, QStringLiteral("welcomeTitle"))), QStringLiteral("Welcome to Tanvo"));
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("backButton")))->isVisible());
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("skipButton")))->isVisible());
+    auto* bar = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("progressBar")));
+    auto* fill = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("progressFill")));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(fill->width() - bar->width() / 10) < 0.5; }));
+    view.screenshot(QStringLiteral("onboarding-0-welcome.png"));
+
+    goForward(view, QStringLiteral("features"));
+    EXPECT_EQ(textsOf(currentStep(view.root), QStringLiteral("featureTitle")),
+              (QStringList{QStringLiteral("Meetings"), QStringLiteral("AI Chat"), QStringLiteral("Smart Notes"), QStringLiteral("Diarization")}));
+    // The four cards share one row.
+    const auto cards = shownNamed(currentStep(view.root), QStringLiteral("featureCard"));
+    ASSERT_EQ(cards.size(), 4);
+    for (QQuickItem* card : cards)
+        EXPECT_NEAR(card->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y(), 0.5);
+    view.screenshot(QStringLiteral("onboarding-1-features.png"));
+
+    goForward(view, QStringLiteral("modelChoice"));
+    QQuickItem* step = currentStep(view.root);
+    EXPECT_EQ(flow->modelChoice()->selectedModelID(), QStringLiteral("gemma4-e2b-4bit"));
+    EXPECT_EQ(textsOf(step, QStringLiteral("modelName")).value(0), QStringLiteral("Gemma 4 E2B (4-bit)"));
+    EXPECT_EQ(findNamed(step, QStringLiteral("modelRow_gemma4-e2b-4bit"))->property("isDownloaded"), QVariant(true));
+    view.screenshot(QStringLiteral("onboarding-2-model-choice.png"));
+    click(step, QStringLiteral("modelRow_gemma4-e2b-4bit"), "tapped");
+    ASSERT_TRUE(waitUntil([&] { return services.defaults->contains(QStringLiteral("selectedModelID")); }));
+    EXPECT_EQ(services.defaults->value(QStringLiteral("selectedModelID")), QVariant(QStringLiteral("gemma4-e2b-4bit")));
+
+    goForward(view, QStringLiteral("analysisStyle"));
+    step = currentStep(view.root);
+    EXPECT_TRUE(findNamed(step, QStringLiteral("depthCard_standard"))->property("isSelected").toBool());
+    EXPECT_TRUE(findNamed(step, QStringLiteral("toneChip_professional"))->property("isSelected").toBool());
+    click(step, QStringLiteral("depthCard_exhaustive"), "selected");
+    click(step, QStringLiteral("toneChip_friendly"), "selected");
+    EXPECT_TRUE(findNamed(step, QStringLiteral("depthCard_exhaustive"))->property("isSelected").toBool());
+    EXPECT_FALSE(findNamed(step, QStringLiteral("depthCard_standard"))->property("isSelected").toBool());
+    EXPECT_EQ(services.defaults->value(QStringLiteral("analysisTone")), QVariant(QStringLiteral("friendly")));
+    view.screenshot(QStringLiteral("onboarding-3-analysis-style.png"));
+
+    goForward(view, QStringLiteral("permissions"));
+    step = currentStep(view.root);
+    EXPECT_EQ(textsOf(step, QStringLiteral("permissionTitle")),
+              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio"), QStringLiteral("Screen & System Audio Recording"),
+                           QStringLiteral("Calendar"), QStringLiteral("Notifications")}));
+    // The appearance refresh runs against the desktop underneath (here the test sound server).
+    ASSERT_TRUE(waitUntil([&] { return flow->permissions()->refreshCount() >= 1; }, 10000));
+    view.screenshot(QStringLiteral("onboarding-4-permissions.png"));
+
+    goForward(view, QStringLiteral("calendarSource"));
+    step = currentStep(view.root);
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("calendarAccessCard")))->isVisible());
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("calendarList")))->isVisible());
+    view.screenshot(QStringLiteral("onboarding-5-calendar-no-access.png"));
+    const QString calendars = makeTemporaryFolder(QStringLiteral("view-calendars"));
+    for (const auto& [file, title] : {std::pair{"work.ics", "Work"}, std::pair{"family.ics", "Family"}}) {
+        QFile ics(calendars + u'/' + QString::fromLatin1(file));
+        ics.open(QIODevice::WriteOnly);
+        ics.write(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:") + title + "\r\nEND:VCALENDAR\r\n");
+    }
+    flow->permissions()->addCalendarSources({QUrl::fromLocalFile(calendars)});
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("calendarList")))->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownNamed(step, QStringLiteral("calendarOption")).size() == 2; }));
+    EXPECT_TRUE(findNamed(step, QStringLiteral("allCalendarsOption"))->property("isSelected").toBool());
+    click(shownNamed(step, QStringLiteral("calendarOption")).value(0), QStringLiteral("calendarOption"), "tapped");
+    EXPECT_TRUE(services.defaults->contains(QStringLiteral("calendarSelectedSourceCalendarID")));
+    view.screenshot(QStringLiteral("onboarding-5-calendar-list.png"));
+
+    goForward(view, QStringLiteral("voiceProfile"));
+    step = currentStep(view.root);
+    EXPECT_EQ(textOf(findNamed(step, QStringLiteral("stepTitle"))), QStringLiteral("Teach Tanvo your voice"));
+    EXPECT_EQ(findNamed(step, QStringLiteral("meterBars"))->property("count").toInt(), 24);
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("promptCard")))->isVisible());
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("voiceError")))->isVisible());
+    view.screenshot(QStringLiteral("onboarding-6-voice-profile.png"));
+
+    goForward(view, QStringLiteral("headphones"));
+    EXPECT_EQ(textsOf(currentStep(view.root), QStringLiteral("experienceTitle")).size(), 3);
+    view.screenshot(QStringLiteral("onboarding-7-headphones.png"));
+
+    goForward(view, QStringLiteral("appearance"));
+    step = currentStep(view.root);
+    EXPECT_TRUE(findNamed(step, QStringLiteral("systemAppearanceCard"))->property("isSelected").toBool());
+    click(step, QStringLiteral("darkAppearanceCard"), "selected");
+    EXPECT_TRUE(findNamed(step, QStringLiteral("darkAppearanceCard"))->property("isSelected").toBool());
+    EXPECT_FALSE(findNamed(step, QStringLiteral("systemAppearanceCard"))->property("isSelected").toBool());
+    EXPECT_EQ(services.defaults->value(QStringLiteral("useDarkMode")), QVariant(true));
+    view.screenshot(QStringLiteral("onboarding-8-appearance.png"));
+
+    goForward(view, QStringLiteral("done"));
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("skipButton")))->isVisible());
+    EXPECT_EQ(textOf(findNamed(view.root, QStringLiteral("continueButtonTitle"))), QStringLiteral("Open Tanvo"));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(fill->width() - bar->width()) < 0.5; }));
+    EXPECT_EQ(allNamed(currentStep(view.root), QStringLiteral("confettiPiece")).size(), 20);
+    view.screenshot(QStringLiteral("onboarding-9-done-burst.png"), 450);
+    // Within two seconds of the burst every piece has faded out.
+    ASSERT_TRUE(waitUntil([&] {
+        for (QObject* dot : allNamed(currentStep(view.root), QStringLiteral("confettiDot"))) {
+            if (dot->property("opacity").toDouble() > 0.001)
+                return false;
+        }
+        return true;
+    }, 5000));
+    view.screenshot(QStringLiteral("onboarding-9-done.png"), 100);
+
+    // Back to the appearance step keeps the choice; forward again plays a new burst.
+    click(view.root, QStringLiteral("backButton"));
+    ASSERT_TRUE(waitUntil([&] { return stepShown(view.root) == QStringLiteral("appearance"); }));
+    EXPECT_TRUE(findNamed(currentStep(view.root), QStringLiteral("darkAppearanceCard"))->property("isSelected").toBool());
+    goForward(view, QStringLiteral("done"));
+    EXPECT_EQ(allNamed(currentStep(view.root), QStringLiteral("confettiPiece")).size(), 20);
+
+    click(view.root, QStringLiteral("continueButton"));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(OnboardingView, SkipOnTheWelcomeStepEndsTheFlow)
+{
+    OnboardingServices services;
+    ViewWindow view("MacOnboardingView {}", QSize(800, 600));
+    ASSERT_TRUE(view.root);
+    QSignalSpy completed(view.root, SIGNAL(completed()));
+    view.screenshot(QStringLiteral("onboarding-smallest-window.png"));
+    click(view.root, QStringLiteral("skipButton"));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(OnboardingView, ModelRowsWhileADownloadRuns)
+{
+    OnboardingServices services;
+    ViewWindow view("Rectangle { color: Theme.backdrop; property MacOnboardingViewModel viewModel: MacOnboardingViewModel {}\n"
+                    "  ModelChoiceStep { objectName: 'step'; x: 30; y: 30; width: 640; choice: parent.viewModel.modelChoice } }",
+                    QSize(700, 640));
+    ASSERT_TRUE(view.root);
+    // A download that reports halfway and then waits.
+    bool release = false;
+    services.mlx->setModelDownloader([&](LMModel model, auto progress, CancellationToken) -> QCoro::Task<QString> {
+        progress(0.42, 1'806'000'000, 4'300'000'000);
+        while (!release) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(10);
+            co_await timer;
+        }
+        co_return services.placeModel(model);
+    });
+    auto* choice = findNamed(view.root, QStringLiteral("step"))->property("choice").value<OnboardingModelChoice*>();
+    ASSERT_TRUE(choice);
+    choice->select(QStringLiteral("qwen3.5-4b-4bit"));
+    QObject* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = findNamed(view.root, QStringLiteral("modelRow_qwen3.5-4b-4bit"));
+        return row && row->property("isDownloading").toBool() && row->property("percentText").toString() == QStringLiteral("42%");
+    }));
+    EXPECT_EQ(row->property("progressText").toString(), QStringLiteral("1806 / 4300 MB"));
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(row)->isEnabled());
+    view.screenshot(QStringLiteral("onboarding-2-model-downloading.png"), 300);
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return !row->property("isDownloading").toBool(); }));
+    EXPECT_TRUE(row->property("isDownloaded").toBool());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(OnboardingView, VoiceStepAfterAFailedStart)
+{
+    OnboardingServices services;
+    ViewWindow view("Rectangle { color: Theme.backdrop; property MacOnboardingViewModel viewModel: MacOnboardingViewModel {}\n"
+                    "  VoiceProfileStep { x: 30; y: 30; width: 640; voice: parent.viewModel.voiceProfile } }",
+                    QSize(700, 700));
+    ASSERT_TRUE(view.root);
+    qputenv("PULSE_SOURCE", "tanvo_no_such_source");
+    click(view.root, QStringLiteral("recordButton"));
+    qunsetenv("PULSE_SOURCE");
+    auto* error = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("voiceError")));
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->property("text").toString(),
+              QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
+    view.screenshot(QStringLiteral("onboarding-6-voice-error.png"), 200);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(OnboardingView, VoiceStepWhileRecordingAndOnceSaved)
+{
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/with-pulseaudio";
+    PulseTestDevices devices(QStringLiteral("view"));
+    ASSERT_TRUE(devices.isReady());
+    OnboardingServices services;
+    ViewWindow view("Rectangle { color: Theme.backdrop; property MacOnboardingViewModel viewModel: MacOnboardingViewModel {}\n"
+                    "  VoiceProfileStep { x: 30; y: 30; width: 640; voice: parent.viewModel.voiceProfile } }",
+                    QSize(700, 700));
+    ASSERT_TRUE(view.root);
+    auto* flow = view.root->property("viewModel").value<MacOnboardingViewModel*>();
+    OnboardingVoiceProfile& voice = *flow->voiceProfile();
+    const QString speech = speechFile(QStringLiteral(
+        "Hi, this is my voice. I usually talk about projects, customers, and follow-ups, and I would like to be labelled as me."));
+    click(view.root, QStringLiteral("recordButton"));
+    ASSERT_TRUE(voice.isRecording());
+    auto player = startPlaying(speech, devices.microphoneSink);
+    ASSERT_TRUE(waitUntil([&] { return voice.litBarCount() > 0 && voice.hasReachedMinimum(); }, 30000));
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("stopAndSaveButton")))->isVisible());
+    EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("elapsedTime")))->isVisible());
+    view.screenshot(QStringLiteral("onboarding-6-voice-recording.png"), 0);
+    ASSERT_TRUE(waitUntil([&] { return voice.recorder().sampleCount() >= 88000; }, 30000));
+    click(view.root, QStringLiteral("stopAndSaveButton"));
+    ASSERT_TRUE(waitUntil([&] { return !voice.isEnrolling() && !voice.isRecording(); }, 60000));
+    player->waitForFinished(10000);
+    ASSERT_TRUE(voice.hasSucceeded()) << voice.errorText().toStdString();
+    EXPECT_EQ(textOf(findNamed(view.root, QStringLiteral("stepTitle"))), QStringLiteral("Voice profile saved"));
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("promptCard")))->isVisible());
+    EXPECT_EQ(findNamed(view.root, QStringLiteral("recordButton"))->property("title").toString(), QStringLiteral("Re-record"));
+    view.screenshot(QStringLiteral("onboarding-6-voice-saved.png"), 200);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
