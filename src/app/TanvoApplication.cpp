@@ -6,6 +6,7 @@
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
 #include "app/CaptureControl.h"
+#include "app/LocalOnlyNetworkAccess.h"
 #include "app/MacAppDelegate.h"
 #include "app/MainWindowActivation.h"
 #include "app/SingleInstance.h"
@@ -42,7 +43,10 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QPixmap::fromImage(AppIconProvider::draw(QStringLiteral("app"), 128))));
 
+    // Views never reach the network, even for a text read as rich text by mistake.
+    static LocalOnlyNetworkAccess localOnly;
     QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&localOnly);
     // Qt 6.4 does not look in the resource tree of the QML modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
