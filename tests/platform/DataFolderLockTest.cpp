@@ -33,7 +33,9 @@ TEST(DataFolderLock, AnotherProcessHoldsItUntilItIsKilled)
 {
     const QString path = makeTemporaryFolder(QStringLiteral("lock")) + QStringLiteral("/Tanvo.lock");
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), path, QStringLiteral("sleep"), QStringLiteral("600")});
+    // One process that takes the lock and then becomes the sleeper (exec), so killing it ends
+    // the only holder; flock(1) with a command would leave the lock with its child.
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\" && flock -x 9 && exec sleep 600"), path});
     ASSERT_TRUE(holder.waitForStarted(10000));
     DataFolderLock lock(path);
     // flock takes the lock as it starts; until then this process may still get it.
