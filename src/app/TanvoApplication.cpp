@@ -170,6 +170,9 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     // Logging out or shutting down may end the process.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {});
 
+    // A clean quit leaves every saved record in the store file itself.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { closeApplicationData(); });
+
     shell.start();
     delegate.applicationDidFinishLaunching();
     delegate.openFiles(files);
