@@ -15,6 +15,8 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Log.h"
+#include "platform/PrivateFiles.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
 
@@ -84,8 +86,13 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
             return 0;
         return reportAlreadyRunning(files);
     }
-    // With the lock held, a socket left behind is a dead process's.
+    // With the lock held, a socket left behind is a dead process's, and so are the temporary
+    // files in the application's folder for them.
     instance.becomePrimary();
+    TemporaryFiles::removeLeftovers();
+    // Data written by a version that left it readable by others becomes the user's alone.
+    for (const QString& folder : PrivateFiles::applicationFolders())
+        PrivateFiles::restrict(folder);
 
     QGuiApplication::setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QPixmap::fromImage(AppIconProvider::draw(QStringLiteral("app"), 128))));

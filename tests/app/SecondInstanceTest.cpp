@@ -3,58 +3,19 @@
 // already running. Either way it never opens the store. Runs the real executable in a home of
 // its own.
 
-#include "support/TestEnvironment.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include "ApplicationProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <memory>
 
 using namespace tanvo::test;
 
 namespace {
 
-struct Instance {
-    QProcess process;
-    QByteArray output;
+using Instance = ApplicationProcess;
 
-    explicit Instance(const QProcessEnvironment& environment, const QStringList& arguments = {})
-    {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
-        process.start(qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/src/app/tanvo"), arguments);
-    }
-    ~Instance()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process.processId()), SIGCONT);
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    bool said(const char* text) const { return output.contains(text); }
-};
-
-QProcessEnvironment homeEnvironment()
-{
-    const QString home = makeTemporaryFolder(QStringLiteral("second-instance"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    const QString runtime = home + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
+QProcessEnvironment homeEnvironment() { return applicationHome(QStringLiteral("second-instance")); }
 
 }  // namespace
 
