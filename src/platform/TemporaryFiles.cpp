@@ -30,8 +30,15 @@ QString folder()
 
 QString folderTemplate(const QString& prefix)
 {
+    return filePath(prefix + QStringLiteral("-XXXXXX"));
+}
+
+QString filePath(const QString& name)
+{
+    // Without a cache folder, the system's temporary folder still keeps the file out of the
+    // working directory.
     const QString root = folder();
-    return (root.isEmpty() ? QDir::tempPath() : root) + u'/' + prefix + QStringLiteral("-XXXXXX");
+    return (root.isEmpty() ? QDir::tempPath() : root) + u'/' + name;
 }
 
 int removeLeftovers()

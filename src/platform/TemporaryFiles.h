@@ -14,6 +14,8 @@ namespace TemporaryFiles {
 QString folder();
 // A fresh QTemporaryDir template inside the folder: "<folder>/<prefix>-XXXXXX".
 QString folderTemplate(const QString& prefix);
+// A path for a file of that name inside the folder (the caller makes the name unique).
+QString filePath(const QString& name);
 // Removes everything in the folder (links are removed, never followed); returns how many
 // entries of the folder went. Call only while holding the data lock.
 int removeLeftovers();
