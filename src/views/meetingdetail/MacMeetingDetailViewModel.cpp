@@ -129,6 +129,14 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     m_smartPrepSaveTimer->setSingleShot(true);
     m_smartPrepSaveTimer->setInterval(smartPrepSaveDelayMs);
     connect(m_smartPrepSaveTimer, &QTimer::timeout, this, &MacMeetingDetailViewModel::persistSmartPrepUserContext);
+
+    m_overviewTab = new OverviewTabModel(*this);
+    m_actionItemsTab = new ActionItemsTabModel(*this);
+    m_risksTab = new RisksTabModel(*this);
+    m_insightsTab = new InsightsTabModel(*this);
+    m_highlightsTab = new HighlightsTabModel(*this);
+    m_factChecksTab = new FactChecksTabModel(*this);
+    m_draftsTab = new DraftsTabModel(*this);
 }
 
 MacMeetingDetailViewModel::~MacMeetingDetailViewModel()
@@ -295,6 +303,16 @@ void MacMeetingDetailViewModel::refresh()
     for (Group group : {Group::meeting, Group::recordingState, Group::tabs, Group::transcript, Group::speakerOptions,
                         Group::playback, Group::speakers, Group::analysis, Group::alerts})
         emitGroup(group);
+    refreshTabs();
+}
+
+void MacMeetingDetailViewModel::refreshTabs()
+{
+    for (DetailTabModel* tab : std::initializer_list<DetailTabModel*>{m_overviewTab, m_actionItemsTab, m_risksTab, m_insightsTab,
+                                                                      m_highlightsTab, m_factChecksTab, m_draftsTab}) {
+        if (tab)
+            tab->refresh();
+    }
 }
 
 void MacMeetingDetailViewModel::refreshLevels()
@@ -514,6 +532,12 @@ void MacMeetingDetailViewModel::saveMeeting()
         // The values stay in the record; the next successful save writes them.
         setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
     }
+}
+
+void MacMeetingDetailViewModel::saveEditedMeeting()
+{
+    saveMeeting();
+    refresh();
 }
 
 void MacMeetingDetailViewModel::setSaveError(const QString& text)
@@ -899,6 +923,11 @@ double MacMeetingDetailViewModel::playbackFraction() const
     if (!(duration > 0))
         return 0;
     return std::clamp(player().playbackProgress() / duration, 0.0, 1.0);
+}
+
+bool MacMeetingDetailViewModel::isPlaybackRunning() const
+{
+    return player().isPlaying() && !player().isPaused();
 }
 
 void MacMeetingDetailViewModel::togglePlayback()
@@ -1466,6 +1495,7 @@ void MacMeetingDetailViewModel::runSection(int value)
     m_sectionError.reset();
     emit sectionsChanged();
     emitGroup(Group::analysis);
+    refreshTabs();
     performSectionRun(section);
 }
 
