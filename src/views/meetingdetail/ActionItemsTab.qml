@@ -120,7 +120,7 @@ ColumnLayout {
         visible: actionItems.tab.hasActionItems
         title: "Action Items"
         icon: "checklist"
-        Column {
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
             Repeater {
@@ -132,12 +132,12 @@ ColumnLayout {
                     required dueText
                     required priority
                     objectName: "actionItemRow"
-                    width: parent.width
+                    Layout.fillWidth: true
                     accent: Theme.indigo
                 }
             }
             ActionItemComposer {
-                width: parent.width
+                Layout.fillWidth: true
                 tab: actionItems.tab
             }
         }

@@ -30,7 +30,7 @@ ColumnLayout {
         visible: insights.tab.topics.count > 0
         title: "Key Topics"
         icon: "list.bullet.rectangle"
-        Column {
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
             Repeater {
@@ -38,7 +38,7 @@ ColumnLayout {
                 RowLayout {
                     id: topic
                     required property string title
-                    width: parent.width
+                    Layout.fillWidth: true
                     spacing: 10
                     Rectangle {
                         implicitWidth: 6
@@ -103,7 +103,7 @@ ColumnLayout {
         visible: insights.tab.participants.count > 0
         title: "Participants & Responsibilities"
         icon: "person.3"
-        Column {
+        ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
             Repeater {
@@ -111,7 +111,7 @@ ColumnLayout {
                 RowLayout {
                     id: person
                     required property string name
-                    width: parent.width
+                    Layout.fillWidth: true
                     spacing: 10
                     Icon {
                         name: "person.circle"

@@ -6,7 +6,7 @@ import Tanvo.Views.MeetingDetail
 
 // The rows of one risk card; each row's resolve item sets `resolvesTo` (true in the Open card,
 // false in the Resolved card).
-Column {
+ColumnLayout {
     id: list
     required property RisksTabModel tab
     required property DetailRowsModel rows
@@ -31,7 +31,7 @@ Column {
             required menuTitle
             required menuSymbol
             objectName: list.rowName
-            width: list.width
+            Layout.fillWidth: true
             onResolveRequested: list.tab.setRiskResolved(rowID, list.resolvesTo)
             onDeleteRequested: list.tab.deleteRisk(rowID)
         }
