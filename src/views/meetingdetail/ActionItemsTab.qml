@@ -26,6 +26,10 @@ ColumnLayout {
         hasResults: actionItems.tab.hasActionItems
         tint: actionItems.tint
     }
+    SectionErrorLine {
+        objectName: "actionItemsError"
+        text: actionItems.tab.runError
+    }
 
     MacEmptyStateView {
         objectName: "actionItemsEmptyState"

@@ -7,6 +7,7 @@
 #include "platform/Ids.h"
 #include "platform/Text.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include <QPointer>
 
@@ -95,9 +96,14 @@ void ActionItemsTabModel::openReminders()
     MacRemindersService::shared().openRemindersApp();
 }
 
+QString ActionItemsTabModel::runError() const
+{
+    return detail().sectionErrorOf(MacMeetingDetailViewModel::Section::actionItems);
+}
+
 QVariantList ActionItemsTabModel::values() const
 {
-    return {hasTranscript(),        body(),           m_newActionItemText, m_isSyncingReminders, remindersSyncMessage(),
+    return {runError(), hasTranscript(),        body(),           m_newActionItemText, m_isSyncingReminders, remindersSyncMessage(),
             m_remindersSyncIsError, remindersCaption(), canSync()};
 }
 

@@ -24,6 +24,8 @@ class ActionItemsTabModel : public DetailTabModel {
     Q_PROPERTY(bool hasActionItems READ hasActionItems NOTIFY changed)
     // "list", "emptyWithTranscript" or "emptyWithoutTranscript".
     Q_PROPERTY(QString body READ body NOTIFY changed)
+    // The screen's section error when it is an action items run's ("Action Items: …"), else empty.
+    Q_PROPERTY(QString runError READ runError NOTIFY changed)
     // Rows: rowID, description, assignee (empty: none), isCompleted, dueText (empty: none),
     // priority ("low", "normal", "high").
     Q_PROPERTY(tanvo::DetailRowsModel* items READ items CONSTANT)
@@ -46,6 +48,7 @@ public:
 
     bool hasActionItems() const { return m_items->count() > 0; }
     QString body() const;
+    QString runError() const;
     DetailRowsModel* items() const { return m_items; }
     QString newActionItemText() const { return m_newActionItemText; }
     void setNewActionItemText(const QString& text);

@@ -22,6 +22,10 @@ ColumnLayout {
         hasResults: attendees.viewModel.overviewTab.hasAssignees
         tint: Theme.systemBlue
     }
+    SectionErrorLine {
+        objectName: "attendeesError"
+        text: attendees.viewModel.overviewTab.attendeesRunError
+    }
     DetailSectionPlaceholder {
         objectName: "attendeesEditorPlaceholder"
         title: "Attendees"

@@ -24,6 +24,10 @@ ColumnLayout {
         hasResults: insights.tab.hasInsights
         tint: Theme.systemPurple
     }
+    SectionErrorLine {
+        objectName: "insightsError"
+        text: insights.tab.runError
+    }
 
     MacDetailCard {
         objectName: "keyTopicsCard"

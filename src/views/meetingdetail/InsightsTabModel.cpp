@@ -4,6 +4,7 @@
 #include "platform/ColorHex.h"
 #include "platform/Ids.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 namespace tanvo {
 
@@ -14,9 +15,14 @@ InsightsTabModel::InsightsTabModel(MacMeetingDetailViewModel& detail)
 {
 }
 
+QString InsightsTabModel::runError() const
+{
+    return detail().sectionErrorOf(MacMeetingDetailViewModel::Section::insights);
+}
+
 QVariantList InsightsTabModel::values() const
 {
-    return {hasTranscript(), hasInsights(), m_sentimentLabel, m_sentimentSymbol, m_sentimentColor, showsEmptyState()};
+    return {runError(), hasTranscript(), hasInsights(), m_sentimentLabel, m_sentimentSymbol, m_sentimentColor, showsEmptyState()};
 }
 
 void InsightsTabModel::refreshLists()

@@ -19,6 +19,8 @@ class InsightsTabModel : public DetailTabModel {
 
     // Topics or a sentiment (the participants do not count).
     Q_PROPERTY(bool hasInsights READ hasInsights NOTIFY changed)
+    // The screen's section error when it is an insights run's ("Insights: …"), else empty.
+    Q_PROPERTY(QString runError READ runError NOTIFY changed)
     // Rows: rowID, title.
     Q_PROPERTY(tanvo::DetailRowsModel* topics READ topics CONSTANT)
     Q_PROPERTY(bool hasSentiment READ hasSentiment NOTIFY changed)
@@ -34,6 +36,7 @@ public:
     explicit InsightsTabModel(MacMeetingDetailViewModel& detail);
 
     bool hasInsights() const { return m_topics->count() > 0 || hasSentiment(); }
+    QString runError() const;
     DetailRowsModel* topics() const { return m_topics; }
     bool hasSentiment() const { return !m_sentimentLabel.isEmpty(); }
     QString sentimentLabel() const { return m_sentimentLabel; }

@@ -60,7 +60,9 @@ MeetingFocusedAnalysisService::Section serviceSection(MacMeetingDetailViewModel:
     return MeetingFocusedAnalysisService::Section(int(section));
 }
 
-QString sectionName(MacMeetingDetailViewModel::Section section)
+}  // namespace
+
+QString MacMeetingDetailViewModel::sectionTitle(Section section)
 {
     switch (section) {
     case MacMeetingDetailViewModel::Section::summary: return QStringLiteral("Summary");
@@ -72,6 +74,14 @@ QString sectionName(MacMeetingDetailViewModel::Section section)
     }
     return {};
 }
+
+QString MacMeetingDetailViewModel::sectionErrorOf(Section section) const
+{
+    const QString error = sectionError();
+    return error.startsWith(sectionTitle(section) + QStringLiteral(": ")) ? error : QString();
+}
+
+namespace {
 
 bool exists(const std::optional<QString>& path)
 {
@@ -1554,7 +1564,7 @@ QCoro::Task<void> MacMeetingDetailViewModel::performSectionRun(Section section)
     if (!self)
         co_return;
     if (!failure.isEmpty())
-        self->m_sectionError = sectionName(section) + QStringLiteral(": ") + failure;
+        self->m_sectionError = sectionTitle(section) + QStringLiteral(": ") + failure;
     self->m_sectionRunning.remove(section);
     self->m_sectionStatus.remove(section);
     emit self->sectionsChanged();

@@ -291,6 +291,10 @@ public:
     bool showAnalysisAvailableCard() const;
     QString analyzingText() const;
     QString sectionError() const { return m_sectionError.value_or(QString()); }
+    // The section's title in run errors ("Summary", "Action Items", …).
+    static QString sectionTitle(Section section);
+    // The section error when it is this section's ("Action Items: …"), else empty.
+    QString sectionErrorOf(Section section) const;
     QVariantList runningSections() const;
     QVariantMap sectionStatuses() const;
 

@@ -5,6 +5,7 @@
 #include "platform/Ids.h"
 #include "platform/Text.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 namespace tanvo {
 
@@ -105,9 +106,14 @@ void OverviewTabModel::deleteDecision(const QString& id)
     saveEdit();
 }
 
+QString OverviewTabModel::attendeesRunError() const
+{
+    return detail().sectionErrorOf(MacMeetingDetailViewModel::Section::attendees);
+}
+
 QVariantList OverviewTabModel::values() const
 {
-    return {hasTranscript(),     hasSummary(),      hasDecisions(),         hasAssignees(),        hasDeadlines(),
+    return {attendeesRunError(), hasTranscript(),     hasSummary(),      hasDecisions(),         hasAssignees(),        hasDeadlines(),
             showsKeyDecisionsCard(), showsUserContextPlaceholder(), m_newDecisionText, m_newDecisionMadeBy,
             m_isComposingDecision,   canAddDecision(),  m_counts.overdue,       m_counts.dueThisWeek};
 }

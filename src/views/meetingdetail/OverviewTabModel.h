@@ -22,6 +22,9 @@ class OverviewTabModel : public DetailTabModel {
     Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
     Q_PROPERTY(bool hasDecisions READ hasDecisions NOTIFY changed)
     Q_PROPERTY(bool hasAssignees READ hasAssignees NOTIFY changed)
+    // For the Attendees tab: the screen's section error when it is an attendees run's
+    // ("Attendees: …"), else empty.
+    Q_PROPERTY(QString attendeesRunError READ attendeesRunError NOTIFY changed)
     Q_PROPERTY(bool hasDeadlines READ hasDeadlines NOTIFY changed)
     // A transcript, or decisions kept from an earlier analysis.
     Q_PROPERTY(bool showsKeyDecisionsCard READ showsKeyDecisionsCard NOTIFY changed)
@@ -48,6 +51,7 @@ public:
     bool hasSummary() const;
     bool hasDecisions() const;
     bool hasAssignees() const;
+    QString attendeesRunError() const;
     bool hasDeadlines() const;
     bool showsKeyDecisionsCard() const { return hasTranscript() || hasDecisions(); }
     bool showsUserContextPlaceholder() const;

@@ -253,6 +253,33 @@ TEST_F(AnalysisTabsTest, SummaryAndAttendeesRunsStoreTheirResults)
 
 // --- Action items -------------------------------------------------------------------------------------
 
+TEST_F(AnalysisTabsTest, AFailedRunShowsInItsOwnTabAndOnTheOverview)
+{
+    // A transcript of blanks: every run fails before the model is asked.
+    auto record = meeting({}, QStringLiteral("  \n "));
+    auto model = fixture->viewModel(*record);
+    const auto tabLines = [&] {
+        return QStringList{model->actionItemsTab()->runError(), model->insightsTab()->runError(),
+                           model->overviewTab()->attendeesRunError(), model->risksTab()->risksError()};
+    };
+    const struct {
+        Section section;
+        int tab;  // index in tabLines, -1: the Overview's line only
+        const char* title;
+    } cases[] = {{Section::actionItems, 0, "Action Items"}, {Section::insights, 1, "Insights"}, {Section::attendees, 2, "Attendees"},
+                 {Section::risks, 3, "Risks"},             {Section::summary, -1, "Summary"},   {Section::decisions, -1, "Decisions"}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        runSection(*model, row.section);
+        const QString expected = QString::fromUtf8(row.title) + QStringLiteral(": This meeting has no transcript to analyze yet.");
+        EXPECT_EQ(model->sectionError(), expected);
+        QStringList want(4, QString());
+        if (row.tab >= 0)
+            want[row.tab] = expected;
+        EXPECT_EQ(tabLines(), want);
+    }
+}
+
 TEST_F(AnalysisTabsTest, ActionItemsBodyFollowsTranscriptAndTasks)
 {
     struct Case {
