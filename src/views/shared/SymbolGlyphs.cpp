@@ -215,6 +215,23 @@ const QHash<QString, QString>& table()
         {QStringLiteral("trash.fill"), QStringLiteral("delete")},
         {QStringLiteral("wand.and.sparkles"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("build")},
+        // Meeting detail, analysis tabs.
+        {QStringLiteral("clock.badge"), QStringLiteral("alarm")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("error")},
+        {QStringLiteral("exclamationmark.circle"), QStringLiteral("error_outline")},
+        {QStringLiteral("exclamationmark.octagon.fill"), QStringLiteral("report")},
+        {QStringLiteral("text.bubble"), QStringLiteral("textsms")},
+        {QStringLiteral("app.badge"), QStringLiteral("apps")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view_list")},
+        {QStringLiteral("face.smiling"), QStringLiteral("sentiment_satisfied")},
+        {QStringLiteral("chart.bar.xaxis"), QStringLiteral("insert_chart")},
+        {QStringLiteral("bolt.fill"), QStringLiteral("flash_on")},
+        {QStringLiteral("arrow.triangle.branch"), QStringLiteral("call_split")},
+        {QStringLiteral("person.circle"), QStringLiteral("account_circle")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("undo")},
+        {QStringLiteral("arrow.turn.down.right"), QStringLiteral("subdirectory_arrow_right")},
+        {QStringLiteral("envelope.badge"), QStringLiteral("mail_outline")},
+        {QStringLiteral("envelope.badge.fill"), QStringLiteral("email")},
     };
     return entries;
 }
