@@ -81,6 +81,17 @@ struct VectorSearchResult {
 // "in 0 seconds"), in `localeName` (the user's locale when empty).
 QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName = QString());
 
+// The same with the formatter's other settings: short unit names ("in 2 days", "3 hr. ago"),
+// and named presentation, which uses a word where the language has one ("yesterday", "now").
+struct RelativeDateTimeStyle {
+    enum class Units { full, abbreviated };
+    enum class Presentation { numeric, named };
+    Units units = Units::full;
+    Presentation presentation = Presentation::numeric;
+};
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, RelativeDateTimeStyle style,
+                             const QString& localeName = QString());
+
 class VectorDBError : public DomainError {
 public:
     enum Kind { DocumentNotFound = 1, DatabaseError = 2, FailedToCalculateEmbedding = 3, EmbeddingNotAvailable = 4 };
