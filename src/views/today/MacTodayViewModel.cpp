@@ -138,13 +138,23 @@ void MacTodayViewModel::fetchRecords()
     if (!m_context)
         return;
     try {
-        FetchDescriptor meetings;
-        const QDateTime cutoff = m_cutoff;
-        meetings.filter = [cutoff](const Record& record) {
-            return today::isInMeetingWindow(static_cast<const Meeting&>(record), cutoff);
+        // Updated or created in the window: two conditions the store evaluates, joined here, so
+        // older meetings are never read.
+        const auto since = [this](const char* field) {
+            FetchDescriptor descriptor;
+            descriptor.where.append({QString::fromLatin1(field), FieldCondition::Op::GreaterOrEqual, m_cutoff});
+            return m_context->fetch<Meeting>(descriptor);
         };
-        meetings.orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false);
-        m_allMeetings = m_context->fetch<Meeting>(meetings);
+        today::MeetingList meetings = since("updatedAt");
+        QSet<const Meeting*> taken;
+        for (const auto& meeting : meetings)
+            taken.insert(meeting.get());
+        for (const auto& meeting : since("createdAt")) {
+            if (!taken.contains(meeting.get()))
+                meetings.append(meeting);
+        }
+        today::sortByStartThenCreation(meetings);
+        m_allMeetings = meetings;
         m_allProjects = m_context->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));

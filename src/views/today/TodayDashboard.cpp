@@ -16,9 +16,17 @@ QDateTime meetingWindowStart(const QDateTime& now)
     return cutoff.isValid() ? cutoff.toUTC() : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC);
 }
 
-bool isInMeetingWindow(const Meeting& meeting, const QDateTime& cutoff)
+void sortByStartThenCreation(MeetingList& meetings)
 {
-    return meeting.updatedAt() >= cutoff || meeting.createdAt() >= cutoff;
+    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
+        const std::optional<QDateTime> left = a->startTime();
+        const std::optional<QDateTime> right = b->startTime();
+        if (left.has_value() != right.has_value())
+            return left.has_value();
+        if (left && *left != *right)
+            return *left > *right;
+        return a->createdAt() > b->createdAt();
+    });
 }
 
 QString greetingText(const QDateTime& now, const QString& userName)

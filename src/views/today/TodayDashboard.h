@@ -38,10 +38,13 @@ inline constexpr qint64 endedEventGraceSeconds = 1800;
 // How far ahead the preparation card looks.
 inline constexpr qint64 prepHorizonSeconds = 7200;
 
-// The first instant of the dashboard's meeting window: 90 local calendar days before `now`.
+// The first instant of the dashboard's meeting window: 90 local calendar days before `now`. A
+// meeting is in the window when it was updated or created at or after it.
 QDateTime meetingWindowStart(const QDateTime& now);
-// Whether a meeting falls in that window: updated or created at or after `cutoff`.
-bool isInMeetingWindow(const Meeting& meeting, const QDateTime& cutoff);
+
+// Newest first by start time, meetings without one last, then newest first by creation time;
+// equal meetings keep their order (the order of the dashboard's query).
+void sortByStartThenCreation(MeetingList& meetings);
 
 // "Good morning" (5-11), "Good afternoon" (12-16), "Good evening" (17-21), else "Hello", by the
 // local hour of `now`; followed by ", " and the first space-separated word of the trimmed name

@@ -97,14 +97,15 @@ TEST(TodayGreeting, FollowsTheHourAndTheFirstName)
 
 TEST(TodayMeetings, WindowTodayAndRecent)
 {
-    // The 90-day window: by update or creation time.
-    const QDateTime cutoff = meetingWindowStart(now);
-    EXPECT_EQ(cutoff, now.addDays(-90));
-    auto oldButEdited = meeting(QStringLiteral("old"), std::nullopt, now.addDays(-200));
-    oldButEdited->setUpdatedAt(now.addDays(-10));
-    auto stale = meeting(QStringLiteral("stale"), std::nullopt, now.addDays(-91));
-    EXPECT_TRUE(isInMeetingWindow(*oldButEdited, cutoff));
-    EXPECT_FALSE(isInMeetingWindow(*stale, cutoff));
+    EXPECT_EQ(meetingWindowStart(now), now.addDays(-90));
+    // The query's order: newest start first, meetings without a start last, then newest creation.
+    MeetingList unordered{meeting(QStringLiteral("no start, older"), std::nullopt, at(1, 9)), meeting(QStringLiteral("early"), at(3, 9)),
+                          meeting(QStringLiteral("no start, newer"), std::nullopt, at(2, 9)),
+                          meeting(QStringLiteral("same start, newer"), at(5, 9), at(5, 8)),
+                          meeting(QStringLiteral("same start, older"), at(5, 9), at(4, 8))};
+    sortByStartThenCreation(unordered);
+    EXPECT_EQ(titles(unordered), (QStringList{QStringLiteral("same start, newer"), QStringLiteral("same start, older"), QStringLiteral("early"),
+                                              QStringLiteral("no start, newer"), QStringLiteral("no start, older")}));
 
     // In query order (start descending): tomorrow, today's, yesterday, 8 days ago; one without a
     // start created today; then more recent ones.

@@ -119,6 +119,12 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
         meeting.setUpdatedAt(todayAt(10, 0, -100));
         meeting.setActionItems({item(QStringLiteral("Out of the window"))});
     });
+    // Created long ago but edited within the 90 days: in the dashboard's window.
+    fixture.add(QStringLiteral("Old but edited"), todayAt(10, 0, -200), [](Meeting& meeting) {
+        meeting.setCreatedAt(todayAt(10, 0, -200));
+        meeting.setUpdatedAt(todayAt(10, 0, -10));
+        meeting.setActionItems({item(QStringLiteral("Still open"), todayAt(9, 0, 5))});
+    });
     const auto view = makeView(fixture);
 
     // The event imported as today's meeting is shown as that meeting only, after the events.
@@ -143,9 +149,10 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
     EXPECT_TRUE(view->prepMeetingID().isEmpty());
 
     // Plate: overdue first, the inbox task (no date) last; the out-of-window meeting not at all.
-    EXPECT_EQ(column(*view->plateRows(), "description"),
-              (QStringList{QStringLiteral("Overdue one"), QStringLiteral("Due today"), QStringLiteral("Later"), QStringLiteral("Inbox task")}));
-    EXPECT_EQ(column(*view->plateRows(), "dueTint"), (QStringList{QStringLiteral("overdue"), QStringLiteral("today"), QStringLiteral("later"), QString()}));
+    EXPECT_EQ(column(*view->plateRows(), "description"), (QStringList{QStringLiteral("Overdue one"), QStringLiteral("Due today"), QStringLiteral("Later"),
+                                                                      QStringLiteral("Still open"), QStringLiteral("Inbox task")}));
+    EXPECT_EQ(column(*view->plateRows(), "dueTint"),
+              (QStringList{QStringLiteral("overdue"), QStringLiteral("today"), QStringLiteral("later"), QStringLiteral("later"), QString()}));
     EXPECT_EQ(column(*view->plateRows(), "meetingTitle").last(), QString());
     EXPECT_EQ(view->overdueCount(), 1);
     EXPECT_EQ(view->dueTodayCount(), 1);
@@ -156,20 +163,20 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("openItemCount")).toInt(), 3);
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("meetingCount")).toInt(), 1);
     EXPECT_EQ(column(*view->recentRows(), "title"), QStringList{QStringLiteral("Yesterday's review")});
-    EXPECT_EQ(view->visibleMeetingSet()->count(), 2);
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 3);
 
     // Completing an item from the plate saves the meeting and the item leaves the plate.
     const QVariantMap first = view->plateRows()->rows().first();
     view->toggleActionItem(first.value(QStringLiteral("meetingID")).toString(), first.value(QStringLiteral("itemID")).toString());
     EXPECT_FALSE(fixture.context().hasChanges());
     EXPECT_TRUE(yesterday->actionItems().first().isCompleted);
-    EXPECT_EQ(view->openItemCount(), 3);
+    EXPECT_EQ(view->openItemCount(), 4);
     EXPECT_EQ(view->overdueCount(), 0);
 
     // Seven open items: six on the plate and the link to all of them.
     fixture.add(QStringLiteral("Busy"), todayAt(11), [](Meeting& meeting) {
         QList<ActionItem> items;
-        for (int n = 0; n < 4; ++n)
+        for (int n = 0; n < 3; ++n)
             items.append(item(QStringLiteral("task %1").arg(n)));
         meeting.setActionItems(items);
     });
