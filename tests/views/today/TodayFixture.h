@@ -1,7 +1,7 @@
 #pragma once
 
 // The Today dashboard's tests: a store, settings and calendar service of their own (the shared
-// ones while a test runs), ICS calendars the test writes, the current time pinned to a clock
+// ones while a test runs, without automatic import of events), ICS calendars the test writes, the current time pinned to a clock
 // time of today, saved meetings and projects, the app notifications posted meanwhile, and
 // waiting on a condition with a generous time-out (and, from the capture tests, speech made
 // by Festival).
@@ -61,6 +61,10 @@ struct TodayFixture : CalendarFixture {
     explicit TodayFixture(bool withCalendar = true, int hour = 12) : CalendarFixture(withCalendar)
     {
         Dates::setNowForTesting(todayAt(hour));
+        // The calendar service would import the events the tests write as meetings as soon as
+        // the folder watcher reports them, at a moment the tests cannot choose; the dashboard is
+        // tested over the events and meetings each test sets up itself.
+        defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
     }
 
     // A completed meeting, edited by `edit`, inserted and saved.

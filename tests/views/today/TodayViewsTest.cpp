@@ -67,12 +67,16 @@ void fillWeek(TodayFixture& fixture)
         meeting.setClientName(QStringLiteral("Acme Corp"));
         meeting.setProjectId(apollo->id());
         meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Grace Hopper"));
+        meeting.setEndTime(todayAt(10, 50));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Onboarding flow")), KeyTopic::make(QStringLiteral("Launch date"))});
         meeting.setActionItems({item(QStringLiteral("Send the revised mockups to the client"), todayAt(17), QStringLiteral("Grace")),
                                 item(QStringLiteral("Book the usability lab"))});
     });
     fixture.add(QStringLiteral("Budget sync"), todayAt(15, 0, -1), [&](Meeting& meeting) {
         meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Linus"));
         meeting.setSummary(QStringLiteral("Agreed the Q3 budget."));
+        meeting.setEndTime(todayAt(15, 45, -1));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Q3 budget")), KeyTopic::make(QStringLiteral("Launch date"))});
         meeting.setActionItems({item(QStringLiteral("Update the forecast spreadsheet with the new hiring numbers and share it"),
                                      todayAt(9, 0, -2), QStringLiteral("Linus")),
                                 item(QStringLiteral("Draft the board summary"), todayAt(12, 0, 3))});
@@ -80,6 +84,8 @@ void fillWeek(TodayFixture& fixture)
     fixture.add(QStringLiteral("Quarterly planning"), todayAt(11, 0, -3), [](Meeting& meeting) {
         meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Grace Hopper, Alan Turing"));
         meeting.setSummary(QStringLiteral("Set the goals for the quarter."));
+        meeting.setEndTime(todayAt(12, 0, -3));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Quarterly goals"))});
     });
     auto promise = Commitment::make(QUuid::createUuid(), QStringLiteral("Share the launch checklist"), QStringLiteral("Grace Hopper"),
                                     QStringLiteral("Ada Lovelace"), todayAt(17, 0, 1));
