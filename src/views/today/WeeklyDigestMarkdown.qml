@@ -3,8 +3,8 @@ import Tanvo.Views
 import Tanvo.Views.Today
 
 // The one place where the weekly digest card renders Markdown (the finished and the streaming
-// digest), with the card's theme: body text at 0.95 of the surrounding size in the primary
-// colour, through the shared renderer (escaped source, no remote images).
+// digest), with the card's theme, through the shared renderer (escaped source, no remote
+// images, links not followed); the body text is in the primary colour.
 TextEdit {
     id: markdown
     objectName: "digestMarkdown"
@@ -17,9 +17,9 @@ TextEdit {
     activeFocusOnPress: markdown.selectable
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
-    text: MarkdownRenderer.lightDocumentHtml(markdown.markdownText)
+    text: WeeklyDigestMarkdownTheme.html(markdown.markdownText, markdown.baseFontSize)
     font.family: Theme.fontFamily
-    font.pixelSize: Math.round(markdown.baseFontSize * WeeklyDigestMarkdownTheme.bodyScale)
+    font.pixelSize: WeeklyDigestMarkdownTheme.bodyPixelSize(markdown.baseFontSize)
     color: Theme.label
     selectionColor: Theme.alpha(Theme.indigo, 0.3)
     selectedTextColor: Theme.label

@@ -1,12 +1,16 @@
 // The Today view and its cards loaded from their QML files offscreen, with no QML warning, over
 // a real store and real ICS calendars: what the user sees with an empty store and with a week of
-// fixture data (light and dark), the right pane switching to a picked meeting, the compose
-// sheet, and the three list rows. Screenshots go to <build>/screenshots/today-*.png.
+// fixture data (light and dark), a stored weekly digest, the right pane switching to a picked
+// meeting, the compose sheet, and the three list rows. Screenshots go to <build>/screenshots/today-*.png.
 #include "TodayFixture.h"
+#include "analysis/AnalysisTestSupport.h"
 #include "meetings/MeetingViewFixture.h"
 
+#include "analysis/reports/MacWeeklyDigestService.h"
+#include "analysis/reports/WeeklyDigestStatistics.h"
 #include "models/Commitment.h"
 #include "platform/Ids.h"
+#include "store/ProjectService.h"
 #include "views/today/MacTodayViewModel.h"
 #include "views/today/MacWeekAtAGlanceCardModel.h"
 
@@ -34,6 +38,31 @@ void screenshot(QQuickWindow& window, const QString& name)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/today-") + name + QStringLiteral(".png")));
 }
+
+// The model and weekly digest services that the weekly digest card uses, over the test's own
+// settings, in place of the shared ones (made once per process, they would keep the settings
+// of the first test). No model answers: nothing here generates a digest.
+struct DigestServices {
+    explicit DigestServices(UserDefaults& defaults)
+        : cloud(defaults, keychain)
+        , mlx(defaults, cloud, std::make_shared<ScriptedRuntime>(std::make_shared<ScriptedAnswers>()))
+        , digests(defaults, mlx, projects)
+    {
+        MLXService::installShared(&mlx);
+        MacWeeklyDigestService::installShared(&digests);
+    }
+    ~DigestServices()
+    {
+        MacWeeklyDigestService::installShared(nullptr);
+        MLXService::installShared(nullptr);
+    }
+
+    Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    OpenRouterService cloud;
+    MLXService mlx;
+    ProjectService projects;
+    MacWeeklyDigestService digests;
+};
 
 MacTodayViewModel* todayModel(QQuickItem* view)
 {
@@ -109,6 +138,7 @@ void fillWeek(TodayFixture& fixture)
 TEST(TodayViews, AnEmptyStoreShowsTheEmptyStates)
 {
     TodayFixture fixture(false, 9);
+    DigestServices services(fixture.defaults);
     QmlViewFixture qml(QSize(1320, 900));
     QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
     ASSERT_TRUE(view);
@@ -135,6 +165,7 @@ TEST(TodayViews, AnEmptyStoreShowsTheEmptyStates)
 TEST(TodayViews, AWeekOfWorkInLightAndDark)
 {
     TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
     fillWeek(fixture);
     QmlViewFixture qml(QSize(1320, 900));
     QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
@@ -188,9 +219,47 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A digest stored earlier for this week's meetings shows on appearance, its Markdown headings,
+// emphasis and lists rendered (no marker left as text), with "Refresh" and no "New activity".
+TEST(TodayViews, TheWeeklyCardShowsTheStoredDigest)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    fillWeek(fixture);
+    const MeetingList meetings = fixture.context().fetch<Meeting>(FetchDescriptor());
+    WeeklyDigest digest;
+    digest.stats = services.digests.stats(Dates::now(), meetings);
+    digest.weekStart = digest.stats.weekStart;
+    digest.weekEnd = digest.stats.weekEnd;
+    digest.generatedAt = Dates::now();
+    digest.fingerprint = MacWeeklyDigestService::fingerprint(weekly::meetingsInWindow(meetings, digest.weekStart, digest.weekEnd));
+    digest.markdown = QStringLiteral(
+        "## Themes\nThe **launch date** held; the Q3 budget was agreed.\n\n## Follow-ups\n- Grace sends the revised mockups\n"
+        "- Linus updates the *forecast*\n\n### Risks\nThe usability lab is not booked yet.");
+    services.digests.save(digest);
+
+    QmlViewFixture qml(QSize(1320, 1040));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("digestMarkdown")) != nullptr; }));
+    QQuickItem* markdown = visibleItem(view, QStringLiteral("digestMarkdown"));
+    QString shown;
+    ASSERT_TRUE(QMetaObject::invokeMethod(markdown, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                          Q_ARG(int, markdown->property("length").toInt())));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Themes")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("The launch date held")));
+    EXPECT_FALSE(shown.contains(u'#')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("**"))) << shown.toStdString();
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("newActivityBadge")));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("generateLabel"))->property("text").toString(), QStringLiteral("Refresh"));
+    screenshot(qml.window, QStringLiteral("digest"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(TodayViews, APickedMeetingOpensInTheRightPaneAndTheComposeSheetCloses)
 {
     TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
     auto picked = fixture.add(QStringLiteral("Design review"), todayAt(10), [](Meeting& meeting) {
         meeting.setTranscript(QStringLiteral("**You:** Let's review the mockups."));
     });
