@@ -316,12 +316,14 @@ QCoro::Task<void> MacTodayViewModel::loadCalendarEvents()
     if (!self)
         co_return;
     --m_runningLoads;
-    if (generation == m_loadGeneration)
+    const bool newest = generation == m_loadGeneration;
+    if (newest)
         m_calendarEvents = today::eventsWorthShowing(events, Dates::now());
     if (m_runningLoads == 0)
         setLoadingCalendar(false);
     recompute();
-    emit calendarLoaded();
+    if (newest)
+        emit calendarLoaded();
 }
 
 void MacTodayViewModel::selectMeeting(const QString& meetingID)

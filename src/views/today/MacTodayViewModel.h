@@ -155,7 +155,8 @@ signals:
     void selectedMeetingChanged();
     void showComposeSheetChanged();
     void prepEventChanged();
-    // A calendar load has finished (or found no access).
+    // The newest calendar load has stored its events (or found no access); a load superseded by
+    // a newer one ends without it.
     void calendarLoaded();
 
 private:

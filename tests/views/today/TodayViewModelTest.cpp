@@ -87,7 +87,9 @@ TEST(TodayViewModel, WithoutCalendarAccessOnlyThePermissionCardShows)
     ics.close();
     QSignalSpy loaded(view.get(), &MacTodayViewModel::calendarLoaded);
     view->addCalendarSources({QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.com/remote.ics"))});
-    ASSERT_TRUE(waitUntil([&] { return view->calendarState() == u"cards"; }));
+    // Today's meeting alone makes cards as soon as access is there; the events come with the load.
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(view->calendarState(), QStringLiteral("cards"));
     EXPECT_EQ(fixture.defaults.stringListValue(CalendarStore::sourcesKey()), QStringList{file});
     EXPECT_EQ(column(*view->eventRows(), "title"), QStringList{QStringLiteral("Design review")});
     EXPECT_EQ(column(*view->todayMeetingRows(), "title"), QStringList{QStringLiteral("Standup")});
