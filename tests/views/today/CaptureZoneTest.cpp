@@ -190,6 +190,20 @@ TEST(CaptureZone, FilesThatCannotBeImportedSayWhy)
         EXPECT_TRUE(fixture.stagingFolders().isEmpty());
         EXPECT_TRUE(fixture.store.context().fetch<Meeting>().isEmpty());
     }
+    // A recording that cannot be decoded says so; its bytes stay with the meeting the import
+    // made, and the zone is ready again.
+    const QString broken = writeFile(folder + QStringLiteral("/broken.wav"), QByteArray("RIFF") + QByteArray(200, '\x7f'));
+    EXPECT_TRUE(fixture.drop({QUrl::fromLocalFile(broken)}));
+    EXPECT_TRUE(fixture.zone.errorText().startsWith(QStringLiteral("Transcription failed: "))) << fixture.zone.errorText().toStdString();
+    EXPECT_EQ(fixture.zone.content(), QStringLiteral("dropArea"));
+    EXPECT_TRUE(fixture.zone.acceptsDrops());
+    EXPECT_TRUE(fixture.stagingFolders().isEmpty());
+    const auto kept = fixture.store.context().fetch<Meeting>();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first()->title(), QStringLiteral("broken"));
+    EXPECT_EQ(kept.first()->audioData().value_or(QByteArray()), QByteArray("RIFF") + QByteArray(200, '\x7f'));
+    EXPECT_TRUE(fixture.analysed.isEmpty());
+
     // A recording without an extension is staged with the one its content calls for.
     const QString bare = folder + QStringLiteral("/recording");
     ASSERT_TRUE(QFile::copy(speechFile(QStringLiteral("Hello.")), bare));
