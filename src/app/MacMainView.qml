@@ -5,6 +5,7 @@ import Tanvo.App
 import Tanvo.Views
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
+import Tanvo.Views.Today
 
 // The sidebar and the detail column, the update banner across the top and the palette on
 // Ctrl+K. The app commands reach the view model, which switches sections.
@@ -86,8 +87,14 @@ Item {
     // is built without arguments and owns its queries and state. A section without a row shows
     // its titled placeholder.
     readonly property var sectionViews: ({
+        "Today": todaySection,
         "Meetings": meetingsSection,
     })
+
+    Component {
+        id: todaySection
+        MacTodayView {}
+    }
 
     Component {
         id: meetingsSection

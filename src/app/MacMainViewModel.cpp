@@ -2,10 +2,14 @@
 
 #include "app/CaptureControl.h"
 #include "app/MacSidebarItem.h"
+#include "integrations/CalendarService.h"
 #include "integrations/UpdateService.h"
 #include "integrations/search/MacPDFIndexService.h"
+#include "models/Meeting.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/Ids.h"
 #include "platform/Text.h"
+#include "store/DataController.h"
 
 #include <QTimer>
 
@@ -222,11 +226,29 @@ void MacMainViewModel::handleStopActiveMeetingRecording()
 
 void MacMainViewModel::handleCalendarEventNotification(const QVariantMap& userInfo, bool autoStart)
 {
-    Q_UNUSED(autoStart);
-    // Opening the event's meeting needs the calendar service, which is not part of this build
-    // yet: the command is checked and then left for it.
-    if (!usableText(userInfo, Names::calendarEventIDKey))
+    const auto eventID = usableText(userInfo, Names::calendarEventIDKey);
+    if (!eventID)
         return;
+    openCalendarEventMeeting(*eventID, autoStart);
+}
+
+QCoro::Task<void> MacMainViewModel::openCalendarEventMeeting(QString eventID, bool autoStart)
+{
+    CalendarService& calendar = CalendarService::shared();
+    // Without calendar access, or for an event the calendars no longer hold, nothing happens.
+    if (!calendar.isAuthorized())
+        co_return;
+    const std::optional<CalendarEvent> event = calendar.eventStore().event(eventID);
+    if (!event)
+        co_return;
+    calendar.setModelContext(calendar.modelContext() ? calendar.modelContext() : &DataController::shared().mainContext());
+    QPointer<MacMainViewModel> self(this);
+    auto finding = calendar.meetingForEvent(*event);
+    const std::shared_ptr<Meeting> meeting = co_await std::move(finding);
+    if (!self || !meeting)
+        co_return;
+    selectSection(sectionIndex(MacSidebarItem::meetings));
+    postOpenMeetingByID(openMeetingDelayMs, uuidText(meeting->id()), autoStart);
 }
 
 void MacMainViewModel::navigate(const QString& kind, const QString& identifier)

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 namespace tanvo {
@@ -100,6 +102,7 @@ private:
     void handleNavigateToMeeting(const QVariantMap& userInfo);
     void handleStopActiveMeetingRecording();
     void handleCalendarEventNotification(const QVariantMap& userInfo, bool autoStart);
+    QCoro::Task<void> openCalendarEventMeeting(QString eventID, bool autoStart);
 
     AppNotificationCenter& m_center;
     MacCaptureControl& m_capture;

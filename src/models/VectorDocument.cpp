@@ -114,7 +114,12 @@ QString VectorSearchResult::relativeDateText() const
     return relativeDateTimeText(*createdAt, Dates::now());
 }
 
-QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName, RelativeDateStyle style)
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName)
+{
+    return relativeDateTimeText(time, now, RelativeDateTimeStyle{}, localeName);
+}
+
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, RelativeDateTimeStyle style, const QString& localeName)
 {
     const QString name = localeName.isEmpty() ? QLocale().name() : localeName;
     const icu::Locale locale(name.toUtf8().constData());
@@ -147,11 +152,13 @@ QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const 
             break;
         }
     }
-    icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
+    const UDateRelativeDateTimeFormatterStyle width =
+        style.units == RelativeDateTimeStyle::Units::full ? UDAT_STYLE_LONG : UDAT_STYLE_SHORT;
+    icu::RelativeDateTimeFormatter formatter(locale, nullptr, width, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
-    if (style == RelativeDateStyle::named)
+    if (style.presentation == RelativeDateTimeStyle::Presentation::named)
         formatter.format(double(amount), chosen, text, status);
     else
         formatter.formatNumeric(double(amount), chosen, text, status);

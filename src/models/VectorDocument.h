@@ -76,15 +76,21 @@ struct VectorSearchResult {
     QString relativeDateText() const;
 };
 
-// How a relative time is worded: numeric ("in 1 day", "2 days ago") or with the named forms
-// where the language has them ("tomorrow", "yesterday", "now").
-enum class RelativeDateStyle { numeric, named };
-
 // `time` relative to `now` as the platform's relative date-time formatter writes it with full
 // units: the largest calendar unit that differs ("in 3 hours", "2 days ago", "in 0 seconds"), in
 // `localeName` (the user's locale when empty).
-QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName = QString(),
-                             RelativeDateStyle style = RelativeDateStyle::numeric);
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName = QString());
+
+// The same with the formatter's other settings: short unit names ("in 2 days", "3 hr. ago"),
+// and named presentation, which uses a word where the language has one ("yesterday", "now").
+struct RelativeDateTimeStyle {
+    enum class Units { full, abbreviated };
+    enum class Presentation { numeric, named };
+    Units units = Units::full;
+    Presentation presentation = Presentation::numeric;
+};
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, RelativeDateTimeStyle style,
+                             const QString& localeName = QString());
 
 class VectorDBError : public DomainError {
 public:

@@ -217,7 +217,8 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->property("count").toInt(), 13);
     EXPECT_EQ(textOf(window, "sidebarHeaderTitle"), QStringLiteral("Tanvo"));
-    EXPECT_EQ(textOf(find(window, "detailColumn"), "sectionTitle"), QStringLiteral("Today"));
+    // Today, the first section, shows its dashboard.
+    EXPECT_TRUE(find(find(window, "detailColumn"), "todayView"));
     EXPECT_EQ(textOf(window, "modelStatusText"), QStringLiteral("No model"));
     EXPECT_FALSE(find(window, "sidebarRecordingControls")->isVisible());
     EXPECT_FALSE(find(window, "updateBanner")->isVisible());

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tanvo {
 
@@ -24,11 +25,22 @@ MacWeeklyDigestService::MacWeeklyDigestService(UserDefaults& userDefaults, MLXSe
 {
 }
 
+namespace {
+std::atomic<MacWeeklyDigestService*> installedInstance{nullptr};
+}  // namespace
+
 MacWeeklyDigestService& MacWeeklyDigestService::shared()
 {
+    if (MacWeeklyDigestService* service = installedInstance.load())
+        return *service;
     static MacWeeklyDigestService* instance =
         new MacWeeklyDigestService(UserDefaults::standard(), MLXService::shared(), ProjectService::shared());
     return *instance;
+}
+
+void MacWeeklyDigestService::installShared(MacWeeklyDigestService* service)
+{
+    installedInstance.store(service);
 }
 
 QString MacWeeklyDigestService::cacheKey(const QDateTime& weekStart) const

@@ -26,6 +26,9 @@ public:
 
     // Over the standard defaults store, the shared model service and the shared project service.
     static MacWeeklyDigestService& shared();
+    // Makes `service` the one `shared()` returns until it is uninstalled with nullptr (tests give
+    // each case a service over its own settings).
+    static void installShared(MacWeeklyDigestService* service);
 
     QString cacheKey(const QDateTime& weekStart) const;
     std::optional<WeeklyDigest> loadStoredDigest(const QDateTime& weekStart) const;

@@ -101,7 +101,7 @@ SeverityLook severityLook(const QString& severityRaw)
 
 QString riskResolvedText(const QDateTime& resolvedAt, const QDateTime& now)
 {
-    return QStringLiteral("Resolved ") + relativeDateTimeText(resolvedAt, now, QString(), RelativeDateStyle::named);
+    return QStringLiteral("Resolved ") + relativeDateTimeText(resolvedAt, now, RelativeDateTimeStyle{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named});
 }
 
 QString riskCardTitle(bool resolved, int count)

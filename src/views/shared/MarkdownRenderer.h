@@ -4,7 +4,33 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 namespace tanvo {
+
+// How one kind of element of a whole Markdown document looks. Sizes are in em (a fraction of
+// the surrounding text size), margins and weights in CSS terms (pixels; 400 regular, 600
+// semibold, 700 bold); an unset field keeps the renderer's default for that element.
+struct MarkdownElementStyle {
+    std::optional<double> fontScale;
+    std::optional<int> weight;
+    std::optional<int> marginTop;
+    std::optional<int> marginBottom;
+    // Extra space between the lines of a block, in em.
+    std::optional<double> lineSpacing;
+};
+
+// The style of a whole document: body text, strong text, the six heading levels, paragraphs and
+// list items. Elements not named here (emphasis, code, links, quotes, code blocks, tables, rules)
+// always take the renderer's defaults.
+struct MarkdownStyle {
+    MarkdownElementStyle body;
+    MarkdownElementStyle strong;
+    std::array<MarkdownElementStyle, 6> headings;
+    MarkdownElementStyle paragraph;
+    MarkdownElementStyle listItem;
+};
 
 // The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,
 // models and users: every character of the source is escaped, and only the renderer's own tags
@@ -26,6 +52,15 @@ public:
     // line, a blank line is a small gap, a line starting "- " is a bullet row, every other line is
     // rendered inline; lines are 4 pixels apart.
     Q_INVOKABLE static QString lightDocumentHtml(const QString& text);
+
+    // A whole Markdown document (CommonMark with strikethrough, tables and task lists) as one
+    // rich-text document: headings, paragraphs, bulleted and numbered lists, quotes, code blocks,
+    // rules and tables, each element styled by `style` over the renderer's defaults, sizes
+    // resolved against `surroundingPixelSize` (the text size of the view around it; the body's
+    // own size is `bodyPixelSize`). Raw HTML in the source is shown as text.
+    static QString documentHtml(const QString& markdown, const MarkdownStyle& style, int surroundingPixelSize);
+    // The body text size of `style` around text of `surroundingPixelSize`.
+    static int bodyPixelSize(const MarkdownStyle& style, int surroundingPixelSize);
 };
 
 }  // namespace tanvo

@@ -232,6 +232,22 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.turn.down.right"), QStringLiteral("subdirectory_arrow_right")},
         {QStringLiteral("envelope.badge"), QStringLiteral("mail_outline")},
         {QStringLiteral("envelope.badge.fill"), QStringLiteral("email")},
+        // Today dashboard.
+        {QStringLiteral("wand.and.stars.inverse"), QStringLiteral("auto_fix_normal")},
+        {QStringLiteral("repeat"), QStringLiteral("repeat")},
+        {QStringLiteral("tray"), QStringLiteral("inbox")},
+        {QStringLiteral("square.and.arrow.down.fill"), QStringLiteral("file_download")},
+        {QStringLiteral("hands.sparkles.fill"), QStringLiteral("volunteer_activism")},
+        {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("find_in_page")},
+        {QStringLiteral("exclamationmark"), QStringLiteral("priority_high")},
+        {QStringLiteral("waveform.circle.fill"), QStringLiteral("audiotrack")},
+        {QStringLiteral("list.bullet.rectangle.portrait.fill"), QStringLiteral("assignment")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("north_east")},
+        {QStringLiteral("arrow.down.right"), QStringLiteral("south_east")},
+        {QStringLiteral("number"), QStringLiteral("tag")},
+        {QStringLiteral("location"), QStringLiteral("place")},
+        {QStringLiteral("clock.badge.questionmark"), QStringLiteral("history_toggle_off")},
     };
     return entries;
 }

@@ -1,0 +1,411 @@
+#include "views/today/MacTodayViewModel.h"
+
+#include "integrations/CalendarService.h"
+#include "integrations/copilot/CopilotListModel.h"
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/ColorHex.h"
+#include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "store/ActionItemsInbox.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "views/today/TodayCards.h"
+#include "views/today/TodayMeetingSet.h"
+
+namespace tanvo {
+
+using Names = AppNotificationCenter;
+
+namespace {
+
+const QString component = QStringLiteral("MacTodayView");
+const QString userNameKey = QStringLiteral("userName");
+
+QString eventRowId(const CalendarEvent& event)
+{
+    if (!event.eventIdentifier.isEmpty())
+        return event.eventIdentifier;
+    return event.title.value_or(QStringLiteral("?")) + u'@'
+           + (event.startDate ? QString::number(Dates::toReferenceSeconds(*event.startDate), 'f', 3) : QString());
+}
+
+// How the due badge is tinted: "overdue", "today", "later", or empty without a badge.
+QString dueTint(const std::optional<QDateTime>& dueDate, const QDateTime& now)
+{
+    switch (today::dueBucket(dueDate, now)) {
+    case today::DueBucket::overdue: return QStringLiteral("overdue");
+    case today::DueBucket::today: return QStringLiteral("today");
+    case today::DueBucket::later: return QStringLiteral("later");
+    case today::DueBucket::none: break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+MacTodayViewModel::MacTodayViewModel(QObject* parent)
+    : MacTodayViewModel(&DataController::shared().mainContext(), UserDefaults::standard(), CalendarService::shared(),
+                        AppNotificationCenter::shared(), parent)
+{
+}
+
+MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& defaults, CalendarService& calendar,
+                                     AppNotificationCenter& center, QObject* parent)
+    : QObject(parent), m_context(context), m_defaults(defaults), m_calendar(calendar), m_center(center)
+{
+    m_now = Dates::now();
+    // Fixed for the life of the view, as the view's query is.
+    m_cutoff = today::meetingWindowStart(m_now);
+    m_eventRows = new CopilotListModel({"rowId", "title", "timeText", "barColor", "location", "isRecurring"}, this);
+    const QList<QByteArray> meetingRoles{"rowId", "title", "isFavorite", "dateText", "clientName", "openCount", "isSelected"};
+    m_todayMeetingRows = new CopilotListModel(meetingRoles, this);
+    m_recentRows = new CopilotListModel(meetingRoles, this);
+    m_plateRows = new CopilotListModel(
+        {"rowId", "itemID", "meetingID", "description", "isCompleted", "dueText", "dueTint", "assignee", "meetingTitle"}, this);
+    m_projectRows = new CopilotListModel({"rowId", "name", "clientName", "statusText", "statusColor", "healthColor", "healthText",
+                                          "projectColor", "iconName", "isFavorite", "openItemCount", "meetingCount"},
+                                         this);
+    m_visibleMeetingSet = new TodayMeetingSet(this);
+
+    if (m_context) {
+        connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+            if (typeName == Meeting::schema().name || typeName == Project::schema().name)
+                reload();
+        });
+    }
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key == userNameKey)
+            emit clockChanged();
+        else if (key == QLatin1String(ActionItemsInbox::settingsKey))
+            recompute();
+    });
+    connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacTodayViewModel::refreshCalendar);
+    m_clock.setInterval(60 * 1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_now = Dates::now();
+        recompute();
+        emit clockChanged();
+    });
+    m_clock.start();
+    reload();
+}
+
+MacTodayViewModel::~MacTodayViewModel() = default;
+
+QString MacTodayViewModel::greetingText() const
+{
+    return today::greetingText(Dates::now(), m_defaults.stringValue(userNameKey).value_or(QString()));
+}
+
+QString MacTodayViewModel::dateText() const
+{
+    return DateFormat::withSkeleton(Dates::now(), QStringLiteral("yMMMMEEEEd"));
+}
+
+QString MacTodayViewModel::allItemsLinkText() const
+{
+    return QStringLiteral("View all %1 open tasks →").arg(m_openItems.size());
+}
+
+void MacTodayViewModel::setShowComposeSheet(bool show)
+{
+    if (show == m_showComposeSheet)
+        return;
+    m_showComposeSheet = show;
+    emit showComposeSheetChanged();
+}
+
+QVariant MacTodayViewModel::prepEvent() const
+{
+    return m_prepEvent ? QVariant::fromValue(*m_prepEvent) : QVariant();
+}
+
+QString MacTodayViewModel::prepMeetingID() const
+{
+    return m_prepMeeting ? uuidText(m_prepMeeting->id()) : QString();
+}
+
+void MacTodayViewModel::fetchRecords()
+{
+    m_allMeetings.clear();
+    m_allProjects.clear();
+    if (!m_context)
+        return;
+    try {
+        // Updated or created in the window: two conditions the store evaluates, joined here, so
+        // older meetings are never read.
+        const auto since = [this](const char* field) {
+            FetchDescriptor descriptor;
+            descriptor.where.append({QString::fromLatin1(field), FieldCondition::Op::GreaterOrEqual, m_cutoff});
+            return m_context->fetch<Meeting>(descriptor);
+        };
+        today::MeetingList meetings = since("updatedAt");
+        QSet<const Meeting*> taken;
+        for (const auto& meeting : meetings)
+            taken.insert(meeting.get());
+        for (const auto& meeting : since("createdAt")) {
+            if (!taken.contains(meeting.get()))
+                meetings.append(meeting);
+        }
+        today::sortByStartThenCreation(meetings);
+        m_allMeetings = meetings;
+        m_allProjects = m_context->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+    }
+}
+
+void MacTodayViewModel::reload()
+{
+    fetchRecords();
+    recompute();
+}
+
+QVariantMap MacTodayViewModel::meetingRow(const Meeting& meeting) const
+{
+    const QString id = uuidText(meeting.id());
+    return {{QStringLiteral("rowId"), id},
+            {QStringLiteral("title"), today::meetingCardTitle(meeting.title())},
+            {QStringLiteral("isFavorite"), meeting.isFavorite()},
+            {QStringLiteral("dateText"), today::meetingCardDateText(meeting, m_now)},
+            {QStringLiteral("clientName"), meeting.clientName()},
+            {QStringLiteral("openCount"), today::openActionItemCount(meeting)},
+            {QStringLiteral("isSelected"), !m_selectedMeetingID.isEmpty() && id == m_selectedMeetingID}};
+}
+
+void MacTodayViewModel::recompute()
+{
+    m_now = Dates::now();
+    m_visibleMeetings = today::visibleMeetings(m_allMeetings);
+    m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
+    m_recentMeetings = today::recentMeetings(m_visibleMeetings, m_now);
+    m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now);
+    m_overdueCount = today::overdueCount(m_openItems, m_now);
+    m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
+    m_activeProjects = today::activeProjects(m_allProjects);
+    m_visibleMeetingSet->setMeetings(m_visibleMeetings);
+
+    // Today's calendar. The access itself is checked (and republished) by each load.
+    QString state;
+    if (m_calendar.authorizationStatus() != CalendarService::fullAccess)
+        state = QStringLiteral("permission");
+    else if (m_calendarEvents.isEmpty() && m_todayMeetings.isEmpty())
+        state = QStringLiteral("empty");
+    else
+        state = QStringLiteral("cards");
+    QList<QVariantMap> events;
+    QList<QVariantMap> todays;
+    if (state == u"cards") {
+        for (const CalendarEvent& event : today::eventsWithoutMeeting(m_calendarEvents, m_todayMeetings)) {
+            events.append({{QStringLiteral("rowId"), eventRowId(event)},
+                           {QStringLiteral("title"), event.title.value_or(QStringLiteral("Untitled event"))},
+                           {QStringLiteral("timeText"), today::eventTimeText(event)},
+                           {QStringLiteral("barColor"), colorFromHex(today::eventBarColor(event, m_now))},
+                           {QStringLiteral("location"), event.location.value_or(QString())},
+                           {QStringLiteral("isRecurring"), event.hasRecurrenceRules}});
+        }
+        for (const auto& meeting : m_todayMeetings)
+            todays.append(meetingRow(*meeting));
+    }
+    m_eventRows->setRows(events);
+    m_todayMeetingRows->setRows(todays);
+    if (state != m_calendarState) {
+        m_calendarState = state;
+        emit calendarStateChanged();
+    }
+
+    // On Your Plate.
+    QList<QVariantMap> plate;
+    for (const today::OpenItem& open : m_openItems.mid(0, today::plateLimit)) {
+        const Meeting& meeting = *open.meeting;
+        const auto due = today::dueLabel(open.item.dueDate, m_now);
+        const bool isInbox = ActionItemsInbox::isActionItemsInboxMeeting(meeting);
+        plate.append({{QStringLiteral("rowId"), uuidText(meeting.id()) + u'/' + uuidText(open.item.id)},
+                      {QStringLiteral("itemID"), uuidText(open.item.id)},
+                      {QStringLiteral("meetingID"), uuidText(meeting.id())},
+                      {QStringLiteral("description"), open.item.description},
+                      {QStringLiteral("isCompleted"), open.item.isCompleted},
+                      {QStringLiteral("dueText"), due ? due->text : QString()},
+                      {QStringLiteral("dueTint"), dueTint(open.item.dueDate, m_now)},
+                      {QStringLiteral("assignee"), open.item.assignee.value_or(QString())},
+                      {QStringLiteral("meetingTitle"), isInbox ? QString() : meeting.title()}});
+    }
+    m_plateRows->setRows(plate);
+    emit plateChanged();
+
+    // Active projects.
+    QList<QVariantMap> projects;
+    for (const auto& project : m_activeProjects.shown) {
+        const auto status = today::projectStatusLabel(project->statusRaw());
+        const auto health = today::projectHealthLabel(project->healthRaw());
+        projects.append({{QStringLiteral("rowId"), uuidText(project->id())},
+                         {QStringLiteral("name"), project->name()},
+                         {QStringLiteral("clientName"), project->clientName()},
+                         {QStringLiteral("statusText"), status.text},
+                         {QStringLiteral("statusColor"), colorFromHex(status.colorHex)},
+                         {QStringLiteral("healthColor"), colorFromHex(health.colorHex)},
+                         {QStringLiteral("healthText"), health.text},
+                         {QStringLiteral("projectColor"), colorFromHex(project->colorHex())},
+                         {QStringLiteral("iconName"), project->iconName()},
+                         {QStringLiteral("isFavorite"), project->isFavorite()},
+                         {QStringLiteral("openItemCount"), today::projectOpenItemCount(*project, m_allMeetings)},
+                         {QStringLiteral("meetingCount"), today::projectMeetingCount(*project, m_allMeetings)}});
+    }
+    m_projectRows->setRows(projects);
+    emit projectsChanged();
+
+    // Recent.
+    QList<QVariantMap> recent;
+    for (const auto& meeting : m_recentMeetings)
+        recent.append(meetingRow(*meeting));
+    m_recentRows->setRows(recent);
+
+    // The preparation card.
+    const std::optional<CalendarEvent> next = today::nextPrepEvent(m_calendarEvents, m_now);
+    const std::shared_ptr<Meeting> nextMeeting = next ? today::meetingForEvent(m_todayMeetings, *next) : nullptr;
+    const bool prepChanged = next.has_value() != m_prepEvent.has_value()
+                             || (next && (next->eventIdentifier != m_prepEvent->eventIdentifier || next->startDate != m_prepEvent->startDate
+                                          || next->title != m_prepEvent->title || next->endDate != m_prepEvent->endDate
+                                          || next->location != m_prepEvent->location))
+                             || nextMeeting != m_prepMeeting;
+    m_prepEvent = next;
+    m_prepMeeting = nextMeeting;
+    if (prepChanged)
+        emit prepEventChanged();
+}
+
+void MacTodayViewModel::setLoadingCalendar(bool loading)
+{
+    if (loading == m_loadingCalendar)
+        return;
+    m_loadingCalendar = loading;
+    emit loadingCalendarChanged();
+}
+
+void MacTodayViewModel::start()
+{
+    loadCalendarEvents();
+}
+
+void MacTodayViewModel::refreshCalendar()
+{
+    loadCalendarEvents();
+}
+
+QCoro::Task<void> MacTodayViewModel::loadCalendarEvents()
+{
+    // A newer load supersedes one still fetching: only the newest stores its events.
+    const int generation = ++m_loadGeneration;
+    if (!m_calendar.isAuthorized()) {
+        m_calendarEvents.clear();
+        recompute();
+        emit calendarLoaded();
+        co_return;
+    }
+    setLoadingCalendar(true);
+    ++m_runningLoads;
+    QPointer<MacTodayViewModel> self(this);
+    auto fetch = m_calendar.fetchTodayEvents();
+    const QList<CalendarEvent> events = co_await std::move(fetch);
+    if (!self)
+        co_return;
+    --m_runningLoads;
+    const bool newest = generation == m_loadGeneration;
+    if (newest)
+        m_calendarEvents = today::eventsWorthShowing(events, Dates::now());
+    if (m_runningLoads == 0)
+        setLoadingCalendar(false);
+    recompute();
+    if (newest)
+        emit calendarLoaded();
+}
+
+void MacTodayViewModel::selectMeeting(const QString& meetingID)
+{
+    if (meetingID.isEmpty() || meetingID == m_selectedMeetingID)
+        return;
+    m_selectedMeetingID = meetingID;
+    emit selectedMeetingChanged();
+    recompute();
+}
+
+void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString& itemID)
+{
+    const QUuid meetingId(meetingID);
+    const QUuid itemId(itemID);
+    for (const auto& meeting : m_allMeetings) {
+        if (meeting->id() != meetingId)
+            continue;
+        meeting->toggleActionItemCompletion(itemId);
+        if (!m_context)
+            return;
+        try {
+            m_context->save();
+        } catch (const StoreError& error) {
+            // The change stays in the data context and is saved with the next save.
+            Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
+            recompute();
+        }
+        return;
+    }
+}
+
+void MacTodayViewModel::post(const char* name)
+{
+    m_center.post(QString::fromLatin1(name));
+}
+
+void MacTodayViewModel::startRecording()
+{
+    post(Names::macStartQuickRecording);
+}
+
+void MacTodayViewModel::createQuickNote()
+{
+    post(Names::macCreateQuickNote);
+}
+
+void MacTodayViewModel::openChat()
+{
+    post(Names::macNewChat);
+}
+
+void MacTodayViewModel::openAllActionItems()
+{
+    post(Names::macOpenActionItems);
+}
+
+void MacTodayViewModel::openProjects()
+{
+    post(Names::macOpenProjects);
+}
+
+void MacTodayViewModel::addCalendarSources(const QList<QUrl>& locations)
+{
+    QStringList paths;
+    for (const QUrl& location : locations) {
+        if (location.isLocalFile())
+            paths.append(location.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return;
+    addSources(paths);
+}
+
+QCoro::Task<void> MacTodayViewModel::addSources(QStringList paths)
+{
+    CalendarStore::addConfiguredSources(paths);
+    QPointer<MacTodayViewModel> self(this);
+    auto request = m_calendar.requestAccess();
+    co_await std::move(request);
+    if (self)
+        co_await self->loadCalendarEvents();
+}
+
+}  // namespace tanvo

@@ -1,0 +1,205 @@
+#pragma once
+
+// The state of the Today dashboard: the meetings of the last 90 days and the projects (live
+// queries re-run after every save of their records), today's calendar events, the meeting picked
+// for the right pane and the compose sheet's presentation, with every section's rows and texts
+// already computed. Commands that leave the dashboard go out as app notifications.
+//
+// Time-dependent texts (the greeting, the event bars, the due badges, what counts as today)
+// follow a one-minute clock. Main thread only.
+
+#include "integrations/copilot/CopilotListModel.h"
+#include "views/today/TodayMeetingSet.h"
+#include "integrations/CalendarStore.h"
+#include "views/today/TodayDashboard.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+
+namespace tanvo {
+
+class AppNotificationCenter;
+class CalendarService;
+class DataContext;
+class UserDefaults;
+
+class MacTodayViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Header.
+    Q_PROPERTY(QString greetingText READ greetingText NOTIFY clockChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY clockChanged)
+
+    // Today's calendar: "permission" (no access: the permission card), "empty" (nothing today)
+    // or "cards" (the event cards, then the meeting cards).
+    Q_PROPERTY(QString calendarState READ calendarState NOTIFY calendarStateChanged)
+    Q_PROPERTY(bool loadingCalendar READ loadingCalendar NOTIFY loadingCalendarChanged)
+    // Roles "rowId", "title", "timeText", "barColor" (a colour), "location", "isRecurring".
+    Q_PROPERTY(CopilotListModel* eventRows READ eventRows CONSTANT)
+    // Roles "rowId" (the meeting's id), "title", "isFavorite", "dateText", "clientName",
+    // "openCount", "isSelected".
+    Q_PROPERTY(CopilotListModel* todayMeetingRows READ todayMeetingRows CONSTANT)
+
+    // On Your Plate: the first six open items. Roles "rowId", "itemID", "meetingID",
+    // "description", "isCompleted", "dueText", "dueTint" ("overdue", "today", "later" or empty
+    // without a badge), "assignee",
+    // "meetingTitle" (empty for the inbox or an untitled meeting).
+    Q_PROPERTY(CopilotListModel* plateRows READ plateRows CONSTANT)
+    Q_PROPERTY(int openItemCount READ openItemCount NOTIFY plateChanged)
+    Q_PROPERTY(int overdueCount READ overdueCount NOTIFY plateChanged)
+    Q_PROPERTY(int dueTodayCount READ dueTodayCount NOTIFY plateChanged)
+    Q_PROPERTY(bool showsAllItemsLink READ showsAllItemsLink NOTIFY plateChanged)
+    Q_PROPERTY(QString allItemsLinkText READ allItemsLinkText NOTIFY plateChanged)
+
+    // Active projects. Roles "rowId", "name", "clientName", "statusText", "statusColor",
+    // "healthColor", "healthText", "projectColor", "iconName", "isFavorite", "openItemCount",
+    // "meetingCount" (colours as colours).
+    Q_PROPERTY(CopilotListModel* projectRows READ projectRows CONSTANT)
+    Q_PROPERTY(bool hasActiveProjects READ hasActiveProjects NOTIFY projectsChanged)
+    Q_PROPERTY(bool showsAllProjectsLink READ showsAllProjectsLink NOTIFY projectsChanged)
+
+    // Recent meetings, with the roles of `todayMeetingRows`.
+    Q_PROPERTY(CopilotListModel* recentRows READ recentRows CONSTANT)
+
+    // The meeting shown in the right pane; empty while the digest column shows.
+    Q_PROPERTY(QString selectedMeetingID READ selectedMeetingID NOTIFY selectedMeetingChanged)
+    Q_PROPERTY(bool showComposeSheet READ showComposeSheet WRITE setShowComposeSheet NOTIFY showComposeSheetChanged)
+
+    // The next event within two hours and its meeting, for the preparation card.
+    Q_PROPERTY(bool hasPrepEvent READ hasPrepEvent NOTIFY prepEventChanged)
+    Q_PROPERTY(QVariant prepEvent READ prepEvent NOTIFY prepEventChanged)
+    Q_PROPERTY(QString prepMeetingID READ prepMeetingID NOTIFY prepEventChanged)
+
+    // The meetings without the inbox, in query order, for the weekly digest card.
+    Q_PROPERTY(TodayMeetingSet* visibleMeetings READ visibleMeetingSet CONSTANT)
+
+public:
+    // Over the shared store, settings, calendar service and notification centre.
+    explicit MacTodayViewModel(QObject* parent = nullptr);
+    MacTodayViewModel(DataContext* context, UserDefaults& defaults, CalendarService& calendar, AppNotificationCenter& center,
+                      QObject* parent = nullptr);
+    ~MacTodayViewModel() override;
+
+    QString greetingText() const;
+    QString dateText() const;
+    QString calendarState() const { return m_calendarState; }
+    bool loadingCalendar() const { return m_loadingCalendar; }
+    CopilotListModel* eventRows() const { return m_eventRows; }
+    CopilotListModel* todayMeetingRows() const { return m_todayMeetingRows; }
+    CopilotListModel* plateRows() const { return m_plateRows; }
+    int openItemCount() const { return int(m_openItems.size()); }
+    int overdueCount() const { return m_overdueCount; }
+    int dueTodayCount() const { return m_dueTodayCount; }
+    bool showsAllItemsLink() const { return m_openItems.size() > today::plateLimit; }
+    QString allItemsLinkText() const;
+    CopilotListModel* projectRows() const { return m_projectRows; }
+    bool hasActiveProjects() const { return !m_activeProjects.shown.isEmpty(); }
+    bool showsAllProjectsLink() const { return m_activeProjects.all.size() > m_activeProjects.shown.size(); }
+    CopilotListModel* recentRows() const { return m_recentRows; }
+    QString selectedMeetingID() const { return m_selectedMeetingID; }
+    bool showComposeSheet() const { return m_showComposeSheet; }
+    void setShowComposeSheet(bool show);
+    bool hasPrepEvent() const { return m_prepEvent.has_value(); }
+    QVariant prepEvent() const;
+    QString prepMeetingID() const;
+    TodayMeetingSet* visibleMeetingSet() const { return m_visibleMeetingSet; }
+
+    // The data sets as last computed.
+    const today::MeetingList& allMeetings() const { return m_allMeetings; }
+    const today::MeetingList& visibleMeetings() const { return m_visibleMeetings; }
+    const today::MeetingList& todayMeetings() const { return m_todayMeetings; }
+    const today::MeetingList& recentMeetings() const { return m_recentMeetings; }
+    const QList<today::OpenItem>& openItems() const { return m_openItems; }
+    const today::ActiveProjects& activeProjects() const { return m_activeProjects; }
+    const QList<CalendarEvent>& calendarEvents() const { return m_calendarEvents; }
+    const std::optional<CalendarEvent>& nextPrepEvent() const { return m_prepEvent; }
+    const QDateTime& meetingCutoff() const { return m_cutoff; }
+
+    // Loads today's events (once per call; a newer call supersedes an older one still running).
+    Q_INVOKABLE void start();
+    QCoro::Task<void> loadCalendarEvents();
+    // The calendar section's refresh button.
+    Q_INVOKABLE void refreshCalendar();
+    // A meeting card or an open item: that meeting opens in the right pane.
+    Q_INVOKABLE void selectMeeting(const QString& meetingID);
+    // The completion control of an open item: flips it in its meeting and saves.
+    Q_INVOKABLE void toggleActionItem(const QString& meetingID, const QString& itemID);
+    // Quick actions and links.
+    Q_INVOKABLE void startRecording();
+    Q_INVOKABLE void createQuickNote();
+    Q_INVOKABLE void openChat();
+    Q_INVOKABLE void composeDraft() { setShowComposeSheet(true); }
+    Q_INVOKABLE void openAllActionItems();
+    Q_INVOKABLE void openProjects();
+    // The permission card's choice: ICS files or folders become calendar sources, then access
+    // is asked again and the events reload.
+    Q_INVOKABLE void addCalendarSources(const QList<QUrl>& locations);
+    // Re-reads the records and recomputes every section (also done after saves and each minute).
+    Q_INVOKABLE void reload();
+
+signals:
+    void clockChanged();
+    void calendarStateChanged();
+    void loadingCalendarChanged();
+    void plateChanged();
+    void projectsChanged();
+    void selectedMeetingChanged();
+    void showComposeSheetChanged();
+    void prepEventChanged();
+    // The newest calendar load has stored its events (or found no access); a load superseded by
+    // a newer one ends without it.
+    void calendarLoaded();
+
+private:
+    void fetchRecords();
+    void recompute();
+    void setLoadingCalendar(bool loading);
+    QCoro::Task<void> addSources(QStringList paths);
+    QVariantMap meetingRow(const Meeting& meeting) const;
+    void post(const char* name);
+
+    QPointer<DataContext> m_context;
+    UserDefaults& m_defaults;
+    CalendarService& m_calendar;
+    AppNotificationCenter& m_center;
+    QTimer m_clock;
+    QDateTime m_now;
+    QDateTime m_cutoff;
+
+    today::MeetingList m_allMeetings;
+    today::ProjectList m_allProjects;
+    today::MeetingList m_visibleMeetings;
+    today::MeetingList m_todayMeetings;
+    today::MeetingList m_recentMeetings;
+    QList<today::OpenItem> m_openItems;
+    today::ActiveProjects m_activeProjects;
+    int m_overdueCount = 0;
+    int m_dueTodayCount = 0;
+    QList<CalendarEvent> m_calendarEvents;
+    std::optional<CalendarEvent> m_prepEvent;
+    std::shared_ptr<Meeting> m_prepMeeting;
+    QString m_calendarState = QStringLiteral("permission");
+    bool m_loadingCalendar = false;
+    int m_loadGeneration = 0;
+    int m_runningLoads = 0;
+    QString m_selectedMeetingID;
+    bool m_showComposeSheet = false;
+
+    CopilotListModel* m_eventRows = nullptr;
+    CopilotListModel* m_todayMeetingRows = nullptr;
+    CopilotListModel* m_plateRows = nullptr;
+    CopilotListModel* m_projectRows = nullptr;
+    CopilotListModel* m_recentRows = nullptr;
+    TodayMeetingSet* m_visibleMeetingSet = nullptr;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,223 @@
+#include "views/today/MacUpcomingPrepCardModel.h"
+
+#include "integrations/CalendarService.h"
+#include "models/Commitment.h"
+#include "models/Meeting.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/ColorHex.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "views/today/TodayDashboard.h"
+#include "views/today/UpcomingPrep.h"
+
+namespace tanvo {
+
+using Names = AppNotificationCenter;
+
+MacUpcomingPrepCardModel::MacUpcomingPrepCardModel(QObject* parent)
+    : MacUpcomingPrepCardModel(&DataController::shared().mainContext(), CalendarService::shared(),
+                               AppNotificationCenter::shared(), parent)
+{
+}
+
+MacUpcomingPrepCardModel::MacUpcomingPrepCardModel(DataContext* context, CalendarService& calendar,
+                                                   AppNotificationCenter& center, QObject* parent)
+    : QObject(parent), m_context(context), m_calendar(calendar), m_center(center)
+{
+    if (m_context) {
+        connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+            if (typeName == Commitment::schema().name)
+                fetchCommitments();
+        });
+    }
+    m_clock.setInterval(30 * 1000);
+    connect(&m_clock, &QTimer::timeout, this, &MacUpcomingPrepCardModel::clockChanged);
+    m_clock.start();
+    fetchCommitments();
+}
+
+MacUpcomingPrepCardModel::~MacUpcomingPrepCardModel() = default;
+
+QVariant MacUpcomingPrepCardModel::eventValue() const
+{
+    return m_event ? QVariant::fromValue(*m_event) : QVariant();
+}
+
+void MacUpcomingPrepCardModel::setEventValue(const QVariant& value)
+{
+    setEvent(value.canConvert<CalendarEvent>() && value.isValid() ? std::optional(value.value<CalendarEvent>()) : std::nullopt);
+}
+
+void MacUpcomingPrepCardModel::setEvent(const std::optional<CalendarEvent>& event)
+{
+    m_event = event;
+    emit eventChanged();
+    emit clockChanged();
+    emit promisesChanged();
+    // The related meetings are loaded once per event, and again when another event comes.
+    const QString identifier = m_event ? m_event->eventIdentifier : QString();
+    if (identifier != m_loadedEventID || m_relatedMeetings.isEmpty())
+        loadRelatedMeetings();
+}
+
+void MacUpcomingPrepCardModel::setResolvedMeetingID(const QString& meetingID)
+{
+    if (meetingID == m_resolvedMeetingID)
+        return;
+    m_resolvedMeetingID = meetingID;
+    emit resolvedMeetingChanged();
+    loadRelatedMeetings();
+}
+
+std::shared_ptr<Meeting> MacUpcomingPrepCardModel::resolvedMeeting() const
+{
+    if (!m_context || m_resolvedMeetingID.isEmpty())
+        return nullptr;
+    try {
+        const auto found = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), QUuid(m_resolvedMeetingID)));
+        return found.isEmpty() ? nullptr : found.front();
+    } catch (const StoreError&) {
+        return nullptr;
+    }
+}
+
+void MacUpcomingPrepCardModel::fetchCommitments()
+{
+    if (!m_context)
+        return;
+    try {
+        m_commitments = m_context->fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacUpcomingPrepCard"), QString::fromUtf8(error.what()));
+    }
+    emit promisesChanged();
+}
+
+void MacUpcomingPrepCardModel::loadRelatedMeetings()
+{
+    if (!m_context || !m_event)
+        return;
+    QList<std::shared_ptr<Meeting>> all;
+    try {
+        all = m_context->fetch<Meeting>(
+            FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false));
+    } catch (const StoreError&) {
+        // A failed read keeps what was shown.
+        return;
+    }
+    m_loadedEventID = m_event->eventIdentifier;
+    std::shared_ptr<Meeting> reference = resolvedMeeting();
+    if (!reference) {
+        // An unsaved stand-in that carries only the event's title: only the title relation can
+        // find anything for it.
+        reference = Meeting::create(QUuid::createUuid(), m_event->title.value_or(QString()), std::nullopt, std::nullopt,
+                                    MeetingStatus::scheduled, {}, QString(), {});
+    }
+    m_relatedMeetings = reference->relatedMeetings(all).mid(0, today::relatedMeetingLimit);
+    emit relatedMeetingsChanged();
+}
+
+QString MacUpcomingPrepCardModel::title() const
+{
+    return m_event && m_event->title ? *m_event->title : QStringLiteral("Untitled meeting");
+}
+
+QString MacUpcomingPrepCardModel::minutesText() const
+{
+    if (!m_event)
+        return QString();
+    const auto minutes = today::minutesUntilStart(*m_event, Dates::now());
+    return minutes ? QStringLiteral("· in ") + QString::number(*minutes) + QStringLiteral(" min") : QString();
+}
+
+QString MacUpcomingPrepCardModel::timeRangeText() const
+{
+    return m_event ? today::prepTimeRangeText(*m_event) : QString();
+}
+
+QVariantList MacUpcomingPrepCardModel::attendeeChips() const
+{
+    QVariantList chips;
+    if (!m_event)
+        return chips;
+    for (const QString& name : today::attendeeNames(*m_event).mid(0, today::attendeeChipLimit)) {
+        const auto colors = today::avatarColors(name);
+        chips.append(QVariantMap{{QStringLiteral("name"), name},
+                                 {QStringLiteral("initials"), today::chipInitials(name)},
+                                 {QStringLiteral("firstColor"), colorFromHex(colors.first)},
+                                 {QStringLiteral("secondColor"), colorFromHex(colors.second)}});
+    }
+    return chips;
+}
+
+QString MacUpcomingPrepCardModel::moreAttendeesText() const
+{
+    const qsizetype count = m_event ? today::attendeeNames(*m_event).size() : 0;
+    return count > today::attendeeChipLimit ? u'+' + QString::number(count - today::attendeeChipLimit) : QString();
+}
+
+QVariantList MacUpcomingPrepCardModel::promiseRows() const
+{
+    QVariantList rows;
+    if (!m_event)
+        return rows;
+    const QDateTime now = Dates::now();
+    for (const auto& commitment : today::relevantCommitments(m_commitments, today::attendeeNames(*m_event))) {
+        const auto due = commitment->dueDate();
+        rows.append(QVariantMap{{QStringLiteral("rowId"), uuidText(commitment->id())},
+                                {QStringLiteral("text"), commitment->text()},
+                                {QStringLiteral("fromPerson"), commitment->fromPerson()},
+                                {QStringLiteral("isOverdue"), commitment->isOverdue()},
+                                {QStringLiteral("dueText"), due ? QStringLiteral("· ") + today::relativeDueText(*due, now) : QString()}});
+    }
+    return rows;
+}
+
+QVariantList MacUpcomingPrepCardModel::recentRows() const
+{
+    QVariantList rows;
+    for (const auto& meeting : m_relatedMeetings.mid(0, today::relatedMeetingRows)) {
+        rows.append(QVariantMap{{QStringLiteral("meetingID"), uuidText(meeting->id())},
+                                {QStringLiteral("title"), meeting->title()},
+                                {QStringLiteral("subtitle"), today::recentMeetingSubtitle(*meeting)}});
+    }
+    return rows;
+}
+
+void MacUpcomingPrepCardModel::openFullPrep()
+{
+    openFullPrepTask();
+}
+
+QCoro::Task<void> MacUpcomingPrepCardModel::openFullPrepTask()
+{
+    if (!m_event)
+        co_return;
+    const CalendarEvent event = *m_event;
+    QPointer<MacUpcomingPrepCardModel> self(this);
+    m_calendar.setModelContext(m_context);
+    auto finding = m_calendar.meetingForEvent(event);
+    const std::shared_ptr<Meeting> meeting = co_await std::move(finding);
+    if (!self || !meeting)
+        co_return;
+    openMeeting(uuidText(meeting->id()));
+}
+
+void MacUpcomingPrepCardModel::startRecording()
+{
+    if (!m_event)
+        return;
+    m_center.post(QString::fromLatin1(Names::macAutoStartRecordingForEvent),
+                  {{QString::fromLatin1(Names::calendarEventIDKey), m_event->eventIdentifier}});
+}
+
+void MacUpcomingPrepCardModel::openMeeting(const QString& meetingID)
+{
+    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting), {{QString::fromLatin1(Names::meetingIDKey), meetingID}});
+}
+
+}  // namespace tanvo

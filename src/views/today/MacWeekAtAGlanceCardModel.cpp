@@ -1,0 +1,174 @@
+#include "views/today/MacWeekAtAGlanceCardModel.h"
+
+#include "analysis/MeetingIntelligenceService.h"
+#include "integrations/CalendarService.h"
+#include "integrations/copilot/CopilotListModel.h"
+#include "models/Meeting.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/ColorHex.h"
+#include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "views/today/TodayCards.h"
+
+namespace tanvo {
+
+using Names = AppNotificationCenter;
+
+namespace {
+
+bool hasFreshBrief(const QUuid& meetingId)
+{
+    return MeetingIntelligenceService::shared().cachedSmartPrep(meetingId).has_value();
+}
+
+}  // namespace
+
+MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(QObject* parent)
+    : MacWeekAtAGlanceCardModel(&DataController::shared().mainContext(), CalendarService::shared(),
+                                AppNotificationCenter::shared(), {}, parent)
+{
+}
+
+MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, CalendarService& calendar,
+                                                     AppNotificationCenter& center, today::HasBrief hasBrief, QObject* parent)
+    : QObject(parent), m_context(context), m_calendar(calendar), m_center(center),
+      m_hasBrief(hasBrief ? std::move(hasBrief) : today::HasBrief(hasFreshBrief))
+{
+    m_dayRows = new CopilotListModel({"rowId", "weekday", "dayNumber", "events"}, this);
+    if (m_context) {
+        connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+            if (typeName == Meeting::schema().name) {
+                fetchMeetings();
+                recompute();
+            }
+        });
+    }
+    connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacWeekAtAGlanceCardModel::recompute);
+    // Briefs expire and days turn without a record changing.
+    m_clock.setInterval(60 * 1000);
+    connect(&m_clock, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::recompute);
+    m_clock.start();
+    fetchMeetings();
+    recompute();
+}
+
+MacWeekAtAGlanceCardModel::~MacWeekAtAGlanceCardModel() = default;
+
+void MacWeekAtAGlanceCardModel::fetchMeetings()
+{
+    if (!m_context)
+        return;
+    try {
+        m_meetings = m_context->fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime")).orderBy(QStringLiteral("createdAt")));
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacWeekAtAGlanceCard"), QString::fromUtf8(error.what()));
+    }
+}
+
+void MacWeekAtAGlanceCardModel::recompute()
+{
+    const QDateTime now = Dates::now();
+    const bool authorized = m_calendar.authorizationStatus() == CalendarService::fullAccess;
+    m_groups = today::dayGroups(m_events, m_meetings, now, m_hasBrief);
+    m_headerSubtitle = today::weekHeaderSubtitle(authorized, m_groups);
+    const bool anyEvent = std::any_of(m_groups.begin(), m_groups.end(), [](const today::DayGroup& group) { return !group.events.isEmpty(); });
+    m_content = !authorized ? QStringLiteral("access") : anyEvent ? QStringLiteral("days") : QStringLiteral("empty");
+
+    QList<QVariantMap> rows;
+    for (const today::DayGroup& group : m_groups) {
+        QVariantList events;
+        for (const today::EventEntry& entry : group.events) {
+            const auto style = today::prepStatusStyle(entry.prepStatus);
+            const auto attendees = today::attendeeCountLabel(entry.event);
+            events.append(QVariantMap{{QStringLiteral("entryId"), entry.id()},
+                                      {QStringLiteral("title"), entry.event.title.value_or(QStringLiteral("Untitled meeting"))},
+                                      {QStringLiteral("timeText"), today::clockText(*entry.event.startDate)},
+                                      {QStringLiteral("attendeeCount"), attendees ? QString::number(*attendees) : QString()},
+                                      {QStringLiteral("statusSymbol"), style.symbol},
+                                      {QStringLiteral("statusColor"), colorFromHex(style.colorHex)},
+                                      {QStringLiteral("statusText"), style.text}});
+        }
+        rows.append({{QStringLiteral("rowId"), group.date.toString(Qt::ISODate)},
+                     {QStringLiteral("weekday"), Text::upperCased(DateFormat::withPattern(group.date, QStringLiteral("EEE")))},
+                     {QStringLiteral("dayNumber"), DateFormat::withPattern(group.date, QStringLiteral("d"))},
+                     {QStringLiteral("events"), events}});
+    }
+    m_dayRows->setRows(rows);
+    emit daysChanged();
+}
+
+void MacWeekAtAGlanceCardModel::start()
+{
+    loadEvents();
+}
+
+void MacWeekAtAGlanceCardModel::refresh()
+{
+    loadEvents();
+}
+
+QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
+{
+    const int generation = ++m_loadGeneration;
+    if (!m_calendar.isAuthorized()) {
+        m_events.clear();
+        recompute();
+        emit eventsLoaded();
+        co_return;
+    }
+    if (!m_loading) {
+        m_loading = true;
+        emit loadingChanged();
+    }
+    ++m_runningLoads;
+    QPointer<MacWeekAtAGlanceCardModel> self(this);
+    auto fetch = m_calendar.fetchUpcomingEvents(8);
+    const QList<CalendarEvent> fetched = co_await std::move(fetch);
+    if (!self)
+        co_return;
+    --m_runningLoads;
+    if (generation == m_loadGeneration)
+        m_events = today::eventsInWeekWindow(fetched, Dates::now());
+    if (m_runningLoads == 0 && m_loading) {
+        m_loading = false;
+        emit loadingChanged();
+    }
+    recompute();
+    emit eventsLoaded();
+}
+
+void MacWeekAtAGlanceCardModel::openEntry(const QString& entryId)
+{
+    openEntryTask(entryId);
+}
+
+QCoro::Task<void> MacWeekAtAGlanceCardModel::openEntryTask(QString entryId)
+{
+    std::optional<today::EventEntry> chosen;
+    for (const today::DayGroup& group : m_groups) {
+        for (const today::EventEntry& entry : group.events) {
+            if (entry.id() == entryId)
+                chosen = entry;
+        }
+    }
+    if (!chosen)
+        co_return;
+    QPointer<MacWeekAtAGlanceCardModel> self(this);
+    m_calendar.setModelContext(m_context);
+    std::shared_ptr<Meeting> meeting = chosen->resolvedMeeting;
+    if (!meeting) {
+        auto finding = m_calendar.meetingForEvent(chosen->event);
+        meeting = co_await std::move(finding);
+    }
+    if (!self || !meeting)
+        co_return;
+    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting), {{QString::fromLatin1(Names::meetingIDKey), uuidText(meeting->id())}});
+}
+
+}  // namespace tanvo

@@ -1,0 +1,370 @@
+#include "views/today/MacWeeklyDigestCardModel.h"
+
+#include "ai/MLXService.h"
+#include "analysis/reports/MacWeeklyDigestService.h"
+#include "analysis/reports/ReportCalendar.h"
+#include "platform/ColorHex.h"
+#include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/UserDefaults.h"
+#include "views/today/TodayTasks.h"
+#include "views/today/TodayMeetingSet.h"
+#include "views/today/UpcomingPrep.h"
+#include "views/today/WeeklyDigestCard.h"
+
+#include <QQmlExtensionPlugin>
+
+// The card shows the model's reasoning with the disclosure view of module Tanvo.AI: whatever
+// links this card registers that module too.
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+
+namespace tanvo {
+
+namespace {
+
+const QString selectedModelKey = QStringLiteral("selectedModelID");
+
+QString panelName(today::DigestPanel panel)
+{
+    switch (panel) {
+    case today::DigestPanel::finished: return QStringLiteral("finished");
+    case today::DigestPanel::streaming: return QStringLiteral("streaming");
+    case today::DigestPanel::reading: return QStringLiteral("reading");
+    case today::DigestPanel::error: return QStringLiteral("error");
+    case today::DigestPanel::introduction: break;
+    }
+    return QStringLiteral("introduction");
+}
+
+}  // namespace
+
+MacWeeklyDigestCardModel::MacWeeklyDigestCardModel(QObject* parent)
+    : MacWeeklyDigestCardModel(MacWeeklyDigestService::shared(), MLXService::shared(), UserDefaults::standard(), parent)
+{
+}
+
+MacWeeklyDigestCardModel::MacWeeklyDigestCardModel(MacWeeklyDigestService& service, MLXService& mlx, UserDefaults& defaults,
+                                                   QObject* parent)
+    : QObject(parent), m_service(service), m_mlx(mlx), m_defaults(defaults)
+{
+    const auto streamed = [this] { emit panelChanged(); };
+    connect(&m_service, &ReportStreamingService::isGeneratingChanged, this, [this] {
+        emit generationChanged();
+        emit panelChanged();
+    });
+    connect(&m_service, &ReportStreamingService::streamingMarkdownChanged, this, streamed);
+    connect(&m_service, &ReportStreamingService::streamingThinkingChanged, this, streamed);
+    connect(&m_service, &ReportStreamingService::streamingIsThinkingChanged, this, streamed);
+    // The relative time of the digest and its staleness (the week turns) move on their own.
+    m_clock.setInterval(60 * 1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        emit digestChanged();
+        emit panelChanged();
+    });
+    m_clock.start();
+    // The statistics and the cached digest are read once the card has its meetings.
+}
+
+MacWeeklyDigestCardModel::~MacWeeklyDigestCardModel() = default;
+
+void MacWeeklyDigestCardModel::setAllMeetings(TodayMeetingSet* meetings)
+{
+    if (meetings == m_allMeetings)
+        return;
+    if (m_allMeetings)
+        disconnect(m_allMeetings, nullptr, this, nullptr);
+    m_allMeetings = meetings;
+    if (m_allMeetings) {
+        connect(m_allMeetings, &TodayMeetingSet::meetingsChanged, this, [this] { setMeetings(m_allMeetings->meetings()); });
+        m_meetings = m_allMeetings->meetings();
+    } else {
+        m_meetings.clear();
+    }
+    emit allMeetingsChanged();
+    meetingsDidChange();
+}
+
+void MacWeeklyDigestCardModel::setMeetings(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    m_meetings = meetings;
+    meetingsDidChange();
+}
+
+void MacWeeklyDigestCardModel::meetingsDidChange()
+{
+    // The statistics follow the meetings' identities, order and update times.
+    const QString signature = reports::meetingUpdateFingerprint(m_meetings);
+    if (signature != m_signature || !m_stats) {
+        m_signature = signature;
+        refreshStats();
+    }
+    emit digestChanged();
+}
+
+void MacWeeklyDigestCardModel::refreshStats()
+{
+    m_stats = m_service.stats(Dates::now(), m_meetings);
+    emit statsChanged();
+    emit generationChanged();
+    emit panelChanged();
+    if (m_stats->weekStart != m_loadedWeekStart || !m_hasAutoLoaded)
+        loadCachedDigest();
+}
+
+void MacWeeklyDigestCardModel::loadCachedDigest()
+{
+    m_loadedWeekStart = currentStats().weekStart;
+    m_digest = m_service.cachedDigest(Dates::now(), m_meetings);
+    m_hasAutoLoaded = true;
+    emit digestChanged();
+    emit panelChanged();
+}
+
+WeeklyHeadlineStats MacWeeklyDigestCardModel::currentStats() const
+{
+    return m_stats ? *m_stats : m_service.stats(Dates::now(), m_meetings);
+}
+
+QString MacWeeklyDigestCardModel::weekRangeLabel() const
+{
+    return today::weekRangeLabel(currentStats());
+}
+
+QString MacWeeklyDigestCardModel::summaryLine() const
+{
+    return today::weeklySummaryLine(currentStats());
+}
+
+bool MacWeeklyDigestCardModel::isDigestStale() const
+{
+    return !m_service.cachedDigest(Dates::now(), m_meetings).has_value();
+}
+
+bool MacWeeklyDigestCardModel::showsNewActivityBadge() const
+{
+    return m_digest.has_value() && isDigestStale();
+}
+
+bool MacWeeklyDigestCardModel::isGenerating() const
+{
+    return m_service.isGenerating();
+}
+
+bool MacWeeklyDigestCardModel::canGenerate() const
+{
+    return !m_service.isGenerating() && currentStats().meetingCount > 0;
+}
+
+QString MacWeeklyDigestCardModel::generateToolTip() const
+{
+    return currentStats().meetingCount == 0 ? QStringLiteral("Nothing to summarize yet") : QStringLiteral("Regenerate the weekly digest");
+}
+
+QString MacWeeklyDigestCardModel::generateLabel() const
+{
+    return m_digest ? QStringLiteral("Refresh") : QStringLiteral("Generate digest");
+}
+
+QString MacWeeklyDigestCardModel::generateSymbol() const
+{
+    return m_digest ? QStringLiteral("arrow.clockwise") : QStringLiteral("sparkles");
+}
+
+QVariantList MacWeeklyDigestCardModel::tiles() const
+{
+    QVariantList list;
+    for (const today::HeadlineTile& tile : today::headlineTiles(currentStats())) {
+        list.append(QVariantMap{{QStringLiteral("caption"), tile.caption},
+                                {QStringLiteral("symbol"), tile.symbol},
+                                {QStringLiteral("tint"), colorFromHex(tile.tintHex)},
+                                {QStringLiteral("valueText"), tile.valueText},
+                                {QStringLiteral("hasBadge"), tile.badge.has_value()},
+                                {QStringLiteral("badgeSymbol"), tile.badge ? tile.badge->arrowSymbol : QString()},
+                                {QStringLiteral("badgeText"), tile.badge ? tile.badge->text : QString()},
+                                {QStringLiteral("badgeColor"), colorFromHex(tile.badge ? tile.badge->colorHex : QStringLiteral("10B981"))},
+                                {QStringLiteral("badgeToolTip"), tile.badge ? tile.badge->toolTip : QString()}});
+    }
+    return list;
+}
+
+QVariantList MacWeeklyDigestCardModel::dayBars() const
+{
+    const WeeklyHeadlineStats stats = currentStats();
+    const auto peak = stats.busiestDayIndex();
+    QVariantList bars;
+    for (qsizetype at = 0; at < stats.dailyDistribution.size(); ++at) {
+        const DailyActivity& day = stats.dailyDistribution[at];
+        bars.append(QVariantMap{{QStringLiteral("label"), DateFormat::withPattern(day.date, QStringLiteral("EEE"))},
+                                {QStringLiteral("count"), day.meetingCount},
+                                {QStringLiteral("isPeak"), peak && *peak == at}});
+    }
+    return bars;
+}
+
+int MacWeeklyDigestCardModel::maximumDayCount() const
+{
+    qint64 most = 0;
+    for (const DailyActivity& day : currentStats().dailyDistribution)
+        most = std::max(most, day.meetingCount);
+    return int(most);
+}
+
+QString MacWeeklyDigestCardModel::peakText() const
+{
+    const auto name = today::peakDayName(currentStats());
+    return name ? QStringLiteral("Peak ") + *name : QString();
+}
+
+bool MacWeeklyDigestCardModel::showsRankings() const
+{
+    return today::rankingColumns(currentStats()).any();
+}
+
+bool MacWeeklyDigestCardModel::showsPeople() const
+{
+    return today::rankingColumns(currentStats()).people;
+}
+
+bool MacWeeklyDigestCardModel::showsProjects() const
+{
+    return today::rankingColumns(currentStats()).projects;
+}
+
+bool MacWeeklyDigestCardModel::showsThemes() const
+{
+    return today::rankingColumns(currentStats()).themes;
+}
+
+QVariantList MacWeeklyDigestCardModel::peopleRows() const
+{
+    QVariantList rows;
+    for (const PersonStat& person : currentStats().topPeople) {
+        const auto colors = today::avatarColors(person.name);
+        rows.append(QVariantMap{{QStringLiteral("name"), person.name},
+                                {QStringLiteral("initials"), today::chipInitials(person.name)},
+                                {QStringLiteral("firstColor"), colorFromHex(colors.first)},
+                                {QStringLiteral("secondColor"), colorFromHex(colors.second)},
+                                {QStringLiteral("count"), QString::number(person.meetingCount)}});
+    }
+    return rows;
+}
+
+QVariantList MacWeeklyDigestCardModel::projectRows() const
+{
+    QVariantList rows;
+    for (const ProjectStat& project : currentStats().topProjects) {
+        rows.append(QVariantMap{{QStringLiteral("rowId"), uuidText(project.projectId)},
+                                {QStringLiteral("name"), project.name},
+                                {QStringLiteral("color"), colorFromHex(project.colorHex)},
+                                {QStringLiteral("count"), QString::number(project.meetingCount)}});
+    }
+    return rows;
+}
+
+QStringList MacWeeklyDigestCardModel::themes() const
+{
+    return today::shownTopics(currentStats().topTopics);
+}
+
+QString MacWeeklyDigestCardModel::panelState() const
+{
+    return panelName(today::digestPanel(m_digest.has_value(), m_service.isGenerating(), m_service.streamingMarkdown(),
+                                        m_service.streamingThinking(), m_errorMessage.has_value()));
+}
+
+QString MacWeeklyDigestCardModel::digestMarkdown() const
+{
+    return m_digest ? m_digest->markdown : QString();
+}
+
+QString MacWeeklyDigestCardModel::generatedText() const
+{
+    return m_digest ? today::generatedText(m_digest->generatedAt, Dates::now()) : QString();
+}
+
+QString MacWeeklyDigestCardModel::streamingMarkdown() const
+{
+    return m_service.streamingMarkdown();
+}
+
+QString MacWeeklyDigestCardModel::streamingThinking() const
+{
+    return m_service.streamingThinking();
+}
+
+bool MacWeeklyDigestCardModel::streamingIsThinking() const
+{
+    return m_service.streamingIsThinking();
+}
+
+QString MacWeeklyDigestCardModel::streamingStatusText() const
+{
+    return today::streamingStatusText(m_service.streamingIsThinking());
+}
+
+QString MacWeeklyDigestCardModel::introSymbol() const
+{
+    return today::digestIntroduction(currentStats().meetingCount).symbol;
+}
+
+QString MacWeeklyDigestCardModel::introTitle() const
+{
+    return today::digestIntroduction(currentStats().meetingCount).title;
+}
+
+QString MacWeeklyDigestCardModel::introSubtitle() const
+{
+    return today::digestIntroduction(currentStats().meetingCount).subtitle;
+}
+
+void MacWeeklyDigestCardModel::setThinkingExpanded(bool expanded)
+{
+    if (expanded == m_thinkingExpanded)
+        return;
+    m_thinkingExpanded = expanded;
+    emit thinkingExpandedChanged();
+}
+
+void MacWeeklyDigestCardModel::generateDigest()
+{
+    if (!canGenerate())
+        return;
+    generateDigestTask();
+}
+
+QCoro::Task<void> MacWeeklyDigestCardModel::generateDigestTask()
+{
+    QPointer<MacWeeklyDigestCardModel> self(this);
+    if (m_errorMessage) {
+        m_errorMessage.reset();
+        emit panelChanged();
+    }
+    const QString prefix = QStringLiteral("Couldn't generate digest: ");
+    std::optional<DomainError> failure =
+        co_await failureOf(today::ensureModelLoaded(m_mlx, m_defaults.stringValue(selectedModelKey).value_or(QString())));
+    if (!self)
+        co_return;
+    if (failure) {
+        m_errorMessage = prefix + failure->description();
+        emit panelChanged();
+        emit generationFinished();
+        co_return;
+    }
+    std::optional<WeeklyDigest> generated;
+    failure = co_await failureOf(storeInto(m_service.generate(Dates::now(), m_meetings), &generated));
+    if (!self)
+        co_return;
+    if (failure) {
+        // The digest on show stays.
+        m_errorMessage = prefix + failure->description();
+        emit panelChanged();
+    } else if (generated) {
+        m_digest = generated;
+        emit digestChanged();
+        emit panelChanged();
+    }
+    emit generationFinished();
+}
+
+}  // namespace tanvo

@@ -1,0 +1,270 @@
+#include "views/today/TodayDashboard.h"
+
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "platform/Text.h"
+#include "store/ActionItemsInbox.h"
+
+#include <algorithm>
+
+namespace tanvo::today {
+
+QDateTime meetingWindowStart(const QDateTime& now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime cutoff = local.addDays(-meetingWindowDays);
+    return cutoff.isValid() ? cutoff.toUTC() : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC);
+}
+
+void sortByStartThenCreation(MeetingList& meetings)
+{
+    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
+        const std::optional<QDateTime> left = a->startTime();
+        const std::optional<QDateTime> right = b->startTime();
+        if (left.has_value() != right.has_value())
+            return left.has_value();
+        if (left && *left != *right)
+            return *left > *right;
+        return a->createdAt() > b->createdAt();
+    });
+}
+
+QString greetingText(const QDateTime& now, const QString& userName)
+{
+    const int hour = now.toLocalTime().time().hour();
+    QString greeting;
+    if (hour >= 5 && hour <= 11)
+        greeting = QStringLiteral("Good morning");
+    else if (hour >= 12 && hour <= 16)
+        greeting = QStringLiteral("Good afternoon");
+    else if (hour >= 17 && hour <= 21)
+        greeting = QStringLiteral("Good evening");
+    else
+        greeting = QStringLiteral("Hello");
+    const QString name = Text::trimmed(userName);
+    if (name.isEmpty())
+        return greeting;
+    // Only the space character separates names.
+    const QString first = name.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    return greeting + QStringLiteral(", ") + first;
+}
+
+QDateTime meetingDate(const Meeting& meeting)
+{
+    return meeting.startTime().value_or(meeting.createdAt());
+}
+
+QDateTime startOfDay(const QDateTime& now)
+{
+    return QDateTime(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+}
+
+QDateTime startOfNextDay(const QDateTime& now)
+{
+    return QDateTime(now.toLocalTime().date().addDays(1), QTime(0, 0), Qt::LocalTime);
+}
+
+bool isSameLocalDay(const QDateTime& time, const QDateTime& now)
+{
+    return time.isValid() && time.toLocalTime().date() == now.toLocalTime().date();
+}
+
+MeetingList visibleMeetings(const MeetingList& meetings)
+{
+    MeetingList visible;
+    for (const auto& meeting : meetings) {
+        if (!ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
+            visible.append(meeting);
+    }
+    return visible;
+}
+
+MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now)
+{
+    MeetingList list;
+    for (const auto& meeting : visible) {
+        if (isSameLocalDay(meetingDate(*meeting), now))
+            list.append(meeting);
+    }
+    return list;
+}
+
+MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now)
+{
+    MeetingList list;
+    const QDateTime weekAgo = now.toLocalTime().addDays(-7);
+    if (!weekAgo.isValid())
+        return list;
+    for (const auto& meeting : visible) {
+        const QDateTime date = meetingDate(*meeting);
+        if (isSameLocalDay(date, now))
+            continue;
+        if (date >= weekAgo)
+            list.append(meeting);
+        if (list.size() == recentMeetingLimit)
+            break;
+    }
+    return list;
+}
+
+DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
+{
+    if (!dueDate)
+        return DueBucket::none;
+    if (*dueDate < startOfDay(now))
+        return DueBucket::overdue;
+    if (isSameLocalDay(*dueDate, now))
+        return DueBucket::today;
+    return DueBucket::later;
+}
+
+bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now)
+{
+    const DueBucket left = dueBucket(a.item.dueDate, now);
+    const DueBucket right = dueBucket(b.item.dueDate, now);
+    if (left != right)
+        return int(left) < int(right);
+    if (a.item.dueDate && b.item.dueDate)
+        return *a.item.dueDate < *b.item.dueDate;
+    return false;
+}
+
+void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [&now](const OpenItem& a, const OpenItem& b) { return openItemPrecedes(a, b, now); });
+}
+
+namespace {
+
+void appendOpenItems(QList<OpenItem>& items, const std::shared_ptr<Meeting>& meeting)
+{
+    for (const ActionItem& item : meeting->actionItems()) {
+        if (!item.isCompleted)
+            items.append({item, meeting});
+    }
+}
+
+}  // namespace
+
+QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now)
+{
+    QList<OpenItem> items;
+    for (const auto& meeting : visible)
+        appendOpenItems(items, meeting);
+    for (const auto& meeting : all) {
+        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
+            appendOpenItems(items, meeting);
+    }
+    sortOpenItems(items, now);
+    return items;
+}
+
+int overdueCount(const QList<OpenItem>& items, const QDateTime& now)
+{
+    return int(std::count_if(items.begin(), items.end(),
+                             [&now](const OpenItem& open) { return dueBucket(open.item.dueDate, now) == DueBucket::overdue; }));
+}
+
+int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now)
+{
+    return int(std::count_if(items.begin(), items.end(),
+                             [&now](const OpenItem& open) { return dueBucket(open.item.dueDate, now) == DueBucket::today; }));
+}
+
+ActiveProjects activeProjects(const ProjectList& projects)
+{
+    ActiveProjects result;
+    for (const auto& project : projects) {
+        const ProjectStatus status = projectStatusFromRaw(project->statusRaw()).value_or(ProjectStatus::active);
+        if (status == ProjectStatus::active || status == ProjectStatus::planning || status == ProjectStatus::onHold)
+            result.all.append(project);
+    }
+    ProjectList ordered;
+    for (const auto& project : result.all) {
+        if (project->isFavorite())
+            ordered.append(project);
+    }
+    for (const auto& project : result.all) {
+        if (!project->isFavorite())
+            ordered.append(project);
+    }
+    result.shown = ordered.mid(0, activeProjectLimit);
+    return result;
+}
+
+int projectMeetingCount(const Project& project, const MeetingList& meetings)
+{
+    return int(std::count_if(meetings.begin(), meetings.end(),
+                             [&project](const auto& meeting) { return meeting->projectId() == project.id(); }));
+}
+
+int projectOpenItemCount(const Project& project, const MeetingList& meetings)
+{
+    int count = 0;
+    for (const auto& meeting : meetings) {
+        if (meeting->projectId() != project.id())
+            continue;
+        for (const ActionItem& item : meeting->actionItems())
+            count += item.isCompleted ? 0 : 1;
+    }
+    for (const ProjectActionItem& task : project.standaloneActionItems())
+        count += task.isCompleted ? 0 : 1;
+    return count;
+}
+
+QList<CalendarEvent> eventsWorthShowing(const QList<CalendarEvent>& events, const QDateTime& now)
+{
+    const QDateTime earliestEnd = now.addSecs(-endedEventGraceSeconds);
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : events) {
+        const std::optional<QDateTime> end = event.endDate ? event.endDate : event.startDate;
+        if (end && *end >= earliestEnd)
+            kept.append(event);
+    }
+    return kept;
+}
+
+std::optional<CalendarEvent> nextPrepEvent(const QList<CalendarEvent>& events, const QDateTime& now)
+{
+    const QDateTime horizon = now.addSecs(prepHorizonSeconds);
+    std::optional<CalendarEvent> next;
+    for (const CalendarEvent& event : events) {
+        if (!event.startDate || *event.startDate <= now || *event.startDate > horizon)
+            continue;
+        // The earliest start wins; of equal starts the first in order.
+        if (!next || *event.startDate < *next->startDate)
+            next = event;
+    }
+    return next;
+}
+
+std::shared_ptr<Meeting> meetingForEvent(const MeetingList& todayMeetings, const CalendarEvent& event)
+{
+    // An event without an identifier links to no meeting (else it would take the first meeting
+    // that has no calendar link).
+    if (event.eventIdentifier.isEmpty())
+        return nullptr;
+    for (const auto& meeting : todayMeetings) {
+        if (meeting->calendarEventId() == event.eventIdentifier)
+            return meeting;
+    }
+    return nullptr;
+}
+
+QList<CalendarEvent> eventsWithoutMeeting(const QList<CalendarEvent>& events, const MeetingList& todayMeetings)
+{
+    QSet<QString> linked;
+    for (const auto& meeting : todayMeetings) {
+        if (!meeting->calendarEventId().isEmpty())
+            linked.insert(meeting->calendarEventId());
+    }
+    QList<CalendarEvent> shown;
+    for (const CalendarEvent& event : events) {
+        if (event.eventIdentifier.isEmpty() || !linked.contains(event.eventIdentifier))
+            shown.append(event);
+    }
+    return shown;
+}
+
+}  // namespace tanvo::today

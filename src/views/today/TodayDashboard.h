@@ -1,0 +1,114 @@
+#pragma once
+
+// The data sets of the Today dashboard, computed afresh from the records each time: the
+// meetings of the day and of the last week, the open action items in plate order with their
+// due counts, the active projects with their counts, the calendar events still worth showing
+// and the next one to prepare for, and the greeting. Pure functions of their inputs and of the
+// instant `now` they are given; days are local calendar days.
+
+#include "integrations/CalendarStore.h"
+#include "models/MeetingValueRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class Meeting;
+class Project;
+
+namespace today {
+
+using MeetingList = QList<std::shared_ptr<Meeting>>;
+using ProjectList = QList<std::shared_ptr<Project>>;
+
+// How many days back the dashboard's meetings reach (by update or creation time).
+inline constexpr int meetingWindowDays = 90;
+inline constexpr int recentMeetingLimit = 5;
+inline constexpr int plateLimit = 6;
+inline constexpr int activeProjectLimit = 5;
+// Events that ended longer ago than this leave today's list.
+inline constexpr qint64 endedEventGraceSeconds = 1800;
+// How far ahead the preparation card looks.
+inline constexpr qint64 prepHorizonSeconds = 7200;
+
+// The first instant of the dashboard's meeting window: 90 local calendar days before `now`. A
+// meeting is in the window when it was updated or created at or after it.
+QDateTime meetingWindowStart(const QDateTime& now);
+
+// Newest first by start time, meetings without one last, then newest first by creation time;
+// equal meetings keep their order (the order of the dashboard's query).
+void sortByStartThenCreation(MeetingList& meetings);
+
+// "Good morning" (5-11), "Good afternoon" (12-16), "Good evening" (17-21), else "Hello", by the
+// local hour of `now`; followed by ", " and the first space-separated word of the trimmed name
+// when there is one.
+QString greetingText(const QDateTime& now, const QString& userName);
+
+// A meeting's date for the day tests: its start time, else its creation time.
+QDateTime meetingDate(const Meeting& meeting);
+// The start of the local day holding `now`, and of the next one.
+QDateTime startOfDay(const QDateTime& now);
+QDateTime startOfNextDay(const QDateTime& now);
+bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
+
+// `meetings` without the action-items inbox, in order.
+MeetingList visibleMeetings(const MeetingList& meetings);
+// Those dated today, in order.
+MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now);
+// The first five not dated today but dated at or after seven days before `now` (later dates
+// included), in order.
+MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now);
+
+// One open action item with the meeting that holds it.
+struct OpenItem {
+    ActionItem item;
+    std::shared_ptr<Meeting> meeting;
+};
+
+// 0 overdue (before the start of today), 1 due today, 2 later, 3 without a due date.
+enum class DueBucket { overdue = 0, today = 1, later = 2, none = 3 };
+DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now);
+// True when `a` stands before `b` on the plate: the lower bucket first; within one bucket the
+// earlier due date first; items without a due date never precede each other.
+bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now);
+// A stable sort by `openItemPrecedes`.
+void sortOpenItems(QList<OpenItem>& items, const QDateTime& now);
+// The open items of the visible meetings, then those of the inbox meetings in `all`, sorted.
+QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now);
+int overdueCount(const QList<OpenItem>& items, const QDateTime& now);
+int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now);
+
+// The projects that are planning, active or on hold (an unknown status counts as active), in
+// the given order, and the first five of them with the favourites first.
+struct ActiveProjects {
+    ProjectList all;
+    ProjectList shown;
+};
+ActiveProjects activeProjects(const ProjectList& projects);
+// The meetings of `meetings` linked to the project.
+int projectMeetingCount(const Project& project, const MeetingList& meetings);
+// The open action items of those meetings plus the project's open stand-alone tasks.
+int projectOpenItemCount(const Project& project, const MeetingList& meetings);
+
+// Today's events (as fetched) without those that ended more than 30 minutes before `now`; an
+// event without an end is judged by its start, one without either is dropped.
+QList<CalendarEvent> eventsWorthShowing(const QList<CalendarEvent>& events, const QDateTime& now);
+// The earliest event starting after `now` and at most two hours later.
+std::optional<CalendarEvent> nextPrepEvent(const QList<CalendarEvent>& events, const QDateTime& now);
+// The first of today's meetings created from the event; none for an event without identifier.
+std::shared_ptr<Meeting> meetingForEvent(const MeetingList& todayMeetings, const CalendarEvent& event);
+// The events that are not already shown as one of today's meetings, in order.
+QList<CalendarEvent> eventsWithoutMeeting(const QList<CalendarEvent>& events, const MeetingList& todayMeetings);
+
+}  // namespace today
+}  // namespace tanvo
+
+// Calendar events travel between the Today view and its cards inside QVariants.
+Q_DECLARE_METATYPE(tanvo::CalendarEvent)

@@ -1,0 +1,143 @@
+#include "views/today/WeekAtAGlance.h"
+
+#include "models/Meeting.h"
+#include "platform/Dates.h"
+#include "platform/Text.h"
+#include "views/today/TodayDashboard.h"
+#include "views/today/UpcomingPrep.h"
+
+#include <algorithm>
+
+namespace tanvo::today {
+
+WeekWindow weekWindow(const QDateTime& now)
+{
+    QDateTime start = startOfNextDay(now);
+    if (!start.isValid())
+        start = now;
+    QDateTime end = QDateTime(start.date().addDays(7), QTime(0, 0), Qt::LocalTime);
+    if (!end.isValid())
+        end = start;
+    return {start, end};
+}
+
+QList<CalendarEvent> eventsInWeekWindow(const QList<CalendarEvent>& events, const QDateTime& now)
+{
+    const WeekWindow window = weekWindow(now);
+    QList<CalendarEvent> kept;
+    for (const CalendarEvent& event : events) {
+        if (event.startDate && *event.startDate >= window.start && *event.startDate < window.end)
+            kept.append(event);
+    }
+    return kept;
+}
+
+bool hasMeaningfulTitle(const CalendarEvent& event)
+{
+    static const QStringList generic{
+        QStringLiteral("new event"), QStringLiteral("untitled"), QStringLiteral("untitled meeting"), QStringLiteral("meeting"),
+        QStringLiteral("call"),      QStringLiteral("sync"),     QStringLiteral("standup"),          QStringLiteral("huddle"),
+        QStringLiteral("event"),     QStringLiteral("block"),
+    };
+    if (!event.title)
+        return false;
+    const QString title = Text::trimmed(*event.title);
+    return !title.isEmpty() && !generic.contains(Text::lowercased(title));
+}
+
+std::shared_ptr<Meeting> linkedMeeting(const CalendarEvent& event, const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    if (event.eventIdentifier.isEmpty())
+        return nullptr;
+    for (const auto& meeting : meetings) {
+        if (!meeting->calendarEventId().isEmpty() && meeting->calendarEventId() == event.eventIdentifier)
+            return meeting;
+    }
+    return nullptr;
+}
+
+PrepStatus computePrepStatus(const CalendarEvent& event, const std::shared_ptr<Meeting>& meeting, const HasBrief& hasBrief)
+{
+    if (meeting && hasBrief && hasBrief(meeting->id()))
+        return PrepStatus::ready;
+    const bool hasContext = !attendeeNames(event).isEmpty() || hasMeaningfulTitle(event)
+                            || (meeting && !meeting->participants().isEmpty())
+                            || (meeting && !Text::trimmed(meeting->notes()).isEmpty());
+    return hasContext ? PrepStatus::noPrep : PrepStatus::blocked;
+}
+
+QString EventEntry::id() const
+{
+    if (!event.eventIdentifier.isEmpty())
+        return event.eventIdentifier;
+    const double start = event.startDate ? Dates::toReferenceSeconds(*event.startDate) : 0.0;
+    return event.title.value_or(QStringLiteral("?")) + u'@' + QString::number(start, 'f', 1);
+}
+
+QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::shared_ptr<Meeting>>& meetings,
+                          const QDateTime& now, const HasBrief& hasBrief)
+{
+    const WeekWindow window = weekWindow(now);
+    QList<DayGroup> groups;
+    for (int day = 0; day < 7; ++day) {
+        const QDateTime dayStart(window.start.date().addDays(day), QTime(0, 0), Qt::LocalTime);
+        if (!dayStart.isValid())
+            continue;
+        QDateTime dayEnd(dayStart.date().addDays(1), QTime(0, 0), Qt::LocalTime);
+        if (!dayEnd.isValid())
+            dayEnd = dayStart;
+        QList<CalendarEvent> onDay;
+        for (const CalendarEvent& event : events) {
+            if (!event.isAllDay && event.startDate && *event.startDate >= dayStart && *event.startDate < dayEnd)
+                onDay.append(event);
+        }
+        std::stable_sort(onDay.begin(), onDay.end(),
+                         [](const CalendarEvent& a, const CalendarEvent& b) { return *a.startDate < *b.startDate; });
+        DayGroup group{dayStart, {}};
+        for (const CalendarEvent& event : onDay) {
+            const auto meeting = linkedMeeting(event, meetings);
+            group.events.append({event, meeting, computePrepStatus(event, meeting, hasBrief)});
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+QString weekHeaderSubtitle(bool isAuthorized, const QList<DayGroup>& groups)
+{
+    if (!isAuthorized)
+        return QStringLiteral("Calendar access needed");
+    int total = 0;
+    int ready = 0;
+    for (const DayGroup& group : groups) {
+        total += int(group.events.size());
+        ready += int(std::count_if(group.events.begin(), group.events.end(),
+                                   [](const EventEntry& entry) { return entry.prepStatus == PrepStatus::ready; }));
+    }
+    if (total == 0)
+        return QStringLiteral("Next 7 days");
+    return QString::number(total) + QStringLiteral(" event") + (total == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" · ")
+           + QString::number(ready) + u'/' + QString::number(total) + QStringLiteral(" prepped");
+}
+
+std::optional<int> attendeeCountLabel(const CalendarEvent& event)
+{
+    const int count = int(attendeeNames(event).size());
+    return count >= 2 ? std::optional(count) : std::nullopt;
+}
+
+PrepStatusStyle prepStatusStyle(PrepStatus status)
+{
+    switch (status) {
+    case PrepStatus::ready:
+        return {QStringLiteral("checkmark"), QStringLiteral("10B981"), QStringLiteral("Smart Prep is ready — open this meeting to review.")};
+    case PrepStatus::noPrep:
+        return {QStringLiteral("exclamationmark"), QStringLiteral("F59E0B"),
+                QStringLiteral("No prep yet — open the meeting to generate a Smart Prep brief.")};
+    case PrepStatus::blocked: break;
+    }
+    return {QStringLiteral("xmark"), QStringLiteral("94A3B8"),
+            QStringLiteral("Not enough context for Smart Prep. Add attendees, a meaningful title, or notes.")};
+}
+
+}  // namespace tanvo::today

@@ -1,0 +1,26 @@
+import QtQuick
+import Tanvo.Views
+import Tanvo.Views.Today
+
+// The one place where the weekly digest card renders Markdown (the finished and the streaming
+// digest), with the card's theme, through the shared renderer (escaped source, no remote
+// images, links not followed); the body text is in the primary colour.
+TextEdit {
+    id: markdown
+    objectName: "digestMarkdown"
+    property string markdownText
+    property int baseFontSize: Theme.fontBody
+    property bool selectable: true
+
+    readOnly: true
+    selectByMouse: markdown.selectable
+    activeFocusOnPress: markdown.selectable
+    wrapMode: TextEdit.Wrap
+    textFormat: TextEdit.RichText
+    text: WeeklyDigestMarkdownTheme.html(markdown.markdownText, markdown.baseFontSize)
+    font.family: Theme.fontFamily
+    font.pixelSize: WeeklyDigestMarkdownTheme.bodyPixelSize(markdown.baseFontSize)
+    color: Theme.label
+    selectionColor: Theme.alpha(Theme.indigo, 0.3)
+    selectedTextColor: Theme.label
+}

@@ -1,0 +1,324 @@
+// The Today view's state over a real store and real ICS calendars: what each section lists
+// after saves, the calendar's three states, the preparation card's event and meeting, the
+// selection for the right pane, completing an item from the plate, the commands posted to the
+// shell, and adding calendar files from the permission card.
+#include "TodayFixture.h"
+
+#include "integrations/copilot/CopilotListModel.h"
+#include "models/Commitment.h"
+#include "platform/DateFormat.h"
+#include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "views/today/MacTodayViewModel.h"
+#include "views/today/MacUpcomingPrepCardModel.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+std::unique_ptr<MacTodayViewModel> makeView(TodayFixture& fixture)
+{
+    auto view = std::make_unique<MacTodayViewModel>(&fixture.context(), fixture.defaults, *fixture.service,
+                                                    AppNotificationCenter::shared());
+    QSignalSpy loaded(view.get(), &MacTodayViewModel::calendarLoaded);
+    view->start();
+    EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    return view;
+}
+
+QStringList column(const CopilotListModel& model, const char* role)
+{
+    QStringList values;
+    for (const QVariantMap& row : model.rows())
+        values.append(row.value(QString::fromLatin1(role)).toString());
+    return values;
+}
+
+ActionItem item(const QString& text, const std::optional<QDateTime>& due = std::nullopt)
+{
+    ActionItem value = ActionItem::make(text);
+    value.dueDate = due;
+    return value;
+}
+
+}  // namespace
+
+TEST(TodayViewModel, AnEmptyStoreShowsEveryEmptyState)
+{
+    TodayFixture fixture;
+    fixture.defaults.setValue(QStringLiteral("userName"), QStringLiteral(" Ada Lovelace"));
+    const auto view = makeView(fixture);
+    EXPECT_EQ(view->greetingText(), QStringLiteral("Good afternoon, Ada"));
+    EXPECT_EQ(view->calendarState(), QStringLiteral("empty"));
+    EXPECT_EQ(view->openItemCount(), 0);
+    EXPECT_EQ(view->overdueCount(), 0);
+    EXPECT_EQ(view->dueTodayCount(), 0);
+    EXPECT_FALSE(view->hasActiveProjects());
+    EXPECT_EQ(view->recentRows()->count(), 0);
+    EXPECT_FALSE(view->hasPrepEvent());
+    EXPECT_FALSE(view->loadingCalendar());
+    EXPECT_TRUE(view->selectedMeetingID().isEmpty());
+}
+
+TEST(TodayViewModel, WithoutCalendarAccessOnlyThePermissionCardShows)
+{
+    TodayFixture fixture(false);
+    fixture.add(QStringLiteral("Standup"), todayAt(9));
+    const auto view = makeView(fixture);
+    EXPECT_EQ(view->calendarState(), QStringLiteral("permission"));
+    EXPECT_EQ(view->todayMeetingRows()->count(), 0);
+    EXPECT_EQ(view->eventRows()->count(), 0);
+    EXPECT_FALSE(view->loadingCalendar());
+    EXPECT_TRUE(view->calendarEvents().isEmpty());
+
+    // The permission card's choice: an ICS file elsewhere becomes a source and today's events load.
+    const QString elsewhere = makeTemporaryFolder(QStringLiteral("picked"));
+    const QString file = elsewhere + QStringLiteral("/work.ics");
+    QFile ics(file);
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write(vcalendar(QStringLiteral("Work"), TodayFixture::eventToday(QStringLiteral("review"), QStringLiteral("Design review"), 16, 0, 30))
+                  .toUtf8());
+    ics.close();
+    QSignalSpy loaded(view.get(), &MacTodayViewModel::calendarLoaded);
+    view->addCalendarSources({QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://example.com/remote.ics"))});
+    // Today's meeting alone makes cards as soon as access is there; the events come with the load.
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(view->calendarState(), QStringLiteral("cards"));
+    EXPECT_EQ(fixture.defaults.stringListValue(CalendarStore::sourcesKey()), QStringList{file});
+    EXPECT_EQ(column(*view->eventRows(), "title"), QStringList{QStringLiteral("Design review")});
+    EXPECT_EQ(column(*view->todayMeetingRows(), "title"), QStringList{QStringLiteral("Standup")});
+}
+
+TEST(TodayViewModel, SectionsFollowTheRecords)
+{
+    TodayFixture fixture(true, 15);
+    fixture.writeCalendar(
+        QStringLiteral("work.ics"), QStringLiteral("Work"),
+        TodayFixture::eventToday(QStringLiteral("ended"), QStringLiteral("Breakfast"), 8, 0, 30)
+            + TodayFixture::eventToday(QStringLiteral("imported"), QStringLiteral("Kickoff"), 15, 45, 30)
+            + TodayFixture::eventToday(QStringLiteral("soon"), QStringLiteral("Budget sync"), 15, 40, 30,
+                                       QStringLiteral("LOCATION:Room 4\r\nRRULE:FREQ=WEEKLY\r\n"))
+            + TodayFixture::eventToday(QStringLiteral("late"), QStringLiteral("Retro"), 19, 0, 60));
+    auto project = fixture.addProject(QStringLiteral("Apollo"), QStringLiteral("active"));
+    auto done = fixture.addProject(QStringLiteral("Done"), QStringLiteral("completed"));
+    auto yesterday = fixture.add(QStringLiteral("Yesterday's review"), todayAt(10, 0, -1), [&](Meeting& meeting) {
+        meeting.setProjectId(project->id());
+        meeting.setActionItems({item(QStringLiteral("Overdue one"), todayAt(9, 0, -2)), item(QStringLiteral("Due today"), todayAt(9)),
+                                item(QStringLiteral("Later"), todayAt(9, 0, 3))});
+    });
+    auto inbox = fixture.add(QStringLiteral("Personal Tasks"), std::nullopt, [](Meeting& meeting) {
+        meeting.setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+        meeting.setActionItems({item(QStringLiteral("Inbox task"))});
+    });
+    auto old = fixture.add(QStringLiteral("Ancient"), todayAt(10, 0, -200), [](Meeting& meeting) {
+        meeting.setCreatedAt(todayAt(10, 0, -200));
+        meeting.setUpdatedAt(todayAt(10, 0, -100));
+        meeting.setActionItems({item(QStringLiteral("Out of the window"))});
+    });
+    // Created long ago but edited within the 90 days: in the dashboard's window.
+    fixture.add(QStringLiteral("Old but edited"), todayAt(10, 0, -200), [](Meeting& meeting) {
+        meeting.setCreatedAt(todayAt(10, 0, -200));
+        meeting.setUpdatedAt(todayAt(10, 0, -10));
+        meeting.setActionItems({item(QStringLiteral("Still open"), todayAt(9, 0, 5))});
+    });
+    const auto view = makeView(fixture);
+
+    // The event imported as today's meeting is shown as that meeting only, after the events.
+    const QString importedId = [&] {
+        for (const CalendarEvent& event : view->calendarEvents())
+            if (event.title == QStringLiteral("Kickoff"))
+                return event.eventIdentifier;
+        return QString();
+    }();
+    ASSERT_FALSE(importedId.isEmpty());
+    auto kickoff = fixture.add(QStringLiteral("Kickoff"), todayAt(15, 45), [&](Meeting& meeting) { meeting.setCalendarEventId(importedId); });
+    EXPECT_EQ(view->calendarState(), QStringLiteral("cards"));
+    // The breakfast ended more than 30 minutes ago; events stay in start order.
+    EXPECT_EQ(column(*view->eventRows(), "title"), (QStringList{QStringLiteral("Budget sync"), QStringLiteral("Retro")}));
+    EXPECT_EQ(view->eventRows()->rows()[0].value(QStringLiteral("location")).toString(), QStringLiteral("Room 4"));
+    EXPECT_TRUE(view->eventRows()->rows()[0].value(QStringLiteral("isRecurring")).toBool());
+    EXPECT_EQ(column(*view->todayMeetingRows(), "title"), QStringList{QStringLiteral("Kickoff")});
+
+    // The next event within two hours, with the meeting made from it.
+    ASSERT_TRUE(view->hasPrepEvent());
+    EXPECT_EQ(view->nextPrepEvent()->title, QStringLiteral("Budget sync"));
+    EXPECT_TRUE(view->prepMeetingID().isEmpty());
+
+    // Plate: overdue first, the inbox task (no date) last; the out-of-window meeting not at all.
+    EXPECT_EQ(column(*view->plateRows(), "description"), (QStringList{QStringLiteral("Overdue one"), QStringLiteral("Due today"), QStringLiteral("Later"),
+                                                                      QStringLiteral("Still open"), QStringLiteral("Inbox task")}));
+    EXPECT_EQ(column(*view->plateRows(), "dueTint"),
+              (QStringList{QStringLiteral("overdue"), QStringLiteral("today"), QStringLiteral("later"), QStringLiteral("later"), QString()}));
+    EXPECT_EQ(column(*view->plateRows(), "meetingTitle").last(), QString());
+    EXPECT_EQ(view->overdueCount(), 1);
+    EXPECT_EQ(view->dueTodayCount(), 1);
+    EXPECT_FALSE(view->showsAllItemsLink());
+
+    // Projects and recent meetings.
+    EXPECT_EQ(column(*view->projectRows(), "name"), QStringList{QStringLiteral("Apollo")});
+    EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("openItemCount")).toInt(), 3);
+    EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("meetingCount")).toInt(), 1);
+    EXPECT_EQ(column(*view->recentRows(), "title"), QStringList{QStringLiteral("Yesterday's review")});
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 3);
+
+    // Completing an item from the plate saves the meeting and the item leaves the plate.
+    const QVariantMap first = view->plateRows()->rows().first();
+    view->toggleActionItem(first.value(QStringLiteral("meetingID")).toString(), first.value(QStringLiteral("itemID")).toString());
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_TRUE(yesterday->actionItems().first().isCompleted);
+    EXPECT_EQ(view->openItemCount(), 4);
+    EXPECT_EQ(view->overdueCount(), 0);
+
+    // Seven open items: six on the plate and the link to all of them.
+    fixture.add(QStringLiteral("Busy"), todayAt(11), [](Meeting& meeting) {
+        QList<ActionItem> items;
+        for (int n = 0; n < 3; ++n)
+            items.append(item(QStringLiteral("task %1").arg(n)));
+        meeting.setActionItems(items);
+    });
+    EXPECT_EQ(view->openItemCount(), 7);
+    EXPECT_EQ(view->plateRows()->count(), 6);
+    EXPECT_TRUE(view->showsAllItemsLink());
+    EXPECT_EQ(view->allItemsLinkText(), QStringLiteral("View all 7 open tasks →"));
+    Q_UNUSED(done);
+    Q_UNUSED(inbox);
+    Q_UNUSED(old);
+    Q_UNUSED(kickoff);
+}
+
+TEST(TodayViewModel, PickingAMeetingSelectsItsCardAndOpensIt)
+{
+    TodayFixture fixture;
+    auto first = fixture.add(QStringLiteral("First"), todayAt(9));
+    auto second = fixture.add(QStringLiteral("Second"), todayAt(10, 0, -1));
+    const auto view = makeView(fixture);
+    QSignalSpy selected(view.get(), &MacTodayViewModel::selectedMeetingChanged);
+    view->selectMeeting(uuidText(second->id()));
+    EXPECT_EQ(view->selectedMeetingID(), uuidText(second->id()));
+    EXPECT_EQ(column(*view->recentRows(), "isSelected"), QStringList{QStringLiteral("true")});
+    EXPECT_EQ(column(*view->todayMeetingRows(), "isSelected"), QStringList{QStringLiteral("false")});
+    // The same meeting again changes nothing; another replaces it. Nothing clears it.
+    view->selectMeeting(uuidText(second->id()));
+    view->selectMeeting(uuidText(first->id()));
+    view->selectMeeting(QString());
+    EXPECT_EQ(selected.count(), 2);
+    EXPECT_EQ(view->selectedMeetingID(), uuidText(first->id()));
+}
+
+TEST(TodayViewModel, QuickActionsAndLinksPostTheirCommands)
+{
+    TodayFixture fixture;
+    const auto view = makeView(fixture);
+    PostedNotifications posted;
+    view->startRecording();
+    view->createQuickNote();
+    view->openChat();
+    view->openAllActionItems();
+    view->openProjects();
+    EXPECT_EQ(posted.names(), (QStringList{QStringLiteral("macStartQuickRecording"), QStringLiteral("macCreateQuickNote"),
+                                           QStringLiteral("macNewChat"), QStringLiteral("macOpenActionItems"),
+                                           QStringLiteral("macOpenProjects")}));
+    for (const auto& post : posted.posts)
+        EXPECT_TRUE(post.second.isEmpty());
+    QSignalSpy sheet(view.get(), &MacTodayViewModel::showComposeSheetChanged);
+    view->composeDraft();
+    EXPECT_TRUE(view->showComposeSheet());
+    view->setShowComposeSheet(false);
+    EXPECT_EQ(sheet.count(), 2);
+}
+
+TEST(TodayPrepCard, AttendeesPromisesRecentContextAndActions)
+{
+    TodayFixture fixture(true, 12);
+    QString attendees;
+    for (const char* name : {"Ada Lovelace", " Grace Hopper ", "Linus", "Alan Mathison Turing", "Barbara", "Edsger", "Donald", "Ken", "Dennis"})
+        attendees += QStringLiteral("ATTENDEE;CN=\"") + QString::fromUtf8(name) + QStringLiteral("\":mailto:x@example.com\r\n");
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          TodayFixture::eventToday(QStringLiteral("plan"), QStringLiteral("Quarterly planning"), 12, 45, 30,
+                                                   attendees + QStringLiteral("LOCATION:Atlas\r\n")));
+    const auto addCommitment = [&](const QString& text, const QString& from, const QString& to, const QString& status, int hoursAgo,
+                                   std::optional<QDateTime> due = std::nullopt) {
+        auto commitment = Commitment::make(QUuid::createUuid(), text, from, to, due);
+        commitment->setStatusRaw(status);
+        commitment->setUtteredAt(todayAt(12).addSecs(-3600 * hoursAgo));
+        fixture.context().insert(commitment);
+    };
+    addCommitment(QStringLiteral("Send the deck"), QStringLiteral("ada lovelace"), QString(), QStringLiteral("pending"), 1, todayAt(9, 0, -1));
+    addCommitment(QStringLiteral("Fulfilled already"), QStringLiteral("Ada Lovelace"), QString(), QStringLiteral("fulfilled"), 2);
+    addCommitment(QStringLiteral("First name only"), QString(), QStringLiteral("Ada"), QStringLiteral("pending"), 3);
+    addCommitment(QStringLiteral("Trailing blank"), QStringLiteral("Ada Lovelace "), QString(), QStringLiteral("pending"), 4);
+    addCommitment(QStringLiteral("Odd status"), QString(), QStringLiteral("Grace Hopper"), QStringLiteral("someday"), 5, todayAt(13, 0, 2));
+    for (int n = 0; n < 3; ++n)
+        addCommitment(QStringLiteral("Old %1").arg(n), QStringLiteral("Linus"), QString(), QStringLiteral("pending"), 10 + n);
+    fixture.context().save();
+    for (int n = 0; n < 5; ++n) {
+        fixture.add(QStringLiteral("Quarterly planning"), todayAt(10, 0, -7 * (n + 1)),
+                    [n](Meeting& meeting) { meeting.setSummary(n == 0 ? QString(81, u'x') + QStringLiteral("\nsecond line") : QString()); });
+    }
+
+    const auto today = makeView(fixture);
+    ASSERT_TRUE(today->hasPrepEvent());
+    MacUpcomingPrepCardModel card(&fixture.context(), *fixture.service, AppNotificationCenter::shared());
+    card.setEventValue(today->prepEvent());
+    card.setResolvedMeetingID(today->prepMeetingID());
+
+    EXPECT_EQ(card.title(), QStringLiteral("Quarterly planning"));
+    EXPECT_EQ(card.minutesText(), QStringLiteral("· in 45 min"));
+    EXPECT_EQ(card.timeRangeText(), QStringLiteral("12:45 PM – 1:15 PM · Atlas"));
+    const QVariantList chips = card.attendeeChips();
+    ASSERT_EQ(chips.size(), 8);
+    EXPECT_EQ(chips[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(chips[0].toMap().value(QStringLiteral("initials")).toString(), QStringLiteral("AL"));
+    EXPECT_EQ(chips[2].toMap().value(QStringLiteral("initials")).toString(), QStringLiteral("L"));
+    EXPECT_EQ(chips[3].toMap().value(QStringLiteral("initials")).toString(), QStringLiteral("AM"));
+    EXPECT_EQ(card.moreAttendeesText(), QStringLiteral("+1"));
+
+    QStringList promises;
+    for (const QVariant& row : card.promiseRows())
+        promises.append(row.toMap().value(QStringLiteral("text")).toString());
+    EXPECT_EQ(promises, (QStringList{QStringLiteral("Send the deck"), QStringLiteral("Odd status"), QStringLiteral("Old 0"), QStringLiteral("Old 1")}));
+    const QVariantMap overdue = card.promiseRows().first().toMap();
+    EXPECT_TRUE(overdue.value(QStringLiteral("isOverdue")).toBool());
+    EXPECT_EQ(overdue.value(QStringLiteral("dueText")).toString(), QStringLiteral("· 1 day ago"));
+    EXPECT_EQ(card.promiseRows()[1].toMap().value(QStringLiteral("dueText")).toString(), QStringLiteral("· in 2 days"));
+
+    // A promise fulfilled elsewhere leaves the card at once.
+    auto deck = fixture.context().fetch<Commitment>(FetchDescriptor().whereEqual(QStringLiteral("text"), QStringLiteral("Send the deck")));
+    deck.front()->setStatusRaw(QStringLiteral("fulfilled"));
+    fixture.context().save();
+    EXPECT_EQ(card.promiseRows().first().toMap().value(QStringLiteral("text")).toString(), QStringLiteral("Odd status"));
+
+    // Related by title (no linked meeting): five found, three shown, newest first.
+    EXPECT_EQ(card.relatedMeetings().size(), 5);
+    const QVariantList recent = card.recentRows();
+    ASSERT_EQ(recent.size(), 3);
+    EXPECT_EQ(recent[0].toMap().value(QStringLiteral("subtitle")).toString(),
+              DateFormat::abbreviatedDate(todayAt(10, 0, -7)) + QStringLiteral(" · ") + QString(80, u'x') + QStringLiteral("…"));
+    EXPECT_EQ(recent[1].toMap().value(QStringLiteral("subtitle")).toString(), DateFormat::abbreviatedDate(todayAt(10, 0, -14)));
+
+    // "Start recording" hands the event to the shell; "Open full prep" makes its meeting first.
+    PostedNotifications posted;
+    card.startRecording();
+    ASSERT_EQ(posted.posts.size(), 1);
+    EXPECT_EQ(posted.posts[0].first, QStringLiteral("macAutoStartRecordingForEvent"));
+    EXPECT_EQ(posted.posts[0].second.value(QStringLiteral("calendarEventID")).toString(), card.event()->eventIdentifier);
+    QCoro::waitFor(card.openFullPrepTask());
+    ASSERT_EQ(posted.posts.size(), 2);
+    EXPECT_EQ(posted.posts[1].first, QStringLiteral("macNavigateToMeeting"));
+    const QString created = posted.posts[1].second.value(QStringLiteral("meetingID")).toString();
+    const auto meetings = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), QUuid(created)));
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(meetings.front()->calendarEventId(), card.event()->eventIdentifier);
+    // Now the Today view resolves the event to that meeting.
+    EXPECT_EQ(today->prepMeetingID(), created);
+
+    // Once the meeting has started only "Up next" remains.
+    Dates::setNowForTesting(todayAt(12, 46));
+    EXPECT_TRUE(card.minutesText().isEmpty());
+}

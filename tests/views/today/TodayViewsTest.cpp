@@ -1,0 +1,332 @@
+// The Today view and its cards loaded from their QML files offscreen, with no QML warning, over
+// a real store and real ICS calendars: what the user sees with an empty store and with a week of
+// fixture data (light and dark), a stored weekly digest, the right pane switching to a picked
+// meeting, the compose sheet, and the three list rows. Screenshots go to <build>/screenshots/today-*.png.
+#include "TodayFixture.h"
+#include "analysis/AnalysisTestSupport.h"
+#include "meetings/MeetingViewFixture.h"
+
+#include "analysis/reports/MacWeeklyDigestService.h"
+#include "analysis/reports/WeeklyDigestStatistics.h"
+#include "models/Commitment.h"
+#include "platform/Ids.h"
+#include "store/ProjectService.h"
+#include "views/today/MacTodayViewModel.h"
+#include "views/today/MacWeekAtAGlanceCardModel.h"
+
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_TodayPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+void screenshot(QQuickWindow& window, const QString& name)
+{
+    QTest::qWait(300);
+    const QImage image = window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/today-") + name + QStringLiteral(".png")));
+}
+
+// The model and weekly digest services that the weekly digest card uses, over the test's own
+// settings, in place of the shared ones (made once per process, they would keep the settings
+// of the first test). No model answers: nothing here generates a digest.
+struct DigestServices {
+    explicit DigestServices(UserDefaults& defaults)
+        : cloud(defaults, keychain)
+        , mlx(defaults, cloud, std::make_shared<ScriptedRuntime>(std::make_shared<ScriptedAnswers>()))
+        , digests(defaults, mlx, projects)
+    {
+        MLXService::installShared(&mlx);
+        MacWeeklyDigestService::installShared(&digests);
+    }
+    ~DigestServices()
+    {
+        MacWeeklyDigestService::installShared(nullptr);
+        MLXService::installShared(nullptr);
+    }
+
+    Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    OpenRouterService cloud;
+    MLXService mlx;
+    ProjectService projects;
+    MacWeeklyDigestService digests;
+};
+
+MacTodayViewModel* todayModel(QQuickItem* view)
+{
+    return view ? qobject_cast<MacTodayViewModel*>(view->property("viewModel").value<QObject*>()) : nullptr;
+}
+
+ActionItem item(const QString& text, const std::optional<QDateTime>& due = std::nullopt, const QString& assignee = {})
+{
+    ActionItem value = ActionItem::make(text, assignee.isEmpty() ? std::nullopt : std::optional(assignee));
+    value.dueDate = due;
+    return value;
+}
+
+// A week of work: meetings today, yesterday and earlier this week with open items, projects,
+// commitments, and calendar events today (one soon, with attendees) and over the next days.
+void fillWeek(TodayFixture& fixture)
+{
+    fixture.defaults.setValue(QStringLiteral("userName"), QStringLiteral("Ada Lovelace"));
+    auto apollo = fixture.addProject(QStringLiteral("Apollo launch"), QStringLiteral("active"), [](Project& project) {
+        project.setIsFavorite(true);
+        project.setClientName(QStringLiteral("Acme Corp"));
+        project.setHealthRaw(QStringLiteral("amber"));
+        project.setColorHex(QStringLiteral("EC4899"));
+        project.setIconName(QStringLiteral("folder.fill"));
+    });
+    fixture.addProject(QStringLiteral("Billing migration with a name long enough to be cut at the end of its line"), QStringLiteral("on_hold"),
+                       [](Project& project) { project.setHealthRaw(QStringLiteral("red")); });
+    fixture.addProject(QStringLiteral("Hiring plan"), QStringLiteral("planning"));
+    fixture.add(QStringLiteral("Design review"), todayAt(10), [&](Meeting& meeting) {
+        meeting.setIsFavorite(true);
+        meeting.setClientName(QStringLiteral("Acme Corp"));
+        meeting.setProjectId(apollo->id());
+        meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Grace Hopper"));
+        meeting.setEndTime(todayAt(10, 50));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Onboarding flow")), KeyTopic::make(QStringLiteral("Launch date"))});
+        meeting.setActionItems({item(QStringLiteral("Send the revised mockups to the client"), todayAt(17), QStringLiteral("Grace")),
+                                item(QStringLiteral("Book the usability lab"))});
+    });
+    fixture.add(QStringLiteral("Budget sync"), todayAt(15, 0, -1), [&](Meeting& meeting) {
+        meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Linus"));
+        meeting.setSummary(QStringLiteral("Agreed the Q3 budget."));
+        meeting.setEndTime(todayAt(15, 45, -1));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Q3 budget")), KeyTopic::make(QStringLiteral("Launch date"))});
+        meeting.setActionItems({item(QStringLiteral("Update the forecast spreadsheet with the new hiring numbers and share it"),
+                                     todayAt(9, 0, -2), QStringLiteral("Linus")),
+                                item(QStringLiteral("Draft the board summary"), todayAt(12, 0, 3))});
+    });
+    fixture.add(QStringLiteral("Quarterly planning"), todayAt(11, 0, -3), [](Meeting& meeting) {
+        meeting.setParticipantsString(QStringLiteral("Ada Lovelace, Grace Hopper, Alan Turing"));
+        meeting.setSummary(QStringLiteral("Set the goals for the quarter."));
+        meeting.setEndTime(todayAt(12, 0, -3));
+        meeting.setKeyTopics({KeyTopic::make(QStringLiteral("Quarterly goals"))});
+    });
+    auto promise = Commitment::make(QUuid::createUuid(), QStringLiteral("Share the launch checklist"), QStringLiteral("Grace Hopper"),
+                                    QStringLiteral("Ada Lovelace"), todayAt(17, 0, 1));
+    fixture.context().insert(promise);
+    fixture.context().save();
+    const QString attendees = QStringLiteral("ATTENDEE;CN=Grace Hopper:mailto:grace@example.com\r\n"
+                                             "ATTENDEE;CN=Alan Turing:mailto:alan@example.com\r\n"
+                                             "ATTENDEE;CN=Linus:mailto:linus@example.com\r\n");
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          TodayFixture::eventToday(QStringLiteral("plan"), QStringLiteral("Quarterly planning"), 12, 40, 45,
+                                                   attendees + QStringLiteral("LOCATION:Atlas room\r\n"))
+                              + TodayFixture::eventToday(QStringLiteral("one"), QStringLiteral("1:1 with Grace"), 16, 0, 30,
+                                                         QStringLiteral("RRULE:FREQ=DAILY;COUNT=1\r\n"))
+                              + TodayFixture::eventToday(QStringLiteral("tomorrow"), QStringLiteral("Vendor call"), 10, 0, 30,
+                                                         attendees, 1)
+                              + TodayFixture::eventToday(QStringLiteral("sync"), QStringLiteral("Sync"), 14, 0, 30, {}, 3));
+}
+
+}  // namespace
+
+TEST(TodayViews, AnEmptyStoreShowsTheEmptyStates)
+{
+    TodayFixture fixture(false, 9);
+    DigestServices services(fixture.defaults);
+    QmlViewFixture qml(QSize(1320, 900));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    auto* model = todayModel(view);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarState() == u"permission"; }));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("greeting"))->property("text").toString(), QStringLiteral("Good morning"));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("calendarPermissionCard")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("plateEmpty")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("recentEmpty")));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("activeProjectsSection")));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("upcomingPrepCard")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("dropArea")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("calendarAccessNotice")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("digestColumn")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("digestIntro")));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("quickActionTitle"))),
+              (QStringList{QStringLiteral("Start Recording"), QStringLiteral("Quick Note"), QStringLiteral("Open AI Chat"),
+                           QStringLiteral("Compose Draft")}));
+    screenshot(qml.window, QStringLiteral("empty"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(TodayViews, AWeekOfWorkInLightAndDark)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    fillWeek(fixture);
+    QmlViewFixture qml(QSize(1320, 900));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    auto* model = todayModel(view);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarState() == u"cards" && model->hasPrepEvent(); }));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("greeting"))->property("text").toString(), QStringLiteral("Good afternoon, Ada"));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("projectCard")).size(), 3);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("upcomingEventCard")).size(), 2);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("todayMeetingCard")).size(), 1);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("actionItemCard")).size(), 4);
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("itemDescription"))).first(),
+              QStringLiteral("Update the forecast spreadsheet with the new hiring numbers and share it"));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("overdueBadge")));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("overdueBadge"))->property("text").toString(), QStringLiteral("1 overdue"));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("dueTodayBadge"))->property("text").toString(), QStringLiteral("1 today"));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("viewAllOpenTasks")));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("recentMeetingCard")).size(), 2);
+    // The preparation card: its attendees and the open promise with one of them.
+    QQuickItem* prep = visibleItem(view, QStringLiteral("upcomingPrepCard"));
+    ASSERT_TRUE(prep);
+    EXPECT_EQ(visibleItems(prep, QStringLiteral("attendeeChip")).size(), 3);
+    EXPECT_EQ(visibleItems(prep, QStringLiteral("promiseRow")).size(), 1);
+    EXPECT_EQ(visibleItem(prep, QStringLiteral("prepMinutes"))->property("text").toString(), QStringLiteral("· in 40 min"));
+    // The week ahead and the weekly digest card.
+    QQuickItem* week = visibleItem(view, QStringLiteral("weekAtAGlanceCard"));
+    ASSERT_TRUE(week);
+    auto* weekModel = qobject_cast<MacWeekAtAGlanceCardModel*>(week->property("viewModel").value<QObject*>());
+    ASSERT_TRUE(weekModel);
+    ASSERT_TRUE(waitUntil([&] { return weekModel->content() == u"days"; }));
+    EXPECT_EQ(visibleItems(week, QStringLiteral("dayRow")).size(), 7);
+    EXPECT_EQ(visibleItems(week, QStringLiteral("weekEventRow")).size(), 2);
+    EXPECT_EQ(visibleItem(week, QStringLiteral("weekSubtitle"))->property("text").toString(), QStringLiteral("2 events · 0/2 prepped"));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("headlineTile")).size(), 5);
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("dailyActivityPanel")));
+    screenshot(qml.window, QStringLiteral("week"));
+
+    // Scrolled to the bottom of the sections.
+    auto* scroll = visibleItem(view, QStringLiteral("todaySections"));
+    ASSERT_TRUE(scroll);
+    auto* flickable = scroll->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(flickable);
+    flickable->setProperty("contentY", std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height()));
+    screenshot(qml.window, QStringLiteral("week-scrolled"));
+    flickable->setProperty("contentY", 0);
+
+    boundTheme().setSystemColorScheme(1);
+    screenshot(qml.window, QStringLiteral("week-dark"));
+    boundTheme().setSystemColorScheme(0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A digest stored earlier for this week's meetings shows on appearance, its Markdown headings,
+// emphasis and lists rendered (no marker left as text), with "Refresh" and no "New activity".
+TEST(TodayViews, TheWeeklyCardShowsTheStoredDigest)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    fillWeek(fixture);
+    const MeetingList meetings = fixture.context().fetch<Meeting>(FetchDescriptor());
+    WeeklyDigest digest;
+    digest.stats = services.digests.stats(Dates::now(), meetings);
+    digest.weekStart = digest.stats.weekStart;
+    digest.weekEnd = digest.stats.weekEnd;
+    digest.generatedAt = Dates::now();
+    digest.fingerprint = MacWeeklyDigestService::fingerprint(weekly::meetingsInWindow(meetings, digest.weekStart, digest.weekEnd));
+    digest.markdown = QStringLiteral(
+        "## Themes\nThe **launch date** held; the Q3 budget was agreed.\n\n## Follow-ups\n- Grace sends the revised mockups\n"
+        "- Linus updates the *forecast*\n\n### Risks\nThe usability lab is not booked yet.");
+    services.digests.save(digest);
+
+    QmlViewFixture qml(QSize(1320, 1040));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("digestMarkdown")) != nullptr; }));
+    QQuickItem* markdown = visibleItem(view, QStringLiteral("digestMarkdown"));
+    QString shown;
+    ASSERT_TRUE(QMetaObject::invokeMethod(markdown, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
+                                          Q_ARG(int, markdown->property("length").toInt())));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Themes")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("The launch date held")));
+    EXPECT_FALSE(shown.contains(u'#')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("**"))) << shown.toStdString();
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("newActivityBadge")));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("generateLabel"))->property("text").toString(), QStringLiteral("Refresh"));
+    screenshot(qml.window, QStringLiteral("digest"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(TodayViews, APickedMeetingOpensInTheRightPaneAndTheComposeSheetCloses)
+{
+    TodayFixture fixture(true, 12);
+    DigestServices services(fixture.defaults);
+    auto picked = fixture.add(QStringLiteral("Design review"), todayAt(10), [](Meeting& meeting) {
+        meeting.setTranscript(QStringLiteral("**You:** Let's review the mockups."));
+    });
+    QmlViewFixture qml(QSize(1320, 900));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    auto* model = todayModel(view);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("todayMeetingCard")) != nullptr; }));
+    qml.click(visibleItem(view, QStringLiteral("todayMeetingCard")));
+    EXPECT_EQ(model->selectedMeetingID(), uuidText(picked->id()));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("meetingDetailView")) != nullptr; }));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("digestColumn")));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("todayMeetingCard"))->property("isSelected").toBool());
+    screenshot(qml.window, QStringLiteral("meeting-open"));
+
+    qml.click(visibleItem(view, QStringLiteral("quickActionComposeDraft")));
+    EXPECT_TRUE(model->showComposeSheet());
+    // The sheet stands in the window's overlay, above the view.
+    QQuickItem* overlay = qml.window.contentItem();
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(overlay, QStringLiteral("composeSheetClose")) != nullptr; }));
+    qml.click(visibleItem(overlay, QStringLiteral("composeSheetClose")));
+    EXPECT_FALSE(model->showComposeSheet());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(TodayViews, TheListRowsShowTheirValues)
+{
+    TodayFixture fixture;
+    QmlViewFixture qml(QSize(420, 260));
+    QQuickItem* rows = qml.load(R"(import Tanvo.Views.Today
+import QtQuick
+Column {
+    spacing: 8
+    padding: 12
+    CalendarEventRow {
+        width: 396
+        title: "Planning"
+        startText: "9:05 AM"
+        durationText: ""
+        attendeeCount: 3
+        location: "Atlas room"
+        calendarColor: "#0EA5E9"
+        isSelected: true
+    }
+    SuggestionRow {
+        width: 396
+        title: "Untitled Meeting"
+        reasonTitle: "Overdue Deadlines"
+        reasonSymbol: "exclamationmark.triangle"
+        priority: "high"
+        actionsText: "2 actions"
+        dateText: "Tomorrow"
+    }
+    ActionInSeriesRow {
+        width: 396
+        itemDescription: "Ship the release notes"
+        isCompleted: true
+        seriesText: "#4"
+        assignee: "Grace"
+    }
+})");
+    ASSERT_TRUE(rows);
+    // No duration (the event lacks an end) and no separator for it.
+    EXPECT_FALSE(visibleItem(rows, QStringLiteral("eventRowDuration")));
+    EXPECT_TRUE(visibleItem(rows, QStringLiteral("eventRowAttendees")));
+    EXPECT_TRUE(visibleItem(rows, QStringLiteral("suggestionDate")));
+    EXPECT_TRUE(visibleItem(rows, QStringLiteral("seriesItemText"))->property("font").value<QFont>().strikeOut());
+    screenshot(qml.window, QStringLiteral("rows"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
