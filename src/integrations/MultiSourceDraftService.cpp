@@ -17,6 +17,8 @@
 #include "store/RAGService.h"
 #include "store/VectorDBService.h"
 
+#include <atomic>
+
 namespace tanvo {
 
 namespace {
@@ -45,11 +47,22 @@ MultiSourceDraftService::MultiSourceDraftService(MLXService& model, RAGService& 
 {
 }
 
+namespace {
+std::atomic<MultiSourceDraftService*> installedDraftService{nullptr};
+}  // namespace
+
 MultiSourceDraftService& MultiSourceDraftService::shared()
 {
+    if (MultiSourceDraftService* installed = installedDraftService.load())
+        return *installed;
     static MultiSourceDraftService* instance =
         new MultiSourceDraftService(MLXService::shared(), RAGService::shared(), UserDefaults::standard());
     return *instance;
+}
+
+void MultiSourceDraftService::installShared(MultiSourceDraftService* service)
+{
+    installedDraftService.store(service);
 }
 
 void MultiSourceDraftService::setGenerating(bool value)
