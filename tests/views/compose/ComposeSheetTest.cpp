@@ -33,7 +33,14 @@ QStringList values(const QVariantList& options, const char* key)
     return list;
 }
 
+// The clock stands still, so the dates the sheet reads at creation can be compared exactly.
+struct PinnedClock {
+    PinnedClock() { Dates::setNowForTesting(QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::LocalTime).toUTC()); }
+    ~PinnedClock() { Dates::setNowForTesting(std::nullopt); }
+};
+
 struct SheetFixture : ComposeFixture {
+    PinnedClock clock;
     MacComposeSheetViewModel sheet{drafts, ProjectService::shared()};
 
     // Generates and waits for the sheet to show the draft or the error.
@@ -258,10 +265,12 @@ TEST(ComposeSheet, FailuresShowTheServiceTextInTheBanner)
     fixture.meeting(QStringLiteral("Sync"), Dates::now().addDays(-1), withMeeting);
     global.chooseScope(QStringLiteral("p-") + uuidText(withMeeting->id()));
     fixture.models.script->push(QStringLiteral("!error:model crashed"));
+    // The failure may come back before generate() returns; the banner texts in turn tell it.
+    QStringList shown;
+    QObject::connect(&global, &MacComposeSheetViewModel::errorTextChanged, [&] { shown.append(global.errorText()); });
     global.generate();
-    EXPECT_TRUE(global.errorText().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !global.errorText().isEmpty(); }, 20000));
-    EXPECT_EQ(global.errorText(), QStringLiteral("model crashed"));
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("model crashed")}));
 }
 
 TEST(ComposeSheet, NoModelFailsAtOnceWithoutABusyState)

@@ -43,6 +43,8 @@ struct ViewsFixture : ComposeFixture {
 
 void screenshot(QmlViewFixture& qml, const QString& name)
 {
+    // The pointer rests in an empty corner, so no tooltip of the last clicked button covers the picture.
+    QTest::mouseMove(&qml.window, QPoint(qml.window.width() - 2, qml.window.height() - 2));
     QTest::qWait(400);
     const QImage image = qml.window.grabWindow();
     ASSERT_FALSE(image.isNull());

@@ -51,6 +51,8 @@ struct ViewsFixture : NotesFixture {
 
 void screenshot(QmlViewFixture& qml, const QString& name)
 {
+    // The pointer rests in an empty corner, so no tooltip of the last clicked button covers the picture.
+    QTest::mouseMove(&qml.window, QPoint(qml.window.width() - 2, qml.window.height() - 2));
     QTest::qWait(700);
     const QImage image = qml.window.grabWindow();
     ASSERT_FALSE(image.isNull());
@@ -176,7 +178,15 @@ TEST(NoteListView, ContextMenuFiltersAndNoMatches)
     ASSERT_TRUE(waitUntil([&] { return rowTitles(view).value(0) == QStringLiteral("Call with Acme (Copy)"); }));
 
     // The client menu lists the one client with notes; choosing it filters and shows the clear button.
-    qml.click(visibleItem(view, "clientFilterMenu"));
+    QQuickItem* clientMenu = visibleItem(view, "clientFilterMenu");
+    ASSERT_TRUE(clientMenu);
+    qml.click(clientMenu);
+    // Items take clicks where they rest, once the menu's opening transition has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* menu = clientMenu->findChild<QObject*>(QStringLiteral("noteMenu"));
+        return menu && menu->property("opened").toBool();
+    }));
+    waitForFrame(qml);
     QList<QQuickItem*> options;
     ASSERT_TRUE(waitUntil([&] { return !(options = visibleItems(qml.window.contentItem(), "optionMenuItem")).isEmpty(); }));
     EXPECT_EQ(options.size(), 1);
