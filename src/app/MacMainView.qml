@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
 import Tanvo.Views.Meetings
+import Tanvo.Views.Notes
 import Tanvo.Views.Search
 import Tanvo.Views.Today
 
@@ -89,6 +90,7 @@ Item {
     readonly property var sectionViews: ({
         "Today": todaySection,
         "Meetings": meetingsSection,
+        "Notes": notesSection,
     })
 
     Component {
@@ -99,6 +101,10 @@ Item {
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: notesSection
+        MacNoteListView {}
     }
     Component {
         id: sectionPage

@@ -163,7 +163,15 @@ void MacMainViewModel::start()
         startupTasks()(m_hasAttemptedModelLoad);
     const auto select = [this](MacSidebarItem item) { return [this, item](const QVariantMap&) { selectSection(sectionIndex(item)); }; };
     subscribe(Names::macNewMeeting, select(MacSidebarItem::meetings));
-    subscribe(Names::macNewNote, select(MacSidebarItem::notes));
+    subscribe(Names::macNewNote, [this](const QVariantMap&) {
+        // A shown Notes page makes the note itself; a page that this command brings up was not
+        // there to hear it, so it is asked again once it is, as for a quick note.
+        const int notes = sectionIndex(MacSidebarItem::notes);
+        const bool wasShown = detailKind() == DetailKind::Section && m_selectedSidebar == notes;
+        selectSection(notes);
+        if (!wasShown)
+            postLater(quickActionDelayMs, QString::fromLatin1(Names::macPerformQuickNote));
+    });
     subscribe(Names::macNewChat, select(MacSidebarItem::chat));
     subscribe(Names::macStartQuickRecording, [this](const QVariantMap&) {
         selectSection(sectionIndex(MacSidebarItem::meetings));

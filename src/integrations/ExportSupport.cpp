@@ -22,6 +22,15 @@ ExportInteraction ExportInteraction::desktop()
     return interaction;
 }
 
+ExportInteraction ExportInteraction::toChosenPath(const QString& path,
+                                                  std::function<void(AlertStyle, const QString&, const QString&)> showAlert)
+{
+    ExportInteraction interaction = desktop();
+    interaction.runSavePanel = [path](const SavePanelRequest&) { return std::optional<QString>(path); };
+    interaction.showAlert = std::move(showAlert);
+    return interaction;
+}
+
 std::optional<QString> ExportInteraction::savePanel(const SavePanelRequest& request) const
 {
     return runSavePanel ? runSavePanel(request) : std::nullopt;

@@ -39,6 +39,10 @@ struct ExportInteraction {
     // The desktop's own services: QDesktopServices for links. Save panels, alerts and the beep
     // stay empty until a view installs them.
     static ExportInteraction desktop();
+    // The desktop's services for a view that asked for the location itself: the save panel
+    // answers `path`, and alerts go to `showAlert`.
+    static ExportInteraction toChosenPath(const QString& path,
+                                          std::function<void(AlertStyle, const QString&, const QString&)> showAlert);
 
     std::optional<QString> savePanel(const SavePanelRequest& request) const;
     void alert(AlertStyle style, const QString& message, const QString& informativeText) const;

@@ -17,6 +17,9 @@
 #include "store/RAGService.h"
 #include "store/VectorDBService.h"
 
+#include <atomic>
+#include <exception>
+
 namespace tanvo {
 
 namespace {
@@ -45,11 +48,39 @@ MultiSourceDraftService::MultiSourceDraftService(MLXService& model, RAGService& 
 {
 }
 
+namespace {
+
+std::atomic<MultiSourceDraftService*> installedDraftService{nullptr};
+
+// How a generation ended: the exception it threw, none when it finished.
+struct GenerationOutcome {
+    std::exception_ptr failure;
+};
+
+QCoro::Task<GenerationOutcome> outcomeOf(QCoro::Task<bool> generation)
+{
+    try {
+        co_await std::move(generation);
+    } catch (...) {
+        co_return GenerationOutcome{std::current_exception()};
+    }
+    co_return GenerationOutcome{};
+}
+
+}  // namespace
+
 MultiSourceDraftService& MultiSourceDraftService::shared()
 {
+    if (MultiSourceDraftService* installed = installedDraftService.load())
+        return *installed;
     static MultiSourceDraftService* instance =
         new MultiSourceDraftService(MLXService::shared(), RAGService::shared(), UserDefaults::standard());
     return *instance;
+}
+
+void MultiSourceDraftService::installShared(MultiSourceDraftService* service)
+{
+    installedDraftService.store(service);
 }
 
 void MultiSourceDraftService::setGenerating(bool value)
@@ -321,12 +352,15 @@ QCoro::Task<MultiSourceDraft> MultiSourceDraftService::generateDraft(MultiSource
     }
     const Prepared prepared = prepare(scope, draftTemplate, dateRange, userInstructions);
     auto answer = std::make_shared<QString>();
-    try {
-        co_await m_model.generateStreaming(prepared.messages, [answer](const QString& chunk) { answer->append(chunk); },
-                                           prepared.settings);
-    } catch (...) {
+    // The handler and the task are named, and the await sits outside a try block: g++ 12 destroys
+    // the temporaries of an awaited expression inside a try block too early, which freed the
+    // answer while the stream still held it.
+    const MLXService::ChunkHandler collect = [answer](const QString& chunk) { answer->append(chunk); };
+    auto generation = m_model.generateStreaming(prepared.messages, collect, prepared.settings);
+    const GenerationOutcome outcome = co_await outcomeOf(std::move(generation));
+    if (outcome.failure) {
         reset();
-        throw;
+        std::rethrow_exception(outcome.failure);
     }
     co_return finish(prepared, draftTemplate, dateRange, *answer);
 }

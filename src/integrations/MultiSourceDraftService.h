@@ -43,6 +43,8 @@ public:
 
     MultiSourceDraftService(MLXService& model, RAGService& retrieval, UserDefaults& defaults, QObject* parent = nullptr);
     static MultiSourceDraftService& shared();
+    // Makes `service` the shared one (nullptr: back to the process's own); for tests.
+    static void installShared(MultiSourceDraftService* service);
 
     bool isGenerating() const { return m_isGenerating; }
     QString status() const { return m_status; }

@@ -120,15 +120,20 @@ QMap<QString, QString> NoteService::vectorMetadata(const MosswickNote& note)
     return metadata;
 }
 
+void NoteService::removeFromIndex(const MosswickNote& note)
+{
+    try {
+        m_vectorDB.deleteCategory(note.vectorCategory());
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("Failed to remove note from the index: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
 {
     if (note->content().isEmpty()) {
         // An emptied note must not stay findable by what it used to say.
-        try {
-            m_vectorDB.deleteCategory(note->vectorCategory());
-        } catch (const std::exception& error) {
-            logLine(QStringLiteral("Failed to index note: ") + QString::fromUtf8(error.what()));
-        }
+        removeFromIndex(*note);
         return;
     }
     setIsIndexing(true);

@@ -31,6 +31,9 @@ public:
 
     // Rebuilds the note's documents. A note whose body is empty has its documents removed.
     QCoro::Task<void> indexNote(std::shared_ptr<MosswickNote> note);
+    // Removes the note's documents (a deleted or emptied note must not be found by what it
+    // said); failures are logged.
+    void removeFromIndex(const MosswickNote& note);
     // Indexes every note not yet indexed whose body is not empty, one after another.
     QCoro::Task<void> indexAllNotes();
     // Most recently updated first.

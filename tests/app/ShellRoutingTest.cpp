@@ -77,8 +77,7 @@ TEST(MacMainView, SectionCommandsSwitchSectionsWithoutFollowUps)
         const char* name;
         MacSidebarItem section;
     } cases[] = {
-        {Names::macNewMeeting, MacSidebarItem::meetings},     {Names::macNewNote, MacSidebarItem::notes},
-        {Names::macNewChat, MacSidebarItem::chat},            {Names::macOpenActionItems, MacSidebarItem::actionItems},
+        {Names::macNewMeeting, MacSidebarItem::meetings},     {Names::macNewChat, MacSidebarItem::chat},            {Names::macOpenActionItems, MacSidebarItem::actionItems},
         {Names::macOpenProjects, MacSidebarItem::projects},
     };
     for (const auto& c : cases) {
@@ -99,6 +98,8 @@ TEST(MacMainView, QuickActionsFollowUpAfterAboutPointFifteenSeconds)
     } cases[] = {
         {Names::macStartQuickRecording, MacSidebarItem::meetings, Names::macPerformQuickRecording},
         {Names::macCreateQuickNote, MacSidebarItem::notes, Names::macPerformQuickNote},
+        // New Note from another section: the Notes page it brings up makes the note once shown.
+        {Names::macNewNote, MacSidebarItem::notes, Names::macPerformQuickNote},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +112,15 @@ TEST(MacMainView, QuickActionsFollowUpAfterAboutPointFifteenSeconds)
         EXPECT_TRUE(followUps[0].userInfo.isEmpty());
         EXPECT_GE(followUps[0].atMs, 140);
     }
+}
+
+TEST(MacMainView, NewNoteOnTheShownNotesPageIsLeftToThePage)
+{
+    MainViewFixture fixture;
+    fixture.view.setSelectedSidebar(section(MacSidebarItem::notes));
+    fixture.post(Names::macNewNote);
+    EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::notes));
+    EXPECT_TRUE(fixture.followUps(200).isEmpty());
 }
 
 TEST(MacMainView, NavigateToMeetingOpensItAboutPointZeroFiveSecondsLater)

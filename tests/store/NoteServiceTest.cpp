@@ -127,3 +127,16 @@ TEST(NoteIndexing, AFailedChunkKeepsTheNoteUnindexedAndTheBatchCountsIt)
     EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Indexed 2 notes")));
     EXPECT_FALSE(fixture.service.isIndexing());
 }
+
+TEST(NoteIndexing, RemovingANoteLeavesNoneOfItsDocuments)
+{
+    NoteFixture fixture;
+    auto gone = fixture.note(QStringLiteral("Gone"), sentence(300) + QStringLiteral(". ") + sentence(300));
+    auto kept = fixture.note(QStringLiteral("Kept"), QStringLiteral("Still here"));
+    QCoro::waitFor(fixture.service.indexNote(gone));
+    QCoro::waitFor(fixture.service.indexNote(kept));
+    ASSERT_EQ(fixture.documentsOf(*gone).size(), 2);
+    fixture.service.removeFromIndex(*gone);
+    EXPECT_TRUE(fixture.documentsOf(*gone).isEmpty());
+    EXPECT_EQ(fixture.documentsOf(*kept), QStringList{QStringLiteral("Note: Kept. Still here")});
+}

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <atomic>
+
 namespace tanvo {
 
 using namespace tanvo::reports;
@@ -19,10 +21,21 @@ MacDeltaDigestService::MacDeltaDigestService(UserDefaults& userDefaults, MLXServ
 {
 }
 
+namespace {
+std::atomic<MacDeltaDigestService*> installedDeltaDigestService{nullptr};
+}  // namespace
+
 MacDeltaDigestService& MacDeltaDigestService::shared()
 {
+    if (MacDeltaDigestService* installed = installedDeltaDigestService.load())
+        return *installed;
     static MacDeltaDigestService* instance = new MacDeltaDigestService(UserDefaults::standard(), MLXService::shared());
     return *instance;
+}
+
+void MacDeltaDigestService::installShared(MacDeltaDigestService* service)
+{
+    installedDeltaDigestService.store(service);
 }
 
 QString MacDeltaDigestService::cacheKey(const QDateTime& weekStart, const DeltaScope& scope) const

@@ -28,6 +28,8 @@ class MacDeltaDigestService : public ReportStreamingService {
 public:
     MacDeltaDigestService(UserDefaults& userDefaults, MLXService& mlxService, QObject* parent = nullptr);
     static MacDeltaDigestService& shared();
+    // Makes `service` the shared one (nullptr: back to the process's own); for tests.
+    static void installShared(MacDeltaDigestService* service);
 
     // The store context the series section looks up earlier meetings in; without one no meeting
     // has a previous instance.

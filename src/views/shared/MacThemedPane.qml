@@ -15,7 +15,6 @@ Pane {
     palette.base: Theme.cardBackground
     palette.alternateBase: Theme.windowBackground
     palette.text: Theme.label
-    palette.placeholderText: Theme.tertiaryLabel
     palette.button: Theme.selectionFill
     palette.buttonText: Theme.label
     palette.brightText: Theme.white
@@ -28,6 +27,20 @@ Pane {
     palette.shadow: Theme.alpha(Theme.label, 0.3)
     palette.toolTipBase: Theme.cardBackground
     palette.toolTipText: Theme.label
+
+    // Set from script, not as `palette.placeholderText: …`: that role is a later revision of the
+    // palette type, and Qt 6.4's type loader now and then checks it against the wrong revision and
+    // refuses to load the pane ("not available due to component versioning").
+    function applyPlaceholderColor() {
+        pane.palette.placeholderText = Theme.tertiaryLabel
+    }
+    Component.onCompleted: applyPlaceholderColor()
+    Connections {
+        target: Theme
+        function onIsDarkChanged() {
+            pane.applyPlaceholderColor()
+        }
+    }
 
     background: Rectangle {
         color: pane.fill

@@ -248,6 +248,18 @@ const QHash<QString, QString>& table()
         {QStringLiteral("number"), QStringLiteral("tag")},
         {QStringLiteral("location"), QStringLiteral("place")},
         {QStringLiteral("clock.badge.questionmark"), QStringLiteral("history_toggle_off")},
+        // Notes, the compose sheet and the delta digest card.
+        {QStringLiteral("briefcase"), QStringLiteral("work_outline")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("highlight_off")},
+        {QStringLiteral("lock.fill"), QStringLiteral("lock")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("summarize")},
+        {QStringLiteral("doc.text.below.ecg"), QStringLiteral("request_quote")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("article")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("file_download")},
+        {QStringLiteral("envelope"), QStringLiteral("mail_outline")},
+        {QStringLiteral("arrow.triangle.swap"), QStringLiteral("swap_horiz")},
+        {QStringLiteral("xmark.octagon.fill"), QStringLiteral("dangerous")},
+        {QStringLiteral("clock.arrow.2.circlepath"), QStringLiteral("update")},
     };
     return entries;
 }

@@ -1,0 +1,156 @@
+#pragma once
+
+// The state of the delta digest card ("What changed since last week?") for the whole workspace
+// or one project: the week's snapshot rebuilt whenever a record that feeds it changes (the
+// refresh key), the cached narrative of the scope and week while its fingerprint still matches,
+// the header, tiles and change feed, and the narrative's generation through the shared digest
+// service, whose streaming state shows only in the cards of the scope being written.
+//
+// A failed generation shows its error under the narrative also when an older narrative stays on
+// show. A generation goes on when the card goes; its digest is found again through the cache.
+// Main thread only.
+
+#include "analysis/reports/DeltaDigestRecords.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class Commitment;
+class DataContext;
+class MacDeltaDigestService;
+class Meeting;
+class MLXService;
+class Project;
+class UserDefaults;
+
+class MacDeltaDigestCardViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // The project of a project card (its UUID text); empty for the whole workspace.
+    Q_PROPERTY(QString projectID READ projectID WRITE setProjectID NOTIFY scopeChanged)
+    Q_PROPERTY(QString scopeKey READ scopeKey NOTIFY scopeChanged)
+
+    Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY snapshotChanged)
+    // A snapshot with changes: the tiles, feed and narrative show and Generate is offered.
+    Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY snapshotChanged)
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY snapshotChanged)
+    // Each "value", "label", "color", "icon".
+    Q_PROPERTY(QVariantList statTiles READ statTiles NOTIFY snapshotChanged)
+    // At most six, each "icon", "tint", "text".
+    Q_PROPERTY(QVariantList feedItems READ feedItems NOTIFY snapshotChanged)
+
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY streamingChanged)
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY streamingChanged)
+    Q_PROPERTY(QString generateHelpText READ generateHelpText NOTIFY snapshotChanged)
+    Q_PROPERTY(QString generateLabel READ generateLabel NOTIFY digestChanged)
+    Q_PROPERTY(QString generateSymbol READ generateSymbol NOTIFY digestChanged)
+
+    // "finished", "streaming", "reading" or "invitation"; an error shows beside any of them
+    // while nothing is generating (`showsError`).
+    Q_PROPERTY(QString narrativeState READ narrativeState NOTIFY streamingChanged)
+    Q_PROPERTY(QString narrativeMarkdown READ narrativeMarkdown NOTIFY digestChanged)
+    // Follows the clock while the card is shown.
+    Q_PROPERTY(QString generatedText READ generatedText NOTIFY generatedTextChanged)
+    Q_PROPERTY(QString streamingMarkdown READ streamingMarkdown NOTIFY streamingChanged)
+    Q_PROPERTY(QString streamingThinking READ streamingThinking NOTIFY streamingChanged)
+    Q_PROPERTY(bool streamingIsThinking READ streamingIsThinking NOTIFY streamingChanged)
+    Q_PROPERTY(QString streamingStatusText READ streamingStatusText NOTIFY streamingChanged)
+    Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool showsError READ showsError NOTIFY errorMessageChanged)
+
+public:
+    // Over the shared store, digest service, model service and settings.
+    explicit MacDeltaDigestCardViewModel(QObject* parent = nullptr);
+    MacDeltaDigestCardViewModel(DataContext& context, MacDeltaDigestService& digests, MLXService& model,
+                                UserDefaults& defaults, QObject* parent = nullptr);
+    ~MacDeltaDigestCardViewModel() override;
+
+    QString projectID() const;
+    void setProjectID(const QString& projectID);
+    const DeltaScope& scope() const { return m_scope; }
+    QString scopeKey() const { return m_scope.scopeKey(); }
+
+    // Changes whenever a record that feeds the snapshot is added, removed or edited.
+    QString refreshKey() const;
+    // The week's snapshot and the cached narrative, built now.
+    void rebuildSnapshot();
+    const std::optional<DeltaSnapshot>& snapshot() const { return m_snapshot; }
+    const std::optional<DeltaDigest>& digest() const { return m_digest; }
+    std::shared_ptr<Project> scopedProject() const;
+
+    bool hasSnapshot() const { return m_snapshot.has_value(); }
+    bool hasChanges() const { return m_snapshot && !m_snapshot->isEmpty(); }
+    QString headerSubtitle() const;
+    QVariantList statTiles() const;
+    QVariantList feedItems() const;
+
+    bool isBusy() const;
+    bool canGenerate() const { return hasChanges() && !isBusy(); }
+    QString generateHelpText() const;
+    QString generateLabel() const;
+    QString generateSymbol() const;
+    // Writes the narrative: a model is made ready, the snapshot built afresh, the digest stored
+    // and shown; a failure lands in `errorMessage`.
+    Q_INVOKABLE void generate();
+
+    QString narrativeState() const;
+    QString narrativeMarkdown() const;
+    QString generatedText() const;
+    QString streamingMarkdown() const;
+    QString streamingThinking() const;
+    bool streamingIsThinking() const;
+    QString streamingStatusText() const;
+    bool thinkingExpanded() const { return m_thinkingExpanded; }
+    void setThinkingExpanded(bool expanded);
+    QString errorMessage() const { return m_errorMessage; }
+    bool showsError() const { return !m_errorMessage.isEmpty() && !isBusy(); }
+
+    // The ends of a generation started by this card.
+    void finishGeneration(const std::optional<DeltaDigest>& digest, const QString& error);
+
+    // Every meeting, newest start first, then newest creation (no start counts as the oldest).
+    static void sortMeetings(QList<std::shared_ptr<Meeting>>& meetings);
+
+signals:
+    void scopeChanged();
+    void snapshotChanged();
+    void digestChanged();
+    void generatedTextChanged();
+    void streamingChanged();
+    void thinkingExpandedChanged();
+    void errorMessageChanged();
+
+private:
+    void reloadRecords(const QString& typeName);
+    void followRecords();
+    void setErrorMessage(const QString& text);
+    QList<std::shared_ptr<Project>> projectList() const;
+
+    QPointer<DataContext> m_context;
+    MacDeltaDigestService& m_digests;
+    MLXService& m_model;
+    UserDefaults& m_defaults;
+    DeltaScope m_scope = DeltaScope::global();
+    QList<std::shared_ptr<Meeting>> m_meetings;
+    QList<std::shared_ptr<Commitment>> m_commitments;
+    QList<std::shared_ptr<Project>> m_projects;
+    QString m_lastKey;
+    std::optional<DeltaSnapshot> m_snapshot;
+    std::optional<DeltaDigest> m_digest;
+    QString m_errorMessage;
+    bool m_thinkingExpanded = false;
+    QTimer m_clock;
+};
+
+}  // namespace tanvo

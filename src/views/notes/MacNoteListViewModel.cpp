@@ -1,0 +1,374 @@
+#include "views/notes/MacNoteListViewModel.h"
+
+#include "models/Client.h"
+#include "models/MosswickNote.h"
+#include "models/Project.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/NoteService.h"
+#include "store/StoreError.h"
+#include "views/notes/NoteQueries.h"
+
+#include <QSet>
+
+namespace tanvo {
+
+namespace {
+
+using Names = AppNotificationCenter;
+
+void logWarning(const QString& message)
+{
+    Log::write(u"⚠️", u"MacNoteListView", message);
+}
+
+}  // namespace
+
+MacNoteListViewModel::MacNoteListViewModel(QObject* parent)
+    : MacNoteListViewModel(DataController::shared().mainContext(), AppNotificationCenter::shared(), NoteService::shared(),
+                           parent)
+{
+}
+
+MacNoteListViewModel::MacNoteListViewModel(DataContext& context, AppNotificationCenter& center, NoteService& notes,
+                                           QObject* parent)
+    : QObject(parent), m_context(&context), m_center(center), m_noteService(notes)
+{
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == MosswickNote::schema().name) {
+            reloadNotes();
+        } else if (typeName == Client::schema().name) {
+            reloadClients();
+        } else if (typeName == Project::schema().name) {
+            reloadProjects();
+        }
+    });
+    reloadClients();
+    reloadProjects();
+    reloadNotes();
+    // Each delivery, from any sender, makes one note; the contents are not read.
+    m_center.addObserver(QString::fromLatin1(Names::macNewNote), this, [this](const QVariantMap&) { createNote(); });
+    m_center.addObserver(QString::fromLatin1(Names::macPerformQuickNote), this, [this](const QVariantMap&) { createNote(); });
+}
+
+MacNoteListViewModel::~MacNoteListViewModel() = default;
+
+// --- The live queries ----------------------------------------------------------------------
+
+void MacNoteListViewModel::reloadNotes()
+{
+    QList<std::shared_ptr<MosswickNote>> notes;
+    if (m_context) {
+        try {
+            notes = m_context->fetch<MosswickNote>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
+        } catch (const StoreError& error) {
+            logWarning(error.description());
+        }
+    }
+    const bool countChanged = notes.size() != m_notes.size();
+    m_notes = std::move(notes);
+    if (countChanged)
+        emit notesChanged();
+    // The menus list the clients and projects that notes are linked to.
+    emit filtersChanged();
+    refreshRows(Refresh::sameQuery);
+}
+
+void MacNoteListViewModel::reloadClients()
+{
+    m_clients = NoteQueries::clientsByName(m_context);
+    emit filtersChanged();
+}
+
+void MacNoteListViewModel::reloadProjects()
+{
+    m_projects = NoteQueries::projectsByName(m_context);
+    emit filtersChanged();
+}
+
+// --- The derivation ------------------------------------------------------------------------
+
+QList<std::shared_ptr<MosswickNote>> MacNoteListViewModel::filteredNotes() const
+{
+    // The search text as typed, not trimmed or split: one run of characters in the note's text.
+    const QByteArray needle = Text::caseFoldedUtf8(m_searchText);
+    QList<std::shared_ptr<MosswickNote>> shown;
+    for (const auto& note : m_notes) {
+        if (!needle.isEmpty() && !Text::caseFoldedUtf8(note->searchText()).contains(needle))
+            continue;
+        if (m_clientFilter && note->clientId() != m_clientFilter)
+            continue;
+        if (m_projectFilter && note->projectId() != m_projectFilter)
+            continue;
+        shown.append(note);
+    }
+    return shown;
+}
+
+QList<std::shared_ptr<Client>> MacNoteListViewModel::clientsWithNotes() const
+{
+    QSet<QUuid> linked;
+    for (const auto& note : m_notes) {
+        if (const auto id = note->clientId())
+            linked.insert(*id);
+    }
+    QList<std::shared_ptr<Client>> clients;
+    for (const auto& client : m_clients) {
+        if (linked.contains(client->id()))
+            clients.append(client);
+    }
+    return clients;
+}
+
+QList<std::shared_ptr<Project>> MacNoteListViewModel::projectsWithNotes() const
+{
+    QSet<QUuid> linked;
+    for (const auto& note : m_notes) {
+        if (const auto id = note->projectId())
+            linked.insert(*id);
+    }
+    QList<std::shared_ptr<Project>> projects;
+    for (const auto& project : m_projects) {
+        if (linked.contains(project->id()))
+            projects.append(project);
+    }
+    return projects;
+}
+
+void MacNoteListViewModel::refreshRows(Refresh refresh)
+{
+    QList<NoteListEntry> entries;
+    const auto shown = filteredNotes();
+    entries.reserve(shown.size());
+    for (const auto& note : shown)
+        entries.append(NoteListEntry::of(*note));
+    m_rows.setCalendar(ListCalendar::current());
+    m_rows.replaceEntries(std::move(entries),
+                          refresh == Refresh::newQuery ? MacNoteListRows::Update::reset : MacNoteListRows::Update::inPlace);
+    const QString state = !shown.isEmpty() ? QStringLiteral("rows")
+                        : m_notes.isEmpty() ? QStringLiteral("empty")
+                                            : QStringLiteral("noMatches");
+    if (state != m_listState) {
+        m_listState = state;
+        emit listStateChanged();
+    }
+}
+
+// --- Search and filters --------------------------------------------------------------------
+
+void MacNoteListViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    refreshRows(Refresh::newQuery);
+    reconcileSelection();
+}
+
+void MacNoteListViewModel::setClientFilter(const std::optional<QUuid>& id)
+{
+    if (id == m_clientFilter)
+        return;
+    m_clientFilter = id;
+    emit filtersChanged();
+    refreshRows(Refresh::newQuery);
+    reconcileSelection();
+}
+
+void MacNoteListViewModel::setProjectFilter(const std::optional<QUuid>& id)
+{
+    if (id == m_projectFilter)
+        return;
+    m_projectFilter = id;
+    emit filtersChanged();
+    refreshRows(Refresh::newQuery);
+    reconcileSelection();
+}
+
+void MacNoteListViewModel::chooseClient(const QString& clientID)
+{
+    setClientFilter(uuidFromText(clientID));
+}
+
+void MacNoteListViewModel::chooseProject(const QString& projectID)
+{
+    setProjectFilter(uuidFromText(projectID));
+}
+
+void MacNoteListViewModel::clearFilters()
+{
+    setClientFilter(std::nullopt);
+    setProjectFilter(std::nullopt);
+}
+
+QString MacNoteListViewModel::clientFilterTitle() const
+{
+    // Any stored client, also one without notes; a filter naming none reads as all clients.
+    if (m_clientFilter) {
+        for (const auto& client : m_clients) {
+            if (client->id() == *m_clientFilter)
+                return client->displayName();
+        }
+    }
+    return QStringLiteral("All Clients");
+}
+
+QString MacNoteListViewModel::projectFilterTitle() const
+{
+    if (m_projectFilter) {
+        for (const auto& project : m_projects) {
+            if (project->id() == *m_projectFilter)
+                return NoteQueries::projectMenuName(*project);
+        }
+    }
+    return QStringLiteral("All Projects");
+}
+
+QVariantList MacNoteListViewModel::clientOptions() const
+{
+    QVariantList options;
+    for (const auto& client : clientsWithNotes()) {
+        const bool isSelected = m_clientFilter == client->id();
+        options.append(QVariantMap{{QStringLiteral("id"), uuidText(client->id())},
+                                   {QStringLiteral("name"), client->displayName()},
+                                   {QStringLiteral("symbol"), isSelected ? QStringLiteral("checkmark") : QStringLiteral("briefcase")},
+                                   {QStringLiteral("isSelected"), isSelected}});
+    }
+    return options;
+}
+
+QVariantList MacNoteListViewModel::projectOptions() const
+{
+    QVariantList options;
+    for (const auto& project : projectsWithNotes()) {
+        const bool isSelected = m_projectFilter == project->id();
+        options.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())},
+                                   {QStringLiteral("name"), NoteQueries::projectMenuName(*project)},
+                                   {QStringLiteral("symbol"), isSelected ? QStringLiteral("checkmark") : QStringLiteral("folder")},
+                                   {QStringLiteral("isSelected"), isSelected}});
+    }
+    return options;
+}
+
+// --- Selection -----------------------------------------------------------------------------
+
+QString MacNoteListViewModel::selectedNoteID() const
+{
+    return m_selectedID ? uuidText(*m_selectedID) : QString();
+}
+
+void MacNoteListViewModel::select(const std::optional<QUuid>& id)
+{
+    if (id == m_selectedID)
+        return;
+    m_selectedID = id;
+    m_rows.setSelectedNoteID(id);
+    emit selectionChanged();
+}
+
+void MacNoteListViewModel::selectNote(const QString& noteID)
+{
+    if (const auto found = note(noteID))
+        select(found->id());
+}
+
+void MacNoteListViewModel::reconcileSelection()
+{
+    if (!m_selectedID)
+        return;
+    for (const auto& shown : filteredNotes()) {
+        if (shown->id() == *m_selectedID)
+            return;
+    }
+    select(std::nullopt);
+}
+
+std::shared_ptr<MosswickNote> MacNoteListViewModel::note(const QString& noteID) const
+{
+    const auto id = uuidFromText(noteID);
+    if (!id)
+        return nullptr;
+    for (const auto& candidate : m_notes) {
+        if (candidate->id() == *id)
+            return candidate;
+    }
+    return nullptr;
+}
+
+// --- Actions -------------------------------------------------------------------------------
+
+void MacNoteListViewModel::commit()
+{
+    if (!m_context)
+        return;
+    try {
+        m_context->save();
+    } catch (const StoreError&) {
+        // Dropped without a message; the change stays in the context and goes with the next save.
+        reloadNotes();
+    }
+}
+
+void MacNoteListViewModel::createNote()
+{
+    if (!m_context)
+        return;
+    const QDateTime createdAt = Dates::now();
+    const QDateTime updatedAt = Dates::now();
+    auto created = MosswickNote::make(QUuid::createUuid(), QStringLiteral("Untitled Note"), QString(), createdAt, updatedAt,
+                                      {}, false);
+    m_context->insert(created);
+    commit();
+    // Listed once the store has it; selected also when a search or filter hides it.
+    if (!note(uuidText(created->id())))
+        reloadNotes();
+    select(created->id());
+}
+
+void MacNoteListViewModel::toggleFavorite(const QString& noteID)
+{
+    const auto target = note(noteID);
+    if (!target)
+        return;
+    // `updatedAt` stays, so the note keeps its place.
+    target->setIsFavorite(!target->isFavorite());
+    commit();
+}
+
+void MacNoteListViewModel::duplicateNote(const QString& noteID)
+{
+    const auto source = note(noteID);
+    if (!source || !m_context)
+        return;
+    const QDateTime now = Dates::now();
+    auto copy = MosswickNote::make(QUuid::createUuid(), source->title() + QStringLiteral(" (Copy)"), source->content(), now,
+                                   now, {}, false);
+    copy->setProjectId(source->projectId());
+    copy->setProjectName(source->projectName());
+    copy->setClientId(source->clientId());
+    copy->setClientName(source->clientName());
+    copy->setTagsString(source->tags().join(u','));
+    m_context->insert(copy);
+    commit();
+}
+
+void MacNoteListViewModel::deleteNote(const QString& noteID)
+{
+    const auto target = note(noteID);
+    if (!target || !m_context)
+        return;
+    if (m_selectedID == target->id())
+        select(std::nullopt);
+    m_context->remove(target);
+    commit();
+    // Chat and search must no longer find what the note said.
+    m_noteService.removeFromIndex(*target);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,74 @@
+#include "views/notes/NotePresentation.h"
+
+#include "platform/DateFormat.h"
+#include "platform/Text.h"
+#include "views/meetings/MeetingRowPresentation.h"
+
+#include <cmath>
+
+namespace tanvo::NotePresentation {
+
+QString rowTitle(const QString& title)
+{
+    return title.isEmpty() ? QStringLiteral("Untitled Note") : title;
+}
+
+QString previewText(const QString& content)
+{
+    QString text = Text::trimmed(content);
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+QString relativeDateText(const QDateTime& date, const QDateTime& now, const ListCalendar& calendar, const QString& locale)
+{
+    const QDate day = calendar.dayOf(date);
+    const QDate today = calendar.dayOf(now);
+    const auto pattern = [&](const char* text) { return DateFormat::withPattern(date, QString::fromLatin1(text), locale); };
+    if (day == today)
+        return pattern("h:mm a");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday, ") + pattern("h:mm a");
+    if (std::abs(double(now.msecsTo(date))) < 604800.0 * 1000.0)
+        return pattern("EEE, h:mm a");
+    if (day.year() == today.year())
+        return pattern("MMM d");
+    return pattern("MMM d, yyyy");
+}
+
+QString durationText(const std::optional<double>& seconds)
+{
+    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
+        return {};
+    return MeetingRowPresentation::durationText(*seconds);
+}
+
+QStringList shownTags(const QStringList& tags)
+{
+    return tags.mid(0, 3);
+}
+
+qsizetype wordCount(const QString& content)
+{
+    qsizetype count = 0;
+    bool inWord = false;
+    for (const QChar c : content) {
+        const bool isSeparator = c == u' ';
+        if (!isSeparator && !inWord)
+            ++count;
+        inWord = !isSeparator;
+    }
+    return count;
+}
+
+QString wordCountText(const QString& content)
+{
+    return QString::number(wordCount(content)) + QStringLiteral(" words");
+}
+
+QString lastChangedText(const QDateTime& time, const QString& locale)
+{
+    return DateFormat::withSkeleton(time, QStringLiteral("yMMMdjmm"), locale);
+}
+
+}  // namespace tanvo::NotePresentation

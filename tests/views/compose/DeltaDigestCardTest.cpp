@@ -1,0 +1,245 @@
+// The delta digest card over real parts: the header, tiles and change feed of a week's snapshot,
+// the refresh key that rebuilds it, the cached narrative shown while its facts hold, and the
+// narrative's generation through the shared digest service and a scripted model: its busy state
+// per scope, its fallbacks, and its failures shown also under an older narrative.
+#include "ComposeFixture.h"
+
+#include "models/Commitment.h"
+#include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "views/compose/DeltaDigestCardText.h"
+#include "views/compose/MacDeltaDigestCardViewModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+// A Wednesday noon, so "this week" holds days on both sides of now.
+QDateTime wednesdayNoon()
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::LocalTime).toUTC();
+}
+
+struct CardFixture : ComposeFixture {
+    explicit CardFixture(bool withLocalModel = true) : ComposeFixture(withLocalModel) { Dates::setNowForTesting(wednesdayNoon()); }
+    ~CardFixture() { Dates::setNowForTesting(std::nullopt); }
+
+    std::unique_ptr<MacDeltaDigestCardViewModel> card(const std::shared_ptr<Project>& project = nullptr)
+    {
+        auto model = std::make_unique<MacDeltaDigestCardViewModel>(context(), digests, *models.mlx, *models.defaults);
+        if (project)
+            model->setProjectID(uuidText(project->id()));
+        model->rebuildSnapshot();
+        return model;
+    }
+    void waitForTheEnd(MacDeltaDigestCardViewModel& card)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !digests.isGenerating() && (card.digest() || !card.errorMessage().isEmpty()); }, 20000));
+    }
+};
+
+QStringList feedTexts(const DeltaSnapshot& snapshot)
+{
+    QStringList texts;
+    for (const auto& item : DeltaDigestCardText::feedItems(snapshot, QStringLiteral("en-US")))
+        texts.append(item.text);
+    return texts;
+}
+
+CommitmentRef promise(const QString& text, const QString& from, const QString& to)
+{
+    CommitmentRef ref;
+    ref.id = QUuid::createUuid();
+    ref.text = text;
+    ref.fromPerson = from;
+    ref.toPerson = to;
+    return ref;
+}
+
+ProjectRisk risk(const QString& title, const QString& severity)
+{
+    ProjectRisk value;
+    value.title = title;
+    value.severityRaw = severity;
+    return value;
+}
+
+}  // namespace
+
+TEST(DeltaDigestCardText, FeedLinesInOrderUpToSix)
+{
+    DeltaSnapshot snapshot;
+    snapshot.brokenCommitments = {promise("Send the revised budget", "Finance", ""), promise("Second", "", "")};
+    snapshot.projectChanges.newRisks = {risk("Vendor slip", "high"), risk("Scope creep", "Critical"), risk("Third", "low")};
+    RescheduledMeeting moved;
+    moved.title = QStringLiteral("Board review");
+    moved.newStart = QDateTime(QDate(2026, 12, 18), QTime(10, 0), Qt::LocalTime).toUTC();
+    snapshot.rescheduled = {moved, moved};
+    snapshot.newCommitments = {promise("Share the deck", "", "Design"), promise("Call back", "", "")};
+    EXPECT_EQ(feedTexts(snapshot).mid(0, 6),
+              (QStringList{"Broken: Send the revised budget — Finance", "New risk (high): Vendor slip",
+                           "New risk (medium): Scope creep", "Rescheduled: Board review — now Dec 18, 2026",
+                           "Rescheduled: Board review — now Dec 18, 2026", "Promised → Design: Share the deck"}));
+    EXPECT_EQ(feedTexts(snapshot).value(6), QStringLiteral("Promised: Call back"));
+    EXPECT_EQ(DeltaDigestCardText::statTiles(snapshot).value(2).value, QStringLiteral("2"));
+    EXPECT_EQ(DeltaDigestCardText::statTiles(snapshot).value(3).value, QStringLiteral("3"));
+
+    DeltaSnapshot series;
+    SeriesDelta weekly;
+    weekly.title = QStringLiteral("Weekly sync");
+    weekly.resolved = {"a", "b"};
+    weekly.newItems = {"c"};
+    SeriesDelta quiet;
+    quiet.title = QStringLiteral("Standup");
+    series.seriesDeltas = {weekly, quiet};
+    EXPECT_EQ(feedTexts(series), (QStringList{"Weekly sync — 2 closed, 1 new", "Standup"}));
+}
+
+TEST(DeltaDigestCardText, MeetingVolumeOnlyWhenNothingElseAndTheSubtitleCounts)
+{
+    const struct {
+        qint64 meetings;
+        const char* line;
+    } cases[] = {{1, "1 more meeting than last week."}, {-3, "3 fewer meetings than last week."}, {0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meetings);
+        DeltaSnapshot snapshot;
+        snapshot.activity.meetings = c.meetings;
+        EXPECT_EQ(feedTexts(snapshot), c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList());
+    }
+    DeltaSnapshot withMove;
+    withMove.activity.meetings = 2;
+    withMove.rescheduled = {RescheduledMeeting{QUuid::createUuid(), QStringLiteral("Sync"), wednesdayNoon(), wednesdayNoon()}};
+    EXPECT_EQ(feedTexts(withMove).size(), 1);
+    EXPECT_TRUE(feedTexts(withMove).first().startsWith(QStringLiteral("Rescheduled: Sync")));
+
+    EXPECT_EQ(DeltaDigestCardText::headerSubtitle(nullptr), QStringLiteral("Comparing the past 7 days to the prior week…"));
+    DeltaSnapshot empty;
+    EXPECT_EQ(DeltaDigestCardText::headerSubtitle(&empty), QStringLiteral("Comparing the past 7 days to the prior week."));
+    EXPECT_EQ(DeltaDigestCardText::headerSubtitle(&withMove), QStringLiteral("3 changes this week vs. last."));
+    DeltaSnapshot one;
+    one.activity.meetings = -1;
+    EXPECT_EQ(DeltaDigestCardText::headerSubtitle(&one), QStringLiteral("1 change this week vs. last."));
+    // Not empty, yet nothing the header counts.
+    DeltaSnapshot uncounted;
+    uncounted.activity.actionItemsClosedThisWeek = 2;
+    EXPECT_EQ(DeltaDigestCardText::headerSubtitle(&uncounted), QStringLiteral("0 changes this week vs. last."));
+    EXPECT_TRUE(feedTexts(uncounted).isEmpty());
+}
+
+TEST(DeltaDigestCard, TheSnapshotFollowsTheRecordsOfItsScope)
+{
+    CardFixture fixture;
+    auto card = fixture.card();
+    ASSERT_TRUE(card->hasSnapshot());
+    EXPECT_FALSE(card->hasChanges());
+    EXPECT_FALSE(card->canGenerate());
+    EXPECT_EQ(card->generateHelpText(), QStringLiteral("Nothing changed this week"));
+
+    auto apollo = fixture.project(QStringLiteral("Apollo"));
+    auto projectCard = fixture.card(apollo);
+    const QString projectKey = projectCard->refreshKey();
+    EXPECT_TRUE(projectKey.startsWith(QStringLiteral("project-") + uuidText(apollo->id()) + QStringLiteral("::")));
+
+    // The inbox meeting never counts for the workspace.
+    auto inbox = Meeting::create(QUuid::createUuid(), QStringLiteral("Personal Tasks"), wednesdayNoon(), std::nullopt,
+                                 MeetingStatus::completed, {}, QString(), {});
+    inbox->setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+    fixture.saved(inbox);
+    EXPECT_FALSE(card->hasChanges());
+    EXPECT_FALSE(card->refreshKey().contains(uuidText(inbox->id())));
+
+    // A meeting of another project changes the workspace card only.
+    fixture.meeting(QStringLiteral("Elsewhere"), wednesdayNoon().addDays(1), nullptr);
+    ASSERT_TRUE(card->hasChanges());
+    EXPECT_EQ(card->headerSubtitle(), QStringLiteral("1 change this week vs. last."));
+    EXPECT_EQ(projectCard->refreshKey(), projectKey);
+    EXPECT_FALSE(projectCard->hasChanges());
+    EXPECT_TRUE(card->canGenerate());
+    EXPECT_EQ(card->generateLabel(), QStringLiteral("Generate"));
+    EXPECT_EQ(card->narrativeState(), QStringLiteral("invitation"));
+
+    // The project's own meeting, then the project's deletion.
+    fixture.meeting(QStringLiteral("Apollo sync"), wednesdayNoon(), apollo);
+    EXPECT_TRUE(projectCard->hasChanges());
+    fixture.context().remove(apollo);
+    fixture.context().save();
+    EXPECT_TRUE(projectCard->refreshKey().endsWith(QStringLiteral("::")));
+}
+
+TEST(DeltaDigestCard, TheNarrativeIsWrittenStoredAndShownAgain)
+{
+    CardFixture fixture;
+    auto apollo = fixture.project(QStringLiteral("Apollo"));
+    fixture.meeting(QStringLiteral("Kickoff"), wednesdayNoon().addSecs(-3600), nullptr);
+    // The local model is loaded before, so the stream starts with the press.
+    ASSERT_FALSE(runToEnd(fixture.models.mlx->load(MLXService::availableModels().first(), false)));
+    auto card = fixture.card();
+    auto projectCard = fixture.card(apollo);
+    fixture.models.script->push(QStringLiteral("A **busier** week: $\\Delta$ one meeting more.\n\n- **Meetings:** up one"));
+
+    card->generate();
+    EXPECT_TRUE(card->isBusy());
+    EXPECT_EQ(card->generateLabel(), QStringLiteral("Generate"));
+    EXPECT_FALSE(projectCard->isBusy());
+    fixture.waitForTheEnd(*card);
+    ASSERT_TRUE(card->digest());
+    EXPECT_EQ(card->narrativeState(), QStringLiteral("finished"));
+    // The LaTeX the model was told not to write is rewritten all the same.
+    EXPECT_TRUE(card->narrativeMarkdown().startsWith(QStringLiteral("A **busier** week: change of")));
+    EXPECT_FALSE(card->narrativeMarkdown().contains(u'$'));
+    EXPECT_TRUE(card->narrativeMarkdown().endsWith(QStringLiteral("- **Meetings:** up one")));
+    EXPECT_TRUE(card->generatedText().startsWith(QStringLiteral("Generated ")));
+    EXPECT_EQ(card->generateLabel(), QStringLiteral("Refresh"));
+    // The model was given the fixed instructions and the change sheet.
+    const auto calls = fixture.models.script->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].first().content.startsWith(QStringLiteral("You are Tanvo's change-tracker.")));
+    EXPECT_TRUE(calls[0].last().content.startsWith(QStringLiteral("Scope: your entire workspace")));
+
+    // A new card for the same week shows the stored narrative until the facts change.
+    auto again = fixture.card();
+    EXPECT_EQ(again->narrativeMarkdown(), card->narrativeMarkdown());
+    fixture.meeting(QStringLiteral("Another"), wednesdayNoon(), nullptr);
+    EXPECT_FALSE(again->digest());
+    EXPECT_EQ(again->narrativeState(), QStringLiteral("invitation"));
+}
+
+TEST(DeltaDigestCard, AFailedRefreshShowsItsErrorUnderTheOlderNarrative)
+{
+    CardFixture fixture;
+    fixture.meeting(QStringLiteral("Kickoff"), wednesdayNoon(), nullptr);
+    auto card = fixture.card();
+
+    // A reasoning block never closed: the narrative is written without the model's words.
+    fixture.models.script->push(QStringLiteral("<think>counting the meetings"));
+    card->generate();
+    fixture.waitForTheEnd(*card);
+    ASSERT_TRUE(card->digest());
+    const QString older = card->narrativeMarkdown();
+    EXPECT_FALSE(older.isEmpty());
+    EXPECT_FALSE(older.contains(QStringLiteral("counting")));
+
+    fixture.models.script->push(QStringLiteral("!error:the cloud is down"));
+    card->generate();
+    ASSERT_TRUE(waitUntil([&] { return !card->errorMessage().isEmpty(); }, 20000));
+    EXPECT_EQ(card->errorMessage(), QStringLiteral("Couldn't generate delta: the cloud is down"));
+    EXPECT_EQ(card->narrativeState(), QStringLiteral("finished"));
+    EXPECT_EQ(card->narrativeMarkdown(), older);
+    EXPECT_TRUE(card->showsError());
+}
+
+TEST(DeltaDigestCard, WithoutAModelTheModelCheckFails)
+{
+    CardFixture fixture(false);
+    fixture.meeting(QStringLiteral("Kickoff"), wednesdayNoon(), nullptr);
+    auto card = fixture.card();
+    card->generate();
+    ASSERT_TRUE(waitUntil([&] { return !card->errorMessage().isEmpty(); }, 20000));
+    EXPECT_EQ(card->errorMessage(), QStringLiteral("Couldn't generate delta: No downloaded model available."));
+    EXPECT_EQ(card->narrativeState(), QStringLiteral("invitation"));
+    EXPECT_TRUE(card->showsError());
+}

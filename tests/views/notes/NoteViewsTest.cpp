@@ -1,0 +1,251 @@
+// The Notes section's QML views, loaded offscreen over a real store with no QML warning: the list
+// with its badge, rows and chips, the editor of the clicked note, the context menu, the empty and
+// no-match states, and a failed enhancement shown in the editor; written to the build folder's
+// screenshots in light and dark.
+#include "NotesFixture.h"
+#include "meetings/MeetingViewFixture.h"
+
+#include "platform/Ids.h"
+#include "views/notes/MacNoteDetailViewModel.h"
+#include "views/notes/MacNoteListViewModel.h"
+
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_NotesPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct ViewsFixture : NotesFixture {
+    ViewsFixture() { boundTheme(); }
+    void addNotes()
+    {
+        auto acme = client(QStringLiteral("Acme Industries"));
+        auto launch = project(QStringLiteral("Q3 Launch"), acme);
+        auto kickoff = note(QStringLiteral("Launch kickoff"),
+                            QStringLiteral("Agreed the beta ships on the 14th.\nMarketing owns the announcement; engineering "
+                                           "owns the release checklist and the rollback plan."),
+                            0, {QStringLiteral("launch"), QStringLiteral("beta"), QStringLiteral("q3"), QStringLiteral("extra")});
+        kickoff->assignProject(launch.get());
+        kickoff->setIsFavorite(true);
+        kickoff->setAudioData(QByteArray("RIFF"));
+        kickoff->setAudioDuration(754);
+        kickoff->setUpdatedAt(Dates::now().addSecs(-300));
+        auto call = note(QStringLiteral("Call with Acme"), QStringLiteral("Pricing questions"), 90);
+        call->assignClient(acme.get());
+        call->setUpdatedAt(Dates::now().addDays(-1));
+        note(QString(), QStringLiteral("   \n  "), 60 * 24 * 3);
+        note(QStringLiteral("A very long title that goes on well past the width of the list column"), QString(), 60 * 24 * 30);
+        context().save();
+    }
+};
+
+void screenshot(QmlViewFixture& qml, const QString& name)
+{
+    // The pointer rests in an empty corner, so no tooltip of the last clicked button covers the picture.
+    QTest::mouseMove(&qml.window, QPoint(qml.window.width() - 2, qml.window.height() - 2));
+    QTest::qWait(700);
+    const QImage image = qml.window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/notes-") + name + QStringLiteral(".png")));
+}
+
+// Clicks reach items only once the window has laid them out and drawn them.
+void waitForFrame(QmlViewFixture& qml)
+{
+    QSignalSpy frames(&qml.window, &QQuickWindow::frameSwapped);
+    qml.window.update();
+    ASSERT_TRUE(frames.wait(5000));
+}
+
+MacNoteListViewModel* listModel(QQuickItem* view)
+{
+    return qvariant_cast<MacNoteListViewModel*>(view->property("viewModel"));
+}
+
+// The rows as the list draws them, top to bottom.
+QList<QQuickItem*> rowsInOrder(QQuickItem* view)
+{
+    QList<QQuickItem*> rows = visibleItems(view, QStringLiteral("noteRow"));
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
+    return rows;
+}
+
+QStringList rowTitles(QQuickItem* view)
+{
+    QStringList titles;
+    for (QQuickItem* row : rowsInOrder(view))
+        titles.append(visibleItem(row, QStringLiteral("rowTitle"))->property("text").toString());
+    return titles;
+}
+
+QString textOf(QQuickItem* root, const char* name)
+{
+    QQuickItem* item = visibleItem(root, QString::fromLatin1(name));
+    return item ? item->property("text").toString() : QStringLiteral("<absent>");
+}
+
+}  // namespace
+
+TEST(NoteListView, RowsChipsAndTheEditorOfTheClickedNote)
+{
+    ViewsFixture fixture;
+    fixture.addNotes();
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "noteRow").size() == 4; }));
+    waitForFrame(qml);
+
+    EXPECT_EQ(textOf(view, "notesTitle"), QStringLiteral("Notes"));
+    EXPECT_EQ(textOf(view, "noteCount"), QStringLiteral("4"));
+    EXPECT_EQ(rowTitles(view).mid(0, 3),
+              (QStringList{"Launch kickoff", "Call with Acme", "Untitled Note"}));
+    QQuickItem* first = rowsInOrder(view).value(0);
+    EXPECT_TRUE(visibleItem(first, "favoriteStar"));
+    EXPECT_TRUE(visibleItem(first, "voiceMark"));
+    EXPECT_EQ(textOf(first, "rowDuration"), QStringLiteral("12m"));
+    EXPECT_EQ(texts(visibleItems(first, "chipText")), (QStringList{"Acme Industries", "Q3 Launch", "#launch", "#beta", "#q3"}));
+    EXPECT_TRUE(textOf(first, "rowPreview").startsWith(QStringLiteral("Agreed the beta ships on the 14th. Marketing")));
+    // A body of blanks has no preview line; a note without chips has no chip line.
+    QQuickItem* blank = rowsInOrder(view).value(2);
+    EXPECT_FALSE(visibleItem(blank, "rowPreview"));
+    EXPECT_FALSE(visibleItem(blank, "chipRow"));
+    EXPECT_TRUE(visibleItem(view, "noNoteSelected"));
+    EXPECT_EQ(textOf(view, "unavailableTitle"), QStringLiteral("No Note Selected"));
+
+    qml.click(first);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noteDetailView") != nullptr; }));
+    EXPECT_EQ(textOf(view, "noteTitleField"), QStringLiteral("Launch kickoff"));
+    EXPECT_EQ(textOf(view, "wordCountText"), QStringLiteral("19 words"));
+    EXPECT_TRUE(visibleItem(view, "voiceNoteLabel"));
+    EXPECT_EQ(textOf(visibleItem(view, "clientLinkMenu"), "menuButtonLabel"), QStringLiteral("Acme Industries"));
+    EXPECT_EQ(textOf(visibleItem(view, "projectLinkMenu"), "menuButtonLabel"), QStringLiteral("Q3 Launch"));
+    EXPECT_TRUE(visibleItem(view, "clearLinksButton"));
+    EXPECT_TRUE(first->property("isSelected").toBool());
+    screenshot(qml, QStringLiteral("list-and-editor"));
+    boundTheme().setSystemColorScheme(1);
+    screenshot(qml, QStringLiteral("list-and-editor-dark"));
+    boundTheme().setSystemColorScheme(0);
+
+    // Typing in the body goes into the note; choosing another note saves it and builds a new editor.
+    QQuickItem* area = visibleItem(view, "editorArea");
+    ASSERT_TRUE(area);
+    area->setProperty("text", QStringLiteral("Rewritten body"));
+    auto* model = listModel(view);
+    EXPECT_EQ(model->notes().value(0)->content(), QStringLiteral("Rewritten body"));
+    QQuickItem* editor = visibleItem(view, "noteDetailView");
+    QSignalSpy gone(editor, &QObject::destroyed);
+    qml.click(rowsInOrder(view).value(1));
+    ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(textOf(view, "noteTitleField"), QStringLiteral("Call with Acme"));
+    EXPECT_FALSE(visibleItem(view, "voiceNoteLabel"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(NoteListView, ContextMenuFiltersAndNoMatches)
+{
+    ViewsFixture fixture;
+    fixture.addNotes();
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteListView {}");
+    ASSERT_TRUE(view);
+    auto* model = listModel(view);
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "noteRow").size() == 4; }));
+    waitForFrame(qml);
+    EXPECT_FALSE(visibleItem(view, "clearNoteFilters"));
+
+    qml.click(rowsInOrder(view).value(1), Qt::RightButton);
+    QQuickItem* duplicate = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (duplicate = visibleItem(qml.window.contentItem(), "duplicateMenuItem")) != nullptr; }));
+    EXPECT_EQ(visibleItem(qml.window.contentItem(), "favoriteMenuItem")->property("text").toString(), QStringLiteral("Favorite"));
+    screenshot(qml, QStringLiteral("row-menu"));
+    qml.click(duplicate);
+    ASSERT_TRUE(waitUntil([&] { return model->noteCount() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return rowTitles(view).value(0) == QStringLiteral("Call with Acme (Copy)"); }));
+
+    // The client menu lists the one client with notes; choosing it filters and shows the clear button.
+    QQuickItem* clientMenu = visibleItem(view, "clientFilterMenu");
+    ASSERT_TRUE(clientMenu);
+    qml.click(clientMenu);
+    // Items take clicks where they rest, once the menu's opening transition has ended.
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* menu = clientMenu->findChild<QObject*>(QStringLiteral("noteMenu"));
+        return menu && menu->property("opened").toBool();
+    }));
+    waitForFrame(qml);
+    QList<QQuickItem*> options;
+    ASSERT_TRUE(waitUntil([&] { return !(options = visibleItems(qml.window.contentItem(), "optionMenuItem")).isEmpty(); }));
+    EXPECT_EQ(options.size(), 1);
+    qml.click(options.value(0));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "clearNoteFilters") != nullptr; }));
+    EXPECT_EQ(textOf(visibleItem(view, "clientFilterMenu"), "menuButtonLabel"), QStringLiteral("Acme Industries"));
+    EXPECT_EQ(visibleItems(view, "noteRow").size(), 3);
+
+    QQuickItem* search = visibleItem(view, "searchInput");
+    ASSERT_TRUE(search);
+    search->setProperty("text", QStringLiteral("zebra"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noMatchesState") != nullptr; }));
+    EXPECT_TRUE(visibleItems(view, "noteRow").isEmpty());
+    screenshot(qml, QStringLiteral("no-matches"));
+    qml.click(visibleItem(view, "clearNoteFilters"));
+    EXPECT_FALSE(model->hasFilter());
+    EXPECT_EQ(model->searchText(), QStringLiteral("zebra"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(NoteListView, EmptyStoreOffersTheFirstNoteAndAFailedEnhancementSaysSo)
+{
+    ViewsFixture fixture;
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteListView {}");
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(visibleItem(view, "noteCountBadge"));
+    QQuickItem* empty = visibleItem(view, "noNotesState");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(textOf(empty, "emptyStateTitle"), QStringLiteral("No Notes Yet"));
+    ASSERT_TRUE(waitUntil([&] { return empty->property("appeared").toBool(); }));
+    screenshot(qml, QStringLiteral("empty"));
+
+    qml.click(visibleItem(empty, "emptyStateButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noteDetailView") != nullptr; }));
+    EXPECT_EQ(fixture.storedNoteCount(), 1);
+    EXPECT_EQ(textOf(view, "noteTitleField"), QStringLiteral("Untitled Note"));
+    EXPECT_FALSE(visibleItem(view, "enhanceButton")->isEnabled());
+    EXPECT_FALSE(visibleItem(view, "clearLinksButton"));
+
+    // No model on this machine: the enhancement fails and the editor says why.
+    auto* editor = qvariant_cast<MacNoteDetailViewModel*>(visibleItem(view, "noteDetailView")->property("viewModel"));
+    ASSERT_TRUE(editor);
+    editor->setContent(QStringLiteral("draft of the plan"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "enhanceButton")->isEnabled(); }));
+    qml.click(visibleItem(view, "enhanceButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "enhanceErrorBanner") != nullptr; }, 20000));
+    EXPECT_TRUE(textOf(view, "enhanceErrorText").startsWith(QStringLiteral("AI enhancement failed: ")));
+    EXPECT_EQ(editor->content(), QStringLiteral("draft of the plan"));
+    screenshot(qml, QStringLiteral("enhancement-failed"));
+    qml.click(visibleItem(view, "dismissEnhanceError"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "enhanceErrorBanner") == nullptr; }));
+
+    qml.click(visibleItem(view, "exportButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), "shareItem") != nullptr; }));
+    EXPECT_EQ(texts(visibleItems(qml.window.contentItem(), "menuItemText")),
+              (QStringList{"Export as PDF", "Export as Markdown", "Share..."}));
+    QTest::keyClick(&qml.window, Qt::Key_Escape);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
