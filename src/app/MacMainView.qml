@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Ledger
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
@@ -87,11 +88,26 @@ Item {
     // its titled placeholder.
     readonly property var sectionViews: ({
         "Meetings": meetingsSection,
+        "Favorites": favoritesSection,
+        "Decisions": decisionsSection,
+        "Follow-ups": followUpsSection,
     })
 
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: favoritesSection
+        MacFavoritesView {}
+    }
+    Component {
+        id: decisionsSection
+        MacDecisionLedgerView {}
+    }
+    Component {
+        id: followUpsSection
+        MacFollowUpsView {}
     }
     Component {
         id: sectionPage

@@ -4,6 +4,7 @@
 // imports, a message handler that collects every QML warning (a test fails on any), items found
 // by object name, and screenshots written into the build folder.
 
+#include "BoundTheme.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -43,6 +44,14 @@ inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context
     if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
         qmlWarnings().append(message);
     fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// A left (or other) click at the centre of `item`.
+inline void clickItem(QQuickWindow& window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+{
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, button, {}, centre.toPoint());
 }
 
 struct QmlFixture {

@@ -215,6 +215,27 @@ const QHash<QString, QString>& table()
         {QStringLiteral("trash.fill"), QStringLiteral("delete")},
         {QStringLiteral("wand.and.sparkles"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("build")},
+        // Cross-meeting and people views.
+        {QStringLiteral("arrow.up.right.square.fill"), QStringLiteral("open_in_new")},
+        {QStringLiteral("circle.grid.2x2.fill"), QStringLiteral("apps")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("error")},
+        {QStringLiteral("exclamationmark.circle"), QStringLiteral("error_outline")},
+        {QStringLiteral("flame.fill"), QStringLiteral("local_fire_department")},
+        {QStringLiteral("leaf.fill"), QStringLiteral("eco")},
+        {QStringLiteral("clock.badge.questionmark"), QStringLiteral("pending_actions")},
+        {QStringLiteral("person.crop.rectangle"), QStringLiteral("badge")},
+        {QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("contacts")},
+        {QStringLiteral("person.text.rectangle"), QStringLiteral("contact_page")},
+        {QStringLiteral("person.crop.square.filled.and.at.rectangle"), QStringLiteral("contact_mail")},
+        {QStringLiteral("person.fill.badge.plus"), QStringLiteral("person_add")},
+        {QStringLiteral("person.crop.square.badge.plus"), QStringLiteral("person_add_alt")},
+        {QStringLiteral("briefcase"), QStringLiteral("work_outline")},
+        {QStringLiteral("building.2"), QStringLiteral("business")},
+        {QStringLiteral("envelope.fill"), QStringLiteral("email")},
+        {QStringLiteral("envelope"), QStringLiteral("mail_outline")},
+        {QStringLiteral("phone"), QStringLiteral("phone")},
+        {QStringLiteral("wand.and.stars.inverse"), QStringLiteral("auto_awesome")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("highlight_off")},
     };
     return entries;
 }
