@@ -189,3 +189,30 @@ TEST(ContactSuggestions, NoSourceMeansNoAccessAndNoLookup)
     EXPECT_FALSE(QCoro::waitFor(service.requestContactsAccess()));
     EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Ann"))).has_value());
 }
+
+// A contact's own page assigns its address to that record, even where another contact's name
+// differs only in case; the meetings listing the name get the address; a deleted contact is not
+// written when its pending propagation runs.
+TEST(ContactEmails, AssignmentToAContactGoesByItsIdentity)
+{
+    ContactFixture fixture;
+    auto older = fixture.insert(Contact::create(QStringLiteral("Ann Lee"), QStringLiteral("old@x.io"), {}, {}, QStringLiteral("manual")));
+    auto newer = fixture.insert(Contact::create(QStringLiteral("ann lee"), {}, {}, {}, QStringLiteral("manual")));
+    auto meeting = fixture.insert(meetingWith({QStringLiteral("ANN LEE")}));
+    fixture.context().save();
+
+    fixture.service.assignEmailToContact(newer, QStringLiteral("  new@x.io \n"));
+    EXPECT_EQ(newer->email(), QStringLiteral("new@x.io"));
+    EXPECT_EQ(older->email(), QStringLiteral("old@x.io"));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("ann lee")), QStringLiteral("new@x.io"));
+
+    fixture.service.assignEmailToContact(newer, QStringLiteral("   "));
+    EXPECT_EQ(newer->email(), QStringLiteral("new@x.io"));
+
+    fixture.service.scheduleContactEmailPropagation(QStringLiteral("ann lee"), std::chrono::milliseconds(20), newer->id(),
+                                                    QStringLiteral("later@x.io"));
+    fixture.service.deleteContact(newer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.service.hasPendingPropagation(QStringLiteral("ann lee")); }, 5000));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("ann lee")), QStringLiteral("new@x.io"));
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1);
+}
