@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
 import Tanvo.Views.Ledger
+import Tanvo.Views.People
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
@@ -91,6 +92,8 @@ Item {
         "Favorites": favoritesSection,
         "Decisions": decisionsSection,
         "Follow-ups": followUpsSection,
+        "Clients": clientsSection,
+        "Contacts": contactsSection,
     })
 
     Component {
@@ -108,6 +111,14 @@ Item {
     Component {
         id: followUpsSection
         MacFollowUpsView {}
+    }
+    Component {
+        id: clientsSection
+        MacClientListView {}
+    }
+    Component {
+        id: contactsSection
+        MacContactListView {}
     }
     Component {
         id: sectionPage

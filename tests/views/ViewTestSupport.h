@@ -133,6 +133,25 @@ inline QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name)
     return shown;
 }
 
+// The text of an item ("<missing>" without one), of several, and the first visible item of a name.
+inline QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+inline QStringList textsOf(const QList<QQuickItem*>& items)
+{
+    QStringList list;
+    for (QQuickItem* item : items)
+        list.append(textOf(item));
+    return list;
+}
+
+inline QQuickItem* visibleItem(QQuickItem* root, const QString& name)
+{
+    return visibleItems(root, name).value(0);
+}
+
 // Grabs the window into <build>/screenshots/<name>.png; true when written.
 inline bool writeScreenshot(QQuickWindow& window, const QString& name)
 {

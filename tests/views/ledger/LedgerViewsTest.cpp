@@ -21,6 +21,7 @@
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_LedgerPlugin)
 
 using namespace tanvo;
@@ -60,24 +61,6 @@ struct ViewFixture : LedgerStore {
         boundTheme().setSystemColorScheme(0);
     }
 };
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
-QStringList textsOf(const QList<QQuickItem*>& items)
-{
-    QStringList list;
-    for (QQuickItem* item : items)
-        list.append(textOf(item));
-    return list;
-}
-
-QQuickItem* visibleItem(QQuickItem* root, const QString& name)
-{
-    return visibleItems(root, name).value(0);
-}
 
 }  // namespace
 
