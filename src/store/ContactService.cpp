@@ -405,8 +405,15 @@ void ContactService::refreshContactStats()
 {
     if (!m_context)
         return;
-    const auto contacts = fetchAll<Contact>(*m_context);
-    const auto meetings = fetchAll<Meeting>(*m_context);
+    QList<std::shared_ptr<Contact>> contacts;
+    QList<std::shared_ptr<Meeting>> meetings;
+    try {
+        contacts = m_context->fetch<Contact>();
+        meetings = m_context->fetch<Meeting>();
+    } catch (const StoreError&) {
+        // Unreadable meetings would zero every contact's figures: the stored ones stay.
+        return;
+    }
     for (const auto& contact : contacts) {
         const QString key = nameKey(contact->name());
         qint64 count = 0;

@@ -6,6 +6,7 @@
 #include "models/Contact.h"
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 
 #include <QFile>
 #include <QTest>
@@ -215,4 +216,23 @@ TEST(ContactEmails, AssignmentToAContactGoesByItsIdentity)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.service.hasPendingPropagation(QStringLiteral("ann lee")); }, 5000));
     EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("ann lee")), QStringLiteral("new@x.io"));
     EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1);
+}
+
+// While the meetings cannot be read, the recount keeps every contact's stored figures.
+TEST(ContactStatistics, UnreadableMeetingsKeepTheStoredFigures)
+{
+    ContactFixture fixture;
+    auto ann = fixture.insert(Contact::create(QStringLiteral("Ann"), {}, {}, {}, QStringLiteral("manual")));
+    fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    fixture.context().save();
+    fixture.service.refreshContactStats();
+    ASSERT_EQ(ann->meetingCount(), 1);
+
+    auto& database = fixture.controller->container().database();
+    database.execute(QStringLiteral("ALTER TABLE \"Meeting\" RENAME TO \"MeetingAway\""));
+    fixture.service.refreshContactStats();
+    EXPECT_FALSE(fixture.service.fetchMeetingsForContact(*ann).has_value());
+    database.execute(QStringLiteral("ALTER TABLE \"MeetingAway\" RENAME TO \"Meeting\""));
+    EXPECT_EQ(ann->meetingCount(), 1);
+    EXPECT_TRUE(ann->lastMeetingAt().has_value());
 }

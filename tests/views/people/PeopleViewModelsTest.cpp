@@ -8,6 +8,7 @@
 #include "models/Contact.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/SqliteDatabase.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
 #include "views/people/MacAddClientSheetModel.h"
@@ -535,4 +536,21 @@ TEST(ContactDetail, SuggestionShowsForAnotherAddressAndFillsTheContact)
     page.deleteContact();
     EXPECT_FALSE(page.hasContact());
     EXPECT_EQ(store.context().fetchCount<Meeting>(), 1);
+}
+
+TEST(ContactDetail, UnreadableMeetingsKeepTheStoredFigures)
+{
+    PeopleStore store;
+    auto ada = store.contact(QStringLiteral("Ada"));
+    ada->setMeetingCount(4);
+    ada->setLastMeetingAt(utc(2025, 3, 1));
+    store.context().save();
+    auto& database = store.controller->container().database();
+    database.execute(QStringLiteral("ALTER TABLE \"Meeting\" RENAME TO \"MeetingAway\""));
+    MacContactDetailViewModel page(store.context(), store.contactService);
+    page.setContactID(uuidText(ada->id()));
+    page.start();
+    database.execute(QStringLiteral("ALTER TABLE \"MeetingAway\" RENAME TO \"Meeting\""));
+    EXPECT_EQ(ada->meetingCount(), 4);
+    EXPECT_EQ(ada->lastMeetingAt(), utc(2025, 3, 1));
 }
