@@ -137,6 +137,17 @@ TEST(PeopleViews, ClientsPageListLandingDetailAndEmptyState)
     fixture.click(visibleItems(view, "sectionHeader").value(1));
     ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 4; }));
 
+    // The row menu: Copy Email is enabled for an address, Favorite flips the star.
+    QQuickItem* betaRow = visibleItems(view, "personRow").value(1);
+    clickItem(fixture.qml.window, betaRow, Qt::RightButton);
+    QQuickItem* copyItem = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (copyItem = visibleItem(fixture.qml.window.contentItem(), "copyEmailItem")) != nullptr; }));
+    EXPECT_FALSE(copyItem->isEnabled());  // beta has no address
+    QQuickItem* favoriteItem = visibleItem(fixture.qml.window.contentItem(), "favoriteItem");
+    EXPECT_EQ(textOf(favoriteItem), QStringLiteral("Favorite"));
+    fixture.click(favoriteItem);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(visibleItems(view, "personRow").value(1), "rowFavoriteStar") != nullptr; }));
+
     fixture.click(acmeRow);
     ASSERT_TRUE(waitFor([&] { return visibleItem(view, "clientDetailView") != nullptr; }));
     QQuickItem* detail = visibleItem(view, "clientDetailView");
