@@ -137,6 +137,12 @@ FollowUpService& FollowUpService::shared()
     return *service;
 }
 
+void FollowUpService::dismissSuggestion(const QUuid& id)
+{
+    if (m_suggestions.removeIf([&](const FollowUpSuggestion& suggestion) { return suggestion.id == id; }) > 0)
+        emit suggestionsChanged();
+}
+
 int FollowUpService::highPriorityCount() const
 {
     return int(std::count_if(m_suggestions.begin(), m_suggestions.end(),

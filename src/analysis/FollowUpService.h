@@ -60,6 +60,10 @@ public:
     bool isAnalyzing() const { return m_isAnalyzing; }
     int highPriorityCount() const;
 
+    // Removes the suggestions with `id` from the list until the next analysis; the others keep
+    // their order. Nothing is stored.
+    void dismissSuggestion(const QUuid& id);
+
     // Rebuilds the suggestions from every stored meeting (at most one per meeting, most urgent
     // first). Without a data context, or when the fetch fails, the previous list stays (logged).
     QCoro::Task<void> analyzeMeetings();

@@ -3,6 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Ledger
+import Tanvo.Views.People
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
 import Tanvo.Views.Search
@@ -91,6 +93,11 @@ Item {
         "Today": todaySection,
         "Meetings": meetingsSection,
         "Notes": notesSection,
+        "Favorites": favoritesSection,
+        "Decisions": decisionsSection,
+        "Follow-ups": followUpsSection,
+        "Clients": clientsSection,
+        "Contacts": contactsSection,
     })
 
     Component {
@@ -105,6 +112,26 @@ Item {
     Component {
         id: notesSection
         MacNoteListView {}
+    }
+    Component {
+        id: favoritesSection
+        MacFavoritesView {}
+    }
+    Component {
+        id: decisionsSection
+        MacDecisionLedgerView {}
+    }
+    Component {
+        id: followUpsSection
+        MacFollowUpsView {}
+    }
+    Component {
+        id: clientsSection
+        MacClientListView {}
+    }
+    Component {
+        id: contactsSection
+        MacContactListView {}
     }
     Component {
         id: sectionPage

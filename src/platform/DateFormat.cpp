@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -25,6 +26,11 @@ icu::UnicodeString icuText(const QString& text)
     return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
 }
 
+QString fromIcu(const icu::UnicodeString& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
 // Formats in the local zone, as Qt sees it (TZ included).
 QString formatLocal(icu::DateFormat& format, const QDateTime& time)
 {
@@ -32,36 +38,47 @@ QString formatLocal(icu::DateFormat& format, const QDateTime& time)
     format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
     icu::UnicodeString out;
     format.format(UDate(time.toMSecsSinceEpoch()), out);
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+    return fromIcu(out);
 }
 
-QString withIcuPattern(const QDateTime& time, const icu::UnicodeString& pattern, const icu::Locale& locale)
+std::unique_ptr<icu::DateFormat> patternFormat(const icu::UnicodeString& pattern, const icu::Locale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(pattern, locale, status);
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
     if (U_FAILURE(status))
+        return nullptr;
+    return format;
+}
+
+std::unique_ptr<icu::DateFormat> skeletonFormat(const QString& skeleton, const icu::Locale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(icuText(skeleton), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return patternFormat(pattern, locale);
+}
+
+QString formatOrFallback(const std::unique_ptr<icu::DateFormat>& format, const QDateTime& time)
+{
+    if (!format)
         return time.toLocalTime().toString(Qt::ISODate);
-    return formatLocal(format, time);
+    return formatLocal(*format, time);
 }
 
 }  // namespace
 
 QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
 {
-    const icu::Locale names = icuLocale(locale);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(names, status));
-    if (U_FAILURE(status))
-        return time.toLocalTime().toString(Qt::ISODate);
-    const icu::UnicodeString pattern = generator->getBestPattern(icuText(skeleton), status);
-    if (U_FAILURE(status))
-        return time.toLocalTime().toString(Qt::ISODate);
-    return withIcuPattern(time, pattern, names);
+    return formatOrFallback(skeletonFormat(skeleton, icuLocale(locale)), time);
 }
 
 QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale)
 {
-    return withIcuPattern(time, icuText(pattern), icuLocale(locale));
+    return formatOrFallback(patternFormat(icuText(pattern), icuLocale(locale)), time);
 }
 
 QString longDateShortTime(const QDateTime& time, const QString& locale)
@@ -71,6 +88,83 @@ QString longDateShortTime(const QDateTime& time, const QString& locale)
     if (!format)
         return time.toLocalTime().toString(Qt::ISODate);
     return formatLocal(*format, time);
+}
+
+QString abbreviatedDateShortTime(const QDateTime& time, const QString& locale)
+{
+    return Formatter::abbreviatedDate(true, locale).format(time);
+}
+
+QString relativeAbbreviated(const QDateTime& time, const QDateTime& now, const QString& locale)
+{
+    const double seconds = double(now.msecsTo(time)) / 1000.0;
+    const double magnitude = seconds < 0 ? -seconds : seconds;
+    constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day, month = 30.436875 * day, year = 365.2425 * day;
+    struct Step {
+        double limit;
+        double unit;
+        URelativeDateTimeUnit name;
+    };
+    static const Step steps[] = {
+        {minute, 1, UDAT_REL_UNIT_SECOND}, {hour, minute, UDAT_REL_UNIT_MINUTE}, {day, hour, UDAT_REL_UNIT_HOUR},
+        {week, day, UDAT_REL_UNIT_DAY},    {month, week, UDAT_REL_UNIT_WEEK},    {year, month, UDAT_REL_UNIT_MONTH},
+        {0, year, UDAT_REL_UNIT_YEAR},
+    };
+    const Step* chosen = &steps[6];
+    for (const Step& step : steps) {
+        if (step.limit > 0 && magnitude < step.limit) {
+            chosen = &step;
+            break;
+        }
+    }
+    // Whole units, cut toward zero; the sign says past or future.
+    const double count = double(qint64(magnitude / chosen->unit)) * (seconds < 0 ? -1 : 1);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return QString::number(qint64(count));
+    icu::UnicodeString out;
+    formatter.formatNumeric(count, chosen->name, out, status);
+    if (U_FAILURE(status))
+        return QString::number(qint64(count));
+    return fromIcu(out);
+}
+
+struct Formatter::Implementation {
+    std::unique_ptr<icu::DateFormat> format;
+};
+
+Formatter Formatter::withSkeleton(const QString& skeleton, const QString& locale)
+{
+    Formatter formatter;
+    formatter.m_implementation = std::make_shared<Implementation>(Implementation{skeletonFormat(skeleton, icuLocale(locale))});
+    return formatter;
+}
+
+Formatter Formatter::withPattern(const QString& pattern, const QString& locale)
+{
+    Formatter formatter;
+    formatter.m_implementation = std::make_shared<Implementation>(Implementation{patternFormat(icuText(pattern), icuLocale(locale))});
+    return formatter;
+}
+
+Formatter Formatter::abbreviatedDate(bool withTime, const QString& locale)
+{
+    Formatter formatter;
+    formatter.m_implementation = std::make_shared<Implementation>();
+    if (withTime) {
+        formatter.m_implementation->format.reset(
+            icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+    } else {
+        formatter.m_implementation->format = skeletonFormat(QStringLiteral("yMMMd"), icuLocale(locale));
+    }
+    return formatter;
+}
+
+QString Formatter::format(const QDateTime& time) const
+{
+    static const std::unique_ptr<icu::DateFormat> none;
+    return formatOrFallback(m_implementation ? m_implementation->format : none, time);
 }
 
 QString shortDate(const QDateTime& time, const QString& locale)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace tanvo::DateFormat {
 
 // Formats a time in the local time zone with an ICU skeleton ("EEEMMMd" gives "Fri, Dec 18" in
@@ -22,5 +24,28 @@ QString shortDate(const QDateTime& time, const QString& locale = {});  // "12/18
 
 // The long date style with the short time style ("March 14, 2026 at 3:05 PM" in en_US).
 QString longDateShortTime(const QDateTime& time, const QString& locale = {});
+// The abbreviated date with the short time style ("Mar 14, 2026, 3:05 PM" in en_US).
+QString abbreviatedDateShortTime(const QDateTime& time, const QString& locale = {});
+
+// A time relative to `now` with abbreviated units in the largest whole unit that fits
+// ("3 days ago", "2 hr. ago", "in 5 min." in en_US; seconds, minutes, hours, days, weeks,
+// months or years).
+QString relativeAbbreviated(const QDateTime& time, const QDateTime& now, const QString& locale = {});
+
+// One formatter for many times: making it is the slow part, each `format` is quick. Formats in
+// the local time zone of when it was made. Use one per thread.
+class Formatter {
+public:
+    static Formatter withSkeleton(const QString& skeleton, const QString& locale = {});
+    static Formatter withPattern(const QString& pattern, const QString& locale = {});
+    // The abbreviated date, with the short time when `withTime`.
+    static Formatter abbreviatedDate(bool withTime, const QString& locale = {});
+
+    QString format(const QDateTime& time) const;
+
+private:
+    struct Implementation;
+    std::shared_ptr<Implementation> m_implementation;
+};
 
 }  // namespace tanvo::DateFormat

@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <QCollator>
+
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -121,6 +123,11 @@ QString upperCased(QStringView text)
     return fromIcu(copy);
 }
 
+QString lowercasedForSearch(QStringView text)
+{
+    return lowercased(text).normalized(QString::NormalizationForm_C);
+}
+
 QByteArray caseFoldedUtf8(QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -138,6 +145,37 @@ QString capitalizedFirst(QStringView text)
 {
     const qsizetype first = graphemeOffset(text, 1);
     return upperCased(text.left(first)) + text.mid(first).toString();
+}
+
+namespace {
+
+// One collator per thread: making one is the slow part of a comparison.
+QCollator& collator(bool numeric)
+{
+    thread_local QCollator standard = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        made.setNumericMode(true);
+        return made;
+    }();
+    thread_local QCollator caseInsensitive = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return numeric ? standard : caseInsensitive;
+}
+
+}  // namespace
+
+int localizedStandardCompare(QStringView a, QStringView b)
+{
+    return collator(true).compare(a, b);
+}
+
+int localizedCaseInsensitiveCompare(QStringView a, QStringView b)
+{
+    return collator(false).compare(a, b);
 }
 
 QStringList split(QStringView text, QStringView separator)

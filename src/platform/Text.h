@@ -22,12 +22,22 @@ bool isBlank(QStringView text);
 // Full Unicode case mapping, locale-independent ("ß" upper-cases to "SS").
 QString lowercased(QStringView text);
 QString upperCased(QStringView text);
+// Lower-cased in canonical composition (NFC): two texts that differ only by canonically
+// equivalent spellings (a composed or a decomposed accented letter) give the same result, so a
+// lower-cased substring test is a `contains` of one result in another.
+QString lowercasedForSearch(QStringView text);
 // The text in UTF-8 after full Unicode case folding ("Straße" and "STRASSE" both give
 // "strasse"). Texts that differ only in case fold to the same bytes, so a case-insensitive
 // substring test is a byte search of one folded text in another.
 QByteArray caseFoldedUtf8(QStringView text);
 // First grapheme upper-cased, the rest unchanged.
 QString capitalizedFirst(QStringView text);
+
+// The user's locale's orders for names shown in lists: the standard order (case-insensitive,
+// runs of digits compared by value, as file names are sorted) and the case-insensitive order.
+// Negative, zero or positive as `a` sorts before, with or after `b`.
+int localizedStandardCompare(QStringView a, QStringView b);
+int localizedCaseInsensitiveCompare(QStringView a, QStringView b);
 
 // Splits on `separator`, keeping empty parts ("a,,b" gives "a", "", "b"; "" gives one empty part).
 QStringList split(QStringView text, QStringView separator);

@@ -24,13 +24,15 @@ QDateTime meetingDate(const Meeting& meeting)
     return meeting.startTime().value_or(meeting.createdAt());
 }
 
+// Every record of the type, or none when the store cannot be read: a failed read must not pass
+// for "no records", since deleting and recounting would then unlink or zero real data.
 template <typename T>
-QList<std::shared_ptr<T>> fetchAll(DataContext& context, const FetchDescriptor& descriptor = {})
+std::optional<QList<std::shared_ptr<T>>> fetchAll(DataContext& context, const FetchDescriptor& descriptor = {})
 {
     try {
         return context.fetch<T>(descriptor);
     } catch (const StoreError&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -97,7 +99,7 @@ std::shared_ptr<Client> ClientService::clientWithID(const QUuid& id)
 {
     if (!m_context)
         return nullptr;
-    for (const auto& client : fetchAll<Client>(*m_context)) {
+    for (const auto& client : fetchAll<Client>(*m_context).value_or(QList<std::shared_ptr<Client>>())) {
         if (client->id() == id)
             return client;
     }
@@ -106,12 +108,20 @@ std::shared_ptr<Client> ClientService::clientWithID(const QUuid& id)
 
 QList<std::shared_ptr<Meeting>> ClientService::meetingsForClient(const Client& client)
 {
+    return fetchMeetingsForClient(client).value_or(QList<std::shared_ptr<Meeting>>());
+}
+
+std::optional<QList<std::shared_ptr<Meeting>>> ClientService::fetchMeetingsForClient(const Client& client)
+{
     if (!m_context)
-        return {};
+        return std::nullopt;
     FetchDescriptor descriptor;
     descriptor.orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false);
+    const auto all = fetchAll<Meeting>(*m_context, descriptor);
+    if (!all)
+        return std::nullopt;
     QList<std::shared_ptr<Meeting>> meetings;
-    for (const auto& meeting : fetchAll<Meeting>(*m_context, descriptor)) {
+    for (const auto& meeting : *all) {
         if (meeting->clientId() == client.id())
             meetings.append(meeting);
     }
@@ -122,7 +132,11 @@ void ClientService::refreshClientStats(const std::shared_ptr<Client>& client)
 {
     if (!m_context)
         return;
-    const auto meetings = meetingsForClient(*client);
+    // Unreadable meetings keep the stored figures rather than dropping them to none.
+    const auto fetched = fetchMeetingsForClient(*client);
+    if (!fetched)
+        return;
+    const auto& meetings = *fetched;
     client->setMeetingCount(meetings.size());
     std::optional<QDateTime> latest;
     for (const auto& meeting : meetings) {
@@ -138,8 +152,12 @@ void ClientService::refreshAllClientStats()
 {
     if (!m_context)
         return;
-    const auto clients = fetchAll<Client>(*m_context);
-    const auto meetings = fetchAll<Meeting>(*m_context);
+    const auto fetchedClients = fetchAll<Client>(*m_context);
+    const auto fetchedMeetings = fetchAll<Meeting>(*m_context);
+    if (!fetchedClients || !fetchedMeetings)
+        return;
+    const auto& clients = *fetchedClients;
+    const auto& meetings = *fetchedMeetings;
     struct Stats {
         qint64 count = 0;
         std::optional<QDateTime> latest;
@@ -212,7 +230,7 @@ std::shared_ptr<Client> ClientService::autoLinkMeeting(const std::shared_ptr<Mee
         qsizetype length;
     };
     QList<Candidate> candidates;
-    for (const auto& client : fetchAll<Client>(*m_context)) {
+    for (const auto& client : fetchAll<Client>(*m_context).value_or(QList<std::shared_ptr<Client>>())) {
         const QString name = Text::trimmed(client->name());
         const qsizetype length = Text::graphemeCount(name);
         if (length > 2)
@@ -239,9 +257,11 @@ void ClientService::renameClient(const std::shared_ptr<Client>& client, const QS
     client->setUpdatedAt(Dates::now());
     if (!m_context)
         return;
-    for (const auto& meeting : fetchAll<Meeting>(*m_context)) {
-        if (meeting->clientId() == client->id())
-            meeting->setClientName(name);
+    if (const auto meetings = fetchAll<Meeting>(*m_context)) {
+        for (const auto& meeting : *meetings) {
+            if (meeting->clientId() == client->id())
+                meeting->setClientName(name);
+        }
     }
     save();
 }
@@ -250,7 +270,12 @@ void ClientService::deleteClient(const std::shared_ptr<Client>& client)
 {
     if (!m_context)
         return;
-    for (const auto& meeting : fetchAll<Meeting>(*m_context)) {
+    // Without the meetings the client cannot be unlinked from them, so it is not deleted either:
+    // tagged meetings would keep pointing at a client that no longer exists.
+    const auto meetings = fetchAll<Meeting>(*m_context);
+    if (!meetings)
+        return;
+    for (const auto& meeting : *meetings) {
         if (meeting->clientId() == client->id()) {
             meeting->setClientId(std::nullopt);
             meeting->setClientName(QString());

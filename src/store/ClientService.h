@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 namespace tanvo {
 
@@ -33,10 +34,13 @@ public:
     std::shared_ptr<Client> autoLinkMeeting(const std::shared_ptr<Meeting>& meeting);
     // Newest first (start time, then creation time).
     QList<std::shared_ptr<Meeting>> meetingsForClient(const Client& client);
+    // The same, or none when there is no context or the meetings cannot be read.
+    std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetingsForClient(const Client& client);
     void refreshClientStats(const std::shared_ptr<Client>& client);
     void refreshAllClientStats();
     void renameClient(const std::shared_ptr<Client>& client, const QString& newName);
-    // Unlinks the client's meetings, deletes it and its search entries.
+    // Unlinks the client's meetings, deletes it and its search entries. When the meetings cannot
+    // be read nothing changes. The recounts likewise keep the stored figures then.
     void deleteClient(const std::shared_ptr<Client>& client);
 
     std::shared_ptr<Client> clientWithID(const QUuid& id);

@@ -242,6 +242,21 @@ void ContactService::assignEmail(const QString& name, const QString& email, cons
 void ContactService::scheduleEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QString& name,
                                               const QString& email, const std::shared_ptr<Meeting>& meeting)
 {
+    schedulePropagation(key, delay, [this, name, email, meeting] { assignEmail(name, email, meeting); });
+}
+
+void ContactService::scheduleContactEmailPropagation(const QString& key, std::chrono::milliseconds delay,
+                                                     const QUuid& contactID, const QString& email)
+{
+    schedulePropagation(key, delay, [this, contactID, email] {
+        // Looked up again when the pause ends: a contact deleted meanwhile is not brought back.
+        if (const auto contact = contactWithID(contactID))
+            assignEmailToContact(contact, email);
+    });
+}
+
+void ContactService::schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work)
+{
     if (QTimer* waiting = m_pendingPropagation.take(key)) {
         waiting->stop();
         waiting->deleteLater();
@@ -249,14 +264,46 @@ void ContactService::scheduleEmailPropagation(const QString& key, std::chrono::m
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(delay);
-    connect(timer, &QTimer::timeout, this, [this, timer, key, name, email, meeting] {
-        assignEmail(name, email, meeting);
+    connect(timer, &QTimer::timeout, this, [this, timer, key, work = std::move(work)] {
+        work();
         if (m_pendingPropagation.value(key) == timer)
             m_pendingPropagation.remove(key);
         timer->deleteLater();
     });
     m_pendingPropagation.insert(key, timer);
     timer->start();
+}
+
+std::shared_ptr<Contact> ContactService::contactWithID(const QUuid& id)
+{
+    if (!m_context)
+        return nullptr;
+    for (const auto& contact : fetchAll<Contact>(*m_context)) {
+        if (contact->id() == id)
+            return contact;
+    }
+    return nullptr;
+}
+
+void ContactService::assignEmailToContact(const std::shared_ptr<Contact>& contact, const QString& email)
+{
+    if (!m_context || !contact)
+        return;
+    const QString address = Text::trimmed(email);
+    if (address.isEmpty())
+        return;
+    // The address belongs to this contact, whatever other contact shares its name in another case.
+    contact->setEmail(address);
+    contact->setUpdatedAt(Dates::now());
+    const QString trimmedName = Text::trimmed(contact->name());
+    if (!trimmedName.isEmpty()) {
+        const QString key = nameKey(trimmedName);
+        for (const auto& candidate : fetchAll<Meeting>(*m_context)) {
+            if (includes(*candidate, key))
+                candidate->setAttendeeEmail(address, trimmedName);
+        }
+    }
+    save();
 }
 
 QCoro::Task<void> ContactService::rebuildFromMeetings()
@@ -358,8 +405,15 @@ void ContactService::refreshContactStats()
 {
     if (!m_context)
         return;
-    const auto contacts = fetchAll<Contact>(*m_context);
-    const auto meetings = fetchAll<Meeting>(*m_context);
+    QList<std::shared_ptr<Contact>> contacts;
+    QList<std::shared_ptr<Meeting>> meetings;
+    try {
+        contacts = m_context->fetch<Contact>();
+        meetings = m_context->fetch<Meeting>();
+    } catch (const StoreError&) {
+        // Unreadable meetings would zero every contact's figures: the stored ones stay.
+        return;
+    }
     for (const auto& contact : contacts) {
         const QString key = nameKey(contact->name());
         qint64 count = 0;
@@ -380,11 +434,22 @@ void ContactService::refreshContactStats()
 
 QList<std::shared_ptr<Meeting>> ContactService::meetingsForContact(const Contact& contact)
 {
+    return fetchMeetingsForContact(contact).value_or(QList<std::shared_ptr<Meeting>>());
+}
+
+std::optional<QList<std::shared_ptr<Meeting>>> ContactService::fetchMeetingsForContact(const Contact& contact)
+{
     if (!m_context)
-        return {};
+        return std::nullopt;
+    QList<std::shared_ptr<Meeting>> all;
+    try {
+        all = m_context->fetch<Meeting>();
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
     const QString key = nameKey(contact.name());
     QList<std::shared_ptr<Meeting>> meetings;
-    for (const auto& meeting : fetchAll<Meeting>(*m_context)) {
+    for (const auto& meeting : all) {
         if (includes(*meeting, key))
             meetings.append(meeting);
     }
@@ -510,7 +575,7 @@ void ContactService::applyContactSuggestion(const std::shared_ptr<Contact>& cont
     contact->setUpdatedAt(Dates::now());
     save();
     if (!suggestion.email.isEmpty())
-        assignEmail(contact->name(), suggestion.email, nullptr);
+        assignEmailToContact(contact, suggestion.email);
 }
 
 }  // namespace tanvo

@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,9 +66,20 @@ public:
     // Schedules `assignEmail` after `delay`, replacing a propagation waiting under the same key.
     void scheduleEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QString& name,
                                   const QString& email, const std::shared_ptr<Meeting>& meeting);
+    // The same for one contact's own page: the address goes onto that contact (by its identity,
+    // not onto whichever contact has its name) and into every meeting that lists its name,
+    // replacing an earlier address there; one save. A blank address does nothing.
+    void assignEmailToContact(const std::shared_ptr<Contact>& contact, const QString& email);
+    // Schedules `assignEmailToContact` for the contact with `contactID` after `delay`, replacing
+    // a propagation waiting under the same key.
+    void scheduleContactEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QUuid& contactID,
+                                         const QString& email);
+    std::shared_ptr<Contact> contactWithID(const QUuid& id);
     QCoro::Task<void> rebuildFromMeetings();
     void refreshContactStats();
     QList<std::shared_ptr<Meeting>> meetingsForContact(const Contact& contact);
+    // The same, or none when there is no context or the meetings cannot be read.
+    std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetingsForContact(const Contact& contact);
     void deleteContact(const std::shared_ptr<Contact>& contact);
 
     // The address book.
@@ -85,6 +98,7 @@ signals:
 
 private:
     void save();
+    void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);
     void setIsBootstrapping(bool value);
     void bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting, QHash<QString, std::shared_ptr<Contact>>& index);

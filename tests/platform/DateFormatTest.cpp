@@ -30,3 +30,35 @@ TEST(DateFormat, PatternsSkeletonsAndStyles)
               QStringLiteral("1/5/25"));
     EXPECT_EQ(DateFormat::shortDate(time, QStringLiteral("de-DE")), QStringLiteral("03.06.25"));
 }
+
+TEST(DateFormat, ReusedFormattersAndTheAbbreviatedStyles)
+{
+    const QDateTime time(QDate(2025, 6, 3), QTime(14, 5), QTimeZone::utc());
+    const auto month = DateFormat::Formatter::withPattern(QStringLiteral("MMMM yyyy"), QStringLiteral("en-US"));
+    EXPECT_EQ(month.format(time), QStringLiteral("June 2025"));
+    EXPECT_EQ(month.format(time.addMonths(7)), QStringLiteral("January 2026"));
+    EXPECT_EQ(DateFormat::Formatter::abbreviatedDate(false, QStringLiteral("en-US")).format(time), QStringLiteral("Jun 3, 2025"));
+    const QString withTime = DateFormat::abbreviatedDateShortTime(time, QStringLiteral("en-US"));
+    EXPECT_TRUE(withTime.startsWith(QStringLiteral("Jun 3, 2025"))) << withTime.toStdString();
+    EXPECT_TRUE(withTime.endsWith(QStringLiteral("2:05\u202FPM")) || withTime.endsWith(QStringLiteral("2:05 PM"))) << withTime.toStdString();
+}
+
+TEST(DateFormat, RelativeTimeInTheLargestWholeUnit)
+{
+    const QDateTime now(QDate(2025, 6, 3), QTime(12, 0), QTimeZone::utc());
+    struct Case {
+        qint64 secondsFromNow;
+        const char* text;
+    } cases[] = {
+        {-3 * 86400, "3 days ago"},
+        {-2 * 3600 - 59, "2 hr. ago"},
+        {-90, "1 min. ago"},
+        {5 * 60, "in 5 min."},
+        {-13 * 86400, "1 wk. ago"},
+        {400 * 86400, "in 1 yr."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DateFormat::relativeAbbreviated(now.addSecs(c.secondsFromNow), now, QStringLiteral("en-US")), QString::fromUtf8(c.text));
+    }
+}

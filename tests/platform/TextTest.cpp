@@ -61,3 +61,14 @@ TEST(TextSplit, KeepsEmptyParts)
     EXPECT_EQ(Text::split(QStringLiteral("a,,b"), u","), (QStringList{"a", "", "b"}));
     EXPECT_EQ(Text::split(QString(), u","), (QStringList{""}));
 }
+
+TEST(TextOrders, StandardAndCaseInsensitiveOrdersAndSearchForms)
+{
+    EXPECT_LT(Text::localizedStandardCompare(u"Alpha 9", u"alpha 10"), 0);
+    EXPECT_GT(Text::localizedStandardCompare(u"zeta", u"Alpha"), 0);
+    EXPECT_EQ(Text::localizedCaseInsensitiveCompare(u"bob", u"BOB"), 0);
+    EXPECT_GT(Text::localizedCaseInsensitiveCompare(u"Alpha 9", u"alpha 10"), 0) << "digits compared as text";
+    // Canonically equal spellings search alike; accents stay significant.
+    EXPECT_EQ(Text::lowercasedForSearch(u"CAFE\u0301"), Text::lowercasedForSearch(u"Caf\u00e9"));
+    EXPECT_NE(Text::lowercasedForSearch(u"Cafe"), Text::lowercasedForSearch(u"Caf\u00e9"));
+}

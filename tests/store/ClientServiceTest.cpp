@@ -7,6 +7,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/SqliteDatabase.h"
 #include "store/VectorDBService.h"
 
 #include <QTimeZone>
@@ -162,4 +163,32 @@ TEST(ClientWithoutContext, ChangesTheMeetingButSavesNothing)
     service.assignMeeting(client, meeting);
     EXPECT_EQ(meeting->clientId(), client->id());
     EXPECT_TRUE(service.meetingsForClient(*client).isEmpty());
+}
+
+// While the meetings cannot be read, deleting a client would leave meetings tagged with a client
+// that no longer exists, and recounting would zero real figures: both keep the stored state.
+TEST(ClientUnreadableMeetings, DeleteAndRecountsChangeNothing)
+{
+    ClientFixture fixture;
+    const auto client = fixture.client(QStringLiteral("Initech"));
+    auto meeting = fixture.insert(meetingWithText(QStringLiteral("m")));
+    fixture.context().save();
+    fixture.service.assignMeeting(client, meeting);
+    ASSERT_EQ(client->meetingCount(), 1);
+    const auto lastMeeting = client->lastMeetingAt();
+
+    auto& database = fixture.controller->container().database();
+    database.execute(QStringLiteral("ALTER TABLE \"Meeting\" RENAME TO \"MeetingAway\""));
+    fixture.service.refreshClientStats(client);
+    fixture.service.refreshAllClientStats();
+    EXPECT_EQ(client->meetingCount(), 1);
+    EXPECT_EQ(client->lastMeetingAt(), lastMeeting);
+    fixture.service.deleteClient(client);
+    EXPECT_EQ(fixture.context().fetchCount<Client>(), 1);
+    database.execute(QStringLiteral("ALTER TABLE \"MeetingAway\" RENAME TO \"Meeting\""));
+
+    EXPECT_EQ(meeting->clientId(), client->id());
+    fixture.service.deleteClient(client);
+    EXPECT_EQ(fixture.context().fetchCount<Client>(), 0);
+    EXPECT_FALSE(meeting->clientId().has_value());
 }

@@ -6,6 +6,7 @@
 #include "models/Contact.h"
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 
 #include <QFile>
 #include <QTest>
@@ -188,4 +189,50 @@ TEST(ContactSuggestions, NoSourceMeansNoAccessAndNoLookup)
     EXPECT_FALSE(service.hasContactsAccess());
     EXPECT_FALSE(QCoro::waitFor(service.requestContactsAccess()));
     EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Ann"))).has_value());
+}
+
+// A contact's own page assigns its address to that record, even where another contact's name
+// differs only in case; the meetings listing the name get the address; a deleted contact is not
+// written when its pending propagation runs.
+TEST(ContactEmails, AssignmentToAContactGoesByItsIdentity)
+{
+    ContactFixture fixture;
+    auto older = fixture.insert(Contact::create(QStringLiteral("Ann Lee"), QStringLiteral("old@x.io"), {}, {}, QStringLiteral("manual")));
+    auto newer = fixture.insert(Contact::create(QStringLiteral("ann lee"), {}, {}, {}, QStringLiteral("manual")));
+    auto meeting = fixture.insert(meetingWith({QStringLiteral("ANN LEE")}));
+    fixture.context().save();
+
+    fixture.service.assignEmailToContact(newer, QStringLiteral("  new@x.io \n"));
+    EXPECT_EQ(newer->email(), QStringLiteral("new@x.io"));
+    EXPECT_EQ(older->email(), QStringLiteral("old@x.io"));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("ann lee")), QStringLiteral("new@x.io"));
+
+    fixture.service.assignEmailToContact(newer, QStringLiteral("   "));
+    EXPECT_EQ(newer->email(), QStringLiteral("new@x.io"));
+
+    fixture.service.scheduleContactEmailPropagation(QStringLiteral("ann lee"), std::chrono::milliseconds(20), newer->id(),
+                                                    QStringLiteral("later@x.io"));
+    fixture.service.deleteContact(newer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.service.hasPendingPropagation(QStringLiteral("ann lee")); }, 5000));
+    EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("ann lee")), QStringLiteral("new@x.io"));
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 1);
+}
+
+// While the meetings cannot be read, the recount keeps every contact's stored figures.
+TEST(ContactStatistics, UnreadableMeetingsKeepTheStoredFigures)
+{
+    ContactFixture fixture;
+    auto ann = fixture.insert(Contact::create(QStringLiteral("Ann"), {}, {}, {}, QStringLiteral("manual")));
+    fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    fixture.context().save();
+    fixture.service.refreshContactStats();
+    ASSERT_EQ(ann->meetingCount(), 1);
+
+    auto& database = fixture.controller->container().database();
+    database.execute(QStringLiteral("ALTER TABLE \"Meeting\" RENAME TO \"MeetingAway\""));
+    fixture.service.refreshContactStats();
+    EXPECT_FALSE(fixture.service.fetchMeetingsForContact(*ann).has_value());
+    database.execute(QStringLiteral("ALTER TABLE \"MeetingAway\" RENAME TO \"Meeting\""));
+    EXPECT_EQ(ann->meetingCount(), 1);
+    EXPECT_TRUE(ann->lastMeetingAt().has_value());
 }

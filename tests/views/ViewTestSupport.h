@@ -4,6 +4,7 @@
 // imports, a message handler that collects every QML warning (a test fails on any), items found
 // by object name, and screenshots written into the build folder.
 
+#include "BoundTheme.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -43,6 +44,14 @@ inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context
     if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
         qmlWarnings().append(message);
     fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// A left (or other) click at the centre of `item`.
+inline void clickItem(QQuickWindow& window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+{
+    ASSERT_TRUE(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, button, {}, centre.toPoint());
 }
 
 struct QmlFixture {
@@ -122,6 +131,25 @@ inline QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name)
             shown.append(item);
     }
     return shown;
+}
+
+// The text of an item ("<missing>" without one), of several, and the first visible item of a name.
+inline QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+inline QStringList textsOf(const QList<QQuickItem*>& items)
+{
+    QStringList list;
+    for (QQuickItem* item : items)
+        list.append(textOf(item));
+    return list;
+}
+
+inline QQuickItem* visibleItem(QQuickItem* root, const QString& name)
+{
+    return visibleItems(root, name).value(0);
 }
 
 // Grabs the window into <build>/screenshots/<name>.png; true when written.

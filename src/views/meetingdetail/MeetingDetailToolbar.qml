@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
+import Tanvo.Views.People
 
 // The detail's toolbar, leading to trailing: project and client pickers, favourite, Record or
 // Re-record, Chat, Co-pilot, Analyze (or its progress) and the Export menu.
@@ -43,32 +44,8 @@ RowLayout {
             }
         }
     }
-    MacColumnToolbarButton {
-        id: clientPicker
-        objectName: "clientPicker"
-        label: toolbar.viewModel.clientName.length > 0 ? toolbar.viewModel.clientName : "Client"
-        systemImage: "briefcase.fill"
-        tint: Theme.secondaryLabel
-        onClicked: clientMenu.open()
-        Menu {
-            id: clientMenu
-            y: clientPicker.height
-            MenuItem {
-                text: "None"
-                onTriggered: toolbar.viewModel.assignClient("")
-            }
-            MenuSeparator {}
-            Repeater {
-                model: toolbar.viewModel.clientChoices
-                MenuItem {
-                    required property var modelData
-                    text: modelData.name
-                    checkable: true
-                    checked: modelData.name === toolbar.viewModel.clientName
-                    onTriggered: toolbar.viewModel.assignClient(modelData.id)
-                }
-            }
-        }
+    MacClientPicker {
+        meetingID: toolbar.viewModel.meetingID
     }
     MacColumnToolbarButton {
         objectName: "favoriteButton"

@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
+#include "store/FetchedValues.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -113,19 +114,6 @@ DateInterval monthContaining(const QDate& day, const ListCalendar& calendar)
     return {calendar.startOfDay(first), calendar.startOfDay(first.addMonths(1))};
 }
 
-std::optional<QDateTime> optionalDate(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toDateTime();
-}
-
-std::optional<QUuid> optionalUuid(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toUuid();
-}
 
 void setTexts(MeetingListItem& item, const QString& transcript, const QString& summary, MeetingListItem::Folding folding)
 {
@@ -234,14 +222,14 @@ MeetingListItem MeetingListItem::fromValues(const QVariantList& values, Folding 
     item.title = values.value(1).toString();
     item.createdAt = values.value(2).toDateTime();
     item.updatedAt = values.value(3).toDateTime();
-    item.startTime = optionalDate(values.value(4));
-    item.endTime = optionalDate(values.value(5));
+    item.startTime = optionalDateValue(values.value(4));
+    item.endTime = optionalDateValue(values.value(5));
     item.statusRaw = values.value(6).toString();
     item.location = values.value(9).toString();
     item.tagsString = values.value(10).toString();
     item.participantsString = values.value(11).toString();
     item.actionItemsJSON = values.value(12).toString();
-    item.clientId = optionalUuid(values.value(13));
+    item.clientId = optionalUuidValue(values.value(13));
     item.clientName = values.value(14).toString();
     const QVariant duration = values.value(15);
     if (duration.isValid() && !duration.isNull())

@@ -63,13 +63,18 @@ Rectangle {
                 background: Rectangle {
                     radius: height / 2
                     visible: segment.isSelected || segment.isHovered
-                    color: segment.isSelected ? "transparent" : Theme.alpha(Theme.label, 0.06)
-                    gradient: segment.isSelected ? indicatorGradient : null
-                    Gradient {
-                        id: indicatorGradient
+                    // One gradient in both states (a hovered segment's stops are equal): a
+                    // rectangle's gradient switched to null and back stops drawing.
+                    gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(picker.tint, 0.95) }
-                        GradientStop { position: 1; color: Theme.alpha(picker.tint, 0.78) }
+                        GradientStop {
+                            position: 0
+                            color: segment.isSelected ? Theme.alpha(picker.tint, 0.95) : Theme.alpha(Theme.label, 0.06)
+                        }
+                        GradientStop {
+                            position: 1
+                            color: segment.isSelected ? Theme.alpha(picker.tint, 0.78) : Theme.alpha(Theme.label, 0.06)
+                        }
                     }
                 }
                 contentItem: Row {

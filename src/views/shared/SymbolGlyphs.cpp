@@ -260,6 +260,20 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.triangle.swap"), QStringLiteral("swap_horiz")},
         {QStringLiteral("xmark.octagon.fill"), QStringLiteral("dangerous")},
         {QStringLiteral("clock.arrow.2.circlepath"), QStringLiteral("update")},
+        // Cross-meeting and people views.
+        {QStringLiteral("arrow.up.right.square.fill"), QStringLiteral("open_in_new")},
+        {QStringLiteral("circle.grid.2x2.fill"), QStringLiteral("apps")},
+        {QStringLiteral("flame.fill"), QStringLiteral("local_fire_department")},
+        {QStringLiteral("leaf.fill"), QStringLiteral("eco")},
+        {QStringLiteral("person.crop.rectangle"), QStringLiteral("badge")},
+        {QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("contacts")},
+        {QStringLiteral("person.text.rectangle"), QStringLiteral("contact_page")},
+        {QStringLiteral("person.crop.square.filled.and.at.rectangle"), QStringLiteral("contact_mail")},
+        {QStringLiteral("person.fill.badge.plus"), QStringLiteral("person_add")},
+        {QStringLiteral("person.crop.square.badge.plus"), QStringLiteral("person_add_alt")},
+        {QStringLiteral("building.2"), QStringLiteral("business")},
+        {QStringLiteral("envelope.fill"), QStringLiteral("email")},
+        {QStringLiteral("phone"), QStringLiteral("phone")},
     };
     return entries;
 }

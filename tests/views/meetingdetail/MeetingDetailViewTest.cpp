@@ -33,6 +33,7 @@
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 
 using namespace tanvo;
 

@@ -5,9 +5,8 @@
 // into the build folder. The theme is bound once to a settings store that lives as long as the
 // test program, so switching it to dark mode never reads a store a finished test removed.
 
-#include "platform/UserDefaults.h"
+#include "BoundTheme.h"
 #include "support/TestEnvironment.h"
-#include "views/shared/Theme.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -33,18 +32,6 @@ inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context
                       || message.contains(u".qml") || message.contains(u"QML");
     if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
         qmlWarnings().append(message);
-}
-
-inline Theme& boundTheme()
-{
-    static Theme* theme = [] {
-        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(&defaults);
-        Theme* shared = &Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return shared;
-    }();
-    return *theme;
 }
 
 struct QmlViewFixture {

@@ -20,6 +20,7 @@
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;

@@ -1,0 +1,132 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.People
+
+// The client menu of the meeting toolbar: the meeting's client as its label; favourite clients,
+// then the others; a new client made here tags the meeting at once; "Remove from Client".
+AbstractButton {
+    id: picker
+    objectName: "clientPicker"
+    required property string meetingID
+
+    MacClientPickerViewModel {
+        id: choices
+        meetingID: picker.meetingID
+    }
+    property alias viewModel: choices
+    Component.onCompleted: choices.start()
+
+    hoverEnabled: true
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 4
+    bottomPadding: 4
+    implicitWidth: Math.max(80, label.implicitWidth + 16)
+    ToolTip.visible: hovered && !menu.visible
+    ToolTip.text: qsTr("Tag this meeting with a client")
+    onClicked: menu.popup(0, picker.height)
+
+    background: Rectangle {
+        radius: Theme.radiusSmall
+        color: picker.hovered ? Theme.alpha(Theme.label, 0.08) : "transparent"
+    }
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: choices.hasCurrentClient ? "briefcase.fill" : "briefcase"
+                size: Theme.fontBody
+                color: choices.hasCurrentClient ? Theme.emerald : Theme.secondaryLabel
+            }
+            Text {
+                objectName: "clientPickerLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: choices.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: choices.hasCurrentClient ? Theme.label : Theme.secondaryLabel
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "clientPickerMenu"
+        MenuItem {
+            objectName: "favoritesSectionTitle"
+            visible: choices.favoriteClients.length > 0
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: qsTr("Favorites")
+        }
+        Repeater {
+            model: choices.favoriteClients
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "clientChoice"
+                text: modelData.name
+                checkable: true
+                checked: modelData.isChecked
+                onTriggered: choices.selectClient(modelData.id)
+            }
+        }
+        MenuItem {
+            objectName: "otherSectionTitle"
+            visible: choices.otherClients.length > 0
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: choices.otherClientsTitle
+        }
+        Repeater {
+            model: choices.otherClients
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "clientChoice"
+                text: modelData.name
+                checkable: true
+                checked: modelData.isChecked
+                onTriggered: choices.selectClient(modelData.id)
+            }
+        }
+        MenuItem {
+            objectName: "noClientsItem"
+            visible: !choices.hasClients
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: qsTr("No clients yet")
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "newClientItem"
+            text: qsTr("New Client…")
+            onTriggered: addSheet.open()
+        }
+        MenuItem {
+            objectName: "removeClientItem"
+            visible: choices.hasCurrentClient
+            height: visible ? implicitHeight : 0
+            text: qsTr("Remove from Client")
+            palette.windowText: Theme.systemRed
+            onTriggered: choices.removeFromClient()
+        }
+    }
+
+    PeopleSheet {
+        id: addSheet
+        objectName: "pickerAddClientPopup"
+        content: MacAddClientSheet {
+            onCreated: function(clientID) { choices.assignCreatedClient(clientID) }
+            onDismissed: addSheet.close()
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include "views/people/MacContactListViewModel.h"
+
+#include "models/Contact.h"
+#include "platform/Ids.h"
+#include "platform/Text.h"
+#include "store/ContactService.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "views/people/PeopleFormatting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace tanvo {
+
+MacContactListViewModel::MacContactListViewModel(QObject* parent)
+    : MacContactListViewModel(DataController::shared().mainContext(), ContactService::shared(), parent)
+{
+}
+
+MacContactListViewModel::MacContactListViewModel(DataContext& context, ContactService& service, QObject* parent)
+    : PeopleListViewModel(parent), m_context(&context), m_service(service)
+{
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName == Contact::schema().name)
+            applySaved(records);
+    });
+    connect(&service, &ContactService::hasContactsAccessChanged, this, &MacContactListViewModel::hasContactsAccessChanged);
+    connect(&service, &ContactService::isBootstrappingChanged, this, &MacContactListViewModel::isBootstrappingChanged);
+    reload();
+    refreshRows(PeopleListRows::UpdateKind::newQuery);
+}
+
+MacContactListViewModel::~MacContactListViewModel() = default;
+
+bool MacContactListViewModel::hasContactsAccess() const { return m_service.hasContactsAccess(); }
+bool MacContactListViewModel::isBootstrapping() const { return m_service.isBootstrapping(); }
+
+void MacContactListViewModel::reload()
+{
+    if (!m_context)
+        return;
+    QList<std::shared_ptr<Contact>> contacts;
+    try {
+        contacts = m_context->fetch<Contact>();
+    } catch (const StoreError&) {
+        // The list keeps what it showed; the next save of contacts reads again.
+        return;
+    }
+    std::stable_sort(contacts.begin(), contacts.end(), [](const auto& a, const auto& b) {
+        return Text::localizedStandardCompare(a->name(), b->name()) < 0;
+    });
+    m_contacts = std::move(contacts);
+    emit recordsChanged();
+}
+
+void MacContactListViewModel::applySaved(const SavedRecords& records)
+{
+    QSet<QString> deleted;
+    for (const auto& record : records.deleted)
+        deleted.insert(uuidText(static_cast<const Contact&>(*record).id()));
+    dropSelectionIfDeleted(deleted);
+    reload();
+    refreshRows(PeopleListRows::UpdateKind::sameQuery);
+}
+
+int MacContactListViewModel::withEmailCount() const
+{
+    return int(std::count_if(m_contacts.begin(), m_contacts.end(), [](const auto& contact) { return !contact->email().isEmpty(); }));
+}
+
+void MacContactListViewModel::describeRecords(PeopleRowsInput& input) const
+{
+    for (const auto& contact : m_contacts) {
+        input.fields.append({contact->name(), contact->email(), contact->company(), contact->meetingCount(), contact->lastMeetingAt()});
+        PeopleListEntry row;
+        row.id = uuidText(contact->id());
+        row.displayName = contact->displayName();
+        row.subtitle = !contact->email().isEmpty()   ? contact->email()
+                     : !contact->company().isEmpty() ? contact->company()
+                                                     : QStringLiteral("No email yet");
+        // The company gets a line of its own only when the e-mail address took the second one.
+        if (!contact->company().isEmpty() && !contact->email().isEmpty())
+            row.thirdLine = contact->company();
+        row.meetingCount = contact->meetingCount();
+        row.isFavorite = contact->isFavorite();
+        row.initials = contact->initials();
+        row.avatarColor = PeopleFormatting::contactAvatarColor(int(contact->avatarColorIndex()));
+        row.hasEmail = !contact->email().isEmpty();
+        input.rows.append(row);
+    }
+}
+
+void MacContactListViewModel::start()
+{
+    runStart();
+}
+
+QCoro::Task<void> MacContactListViewModel::runStart()
+{
+    if (!m_context)
+        co_return;
+    m_service.setModelContext(m_context);
+    QPointer<MacContactListViewModel> self(this);
+    if (!m_hasRequestedAccess) {
+        m_hasRequestedAccess = true;
+        co_await m_service.requestContactsAccess();
+        if (!self)
+            co_return;
+    }
+    m_service.refreshContactStats();
+}
+
+void MacContactListViewModel::connectAddressBook()
+{
+    // The service records the answer in `hasContactsAccess`, which the button shows.
+    [](ContactService& service) -> QCoro::Task<void> { co_await service.requestContactsAccess(); }(m_service);
+}
+
+void MacContactListViewModel::rescanMeetings()
+{
+    if (m_service.isBootstrapping())
+        return;
+    [](ContactService& service) -> QCoro::Task<void> { co_await service.rebuildFromMeetings(); }(m_service);
+}
+
+std::shared_ptr<Contact> MacContactListViewModel::contactWithID(const QString& contactID) const
+{
+    for (const auto& contact : m_contacts) {
+        if (uuidText(contact->id()) == contactID)
+            return contact;
+    }
+    return nullptr;
+}
+
+void MacContactListViewModel::copyEmail(const QString& contactID)
+{
+    const auto contact = contactWithID(contactID);
+    if (!contact || contact->email().isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(contact->email());
+}
+
+void MacContactListViewModel::toggleFavorite(const QString& contactID)
+{
+    const auto contact = contactWithID(contactID);
+    if (!contact || !m_context)
+        return;
+    contact->setIsFavorite(!contact->isFavorite());
+    try {
+        m_context->save();
+    } catch (const StoreError&) {
+        // The flag stays on the record for the next save.
+        refreshRows(PeopleListRows::UpdateKind::sameQuery);
+    }
+}
+
+void MacContactListViewModel::deleteContact(const QString& contactID)
+{
+    const auto contact = contactWithID(contactID);
+    if (!contact)
+        return;
+    if (selectedID() == contactID)
+        clearSelection();
+    m_service.deleteContact(contact);
+    refreshRows(PeopleListRows::UpdateKind::sameQuery);
+}
+
+}  // namespace tanvo

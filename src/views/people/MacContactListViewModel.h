@@ -1,0 +1,76 @@
+#pragma once
+
+// The state of the Contacts section: every contact (by name, the locale's standard order), the
+// search, the sort mode, the collapsed letter sections, the selection shown in the detail pane,
+// the landing figures, the row commands (copy the e-mail address, favourite, delete) and the
+// footer's address-book connection and re-scan of all meetings.
+//
+// The contacts are queried again after every save of contacts. A selected contact deleted
+// anywhere (its own page included) is dropped from the selection. Main thread only.
+
+#include "views/people/PeopleListViewModel.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace tanvo {
+
+class Contact;
+class ContactService;
+class DataContext;
+struct SavedRecords;
+
+class MacContactListViewModel : public PeopleListViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(int withEmailCount READ withEmailCount NOTIFY recordsChanged)
+    Q_PROPERTY(bool hasContactsAccess READ hasContactsAccess NOTIFY hasContactsAccessChanged)
+    Q_PROPERTY(bool isBootstrapping READ isBootstrapping NOTIFY isBootstrappingChanged)
+
+public:
+    // Over the shared store and contact service.
+    explicit MacContactListViewModel(QObject* parent = nullptr);
+    MacContactListViewModel(DataContext& context, ContactService& service, QObject* parent = nullptr);
+    ~MacContactListViewModel() override;
+
+    int recordCount() const override { return int(m_contacts.size()); }
+    int withEmailCount() const;
+    bool hasContactsAccess() const;
+    bool isBootstrapping() const;
+
+    // The page came on screen: hands the store to the contact service, asks for address-book
+    // access the first time, and recounts every contact's meetings.
+    Q_INVOKABLE void start();
+    // The address-book button: asks for access again.
+    Q_INVOKABLE void connectAddressBook();
+    // The re-scan button: makes contacts of every meeting's participants.
+    Q_INVOKABLE void rescanMeetings();
+    Q_INVOKABLE void copyEmail(const QString& contactID);
+    Q_INVOKABLE void toggleFavorite(const QString& contactID);
+    // No confirmation: clears the selection when it is that contact, then deletes it.
+    Q_INVOKABLE void deleteContact(const QString& contactID);
+
+signals:
+    void hasContactsAccessChanged();
+    void isBootstrappingChanged();
+
+protected:
+    void describeRecords(PeopleRowsInput& input) const override;
+
+private:
+    QCoro::Task<void> runStart();
+    void reload();
+    void applySaved(const SavedRecords& records);
+    std::shared_ptr<Contact> contactWithID(const QString& contactID) const;
+
+    QPointer<DataContext> m_context;
+    ContactService& m_service;
+    QList<std::shared_ptr<Contact>> m_contacts;
+    bool m_hasRequestedAccess = false;
+};
+
+}  // namespace tanvo

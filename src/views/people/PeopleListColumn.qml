@@ -1,0 +1,290 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.People
+
+// The list column of a people page, 300 wide: the title with the record count, the search field
+// and the sort picker; the rows in letter sections (A–Z, headers pinned while their section
+// scrolls) or in one block; the empty and no-match states; the footer buttons given as children.
+Item {
+    id: column
+    required property PeopleListViewModel viewModel
+    property string title
+    property string titleSymbol
+    property color accent: Theme.indigo
+    property color secondAccent: Theme.violet
+    property string searchPlaceholder
+    property string emptyIcon
+    property string emptyTitle
+    property string emptySubtitle
+    property string emptyActionTitle
+    // Contacts: round avatars and a plain company line; clients: a clock before the last meeting.
+    property bool isContactList: false
+    default property alias footerItems: footerRow.data
+    signal addRequested()
+    signal copyEmailRequested(string recordID)
+    signal favoriteRequested(string recordID)
+    signal deleteRequested(string recordID)
+
+    implicitWidth: 300
+
+    Column {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        topPadding: 14
+        bottomPadding: 10
+        leftPadding: 16
+        rightPadding: 16
+        spacing: 12
+
+        Row {
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: column.titleSymbol
+                size: 16
+                font.weight: Font.DemiBold
+                color: column.accent
+            }
+            Text {
+                objectName: "columnTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: column.title
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                color: Theme.label
+            }
+            Rectangle {
+                objectName: "columnCountBadge"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: column.viewModel.recordCount > 0
+                implicitWidth: countText.implicitWidth + 14
+                implicitHeight: countText.implicitHeight + 4
+                radius: height / 2
+                color: Theme.alpha(column.accent, 0.15)
+                Text {
+                    id: countText
+                    objectName: "columnCount"
+                    anchors.centerIn: parent
+                    text: column.viewModel.recordCount
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: column.accent
+                }
+            }
+        }
+        MacColumnSearchField {
+            id: search
+            objectName: "columnSearchField"
+            width: header.width - 32
+            placeholder: column.searchPlaceholder
+            accent: column.accent
+            text: column.viewModel.searchText
+            onTextChanged: column.viewModel.searchText = search.text
+        }
+        MacColumnSegmentedPicker {
+            objectName: "columnSortPicker"
+            width: header.width - 32
+            items: column.viewModel.sortItems
+            selection: column.viewModel.sortMode
+            accent: column.accent
+            onActivated: function(value) { column.viewModel.sortMode = value }
+        }
+    }
+
+    Item {
+        id: listArea
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: footer.top
+        clip: true
+
+        ListView {
+            id: list
+            objectName: "columnList"
+            anchors.fill: parent
+            visible: column.viewModel.listState === "rows"
+            bottomMargin: 12
+            boundsBehavior: Flickable.StopAtBounds
+            model: column.viewModel.rows
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Item {
+                id: entry
+                required property int index
+                required property bool isHeader
+                required property string letter
+                required property int count
+                required property bool isExpanded
+                required property string recordID
+                required property string displayName
+                required property string subtitle
+                required property string thirdLine
+                required property int meetingCount
+                required property string badgeUnit
+                required property bool isFavorite
+                required property string initials
+                required property color avatarColor
+                required property bool isSelected
+                required property bool hasEmail
+
+                width: list.width
+                height: entry.isHeader ? sectionHeader.implicitHeight : personRow.implicitHeight + 4
+                objectName: entry.isHeader ? "sectionHeaderRow_" + entry.letter : "personRow_" + entry.recordID
+
+                MacAlphaSectionHeader {
+                    id: sectionHeader
+                    objectName: "sectionHeader"
+                    visible: entry.isHeader
+                    width: parent.width
+                    letter: entry.letter
+                    count: entry.count
+                    accent: column.accent
+                    isExpanded: entry.isExpanded
+                    onClicked: column.viewModel.toggleSection(entry.letter)
+                }
+                PeopleListRow {
+                    id: personRow
+                    objectName: "personRow"
+                    visible: !entry.isHeader
+                    x: 10
+                    y: 2
+                    width: parent.width - 20
+                    displayName: entry.displayName
+                    subtitle: entry.subtitle
+                    thirdLine: entry.thirdLine
+                    thirdLineHasClock: !column.isContactList
+                    meetingCount: entry.meetingCount
+                    badgeUnit: entry.badgeUnit
+                    isFavorite: entry.isFavorite
+                    initials: entry.initials
+                    avatarColor: entry.avatarColor
+                    isRoundAvatar: column.isContactList
+                    isSelected: entry.isSelected
+                    accent: column.accent
+
+                    TapHandler {
+                        acceptedButtons: Qt.LeftButton
+                        onTapped: column.viewModel.select(entry.recordID)
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: rowMenu.popup()
+                    }
+                    Menu {
+                        id: rowMenu
+                        objectName: "rowMenu"
+                        MenuItem {
+                            objectName: "copyEmailItem"
+                            text: qsTr("Copy Email")
+                            enabled: entry.hasEmail
+                            onTriggered: column.copyEmailRequested(entry.recordID)
+                        }
+                        MenuItem {
+                            objectName: "favoriteItem"
+                            text: entry.isFavorite ? qsTr("Unfavorite") : qsTr("Favorite")
+                            onTriggered: column.favoriteRequested(entry.recordID)
+                        }
+                        MenuSeparator {}
+                        MenuItem {
+                            objectName: "deleteItem"
+                            text: qsTr("Delete")
+                            palette.windowText: Theme.systemRed
+                            onTriggered: column.deleteRequested(entry.recordID)
+                        }
+                    }
+                }
+            }
+        }
+
+        // The header of the section under the top edge stays pinned while its rows scroll.
+        MacAlphaSectionHeader {
+            id: pinned
+            objectName: "pinnedSectionHeader"
+            readonly property var section: list.visible && column.viewModel.isAlphabetical && list.contentY > 0
+                                            ? column.viewModel.rows.headerOfRow(list.indexAt(0, list.contentY + 1))
+                                            : ({})
+            visible: pinned.section.letter !== undefined
+            width: list.width
+            letter: pinned.section.letter ?? ""
+            count: pinned.section.count ?? 0
+            isExpanded: pinned.section.isExpanded ?? true
+            accent: column.accent
+            onClicked: column.viewModel.toggleSection(pinned.letter)
+        }
+
+        MacEmptyStateView {
+            objectName: "columnEmptyState"
+            visible: column.viewModel.listState === "empty"
+            anchors.top: parent.top
+            anchors.topMargin: 60
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width - 20
+            height: Math.max(320, implicitHeight)
+            icon: column.emptyIcon
+            title: column.emptyTitle
+            subtitle: column.emptySubtitle
+            actionTitle: column.emptyActionTitle
+            accentColor: column.accent
+            action: function() { column.addRequested() }
+        }
+        Column {
+            objectName: "columnNoMatches"
+            visible: column.viewModel.listState === "noMatches"
+            anchors.top: parent.top
+            anchors.topMargin: 60
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+            Icon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "magnifyingglass"
+                size: 28
+                font.weight: Font.Light
+                color: Theme.tertiaryLabel
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("No matches")
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                color: Theme.secondaryLabel
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Try a different search term")
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption
+                color: Theme.tertiaryLabel
+            }
+        }
+    }
+
+    Rectangle {
+        id: footer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: footerRow.implicitHeight + 20
+        color: Theme.alpha(Theme.cardBackground, 0.6)
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 1
+            color: Theme.divider
+        }
+        Row {
+            id: footerRow
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+        }
+    }
+}

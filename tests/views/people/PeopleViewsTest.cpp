@@ -1,0 +1,301 @@
+// The Clients and Contacts pages and the client picker loaded from their QML files offscreen
+// over a real store with no QML warning: what the list column, the landing pane, the detail
+// pages and the add sheets show with fixture data and when empty, clicks on rows, headers and
+// buttons, and a screenshot of each page and sheet in light and dark.
+#include "ledger/LedgerFixture.h"
+#include "ViewTestSupport.h"
+
+#include "models/Client.h"
+#include "models/Contact.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "store/ClientService.h"
+#include "store/ContactService.h"
+#include "views/people/MacClientListViewModel.h"
+#include "views/people/MacContactListViewModel.h"
+
+#include <QPointer>
+#include <QQmlExtensionPlugin>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const QByteArray imports = "import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.People\n";
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+struct ViewFixture : LedgerStore {
+    QmlFixture qml{1180, 760};
+    ViewFixture()
+    {
+        boundTheme().setSystemColorScheme(0);
+        Dates::setNowForTesting(utc(2025, 3, 20, 15));
+        ClientService::shared().setModelContext(&context());
+        ContactService::shared().setModelContext(&context());
+    }
+    ~ViewFixture()
+    {
+        // The page goes with its window, so none of its animations outlives the test.
+        delete root;
+        ClientService::shared().setModelContext(nullptr);
+        ContactService::shared().setModelContext(nullptr);
+        boundTheme().setSystemColorScheme(0);
+        Dates::setNowForTesting(std::nullopt);
+    }
+    QQuickItem* open(const QByteArray& source)
+    {
+        root = qml.load(imports, source);
+        qml.show();
+        return root;
+    }
+    QPointer<QQuickItem> root;
+    void click(QQuickItem* item) { clickItem(qml.window, item); }
+    void type(const QString& text)
+    {
+        for (const QChar character : text)
+            QTest::keyClick(&qml.window, character.toLatin1());
+    }
+    // Past the entrance animations, in light and dark.
+    void screenshots(const QString& name)
+    {
+        QTest::qWait(700);
+        EXPECT_TRUE(writeScreenshot(qml.window, name));
+        boundTheme().setSystemColorScheme(1);
+        QTest::qWait(100);
+        EXPECT_TRUE(writeScreenshot(qml.window, name + QStringLiteral("-dark")));
+        boundTheme().setSystemColorScheme(0);
+    }
+    std::shared_ptr<Client> client(const QString& name, const QString& company = {}, const QString& email = {})
+    {
+        auto record = insert(Client::create(name, email, company, {}));
+        context().save();
+        return record;
+    }
+    std::shared_ptr<Contact> contact(const QString& name, const QString& email = {}, const QString& company = {},
+                                     const QString& source = QStringLiteral("manual"))
+    {
+        auto record = insert(Contact::create(name, email, {}, company, source));
+        context().save();
+        return record;
+    }
+};
+
+}  // namespace
+
+TEST(PeopleViews, ClientsPageListLandingDetailAndEmptyState)
+{
+    ViewFixture fixture;
+    auto acme = fixture.client(QStringLiteral("Acme Corporation"), QStringLiteral("Road Runner Supplies"), QStringLiteral("ops@acme.io"));
+    fixture.client(QStringLiteral("Bravo Logistics"), {}, QStringLiteral("hello@bravo.io"));
+    fixture.client(QStringLiteral("beta"));
+    fixture.client(QStringLiteral("Wonderfully Long Client Name That Keeps Going Incorporated"), QStringLiteral("Holding"));
+    acme->setIsFavorite(true);
+    fixture.addMeeting(QStringLiteral("Quarterly business review"), utc(2025, 3, 19, 10), {}, [&](Meeting& m) {
+        m.setClientId(acme->id());
+        m.setClientName(acme->name());
+        ActionItem item;
+        item.id = QUuid::createUuid();
+        item.description = QStringLiteral("Send the deck");
+        item.createdAt = utc(2025, 3, 19);
+        m.setActionItems({item});
+    });
+    fixture.addMeeting(QString(), utc(2025, 3, 4, 16), {}, [&](Meeting& m) {
+        m.setClientId(acme->id());
+        m.setClientName(acme->name());
+    });
+
+    QQuickItem* view = fixture.open("MacClientListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 4; }));
+    EXPECT_EQ(textOf(visibleItem(view, "columnCount")), QStringLiteral("4"));
+    EXPECT_EQ(textsOf(visibleItems(view, "sectionLetter")), (QStringList{"A", "B", "W"}));
+    QQuickItem* acmeRow = visibleItems(view, "personRow").value(0);
+    EXPECT_EQ(textOf(visibleItem(acmeRow, "rowName")), QStringLiteral("Acme Corporation"));
+    EXPECT_EQ(textOf(visibleItem(acmeRow, "rowThirdLine")), QStringLiteral("Last yesterday"));
+    EXPECT_EQ(textOf(visibleItem(acmeRow, "badgeCount")), QStringLiteral("2"));
+    EXPECT_EQ(textOf(visibleItem(acmeRow, "badgeUnit")), QStringLiteral("mtgs"));
+    EXPECT_TRUE(visibleItem(acmeRow, "rowFavoriteStar"));
+    QQuickItem* landing = visibleItem(view, "clientsLanding");
+    ASSERT_TRUE(landing);
+    EXPECT_EQ(textsOf(visibleItems(landing, "statFigure")), (QStringList{"4", "1"}));
+    fixture.screenshots(QStringLiteral("clients-landing"));
+
+    // A section header collapses its rows and keeps its count.
+    fixture.click(visibleItems(view, "sectionHeader").value(1));
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 2; }));
+    fixture.click(visibleItems(view, "sectionHeader").value(1));
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 4; }));
+
+    // The row menu: Copy Email is enabled for an address, Favorite flips the star.
+    QQuickItem* betaRow = visibleItems(view, "personRow").value(1);
+    clickItem(fixture.qml.window, betaRow, Qt::RightButton);
+    QQuickItem* copyItem = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (copyItem = visibleItem(fixture.qml.window.contentItem(), "copyEmailItem")) != nullptr; }));
+    EXPECT_FALSE(copyItem->isEnabled());  // beta has no address
+    QQuickItem* favoriteItem = visibleItem(fixture.qml.window.contentItem(), "favoriteItem");
+    EXPECT_EQ(textOf(favoriteItem), QStringLiteral("Favorite"));
+    fixture.click(favoriteItem);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(visibleItems(view, "personRow").value(1), "rowFavoriteStar") != nullptr; }));
+
+    fixture.click(acmeRow);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "clientDetailView") != nullptr; }));
+    QQuickItem* detail = visibleItem(view, "clientDetailView");
+    ASSERT_TRUE(waitFor([&] { return textOf(visibleItem(detail, "clientNameField")) == QStringLiteral("Acme Corporation"); }));
+    EXPECT_EQ(textOf(visibleItem(detail, "clientSubtitle")), QStringLiteral("Road Runner Supplies · ops@acme.io"));
+    EXPECT_EQ(textsOf(visibleItems(detail, "tileValue")), (QStringList{"2", "Mar 19, 2025", "1"}));
+    EXPECT_EQ(textsOf(visibleItems(detail, "meetingTitle")), (QStringList{"Quarterly business review", "Untitled meeting"}));
+    EXPECT_EQ(textOf(visibleItem(detail, "favoriteButton")), QString());
+    EXPECT_EQ(visibleItem(detail, "favoriteButton")->property("label").toString(), QStringLiteral("Unfavorite"));
+    EXPECT_FALSE(visibleItem(detail, "composeButton"));
+    EXPECT_FALSE(visibleItem(detail, "clientMeetingsEmpty"));
+    fixture.screenshots(QStringLiteral("clients-detail"));
+
+    // Deleting the selected client from its own page brings the landing back.
+    auto* model = qvariant_cast<MacClientListViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    ClientService::shared().deleteClient(acme);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "clientsLanding") != nullptr; }));
+    EXPECT_FALSE(model->hasSelection());
+
+    model->setSearchText(QStringLiteral("nothing like it"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnNoMatches") != nullptr; }));
+    EXPECT_EQ(textOf(visibleItem(view, "columnCount")), QStringLiteral("3"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(PeopleViews, ClientsEmptyStateAndTheAddSheetSelectsTheNewClient)
+{
+    ViewFixture fixture;
+    QQuickItem* view = fixture.open("MacClientListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnEmptyState") != nullptr; }));
+    EXPECT_FALSE(visibleItem(view, "columnCountBadge"));
+    fixture.screenshots(QStringLiteral("clients-empty"));
+
+    fixture.click(visibleItem(view, "addClientButton"));
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = findItem(&fixture.qml.window, "addClientSheet")) && sheet->isVisible(); }));
+    QQuickItem* add = findItem(sheet, "addButton");
+    EXPECT_FALSE(add->isEnabled());
+    fixture.type(QStringLiteral("  Initech  "));
+    ASSERT_TRUE(waitFor([&] { return add->isEnabled(); }));
+    fixture.screenshots(QStringLiteral("clients-add-sheet"));
+    fixture.click(add);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "clientDetailView") != nullptr; }));
+    QQuickItem* detail = visibleItem(view, "clientDetailView");
+    ASSERT_TRUE(waitFor([&] { return textOf(visibleItem(detail, "clientNameField")) == QStringLiteral("Initech"); }));
+    EXPECT_TRUE(visibleItem(detail, "clientMeetingsEmpty"));
+    EXPECT_EQ(textsOf(visibleItems(detail, "tileValue")), (QStringList{"0", "—", "0"}));
+    EXPECT_EQ(textOf(visibleItem(view, "columnCount")), QStringLiteral("1"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(PeopleViews, ContactsPageListLandingAndDetail)
+{
+    ViewFixture fixture;
+    auto grace = fixture.contact(QStringLiteral("Grace Hopper"), QStringLiteral("grace@navy.mil"), QStringLiteral("US Navy"),
+                                 QStringLiteral("calendar"));
+    fixture.contact(QStringLiteral("Alan Turing"), {}, QStringLiteral("Bletchley Park"));
+    fixture.contact(QStringLiteral("\u00c9milie du Ch\u00e2telet"));
+    fixture.contact(QStringLiteral("42 Crew"), QStringLiteral("crew@42.io"));
+    fixture.addMeeting(QStringLiteral("Compiler design review"), utc(2025, 3, 18, 14), {}, [](Meeting& m) {
+        m.setParticipantsString(QStringLiteral("Grace Hopper, Alan Turing"));
+        m.setTranscript(QStringLiteral("You: hello"));
+    });
+    fixture.addMeeting(QStringLiteral("A meeting with a very long title that should be cut off at the end of its row in the history"),
+                       utc(2025, 2, 2, 9), {}, [](Meeting& m) { m.setParticipantsString(QStringLiteral("grace hopper")); });
+
+    QQuickItem* view = fixture.open("MacContactListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 4; }));
+    EXPECT_EQ(textsOf(visibleItems(view, "sectionLetter")), (QStringList{"#", "A", "G", "\u00c9"}));
+    QQuickItem* landing = visibleItem(view, "contactsLanding");
+    ASSERT_TRUE(landing);
+    EXPECT_EQ(textsOf(visibleItems(landing, "statFigure")), (QStringList{"4", "2"}));
+    // Each appearance recounts: Grace met twice.
+    ASSERT_TRUE(waitFor([&] { return grace->meetingCount() == 2; }));
+    fixture.screenshots(QStringLiteral("contacts-landing"));
+
+    auto* model = qvariant_cast<MacContactListViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    model->select(uuidText(grace->id()));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "contactDetailView") != nullptr; }));
+    QQuickItem* detail = visibleItem(view, "contactDetailView");
+    ASSERT_TRUE(waitFor([&] { return visibleItems(detail, "meetingHistoryRow").size() == 2; }));
+    EXPECT_EQ(textOf(visibleItem(detail, "contactName")), QStringLiteral("Grace Hopper"));
+    EXPECT_EQ(textOf(visibleItem(detail, "sourceLabel")), QStringLiteral("From Calendar"));
+    EXPECT_TRUE(visibleItem(detail, "emailButton"));
+    EXPECT_EQ(textsOf(visibleItems(detail, "tileValue")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(textsOf(visibleItems(detail, "tileValue")).value(2), QStringLiteral("Linked"));
+    EXPECT_EQ(visibleItems(detail, "transcriptMark").size(), 1);
+    EXPECT_EQ(visibleItems(detail, "historyDivider").size(), 1);
+    fixture.screenshots(QStringLiteral("contacts-detail"));
+
+    fixture.click(visibleItem(detail, "copyButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(detail, "copyConfirmation") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(detail, "copyConfirmation") == nullptr; }));
+
+    // A contact deleted from its own page empties the detail and the landing comes back.
+    ContactService::shared().deleteContact(grace);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "contactsLanding") != nullptr; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(PeopleViews, ContactsEmptyStateAndTheAddSheet)
+{
+    ViewFixture fixture;
+    QQuickItem* view = fixture.open("MacContactListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnEmptyState") != nullptr; }));
+    fixture.screenshots(QStringLiteral("contacts-empty"));
+
+    fixture.click(visibleItem(view, "addContactButton"));
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (sheet = findItem(&fixture.qml.window, "addContactSheet")) && sheet->isVisible(); }));
+    fixture.type(QStringLiteral("Ada Lovelace"));
+    fixture.screenshots(QStringLiteral("contacts-add-sheet"));
+    fixture.click(findItem(sheet, "addButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "contactDetailView") != nullptr; }));
+    QQuickItem* detail = visibleItem(view, "contactDetailView");
+    EXPECT_EQ(textOf(visibleItem(detail, "contactName")), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(textOf(visibleItem(detail, "sourceLabel")), QStringLiteral("Manual"));
+    EXPECT_FALSE(visibleItem(detail, "emailButton"));
+    EXPECT_FALSE(visibleItem(detail, "meetingHistoryCard"));
+    EXPECT_EQ(textsOf(visibleItems(detail, "tileValue")), (QStringList{"0", "Never", "Email needed"}));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(PeopleViews, ClientPickerLabelAndMenu)
+{
+    ViewFixture fixture;
+    auto acme = fixture.client(QStringLiteral("Acme"));
+    fixture.client(QStringLiteral("Bravo"));
+    acme->setIsFavorite(true);
+    fixture.context().save();
+    auto meeting = fixture.addMeeting(QStringLiteral("Standup"), utc(2025, 3, 19));
+    QQuickItem* picker = fixture.open("MacClientPicker { meetingID: \"" + uuidText(meeting->id()).toLatin1() + "\"; width: 160; height: 30 }");
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(textOf(findItem(picker, "clientPickerLabel")), QStringLiteral("No client"));
+    fixture.click(picker);
+    QQuickItem* menu = fixture.qml.window.contentItem();
+    ASSERT_TRUE(waitFor([&] { return visibleItems(menu, "clientChoice").size() == 2; }));
+    EXPECT_EQ(textsOf(visibleItems(menu, "clientChoice")), (QStringList{"Acme", "Bravo"}));
+    EXPECT_EQ(textOf(visibleItem(menu, "otherSectionTitle")), QStringLiteral("All Clients"));
+    EXPECT_FALSE(visibleItem(menu, "removeClientItem"));
+    fixture.screenshots(QStringLiteral("client-picker-menu"));
+    fixture.click(visibleItems(menu, "clientChoice").value(1));
+    ASSERT_TRUE(waitFor([&] { return textOf(findItem(picker, "clientPickerLabel")) == QStringLiteral("Bravo"); }));
+    EXPECT_EQ(meeting->clientName(), QStringLiteral("Bravo"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
