@@ -57,6 +57,9 @@ public:
         FavoriteActionTitleRole,
         FavoriteActionSymbolRole,
     };
+    // How `setEntries` shows a change: a new query resets, the same query changes rows in place.
+    enum class UpdateKind { newQuery, sameQuery };
+
     explicit MacMeetingListRows(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
