@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.ActionItems
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
@@ -87,11 +88,21 @@ Item {
     // its titled placeholder.
     readonly property var sectionViews: ({
         "Meetings": meetingsSection,
+        "Action Items": actionItemsSection,
+        "Commitments": commitmentsSection,
     })
 
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: actionItemsSection
+        MacActionItemsView {}
+    }
+    Component {
+        id: commitmentsSection
+        MacCommitmentsView {}
     }
     Component {
         id: sectionPage

@@ -23,4 +23,9 @@ QString shortDate(const QDateTime& time, const QString& locale = {});  // "12/18
 // The long date style with the short time style ("March 14, 2026 at 3:05 PM" in en_US).
 QString longDateShortTime(const QDateTime& time, const QString& locale = {});
 
+// `time` relative to `now` in the short units style with numbers ("in 3 days", "2 hr. ago",
+// "in 1 wk."): the largest whole unit of seconds, minutes, hours, days, weeks, months or years
+// between the two, truncated.
+QString relativeShort(const QDateTime& time, const QDateTime& now, const QString& locale = {});
+
 }  // namespace tanvo::DateFormat

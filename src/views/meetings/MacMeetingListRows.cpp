@@ -10,8 +10,6 @@ namespace tanvo {
 
 namespace {
 
-// Past this many row steps a reset is cheaper for the view than the single changes.
-constexpr int maximumInPlaceSteps = 64;
 constexpr int visibleAvatars = 4;
 
 QString hexColor(const QString& hex)
@@ -58,12 +56,7 @@ bool MeetingListEntry::sameContent(const MeetingListEntry& other) const
     return meeting == other.meeting || meeting->showsSameAs(*other.meeting);
 }
 
-MacMeetingListRows::MacMeetingListRows(QObject* parent) : QAbstractListModel(parent) {}
-
-int MacMeetingListRows::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
+MacMeetingListRows::MacMeetingListRows(QObject* parent) : KeyedListModel(parent) {}
 
 QHash<int, QByteArray> MacMeetingListRows::roleNames() const
 {
@@ -197,100 +190,7 @@ void MacMeetingListRows::setCaptureState(bool isCapturing, bool isFinalizingTran
 
 void MacMeetingListRows::setEntries(QList<MeetingListEntry> entries, UpdateKind kind)
 {
-    if (kind == UpdateKind::sameQuery && applyInPlace(entries))
-        return;
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
-}
-
-bool MacMeetingListRows::applyInPlace(const QList<MeetingListEntry>& next)
-{
-    QStringList nextKeys;
-    nextKeys.reserve(next.size());
-    for (const auto& entry : next)
-        nextKeys.append(entry.key());
-    const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
-    QStringList kept;
-    kept.reserve(m_entries.size());
-    for (const auto& entry : m_entries) {
-        if (const QString key = entry.key(); nextSet.contains(key))
-            kept.append(key);
-    }
-    const QSet<QString> keptSet(kept.begin(), kept.end());
-
-    // One pass over the rows that stay: runs of new rows are inserted together, rows out of
-    // place are moved one by one. `perform` false only counts the steps.
-    const auto arrange = [&](QStringList& keys, bool perform) {
-        int steps = 0;
-        for (qsizetype i = 0; i < nextKeys.size(); ++i) {
-            if (i < keys.size() && keys[i] == nextKeys[i])
-                continue;
-            if (++steps > maximumInPlaceSteps && !perform)
-                return steps;
-            if (!keptSet.contains(nextKeys[i])) {
-                qsizetype last = i;
-                while (last + 1 < nextKeys.size() && !keptSet.contains(nextKeys[last + 1]))
-                    ++last;
-                if (perform)
-                    beginInsertRows({}, int(i), int(last));
-                for (qsizetype k = i; k <= last; ++k) {
-                    keys.insert(k, nextKeys[k]);
-                    if (perform)
-                        m_entries.insert(k, next[k]);
-                }
-                if (perform)
-                    endInsertRows();
-                i = last;
-                continue;
-            }
-            const qsizetype from = keys.indexOf(nextKeys[i], i + 1);
-            if (perform)
-                beginMoveRows({}, int(from), int(from), {}, int(i));
-            keys.move(from, i);
-            if (perform) {
-                m_entries.move(from, i);
-                endMoveRows();
-            }
-        }
-        return steps;
-    };
-
-    int removalRuns = 0;
-    bool inRun = false;
-    for (const auto& entry : m_entries) {
-        const bool removed = !nextSet.contains(entry.key());
-        removalRuns += removed && !inRun ? 1 : 0;
-        inRun = removed;
-    }
-    {
-        QStringList dryRun = kept;
-        if (removalRuns + arrange(dryRun, false) > maximumInPlaceSteps)
-            return false;
-    }
-
-    // Removals, last run first so that earlier rows keep their numbers.
-    for (qsizetype i = m_entries.size() - 1; i >= 0;) {
-        if (keptSet.contains(m_entries[i].key())) {
-            --i;
-            continue;
-        }
-        qsizetype first = i;
-        while (first > 0 && !keptSet.contains(m_entries[first - 1].key()))
-            --first;
-        beginRemoveRows({}, int(first), int(i));
-        m_entries.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first - 1;
-    }
-    arrange(kept, true);
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        const bool changed = !m_entries[i].sameContent(next[i]);
-        m_entries[i] = next[i];
-        if (changed)
-            emit dataChanged(index(int(i)), index(int(i)));
-    }
-    return true;
+    replaceEntries(std::move(entries), kind == UpdateKind::sameQuery);
 }
 
 }  // namespace tanvo

@@ -7,8 +7,8 @@
 
 #include "views/meetings/MeetingListDerivation.h"
 #include "views/meetings/MeetingRowPresentation.h"
+#include "views/shared/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QQmlEngine>
 #include <QUuid>
 
@@ -28,7 +28,7 @@ struct MeetingListEntry {
     bool sameContent(const MeetingListEntry& other) const;
 };
 
-class MacMeetingListRows : public QAbstractListModel {
+class MacMeetingListRows : public KeyedListModel<MeetingListEntry> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -62,11 +62,9 @@ public:
 
     explicit MacMeetingListRows(QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<MeetingListEntry>& entries() const { return m_entries; }
     // Shows `entries`: a new query resets, otherwise the rows are changed in place (or reset
     // when that would take more than a few dozen steps).
     void setEntries(QList<MeetingListEntry> entries, UpdateKind kind);
@@ -81,9 +79,7 @@ public:
 private:
     MeetingRowPresentation::LiveState liveState(const QUuid& meetingID) const;
     void meetingRowChanged(const std::optional<QUuid>& id, const QList<int>& roles);
-    bool applyInPlace(const QList<MeetingListEntry>& next);
 
-    QList<MeetingListEntry> m_entries;
     std::optional<QUuid> m_selectedID;
     bool m_isCapturing = false;
     bool m_isFinalizing = false;

@@ -148,12 +148,12 @@ ColumnLayout {
     Menu {
         id: clientMenu
         objectName: "clientMenu"
-        FilterMenuItem {
+        MacMenuItem {
             text: "All clients"
             isCurrent: bar.viewModel.isAllClientsSelected
             onTriggered: bar.viewModel.clientFilter = ""
         }
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "noClientsItem"
             visible: !bar.viewModel.hasClients
             height: visible ? implicitHeight : 0
@@ -166,7 +166,7 @@ ColumnLayout {
         }
         Instantiator {
             model: bar.viewModel.clientOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "clientMenuItem"
                 text: modelData.name
@@ -183,7 +183,7 @@ ColumnLayout {
         objectName: "dateRangeMenu"
         Instantiator {
             model: bar.viewModel.dateRangeOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "dateRangeMenuItem"
                 text: modelData.raw
@@ -201,7 +201,7 @@ ColumnLayout {
         objectName: "sortMenu"
         Instantiator {
             model: bar.viewModel.sortOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "sortMenuItem"
                 text: modelData.raw

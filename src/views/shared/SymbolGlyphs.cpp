@@ -215,6 +215,18 @@ const QHash<QString, QString>& table()
         {QStringLiteral("trash.fill"), QStringLiteral("delete")},
         {QStringLiteral("wand.and.sparkles"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("build")},
+        // Action items and commitments.
+        {QStringLiteral("tray"), QStringLiteral("inbox")},
+        {QStringLiteral("tray.fill"), QStringLiteral("inbox")},
+        {QStringLiteral("tray.full"), QStringLiteral("all_inbox")},
+        {QStringLiteral("tray.full.fill"), QStringLiteral("all_inbox")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("error")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("highlight_off")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("account_circle")},
+        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("person_remove")},
+        {QStringLiteral("person.2.slash"), QStringLiteral("group_off")},
+        {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("hands.sparkles.fill"), QStringLiteral("volunteer_activism")},
     };
     return entries;
 }

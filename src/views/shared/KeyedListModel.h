@@ -1,0 +1,136 @@
+#pragma once
+
+// A list model over entries that each name themselves by a stable key, for lists that are
+// derived afresh from the store on every change. A new query resets the model; a change of the
+// same query is applied in place: rows that left are removed, rows that came are inserted,
+// rows out of place are moved and rows whose content changed are updated, so that delegates
+// keep their place, hover and scroll position. When that would take more than a few dozen
+// steps a reset is cheaper for the view, and the model resets instead.
+//
+// `Entry` needs `QString key() const` (unique within one list) and
+// `bool sameContent(const Entry&) const`. Main thread only.
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+
+namespace tanvo {
+
+template <typename Entry>
+class KeyedListModel : public QAbstractListModel {
+public:
+    // Past this many row steps a reset is cheaper for the view than the single changes.
+    static constexpr int maximumInPlaceSteps = 64;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_entries.size()); }
+
+    const QList<Entry>& entries() const { return m_entries; }
+
+protected:
+    // Shows `next`: in place when `inPlace` and the change is small enough, else by a reset.
+    void replaceEntries(QList<Entry> next, bool inPlace)
+    {
+        if (inPlace && applyInPlace(next))
+            return;
+        beginResetModel();
+        m_entries = std::move(next);
+        endResetModel();
+    }
+
+    QList<Entry> m_entries;
+
+private:
+    bool applyInPlace(const QList<Entry>& next)
+    {
+        QStringList nextKeys;
+        nextKeys.reserve(next.size());
+        for (const auto& entry : next)
+            nextKeys.append(entry.key());
+        const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
+        QStringList kept;
+        kept.reserve(m_entries.size());
+        for (const auto& entry : m_entries) {
+            if (const QString key = entry.key(); nextSet.contains(key))
+                kept.append(key);
+        }
+        const QSet<QString> keptSet(kept.begin(), kept.end());
+
+        // One pass over the rows that stay: runs of new rows are inserted together, rows out of
+        // place are moved one by one. `perform` false only counts the steps.
+        const auto arrange = [&](QStringList& keys, bool perform) {
+            int steps = 0;
+            for (qsizetype i = 0; i < nextKeys.size(); ++i) {
+                if (i < keys.size() && keys[i] == nextKeys[i])
+                    continue;
+                if (++steps > maximumInPlaceSteps && !perform)
+                    return steps;
+                if (!keptSet.contains(nextKeys[i])) {
+                    qsizetype last = i;
+                    while (last + 1 < nextKeys.size() && !keptSet.contains(nextKeys[last + 1]))
+                        ++last;
+                    if (perform)
+                        this->beginInsertRows({}, int(i), int(last));
+                    for (qsizetype k = i; k <= last; ++k) {
+                        keys.insert(k, nextKeys[k]);
+                        if (perform)
+                            m_entries.insert(k, next[k]);
+                    }
+                    if (perform)
+                        this->endInsertRows();
+                    i = last;
+                    continue;
+                }
+                const qsizetype from = keys.indexOf(nextKeys[i], i + 1);
+                if (perform)
+                    this->beginMoveRows({}, int(from), int(from), {}, int(i));
+                keys.move(from, i);
+                if (perform) {
+                    m_entries.move(from, i);
+                    this->endMoveRows();
+                }
+            }
+            return steps;
+        };
+
+        int removalRuns = 0;
+        bool inRun = false;
+        for (const auto& entry : m_entries) {
+            const bool removed = !nextSet.contains(entry.key());
+            removalRuns += removed && !inRun ? 1 : 0;
+            inRun = removed;
+        }
+        {
+            QStringList dryRun = kept;
+            if (removalRuns + arrange(dryRun, false) > maximumInPlaceSteps)
+                return false;
+        }
+
+        // Removals, last run first so that earlier rows keep their numbers.
+        for (qsizetype i = m_entries.size() - 1; i >= 0;) {
+            if (keptSet.contains(m_entries[i].key())) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > 0 && !keptSet.contains(m_entries[first - 1].key()))
+                --first;
+            this->beginRemoveRows({}, int(first), int(i));
+            m_entries.remove(first, i - first + 1);
+            this->endRemoveRows();
+            i = first - 1;
+        }
+        arrange(kept, true);
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const bool changed = !m_entries[i].sameContent(next[i]);
+            m_entries[i] = next[i];
+            if (changed)
+                emit this->dataChanged(this->index(int(i)), this->index(int(i)));
+        }
+        return true;
+    }
+};
+
+}  // namespace tanvo
