@@ -175,6 +175,7 @@ FocusScope {
                     id: pickerPopup
                     objectName: "duePickerPopup"
                     y: pickerButton.height + 4
+                    margins: 8
                     padding: Theme.spacingMedium
                     background: Rectangle {
                         radius: Theme.radiusMedium

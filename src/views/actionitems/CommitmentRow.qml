@@ -23,8 +23,10 @@ Rectangle {
     border.width: row.isSelected ? 1 : 0.5
     border.color: row.isSelected ? Theme.alpha(Theme.violet, 0.5) : Theme.alpha(Theme.border, 0.3)
 
-    TapHandler {
-        onTapped: row.clicked()
+    MouseArea {
+        objectName: "rowMouseArea"
+        anchors.fill: parent
+        onClicked: row.clicked()
     }
 
     Column {

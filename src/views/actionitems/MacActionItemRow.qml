@@ -318,6 +318,8 @@ Item {
         parent: dateButton
         x: dateButton.width - width
         y: dateButton.height + 4
+        // Kept inside the window: a row near the bottom gets its popover above it.
+        margins: 8
         width: 320
         padding: 16
         onClosed: rowModel.showDatePopover = false
@@ -405,6 +407,7 @@ Item {
         parent: assigneeButton
         x: assigneeButton.width - width
         y: assigneeButton.height + 4
+        margins: 8
         width: 280
         padding: 14
         onClosed: rowModel.showAssigneePopover = false

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.Views
@@ -360,6 +359,7 @@ MacThemedPane {
         parent: addButton
         x: addButton.width - width
         y: addButton.height + 6
+        margins: 8
         width: 360
         padding: 0
         onClosed: pageModel.showComposer = false

@@ -229,6 +229,7 @@ FocusScope {
                                     id: duePopup
                                     objectName: "dueDatePopup"
                                     y: dueButton.height + 4
+                                    margins: 8
                                     padding: Theme.spacingMedium
                                     background: Rectangle {
                                         radius: Theme.radiusMedium

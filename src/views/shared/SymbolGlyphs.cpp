@@ -227,6 +227,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("person.2.slash"), QStringLiteral("group_off")},
         {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
         {QStringLiteral("hands.sparkles.fill"), QStringLiteral("volunteer_activism")},
+        {QStringLiteral("flag"), QStringLiteral("outlined_flag")},
+        {QStringLiteral("person"), QStringLiteral("person_outline")},
     };
     return entries;
 }
