@@ -320,6 +320,7 @@ Item {
         y: dateButton.height + 4
         // Kept inside the window: a row near the bottom gets its popover above it.
         margins: 8
+        onAboutToShow: y = row.popoverY(dateButton, datePopover)
         width: 320
         padding: 16
         onClosed: rowModel.showDatePopover = false
@@ -408,6 +409,7 @@ Item {
         x: assigneeButton.width - width
         y: assigneeButton.height + 4
         margins: 8
+        onAboutToShow: y = row.popoverY(assigneeButton, assigneePopover)
         width: 280
         padding: 14
         onClosed: rowModel.showAssigneePopover = false
@@ -443,6 +445,13 @@ Item {
         message: rowModel.errorMessage
         showsCancel: false
         onClosed: rowModel.dismissError()
+    }
+
+    // Below its button, or above it when the window has no room below.
+    function popoverY(button, popup) {
+        const below = button.height + 4
+        const bottom = button.mapToItem(null, 0, below).y + popup.implicitHeight + 8
+        return bottom > row.Window.height ? -popup.implicitHeight - 4 : below
     }
 
     // The popovers and alerts follow the row's state (a popup closed by a click outside it
