@@ -52,13 +52,23 @@ struct Views : QmlFixture {
     {
         return load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.ActionItems", type + " {}");
     }
+    // One frame drawn: positioners and lists place what just appeared while polishing for it,
+    // so an item's place is only known after that.
+    void settle()
+    {
+        QSignalSpy frame(&window, &QQuickWindow::afterRendering);
+        window.update();
+        frame.wait(2000);
+    }
     void click(QQuickItem* item)
     {
         ASSERT_TRUE(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        settle();
         // The pointer comes to the place first, as a user's does: a press out of nowhere can
         // be taken by the list under it instead of the row.
-        QTest::mouseMove(&window, centre.toPoint());
+        hover(item);
+        settle();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
     }
     void hover(QQuickItem* item)
@@ -197,21 +207,18 @@ TEST(ActionItemsView, ShowsGroupsChipsAndCountsAndFollowsTheUser)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("emptyState")) != nullptr; }));
     EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderTitle"))->property("text").toString(), QStringLiteral("All caught up"));
     EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderMessage"))->property("text").toString(), QStringLiteral("No items match \"zanzibar\"."));
+    // The clear button empties the page's search.
+    qml.click(visibleItem(view, QStringLiteral("clearSearch")));
+    ASSERT_TRUE(waitUntil([&] { return model->searchText().isEmpty(); }));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("clearSearch")));
+    search->setProperty("text", QStringLiteral(" "));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("clearSearch")));
     search->setProperty("text", QString());
 
     // Collapsing a client keeps its header and counts (the budget item, its date cleared, is
     // still open).
     ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 4; }));
-    QQuickItem* northwind = withText(view, QStringLiteral("clientName"), QStringLiteral("Northwind"));
-    QQuickItem* northwindHeader = northwind;
-    while (northwindHeader && northwindHeader->objectName() != QStringLiteral("clientHeader"))
-        northwindHeader = northwindHeader->parentItem();
-    ASSERT_TRUE(northwindHeader);
-    // The pointer rests on the header first: the list has just been shown again after the
-    // empty search, and a press with no hover before it can miss the header.
-    qml.hover(northwind);
-    ASSERT_TRUE(waitUntil([&] { return northwindHeader->property("hovered").toBool(); }));
-    qml.click(northwind);
+    qml.click(withText(view, QStringLiteral("clientName"), QStringLiteral("Northwind")));
     ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 2; }));
     EXPECT_EQ(texts(visibleItems(view, QStringLiteral("clientName"))), (QStringList{"Acme Corp", "Northwind", "Unassigned"}));
 
