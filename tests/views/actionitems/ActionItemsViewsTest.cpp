@@ -306,6 +306,20 @@ TEST(ActionItemsView, DeleteConfirmationAndEditing)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(budget, QStringLiteral("descriptionEditor")) != nullptr; }));
     EXPECT_EQ(visibleItem(budget, QStringLiteral("descriptionEditor"))->property("text").toString(), data.overdue.description);
     qml.screenshots(QStringLiteral("row-editing"));
+    budgetModel->cancelEditing();
+
+    // The assignee popover lists the meeting's attendees, the current one marked; choosing
+    // another assigns it and closes the popover.
+    budgetModel->openAssigneePicker();
+    QQuickItem* popups = qml.window.contentItem();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(popups, QStringLiteral("attendeeRow")).size() == 2; }));
+    EXPECT_EQ(texts(visibleItems(popups, QStringLiteral("attendeeName"))), (QStringList{"Priya Shah", "Tom Berg"}));
+    EXPECT_TRUE(visibleItem(popups, QStringLiteral("unassignButton")));
+    EXPECT_FALSE(visibleItem(popups, QStringLiteral("typedAssigneeField")));
+    qml.screenshots(QStringLiteral("row-assignee-popover"));
+    qml.click(withText(popups, QStringLiteral("attendeeName"), QStringLiteral("Tom Berg")));
+    ASSERT_TRUE(waitUntil([&] { return !budgetModel->showAssigneePopover(); }));
+    EXPECT_EQ(data.review->actionItems().front().assignee, std::optional<QString>(QStringLiteral("Tom Berg")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
