@@ -8,6 +8,8 @@
 // median, p95 and worst of each.
 //
 // `--quick` makes fewer rounds (the test suite runs it that way, so that it keeps working).
+#include "BenchSupport.h"
+
 #include "models/Client.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -29,39 +31,11 @@
 #include <vector>
 
 using namespace tanvo;
-using Clock = std::chrono::steady_clock;
+using namespace tanvo::bench;
 
 namespace {
 
 constexpr int meetingCount = 10000;
-
-const char* const vocabulary[] = {
-    "budget", "review", "launch", "customer", "invoice", "contract", "design", "release", "security", "audit",
-    "database", "server", "costs", "hiring", "candidate", "roadmap", "milestone", "deadline", "marketing", "sales",
-    "forecast", "quarter", "revenue", "team", "agenda", "decision", "risk", "owner", "follow", "schedule",
-    "the", "we", "will", "need", "to", "and", "for", "next", "week", "after", "agreed", "discussed", "about",
-};
-
-QString words(std::mt19937& random, int count)
-{
-    std::uniform_int_distribution<size_t> pick(0, std::size(vocabulary) - 1);
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list.append(QString::fromLatin1(vocabulary[pick(random)]));
-    return list.join(u' ');
-}
-
-// About 2 KB of two-speaker transcript.
-QString transcript(std::mt19937& random)
-{
-    QString text;
-    bool you = true;
-    while (text.size() < 2048) {
-        text += (you ? QStringLiteral("**You:** ") : QStringLiteral("**Remote:** ")) + words(random, 14) + QStringLiteral(".\n");
-        you = !you;
-    }
-    return text;
-}
 
 void buildStore(DataContext& context)
 {
@@ -93,18 +67,6 @@ void buildStore(DataContext& context)
     }
     context.save();
 }
-
-struct Figures {
-    std::vector<double> samples;
-    void add(Clock::duration elapsed) { samples.push_back(std::chrono::duration<double, std::milli>(elapsed).count()); }
-    void print(const char* name)
-    {
-        std::sort(samples.begin(), samples.end());
-        const auto at = [&](double share) { return samples[std::min(samples.size() - 1, size_t(share * double(samples.size())))]; };
-        std::printf("%-52s median %7.1f ms   p95 %7.1f ms   worst %7.1f ms   (%zu runs)\n", name, at(0.5), at(0.95),
-                    samples.back(), samples.size());
-    }
-};
 
 }  // namespace
 

@@ -16,19 +16,8 @@ std::atomic<EditLearningService*> sharedInstance{nullptr};
 
 QSet<QString> wordsOf(const QString& text)
 {
-    QSet<QString> words;
-    QString current;
-    for (const char32_t scalar : Text::lowercased(text).toUcs4()) {
-        if (QChar::isLetterOrNumber(scalar)) {
-            current += QString::fromUcs4(&scalar, 1);
-        } else if (!current.isEmpty()) {
-            words.insert(current);
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        words.insert(current);
-    return words;
+    const QStringList words = Text::lowercasedWords(text);
+    return QSet<QString>(words.begin(), words.end());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import Tanvo.App
 import Tanvo.Views
 import Tanvo.Views.Ledger
 import Tanvo.Views.People
+import Tanvo.Views.ActionItems
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
 import Tanvo.Views.Search
@@ -98,6 +99,8 @@ Item {
         "Follow-ups": followUpsSection,
         "Clients": clientsSection,
         "Contacts": contactsSection,
+        "Action Items": actionItemsSection,
+        "Commitments": commitmentsSection,
     })
 
     Component {
@@ -132,6 +135,14 @@ Item {
     Component {
         id: contactsSection
         MacContactListView {}
+    }
+    Component {
+        id: actionItemsSection
+        MacActionItemsView {}
+    }
+    Component {
+        id: commitmentsSection
+        MacCommitmentsView {}
     }
     Component {
         id: sectionPage

@@ -185,4 +185,50 @@ QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale)
     return withSkeleton(time, QStringLiteral("EEEMMMd"), locale);
 }
 
+QString relativeShort(const QDateTime& time, const QDateTime& now, const QString& locale)
+{
+    const qint64 seconds = now.secsTo(time);
+    const qint64 magnitude = seconds < 0 ? -seconds : seconds;
+    const QDate from = now.toLocalTime().date();
+    const QDate to = time.toLocalTime().date();
+    // Whole calendar months between the two days, truncated toward zero.
+    qint64 months = (to.year() - from.year()) * 12LL + (to.month() - from.month());
+    if (months > 0 && to.day() < from.day())
+        --months;
+    else if (months < 0 && to.day() > from.day())
+        ++months;
+    double value = 0;
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    if (magnitude < 60) {
+        value = double(seconds);
+    } else if (magnitude < 3600) {
+        value = double(seconds / 60);
+        unit = UDAT_REL_UNIT_MINUTE;
+    } else if (magnitude < 86400) {
+        value = double(seconds / 3600);
+        unit = UDAT_REL_UNIT_HOUR;
+    } else if (magnitude < 7 * 86400) {
+        value = double(seconds / 86400);
+        unit = UDAT_REL_UNIT_DAY;
+    } else if (months == 0) {
+        value = double(seconds / (7 * 86400));
+        unit = UDAT_REL_UNIT_WEEK;
+    } else if (months > -12 && months < 12) {
+        value = double(months);
+        unit = UDAT_REL_UNIT_MONTH;
+    } else {
+        value = double(months / 12);
+        unit = UDAT_REL_UNIT_YEAR;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        return time.toLocalTime().toString(Qt::ISODate);
+    icu::UnicodeString out;
+    formatter.formatNumeric(value, unit, out, status);
+    if (U_FAILURE(status))
+        return time.toLocalTime().toString(Qt::ISODate);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
 }  // namespace tanvo::DateFormat

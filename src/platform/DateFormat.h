@@ -48,4 +48,9 @@ private:
     std::shared_ptr<Implementation> m_implementation;
 };
 
+// `time` relative to `now` in the short units style with numbers ("in 3 days", "2 hr. ago",
+// "in 1 wk."): the largest whole unit of seconds, minutes, hours, days, weeks, months or years
+// between the two, truncated.
+QString relativeShort(const QDateTime& time, const QDateTime& now, const QString& locale = {});
+
 }  // namespace tanvo::DateFormat

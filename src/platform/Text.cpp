@@ -116,6 +116,23 @@ QString lowercased(QStringView text)
     return fromIcu(copy);
 }
 
+QStringList lowercasedWords(QStringView text)
+{
+    QStringList words;
+    QString current;
+    for (const char32_t scalar : lowercased(text).toUcs4()) {
+        if (QChar::isLetterOrNumber(scalar)) {
+            current += QString::fromUcs4(&scalar, 1);
+        } else if (!current.isEmpty()) {
+            words.append(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        words.append(current);
+    return words;
+}
+
 QString upperCased(QStringView text)
 {
     icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));

@@ -30,6 +30,9 @@ QString lowercasedForSearch(QStringView text);
 // "strasse"). Texts that differ only in case fold to the same bytes, so a case-insensitive
 // substring test is a byte search of one folded text in another.
 QByteArray caseFoldedUtf8(QStringView text);
+// The runs of letters and digits of the lower-cased text, in order ("I'll send Q3" gives "i",
+// "ll", "send", "q3").
+QStringList lowercasedWords(QStringView text);
 // First grapheme upper-cased, the rest unchanged.
 QString capitalizedFirst(QStringView text);
 

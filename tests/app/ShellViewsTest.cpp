@@ -8,7 +8,12 @@
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
+#include "app/MacSidebarItem.h"
 #include "app/MenuBarViewModel.h"
+#include "ai/MLXService.h"
+#include "analysis/ActionItemsBackgroundService.h"
+#include "models/Commitment.h"
+#include "platform/Ids.h"
 #include "integrations/CalendarService.h"
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
@@ -238,6 +243,52 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, ActionItemsAndCommitmentsShowTheirPagesAndACommitmentOpensItsMeeting)
+{
+    ShellFixture fixture;
+    // The page asks the application's background scanner whether a scan runs; this one finds
+    // nothing to add.
+    ActionItemsBackgroundService scanner(MLXService::shared(), *fixture.defaults,
+                                         [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
+    ActionItemsBackgroundService::installShared(&scanner);
+    fixture.passGate();
+    fixture.addMeeting(QStringLiteral("Planning"), {false, true});
+    auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Send the deck"), QStringLiteral("Dev"), QStringLiteral("me"));
+    const QUuid meetingID = QUuid::createUuid();
+    commitment->setMeetingId(meetingID);
+    commitment->setMeetingTitle(QStringLiteral("Weekly sync"));
+    fixture.store->mainContext().insert(commitment);
+    fixture.store->mainContext().save();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(viewModel);
+
+    viewModel->setSelectedSidebar(int(MacSidebarItem::actionItems));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "actionItemsView") != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return textOf(window, "countBadgeText") == QStringLiteral("1 of 2"); })) << textOf(window, "countBadgeText").toStdString();
+
+    viewModel->setSelectedSidebar(int(MacSidebarItem::commitments));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "commitmentsView") != nullptr; }));
+    QObject* page = find<QObject>(window, "commitmentsView")->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(page);
+    QMetaObject::invokeMethod(page, "select", Q_ARG(QString, uuidText(commitment->id())));
+    ASSERT_TRUE(waitUntil([&] { return find(window, "commitmentDetail") != nullptr; }));
+    QObject* detail = find<QObject>(window, "commitmentDetail")->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(detail);
+    PostRecorder recorder(fixture.center);
+    QMetaObject::invokeMethod(detail, "openMeeting");
+    EXPECT_TRUE(waitUntil([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }))
+        << textOf(find(window, "detailColumn"), "sectionTitle").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); }));
+    EXPECT_EQ(recorder.posts.value(1).userInfo.value(QStringLiteral("meetingID")).toString(), uuidText(meetingID));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    fixture.shell.reset();
+    ActionItemsBackgroundService::installShared(nullptr);
 }
 
 TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)

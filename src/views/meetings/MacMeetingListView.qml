@@ -290,18 +290,18 @@ MacThemedPane {
             favoriteItem.symbol = favoriteSymbol
             rowMenu.popup(row, point.x, point.y)
         }
-        FilterMenuItem {
+        MacMenuItem {
             id: favoriteItem
             objectName: "favoriteMenuItem"
             onTriggered: listModel.toggleFavorite(rowMenu.meetingID)
         }
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "duplicateMenuItem"
             text: "Duplicate"
             onTriggered: listModel.duplicateMeeting(rowMenu.meetingID)
         }
         MenuSeparator {}
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "deleteMenuItem"
             text: "Delete"
             isDestructive: true

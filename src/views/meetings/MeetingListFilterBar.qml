@@ -149,12 +149,12 @@ ColumnLayout {
     Menu {
         id: clientMenu
         objectName: "clientMenu"
-        FilterMenuItem {
+        MacMenuItem {
             text: "All clients"
             isCurrent: bar.viewModel.isAllClientsSelected
             onTriggered: bar.viewModel.clientFilter = ""
         }
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "noClientsItem"
             visible: !bar.viewModel.hasClients
             height: visible ? implicitHeight : 0
@@ -167,7 +167,7 @@ ColumnLayout {
         }
         Instantiator {
             model: bar.viewModel.clientOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "clientMenuItem"
                 text: modelData.name
@@ -184,7 +184,7 @@ ColumnLayout {
         objectName: "dateRangeMenu"
         Instantiator {
             model: bar.viewModel.dateRangeOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "dateRangeMenuItem"
                 text: modelData.raw
@@ -202,7 +202,7 @@ ColumnLayout {
         objectName: "sortMenu"
         Instantiator {
             model: bar.viewModel.sortOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "sortMenuItem"
                 text: modelData.raw

@@ -49,6 +49,12 @@ public:
     }
 
 protected:
+    // Shows `next`: in place when `inPlace` and the change is small enough, else by a reset.
+    void replaceEntries(QList<Entry> next, bool inPlace)
+    {
+        setEntries(std::move(next), inPlace ? UpdateKind::sameQuery : UpdateKind::newQuery);
+    }
+
     // Tells the view that the given roles (all when empty) of the row changed.
     void rowChanged(int row, const QList<int>& roles = {})
     {

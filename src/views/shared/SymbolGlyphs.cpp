@@ -274,6 +274,15 @@ const QHash<QString, QString>& table()
         {QStringLiteral("building.2"), QStringLiteral("business")},
         {QStringLiteral("envelope.fill"), QStringLiteral("email")},
         {QStringLiteral("phone"), QStringLiteral("phone")},
+        // Action items and commitments.
+        {QStringLiteral("tray.fill"), QStringLiteral("inbox")},
+        {QStringLiteral("tray.full"), QStringLiteral("all_inbox")},
+        {QStringLiteral("tray.full.fill"), QStringLiteral("all_inbox")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("account_circle")},
+        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("person_remove")},
+        {QStringLiteral("person.2.slash"), QStringLiteral("group_off")},
+        {QStringLiteral("flag"), QStringLiteral("outlined_flag")},
+        {QStringLiteral("person"), QStringLiteral("person_outline")},
     };
     return entries;
 }

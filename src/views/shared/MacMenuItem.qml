@@ -3,11 +3,13 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 
-// An item of a filter menu: an optional symbol, the text, and a checkmark after the text when it
-// is the current choice.
+// An item of a menu: an optional symbol, the text, an optional secondary detail (a date) and a
+// checkmark after the text when it is the current choice.
 MenuItem {
     id: item
     property string symbol
+    property color symbolColor: Theme.label
+    property string detail
     property bool isCurrent: false
     property bool isDestructive: false
 
@@ -18,7 +20,7 @@ MenuItem {
             visible: item.symbol.length > 0
             name: item.symbol
             size: 12
-            color: item.enabled ? Theme.label : Theme.tertiaryLabel
+            color: item.enabled ? item.symbolColor : Theme.tertiaryLabel
         }
         Text {
             objectName: "menuItemText"
@@ -29,6 +31,15 @@ MenuItem {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             color: !item.enabled ? Theme.secondaryLabel : item.isDestructive ? Theme.systemRed : Theme.label
+        }
+        Text {
+            objectName: "menuItemDetail"
+            visible: item.detail.length > 0
+            text: item.detail
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.secondaryLabel
         }
         Icon {
             objectName: "menuItemCheckmark"

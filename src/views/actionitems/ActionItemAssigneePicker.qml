@@ -1,0 +1,165 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.ActionItems
+
+// The assignee picker of an action item row: the meeting's attendees to pick from (the current
+// one marked; picking it again unassigns), or, for a meeting without attendees, a field for a
+// typed name. "Unassign" shows while the item has an assignee.
+Column {
+    id: picker
+    required property MacActionItemRowViewModel viewModel
+    property color offeredColor: "#5856D6"
+
+    spacing: 10
+
+    Item {
+        width: parent.width
+        implicitHeight: title.implicitHeight
+        Text {
+            id: title
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Assign to"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            font.weight: Font.DemiBold
+            color: Theme.label
+        }
+        AbstractButton {
+            objectName: "unassignButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: picker.viewModel.currentAssignee.length > 0
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: "Remove assignee"
+            ToolTip.delay: 600
+            onClicked: picker.viewModel.unassign()
+            contentItem: Icon {
+                name: "person.crop.circle.badge.xmark"
+                size: 13
+                font.weight: Font.Medium
+                color: Theme.systemRed
+            }
+            background: Item {}
+        }
+    }
+
+    Column {
+        objectName: "noAttendees"
+        visible: picker.viewModel.attendees.length === 0
+        width: parent.width
+        spacing: 8
+        Row {
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "person.2.slash"
+                size: Theme.fontCaption
+                color: Theme.secondaryLabel
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "No attendees on this meeting yet."
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption
+                color: Theme.secondaryLabel
+            }
+        }
+        Text {
+            width: parent.width
+            text: "Add attendees in the Attendees tab to assign tasks to them."
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption2
+            color: Theme.tertiaryLabel
+        }
+        ThemedTextField {
+            objectName: "typedAssigneeField"
+            width: parent.width
+            placeholderText: "Or type a name"
+            text: picker.viewModel.draftAssignee
+            onTextEdited: picker.viewModel.draftAssignee = text
+            onAccepted: picker.viewModel.commitTypedAssignee()
+        }
+        Item {
+            width: parent.width
+            implicitHeight: saveTyped.implicitHeight
+            ThemedButton {
+                id: saveTyped
+                objectName: "saveTypedAssigneeButton"
+                anchors.right: parent.right
+                label: "Save"
+                enabled: picker.viewModel.canSaveTypedAssignee
+                onClicked: picker.viewModel.commitTypedAssignee()
+            }
+        }
+    }
+
+    ScrollView {
+        objectName: "attendeeList"
+        visible: picker.viewModel.attendees.length > 0
+        width: parent.width
+        height: Math.min(attendeeColumn.implicitHeight, 220)
+        contentWidth: availableWidth
+        clip: true
+        Column {
+            id: attendeeColumn
+            width: parent.width
+            spacing: 2
+            Repeater {
+                model: picker.viewModel.attendees
+                delegate: AbstractButton {
+                    id: attendee
+                    required property var modelData
+                    required property int index
+                    objectName: "attendeeRow"
+                    width: attendeeColumn.width
+                    leftPadding: 6
+                    rightPadding: 6
+                    topPadding: 5
+                    bottomPadding: 5
+                    onClicked: picker.viewModel.chooseAttendee(attendee.index)
+                    contentItem: Row {
+                        spacing: 8
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: attendee.modelData.isCurrent ? "checkmark.circle.fill" : "person.crop.circle"
+                            size: 14
+                            color: attendee.modelData.isCurrent ? picker.offeredColor : Theme.secondaryLabel
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 1
+                            Text {
+                                objectName: "attendeeName"
+                                text: attendee.modelData.name
+                                textFormat: Text.PlainText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 13
+                                font.weight: attendee.modelData.isCurrent ? Font.DemiBold : Font.Normal
+                                color: Theme.label
+                            }
+                            Text {
+                                visible: attendee.modelData.email.length > 0
+                                text: attendee.modelData.email
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontCaption2
+                                color: Theme.secondaryLabel
+                            }
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: attendee.modelData.isCurrent ? Theme.alpha(picker.offeredColor, 0.12) : "transparent"
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,374 @@
+#include "views/actionitems/ActionItemsDerivation.h"
+
+#include "models/Meeting.h"
+#include "platform/Text.h"
+
+#include <QCollator>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+
+namespace tanvo {
+
+namespace {
+
+struct FilterInfo {
+    ActionItemsFilter filter;
+    const char* raw;
+    const char* symbol;
+};
+
+constexpr std::array filterTable{
+    FilterInfo{ActionItemsFilter::all, "All", "tray.full"},
+    FilterInfo{ActionItemsFilter::open, "Open", "circle"},
+    FilterInfo{ActionItemsFilter::overdue, "Overdue", "exclamationmark.triangle.fill"},
+    FilterInfo{ActionItemsFilter::today, "Today", "sun.max"},
+    FilterInfo{ActionItemsFilter::thisWeek, "This Week", "calendar"},
+    FilterInfo{ActionItemsFilter::completed, "Completed", "checkmark.circle.fill"},
+};
+
+const FilterInfo& info(ActionItemsFilter filter)
+{
+    return filterTable[size_t(filter)];
+}
+
+void fillLowercased(ActionItemsMeeting& meeting)
+{
+    meeting.lowercasedTitle = Text::lowercased(meeting.title);
+    meeting.lowercasedClientName = Text::lowercased(meeting.clientName);
+    meeting.lowercasedDescriptions.reserve(meeting.items.size());
+    meeting.lowercasedAssignees.reserve(meeting.items.size());
+    for (const ActionItem& item : meeting.items) {
+        meeting.lowercasedDescriptions.append(Text::lowercased(item.description));
+        meeting.lowercasedAssignees.append(item.assignee ? Text::lowercased(*item.assignee) : QString());
+    }
+}
+
+std::optional<QDateTime> optionalDate(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? std::optional<QDateTime>(value.toDateTime()) : std::nullopt;
+}
+
+}  // namespace
+
+// --- Filters ---------------------------------------------------------------------------------
+
+namespace ActionItemsFilters {
+
+const QList<ActionItemsFilter>& allCases()
+{
+    static const QList<ActionItemsFilter> cases = [] {
+        QList<ActionItemsFilter> list;
+        for (const auto& entry : filterTable)
+            list.append(entry.filter);
+        return list;
+    }();
+    return cases;
+}
+
+QString rawValue(ActionItemsFilter filter)
+{
+    return QString::fromLatin1(info(filter).raw);
+}
+
+std::optional<ActionItemsFilter> fromRawValue(QStringView text)
+{
+    for (const auto& entry : filterTable) {
+        if (text == QLatin1String(entry.raw))
+            return entry.filter;
+    }
+    return std::nullopt;
+}
+
+QString symbolName(ActionItemsFilter filter)
+{
+    return QString::fromLatin1(info(filter).symbol);
+}
+
+}  // namespace ActionItemsFilters
+
+// --- Meetings as the page reads them -----------------------------------------------------------
+
+const QStringList& ActionItemsMeeting::storedFields()
+{
+    static const QStringList fields{QStringLiteral("id"),        QStringLiteral("title"),    QStringLiteral("clientName"),
+                                    QStringLiteral("startTime"), QStringLiteral("createdAt"), QStringLiteral("location"),
+                                    QStringLiteral("actionItemsJSON")};
+    return fields;
+}
+
+ActionItemsMeeting ActionItemsMeeting::fromValues(const QVariantList& values)
+{
+    ActionItemsMeeting meeting;
+    meeting.id = values.value(0).toUuid();
+    meeting.title = values.value(1).toString();
+    meeting.clientName = values.value(2).toString();
+    meeting.startTime = optionalDate(values.value(3));
+    meeting.createdAt = values.value(4).toDateTime();
+    meeting.location = values.value(5).toString();
+    meeting.items = decodeJsonList<ActionItem>(values.value(6).toString()).value_or(QList<ActionItem>());
+    fillLowercased(meeting);
+    return meeting;
+}
+
+ActionItemsMeeting ActionItemsMeeting::fromMeeting(const Meeting& record)
+{
+    ActionItemsMeeting meeting;
+    meeting.id = record.id();
+    meeting.title = record.title();
+    meeting.clientName = record.clientName();
+    meeting.startTime = record.startTime();
+    meeting.createdAt = record.createdAt();
+    meeting.location = record.location();
+    meeting.items = decodeJsonList<ActionItem>(record.actionItemsJSON()).value_or(QList<ActionItem>());
+    fillLowercased(meeting);
+    return meeting;
+}
+
+bool ActionItemsMeeting::showsSameAs(const ActionItemsMeeting& other) const
+{
+    return id == other.id && title == other.title && clientName == other.clientName && startTime == other.startTime
+           && createdAt == other.createdAt && location == other.location && items == other.items;
+}
+
+// --- Clock -----------------------------------------------------------------------------------
+
+ActionItemsClock ActionItemsClock::at(const QDateTime& now, const QTimeZone& zone)
+{
+    ActionItemsClock clock;
+    clock.now = now;
+    const QDateTime local = now.toTimeZone(zone);
+    clock.startOfToday = local.date().startOfDay(zone);
+    clock.startOfTomorrow = local.date().addDays(1).startOfDay(zone);
+    // Calendar addition of seven days: the same clock time a week later. A time that cannot be
+    // formed leaves the week ending now.
+    const QDateTime later = local.addDays(7);
+    clock.weekEnd = later.isValid() ? later : now;
+    return clock;
+}
+
+// --- Groups ----------------------------------------------------------------------------------
+
+qsizetype ActionItemsClientGroup::totalCount() const
+{
+    qsizetype total = 0;
+    for (const auto& meeting : meetings)
+        total += meeting.itemIndexes.size();
+    return total;
+}
+
+qsizetype ActionItemsClientGroup::openCount() const
+{
+    qsizetype open = 0;
+    for (const auto& meeting : meetings) {
+        for (const qsizetype index : meeting.itemIndexes)
+            open += meeting.meeting->items[index].isCompleted ? 0 : 1;
+    }
+    return open;
+}
+
+namespace ActionItems {
+
+const QStringList& clientPalette()
+{
+    static const QStringList palette{QStringLiteral("0EA5E9"), QStringLiteral("10B981"), QStringLiteral("F59E0B"),
+                                     QStringLiteral("8B5CF6"), QStringLiteral("EC4899"), QStringLiteral("EF4444"),
+                                     QStringLiteral("14B8A6"), QStringLiteral("F97316"), QStringLiteral("6366F1")};
+    return palette;
+}
+
+QString clientAccentHex(const QString& clientKey)
+{
+    // An unsigned hash, so the remainder is always a valid index.
+    const size_t hash = qHash(clientKey);
+    return clientPalette()[qsizetype(hash % size_t(clientPalette().size()))];
+}
+
+bool passesFilter(const ActionItem& item, ActionItemsFilter filter, const ActionItemsClock& clock)
+{
+    switch (filter) {
+    case ActionItemsFilter::all: return true;
+    case ActionItemsFilter::open: return !item.isCompleted;
+    case ActionItemsFilter::overdue: return item.dueDate && !item.isCompleted && *item.dueDate < clock.now;
+    case ActionItemsFilter::today:
+        return item.dueDate && !item.isCompleted && *item.dueDate >= clock.startOfToday && *item.dueDate < clock.startOfTomorrow;
+    case ActionItemsFilter::thisWeek:
+        return item.dueDate && !item.isCompleted && clock.now <= *item.dueDate && *item.dueDate <= clock.weekEnd;
+    case ActionItemsFilter::completed: return item.isCompleted;
+    }
+    return false;
+}
+
+QString searchQuery(const QString& searchText)
+{
+    return Text::lowercased(Text::trimmed(searchText));
+}
+
+bool matchesSearch(const ActionItemPair& pair, const QString& query)
+{
+    if (query.isEmpty())
+        return true;
+    const ActionItemsMeeting& meeting = *pair.meeting;
+    return meeting.lowercasedDescriptions[pair.index].contains(query) || meeting.lowercasedAssignees[pair.index].contains(query)
+           || meeting.lowercasedTitle.contains(query) || meeting.lowercasedClientName.contains(query);
+}
+
+QList<ActionItemPair> allItems(const QList<ActionItemsMeetingPointer>& meetings)
+{
+    QList<ActionItemPair> pairs;
+    for (const auto& meeting : meetings) {
+        for (qsizetype index = 0; index < meeting->items.size(); ++index)
+            pairs.append({meeting, index});
+    }
+    return pairs;
+}
+
+QList<ActionItemPair> filteredItems(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const QString& query,
+                                    const ActionItemsClock& clock)
+{
+    QList<ActionItemPair> kept;
+    for (const auto& pair : pairs) {
+        if (passesFilter(pair.item(), filter, clock) && matchesSearch(pair, query))
+            kept.append(pair);
+    }
+    return kept;
+}
+
+qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const ActionItemsClock& clock)
+{
+    return std::count_if(pairs.begin(), pairs.end(),
+                         [&](const ActionItemPair& pair) { return passesFilter(pair.item(), filter, clock); });
+}
+
+namespace {
+
+ActionItemsMeetingGroup makeMeetingGroup(const QList<ActionItemPair>& pairs)
+{
+    ActionItemsMeetingGroup group;
+    group.meeting = pairs.front().meeting;
+    group.meetingID = group.meeting->id;
+    const QString title = Text::trimmed(group.meeting->title);
+    group.title = title.isEmpty() ? QStringLiteral("Untitled meeting") : group.meeting->title;
+    group.date = group.meeting->effectiveDate();
+    // Ranked by position in the meeting's own list; a repeated id ranks at its last place.
+    QHash<QUuid, qsizetype> position;
+    for (qsizetype i = 0; i < group.meeting->items.size(); ++i)
+        position.insert(group.meeting->items[i].id, i);
+    for (const auto& pair : pairs)
+        group.itemIndexes.append(pair.index);
+    const qsizetype notFound = group.meeting->items.size();
+    std::stable_sort(group.itemIndexes.begin(), group.itemIndexes.end(), [&](qsizetype a, qsizetype b) {
+        return position.value(group.meeting->items[a].id, notFound) < position.value(group.meeting->items[b].id, notFound);
+    });
+    return group;
+}
+
+ActionItemsClientGroup makeClientGroup(const QString& key, const QList<ActionItemPair>& pairs)
+{
+    ActionItemsClientGroup group;
+    group.clientKey = key;
+    if (key.isEmpty()) {
+        group.displayName = QStringLiteral("Unassigned");
+        group.iconName = QStringLiteral("tray");
+    } else {
+        group.displayName = key;
+        group.iconName = QStringLiteral("briefcase.fill");
+        group.accentHex = clientAccentHex(key);
+    }
+    QList<QUuid> order;
+    QHash<QUuid, QList<ActionItemPair>> byMeeting;
+    for (const auto& pair : pairs) {
+        auto& list = byMeeting[pair.meeting->id];
+        if (list.isEmpty())
+            order.append(pair.meeting->id);
+        list.append(pair);
+    }
+    for (const QUuid& id : order)
+        group.meetings.append(makeMeetingGroup(byMeeting.value(id)));
+    std::stable_sort(group.meetings.begin(), group.meetings.end(),
+                     [](const ActionItemsMeetingGroup& a, const ActionItemsMeetingGroup& b) { return *a.date > *b.date; });
+    return group;
+}
+
+}  // namespace
+
+QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs)
+{
+    QStringList order;
+    QHash<QString, QList<ActionItemPair>> byClient;
+    for (const auto& pair : pairs) {
+        const QString key = Text::trimmed(pair.meeting->clientName);
+        auto& list = byClient[key];
+        if (list.isEmpty())
+            order.append(key);
+        list.append(pair);
+    }
+    QList<ActionItemsClientGroup> groups;
+    groups.reserve(order.size());
+    for (const QString& key : order)
+        groups.append(makeClientGroup(key, byClient.value(key)));
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(groups.begin(), groups.end(), [&](const ActionItemsClientGroup& a, const ActionItemsClientGroup& b) {
+        if (a.clientKey.isEmpty() != b.clientKey.isEmpty())
+            return b.clientKey.isEmpty();
+        if (a.clientKey.isEmpty())
+            return false;
+        return collator.compare(a.displayName, b.displayName) < 0;
+    });
+    return groups;
+}
+
+QDateTime endOfDay(const QDate& day, const QTimeZone& zone)
+{
+    return QDateTime(day, QTime(23, 59, 59), zone).toUTC();
+}
+
+QDateTime endOfDayAfter(const QDateTime& now, int days, const QTimeZone& zone)
+{
+    return endOfDay(now.toTimeZone(zone).date().addDays(days), zone);
+}
+
+QString countBadgeText(qsizetype shown, qsizetype total)
+{
+    return QString::number(shown) + QStringLiteral(" of ") + QString::number(total);
+}
+
+QString emptyIcon(ActionItemsFilter filter)
+{
+    return filter == ActionItemsFilter::completed ? QStringLiteral("checkmark.circle") : QStringLiteral("checklist");
+}
+
+QString emptyTitle(ActionItemsFilter filter, qsizetype totalCount)
+{
+    switch (filter) {
+    case ActionItemsFilter::all: return totalCount >= 1 ? QStringLiteral("No matching items") : QStringLiteral("No action items yet");
+    case ActionItemsFilter::open: return QStringLiteral("All caught up");
+    case ActionItemsFilter::overdue: return QStringLiteral("Nothing overdue");
+    case ActionItemsFilter::today: return QStringLiteral("Nothing due today");
+    case ActionItemsFilter::thisWeek: return QStringLiteral("Nothing this week");
+    case ActionItemsFilter::completed: return QStringLiteral("Nothing completed yet");
+    }
+    return {};
+}
+
+QString emptyMessage(ActionItemsFilter filter, const QString& searchText, bool hasTranscriptMeetings)
+{
+    if (!searchText.isEmpty())
+        return QStringLiteral("No items match \"") + searchText + QStringLiteral("\".");
+    switch (filter) {
+    case ActionItemsFilter::all:
+        return hasTranscriptMeetings ? QStringLiteral("Run a scan to extract action items from every meeting with a transcript.")
+                                     : QStringLiteral("Record or import a meeting to start collecting tasks.");
+    case ActionItemsFilter::open: return QStringLiteral("Open action items across every meeting show up here.");
+    case ActionItemsFilter::overdue: return QStringLiteral("Tasks past their due date will appear here.");
+    case ActionItemsFilter::today: return QStringLiteral("Tasks due today will appear here.");
+    case ActionItemsFilter::thisWeek: return QStringLiteral("Tasks due in the next 7 days will appear here.");
+    case ActionItemsFilter::completed: return QStringLiteral("Completed items will live here for posterity.");
+    }
+    return {};
+}
+
+}  // namespace ActionItems
+}  // namespace tanvo

@@ -1,0 +1,149 @@
+#pragma once
+
+// What the Action Items page lists, counts and groups: the six filters behind its chips, the
+// meetings as the page reads them (a few fields and the decoded action items, never the whole
+// record), the (meeting, item) pairs gathered from them, the filter and search tests, the chip
+// counts, the client and meeting groups, and the empty state's texts. Pure functions of their
+// inputs, the current time and the user's time zone; nothing here keeps state or touches the
+// store.
+
+#include "models/MeetingValueRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QUuid>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class Meeting;
+
+enum class ActionItemsFilter { all, open, overdue, today, thisWeek, completed };
+
+namespace ActionItemsFilters {
+// In chip order.
+const QList<ActionItemsFilter>& allCases();
+// "All", "Open", "Overdue", "Today", "This Week", "Completed": the chip's title and identity.
+QString rawValue(ActionItemsFilter filter);
+// Exact match only; any other text gives none.
+std::optional<ActionItemsFilter> fromRawValue(QStringView text);
+QString symbolName(ActionItemsFilter filter);
+}  // namespace ActionItemsFilters
+
+// One meeting as the page reads it. The searched texts are kept lower-cased beside the originals.
+struct ActionItemsMeeting {
+    QUuid id;
+    QString title;
+    QString clientName;
+    std::optional<QDateTime> startTime;
+    QDateTime createdAt;
+    QString location;
+    // Decoded from `actionItemsJSON`; empty when the text is missing or cannot be decoded.
+    QList<ActionItem> items;
+    QString lowercasedTitle;
+    QString lowercasedClientName;
+    // One per item, in item order (a missing assignee gives the empty text).
+    QStringList lowercasedDescriptions;
+    QStringList lowercasedAssignees;
+
+    // The stored fields a meeting is read from, in the order `fromValues` takes them.
+    static const QStringList& storedFields();
+    static ActionItemsMeeting fromValues(const QVariantList& values);
+    static ActionItemsMeeting fromMeeting(const Meeting& meeting);
+    // `startTime`, else `createdAt`.
+    QDateTime effectiveDate() const { return startTime.value_or(createdAt); }
+    // Same identity and every field the page shows equal.
+    bool showsSameAs(const ActionItemsMeeting& other) const;
+};
+
+using ActionItemsMeetingPointer = std::shared_ptr<const ActionItemsMeeting>;
+
+// One action item of one meeting: the meeting and the item's place in its list.
+struct ActionItemPair {
+    ActionItemsMeetingPointer meeting;
+    qsizetype index = 0;
+    const ActionItem& item() const { return meeting->items[index]; }
+};
+
+// One reading of the clock for a list or a count: now, the current day in the user's time zone
+// and the week end (now plus seven calendar days, same clock time across daylight-saving changes).
+struct ActionItemsClock {
+    QDateTime now;
+    QDateTime startOfToday;
+    QDateTime startOfTomorrow;
+    QDateTime weekEnd;
+
+    static ActionItemsClock at(const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());
+};
+
+// One meeting's block inside a client section.
+struct ActionItemsMeetingGroup {
+    QUuid meetingID;
+    ActionItemsMeetingPointer meeting;
+    QString title;  // trimmed stored title, else "Untitled meeting"
+    std::optional<QDateTime> date;
+    // Indexes into `meeting->items`, in the order of the meeting's own list.
+    QList<qsizetype> itemIndexes;
+};
+
+// One client's section.
+struct ActionItemsClientGroup {
+    QString clientKey;  // trimmed client name; empty for meetings without one
+    QString displayName;
+    QString iconName;
+    QString accentHex;  // 6 hex digits; empty for the secondary label colour
+    QList<ActionItemsMeetingGroup> meetings;
+
+    qsizetype totalCount() const;
+    qsizetype openCount() const;
+};
+
+namespace ActionItems {
+
+// The nine client colours, in order.
+const QStringList& clientPalette();
+// The client's colour: a palette entry picked by an unsigned hash of the key (stable within a run).
+QString clientAccentHex(const QString& clientKey);
+
+bool passesFilter(const ActionItem& item, ActionItemsFilter filter, const ActionItemsClock& clock);
+// The search text trimmed and lower-cased; empty means no search.
+QString searchQuery(const QString& searchText);
+// The lower-cased query is a substring of the item's description or assignee, or of the
+// meeting's title or client name.
+bool matchesSearch(const ActionItemPair& pair, const QString& query);
+
+// Every pair, meeting by meeting in the given order, items in stored order.
+QList<ActionItemPair> allItems(const QList<ActionItemsMeetingPointer>& meetings);
+// The pairs that pass the filter and the search, in the order of `pairs`.
+QList<ActionItemPair> filteredItems(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const QString& query,
+                                    const ActionItemsClock& clock);
+// The pairs that pass the filter, the search never applied.
+qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const ActionItemsClock& clock);
+
+// The sections of `pairs`: named clients in localized case-insensitive order, then "Unassigned";
+// inside each, meetings newest first (start time, else creation time; stable); inside each
+// meeting, the items in the meeting's own order.
+QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs);
+
+// A due date chosen as a day means the end of that day (23:59:59 in the user's time zone), so
+// a task due today is not overdue until the day is over.
+QDateTime endOfDay(const QDate& day, const QTimeZone& zone = QTimeZone::systemTimeZone());
+// The end of the day `days` calendar days after the day of `now`.
+QDateTime endOfDayAfter(const QDateTime& now, int days, const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The header badge: "3 of 12".
+QString countBadgeText(qsizetype shown, qsizetype total);
+// The empty state for the selected filter.
+QString emptyIcon(ActionItemsFilter filter);
+QString emptyTitle(ActionItemsFilter filter, qsizetype totalCount);
+// `searchText` as typed: any text, blanks too, gives the no-match message quoting it.
+QString emptyMessage(ActionItemsFilter filter, const QString& searchText, bool hasTranscriptMeetings);
+
+}  // namespace ActionItems
+}  // namespace tanvo

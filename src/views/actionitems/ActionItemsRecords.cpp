@@ -1,0 +1,136 @@
+#include "views/actionitems/ActionItemsRecords.h"
+
+#include "models/Meeting.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "store/StoreError.h"
+
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+
+namespace tanvo {
+
+namespace {
+
+// Below this many meetings decoding on one core is quicker than spreading it.
+constexpr qsizetype parallelDecodeThreshold = 256;
+
+void logWarning(const QString& message)
+{
+    Log::write(QStringLiteral("⚠️"), QStringLiteral("MacActionItemsView"), message);
+}
+
+// The live query's order: newest start time first (meetings without one after all others, as
+// the store sorts an absent value), then newest creation first.
+bool comesBefore(const ActionItemsMeeting& a, const ActionItemsMeeting& b)
+{
+    if (a.startTime.has_value() != b.startTime.has_value())
+        return a.startTime.has_value();
+    if (a.startTime && *a.startTime != *b.startTime)
+        return *a.startTime > *b.startTime;
+    return a.createdAt > b.createdAt;
+}
+
+}  // namespace
+
+ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
+{
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName == Meeting::schema().name)
+            apply(records);
+    });
+    reload();
+}
+
+void ActionItemsRecords::reload()
+{
+    QList<QVariantList> rows;
+    if (m_context) {
+        try {
+            rows = m_context->fetchValues(Meeting::schema(), ActionItemsMeeting::storedFields(),
+                                          {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+        } catch (const StoreError& error) {
+            logWarning(QString::fromUtf8(error.what()));
+        }
+    }
+    const auto make = [](const QVariantList& values) {
+        return ActionItemsMeetingPointer(std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
+    };
+    m_meetings.clear();
+    if (rows.size() >= parallelDecodeThreshold) {
+        m_meetings = QtConcurrent::blockingMapped<QList<ActionItemsMeetingPointer>>(rows, make);
+    } else {
+        m_meetings.reserve(rows.size());
+        for (const QVariantList& values : rows)
+            m_meetings.append(make(values));
+    }
+    m_hasTranscriptMeetings.reset();
+    emit meetingsChanged();
+}
+
+ActionItemsMeetingPointer ActionItemsRecords::meeting(const QUuid& id) const
+{
+    for (const auto& meeting : m_meetings) {
+        if (meeting->id == id)
+            return meeting;
+    }
+    return nullptr;
+}
+
+bool ActionItemsRecords::hasTranscriptMeetings()
+{
+    if (m_hasTranscriptMeetings)
+        return *m_hasTranscriptMeetings;
+    bool found = false;
+    if (m_context) {
+        try {
+            const auto rows = m_context->fetchValues(Meeting::schema(), {QStringLiteral("transcript")});
+            found = std::any_of(rows.begin(), rows.end(),
+                                [](const QVariantList& values) { return !Text::isBlank(values.value(0).toString()); });
+        } catch (const StoreError& error) {
+            logWarning(QString::fromUtf8(error.what()));
+        }
+    }
+    m_hasTranscriptMeetings = found;
+    return found;
+}
+
+void ActionItemsRecords::insertInOrder(const ActionItemsMeetingPointer& meeting)
+{
+    // After every meeting that sorts equal: a new row comes last among equals, as the stored
+    // order has it.
+    const auto position = std::upper_bound(m_meetings.begin(), m_meetings.end(), meeting,
+                                           [](const auto& a, const auto& b) { return comesBefore(*a, *b); });
+    m_meetings.insert(position, meeting);
+}
+
+void ActionItemsRecords::apply(const SavedRecords& records)
+{
+    QSet<QUuid> touched;
+    for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
+        for (const auto& record : *list)
+            touched.insert(static_cast<const Meeting&>(*record).id());
+    }
+    // Keep the untouched meetings' objects, so their rows see no change.
+    QHash<QUuid, ActionItemsMeetingPointer> previous;
+    m_meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) {
+        if (!touched.contains(meeting->id))
+            return false;
+        previous.insert(meeting->id, meeting);
+        return true;
+    });
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            auto next = std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromMeeting(static_cast<const Meeting&>(*record)));
+            const auto old = previous.value(next->id);
+            insertInOrder(old && old->showsSameAs(*next) ? old : ActionItemsMeetingPointer(next));
+        }
+    }
+    m_hasTranscriptMeetings.reset();
+    emit meetingsChanged();
+}
+
+}  // namespace tanvo

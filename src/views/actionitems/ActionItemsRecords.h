@@ -1,0 +1,46 @@
+#pragma once
+
+// The Action Items page's live query of meetings: every stored meeting as the page reads it,
+// newest start time first, then newest creation first. It loads with one read of the few fields
+// the page needs (no record is materialised; the action item lists are decoded on every core),
+// then follows each save through the records it wrote, so a change costs the changed meetings
+// only. Whether any meeting has a transcript is read from the store only when asked, and kept
+// until the next save of meetings. A store without a meetings table reads as empty. Main thread.
+
+#include "views/actionitems/ActionItemsDerivation.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace tanvo {
+
+class DataContext;
+struct SavedRecords;
+
+class ActionItemsRecords : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ActionItemsRecords(DataContext& context, QObject* parent = nullptr);
+
+    const QList<ActionItemsMeetingPointer>& meetings() const { return m_meetings; }
+    ActionItemsMeetingPointer meeting(const QUuid& id) const;
+    void reload();
+    // Whether a stored meeting has a transcript that is not blank.
+    bool hasTranscriptMeetings();
+
+signals:
+    void meetingsChanged();
+
+private:
+    void apply(const SavedRecords& records);
+    void insertInOrder(const ActionItemsMeetingPointer& meeting);
+
+    QPointer<DataContext> m_context;
+    QList<ActionItemsMeetingPointer> m_meetings;
+    std::optional<bool> m_hasTranscriptMeetings;
+};
+
+}  // namespace tanvo

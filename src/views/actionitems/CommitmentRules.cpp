@@ -1,0 +1,211 @@
+#include "views/actionitems/CommitmentRules.h"
+
+#include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tanvo {
+
+namespace {
+
+struct FilterInfo {
+    CommitmentFilter filter;
+    const char* raw;
+    const char* label;
+    const char* symbol;
+    const char* color;
+    const char* emptyTitle;
+};
+
+constexpr std::array filterTable{
+    FilterInfo{CommitmentFilter::overdue, "overdue", "Overdue", "exclamationmark.triangle.fill", "EF4444", "Nothing overdue"},
+    FilterInfo{CommitmentFilter::owedToMe, "owedToMe", "Owed to me", "arrow.down.circle.fill", "F59E0B", "No one owes you"},
+    FilterInfo{CommitmentFilter::fromMe, "fromMe", "From me", "arrow.up.circle.fill", "8B5CF6", "You haven't promised anything"},
+    FilterInfo{CommitmentFilter::all, "all", "All", "tray.full.fill", "06B6D4", "No commitments yet"},
+    FilterInfo{CommitmentFilter::resolved, "resolved", "Resolved", "checkmark.seal.fill", "10B981", "No history yet"},
+};
+
+const FilterInfo& info(CommitmentFilter filter)
+{
+    return filterTable[size_t(filter)];
+}
+
+bool containsRun(const QStringList& words, const QStringList& run)
+{
+    if (run.isEmpty() || run.size() > words.size())
+        return false;
+    for (qsizetype start = 0; start + run.size() <= words.size(); ++start) {
+        if (std::equal(run.begin(), run.end(), words.begin() + start))
+            return true;
+    }
+    return false;
+}
+
+bool containsFolded(const QString& text, const QByteArray& foldedQuery)
+{
+    return Text::caseFoldedUtf8(text).contains(foldedQuery);
+}
+
+}  // namespace
+
+namespace CommitmentFilters {
+
+const QList<CommitmentFilter>& allCases()
+{
+    static const QList<CommitmentFilter> cases = [] {
+        QList<CommitmentFilter> list;
+        for (const auto& entry : filterTable)
+            list.append(entry.filter);
+        return list;
+    }();
+    return cases;
+}
+
+QString rawValue(CommitmentFilter filter) { return QString::fromLatin1(info(filter).raw); }
+
+std::optional<CommitmentFilter> fromRawValue(QStringView text)
+{
+    for (const auto& entry : filterTable) {
+        if (text == QLatin1String(entry.raw))
+            return entry.filter;
+    }
+    return std::nullopt;
+}
+
+QString label(CommitmentFilter filter) { return QString::fromLatin1(info(filter).label); }
+QString symbolName(CommitmentFilter filter) { return QString::fromLatin1(info(filter).symbol); }
+QString colorHex(CommitmentFilter filter) { return QString::fromLatin1(info(filter).color); }
+QString emptyTitle(CommitmentFilter filter) { return QString::fromUtf8(info(filter).emptyTitle); }
+
+}  // namespace CommitmentFilters
+
+namespace CommitmentRules {
+
+bool isMe(const QString& person, const QString& userName)
+{
+    const QString name = Text::lowercased(Text::trimmed(userName));
+    if (name.isEmpty())
+        return false;
+    const QString text = Text::lowercased(Text::trimmed(person));
+    if (text.isEmpty())
+        return false;
+    const QStringList nameWords = Text::lowercasedWords(name);
+    if (text == name || (!nameWords.isEmpty() && text == nameWords.front()))
+        return true;
+    const QStringList words = Text::lowercasedWords(text);
+    if (containsRun(words, nameWords))
+        return true;
+    return std::any_of(words.begin(), words.end(), [](const QString& word) {
+        return word == QLatin1String("me") || word == QLatin1String("i") || word == QLatin1String("myself");
+    });
+}
+
+bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const QString& userName)
+{
+    const CommitmentStatus status = commitment.status();
+    switch (filter) {
+    case CommitmentFilter::overdue: return commitment.isOverdue();
+    case CommitmentFilter::owedToMe: return status == CommitmentStatus::pending && isMe(commitment.toPerson(), userName);
+    case CommitmentFilter::fromMe: return isMe(commitment.fromPerson(), userName);
+    case CommitmentFilter::all: return true;
+    case CommitmentFilter::resolved: return status == CommitmentStatus::fulfilled || status == CommitmentStatus::cancelled;
+    }
+    return false;
+}
+
+qsizetype count(const QList<std::shared_ptr<Commitment>>& commitments, CommitmentFilter filter, const QString& userName)
+{
+    return std::count_if(commitments.begin(), commitments.end(),
+                         [&](const auto& commitment) { return matchesFilter(*commitment, filter, userName); });
+}
+
+bool matchesPerson(const Commitment& commitment, const QString& name)
+{
+    return containsFolded(commitment.fromPerson(), Text::caseFoldedUtf8(name));
+}
+
+bool matchesSearch(const Commitment& commitment, const QString& query)
+{
+    const QByteArray folded = Text::caseFoldedUtf8(query);
+    for (const QString& field : {commitment.text(), commitment.fromPerson(), commitment.toPerson(), commitment.meetingTitle(),
+                                 commitment.projectName()}) {
+        if (containsFolded(field, folded))
+            return true;
+    }
+    return false;
+}
+
+QString headerSubtitle(const QList<std::shared_ptr<Commitment>>& commitments)
+{
+    if (commitments.isEmpty())
+        return QStringLiteral("No commitments yet");
+    const auto pending = std::count_if(commitments.begin(), commitments.end(),
+                                       [](const auto& commitment) { return commitment->status() == CommitmentStatus::pending; });
+    return QString::number(commitments.size()) + QStringLiteral(" total \u00B7 ") + QString::number(pending)
+           + QStringLiteral(" pending");
+}
+
+qsizetype overdueCount(const QList<std::shared_ptr<Commitment>>& commitments)
+{
+    return std::count_if(commitments.begin(), commitments.end(), [](const auto& commitment) { return commitment->isOverdue(); });
+}
+
+QString emptyMessage(bool hasAnyCommitment)
+{
+    return hasAnyCommitment
+               ? QStringLiteral("Try changing the filter or searching for a person or project.")
+               : QStringLiteral("Once meetings are analysed, verbal promises like \"I'll get back to you Friday\" appear here.");
+}
+
+QString statusLabel(CommitmentStatus status)
+{
+    switch (status) {
+    case CommitmentStatus::pending: return QStringLiteral("Pending");
+    case CommitmentStatus::fulfilled: return QStringLiteral("Fulfilled");
+    case CommitmentStatus::broken: return QStringLiteral("Broken");
+    case CommitmentStatus::cancelled: return QStringLiteral("Cancelled");
+    }
+    return {};
+}
+
+QString statusSymbol(CommitmentStatus status)
+{
+    switch (status) {
+    case CommitmentStatus::pending: return QStringLiteral("hourglass");
+    case CommitmentStatus::fulfilled: return QStringLiteral("checkmark.seal.fill");
+    case CommitmentStatus::broken: return QStringLiteral("exclamationmark.triangle.fill");
+    case CommitmentStatus::cancelled: return QStringLiteral("xmark.circle.fill");
+    }
+    return {};
+}
+
+QString statusColorHex(CommitmentStatus status)
+{
+    switch (status) {
+    case CommitmentStatus::pending: return QStringLiteral("F59E0B");
+    case CommitmentStatus::fulfilled: return QStringLiteral("10B981");
+    case CommitmentStatus::broken: return QStringLiteral("EF4444");
+    case CommitmentStatus::cancelled: return QStringLiteral("8E8E93");
+    }
+    return {};
+}
+
+QString shownStatusColorHex(const Commitment& commitment)
+{
+    return commitment.isOverdue() ? QStringLiteral("EF4444") : statusColorHex(commitment.status());
+}
+
+QString dueCapsuleText(const Commitment& commitment, const QDateTime& now, const QString& locale)
+{
+    if (!commitment.dueDate())
+        return {};
+    const QString relative = DateFormat::relativeShort(*commitment.dueDate(), now, locale);
+    const bool overdue = commitment.status() == CommitmentStatus::pending && *commitment.dueDate() < now;
+    return overdue ? QStringLiteral("Overdue \u00B7 ") + relative : relative;
+}
+
+}  // namespace CommitmentRules
+}  // namespace tanvo

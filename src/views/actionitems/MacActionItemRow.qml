@@ -1,0 +1,474 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.ActionItems
+
+// The editable row of one action item of one meeting: the completion control, the item's text
+// (double-click to edit it in place), the meeting line when asked for, the chips of its assignee,
+// due date and priority, and, while the pointer is over it, the bar that sets the due date, the
+// assignee and the priority, edits the text and deletes the item after a confirmation. The row
+// takes no space once its meeting no longer holds the item.
+Item {
+    id: row
+    property string meetingID
+    property string itemID
+    property bool showMeetingContext: false
+    // The colour of the due-date chip of an item that is not overdue.
+    property color accent: Theme.indigo
+    readonly property color offeredColor: "#5856D6"
+
+    MacActionItemRowViewModel {
+        id: rowModel
+        meetingID: row.meetingID
+        itemID: row.itemID
+        showMeetingContext: row.showMeetingContext
+        accent: row.accent
+    }
+    property alias viewModel: rowModel
+
+    visible: rowModel.exists
+    implicitHeight: rowModel.exists ? card.height : 0
+
+    Rectangle {
+        id: card
+        objectName: "actionItemCard"
+        width: parent.width
+        height: body.implicitHeight + 20
+        radius: 10
+        color: rowModel.cardState === "completed" ? Theme.alpha(Theme.cardBackground, 0.25)
+             : rowModel.cardState === "overdue" ? Theme.alpha(Theme.systemRed, 0.06)
+             : Theme.alpha(Theme.cardBackground, 0.4)
+        border.width: 0.5
+        border.color: rowModel.cardState === "overdue" ? Theme.alpha(Theme.systemRed, 0.25) : "transparent"
+
+        HoverHandler {
+            onHoveredChanged: rowModel.isHovering = hovered
+        }
+
+        AbstractButton {
+            id: completion
+            objectName: "completionButton"
+            x: 12
+            y: 11
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.text: rowModel.completionToolTip
+            ToolTip.delay: 600
+            onClicked: rowModel.toggleCompletion()
+            contentItem: Icon {
+                objectName: "completionSymbol"
+                name: rowModel.completionSymbol
+                size: 17
+                color: rowModel.cardState === "completed" ? Theme.systemGreen
+                     : rowModel.cardState === "overdue" ? Theme.systemRed : Theme.secondaryLabel
+                // A bounce each time the completion changes.
+                onNameChanged: bounce.restart()
+                SequentialAnimation {
+                    id: bounce
+                    NumberAnimation { target: completion.contentItem; property: "scale"; to: 1.25; duration: 90 }
+                    NumberAnimation { target: completion.contentItem; property: "scale"; to: 1; duration: 160; easing.type: Easing.OutBack }
+                }
+            }
+            background: Item {}
+        }
+
+        Column {
+            id: body
+            anchors.left: completion.right
+            anchors.leftMargin: 10
+            anchors.right: hoverBar.visible ? hoverBar.left : parent.right
+            anchors.rightMargin: hoverBar.visible ? 10 : 12
+            y: 10
+            spacing: 4
+
+            Row {
+                objectName: "meetingContextLine"
+                visible: rowModel.showMeetingContext
+                spacing: 6
+                Rectangle {
+                    objectName: "contextClientTag"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: rowModel.contextClientName.length > 0
+                    implicitWidth: clientTagText.implicitWidth + 12
+                    implicitHeight: clientTagText.implicitHeight + 2
+                    radius: height / 2
+                    color: Theme.alpha(rowModel.contextClientColor, 0.12)
+                    Text {
+                        id: clientTagText
+                        anchors.centerIn: parent
+                        text: rowModel.contextClientName
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                        color: rowModel.contextClientColor
+                    }
+                }
+                Text {
+                    objectName: "contextMeetingLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, body.width - 80)
+                    text: rowModel.contextMeetingLabel
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption2
+                    color: Theme.secondaryLabel
+                }
+            }
+
+            TextEdit {
+                id: descriptionText
+                objectName: "itemDescription"
+                visible: !rowModel.isEditing
+                width: body.width
+                text: rowModel.itemDescription
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.strikeout: rowModel.isCompleted
+                color: rowModel.isCompleted ? Theme.secondaryLabel : Theme.label
+                selectionColor: Theme.alpha(Theme.indigo, 0.35)
+                TapHandler {
+                    onDoubleTapped: rowModel.beginEditing()
+                }
+            }
+
+            Row {
+                objectName: "inlineEditor"
+                visible: rowModel.isEditing
+                width: body.width
+                spacing: 6
+                ThemedTextField {
+                    id: editor
+                    objectName: "descriptionEditor"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - saveButton.width - cancelButton.width - 12
+                    placeholderText: "Task description"
+                    text: rowModel.draftDescription
+                    onTextEdited: rowModel.draftDescription = text
+                    onAccepted: rowModel.commitDescriptionEdit()
+                }
+                ThemedButton {
+                    id: saveButton
+                    objectName: "saveEditButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Save"
+                    small: true
+                    onClicked: rowModel.commitDescriptionEdit()
+                }
+                ThemedButton {
+                    id: cancelButton
+                    objectName: "cancelEditButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Cancel"
+                    small: true
+                    onClicked: rowModel.cancelEditing()
+                }
+            }
+
+            Flow {
+                objectName: "chipStrip"
+                visible: rowModel.chips.length > 0
+                width: body.width
+                spacing: 6
+                Repeater {
+                    model: rowModel.chips
+                    delegate: Rectangle {
+                        id: chip
+                        required property var modelData
+                        objectName: "itemChip"
+                        implicitWidth: chipRow.implicitWidth + 12
+                        implicitHeight: chipRow.implicitHeight + 4
+                        radius: height / 2
+                        color: Theme.alpha(chip.modelData.color, 0.12)
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 3
+                            Icon {
+                                objectName: "chipIcon"
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: chip.modelData.icon
+                                size: 9
+                                font.weight: Font.DemiBold
+                                color: chip.modelData.color
+                            }
+                            Text {
+                                objectName: "chipText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.modelData.text
+                                textFormat: Text.PlainText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 10
+                                font.weight: Font.Medium
+                                color: chip.modelData.color
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            id: hoverBar
+            objectName: "hoverBar"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            y: 10
+            spacing: 4
+            visible: rowModel.showsHoverBar
+            opacity: rowModel.showsHoverBar ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
+
+            HoverBarButton {
+                id: dateButton
+                objectName: "dueDateButton"
+                symbol: "calendar"
+                toolTip: "Set due date"
+                onClicked: rowModel.showDatePopover = true
+            }
+            HoverBarButton {
+                id: assigneeButton
+                objectName: "assigneeButton"
+                symbol: "person.fill"
+                toolTip: "Assign to attendee"
+                onClicked: rowModel.openAssigneePicker()
+            }
+            HoverBarButton {
+                id: priorityButton
+                objectName: "priorityButton"
+                symbol: "flag"
+                toolTip: "Set priority"
+                onClicked: priorityMenu.popup(priorityButton, 0, priorityButton.height)
+            }
+            HoverBarButton {
+                objectName: "editButton"
+                symbol: "pencil"
+                toolTip: "Edit text"
+                onClicked: rowModel.beginEditing()
+            }
+            HoverBarButton {
+                objectName: "deleteButton"
+                symbol: "trash"
+                toolTip: "Delete"
+                tint: Theme.alpha(Theme.systemRed, 0.8)
+                onClicked: rowModel.showDeleteConfirm = true
+            }
+        }
+    }
+
+    component HoverBarButton: AbstractButton {
+        id: barButton
+        property string symbol
+        property string toolTip
+        property color tint: Theme.secondaryLabel
+        implicitWidth: 22
+        implicitHeight: 22
+        hoverEnabled: true
+        ToolTip.visible: hovered
+        ToolTip.text: barButton.toolTip
+        ToolTip.delay: 600
+        contentItem: Icon {
+            name: barButton.symbol
+            size: 11
+            font.weight: Font.Medium
+            color: barButton.tint
+        }
+        background: Rectangle {
+            radius: 5
+            color: barButton.hovered ? Theme.alpha(Theme.label, 0.06) : "transparent"
+        }
+    }
+
+    Menu {
+        id: priorityMenu
+        objectName: "priorityMenu"
+        MacMenuItem {
+            objectName: "lowPriorityItem"
+            text: "Low"
+            symbol: "arrow.down.circle"
+            isCurrent: rowModel.priority === "low"
+            onTriggered: rowModel.setPriority("low")
+        }
+        MacMenuItem {
+            objectName: "normalPriorityItem"
+            text: "Normal"
+            symbol: "circle"
+            isCurrent: rowModel.priority === "normal"
+            onTriggered: rowModel.setPriority("normal")
+        }
+        MacMenuItem {
+            objectName: "highPriorityItem"
+            text: "High"
+            symbol: "exclamationmark.circle.fill"
+            isCurrent: rowModel.priority === "high"
+            onTriggered: rowModel.setPriority("high")
+        }
+    }
+
+    Popup {
+        id: datePopover
+        objectName: "dueDatePopover"
+        parent: dateButton
+        x: dateButton.width - width
+        y: dateButton.height + 4
+        // Kept inside the window: a row near the bottom gets its popover above it.
+        margins: 8
+        onAboutToShow: y = row.popoverY(dateButton, datePopover)
+        width: 320
+        padding: 16
+        onClosed: rowModel.showDatePopover = false
+        onOpened: dueCalendar.showSelectedMonth()
+        background: PopoverBackground {}
+        contentItem: Column {
+            spacing: 12
+            Text {
+                text: "Due Date"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+            MacMonthCalendar {
+                id: dueCalendar
+                objectName: "dueCalendar"
+                width: parent.width
+                accent: row.offeredColor
+                selectedYear: rowModel.pickerYear
+                selectedMonth: rowModel.pickerMonth
+                selectedDay: rowModel.pickerDay
+                onDayPicked: function(year, month, day) { rowModel.pickDueDay(year, month, day) }
+            }
+            Row {
+                spacing: 8
+                Repeater {
+                    model: [{ title: "Today", days: 0 }, { title: "Tomorrow", days: 1 }, { title: "Next Week", days: 7 }]
+                    delegate: AbstractButton {
+                        id: quick
+                        required property var modelData
+                        objectName: "quickDueButton"
+                        leftPadding: 10
+                        rightPadding: 10
+                        topPadding: 4
+                        bottomPadding: 4
+                        onClicked: rowModel.setDueInDays(quick.modelData.days)
+                        contentItem: Text {
+                            text: quick.modelData.title
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            font.weight: Font.Medium
+                            color: row.offeredColor
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Theme.alpha(row.offeredColor, 0.15)
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: Theme.hairline
+                color: Theme.divider
+            }
+            Item {
+                width: parent.width
+                implicitHeight: doneButton.implicitHeight
+                ThemedButton {
+                    objectName: "clearDateButton"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: rowModel.hasDueDate
+                    style: "plain"
+                    destructive: true
+                    systemImage: "xmark.circle"
+                    label: "Clear date"
+                    onClicked: rowModel.clearDueDate()
+                }
+                ThemedButton {
+                    id: doneButton
+                    objectName: "doneDateButton"
+                    anchors.right: parent.right
+                    label: "Done"
+                    onClicked: rowModel.showDatePopover = false
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: assigneePopover
+        objectName: "assigneePopover"
+        parent: assigneeButton
+        x: assigneeButton.width - width
+        y: assigneeButton.height + 4
+        margins: 8
+        onAboutToShow: y = row.popoverY(assigneeButton, assigneePopover)
+        width: 280
+        padding: 14
+        onClosed: rowModel.showAssigneePopover = false
+        background: PopoverBackground {}
+        contentItem: ActionItemAssigneePicker {
+            viewModel: rowModel
+            offeredColor: row.offeredColor
+        }
+    }
+
+    component PopoverBackground: Rectangle {
+        radius: Theme.radiusLarge
+        color: Theme.cardBackground
+        border.width: 0.5
+        border.color: Theme.border
+    }
+
+    AlertDialog {
+        id: deleteAlert
+        objectName: "deleteConfirmation"
+        titleText: "Delete this action item?"
+        message: rowModel.itemDescription
+        acceptText: "Delete"
+        destructive: true
+        onAccepted: rowModel.deleteItem()
+        onClosed: rowModel.showDeleteConfirm = false
+    }
+
+    AlertDialog {
+        id: errorAlert
+        objectName: "rowErrorAlert"
+        titleText: "Couldn't save the change"
+        message: rowModel.errorMessage
+        showsCancel: false
+        onClosed: rowModel.dismissError()
+    }
+
+    // Below its button, or above it when the window has no room below.
+    function popoverY(button, popup) {
+        const below = button.height + 4
+        const bottom = button.mapToItem(null, 0, below).y + popup.implicitHeight + 8
+        return bottom > row.Window.height ? -popup.implicitHeight - 4 : below
+    }
+
+    // The popovers and alerts follow the row's state (a popup closed by a click outside it
+    // reports back through its closed handler).
+    function show(popup, shown) {
+        if (shown && !popup.visible)
+            popup.open()
+        else if (!shown && popup.visible)
+            popup.close()
+    }
+    Connections {
+        target: rowModel
+        function onViewStateChanged() {
+            row.show(datePopover, rowModel.showDatePopover)
+            row.show(assigneePopover, rowModel.showAssigneePopover)
+            row.show(deleteAlert, rowModel.showDeleteConfirm)
+        }
+        function onErrorMessageChanged() { row.show(errorAlert, rowModel.errorMessage.length > 0) }
+    }
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+// The editable row of one action item of one meeting, wherever action items are listed (the
+// Action Items page, the meeting detail, a project's tasks). It holds the meeting and the item's
+// identifier, never a copy of the item: the item is looked up in the meeting's stored list on
+// every change of the meeting, and the row shows nothing once the meeting no longer holds it.
+// Every change goes through one action-item operation of the meeting and is saved at once; a
+// failed save is rolled back and shown. Corrections of the text and of the assignee are reported
+// to edit learning first, only when the value really changes and the item still exists.
+// Main thread.
+
+#include "models/MeetingValueRecords.h"
+
+#include <QColor>
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class DataContext;
+class EditLearningService;
+class Meeting;
+struct SavedRecords;
+
+class MacActionItemRowViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Given by whoever places the row.
+    Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
+    Q_PROPERTY(QString itemID READ itemID WRITE setItemID NOTIFY itemIDChanged)
+    Q_PROPERTY(bool showMeetingContext READ showMeetingContext WRITE setShowMeetingContext NOTIFY showMeetingContextChanged)
+    // The colour of the due-date chip of an item that is not overdue.
+    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
+
+    // The item as last looked up.
+    Q_PROPERTY(bool exists READ exists NOTIFY itemChanged)
+    Q_PROPERTY(QString itemDescription READ itemDescription NOTIFY itemChanged)
+    Q_PROPERTY(bool isCompleted READ isCompleted NOTIFY itemChanged)
+    Q_PROPERTY(bool isOverdue READ isOverdue NOTIFY itemChanged)
+    Q_PROPERTY(QString completionSymbol READ completionSymbol NOTIFY itemChanged)
+    Q_PROPERTY(QString completionToolTip READ completionToolTip NOTIFY itemChanged)
+    // "completed", "overdue" or "open": the completion symbol's colour, the card's fill and border.
+    Q_PROPERTY(QString cardState READ cardState NOTIFY itemChanged)
+    // Each: "icon", "text", "color".
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY itemChanged)
+    Q_PROPERTY(QString priority READ priority NOTIFY itemChanged)
+    Q_PROPERTY(bool hasDueDate READ hasDueDate NOTIFY itemChanged)
+    // The day the due-date calendar shows: the due date's, else tomorrow's.
+    Q_PROPERTY(int pickerYear READ pickerYear NOTIFY itemChanged)
+    Q_PROPERTY(int pickerMonth READ pickerMonth NOTIFY itemChanged)
+    Q_PROPERTY(int pickerDay READ pickerDay NOTIFY itemChanged)
+
+    // The meeting context line.
+    Q_PROPERTY(QString contextClientName READ contextClientName NOTIFY itemChanged)
+    Q_PROPERTY(QColor contextClientColor READ contextClientColor NOTIFY itemChanged)
+    Q_PROPERTY(QString contextMeetingLabel READ contextMeetingLabel NOTIFY itemChanged)
+
+    // The row's own state.
+    Q_PROPERTY(bool isHovering READ isHovering WRITE setIsHovering NOTIFY viewStateChanged)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY viewStateChanged)
+    Q_PROPERTY(QString draftDescription READ draftDescription WRITE setDraftDescription NOTIFY draftDescriptionChanged)
+    Q_PROPERTY(bool showDatePopover READ showDatePopover WRITE setShowDatePopover NOTIFY viewStateChanged)
+    Q_PROPERTY(bool showAssigneePopover READ showAssigneePopover WRITE setShowAssigneePopover NOTIFY viewStateChanged)
+    Q_PROPERTY(QString draftAssignee READ draftAssignee WRITE setDraftAssignee NOTIFY draftAssigneeChanged)
+    Q_PROPERTY(bool showDeleteConfirm READ showDeleteConfirm WRITE setShowDeleteConfirm NOTIFY viewStateChanged)
+    Q_PROPERTY(bool showsHoverBar READ showsHoverBar NOTIFY viewStateChanged)
+
+    // The assignee picker.
+    Q_PROPERTY(QString currentAssignee READ currentAssignee NOTIFY itemChanged)
+    // Each: "name", "email", "isCurrent".
+    Q_PROPERTY(QVariantList attendees READ attendees NOTIFY itemChanged)
+    Q_PROPERTY(bool canSaveTypedAssignee READ canSaveTypedAssignee NOTIFY draftAssigneeChanged)
+
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+
+public:
+    // Over the shared store and the shared edit-learning service.
+    explicit MacActionItemRowViewModel(QObject* parent = nullptr);
+    ~MacActionItemRowViewModel() override;
+
+    QString meetingID() const;
+    void setMeetingID(const QString& id);
+    QString itemID() const;
+    void setItemID(const QString& id);
+    bool showMeetingContext() const { return m_showMeetingContext; }
+    void setShowMeetingContext(bool show);
+    QColor accent() const { return m_accent; }
+    void setAccent(const QColor& color);
+
+    // The item as last looked up.
+    const std::optional<ActionItem>& item() const { return m_item; }
+    bool exists() const { return m_item.has_value(); }
+    QString itemDescription() const { return m_item ? m_item->description : QString(); }
+    bool isCompleted() const { return m_item && m_item->isCompleted; }
+    bool isOverdue() const;
+    QString completionSymbol() const;
+    QString completionToolTip() const;
+    QString cardState() const;
+    QVariantList chips() const;
+    QString priority() const;
+    bool hasDueDate() const { return m_item && m_item->dueDate; }
+    int pickerYear() const { return pickerDate().year(); }
+    int pickerMonth() const { return pickerDate().month(); }
+    int pickerDay() const { return pickerDate().day(); }
+    QString contextClientName() const;
+    QColor contextClientColor() const;
+    QString contextMeetingLabel() const;
+
+    bool isHovering() const { return m_isHovering; }
+    void setIsHovering(bool hovering);
+    bool isEditing() const { return m_isEditing; }
+    QString draftDescription() const { return m_draftDescription; }
+    void setDraftDescription(const QString& text);
+    bool showDatePopover() const { return m_showDatePopover; }
+    void setShowDatePopover(bool show);
+    bool showAssigneePopover() const { return m_showAssigneePopover; }
+    void setShowAssigneePopover(bool show);
+    QString draftAssignee() const { return m_draftAssignee; }
+    void setDraftAssignee(const QString& text);
+    bool showDeleteConfirm() const { return m_showDeleteConfirm; }
+    void setShowDeleteConfirm(bool show);
+    bool showsHoverBar() const;
+
+    QString currentAssignee() const;
+    QVariantList attendees() const;
+    bool canSaveTypedAssignee() const;
+
+    QString errorMessage() const { return m_errorMessage; }
+    Q_INVOKABLE void dismissError();
+
+    // Completes an open item or reopens a completed one.
+    Q_INVOKABLE void toggleCompletion();
+    // Starts inline editing of an open item from its stored text; nothing for a completed one.
+    Q_INVOKABLE void beginEditing();
+    // Applies the trimmed draft when it is not blank and differs from the stored text; always
+    // ends editing.
+    Q_INVOKABLE void commitDescriptionEdit();
+    Q_INVOKABLE void cancelEditing();
+    // The confirmation's "Delete": removes the item and remembers it as dismissed.
+    Q_INVOKABLE void deleteItem();
+
+    // The due date as a chosen day: the end of that day in the user's time zone.
+    Q_INVOKABLE void pickDueDay(int year, int month, int day);
+    // "Today", "Tomorrow", "Next Week": the end of the day that many days ahead.
+    Q_INVOKABLE void setDueInDays(int days);
+    // Clears the due date and closes the popover.
+    Q_INVOKABLE void clearDueDate();
+    // "low", "normal" or "high".
+    Q_INVOKABLE void setPriority(const QString& raw);
+
+    // Opens the assignee picker with the free-name field holding the stored assignee.
+    Q_INVOKABLE void openAssigneePicker();
+    // The picker's "Unassign" button: clears the assignee and leaves the picker open.
+    Q_INVOKABLE void unassign();
+    // An attendee row: assigns that person, or unassigns when it is the current one; closes.
+    Q_INVOKABLE void chooseAttendee(int index);
+    // The free-name field: its trimmed text, or no assignee when blank; closes.
+    Q_INVOKABLE void commitTypedAssignee();
+
+    // The due chip's text for a due date: "Today", "Tomorrow", "Yesterday", the weekday within
+    // one to seven whole days ahead, else the medium date.
+    static QString dueLabel(const QDateTime& dueDate, const QDateTime& now, const QString& locale = {});
+    // The meeting line of the context row: the trimmed title, else the start time, else
+    // "Untitled meeting".
+    static QString meetingLabel(const Meeting& meeting, const QString& locale = {});
+
+signals:
+    void meetingIDChanged();
+    void itemIDChanged();
+    void showMeetingContextChanged();
+    void accentChanged();
+    void itemChanged();
+    void viewStateChanged();
+    void draftDescriptionChanged();
+    void draftAssigneeChanged();
+    void errorMessageChanged();
+
+private:
+    void loadMeeting();
+    void refresh();
+    void recordsSaved(const QString& typeName, const SavedRecords& records);
+    std::optional<ActionItem> lookUp() const;
+    // Saves what an operation changed, then looks the item up again.
+    void saveAndRefresh();
+    void setErrorMessage(const QString& message);
+    void setDueDate(const std::optional<QDateTime>& dueDate);
+    void assign(const std::optional<QString>& name);
+    // Reports an assignee change from the item as it stood when the row last looked it up.
+    void recordAssigneeChange(const ActionItem& item, const std::optional<QString>& from, const std::optional<QString>& to);
+    QDate pickerDate() const;
+
+    QPointer<DataContext> m_context;
+    std::shared_ptr<Meeting> m_meeting;
+    QUuid m_meetingID;
+    QUuid m_itemID;
+    bool m_showMeetingContext = false;
+    QColor m_accent;
+    std::optional<ActionItem> m_item;
+    QList<MeetingAssignee> m_attendees;
+    QDateTime m_lookedUpAt;
+
+    bool m_isHovering = false;
+    bool m_isEditing = false;
+    QString m_draftDescription;
+    bool m_showDatePopover = false;
+    bool m_showAssigneePopover = false;
+    QString m_draftAssignee;
+    bool m_showDeleteConfirm = false;
+    QString m_errorMessage;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,226 @@
+#include "views/actionitems/MacActionItemsViewModel.h"
+
+#include "analysis/ActionItemsBackgroundService.h"
+#include "models/Meeting.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Text.h"
+#include "store/ActionItemsInbox.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+#include "views/actionitems/ActionItemsRecords.h"
+#include "views/actionitems/ChangeSaving.h"
+
+#include <QVariantMap>
+
+namespace tanvo {
+
+MacActionItemsViewModel::MacActionItemsViewModel(QObject* parent)
+    : QObject(parent),
+      m_context(&DataController::shared().mainContext()),
+      m_background(&ActionItemsBackgroundService::shared())
+{
+    m_records = std::make_unique<ActionItemsRecords>(*m_context);
+    connect(m_records.get(), &ActionItemsRecords::meetingsChanged, this, &MacActionItemsViewModel::meetingsDidChange);
+    connect(m_background.data(), &ActionItemsBackgroundService::isScanningChanged, this, &MacActionItemsViewModel::scanStateChanged);
+    connect(m_background.data(), &ActionItemsBackgroundService::statusTextChanged, this, &MacActionItemsViewModel::scanStateChanged);
+    m_allItems = ActionItems::allItems(m_records->meetings());
+    recompute(ActionItemsRows::UpdateKind::newQuery);
+}
+
+MacActionItemsViewModel::~MacActionItemsViewModel() = default;
+
+const QList<ActionItemsMeetingPointer>& MacActionItemsViewModel::meetings() const
+{
+    return m_records->meetings();
+}
+
+void MacActionItemsViewModel::meetingsDidChange()
+{
+    m_allItems = ActionItems::allItems(m_records->meetings());
+    recompute(ActionItemsRows::UpdateKind::sameQuery);
+    emit scanStateChanged();
+}
+
+void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind)
+{
+    m_clock = ActionItemsClock::at(Dates::now());
+    m_filteredItems = ActionItems::filteredItems(m_allItems, m_filter, ActionItems::searchQuery(m_searchText), m_clock);
+    m_groups = ActionItems::clientGroups(m_filteredItems);
+    m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), kind);
+    emit countsChanged();
+}
+
+// --- Filter and search ---------------------------------------------------------------------------
+
+void MacActionItemsViewModel::setFilter(ActionItemsFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    emit filterChanged();
+    recompute(ActionItemsRows::UpdateKind::newQuery);
+}
+
+void MacActionItemsViewModel::setFilterRaw(const QString& raw)
+{
+    if (const auto filter = ActionItemsFilters::fromRawValue(raw))
+        setFilter(*filter);
+}
+
+qsizetype MacActionItemsViewModel::count(ActionItemsFilter filter) const
+{
+    return ActionItems::count(m_allItems, filter, m_clock);
+}
+
+QVariantList MacActionItemsViewModel::filterChips() const
+{
+    QVariantList chips;
+    for (const ActionItemsFilter filter : ActionItemsFilters::allCases())
+        chips.append(QVariantMap{{QStringLiteral("raw"), ActionItemsFilters::rawValue(filter)},
+                                 {QStringLiteral("symbol"), ActionItemsFilters::symbolName(filter)},
+                                 {QStringLiteral("count"), int(count(filter))},
+                                 {QStringLiteral("isSelected"), filter == m_filter}});
+    return chips;
+}
+
+void MacActionItemsViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    recompute(ActionItemsRows::UpdateKind::newQuery);
+}
+
+void MacActionItemsViewModel::toggleCollapsed(const QString& clientKey)
+{
+    if (!m_collapsed.remove(clientKey))
+        m_collapsed.insert(clientKey);
+    m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), ActionItemsRows::UpdateKind::sameQuery);
+}
+
+// --- Empty state and scans ---------------------------------------------------------------------
+
+QString MacActionItemsViewModel::emptyMessage() const
+{
+    // Only the "All" message without a search, shown when there is no item at all, asks whether
+    // any meeting has a transcript (which reads every transcript).
+    const bool needsTranscripts = m_filter == ActionItemsFilter::all && m_searchText.isEmpty() && m_allItems.isEmpty();
+    return ActionItems::emptyMessage(m_filter, m_searchText, needsTranscripts && hasTranscriptMeetings());
+}
+
+bool MacActionItemsViewModel::hasTranscriptMeetings() const
+{
+    return m_records->hasTranscriptMeetings();
+}
+
+bool MacActionItemsViewModel::showsScanButton() const
+{
+    return m_allItems.isEmpty() && !isScanning() && hasTranscriptMeetings();
+}
+
+bool MacActionItemsViewModel::isScanning() const
+{
+    return m_background && m_background->isScanning();
+}
+
+QString MacActionItemsViewModel::scanStatusText() const
+{
+    if (!isScanning())
+        return {};
+    return m_background->statusText().isEmpty() ? QStringLiteral("Scanning…") : m_background->statusText();
+}
+
+QString MacActionItemsViewModel::scanNotice() const
+{
+    return m_background && !isScanning() ? m_background->statusText() : QString();
+}
+
+void MacActionItemsViewModel::appear()
+{
+    startScan(false);
+}
+
+void MacActionItemsViewModel::startScan(bool force)
+{
+    // Not tied to the page: a scan runs to its end after the page is gone.
+    runScan(force);
+}
+
+QCoro::Task<void> MacActionItemsViewModel::runScan(bool force)
+{
+    QPointer<ActionItemsBackgroundService> service = m_background;
+    if (!service)
+        co_return;
+    service->setModelContext(m_context);
+    co_await service->scanMeetings(force);
+}
+
+// --- Composer ---------------------------------------------------------------------------------
+
+void MacActionItemsViewModel::setShowComposer(bool show)
+{
+    if (show == m_showComposer)
+        return;
+    m_showComposer = show;
+    emit showComposerChanged();
+}
+
+QList<ComposerMeetingChoice> MacActionItemsViewModel::composerChoices() const
+{
+    const auto storedInbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    const auto isInbox = [&](const ActionItemsMeeting& meeting) {
+        return (storedInbox && *storedInbox == meeting.id) || meeting.location == QLatin1String(ActionItemsInbox::locationMarker);
+    };
+    ComposerMeetingChoice inbox;
+    inbox.displayName = QStringLiteral("Inbox · Personal Tasks");
+    inbox.isInbox = true;
+    QList<ComposerMeetingChoice> choices{inbox};
+    for (const auto& meeting : m_records->meetings()) {
+        if (isInbox(*meeting)) {
+            // The stored inbox wins over another meeting that only carries the marker.
+            if (!choices.front().meetingID || (storedInbox && *storedInbox == meeting->id))
+                choices.front().meetingID = meeting->id;
+            continue;
+        }
+        ComposerMeetingChoice choice;
+        choice.meetingID = meeting->id;
+        const QString title = Text::trimmed(meeting->title);
+        choice.displayName = title.isEmpty() ? QStringLiteral("Untitled meeting") : title;
+        choice.date = meeting->effectiveDate();
+        choices.append(choice);
+    }
+    return choices;
+}
+
+QString MacActionItemsViewModel::addComposedItem(const NewActionItemDraft& draft)
+{
+    if (!m_context || Text::isBlank(draft.description))
+        return QStringLiteral("Couldn't add the task.");
+    std::shared_ptr<Meeting> meeting;
+    if (draft.choice.isInbox) {
+        // The inbox is found by its stored id or its marker, and made only now.
+        meeting = ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(*m_context);
+    } else if (draft.choice.meetingID) {
+        try {
+            const auto found = m_context->fetch<Meeting>(
+                FetchDescriptor().whereEqual(QStringLiteral("id"), *draft.choice.meetingID).limitTo(1));
+            if (!found.isEmpty())
+                meeting = found.front();
+        } catch (const StoreError&) {
+        }
+    }
+    if (!meeting)
+        return QStringLiteral("Couldn't add the task: its meeting no longer exists.");
+    ActionItem item = ActionItem::make(draft.description, draft.assignee);
+    meeting->addActionItem(item);
+    if (draft.dueDate)
+        meeting->setActionItemDueDate(item.id, draft.dueDate);
+    if (draft.priority != ActionItemPriority::normal)
+        meeting->setActionItemPriority(item.id, draft.priority);
+    return saveOrRollBack(*m_context, QStringLiteral("the task"));
+}
+
+}  // namespace tanvo

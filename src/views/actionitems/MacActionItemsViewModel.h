@@ -1,0 +1,160 @@
+#pragma once
+
+// The state of the Action Items section: the action items of every meeting (the hidden inbox
+// of stand-alone tasks included) gathered from the live meeting query, narrowed by one of six
+// filters and a search text, counted per filter and grouped by client and meeting; the
+// collapsed client sections; the header's counts and the empty state; the scans for action
+// items that the shared background service runs; and the add-task composer's choices and the
+// storing of a composed task. Nothing derived is kept beyond one change of the query, the
+// filter or the search. Main thread.
+
+#include "views/actionitems/ActionItemsDerivation.h"
+#include "views/actionitems/ActionItemsRows.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo {
+
+class ActionItemsBackgroundService;
+class ActionItemsRecords;
+class DataContext;
+
+// One entry of the composer's "Attach to" menu, identified by its meeting. The inbox entry has
+// no meeting id while the inbox meeting does not exist yet: it is made when a task is added.
+struct ComposerMeetingChoice {
+    std::optional<QUuid> meetingID;
+    QString displayName;
+    bool isInbox = false;
+    std::optional<QDateTime> date;
+};
+
+// What the composer hands to the page.
+struct NewActionItemDraft {
+    QString description;  // trimmed, never empty
+    ComposerMeetingChoice choice;
+    std::optional<QDateTime> dueDate;
+    ActionItemPriority priority = ActionItemPriority::normal;
+    std::optional<QString> assignee;  // trimmed; absent when blank
+};
+
+class MacActionItemsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(ActionItemsRows* rows READ rows CONSTANT)
+    Q_PROPERTY(QString filter READ filterRaw WRITE setFilterRaw NOTIFY filterChanged)
+    // Each: "raw", "symbol", "count", "isSelected".
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY countsChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY countsChanged)
+    Q_PROPERTY(int shownCount READ shownCount NOTIFY countsChanged)
+    Q_PROPERTY(QString countBadgeText READ countBadgeText NOTIFY countsChanged)
+    Q_PROPERTY(bool showsCountBadge READ showsCountBadge NOTIFY countsChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countsChanged)
+    Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY countsChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY countsChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY countsChanged)
+    Q_PROPERTY(bool showsScanButton READ showsScanButton NOTIFY scanStateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY scanStateChanged)
+    // The scan's progress line while it runs ("Scanning…" until the service says more).
+    Q_PROPERTY(QString scanStatusText READ scanStatusText NOTIFY scanStateChanged)
+    // Why the last scan request did nothing (no language model), while no scan runs.
+    Q_PROPERTY(QString scanNotice READ scanNotice NOTIFY scanStateChanged)
+    Q_PROPERTY(bool showComposer READ showComposer WRITE setShowComposer NOTIFY showComposerChanged)
+
+public:
+    // Over the shared store and the shared background service.
+    explicit MacActionItemsViewModel(QObject* parent = nullptr);
+    ~MacActionItemsViewModel() override;
+
+    ActionItemsRows* rows() { return &m_rows; }
+
+    ActionItemsFilter filter() const { return m_filter; }
+    void setFilter(ActionItemsFilter filter);
+    QString filterRaw() const { return ActionItemsFilters::rawValue(m_filter); }
+    // A text that names no filter changes nothing.
+    void setFilterRaw(const QString& raw);
+    QVariantList filterChips() const;
+    qsizetype count(ActionItemsFilter filter) const;
+
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+
+    // The gathered, filtered and grouped lists, as last derived.
+    const QList<ActionItemPair>& allItems() const { return m_allItems; }
+    const QList<ActionItemPair>& filteredItems() const { return m_filteredItems; }
+    const QList<ActionItemsClientGroup>& clientGroups() const { return m_groups; }
+    const QSet<QString>& collapsedGroups() const { return m_collapsed; }
+    const QList<ActionItemsMeetingPointer>& meetings() const;
+
+    int totalCount() const { return int(m_allItems.size()); }
+    int shownCount() const { return int(m_filteredItems.size()); }
+    QString countBadgeText() const { return ActionItems::countBadgeText(shownCount(), totalCount()); }
+    bool showsCountBadge() const { return totalCount() >= 1; }
+    bool isEmpty() const { return m_filteredItems.isEmpty(); }
+    QString emptyIcon() const { return ActionItems::emptyIcon(m_filter); }
+    QString emptyTitle() const { return ActionItems::emptyTitle(m_filter, totalCount()); }
+    QString emptyMessage() const;
+    bool hasTranscriptMeetings() const;
+    bool showsScanButton() const;
+    bool isScanning() const;
+    QString scanStatusText() const;
+    QString scanNotice() const;
+
+    // Collapses or expands a client section by its key; keys are kept while the page lives.
+    Q_INVOKABLE void toggleCollapsed(const QString& clientKey);
+
+    // The page was shown: scans the meetings never scanned. Returns at once.
+    Q_INVOKABLE void appear();
+    // The scan menu's entries (new meetings, or all) and the empty state's button (all).
+    Q_INVOKABLE void startScan(bool force);
+    QCoro::Task<void> runScan(bool force);
+
+    bool showComposer() const { return m_showComposer; }
+    void setShowComposer(bool show);
+
+    // The composer's "Attach to" entries: the inbox first, then every other meeting of the
+    // query in its order. Creates nothing.
+    QList<ComposerMeetingChoice> composerChoices() const;
+    // Stores a composed task in its meeting (making the inbox meeting when it is the inbox's)
+    // and saves. Returns the empty text, or the failure shown to the user (the change is then
+    // rolled back).
+    QString addComposedItem(const NewActionItemDraft& draft);
+
+signals:
+    void filterChanged();
+    void searchTextChanged();
+    void countsChanged();
+    void scanStateChanged();
+    void showComposerChanged();
+
+private:
+    void recompute(ActionItemsRows::UpdateKind kind);
+    void meetingsDidChange();
+
+    QPointer<DataContext> m_context;
+    QPointer<ActionItemsBackgroundService> m_background;
+    std::unique_ptr<ActionItemsRecords> m_records;
+    ActionItemsRows m_rows;
+
+    ActionItemsFilter m_filter = ActionItemsFilter::open;
+    QString m_searchText;
+    QSet<QString> m_collapsed;
+    bool m_showComposer = false;
+
+    QList<ActionItemPair> m_allItems;
+    QList<ActionItemPair> m_filteredItems;
+    QList<ActionItemsClientGroup> m_groups;
+    ActionItemsClock m_clock;
+    std::optional<QCoro::Task<void>> m_appearanceScan;
+};
+
+}  // namespace tanvo

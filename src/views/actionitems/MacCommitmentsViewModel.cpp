@@ -1,0 +1,259 @@
+#include "views/actionitems/MacCommitmentsViewModel.h"
+
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "store/StoreError.h"
+
+#include <QVariantMap>
+
+namespace tanvo {
+
+namespace {
+
+const QString userNameKey = QStringLiteral("userName");
+
+}  // namespace
+
+// --- Rows ----------------------------------------------------------------------------------------
+
+QString CommitmentRowEntry::key() const
+{
+    return uuidText(commitment->id());
+}
+
+bool CommitmentRowEntry::sameContent(const CommitmentRowEntry& other) const
+{
+    return commitment == other.commitment && text == other.text && fromPerson == other.fromPerson
+           && toPerson == other.toPerson && meetingTitle == other.meetingTitle && projectName == other.projectName
+           && statusSymbol == other.statusSymbol && statusColorHex == other.statusColorHex && dueText == other.dueText
+           && isDueOverdue == other.isDueOverdue && isSelected == other.isSelected;
+}
+
+CommitmentRowEntry CommitmentRowEntry::make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now)
+{
+    CommitmentRowEntry entry;
+    entry.commitment = commitment;
+    entry.text = commitment->text();
+    entry.fromPerson = commitment->fromPerson();
+    entry.toPerson = commitment->toPerson();
+    entry.meetingTitle = commitment->meetingTitle();
+    entry.projectName = commitment->projectName();
+    entry.statusSymbol = CommitmentRules::statusSymbol(commitment->status());
+    entry.statusColorHex = CommitmentRules::shownStatusColorHex(*commitment);
+    entry.dueText = CommitmentRules::dueCapsuleText(*commitment, now);
+    entry.isDueOverdue = commitment->isOverdue();
+    entry.isSelected = isSelected;
+    return entry;
+}
+
+QHash<int, QByteArray> CommitmentRows::roleNames() const
+{
+    return {
+        {CommitmentIDRole, "commitmentID"},
+        {TextRole, "promise"},
+        {FromPersonRole, "fromPerson"},
+        {ToPersonRole, "toPerson"},
+        {MeetingTitleRole, "meetingTitle"},
+        {ProjectNameRole, "projectName"},
+        {StatusSymbolRole, "statusSymbol"},
+        {StatusColorRole, "statusColor"},
+        {DueTextRole, "dueText"},
+        {IsDueOverdueRole, "isDueOverdue"},
+        {IsSelectedRole, "isSelected"},
+    };
+}
+
+QVariant CommitmentRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const CommitmentRowEntry& entry = m_entries[index.row()];
+    switch (role) {
+    case CommitmentIDRole: return uuidText(entry.commitment->id());
+    case TextRole: return entry.text;
+    case FromPersonRole: return entry.fromPerson;
+    case ToPersonRole: return entry.toPerson;
+    case MeetingTitleRole: return entry.meetingTitle;
+    case ProjectNameRole: return entry.projectName;
+    case StatusSymbolRole: return entry.statusSymbol;
+    case StatusColorRole: return u'#' + entry.statusColorHex;
+    case DueTextRole: return entry.dueText;
+    case IsDueOverdueRole: return entry.isDueOverdue;
+    case IsSelectedRole: return entry.isSelected;
+    default: return {};
+    }
+}
+
+// --- The page ------------------------------------------------------------------------------------
+
+MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
+    : QObject(parent), m_context(&DataController::shared().mainContext()), m_defaults(UserDefaults::standard())
+{
+    connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Commitment::schema().name)
+            reload();
+    });
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key != userNameKey)
+            return;
+        emit userNameChanged();
+        emit chipsChanged();
+        refreshList(true);
+    });
+    reload();
+}
+
+MacCommitmentsViewModel::~MacCommitmentsViewModel() = default;
+
+void MacCommitmentsViewModel::reload()
+{
+    m_all.clear();
+    if (m_context) {
+        try {
+            m_all = m_context->fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
+        } catch (const StoreError& error) {
+            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacCommitmentsView"), error.description());
+        }
+    }
+    if (m_selectedID && std::none_of(m_all.begin(), m_all.end(), [&](const auto& c) { return c->id() == *m_selectedID; })) {
+        m_selectedID.reset();
+        emit selectionChanged();
+    }
+    emit recordsChanged();
+    emit chipsChanged();
+    refreshList(true);
+}
+
+QString MacCommitmentsViewModel::userName() const
+{
+    return m_defaults.optionalString(userNameKey).value_or(QString());
+}
+
+void MacCommitmentsViewModel::refreshList(bool inPlace)
+{
+    const QString name = userName();
+    const QString query = Text::trimmed(m_searchText);
+    m_filtered.clear();
+    for (const auto& commitment : m_all) {
+        if (!CommitmentRules::matchesFilter(*commitment, m_filter, name))
+            continue;
+        if (m_personFilter && !CommitmentRules::matchesPerson(*commitment, *m_personFilter))
+            continue;
+        if (!query.isEmpty() && !CommitmentRules::matchesSearch(*commitment, query))
+            continue;
+        m_filtered.append(commitment);
+    }
+    const QDateTime now = Dates::now();
+    QList<CommitmentRowEntry> entries;
+    entries.reserve(m_filtered.size());
+    for (const auto& commitment : m_filtered)
+        entries.append(CommitmentRowEntry::make(commitment, m_selectedID == commitment->id(), now));
+    m_rows.setEntries(std::move(entries), inPlace);
+    emit listChanged();
+}
+
+void MacCommitmentsViewModel::setFilter(CommitmentFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    emit filterChanged();
+    emit chipsChanged();
+    refreshList(false);
+}
+
+void MacCommitmentsViewModel::setFilterRaw(const QString& raw)
+{
+    if (const auto filter = CommitmentFilters::fromRawValue(raw))
+        setFilter(*filter);
+}
+
+QVariantList MacCommitmentsViewModel::filterChips() const
+{
+    const QString name = userName();
+    QVariantList chips;
+    for (const CommitmentFilter filter : CommitmentFilters::allCases())
+        chips.append(QVariantMap{{QStringLiteral("raw"), CommitmentFilters::rawValue(filter)},
+                                 {QStringLiteral("label"), CommitmentFilters::label(filter)},
+                                 {QStringLiteral("symbol"), CommitmentFilters::symbolName(filter)},
+                                 {QStringLiteral("color"), u'#' + CommitmentFilters::colorHex(filter)},
+                                 {QStringLiteral("count"), int(CommitmentRules::count(m_all, filter, name))},
+                                 {QStringLiteral("isSelected"), filter == m_filter}});
+    return chips;
+}
+
+void MacCommitmentsViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    refreshList(false);
+}
+
+void MacCommitmentsViewModel::clearPersonFilter()
+{
+    if (!m_personFilter)
+        return;
+    m_personFilter.reset();
+    emit personFilterChanged();
+    refreshList(false);
+}
+
+QString MacCommitmentsViewModel::selectedCommitmentID() const
+{
+    return m_selectedID ? uuidText(*m_selectedID) : QString();
+}
+
+void MacCommitmentsViewModel::select(const QString& commitmentID)
+{
+    const auto id = uuidFromText(commitmentID);
+    if (!id || id == m_selectedID)
+        return;
+    m_selectedID = id;
+    emit selectionChanged();
+    refreshList(true);
+}
+
+void MacCommitmentsViewModel::setShowingNewCommitment(bool show)
+{
+    if (show == m_showingNewCommitment)
+        return;
+    m_showingNewCommitment = show;
+    emit showingNewCommitmentChanged();
+}
+
+void MacCommitmentsViewModel::showFromPerson(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    if (m_personFilter != name) {
+        m_personFilter = name;
+        emit personFilterChanged();
+    }
+    if (m_filter != CommitmentFilter::all)
+        setFilter(CommitmentFilter::all);
+    else
+        refreshList(false);
+}
+
+void MacCommitmentsViewModel::commitmentCreated(const QString& commitmentID)
+{
+    // The sheet saved before this, so the record is already listed by the live query.
+    if (const auto id = uuidFromText(commitmentID); id && id != m_selectedID) {
+        m_selectedID = id;
+        emit selectionChanged();
+    }
+    if (m_filter != CommitmentFilter::all)
+        setFilter(CommitmentFilter::all);
+    else
+        refreshList(true);
+    setShowingNewCommitment(false);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,660 @@
+// The Action Items page, its composer and the action item row over a real store: the filters,
+// counts and groups of fixture meetings, rows that follow saved changes in place, the scans,
+// the composer's choices and the inbox, and every edit of a row saved and read back from a
+// fresh context, with edit learning and failed saves.
+#include "ActionItemsFixture.h"
+
+#include "models/ActionItemEdit.h"
+#include "platform/ColorHex.h"
+#include "platform/DateFormat.h"
+#include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "views/actionitems/AddActionItemComposerViewModel.h"
+#include "views/actionitems/MacActionItemRowViewModel.h"
+#include "views/actionitems/MacActionItemsViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+QStringList rowKinds(const ActionItemsRows& rows)
+{
+    QStringList kinds;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        kinds.append(rows.data(rows.index(row), ActionItemsRows::KindRole).toString()
+                     + u':' + rows.data(rows.index(row), rows.data(rows.index(row), ActionItemsRows::KindRole).toString() == u"item"
+                                                            ? ActionItemsRows::ItemIDRole : ActionItemsRows::DisplayNameRole).toString());
+    return kinds;
+}
+
+QStringList headerNames(const ActionItemsRows& rows, const char* kind, int role)
+{
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.data(rows.index(row), ActionItemsRows::KindRole).toString() == QLatin1String(kind))
+            names.append(rows.data(rows.index(row), role).toString());
+    }
+    return names;
+}
+
+int chipCount(const MacActionItemsViewModel& model, const char* raw)
+{
+    for (const QVariant& chip : model.filterChips()) {
+        const QVariantMap map = chip.toMap();
+        if (map.value(QStringLiteral("raw")).toString() == QLatin1String(raw))
+            return map.value(QStringLiteral("count")).toInt();
+    }
+    return -1;
+}
+
+std::optional<ActionItem> storedItem(ActionItemsFixture& fixture, const QUuid& meetingID, const QUuid& itemID)
+{
+    for (const auto& meeting : fixture.storedRecords<Meeting>()) {
+        if (meeting->id() != meetingID)
+            continue;
+        for (const ActionItem& item : meeting->actionItems()) {
+            if (item.id == itemID)
+                return item;
+        }
+    }
+    return std::nullopt;
+}
+
+// Three clients' meetings and the inbox: open, overdue, due-today, completed and undated items.
+struct PageFixture : ActionItemsFixture {
+    std::shared_ptr<Meeting> review, kickoff, planning, inbox;
+    ActionItem overdue, today, done, undated, later, personal;
+
+    PageFixture()
+    {
+        const QDateTime now = Dates::now();
+        overdue = item(QStringLiteral("Send the budget"), [&](ActionItem& i) { i.dueDate = now.addSecs(-3600); });
+        today = item(QStringLiteral("Book the venue"), [&](ActionItem& i) { i.dueDate = ActionItems::endOfDayAfter(now, 0); });
+        done = item(QStringLiteral("Share the notes"), [](ActionItem& i) { i.isCompleted = true; });
+        undated = item(QStringLiteral("Draft the roadmap"), [](ActionItem& i) { i.assignee = QStringLiteral("Priya"); });
+        later = item(QStringLiteral("Renew the contract"), [&](ActionItem& i) { i.dueDate = now.addDays(20); });
+        personal = item(QStringLiteral("Water the plants"));
+        review = addMeeting(QStringLiteral("Quarterly review"), now.addDays(-1), [&](Meeting& m) {
+            m.setClientName(QStringLiteral("Northwind"));
+            m.setActionItems({overdue, today, done});
+        });
+        kickoff = addMeeting(QStringLiteral("Kickoff"), now.addDays(-3), [&](Meeting& m) {
+            m.setClientName(QStringLiteral(" Northwind "));
+            m.setActionItems({undated});
+        });
+        planning = addMeeting(QStringLiteral("   "), std::nullopt, [&](Meeting& m) {
+            m.setClientName(QStringLiteral("acme"));
+            m.setActionItems({later});
+        });
+        inbox = addMeeting(QStringLiteral("Personal Tasks"), std::nullopt, [&](Meeting& m) {
+            m.setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+            m.setActionItems({personal});
+        });
+    }
+};
+
+}  // namespace
+
+TEST(ActionItemsPage, CountsGroupsAndTheHeaderOverFixtureMeetings)
+{
+    PageFixture fixture;
+    MacActionItemsViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_EQ(model.filterRaw(), QStringLiteral("Open"));
+    struct Count {
+        const char* filter;
+        int count;
+    };
+    for (const Count& expected : {Count{"All", 6}, Count{"Open", 5}, Count{"Overdue", 1}, Count{"Today", 2},
+                                  Count{"This Week", 1}, Count{"Completed", 1}}) {
+        SCOPED_TRACE(expected.filter);
+        EXPECT_EQ(chipCount(model, expected.filter), expected.count);
+    }
+    EXPECT_EQ(model.countBadgeText(), QStringLiteral("5 of 6"));
+    EXPECT_TRUE(model.showsCountBadge());
+
+    // Northwind's two spellings share a section, "acme" sorts after it case-insensitively, the
+    // inbox has no client and comes last.
+    EXPECT_EQ(headerNames(*model.rows(), "client", ActionItemsRows::DisplayNameRole),
+              (QStringList{"acme", "Northwind", "Unassigned"}));
+    EXPECT_EQ(headerNames(*model.rows(), "meeting", ActionItemsRows::TitleRole),
+              (QStringList{"Untitled meeting", "Quarterly review", "Kickoff", "Personal Tasks"}));
+    const QStringList openCounts = headerNames(*model.rows(), "client", ActionItemsRows::OpenCountRole);
+    EXPECT_EQ(openCounts, (QStringList{"1", "3", "1"}));
+
+    // A search narrows the list and the shown count, never the chips.
+    model.setSearchText(QStringLiteral("  NORTHWIND "));
+    EXPECT_EQ(model.countBadgeText(), QStringLiteral("3 of 6"));
+    EXPECT_EQ(chipCount(model, "Open"), 5);
+    EXPECT_EQ(headerNames(*model.rows(), "client", ActionItemsRows::DisplayNameRole), QStringList{"Northwind"});
+
+    // Collapsed sections stay collapsed while searched away and back.
+    model.toggleCollapsed(QStringLiteral("Northwind"));
+    EXPECT_EQ(rowKinds(*model.rows()), QStringList{"client:Northwind"});
+    model.setSearchText(QStringLiteral("acme"));
+    model.setSearchText(QString());
+    EXPECT_EQ(model.rows()->rowCount(), 3 + 1 + 3);  // acme with its meeting and item, Northwind collapsed, the inbox
+    EXPECT_EQ(headerNames(*model.rows(), "client", ActionItemsRows::IsCollapsedRole), (QStringList{"false", "true", "false"}));
+
+    model.setFilterRaw(QStringLiteral("Completed"));
+    EXPECT_EQ(model.countBadgeText(), QStringLiteral("1 of 6"));
+    model.setFilterRaw(QStringLiteral("no such filter"));
+    EXPECT_EQ(model.filterRaw(), QStringLiteral("Completed"));
+    model.setFilterRaw(QStringLiteral("Today"));
+    model.toggleCollapsed(QStringLiteral("Northwind"));
+    // Due earlier today and at the end of today.
+    EXPECT_EQ(rowKinds(*model.rows()), (QStringList{"client:Northwind", "meeting:", "item:" + uuidText(fixture.overdue.id),
+                                                    "item:" + uuidText(fixture.today.id)}));
+}
+
+TEST(ActionItemsPage, SavedChangesMoveRowsInPlace)
+{
+    PageFixture fixture;
+    MacActionItemsViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(model.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removals(model.rows(), &QAbstractItemModel::rowsRemoved);
+
+    // Completing the only open item of the Unassigned section under "Open" takes the section
+    // away at once, without resetting the list.
+    fixture.inbox->toggleActionItemCompletion(fixture.personal.id);
+    fixture.context().save();
+    EXPECT_EQ(headerNames(*model.rows(), "client", ActionItemsRows::DisplayNameRole), (QStringList{"acme", "Northwind"}));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(removals.count(), 1);
+    EXPECT_EQ(model.countBadgeText(), QStringLiteral("4 of 6"));
+    EXPECT_EQ(chipCount(model, "Completed"), 2);
+
+    // A new meeting's items appear; a deleted meeting's leave.
+    fixture.addMeeting(QStringLiteral("Standup"), Dates::now(), [](Meeting& m) { m.setActionItems({item(QStringLiteral("Fix the build"))}); });
+    EXPECT_EQ(model.totalCount(), 7);
+    fixture.context().remove(fixture.review);
+    fixture.context().save();
+    EXPECT_EQ(model.totalCount(), 4);
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(ActionItemsPage, EmptyStatesAndTheScanButton)
+{
+    ActionItemsFixture fixture;
+    {
+        MacActionItemsViewModel model;
+        EXPECT_TRUE(model.isEmpty());
+        EXPECT_FALSE(model.showsCountBadge());
+        EXPECT_EQ(model.emptyTitle(), QStringLiteral("All caught up"));
+        model.setFilter(ActionItemsFilter::all);
+        EXPECT_EQ(model.emptyTitle(), QStringLiteral("No action items yet"));
+        EXPECT_EQ(model.emptyMessage(), QStringLiteral("Record or import a meeting to start collecting tasks."));
+        EXPECT_FALSE(model.showsScanButton());
+    }
+    // A transcript of blanks alone offers no scan.
+    fixture.addMeeting(QStringLiteral("Blank"), Dates::now(), [](Meeting& m) { m.setTranscript(QStringLiteral("  \n ")); });
+    MacActionItemsViewModel model;
+    model.setFilter(ActionItemsFilter::all);
+    EXPECT_FALSE(model.showsScanButton());
+    QSignalSpy scanState(&model, &MacActionItemsViewModel::scanStateChanged);
+    fixture.addMeeting(QStringLiteral("Design sync"), Dates::now(), [](Meeting& m) { m.setTranscript(QStringLiteral("**You:** ship it")); });
+    EXPECT_GE(scanState.count(), 1);
+    EXPECT_TRUE(model.showsScanButton());
+    EXPECT_EQ(model.emptyMessage(), QStringLiteral("Run a scan to extract action items from every meeting with a transcript."));
+
+    // The button's scan finds the meeting's items; the page follows and the button goes.
+    model.startScan(true);
+    ASSERT_TRUE(waitUntil([&] { return !fixture.background->isScanning(); }));
+    EXPECT_EQ(fixture.analysedTitles, QStringList{"Design sync"});
+    EXPECT_EQ(model.totalCount(), 1);
+    EXPECT_FALSE(model.showsScanButton());
+    EXPECT_FALSE(model.isEmpty());
+}
+
+TEST(ActionItemsPage, ScansProgressAndSkipMeetingsWithItems)
+{
+    ActionItemsFixture fixture;
+    for (const char* title : {"One", "Two", "Three"})
+        fixture.addMeeting(QString::fromLatin1(title), Dates::now(), [](Meeting& m) { m.setTranscript(QStringLiteral("words")); });
+    fixture.addMeeting(QStringLiteral("Curated"), Dates::now(), [](Meeting& m) {
+        m.setTranscript(QStringLiteral("words"));
+        m.setActionItems({item(QStringLiteral("mine"))});
+    });
+    fixture.failingTitles = {QStringLiteral("Two")};
+    MacActionItemsViewModel model;
+    QStringList statuses;
+    QObject::connect(&model, &MacActionItemsViewModel::scanStateChanged, [&] {
+        if (model.isScanning() && !statuses.contains(model.scanStatusText()))
+            statuses.append(model.scanStatusText());
+    });
+    model.appear();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.background->isScanning(); }));
+    EXPECT_EQ(statuses, (QStringList{"Scanning…", "Extracting action items… (1 of 3)", "Extracting action items… (2 of 3)",
+                                     "Extracting action items… (3 of 3)"}));
+    EXPECT_EQ(model.scanStatusText(), QString());
+    EXPECT_EQ(model.totalCount(), 3);  // Curated's own and two found
+    // The next visit tries only the failed meeting again.
+    fixture.analysedTitles.clear();
+    fixture.failingTitles.clear();
+    model.appear();
+    ASSERT_TRUE(waitUntil([&] { return !fixture.background->isScanning(); }));
+    EXPECT_EQ(fixture.analysedTitles, QStringList{"Two"});
+}
+
+TEST(ActionItemsPage, WithoutAModelNothingIsScannedAndTheReasonShows)
+{
+    ActionItemsFixture fixture(12, false);
+    fixture.addMeeting(QStringLiteral("Design sync"), Dates::now(), [](Meeting& m) { m.setTranscript(QStringLiteral("words")); });
+    MacActionItemsViewModel model;
+    model.setFilter(ActionItemsFilter::all);
+    model.startScan(true);
+    EXPECT_FALSE(model.isScanning());
+    EXPECT_TRUE(fixture.analysedTitles.isEmpty());
+    EXPECT_TRUE(model.showsScanButton());
+    EXPECT_EQ(model.scanNotice(), ActionItemsBackgroundService::noModelText);
+}
+
+TEST(ActionItemsComposer, ChoicesOfferTheInboxFirstAndMakeNothing)
+{
+    ActionItemsFixture fixture;
+    const QDateTime now = Dates::now();
+    fixture.addMeeting(QStringLiteral("  Design sync  "), now.addDays(-1));
+    fixture.addMeeting(QString(), std::nullopt, [](Meeting& m) { m.setParticipantsString(QStringLiteral("Ann Lee, Bo Chen")); });
+    fixture.addMeeting(QStringLiteral("Stray inbox"), std::nullopt,
+                       [](Meeting& m) { m.setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker)); });
+    MacActionItemsViewModel page;
+    AddActionItemComposerViewModel composer;
+    composer.setPage(&page);
+
+    QStringList names;
+    for (const auto& choice : composer.choices())
+        names.append(choice.displayName);
+    EXPECT_EQ(names, (QStringList{"Inbox · Personal Tasks", "Design sync", "Untitled meeting"}));
+    EXPECT_EQ(composer.selectedIndex(), 0);
+    EXPECT_EQ(composer.selectedSymbol(), QStringLiteral("tray.fill"));
+    EXPECT_FALSE(composer.showsAssignSection());
+    // Building the menu made no meeting and stored no key.
+    EXPECT_EQ(fixture.storedRecords<Meeting>().size(), 3);
+
+    // Blank text cannot be submitted.
+    composer.setDescription(QStringLiteral(" \n "));
+    EXPECT_FALSE(composer.canSubmit());
+    EXPECT_FALSE(composer.submit());
+
+    // A meeting with people offers them; picking another meeting clears the assignee.
+    composer.chooseMeeting(2);
+    ASSERT_TRUE(composer.showsAssignSection());
+    composer.chooseAssignee(1);
+    EXPECT_EQ(composer.assignee(), QStringLiteral("Bo Chen"));
+    composer.chooseMeeting(0);
+    EXPECT_EQ(composer.assignee(), QString());
+    EXPECT_FALSE(composer.showsAssignSection());
+
+    // Due chips: a day means its end; the picker shows tomorrow until one is chosen.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    EXPECT_FALSE(composer.hasDueDate());
+    EXPECT_EQ(QDate(composer.pickerYear(), composer.pickerMonth(), composer.pickerDay()), now.toTimeZone(zone).date().addDays(1));
+    composer.chooseDueChip(QStringLiteral("Tomorrow"));
+    EXPECT_EQ(composer.dueDate()->toTimeZone(zone).time(), QTime(23, 59, 59));
+    const auto selected = [&] {
+        QStringList list;
+        for (const QVariant& chip : composer.dueChips())
+            if (chip.toMap().value(QStringLiteral("isSelected")).toBool())
+                list.append(chip.toMap().value(QStringLiteral("title")).toString());
+        return list;
+    };
+    EXPECT_EQ(selected(), QStringList{"Tomorrow"});
+    composer.pickDueDay(2030, 5, 17);
+    EXPECT_EQ(*composer.dueDate(), QDateTime(QDate(2030, 5, 17), QTime(23, 59, 59), zone).toUTC());
+    EXPECT_EQ(selected(), QStringList());
+    composer.chooseDueChip(QStringLiteral("None"));
+    EXPECT_EQ(selected(), QStringList{"None"});
+}
+
+TEST(ActionItemsComposer, AddingToTheInboxMakesItAndStoresTheTask)
+{
+    ActionItemsFixture fixture;
+    MacActionItemsViewModel page;
+    AddActionItemComposerViewModel composer;
+    composer.setPage(&page);
+    QSignalSpy committed(&composer, &AddActionItemComposerViewModel::committed);
+    composer.setDescription(QStringLiteral("  Renew passport \n"));
+    composer.chooseDueChip(QStringLiteral("Today"));
+    composer.setPriority(QStringLiteral("high"));
+    ASSERT_TRUE(composer.submit());
+    EXPECT_EQ(committed.count(), 1);
+
+    const auto meetings = fixture.storedRecords<Meeting>();
+    ASSERT_EQ(meetings.size(), 1);
+    const auto& inbox = meetings.front();
+    EXPECT_EQ(inbox->title(), QStringLiteral("Personal Tasks"));
+    EXPECT_EQ(inbox->location(), QString::fromLatin1(ActionItemsInbox::locationMarker));
+    EXPECT_EQ(inbox->statusRaw(), QStringLiteral("scheduled"));
+    EXPECT_EQ(ActionItemsInbox::storedActionItemsInboxMeetingID(), inbox->id());
+    ASSERT_EQ(inbox->actionItems().size(), 1);
+    const ActionItem stored = inbox->actionItems().front();
+    EXPECT_EQ(stored.description, QStringLiteral("Renew passport"));
+    EXPECT_EQ(stored.assignee, std::nullopt);
+    EXPECT_EQ(stored.priorityRaw, QStringLiteral("high"));
+    EXPECT_EQ(stored.isUserCuratedRaw, true);
+    EXPECT_FALSE(stored.isCompleted);
+    EXPECT_EQ(stored.createdAt, Dates::now());
+    EXPECT_EQ(*stored.dueDate, ActionItems::endOfDayAfter(Dates::now(), 0));
+    EXPECT_EQ(inbox->updatedAt(), Dates::now());
+    // The page lists it, under Today and not Overdue.
+    EXPECT_EQ(page.count(ActionItemsFilter::today), 1);
+    EXPECT_EQ(page.count(ActionItemsFilter::overdue), 0);
+
+    // A second task goes to the same inbox, last, with a normal priority stored as absence.
+    AddActionItemComposerViewModel second;
+    second.setPage(&page);
+    EXPECT_EQ(second.choices().front().meetingID, inbox->id());
+    second.setDescription(QStringLiteral("Call the bank"));
+    second.setPriority(QStringLiteral("normal"));
+    ASSERT_TRUE(second.submit());
+    const auto items = fixture.storedRecords<Meeting>().front()->actionItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.last().description, QStringLiteral("Call the bank"));
+    EXPECT_EQ(items.last().priorityRaw, std::nullopt);
+    EXPECT_EQ(items.last().dueDate, std::nullopt);
+}
+
+TEST(ActionItemsComposer, AFailedSaveRollsBackAndKeepsTheComposerOpen)
+{
+    ActionItemsFixture fixture;
+    auto sync = fixture.addMeeting(QStringLiteral("Design sync"), Dates::now(),
+                                   [](Meeting& m) { m.setParticipantsString(QStringLiteral("Ann Lee")); });
+    MacActionItemsViewModel page;
+    AddActionItemComposerViewModel composer;
+    composer.setPage(&page);
+    QSignalSpy committed(&composer, &AddActionItemComposerViewModel::committed);
+    composer.chooseMeeting(1);
+    composer.chooseAssignee(0);
+    composer.setDescription(QStringLiteral("Send the deck"));
+    fixture.refuseSaves(Meeting::schema());
+    EXPECT_FALSE(composer.submit());
+    EXPECT_EQ(committed.count(), 0);
+    EXPECT_TRUE(composer.errorMessage().contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(sync->actionItems().isEmpty());
+    EXPECT_FALSE(fixture.context().hasChanges());
+
+    fixture.allowSaves(Meeting::schema());
+    ASSERT_TRUE(composer.submit());
+    EXPECT_TRUE(composer.errorMessage().isEmpty());
+    const auto stored = fixture.storedRecords<Meeting>().front()->actionItems();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front().assignee, QStringLiteral("Ann Lee"));
+}
+
+// --- The action item row ---------------------------------------------------------------------------
+
+namespace {
+
+struct RowFixture : ActionItemsFixture {
+    std::shared_ptr<Meeting> meeting;
+    ActionItem extracted = item(QStringLiteral("Send deck"));
+    MacActionItemRowViewModel row;
+
+    RowFixture()
+    {
+        meeting = addMeeting(QStringLiteral("Design sync"), Dates::now(), [&](Meeting& m) {
+            m.setParticipantsString(QStringLiteral("Ann Lee, Bo Chen"));
+            m.setAttendeeEmails({{QStringLiteral("Ann Lee"), QStringLiteral("ann@example.com")}});
+            m.setActionItems({extracted, item(QStringLiteral("Other"))});
+        });
+        row.setMeetingID(uuidText(meeting->id()));
+        row.setItemID(uuidText(extracted.id));
+    }
+    std::optional<ActionItem> stored() { return storedItem(*this, meeting->id(), extracted.id); }
+    QList<std::shared_ptr<ActionItemEdit>> edits() { return storedRecords<ActionItemEdit>(); }
+};
+
+QStringList chipTexts(const MacActionItemRowViewModel& row)
+{
+    QStringList texts;
+    for (const QVariant& chip : row.chips())
+        texts.append(chip.toMap().value(QStringLiteral("icon")).toString() + u' ' + chip.toMap().value(QStringLiteral("text")).toString());
+    return texts;
+}
+
+}  // namespace
+
+TEST(ActionItemRow, CompletionIsSavedAndReadBack)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    ASSERT_TRUE(row.exists());
+    EXPECT_EQ(row.completionToolTip(), QStringLiteral("Mark as done"));
+    row.toggleCompletion();
+    EXPECT_TRUE(row.isCompleted());
+    EXPECT_EQ(row.completionSymbol(), QStringLiteral("checkmark.circle.fill"));
+    EXPECT_EQ(row.cardState(), QStringLiteral("completed"));
+    EXPECT_EQ(row.completionToolTip(), QStringLiteral("Mark as not done"));
+    auto stored = fixture.stored();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->isCompleted);
+    EXPECT_EQ(stored->completedAt, Dates::now());
+    // A completed item cannot be edited.
+    row.beginEditing();
+    EXPECT_FALSE(row.isEditing());
+    row.toggleCompletion();
+    stored = fixture.stored();
+    EXPECT_FALSE(stored->isCompleted);
+    EXPECT_EQ(stored->completedAt, std::nullopt);
+}
+
+TEST(ActionItemRow, EditsAreSavedAndLearnedFromOnlyWhenTheyChangeSomething)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    struct Case {
+        const char* draft;
+        const char* storedAfter;
+        int edits;
+    };
+    const Case cases[] = {
+        {"Send deck", "Send deck", 0},                                   // unchanged
+        {"  Send deck \n", "Send deck", 0},                              // unchanged once trimmed
+        {"   ", "Send deck", 0},                                         // blank keeps the old text
+        {"Send the final deck to Priya", "Send the final deck to Priya", 1},  // first edit: extracted
+        {"Send the final deck to Priya and Bo today", "Send the final deck to Priya and Bo today", 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.draft);
+        row.beginEditing();
+        ASSERT_TRUE(row.isEditing());
+        row.setDraftDescription(QString::fromUtf8(test.draft));
+        row.commitDescriptionEdit();
+        EXPECT_FALSE(row.isEditing());
+        EXPECT_EQ(fixture.stored()->description, QString::fromUtf8(test.storedAfter));
+        EXPECT_EQ(row.itemDescription(), QString::fromUtf8(test.storedAfter));
+        EXPECT_EQ(fixture.edits().size(), test.edits);
+    }
+    auto edits = fixture.edits();
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a->afterDescription().size() < b->afterDescription().size(); });
+    EXPECT_EQ(edits[0]->beforeDescription(), QStringLiteral("Send deck"));
+    EXPECT_TRUE(edits[0]->wasAIExtracted());
+    EXPECT_FALSE(edits[1]->wasAIExtracted());
+    EXPECT_EQ(edits[0]->meetingId(), fixture.meeting->id());
+    EXPECT_EQ(edits[0]->actionItemId(), fixture.extracted.id);
+    EXPECT_TRUE(fixture.stored()->isUserCuratedRaw.value_or(false));
+}
+
+TEST(ActionItemRow, AnItemThatVanishedIsNeitherEditedNorLearnedFrom)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    row.beginEditing();
+    row.setDraftDescription(QStringLiteral("Send the final deck to Priya"));
+    // Another view removes the item while the editor is open, without saving yet.
+    fixture.meeting->dismissActionItem(fixture.extracted.id);
+    row.commitDescriptionEdit();
+    EXPECT_TRUE(fixture.edits().isEmpty());
+    fixture.context().save();
+    EXPECT_FALSE(row.exists());
+    EXPECT_EQ(fixture.stored(), std::nullopt);
+
+    // The assignee picker guards the same way.
+    const QUuid otherID = fixture.meeting->actionItems().front().id;
+    MacActionItemRowViewModel other;
+    other.setMeetingID(uuidText(fixture.meeting->id()));
+    other.setItemID(uuidText(otherID));
+    ASSERT_TRUE(other.exists());
+    fixture.meeting->dismissActionItem(otherID);
+    other.setDraftAssignee(QStringLiteral("Ann Lee"));
+    other.commitTypedAssignee();
+    EXPECT_TRUE(fixture.edits().isEmpty());
+}
+
+TEST(ActionItemRow, DueDatePriorityAndChips)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    EXPECT_TRUE(row.chips().isEmpty());
+    EXPECT_FALSE(row.hasDueDate());
+    EXPECT_EQ(QDate(row.pickerYear(), row.pickerMonth(), row.pickerDay()), Dates::now().toTimeZone(zone).date().addDays(1));
+
+    // "Today" means the end of today: the chip reads Today in the accent, not the red warning.
+    row.setShowDatePopover(true);
+    row.setDueInDays(0);
+    EXPECT_TRUE(row.showDatePopover());
+    EXPECT_EQ(fixture.stored()->dueDate, ActionItems::endOfDayAfter(Dates::now(), 0));
+    EXPECT_EQ(chipTexts(row), QStringList{"calendar Today"});
+    EXPECT_FALSE(row.isOverdue());
+
+    row.pickDueDay(2020, 2, 3);
+    EXPECT_EQ(fixture.stored()->dueDate, QDateTime(QDate(2020, 2, 3), QTime(23, 59, 59), zone).toUTC());
+    EXPECT_TRUE(row.isOverdue());
+    EXPECT_EQ(row.cardState(), QStringLiteral("overdue"));
+    EXPECT_EQ(chipTexts(row).value(0).section(u' ', 0, 0), QStringLiteral("exclamationmark.triangle.fill"));
+
+    struct Priority {
+        const char* raw;
+        std::optional<QString> stored;
+        const char* chip;
+    };
+    for (const Priority& test : {Priority{"high", QStringLiteral("high"), "exclamationmark.circle.fill High"},
+                                 Priority{"low", QStringLiteral("low"), "arrow.down.circle Low"},
+                                 Priority{"normal", std::nullopt, nullptr}}) {
+        SCOPED_TRACE(test.raw);
+        row.setPriority(QString::fromLatin1(test.raw));
+        EXPECT_EQ(fixture.stored()->priorityRaw, test.stored);
+        EXPECT_EQ(row.priority(), QString::fromLatin1(test.raw));
+        EXPECT_EQ(chipTexts(row).size(), test.chip ? 2 : 1);
+        if (test.chip) {
+            EXPECT_EQ(chipTexts(row).last(), QString::fromLatin1(test.chip));
+        }
+    }
+
+    row.clearDueDate();
+    EXPECT_FALSE(row.showDatePopover());
+    EXPECT_EQ(fixture.stored()->dueDate, std::nullopt);
+    EXPECT_TRUE(row.chips().isEmpty());
+}
+
+TEST(ActionItemRow, AssigneesFromAttendeesAndTypedNames)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    const auto names = [&] {
+        QStringList list;
+        for (const QVariant& person : row.attendees()) {
+            const QVariantMap map = person.toMap();
+            list.append(map.value(QStringLiteral("name")).toString() + (map.value(QStringLiteral("isCurrent")).toBool() ? "*" : ""));
+        }
+        return list;
+    };
+    EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bo Chen"}));
+    EXPECT_EQ(row.attendees().front().toMap().value(QStringLiteral("email")).toString(), QStringLiteral("ann@example.com"));
+
+    row.openAssigneePicker();
+    EXPECT_TRUE(row.showAssigneePopover());
+    EXPECT_TRUE(row.showsHoverBar());
+    row.chooseAttendee(1);
+    EXPECT_FALSE(row.showAssigneePopover());
+    EXPECT_EQ(fixture.stored()->assignee, QStringLiteral("Bo Chen"));
+    EXPECT_EQ(names(), (QStringList{"Ann Lee", "Bo Chen*"}));
+    EXPECT_EQ(chipTexts(row), QStringList{"person.fill Bo Chen"});
+    // Picking the current one again unassigns.
+    row.chooseAttendee(1);
+    EXPECT_EQ(fixture.stored()->assignee, std::nullopt);
+    // A typed name is trimmed; the same name again reports nothing more.
+    row.openAssigneePicker();
+    row.setDraftAssignee(QStringLiteral("  Dana Ruiz  "));
+    row.commitTypedAssignee();
+    EXPECT_EQ(fixture.stored()->assignee, QStringLiteral("Dana Ruiz"));
+    row.openAssigneePicker();
+    EXPECT_EQ(row.draftAssignee(), QStringLiteral("Dana Ruiz"));
+    row.commitTypedAssignee();
+    row.unassign();
+    EXPECT_EQ(fixture.stored()->assignee, std::nullopt);
+
+    // Four reported changes: to Bo, to nobody, to Dana, to nobody; the first from an untouched
+    // item, the rest from a curated one.
+    auto edits = fixture.edits();
+    ASSERT_EQ(edits.size(), 4);
+    std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a->editedAt() < b->editedAt(); });
+    int extracted = 0;
+    for (const auto& edit : edits)
+        extracted += edit->wasAIExtracted() ? 1 : 0;
+    EXPECT_EQ(extracted, 1);
+    QSet<QString> afters;
+    for (const auto& edit : edits)
+        afters.insert(edit->afterAssignee());
+    EXPECT_EQ(afters, (QSet<QString>{"Bo Chen", "", "Dana Ruiz"}));
+}
+
+TEST(ActionItemRow, DeletingRemembersTheItemAndFailedSavesRollBack)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    fixture.refuseSaves(Meeting::schema());
+    row.toggleCompletion();
+    EXPECT_TRUE(row.errorMessage().contains(QStringLiteral("disk full")));
+    EXPECT_FALSE(row.isCompleted());
+    EXPECT_FALSE(fixture.meeting->actionItems().front().isCompleted);
+    EXPECT_FALSE(fixture.context().hasChanges());
+    row.dismissError();
+    fixture.allowSaves(Meeting::schema());
+
+    row.setShowDeleteConfirm(true);
+    row.deleteItem();
+    EXPECT_FALSE(row.showDeleteConfirm());
+    EXPECT_FALSE(row.exists());
+    EXPECT_EQ(fixture.stored(), std::nullopt);
+    const auto stored = fixture.storedRecords<Meeting>().front();
+    EXPECT_EQ(stored->actionItems().size(), 1);
+    EXPECT_EQ(stored->dismissedActionItemSignatures(), QStringList{"send deck"});
+}
+
+TEST(ActionItemRow, MeetingContextLine)
+{
+    ActionItemsFixture fixture;
+    const QDateTime start(QDate(2026, 3, 10), QTime(15, 30), Qt::LocalTime);
+    const auto blank = fixture.addMeeting(QStringLiteral("   "), std::nullopt, [](Meeting& m) { m.setActionItems({item(QStringLiteral("a"))}); });
+    const auto dated = fixture.addMeeting(QStringLiteral(" "), start.toUTC(), [](Meeting& m) {
+        m.setClientName(QStringLiteral("Northwind"));
+        m.setActionItems({item(QStringLiteral("b"))});
+    });
+    MacActionItemRowViewModel first;
+    first.setShowMeetingContext(true);
+    first.setMeetingID(uuidText(blank->id()));
+    first.setItemID(uuidText(blank->actionItems().front().id));
+    EXPECT_EQ(first.contextMeetingLabel(), QStringLiteral("Untitled meeting"));
+    EXPECT_EQ(first.contextClientName(), QString());
+    MacActionItemRowViewModel second;
+    second.setMeetingID(uuidText(dated->id()));
+    second.setItemID(uuidText(dated->actionItems().front().id));
+    EXPECT_EQ(second.contextMeetingLabel(), DateFormat::withSkeleton(start, QStringLiteral("yMMMdjmm")));
+    EXPECT_EQ(second.contextClientColor(), colorFromHex(ActionItems::clientAccentHex(QStringLiteral("Northwind"))));
+    // An id the meeting does not hold shows nothing.
+    MacActionItemRowViewModel missing;
+    missing.setMeetingID(uuidText(dated->id()));
+    missing.setItemID(uuidText(QUuid::createUuid()));
+    EXPECT_FALSE(missing.exists());
+}

@@ -1,0 +1,464 @@
+// The Action Items and Commitments sections' QML views, loaded offscreen over a real store with
+// no QML warning: what the pages show for fixture data and for an empty store, chips, search,
+// collapsing, the row's controls, popovers and confirmation, the composer, the commitment detail
+// and the manual sheet, each driven as a user would and written to the build folder's
+// screenshots in light and dark.
+#include "ActionItemsFixture.h"
+#include "ViewTestSupport.h"
+
+#include "platform/AppNotificationCenter.h"
+#include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "views/actionitems/MacActionItemRowViewModel.h"
+#include "views/actionitems/MacActionItemsViewModel.h"
+#include "views/actionitems/MacCommitmentsViewModel.h"
+#include "views/shared/Theme.h"
+
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+// The theme bound once to a settings store that outlives every test.
+Theme& boundTheme()
+{
+    static Theme* theme = [] {
+        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
+        UserDefaults::setStandardForTesting(&defaults);
+        Theme* shared = &Theme::shared();
+        UserDefaults::setStandardForTesting(nullptr);
+        return shared;
+    }();
+    return *theme;
+}
+
+struct Views : QmlFixture {
+    Views() : QmlFixture(1100, 720)
+    {
+        boundTheme().setSystemColorScheme(0);
+        show();
+    }
+    ~Views() { boundTheme().setSystemColorScheme(0); }
+
+    QQuickItem* page(const QByteArray& type)
+    {
+        return load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.ActionItems", type + " {}");
+    }
+    // One frame drawn: positioners and lists place what just appeared while polishing for it,
+    // so an item's place is only known after that.
+    void settle()
+    {
+        QSignalSpy frame(&window, &QQuickWindow::afterRendering);
+        window.update();
+        frame.wait(2000);
+    }
+    void click(QQuickItem* item)
+    {
+        ASSERT_TRUE(item);
+        settle();
+        // The pointer comes to the place first, as a user's does: a press out of nowhere can
+        // be taken by the list under it instead of the row.
+        hover(item);
+        settle();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void hover(QQuickItem* item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseMove(&window, centre.toPoint());
+    }
+    // Light, then dark.
+    void screenshots(const QString& name)
+    {
+        QTest::qWait(300);
+        EXPECT_TRUE(writeScreenshot(window, QStringLiteral("actionitems-") + name));
+        boundTheme().setSystemColorScheme(1);
+        QTest::qWait(100);
+        EXPECT_TRUE(writeScreenshot(window, QStringLiteral("actionitems-") + name + QStringLiteral("-dark")));
+        boundTheme().setSystemColorScheme(0);
+    }
+};
+
+QStringList texts(const QList<QQuickItem*>& items)
+{
+    QStringList list;
+    for (QQuickItem* item : items)
+        list.append(item->property("text").toString());
+    return list;
+}
+
+QQuickItem* visibleItem(QQuickItem* root, const QString& name)
+{
+    return visibleItems(root, name).value(0);
+}
+
+QQuickItem* withText(QQuickItem* root, const QString& name, const QString& text)
+{
+    for (QQuickItem* item : visibleItems(root, name)) {
+        if (item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// The row whose description is `text`.
+QQuickItem* rowOf(QQuickItem* root, const QString& text)
+{
+    for (QQuickItem* row : visibleItems(root, QStringLiteral("actionItemRow"))) {
+        if (withText(row, QStringLiteral("itemDescription"), text))
+            return row;
+    }
+    return nullptr;
+}
+
+struct PageData : ActionItemsFixture {
+    std::shared_ptr<Meeting> review;
+    ActionItem overdue = item(QStringLiteral("Send the revised budget to finance before the board pack goes out"));
+    PageData() : ActionItemsFixture(15)
+    {
+        boundTheme();
+        const QDateTime now = Dates::now();
+        overdue.dueDate = now.addDays(-2);
+        overdue.assignee = QStringLiteral("Priya Shah");
+        overdue.priorityRaw = QStringLiteral("high");
+        review = addMeeting(QStringLiteral("Quarterly business review with the Northwind leadership team"), now.addDays(-1), [&](Meeting& m) {
+            m.setClientName(QStringLiteral("Northwind"));
+            m.setParticipantsString(QStringLiteral("Priya Shah, Tom Berg"));
+            m.setActionItems({overdue,
+                              item(QStringLiteral("Book the venue for the offsite"), [&](ActionItem& i) { i.dueDate = ActionItems::endOfDayAfter(now, 0); }),
+                              item(QStringLiteral("Share the notes"), [](ActionItem& i) { i.isCompleted = true; })});
+        });
+        addMeeting(QStringLiteral("Kickoff"), now.addDays(-4), [&](Meeting& m) {
+            m.setClientName(QStringLiteral("Acme Corp"));
+            m.setActionItems({item(QStringLiteral("Draft the roadmap"), [&](ActionItem& i) {
+                i.dueDate = ActionItems::endOfDayAfter(now, 3);
+                i.priorityRaw = QStringLiteral("low");
+            })});
+        });
+        addMeeting(QStringLiteral("Personal Tasks"), std::nullopt, [](Meeting& m) {
+            m.setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+            m.setActionItems({item(QStringLiteral("Renew passport"))});
+        });
+    }
+};
+
+}  // namespace
+
+TEST(ActionItemsView, ShowsGroupsChipsAndCountsAndFollowsTheUser)
+{
+    PageData data;
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacActionItemsViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 4; }));
+
+    EXPECT_EQ(visibleItem(view, QStringLiteral("pageTitle"))->property("text").toString(), QStringLiteral("Action Items"));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("countBadgeText"))->property("text").toString(), QStringLiteral("4 of 5"));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("chipTitle"))),
+              (QStringList{"All", "Open", "Overdue", "Today", "This Week", "Completed"}));
+    // Every chip with items shows its count.
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("chipCount"))), (QStringList{"5", "4", "1", "1", "2", "1"}));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("clientName"))), (QStringList{"Acme Corp", "Northwind", "Unassigned"}));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("clientOpenCount"))), (QStringList{"1 open", "2 open", "1 open"}));
+
+    QQuickItem* overdueRow = rowOf(view, data.overdue.description);
+    ASSERT_TRUE(overdueRow);
+    EXPECT_EQ(texts(visibleItems(overdueRow, QStringLiteral("chipText"))),
+              (QStringList{"Priya Shah", MacActionItemRowViewModel::dueLabel(*data.overdue.dueDate, Dates::now()), "High"}));
+    EXPECT_EQ(visibleItem(overdueRow, QStringLiteral("completionSymbol"))->property("color").value<QColor>(), Theme::systemRed());
+    EXPECT_FALSE(visibleItem(overdueRow, QStringLiteral("hoverBar")));
+    qml.screenshots(QStringLiteral("page"));
+
+    // Hovering shows the bar; its calendar opens the due-date popover.
+    qml.hover(overdueRow);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(overdueRow, QStringLiteral("hoverBar")) != nullptr; }));
+    qml.click(visibleItem(overdueRow, QStringLiteral("dueDateButton")));
+    QQuickItem* clear = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        clear = findItem(overdueRow, QStringLiteral("clearDateButton"));
+        return clear && clear->isVisible();
+    }));
+    qml.screenshots(QStringLiteral("row-due-popover"));
+    qml.click(clear);
+    ASSERT_TRUE(waitUntil([&] { return model->count(ActionItemsFilter::overdue) == 0; }));
+
+    // A chip click narrows the list; the search narrows it further, its counts stay.
+    qml.click(withText(view, QStringLiteral("chipTitle"), QStringLiteral("Completed")));
+    ASSERT_TRUE(waitUntil([&] { return model->filterRaw() == QStringLiteral("Completed"); }));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("itemDescription"))), QStringList{"Share the notes"});
+    model->setFilter(ActionItemsFilter::open);
+    QQuickItem* search = findItem(view, QStringLiteral("searchInput"));
+    ASSERT_TRUE(search);
+    search->setProperty("text", QStringLiteral("ROADMAP"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 1; }));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("countBadgeText"))->property("text").toString(), QStringLiteral("1 of 5"));
+    search->setProperty("text", QStringLiteral("zanzibar"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("emptyState")) != nullptr; }));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderTitle"))->property("text").toString(), QStringLiteral("All caught up"));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderMessage"))->property("text").toString(), QStringLiteral("No items match \"zanzibar\"."));
+    // The clear button empties the page's search.
+    qml.click(visibleItem(view, QStringLiteral("clearSearch")));
+    ASSERT_TRUE(waitUntil([&] { return model->searchText().isEmpty(); }));
+    EXPECT_FALSE(visibleItem(view, QStringLiteral("clearSearch")));
+    search->setProperty("text", QStringLiteral(" "));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("clearSearch")));
+    search->setProperty("text", QString());
+
+    // Collapsing a client keeps its header and counts (the budget item, its date cleared, is
+    // still open).
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 4; }));
+    qml.click(withText(view, QStringLiteral("clientName"), QStringLiteral("Northwind")));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("actionItemRow")).size() == 2; }));
+    EXPECT_EQ(texts(visibleItems(view, QStringLiteral("clientName"))), (QStringList{"Acme Corp", "Northwind", "Unassigned"}));
+
+    // Completing from the row stores it.
+    QQuickItem* passport = rowOf(view, QStringLiteral("Renew passport"));
+    ASSERT_TRUE(passport);
+    qml.click(visibleItem(passport, QStringLiteral("completionButton")));
+    ASSERT_TRUE(waitUntil([&] { return model->count(ActionItemsFilter::completed) == 2; }));
+    bool stored = false;
+    for (const auto& meeting : data.storedRecords<Meeting>())
+        for (const ActionItem& item : meeting->actionItems())
+            stored = stored || (item.description == QStringLiteral("Renew passport") && item.isCompleted);
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(ActionItemsView, EmptyStoreAndTheComposer)
+{
+    ActionItemsFixture empty;
+    boundTheme();
+    {
+        Views qml;
+        QQuickItem* view = qml.page("MacActionItemsView");
+        ASSERT_TRUE(view);
+        auto* model = qvariant_cast<MacActionItemsViewModel*>(view->property("viewModel"));
+        model->setFilter(ActionItemsFilter::all);
+        ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("emptyState")) != nullptr; }));
+        EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderTitle"))->property("text").toString(), QStringLiteral("No action items yet"));
+        EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderMessage"))->property("text").toString(),
+                  QStringLiteral("Record or import a meeting to start collecting tasks."));
+        EXPECT_FALSE(visibleItem(view, QStringLiteral("countBadge")));
+        EXPECT_FALSE(visibleItem(view, QStringLiteral("scanAllButton")));
+        qml.screenshots(QStringLiteral("empty"));
+
+        // The composer adds the first task to the inbox, made only then.
+        qml.click(findItem(view, QStringLiteral("addActionItemButton")));
+        QQuickItem* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (field = visibleItem(qml.window.contentItem(), QStringLiteral("descriptionField"))) != nullptr; }));
+        EXPECT_EQ(visibleItem(qml.window.contentItem(), QStringLiteral("attachToLabel"))->property("text").toString(),
+                  QStringLiteral("Inbox · Personal Tasks"));
+        EXPECT_FALSE(visibleItem(qml.window.contentItem(), QStringLiteral("assignSection")));
+        EXPECT_TRUE(empty.storedRecords<Meeting>().isEmpty());
+        QQuickItem* add = visibleItem(qml.window.contentItem(), QStringLiteral("addTaskButton"));
+        EXPECT_FALSE(add->isEnabled());
+        field->setProperty("text", QStringLiteral("Renew the parking permit"));
+        QMetaObject::invokeMethod(field, "textEdited");
+        ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+        qml.click(withText(qml.window.contentItem(), QStringLiteral("dueChipTitle"), QStringLiteral("Tomorrow")));
+        qml.screenshots(QStringLiteral("composer"));
+        qml.click(add);
+        ASSERT_TRUE(waitUntil([&] { return model->totalCount() == 1 && !model->showComposer(); }));
+        ASSERT_EQ(empty.storedRecords<Meeting>().size(), 1);
+        EXPECT_EQ(empty.storedRecords<Meeting>().front()->actionItems().front().description, QStringLiteral("Renew the parking permit"));
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+}
+
+TEST(ActionItemsView, DeleteConfirmationAndEditing)
+{
+    PageData data;
+    // The delete confirmation removes the item only on "Delete".
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(waitUntil([&] { return rowOf(view, QStringLiteral("Draft the roadmap")) != nullptr; }));
+    QQuickItem* row = rowOf(view, QStringLiteral("Draft the roadmap"));
+    auto* rowModel = qvariant_cast<MacActionItemRowViewModel*>(row->property("viewModel"));
+    ASSERT_TRUE(rowModel);
+    rowModel->setShowDeleteConfirm(true);
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (message = withText(qml.window.contentItem(), QStringLiteral("alertMessage"), QStringLiteral("Draft the roadmap"))) != nullptr; }));
+    qml.screenshots(QStringLiteral("delete-confirmation"));
+    qml.click(visibleItem(qml.window.contentItem(), QStringLiteral("alertCancel")));
+    ASSERT_TRUE(waitUntil([&] { return !rowModel->showDeleteConfirm(); }));
+    EXPECT_TRUE(rowModel->exists());
+    rowModel->setShowDeleteConfirm(true);
+    QQuickItem* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = visibleItem(qml.window.contentItem(), QStringLiteral("alertAccept"))) != nullptr; }));
+    qml.click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(view, QStringLiteral("Draft the roadmap")) == nullptr; }));
+
+    // Editing in place.
+    QQuickItem* budget = rowOf(view, data.overdue.description);
+    auto* budgetModel = qvariant_cast<MacActionItemRowViewModel*>(budget->property("viewModel"));
+    budgetModel->beginEditing();
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(budget, QStringLiteral("descriptionEditor")) != nullptr; }));
+    EXPECT_EQ(visibleItem(budget, QStringLiteral("descriptionEditor"))->property("text").toString(), data.overdue.description);
+    qml.screenshots(QStringLiteral("row-editing"));
+    budgetModel->cancelEditing();
+
+    // The assignee popover lists the meeting's attendees, the current one marked; choosing
+    // another assigns it and closes the popover.
+    budgetModel->openAssigneePicker();
+    QQuickItem* popups = qml.window.contentItem();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(popups, QStringLiteral("attendeeRow")).size() == 2; }));
+    EXPECT_EQ(texts(visibleItems(popups, QStringLiteral("attendeeName"))), (QStringList{"Priya Shah", "Tom Berg"}));
+    EXPECT_TRUE(visibleItem(popups, QStringLiteral("unassignButton")));
+    EXPECT_FALSE(visibleItem(popups, QStringLiteral("typedAssigneeField")));
+    qml.screenshots(QStringLiteral("row-assignee-popover"));
+    qml.click(withText(popups, QStringLiteral("attendeeName"), QStringLiteral("Tom Berg")));
+    ASSERT_TRUE(waitUntil([&] { return !budgetModel->showAssigneePopover(); }));
+    EXPECT_EQ(data.review->actionItems().front().assignee, std::optional<QString>(QStringLiteral("Tom Berg")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// --- Commitments -----------------------------------------------------------------------------------
+
+namespace {
+
+struct CommitmentData : ActionItemsFixture {
+    QUuid meetingID = QUuid::createUuid();
+    std::shared_ptr<Commitment> overdue, fulfilled, plain;
+    CommitmentData() : ActionItemsFixture(15)
+    {
+        boundTheme();
+        defaults->setValue(QStringLiteral("userName"), QStringLiteral("Sarah Chen"));
+        const QDateTime now = Dates::now();
+        overdue = addCommitment(QStringLiteral("Send the signed statement of work to Northwind"), QStringLiteral("Dev Patel"),
+                                QStringLiteral("me"), [&](Commitment& c) {
+                                    c.setDueDate(now.addDays(-2));
+                                    c.setMeetingId(meetingID);
+                                    c.setMeetingTitle(QStringLiteral("Weekly sync"));
+                                    c.setProjectName(QStringLiteral("Apollo"));
+                                    c.setTranscriptSnippet(QStringLiteral("I'll get the SOW over to you by Friday."));
+                                    c.setUtteredAt(now.addDays(-5));
+                                    c.setNotes(QStringLiteral("Chased once."));
+                                });
+        fulfilled = addCommitment(QStringLiteral("Share the pricing deck"), QStringLiteral("Sarah Chen"), QStringLiteral("Tom Berg"),
+                                  [&](Commitment& c) {
+                                      c.setStatusRaw(QStringLiteral("fulfilled"));
+                                      c.setUtteredAt(now.addDays(-3));
+                                  });
+        plain = addCommitment(QStringLiteral("Introduce the data team"), QStringLiteral("James"), QString(),
+                              [&](Commitment& c) { c.setDueDate(now.addDays(4)); c.setUtteredAt(now.addDays(-1)); });
+    }
+};
+
+QStringList chipLabels(QQuickItem* view)
+{
+    QStringList list;
+    for (QQuickItem* chip : visibleItems(view, QStringLiteral("commitmentFilterChip")))
+        list.append(chip->property("label").toString() + u' ' + QString::number(chip->property("count").toInt()));
+    return list;
+}
+
+}  // namespace
+
+TEST(CommitmentsView, ListFiltersDetailAndLinks)
+{
+    CommitmentData data;
+    Views qml;
+    QQuickItem* view = qml.page("MacCommitmentsView");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacCommitmentsViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("commitmentRow")).size() == 1; }));
+
+    EXPECT_EQ(visibleItem(view, QStringLiteral("headerSubtitle"))->property("text").toString(), QStringLiteral("3 total · 2 pending"));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("overdueBadgeText"))->property("text").toString(), QStringLiteral("1 overdue"));
+    // James is not the user, so "From me" counts only Sarah's own promise.
+    EXPECT_EQ(chipLabels(view), (QStringList{"Overdue 1", "Owed to me 1", "From me 1", "All 3", "Resolved 1"}));
+    QQuickItem* row = visibleItems(view, QStringLiteral("commitmentRow")).value(0);
+    EXPECT_TRUE(visibleItem(row, QStringLiteral("dueText"))->property("text").toString().startsWith(u"Overdue · "));
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("commitmentPlaceholder")));
+
+    // Selecting shows the detail; viewing writes nothing.
+    const QDateTime updated = data.overdue->updatedAt();
+    QSignalSpy saves(&data.context(), &DataContext::didSave);
+    qml.click(row);
+    QQuickItem* detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = visibleItem(view, QStringLiteral("commitmentDetail"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(detail, QStringLiteral("factRow")).size() == 6; }));
+    EXPECT_EQ(texts(visibleItems(detail, QStringLiteral("factLabel"))), (QStringList{"From", "To", "Due", "Made", "Meeting", "Project"}));
+    EXPECT_EQ(visibleItem(detail, QStringLiteral("receiptText"))->property("text").toString(),
+              QStringLiteral("\u201CI'll get the SOW over to you by Friday.\u201D"));
+    EXPECT_EQ(visibleItem(detail, QStringLiteral("notesEditor"))->property("text").toString(), QStringLiteral("Chased once."));
+    EXPECT_TRUE(visibleItem(detail, QStringLiteral("overdueBadge")));
+    QTest::qWait(800);
+    EXPECT_EQ(saves.count(), 0);
+    EXPECT_EQ(data.storedRecords<Commitment>().size(), 3);
+    EXPECT_EQ(data.overdue->updatedAt(), updated);
+    qml.screenshots(QStringLiteral("commitments"));
+
+    // The meeting link asks the main window to open the meeting.
+    QVariantMap posted;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macNavigateToMeeting), view,
+                                                [&](const QVariantMap& userInfo) { posted = userInfo; });
+    qml.click(withText(detail, QStringLiteral("factValue"), QStringLiteral("Weekly sync")));
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }));
+    EXPECT_EQ(posted.value(QStringLiteral("meetingID")).toString(), uuidText(data.meetingID));
+
+    // A status button stores at once.
+    qml.click(withText(detail, QStringLiteral("statusButtonLabel"), QStringLiteral("Fulfilled")));
+    ASSERT_TRUE(waitUntil([&] { return data.overdue->statusRaw() == QStringLiteral("fulfilled"); }));
+    EXPECT_EQ(data.overdue->resolvedAt(), Dates::now());
+    EXPECT_FALSE(visibleItem(detail, QStringLiteral("overdueBadge")));
+    // The selection stays while the Overdue filter no longer lists it.
+    EXPECT_TRUE(visibleItem(view, QStringLiteral("commitmentsEmptyList")));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("placeholderTitle"))->property("text").toString(), QStringLiteral("Nothing overdue"));
+
+    // The promiser link narrows to that person under All.
+    qml.click(withText(detail, QStringLiteral("factValue"), QStringLiteral("Dev Patel")));
+    ASSERT_TRUE(waitUntil([&] { return model->hasPersonFilter(); }));
+    EXPECT_EQ(model->filterRaw(), QStringLiteral("all"));
+    EXPECT_EQ(visibleItem(view, QStringLiteral("personChipText"))->property("text").toString(), QStringLiteral("From: Dev Patel"));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("commitmentRow")).size(), 1);
+    qml.click(visibleItem(view, QStringLiteral("clearPersonFilter")));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("commitmentRow")).size() == 3; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(CommitmentsView, ManualSheetRecordsAndSelects)
+{
+    CommitmentData data;
+    data.defaults->setValue(QStringLiteral("userName"), QStringLiteral("  Sarah Chen  "));
+    Views qml;
+    QQuickItem* view = qml.page("MacCommitmentsView");
+    auto* model = qvariant_cast<MacCommitmentsViewModel*>(view->property("viewModel"));
+    qml.click(findItem(view, QStringLiteral("addCommitmentButton")));
+    QQuickItem* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = visibleItem(qml.window.contentItem(), QStringLiteral("promiseEditor"))) != nullptr; }));
+    EXPECT_EQ(visibleItem(qml.window.contentItem(), QStringLiteral("fromField"))->property("text").toString(), QStringLiteral("Sarah Chen"));
+    EXPECT_TRUE(visibleItem(qml.window.contentItem(), QStringLiteral("promisePlaceholder")));
+    QQuickItem* save = visibleItem(qml.window.contentItem(), QStringLiteral("saveCommitmentButton"));
+    EXPECT_FALSE(save->isEnabled());
+    qml.screenshots(QStringLiteral("manual-sheet"));
+    editor->setProperty("text", QStringLiteral("  Send Tom the Q3 numbers \n"));
+    ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
+    qml.click(save);
+    ASSERT_TRUE(waitUntil([&] { return !model->showingNewCommitment() && model->allCommitments().size() == 4; }));
+    EXPECT_EQ(model->filterRaw(), QStringLiteral("all"));
+    ASSERT_TRUE(model->hasSelection());
+    std::shared_ptr<Commitment> made;
+    for (const auto& commitment : data.storedRecords<Commitment>())
+        if (uuidText(commitment->id()) == model->selectedCommitmentID())
+            made = commitment;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text(), QStringLiteral("Send Tom the Q3 numbers"));
+    EXPECT_EQ(made->fromPerson(), QStringLiteral("Sarah Chen"));
+    EXPECT_EQ(made->transcriptSnippet(), QStringLiteral("Manually recorded"));
+    EXPECT_EQ(made->dueDate()->toLocalTime().date(), Dates::now().toLocalTime().date().addDays(7));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("commitmentDetail")) != nullptr; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}

@@ -1,0 +1,221 @@
+// The Commitments section's view models over a real store: the page's filters under the user's
+// own name and rows that follow saved changes; the detail, which writes nothing when shown and
+// saves notes only when they really change, a moment after the last keystroke; status changes
+// and failed saves rolled back; and the manual sheet, which reports a commitment only once it
+// is stored. Stored state is read back from a fresh context.
+#include "ActionItemsFixture.h"
+
+#include "platform/Ids.h"
+#include "views/actionitems/CommitmentDetailViewModel.h"
+#include "views/actionitems/MacCommitmentsViewModel.h"
+#include "views/actionitems/ManualCommitmentSheetViewModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct CommitmentsFixture : ActionItemsFixture {
+    std::shared_ptr<Commitment> owedToMe, fromMe, theirs;
+    CommitmentsFixture() : ActionItemsFixture(15)
+    {
+        defaults->setValue(QStringLiteral("userName"), QStringLiteral("Sarah Chen"));
+        const QDateTime now = Dates::now();
+        owedToMe = addCommitment(QStringLiteral("Send the statement of work"), QStringLiteral("Dev Patel"), QStringLiteral("me"),
+                                 [&](Commitment& c) {
+                                     c.setDueDate(now.addDays(-1));
+                                     c.setUtteredAt(now.addDays(-4));
+                                     c.setNotes(QStringLiteral("Chased once."));
+                                 });
+        fromMe = addCommitment(QStringLiteral("Share the pricing deck"), QStringLiteral("Sarah"), QStringLiteral("Tom Berg"),
+                               [&](Commitment& c) { c.setUtteredAt(now.addDays(-3)); });
+        // James, Amelia and Li Wei hold "me" and "i " inside their names, but are not the user.
+        theirs = addCommitment(QStringLiteral("Introduce the data team"), QStringLiteral("James"), QStringLiteral("Amelia"),
+                               [&](Commitment& c) { c.setUtteredAt(now.addDays(-2)); });
+    }
+
+    std::shared_ptr<Commitment> stored(const std::shared_ptr<Commitment>& commitment)
+    {
+        for (const auto& record : storedRecords<Commitment>())
+            if (record->id() == commitment->id())
+                return record;
+        return nullptr;
+    }
+};
+
+QStringList listedTexts(const MacCommitmentsViewModel& model)
+{
+    QStringList list;
+    for (const auto& commitment : model.filteredCommitments())
+        list.append(commitment->text());
+    return list;
+}
+
+}  // namespace
+
+TEST(CommitmentsPage, FiltersFollowTheUserAndRowsFollowSaves)
+{
+    CommitmentsFixture fixture;
+    MacCommitmentsViewModel page;
+    QAbstractItemModelTester tester(page.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const struct {
+        const char* filter;
+        QStringList texts;
+    } cases[] = {
+        {"overdue", {"Send the statement of work"}},
+        {"owedToMe", {"Send the statement of work"}},
+        {"fromMe", {"Share the pricing deck"}},
+        {"all", {"Introduce the data team", "Share the pricing deck", "Send the statement of work"}},
+        {"resolved", {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.filter);
+        page.setFilterRaw(QString::fromLatin1(row.filter));
+        ASSERT_EQ(page.filterRaw(), QString::fromLatin1(row.filter));
+        EXPECT_EQ(listedTexts(page), row.texts);
+        EXPECT_EQ(page.rows()->rowCount(), row.texts.size());
+    }
+
+    // A status saved elsewhere moves the record between filters and updates the header.
+    page.setFilter(CommitmentFilter::all);
+    fixture.theirs->setStatusRaw(QStringLiteral("fulfilled"));
+    fixture.context().save();
+    EXPECT_EQ(page.headerSubtitle(), QStringLiteral("3 total · 2 pending"));
+    page.setFilterRaw(QStringLiteral("resolved"));
+    EXPECT_EQ(listedTexts(page), QStringList{"Introduce the data team"});
+
+    // A search narrows the list under its filter.
+    page.setFilter(CommitmentFilter::all);
+    page.setSearchText(QStringLiteral("PRICING"));
+    EXPECT_EQ(listedTexts(page), QStringList{"Share the pricing deck"});
+}
+
+TEST(CommitmentDetail, ShowingWritesNothingAndNotesSaveOnceTheyChange)
+{
+    CommitmentsFixture fixture;
+    QSignalSpy saves(&fixture.context(), &DataContext::didSave);
+    const QDateTime updated = fixture.owedToMe->updatedAt();
+    {
+        CommitmentDetailViewModel detail;
+        detail.setCommitmentID(uuidText(fixture.owedToMe->id()));
+        ASSERT_TRUE(detail.exists());
+        EXPECT_EQ(detail.notesDraft(), QStringLiteral("Chased once."));
+        // Typing back to the stored text writes nothing.
+        detail.setNotesDraft(QStringLiteral("Chased once!"));
+        detail.setNotesDraft(QStringLiteral("Chased once."));
+        QTest::qWait(CommitmentDetailViewModel::notesDelayMs * 2);
+        EXPECT_EQ(saves.count(), 0);
+        // Showing another commitment and back writes nothing either.
+        detail.setCommitmentID(uuidText(fixture.fromMe->id()));
+        detail.setCommitmentID(uuidText(fixture.owedToMe->id()));
+    }
+    EXPECT_EQ(saves.count(), 0);
+    EXPECT_EQ(fixture.owedToMe->updatedAt(), updated);
+
+    CommitmentDetailViewModel detail;
+    detail.setCommitmentID(uuidText(fixture.owedToMe->id()));
+    // Keystrokes in a row make one save, a moment after the last one.
+    for (const char* text : {"Chased once. C", "Chased once. Ca", "Chased once. Called Monday."})
+        detail.setNotesDraft(QString::fromLatin1(text));
+    EXPECT_EQ(saves.count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return saves.count() == 1; }));
+    EXPECT_EQ(fixture.stored(fixture.owedToMe)->notes(), QStringLiteral("Chased once. Called Monday."));
+    QTest::qWait(CommitmentDetailViewModel::notesDelayMs * 2);
+    EXPECT_EQ(saves.count(), 1);
+
+    // Notes still waiting are written at once when another commitment shows.
+    detail.setNotesDraft(QStringLiteral("Called Monday."));
+    detail.setCommitmentID(uuidText(fixture.fromMe->id()));
+    EXPECT_EQ(saves.count(), 2);
+    EXPECT_EQ(fixture.stored(fixture.owedToMe)->notes(), QStringLiteral("Called Monday."));
+    EXPECT_EQ(detail.notesDraft(), QString());
+}
+
+TEST(CommitmentDetail, StatusIsStoredAndAFailedSaveRollsBack)
+{
+    CommitmentsFixture fixture;
+    CommitmentDetailViewModel detail;
+    detail.setCommitmentID(uuidText(fixture.owedToMe->id()));
+    EXPECT_TRUE(detail.isOverdue());
+
+    fixture.refuseSaves(Commitment::schema());
+    detail.setStatus(QStringLiteral("fulfilled"));
+    EXPECT_TRUE(detail.errorMessage().contains(QStringLiteral("disk full"))) << detail.errorMessage().toStdString();
+    EXPECT_EQ(fixture.owedToMe->statusRaw(), QStringLiteral("pending"));
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_TRUE(detail.isOverdue());
+    detail.dismissError();
+    EXPECT_TRUE(detail.errorMessage().isEmpty());
+
+    // Notes that fail to save are kept in the draft, not lost, and written once saving works.
+    detail.setNotesDraft(QStringLiteral("Waiting on legal."));
+    detail.flushNotes();
+    EXPECT_FALSE(detail.errorMessage().isEmpty());
+    EXPECT_EQ(detail.notesDraft(), QStringLiteral("Waiting on legal."));
+    EXPECT_EQ(fixture.stored(fixture.owedToMe)->notes(), QStringLiteral("Chased once."));
+    detail.dismissError();
+    fixture.allowSaves(Commitment::schema());
+    detail.flushNotes();
+    EXPECT_EQ(fixture.stored(fixture.owedToMe)->notes(), QStringLiteral("Waiting on legal."));
+
+    detail.setStatus(QStringLiteral("fulfilled"));
+    EXPECT_TRUE(detail.errorMessage().isEmpty());
+    auto stored = fixture.stored(fixture.owedToMe);
+    EXPECT_EQ(stored->statusRaw(), QStringLiteral("fulfilled"));
+    EXPECT_EQ(stored->resolvedAt(), Dates::now());
+    EXPECT_FALSE(detail.isOverdue());
+    // Back to pending clears the resolution.
+    detail.setStatus(QStringLiteral("pending"));
+    stored = fixture.stored(fixture.owedToMe);
+    EXPECT_EQ(stored->statusRaw(), QStringLiteral("pending"));
+    EXPECT_EQ(stored->resolvedAt(), std::nullopt);
+    // An unknown status changes nothing.
+    detail.setStatus(QStringLiteral("maybe"));
+    EXPECT_EQ(fixture.stored(fixture.owedToMe)->statusRaw(), QStringLiteral("pending"));
+}
+
+TEST(ManualCommitmentSheet, ReportsACommitmentOnlyOnceItIsStored)
+{
+    CommitmentsFixture fixture;
+    ManualCommitmentSheetViewModel sheet;
+    QSignalSpy created(&sheet, &ManualCommitmentSheetViewModel::created);
+    sheet.setDefaultFromPerson(QStringLiteral("  Sarah Chen "));
+    EXPECT_EQ(sheet.fromPerson(), QStringLiteral("Sarah Chen"));
+    EXPECT_FALSE(sheet.canSave());
+    sheet.setText(QStringLiteral(" \n "));
+    EXPECT_FALSE(sheet.canSave());
+    EXPECT_FALSE(sheet.save());
+    sheet.setText(QStringLiteral("  Send Tom the Q3 numbers\n"));
+    sheet.setToPerson(QStringLiteral("Tom Berg"));
+    ASSERT_TRUE(sheet.canSave());
+
+    fixture.refuseSaves(Commitment::schema());
+    EXPECT_FALSE(sheet.save());
+    EXPECT_EQ(created.count(), 0);
+    EXPECT_TRUE(sheet.errorMessage().contains(QStringLiteral("disk full"))) << sheet.errorMessage().toStdString();
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(fixture.storedRecords<Commitment>().size(), 3);
+    // The typed promise is still there to save again.
+    EXPECT_EQ(sheet.text(), QStringLiteral("  Send Tom the Q3 numbers\n"));
+
+    fixture.allowSaves(Commitment::schema());
+    ASSERT_TRUE(sheet.save());
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_TRUE(sheet.errorMessage().isEmpty());
+    const QString id = created.front().front().toString();
+    std::shared_ptr<Commitment> made;
+    for (const auto& record : fixture.storedRecords<Commitment>())
+        if (uuidText(record->id()) == id)
+            made = record;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->text(), QStringLiteral("Send Tom the Q3 numbers"));
+    EXPECT_EQ(made->toPerson(), QStringLiteral("Tom Berg"));
+    EXPECT_EQ(made->transcriptSnippet(), QStringLiteral("Manually recorded"));
+}
