@@ -1,76 +1,15 @@
 #include "views/shared/MarkdownRenderer.h"
 
+#include "views/shared/MarkdownBlocks.h"
+
+#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
-
-#include <cstring>
-#include <memory>
+#include <QUrl>
 
 namespace tanvo {
 
 namespace {
-
-QString escaped(const char* text)
-{
-    return QString::fromUtf8(text ? text : "").toHtmlEscaped();
-}
-
-void renderChildren(cmark_node* node, QString& out);
-
-void renderNode(cmark_node* node, QString& out)
-{
-    switch (cmark_node_get_type(node)) {
-    case CMARK_NODE_TEXT:
-    case CMARK_NODE_HTML_INLINE:
-        // Raw HTML is shown as the text it is.
-        out += escaped(cmark_node_get_literal(node));
-        return;
-    case CMARK_NODE_CODE:
-        out += QStringLiteral("<code>") + escaped(cmark_node_get_literal(node)) + QStringLiteral("</code>");
-        return;
-    case CMARK_NODE_SOFTBREAK:
-        out += QLatin1Char(' ');
-        return;
-    case CMARK_NODE_LINEBREAK:
-        out += QStringLiteral("<br>");
-        return;
-    case CMARK_NODE_EMPH:
-        out += QStringLiteral("<i>");
-        renderChildren(node, out);
-        out += QStringLiteral("</i>");
-        return;
-    case CMARK_NODE_STRONG:
-        out += QStringLiteral("<b>");
-        renderChildren(node, out);
-        out += QStringLiteral("</b>");
-        return;
-    case CMARK_NODE_LINK:
-        out += QStringLiteral("<u>");
-        renderChildren(node, out);
-        out += QStringLiteral("</u>");
-        return;
-    default:
-        break;
-    }
-    if (std::strcmp(cmark_node_get_type_string(node), "strikethrough") == 0) {
-        out += QStringLiteral("<s>");
-        renderChildren(node, out);
-        out += QStringLiteral("</s>");
-        return;
-    }
-    // Images (their alternative text), paragraphs and anything else: the children only.
-    renderChildren(node, out);
-}
-
-void renderChildren(cmark_node* node, QString& out)
-{
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-        renderNode(child, out);
-}
 
 // A line whose start would make a block (heading, quote, list, rule, fence) gets that start
 // escaped, so only inline syntax is read.
@@ -87,13 +26,6 @@ QString withoutBlockStart(const QString& text)
     return text;
 }
 
-struct ParserDeleter {
-    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeDeleter {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-
 }  // namespace
 
 QString MarkdownRenderer::inlineHtml(const QString& line)
@@ -106,21 +38,12 @@ QString MarkdownRenderer::inlineHtml(const QString& line)
     if (rest.isEmpty())
         return leading.toHtmlEscaped();
 
-    cmark_gfm_core_extensions_ensure_registered();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (cmark_syntax_extension* strikethrough = cmark_find_syntax_extension("strikethrough"))
-        cmark_parser_attach_syntax_extension(parser.get(), strikethrough);
-    const QByteArray source = withoutBlockStart(rest).toUtf8();
-    cmark_parser_feed(parser.get(), source.constData(), std::size_t(source.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
-    cmark_node* paragraph = document ? cmark_node_first_child(document.get()) : nullptr;
     // Anything but one paragraph means the parse did not read the line as inline text: shown
     // verbatim, so no line is ever lost.
-    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || cmark_node_next(paragraph))
+    const std::optional<QString> html = MarkdownBlocks::singleParagraphHtml(withoutBlockStart(rest), MarkdownInlineTags::plain);
+    if (!html)
         return line.toHtmlEscaped();
-    QString out = leading.toHtmlEscaped();
-    renderChildren(paragraph, out);
-    return out;
+    return leading.toHtmlEscaped() + *html;
 }
 
 QString MarkdownRenderer::lightDocumentHtml(const QString& text)
@@ -138,6 +61,18 @@ QString MarkdownRenderer::lightDocumentHtml(const QString& text)
                   + QStringLiteral("</p>");
     }
     return html;
+}
+
+bool MarkdownRenderer::isOpenableLink(const QString& address)
+{
+    return MarkdownBlocks::isOpenableLink(address);
+}
+
+bool MarkdownRenderer::openLink(const QString& address)
+{
+    if (!isOpenableLink(address))
+        return false;
+    return QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
 }  // namespace tanvo
