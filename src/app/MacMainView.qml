@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Chat
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
@@ -87,11 +88,16 @@ Item {
     // its titled placeholder.
     readonly property var sectionViews: ({
         "Meetings": meetingsSection,
+        "Chat": chatSection,
     })
 
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: chatSection
+        MacChatView {}
     }
     Component {
         id: sectionPage
@@ -127,6 +133,20 @@ Item {
         onCloseClicked: viewModel.closeUpdateBanner()
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+    }
+
+    // A search hit that names an indexed document opens its chat, drawn in teal; closing it
+    // clears the document.
+    Loader {
+        id: documentChat
+        active: viewModel.pendingPDFChat !== ""
+        sourceComponent: MacPDFChatSheet {
+            objectName: "pendingDocumentChat"
+            documentId: viewModel.pendingPDFChat
+            tint: Theme.teal
+            onClosed: viewModel.pendingPDFChat = ""
+            Component.onCompleted: open()
+        }
     }
 
     Popup {

@@ -63,6 +63,21 @@ QString MarkdownRenderer::lightDocumentHtml(const QString& text)
     return html;
 }
 
+QString MarkdownRenderer::escapedMarkdown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        const bool punctuation = (code >= 0x21 && code <= 0x2F) || (code >= 0x3A && code <= 0x40) || (code >= 0x5B && code <= 0x60)
+                                 || (code >= 0x7B && code <= 0x7E);
+        if (punctuation)
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
 bool MarkdownRenderer::isOpenableLink(const QString& address)
 {
     return MarkdownBlocks::isOpenableLink(address);

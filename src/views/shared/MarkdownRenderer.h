@@ -29,6 +29,10 @@ public:
     // rendered inline; lines are 4 pixels apart.
     Q_INVOKABLE static QString lightDocumentHtml(const QString& text);
 
+    // The text with every ASCII punctuation character escaped by a backslash, so that inside a
+    // Markdown text it reads as written (a title or name put into a fixed Markdown sentence).
+    Q_INVOKABLE static QString escapedMarkdown(const QString& text);
+
     // Whether `address` is an http, https or mailto address, the only links a view opens.
     Q_INVOKABLE static bool isOpenableLink(const QString& address);
     // Opens an openable link with the desktop's handler; any other address is refused. True

@@ -215,6 +215,16 @@ const QHash<QString, QString>& table()
         {QStringLiteral("trash.fill"), QStringLiteral("delete")},
         {QStringLiteral("wand.and.sparkles"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("wrench.and.screwdriver"), QStringLiteral("build")},
+        // The chat views.
+        {QStringLiteral("plus.bubble"), QStringLiteral("add_comment")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("undo")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("find_in_page")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("account_circle")},
+        {QStringLiteral("tray"), QStringLiteral("inbox")},
+        {QStringLiteral("envelope"), QStringLiteral("mail_outline")},
+        {QStringLiteral("books.vertical.fill"), QStringLiteral("library_books")},
+        {QStringLiteral("chevron.up"), QStringLiteral("expand_less")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("content_copy")},
     };
     return entries;
 }
