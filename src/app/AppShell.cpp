@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #ifndef TANVO_SUPPORT_URL
 #define TANVO_SUPPORT_URL ""
@@ -288,8 +289,21 @@ void AppShell::post(const QString& name)
 
 void AppShell::openClipFile(const QString& path)
 {
-    QString informative;
-    const auto payload = MacSmartClipViewerModel::readClipFile(path, &informative);
+    // Read and decoded on a worker thread: a clip may be large, and a file is not always what
+    // its name says.
+    struct Read {
+        std::optional<SmartClipPayload> payload;
+        QString informative;
+    };
+    QtConcurrent::run([path] {
+        Read read;
+        read.payload = MacSmartClipViewerModel::readClipFile(path, &read.informative);
+        return read;
+    }).then(this, [this](const Read& read) { showClip(read.payload, read.informative); });
+}
+
+void AppShell::showClip(const std::optional<SmartClipPayload>& payload, const QString& informative)
+{
     if (!payload) {
         const QString message = QStringLiteral("Couldn't open clip");
         if (QQuickWindow* dialog = createWindow(QStringLiteral("ClipOpenErrorDialog.qml"),

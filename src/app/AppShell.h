@@ -9,6 +9,7 @@ class QQmlEngine;
 #include <QQuickWindow>
 
 #include "app/MacAppDelegate.h"
+#include "app/MeetingClip.h"
 class QWindow;
 
 namespace tanvo {
@@ -69,7 +70,8 @@ public:
     // A tray image as a local file (the tray reads files at once; drawn images arrive late):
     // "menu-icon", "recording" or "paused", written to the cache folder on first use.
     Q_INVOKABLE QUrl trayIconSource(const QString& id) const;
-    // Opens a clip file: its viewer window, or the alert "Couldn't open clip".
+    // Opens a clip file: its viewer window, or the alert "Couldn't open clip", once the file is
+    // read (off the main thread); `clipWindowOpened` or `clipErrorShown` says which.
     Q_INVOKABLE void openClipFile(const QString& path);
 
     QQuickWindow* mainWindow() const { return m_mainWindow; }
@@ -98,6 +100,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showClip(const std::optional<SmartClipPayload>& payload, const QString& informative);
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties = {});
     void watchWindow(QQuickWindow* window);
     void updateMenuBarExtra();

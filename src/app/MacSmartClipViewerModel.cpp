@@ -9,6 +9,7 @@
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -28,15 +29,34 @@ MacSmartClipViewerModel::~MacSmartClipViewerModel()
 std::optional<SmartClipPayload> MacSmartClipViewerModel::readClipFile(const QString& path, QString* error)
 {
     QString failure;
-    std::optional<SmartClipPayload> payload;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        failure = QStringLiteral("The file couldn't be opened. ") + file.errorString();
-    else
-        payload = SmartClipPayload::decode(file.readAll(), &failure);
+    const std::optional<SmartClipPayload> payload = SmartClipPayload::readFile(path, &failure);
     if (!payload && error)
         *error = QStringLiteral("The file may be corrupted or from an incompatible version. (") + failure + QLatin1Char(')');
     return payload;
+}
+
+QString MacSmartClipViewerModel::displayText(const QString& text, int limit)
+{
+    constexpr int longestRun = 200;
+    qsizetype shown = std::min<qsizetype>(text.size(), limit);
+    if (shown < text.size() && shown > 0 && text.at(shown - 1).isHighSurrogate())
+        --shown;  // never half a character
+    QString result;
+    result.reserve(shown + shown / longestRun + 64);
+    int run = 0;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == QChar(0x200B)) {
+            run = 0;
+        } else if (++run > longestRun && !c.isLowSurrogate()) {
+            result.append(QChar(0x200B));
+            run = 1;
+        }
+        result.append(c);
+    }
+    if (shown < text.size())
+        result += QStringLiteral("\n\n… %1 more characters are not shown.").arg(QLocale().toString(text.size() - shown));
+    return result;
 }
 
 void MacSmartClipViewerModel::setPayload(const SmartClipPayload& payload)
@@ -47,12 +67,14 @@ void MacSmartClipViewerModel::setPayload(const SmartClipPayload& payload)
 
 QString MacSmartClipViewerModel::windowTitle() const
 {
-    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Meeting clip") : m_payload.meetingTitle;
+    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Meeting clip")
+                                            : displayText(m_payload.meetingTitle, maximumShownTitleCharacters);
 }
 
 QString MacSmartClipViewerModel::headerTitle() const
 {
-    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Untitled meeting") : m_payload.meetingTitle;
+    return m_payload.meetingTitle.isEmpty() ? QStringLiteral("Untitled meeting")
+                                            : displayText(m_payload.meetingTitle, maximumShownTitleCharacters);
 }
 
 QString MacSmartClipViewerModel::subtitle() const
@@ -63,7 +85,7 @@ QString MacSmartClipViewerModel::subtitle() const
                    locale.toString(local.time(), QLocale::ShortFormat) + QStringLiteral(" · ") +
                    formatClipTime(m_payload.startSeconds) + QStringLiteral(" – ") + formatClipTime(m_payload.endSeconds);
     if (m_payload.speaker && !m_payload.speaker->isEmpty())
-        text += QStringLiteral(" · ") + *m_payload.speaker;
+        text += QStringLiteral(" · ") + displayText(*m_payload.speaker, maximumShownTitleCharacters);
     return text;
 }
 
@@ -74,7 +96,7 @@ QString MacSmartClipViewerModel::lengthLabel() const
 
 QString MacSmartClipViewerModel::transcriptText() const
 {
-    return m_payload.transcript.isEmpty() ? QStringLiteral("No transcript captured.") : m_payload.transcript;
+    return m_payload.transcript.isEmpty() ? QStringLiteral("No transcript captured.") : displayText(m_payload.transcript);
 }
 
 QString MacSmartClipViewerModel::statusLabel() const
@@ -97,13 +119,31 @@ void MacSmartClipViewerModel::preparePlayer()
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     releasePlayer();
     m_audioFolder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tanvo-clip-XXXXXX")));
-    const auto path = m_payload.writeAudioToTemporaryFile(*m_audioFolder);
-    if (!path) {
+    if (!m_audioFolder->isValid() || !hasAudio()) {
         m_audioFolder.reset();
         emit playerChanged();
         return;
     }
-    m_audioPath = *path;
+    // Decoding tens of megabytes of Base64 and writing them happens off the main thread; a
+    // newer request, or the view going, leaves the result unused.
+    const int generation = ++m_preparation;
+    const QString folder = m_audioFolder->path();
+    QtConcurrent::run([payload = m_payload, folder] { return payload.writeAudioToFolder(folder); })
+        .then(this, [this, generation](const std::optional<QString>& path) {
+            if (generation != m_preparation || !m_audioFolder)
+                return;
+            if (!path) {
+                m_audioFolder.reset();
+                emit playerChanged();
+                return;
+            }
+            startPlayer(*path);
+        });
+}
+
+void MacSmartClipViewerModel::startPlayer(const QString& path)
+{
+    m_audioPath = path;
     m_player = new QMediaPlayer(this);
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
@@ -161,6 +201,7 @@ void MacSmartClipViewerModel::stopPlayback()
 
 void MacSmartClipViewerModel::releasePlayer()
 {
+    ++m_preparation;
     if (m_player) {
         m_player->setSource(QUrl());
         delete m_player;

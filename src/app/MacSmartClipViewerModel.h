@@ -43,8 +43,16 @@ public:
     ~MacSmartClipViewerModel() override;
 
     // Reads and decodes a clip file. On failure gives nothing and sets `error` to the alert's
-    // informative text.
+    // informative text. Safe on a worker thread.
     static std::optional<SmartClipPayload> readClipFile(const QString& path, QString* error);
+
+    // The most characters of one clip text the viewer lays out, and of a title or name.
+    static constexpr int maximumShownCharacters = 20000;
+    static constexpr int maximumShownTitleCharacters = 300;
+    // `text` as the viewer shows it: at most `limit` characters, the rest named in a last line,
+    // with a break opportunity (a zero-width space) in every run of 200 characters without one,
+    // so that no line is too long to lay out.
+    static QString displayText(const QString& text, int limit = maximumShownCharacters);
 
     void setPayload(const SmartClipPayload& payload);
     const SmartClipPayload& payload() const { return m_payload; }
@@ -56,9 +64,9 @@ public:
     QString lengthLabel() const;
     QString transcriptText() const;
     bool hasNote() const { return !m_payload.note.isEmpty(); }
-    QString note() const { return m_payload.note; }
+    QString note() const { return displayText(m_payload.note); }
     bool hasContext() const { return !m_payload.context.isEmpty(); }
-    QString context() const { return m_payload.context; }
+    QString context() const { return displayText(m_payload.context); }
     bool hasPlayer() const { return m_player != nullptr; }
     QString statusLabel() const;
     bool isPlaying() const { return m_isPlaying; }
@@ -77,6 +85,7 @@ signals:
     void playerChanged();
 
 private:
+    void startPlayer(const QString& path);
     void releasePlayer();
 
     SmartClipPayload m_payload;
@@ -87,6 +96,8 @@ private:
     QTimer m_progressTimer;
     bool m_isPlaying = false;
     double m_playerProgress = 0;
+    // Counts audio preparations; a finished one that is not the latest is dropped.
+    int m_preparation = 0;
 };
 
 }  // namespace tanvo

@@ -3,12 +3,19 @@
 #include "platform/Ids.h"
 #include "platform/Json.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tanvo {
 
@@ -41,6 +48,35 @@ std::optional<SmartClipPayload> SmartClipPayload::decode(const QByteArray& bytes
     }
 }
 
+std::optional<SmartClipPayload> SmartClipPayload::readFile(const QString& path, QString* error)
+{
+    const auto fail = [&](const QString& why) -> std::optional<SmartClipPayload> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // Opened without waiting (a FIFO would block the open until a writer comes), then asked
+    // what it is: the check and the read concern the same file.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(QStringLiteral("The file couldn't be opened. ") + QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return fail(QStringLiteral("The file couldn't be opened. ") + file.errorString());
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail(QStringLiteral("It is not a regular file."));
+    if (status.st_size > maximumFileBytes)
+        return fail(QStringLiteral("It is larger than the %1 MB a clip file can hold.").arg(maximumFileBytes / (1024 * 1024)));
+    // Read no more than the cap, even when the file grows meanwhile.
+    const QByteArray bytes = file.read(qint64(status.st_size) + 1);
+    if (bytes.size() > maximumFileBytes)
+        return fail(QStringLiteral("It is larger than the %1 MB a clip file can hold.").arg(maximumFileBytes / (1024 * 1024)));
+    return decode(bytes, error);
+}
+
 bool SmartClipPayload::isKnownAudioFormat(const QString& format)
 {
     static const QSet<QString> known{
@@ -53,7 +89,14 @@ bool SmartClipPayload::isKnownAudioFormat(const QString& format)
 
 std::optional<QString> SmartClipPayload::writeAudioToTemporaryFile(const QTemporaryDir& folder) const
 {
-    if (!audioBase64 || audioBase64->isEmpty() || !folder.isValid())
+    if (!folder.isValid())
+        return std::nullopt;
+    return writeAudioToFolder(folder.path());
+}
+
+std::optional<QString> SmartClipPayload::writeAudioToFolder(const QString& folderPath) const
+{
+    if (!audioBase64 || audioBase64->isEmpty() || folderPath.isEmpty())
         return std::nullopt;
     const QString format = audioFormat.value_or(QStringLiteral("m4a"));
     if (!isKnownAudioFormat(format))
@@ -62,7 +105,7 @@ std::optional<QString> SmartClipPayload::writeAudioToTemporaryFile(const QTempor
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     const QByteArray& bytes = decoded.decoded;
-    const QString path = folder.filePath(QStringLiteral("clip-playback-") + uuidText(QUuid::createUuid()) + QLatin1Char('.') + format);
+    const QString path = QDir(folderPath).filePath(QStringLiteral("clip-playback-") + uuidText(QUuid::createUuid()) + QLatin1Char('.') + format);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
         return std::nullopt;

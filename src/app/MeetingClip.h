@@ -24,9 +24,17 @@ struct SmartClipPayload {
     std::optional<QString> audioBase64;
     std::optional<QString> audioFormat;  // the audio file's extension
 
+    // The largest clip file read: a clip's audio is at most 64 MiB (the format's cap), which
+    // Base64 makes 85⅓ MiB, and its texts come on top.
+    static constexpr qint64 maximumFileBytes = qint64(100) * 1024 * 1024;
+
     // Decodes a clip; fails with `error` when the bytes are not JSON or a required field is
     // missing or of the wrong type.
     static std::optional<SmartClipPayload> decode(const QByteArray& bytes, QString* error);
+    // Reads and decodes a clip file. Only a regular file is read (a FIFO, a device or a link to
+    // one is refused before anything is read, never waited on), and only up to
+    // `maximumFileBytes`. Fails with `error` saying why. Safe on a worker thread.
+    static std::optional<SmartClipPayload> readFile(const QString& path, QString* error);
 
     // The audio extensions a clip may carry (lower case).
     static bool isKnownAudioFormat(const QString& format);
@@ -36,6 +44,9 @@ struct SmartClipPayload {
     // audio, it is empty or not Base64, the format is not a known audio type (it names a file,
     // so it must never carry a path), or the file cannot be written. Format absent: "m4a".
     std::optional<QString> writeAudioToTemporaryFile(const QTemporaryDir& folder) const;
+    // The same into the folder at `folderPath` (on a worker thread, while the folder's owner
+    // stays on the main thread).
+    std::optional<QString> writeAudioToFolder(const QString& folderPath) const;
 };
 
 // "m:ss" of a number of seconds rounded half away from zero; minutes are not folded into hours.

@@ -1,5 +1,9 @@
 #include "audio/VoxwellService.h"
 
+#include "ai/HubDownloader.h"
+#include "ai/ModelFolders.h"
+#include "ai/ModelStorageLocation.h"
+#include "ai/runtime/ParakeetModel.h"
 #include "audio/AudioFiles.h"
 #include "audio/OffMainThread.h"
 #include "audio/speech/AudioConversion.h"
@@ -7,6 +11,7 @@
 #include "audio/speech/SpeechError.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -112,9 +117,13 @@ void VoxwellService::setModelFolder(const QString& folder)
     // A new folder has to be checked again.
     m_streamingModel.reset();
     m_asrModels.reset();
+    m_fallback.reset();
+    if (!m_parakeet)
+        m_asrManager.reset();
     m_streamingModelsLoadedVariant.reset();
     setStreamingASRReady(false);
-    setASRReady(false);
+    if (!m_parakeet)
+        setASRReady(false);
 }
 
 QString VoxwellService::streamingVariantName() const
@@ -202,9 +211,22 @@ QCoro::Task<void> VoxwellService::prepareStreamingASRNow()
     setStreamingASRDownloading(false);
 }
 
+bool VoxwellService::isASRPrepared() const
+{
+    if (!m_isASRReady || !m_asrManager)
+        return false;
+    // The fallback serves until the next try of the hub is due.
+    return !m_fallback || !m_parakeetRetryAt || std::chrono::steady_clock::now() < *m_parakeetRetryAt;
+}
+
+UserDefaults& VoxwellService::defaults() const
+{
+    return m_defaults ? *m_defaults : UserDefaults::standard();
+}
+
 QCoro::Task<void> VoxwellService::prepareASR()
 {
-    if (m_isASRReady && m_asrManager)
+    if (isASRPrepared())
         co_return;
     auto entering = m_asrGate.acquire();
     co_await entering;
@@ -213,19 +235,101 @@ QCoro::Task<void> VoxwellService::prepareASR()
     co_await preparation;
 }
 
+QCoro::Task<QString> VoxwellService::parakeetFolder(QString repository, double share)
+{
+    // A complete folder already on disk is used without the hub: ours in the models folder, or a
+    // snapshot in the hub's shared cache (only read).
+    const QString modelsFolder = ModelStorageLocation::resolvedDirectory(defaults());
+    if (const auto local = ModelFolders::locateModel(modelsFolder, repository))
+        co_return *local;
+    if (const QString cached = HubDownloader::localSnapshotFolder(repository); HubDownloader::isCompleteSnapshot(cached))
+        co_return cached;
+    auto downloader = std::make_shared<HubDownloader>(defaults(), modelsFolder, false);
+    QPointer<VoxwellService> self(this);
+    auto download = downloader->download(repository, std::nullopt, {QStringLiteral("*.safetensors"), QStringLiteral("*.json")},
+                                         [self, share](const HubDownloader::Progress& progress) {
+                                             if (self)
+                                                 self->setASRDownloadProgress(share * std::clamp(progress.fractionCompleted, 0.0, 1.0));
+                                         });
+    const QString folder = co_await download;
+    co_return folder;
+}
+
 QCoro::Task<void> VoxwellService::prepareASRNow()
 {
-    if (m_isASRReady && m_asrManager)
+    if (isASRPrepared())
         co_return;
     setASRDownloading(true);
     setASRDownloadProgress(0);
     setErrorMessage({});
     Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"),
                QStringLiteral("Downloading Parakeet v3 ASR models if needed…"));
+    const QString repository = defaults().optionalString(asrRepositoryKey).value_or(defaultASRRepository);
+    const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
+    constexpr double downloadShare = 0.8;
+    QString reason;
+    QString folder;
+    try {
+        auto locating = parakeetFolder(repository, downloadShare);
+        folder = co_await locating;
+    } catch (const DomainError& error) {
+        reason = QStringLiteral("the hub could not provide ") + repository + QStringLiteral(": ") + error.description();
+    }
+    std::shared_ptr<const speech::ParakeetRecognizer> parakeet;
+    if (reason.isEmpty()) {
+        setASRDownloadProgress(downloadShare);
+        logVoxwell(QStringLiteral("Loading Parakeet v3 from ") + folder + QStringLiteral("…"));
+        auto progress = progressReporter(&VoxwellService::setASRDownloadProgress, downloadShare, 1.0);
+        const std::string path = folder.toStdString();
+        // Loading checks every tensor's name, shape and bytes: a folder that a download left half
+        // written, or that holds something else, fails here and is never used.
+        auto loading = runOffMainThread([path, threads, progress]() -> std::pair<std::shared_ptr<const speech::ParakeetRecognizer>, QString> {
+            try {
+                runtime::ParakeetLoadOptions options;
+                options.progress = [progress](double fraction) {
+                    progress(fraction);
+                    return true;
+                };
+                auto model = runtime::ParakeetModel::load(path, options);
+                return {std::make_shared<const speech::ParakeetRecognizer>(std::move(model), threads), {}};
+            } catch (const std::exception& error) {
+                return {nullptr, QString::fromUtf8(error.what())};
+            }
+        });
+        auto loaded = co_await loading;
+        parakeet = std::move(loaded.first);
+        if (!parakeet)
+            reason = QStringLiteral("the model in ") + folder + QStringLiteral(" failed validation: ") + loaded.second;
+    }
+    if (parakeet) {
+        m_parakeet = parakeet;
+        m_asrManager = std::move(parakeet);
+        m_fallback.reset();
+        m_parakeetRetryAt.reset();
+        setASRReady(true);
+        setASRDownloadProgress(1.0);
+        Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), QStringLiteral("Parakeet v3 ready"));
+        setASRDownloading(false);
+        co_return;
+    }
+    Log::write(QStringLiteral("⚠️"), QStringLiteral("Voxwell"),
+               QStringLiteral("Parakeet v3 unavailable (") + reason + QStringLiteral("); the pocketsphinx en-us recognizer serves"));
+    m_parakeetRetryAt = std::chrono::steady_clock::now() + parakeetRetryInterval;
+    if (m_fallback) {
+        setASRDownloadProgress(1.0);
+        setASRDownloading(false);
+        co_return;
+    }
+    auto fallback = prepareFallbackASR(0.0);
+    co_await fallback;
+}
+
+QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
+{
     std::optional<DomainError> failure;
     try {
         // Checking the files is quick; loading the decoders (about a second each) is the bulk.
-        constexpr double locatingShare = 0.1;
+        const double locatingShare = from + (1.0 - from) * 0.1;
         auto location = locateModel(&VoxwellService::setASRDownloadProgress, locatingShare);
         auto model = co_await location;
         const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
@@ -243,6 +347,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
         });
         auto recognizer = co_await creation;
         m_asrModels = std::move(model);
+        m_fallback = recognizer;
         m_asrManager = std::move(recognizer);
     } catch (const DomainError& error) {
         failure = error;
@@ -254,7 +359,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
     }
     setASRReady(true);
     setASRDownloadProgress(1.0);
-    Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), QStringLiteral("Parakeet v3 ready"));
+    logVoxwell(QStringLiteral("pocketsphinx en-us ready"));
     setASRDownloading(false);
 }
 
@@ -285,11 +390,15 @@ QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::ma
 {
     auto pending4 = prepareASR();
     co_await pending4;
+    // Windows are decoded by the Parakeet model when it is loaded, by pocketsphinx otherwise.
+    auto parakeet = m_parakeet;
     auto model = m_asrModels;
-    if (!model)
+    if (!parakeet && !model)
         throw VoxwellError::notInitialized();
-    auto future = QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run([parakeet, model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
         try {
+            if (parakeet)
+                return {std::make_shared<speech::SlidingWindowRecognizer>(parakeet), std::nullopt};
             return {std::make_shared<speech::SlidingWindowRecognizer>(model), std::nullopt};
         } catch (const speech::SpeechError& error) {
             return {nullptr, error};

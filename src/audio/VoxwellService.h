@@ -4,6 +4,7 @@
 #include "audio/SerialGate.h"
 #include "audio/SpeechResults.h"
 #include "audio/speech/BatchRecognizer.h"
+#include "audio/speech/ParakeetRecognizer.h"
 #include "audio/speech/SlidingWindowRecognizer.h"
 #include "audio/speech/SpeechModel.h"
 #include "audio/speech/SpeakerDiarizer.h"
@@ -15,6 +16,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 namespace tanvo {
 
 class DomainError;
+class UserDefaults;
 
 // The service's errors: DomainError of domain "VoxwellError" with the user-facing text.
 namespace VoxwellError {
@@ -33,10 +36,11 @@ DomainError audioConversionFailed();
 DomainError sortformerNotReady();
 }  // namespace VoxwellError
 
-// The application's gateway to the speech layer: prepares the installed recognition model (the
-// files are located and checked, never downloaded) and the diarizers, publishes readiness and
-// progress, makes the live recognizers, computes speaker embeddings, diarizes files and
-// transcribes recordings offline. Lives on the main thread; decoding, diarization and embeddings
+// The application's gateway to the speech layer: prepares the batch recognizer (the Parakeet TDT
+// v3 model, downloaded through the hub client on first use and run by our engine, or, when no
+// model is downloaded and the hub cannot be reached, the installed pocketsphinx model) and the
+// diarizers, publishes readiness and progress, makes the live recognizers, computes speaker
+// embeddings, diarizes files and transcribes recordings offline. Lives on the main thread; decoding, diarization and embeddings
 // run on workers. Preparations of one kind and batch transcriptions run one at a time: a
 // second request waits for the first (and finds a finished preparation ready).
 class VoxwellService : public QObject {
@@ -68,6 +72,16 @@ public:
     void setModelFolder(const QString& folder);
     QString modelFolder() const { return m_modelFolder; }
 
+    // The setting that names the hub repository of the batch model, and its default.
+    static inline const QString asrRepositoryKey = QStringLiteral("parakeetModelRepository");
+    static inline const QString defaultASRRepository = QStringLiteral("mlx-community/parakeet-tdt-0.6b-v3");
+    // The settings the hub repository, the hub's address and the models folder are read from
+    // (UserDefaults::standard() unless set).
+    void setDefaults(UserDefaults* defaults) { m_defaults = defaults; }
+    // After the Parakeet model could not be had, the fallback serves for this long before a
+    // preparation tries the hub again.
+    static constexpr std::chrono::minutes parakeetRetryInterval{10};
+
     bool isASRReady() const { return m_isASRReady; }
     bool isASRDownloading() const { return m_isASRDownloading; }
     double asrDownloadProgress() const { return m_asrDownloadProgress; }
@@ -86,13 +100,19 @@ public:
     std::optional<DiarizationModel> loadedSortformerVariant() const { return m_loadedSortformerVariant; }
     bool isTranscribing() const { return m_isTranscribing; }
     QString transcribeStage() const { return m_transcribeStage; }
-    // The batch recognizer (absent before prepareASR).
-    std::shared_ptr<const speech::BatchRecognizer> asrManager() const { return m_asrManager; }
+    // The batch recognizer (absent before prepareASR): Parakeet, or the pocketsphinx fallback.
+    std::shared_ptr<const speech::OfflineRecognizer> asrManager() const { return m_asrManager; }
+    // The Parakeet recognizer when the model is loaded.
+    std::shared_ptr<const speech::ParakeetRecognizer> parakeetRecognizer() const { return m_parakeet; }
+    // The pocketsphinx recognizer when it serves as the fallback.
+    std::shared_ptr<const speech::BatchRecognizer> fallbackRecognizer() const { return m_fallback; }
 
     // The variant every streaming recognizer uses, as shown in logs.
     QString streamingVariantName() const;
 
-    // Locate and check the streaming (resp. batch) model; throw DomainError when files are missing.
+    // The streaming model: locate and check it; throw DomainError when files are missing. The
+    // batch model: the Parakeet folder (a complete one in the models folder or the hub's cache is
+    // used as it is; otherwise it is downloaded), validated by loading it, else the fallback.
     QCoro::Task<void> prepareStreamingASR();
     QCoro::Task<void> prepareASR();
 
@@ -223,6 +243,11 @@ private:
     QCoro::Task<void> beginTranscription();
     void endTranscription();
     QCoro::Task<void> prepareASRNow();
+    bool isASRPrepared() const;
+    // The folder of the Parakeet model, downloaded when none is complete; progress 0 ... `share`.
+    QCoro::Task<QString> parakeetFolder(QString repository, double share);
+    QCoro::Task<void> prepareFallbackASR(double from);
+    UserDefaults& defaults() const;
     QCoro::Task<void> prepareStreamingASRNow();
     QCoro::Task<void> prepareSortformerNow(DiarizationModel model);
     QCoro::Task<DiarizationResult> runDiarizer(QString path, speech::DiarizationOptions options, bool clustering);
@@ -256,7 +281,11 @@ private:
     QString m_transcribeStage;
     std::optional<speech::DiarizationOptions> m_diarizer;           // the clustering preset
     std::optional<speech::DiarizationOptions> m_sortformerDiarizer; // the end-to-end preset
-    std::shared_ptr<const speech::BatchRecognizer> m_asrManager;
+    std::shared_ptr<const speech::OfflineRecognizer> m_asrManager;
+    std::shared_ptr<const speech::ParakeetRecognizer> m_parakeet;
+    std::shared_ptr<const speech::BatchRecognizer> m_fallback;
+    std::optional<std::chrono::steady_clock::time_point> m_parakeetRetryAt;
+    UserDefaults* m_defaults = nullptr;
     unsigned m_workerThreads = 0;
     SerialGate m_asrGate;
     SerialGate m_streamingGate;

@@ -212,8 +212,15 @@ QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path
     co_await beginning;
     std::exception_ptr failure;
 
-    setTranscribeStage(QStringLiteral("Transcribing with Parakeet"));
-    logVoxwell(QStringLiteral("Transcribing ") + QFileInfo(path).fileName() + QStringLiteral(" with Parakeet v3…"));
+    // The stage and the log say which recognizer runs: Parakeet, or the pocketsphinx fallback.
+    if (m_parakeet && m_asrManager == m_parakeet) {
+        setTranscribeStage(QStringLiteral("Transcribing with Parakeet"));
+        logVoxwell(QStringLiteral("Transcribing ") + QFileInfo(path).fileName() + QStringLiteral(" with Parakeet v3…"));
+    } else {
+        setTranscribeStage(QStringLiteral("Transcribing with pocketsphinx"));
+        logVoxwell(QStringLiteral("Transcribing ") + QFileInfo(path).fileName() +
+                   QStringLiteral(" with pocketsphinx en-us (Parakeet v3 unavailable)…"));
+    }
     std::optional<speech::BatchRecognition> recognition;
     try {
         auto work = recognizeFile(path, AudioSource::system);
@@ -386,6 +393,8 @@ QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeCh
     systemUsable = systemPath && QFileInfo::exists(*systemPath) &&
                    isUsableChannelFile(*systemPath, systemLabel, minimumChannelSeconds);
     setTranscribeStage(QStringLiteral("Transcribing channels"));
+    if ((micUsable || systemUsable) && !(m_parakeet && m_asrManager == m_parakeet))
+        logVoxwell(QStringLiteral("Channels are transcribed with pocketsphinx en-us (Parakeet v3 unavailable)"));
     std::optional<speech::BatchRecognition> systemResult;
     try {
         if (micUsable) {

@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "store/ContactService.h"
 #include "store/DataContext.h"
@@ -19,9 +20,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tanvo {
 
@@ -348,7 +355,12 @@ QCoro::Task<void> CalendarService::performSync()
     setIsSyncing(true);
     log(QStringLiteral("Performing sync..."));
     const qint64 days = m_defaults.integerValue(syncDaysAheadKey());
-    const int count = co_await syncEvents(days > 0 ? int(qMin<qint64>(days, 3650)) : 7);
+    QPointer<CalendarService> self(this);
+    // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+    auto syncing = syncEvents(days > 0 ? int(qMin<qint64>(days, 3650)) : 7);
+    const int count = co_await std::move(syncing);
+    if (!self)
+        co_return;
     setLastAutoSyncDate(Dates::now());
     if (count >= 1)
         log(QStringLiteral("Synced ") + QString::number(count) + QStringLiteral(" new events"));
@@ -396,10 +408,36 @@ QCoro::Task<int> CalendarService::syncEvents(int daysAhead)
         log(QStringLiteral("❌ Not authorized for calendar access"));
         co_return 0;
     }
+    QPointer<CalendarService> self(this);
+    // One run at a time: a second one (a calendar change during a timed sync, a forced refresh)
+    // waits for the first, then finds its meetings imported.
+    while (m_isRunningSync) {
+        auto finishing = qCoro(this, &CalendarService::syncRunFinished);
+        co_await std::move(finishing);
+        if (!self)
+            co_return 0;
+    }
+    m_isRunningSync = true;
+    const auto endRun = [this] {
+        m_isRunningSync = false;
+        setIsLoading(false);
+        emit syncRunFinished();
+    };
     setIsLoading(true);
     log(QStringLiteral("Starting sync (daysAhead: ") + QString::number(daysAhead) + QStringLiteral(")"));
-    const QList<CalendarEvent> events = co_await fetchUpcomingEvents(daysAhead);
-    const int created = co_await runSync(events);
+    auto fetching = fetchUpcomingEvents(daysAhead);
+    const QList<CalendarEvent> events = co_await std::move(fetching);
+    // The fetch ran off the main thread; the service or its context may be gone since.
+    if (!self)
+        co_return 0;
+    if (!m_modelContext) {
+        endRun();
+        co_return 0;
+    }
+    auto running = runSync(events);
+    const int created = co_await std::move(running);
+    if (!self)
+        co_return created;
     m_lastSyncDate = Dates::now();
     emit lastSyncDateChanged();
     if (created != m_syncedEventsCount) {
@@ -409,7 +447,7 @@ QCoro::Task<int> CalendarService::syncEvents(int daysAhead)
     if (m_modelContext)
         scheduleBackgroundMerge(*m_modelContext);
     log(QStringLiteral("Synced ") + QString::number(created) + QStringLiteral(" events"));
-    setIsLoading(false);
+    endRun();
     co_return created;
 }
 
@@ -419,27 +457,72 @@ std::optional<QStringList> CalendarService::selectedSourceCalendars()
 {
     if (!m_selectedCalendarID || m_selectedCalendarID->isEmpty())
         return std::nullopt;
-    for (const CalendarInfo& calendar : m_eventStore->calendars())
-        if (calendar.identifier == *m_selectedCalendarID)
-            return QStringList{calendar.identifier};
+    if (m_eventStore->calendarIdentifiers().contains(*m_selectedCalendarID))
+        return QStringList{*m_selectedCalendarID};
     // The file may be missing for a moment (a sync client rewriting it, an unmounted share):
     // this query reads every calendar, and the user's choice stays for the next one.
     return std::nullopt;
 }
 
-bool CalendarService::shouldIncludeEvent(const CalendarEvent& event)
+namespace {
+
+// Why a sync leaves the event out, or nothing when it imports it.
+std::optional<QString> exclusion(const CalendarEvent& event)
 {
-    if (event.isAllDay) {
-        logDetail(QStringLiteral("Skipping all-day event: ") + event.title.value_or(QStringLiteral("?")));
-        return false;
-    }
+    if (event.isAllDay)
+        return QStringLiteral("Skipping all-day event: ") + event.title.value_or(QStringLiteral("?"));
     if (event.title && !event.title->isEmpty())
-        return true;
-    logDetail(QStringLiteral("Skipping event with no title"));
-    return false;
+        return std::nullopt;
+    return QStringLiteral("Skipping event with no title");
 }
 
-bool CalendarService::isSameCalendarEvent(const CalendarEvent& a, const CalendarEvent& b)
+// The per-event lines of a run name each recurring series once: its other occurrences are
+// counted and summed up in one line at the end, so an event that repeats all day long cannot
+// flood the log.
+class SeriesLines {
+public:
+    // Whether the event's own lines are written: not for a series' later occurrences.
+    bool write(const CalendarEvent& event)
+    {
+        if (!event.hasRecurrenceRules || !event.externalIdentifier)
+            return true;
+        const QString key = event.calendarIdentifier + QLatin1Char('#') + *event.externalIdentifier;
+        const auto found = m_more.find(key);
+        if (found == m_more.end()) {
+            m_more.insert(key, 0);
+            m_order.append({key, event.title.value_or(QStringLiteral("?"))});
+            return true;
+        }
+        ++found.value();
+        return false;
+    }
+
+    void summarise() const
+    {
+        for (const auto& [key, title] : m_order)
+            if (const int more = m_more.value(key); more > 0)
+                logDetail(QStringLiteral("… and %1 more occurrences of '%2'").arg(more).arg(title));
+    }
+
+private:
+    QHash<QString, int> m_more;
+    QList<std::pair<QString, QString>> m_order;
+};
+
+}  // namespace
+
+bool CalendarService::shouldIncludeEvent(const CalendarEvent& event)
+{
+    const auto reason = exclusion(event);
+    if (reason)
+        logDetail(*reason);
+    return !reason;
+}
+
+namespace {
+
+// isSameCalendarEvent with the normalised titles already at hand.
+bool sameEvent(const CalendarEvent& a, const CalendarEvent& b, const QString& titleA, const QString& titleB)
 {
     const QDateTime distantPast = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
     const QDateTime startA = a.startDate.value_or(distantPast);
@@ -447,12 +530,18 @@ bool CalendarService::isSameCalendarEvent(const CalendarEvent& a, const Calendar
     if (a.externalIdentifier && b.externalIdentifier && !a.externalIdentifier->isEmpty()
         && *a.externalIdentifier == *b.externalIdentifier)
         return std::llabs(startA.secsTo(startB)) <= duplicateWindowSeconds;
-    const QString titleA = normaliseTitle(a.title.value_or(QString()));
-    if (titleA.isEmpty() || titleA != normaliseTitle(b.title.value_or(QString())))
+    if (titleA.isEmpty() || titleA != titleB)
         return false;
     const QDateTime endA = a.endDate.value_or(startA);
     const QDateTime endB = b.endDate.value_or(startB);
     return std::llabs(startA.secsTo(startB)) <= duplicateWindowSeconds && std::llabs(endA.secsTo(endB)) <= duplicateWindowSeconds;
+}
+
+}  // namespace
+
+bool CalendarService::isSameCalendarEvent(const CalendarEvent& a, const CalendarEvent& b)
+{
+    return sameEvent(a, b, normaliseTitle(a.title.value_or(QString())), normaliseTitle(b.title.value_or(QString())));
 }
 
 int CalendarService::eventRichnessScore(const CalendarEvent& event)
@@ -471,17 +560,116 @@ int CalendarService::eventRichnessScore(const CalendarEvent& event)
 
 QList<CalendarEvent> CalendarService::deduplicateEvents(const QList<CalendarEvent>& events)
 {
-    QList<CalendarEvent> result;
+    // Each event joins the first kept event it is the same as, else is kept. Only kept events
+    // with its external identifier or its normalised title can be the same, and only within
+    // the duplicate window of its start: they are looked up by those keys and start times
+    // instead of comparing every pair.
+    struct Kept {
+        CalendarEvent event;
+        QString title;  // normalised
+        qint64 start;
+    };
+    QList<Kept> result;
+    using Starts = std::multimap<qint64, qsizetype>;  // start → index in `result`
+    QHash<QString, Starts> byIdentifier;
+    QHash<QString, Starts> byTitle;
+    const auto startOf = [](const CalendarEvent& event) {
+        return event.startDate ? event.startDate->toSecsSinceEpoch() : -62135596800LL;
+    };
     for (const CalendarEvent& event : events) {
-        auto same = std::find_if(result.begin(), result.end(), [&](const CalendarEvent& kept) { return isSameCalendarEvent(kept, event); });
-        if (same == result.end())
-            result.append(event);
-        else if (eventRichnessScore(*same) < eventRichnessScore(event))
-            *same = event;
+        const QString title = normaliseTitle(event.title.value_or(QString()));
+        const qint64 start = startOf(event);
+        const QString identifier = event.externalIdentifier.value_or(QString());
+        // The first kept event, in kept order, that is the same as this one.
+        qsizetype same = -1;
+        const auto consider = [&](const Starts* starts) {
+            if (!starts)
+                return;
+            for (auto it = starts->lower_bound(start - duplicateWindowSeconds);
+                 it != starts->end() && it->first <= start + duplicateWindowSeconds; ++it) {
+                const qsizetype index = it->second;
+                if ((same < 0 || index < same) && sameEvent(result[index].event, event, result[index].title, title))
+                    same = index;
+            }
+        };
+        consider(identifier.isEmpty() ? nullptr : &byIdentifier[identifier]);
+        consider(title.isEmpty() ? nullptr : &byTitle[title]);
+        if (same < 0) {
+            const qsizetype index = result.size();
+            result.append({event, title, start});
+            if (!identifier.isEmpty())
+                byIdentifier[identifier].emplace(start, index);
+            if (!title.isEmpty())
+                byTitle[title].emplace(start, index);
+            continue;
+        }
+        Kept& kept = result[same];
+        if (eventRichnessScore(kept.event) >= eventRichnessScore(event))
+            continue;
+        // The richer copy takes the place, under its own keys and start.
+        const auto unindex = [&](QHash<QString, Starts>& index, const QString& key) {
+            if (key.isEmpty())
+                return;
+            Starts& starts = index[key];
+            for (auto it = starts.lower_bound(kept.start); it != starts.end() && it->first == kept.start; ++it)
+                if (it->second == same) {
+                    starts.erase(it);
+                    break;
+                }
+        };
+        unindex(byIdentifier, kept.event.externalIdentifier.value_or(QString()));
+        unindex(byTitle, kept.title);
+        kept = {event, title, start};
+        if (!identifier.isEmpty())
+            byIdentifier[identifier].emplace(start, same);
+        if (!title.isEmpty())
+            byTitle[title].emplace(start, same);
     }
-    sortByStart(result);
-    return result;
+    QList<CalendarEvent> collapsed;
+    collapsed.reserve(result.size());
+    for (const Kept& kept : result)
+        collapsed.append(kept.event);
+    sortByStart(collapsed);
+    return collapsed;
 }
+
+namespace {
+
+// The events a sync imports, from what the calendars hold: timed events with a title, by start,
+// duplicates collapsed. Runs on a worker thread (thousands of events), logging as it goes.
+QList<CalendarEvent> upcomingMeetings(const QList<CalendarEvent>& fetched)
+{
+    QList<CalendarEvent> kept;
+    SeriesLines lines;
+    for (const CalendarEvent& event : fetched) {
+        const bool detailed = lines.write(event);
+        if (detailed)
+            logDetail(QStringLiteral("Event: '") + event.title.value_or(QStringLiteral("No title")) + QStringLiteral("' | ")
+                      + defaultDateDescription(event.startDate.value_or(Dates::now())) + QStringLiteral(" | allDay=")
+                      + boolText(event.isAllDay) + QStringLiteral(" | ") + QString::number(event.durationMinutes().value_or(0))
+                      + QStringLiteral("min") + (event.hasRecurrenceRules ? QStringLiteral(" [RECURRING]") : QString()));
+        const auto reason = exclusion(event);
+        if (reason && detailed)
+            logDetail(*reason);
+        if (!reason)
+            kept.append(event);
+    }
+    lines.summarise();
+    sortByStart(kept);
+    const QList<CalendarEvent> collapsed = CalendarService::deduplicateEvents(kept);
+    log(QString::number(kept.size()) + QStringLiteral(" events after filtering, ") + QString::number(collapsed.size())
+        + QStringLiteral(" after dedupe"));
+    return collapsed;
+}
+
+QList<CalendarEvent> timedEventsByStart(QList<CalendarEvent> events)
+{
+    events.removeIf([](const CalendarEvent& event) { return event.isAllDay; });
+    sortByStart(events);
+    return CalendarService::deduplicateEvents(events);
+}
+
+}  // namespace
 
 QCoro::Task<QList<CalendarEvent>> CalendarService::fetchUpcomingEvents(int daysAhead)
 {
@@ -493,22 +681,13 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchUpcomingEvents(int daysA
     const QDateTime end = start.addDays(daysAhead + 1);
     log(QStringLiteral("Fetching events from ") + defaultDateDescription(start) + QStringLiteral(" to ")
         + defaultDateDescription(end) + QStringLiteral(" (daysAhead=") + QString::number(daysAhead) + QStringLiteral(")"));
-    const QList<CalendarEvent> fetched = m_eventStore->events(start.toUTC(), end.toUTC(), selectedSourceCalendars());
+    // Reading the files, expanding the series and collapsing duplicates all run off the main
+    // thread. Every awaited value is a named local: g++ 12 mishandles temporaries in co_await.
+    auto expanding = m_eventStore->eventsInBackground(start.toUTC(), end.toUTC(), selectedSourceCalendars());
+    const QList<CalendarEvent> fetched = co_await std::move(expanding);
     log(QStringLiteral("Found ") + QString::number(fetched.size()) + QStringLiteral(" total events"));
-    QList<CalendarEvent> kept;
-    for (const CalendarEvent& event : fetched) {
-        logDetail(QStringLiteral("Event: '") + event.title.value_or(QStringLiteral("No title")) + QStringLiteral("' | ")
-                  + defaultDateDescription(event.startDate.value_or(Dates::now())) + QStringLiteral(" | allDay=")
-                  + boolText(event.isAllDay) + QStringLiteral(" | ") + QString::number(event.durationMinutes().value_or(0))
-                  + QStringLiteral("min") + (event.hasRecurrenceRules ? QStringLiteral(" [RECURRING]") : QString()));
-        if (shouldIncludeEvent(event))
-            kept.append(event);
-    }
-    sortByStart(kept);
-    const QList<CalendarEvent> collapsed = deduplicateEvents(kept);
-    log(QString::number(kept.size()) + QStringLiteral(" events after filtering, ") + QString::number(collapsed.size())
-        + QStringLiteral(" after dedupe"));
-    co_return collapsed;
+    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(upcomingMeetings, fetched);
+    co_return co_await collapsing;
 }
 
 QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
@@ -516,22 +695,34 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
     if (!isAuthorized())
         co_return QList<CalendarEvent>{};
     const QDateTime start = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
-    QList<CalendarEvent> kept;
-    for (const CalendarEvent& event : m_eventStore->events(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars()))
-        if (!event.isAllDay)
-            kept.append(event);
-    sortByStart(kept);
-    co_return deduplicateEvents(kept);
+    auto expanding = m_eventStore->eventsInBackground(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars());
+    const QList<CalendarEvent> fetched = co_await std::move(expanding);
+    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(timedEventsByStart, fetched);
+    co_return co_await collapsing;
 }
 
 // --- Keys and titles -------------------------------------------------------------------------
 
 QString CalendarService::normaliseTitle(const QString& title)
 {
-    static const QRegularExpression outside(QStringLiteral("[^a-z0-9 ]"));
-    QString lowered = Text::lowercased(title);
-    lowered.replace(outside, QStringLiteral(" "));
-    return lowered.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // The runs of ASCII letters and digits of the lower-cased title, one space between them.
+    // Written out rather than with patterns: it runs for every event and every meeting of a sync.
+    const QString lowered = Text::lowercased(title);
+    QString result;
+    result.reserve(lowered.size());
+    bool gap = false;
+    for (const QChar c : lowered) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')) {
+            if (gap && !result.isEmpty())
+                result.append(QLatin1Char(' '));
+            result.append(c);
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return result;
 }
 
 QString CalendarService::syncKey(const CalendarEvent& event)
@@ -608,6 +799,18 @@ void CalendarService::rememberImportedValues(const Meeting& meeting)
     m_defaults.setValue(importedValuesKey(), all);
 }
 
+void CalendarService::rememberImportedValues(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    if (meetings.isEmpty())
+        return;
+    // One write for the lot: the record is rewritten whole each time.
+    QVariantMap all = m_defaults.mapValue(importedValuesKey());
+    for (const auto& meeting : meetings)
+        all.insert(meeting->id().toString(QUuid::WithoutBraces).toUpper(),
+                   QVariantMap{{QStringLiteral("title"), meeting->title()}, {QStringLiteral("notes"), meeting->notes()}});
+    m_defaults.setValue(importedValuesKey(), all);
+}
+
 std::optional<std::pair<QString, QString>> CalendarService::importedValues(const QUuid& meetingId) const
 {
     const QVariantMap all = m_defaults.mapValue(importedValuesKey());
@@ -643,9 +846,71 @@ std::shared_ptr<Meeting> CalendarService::makeMeeting(const CalendarEvent& event
     return meeting;
 }
 
+namespace {
+
+// New meetings saved at the end of one slice of main-thread work at most: the save is the
+// slice's largest part.
+constexpr qsizetype meetingsPerSlice = 40;
+// New meetings whose people become contacts in one go.
+constexpr qsizetype contactPartSize = 100;
+
+// The stored meetings as the sync looks them up: by sync key, by event and day, by normalised
+// title among calendar-linked ones, and recurring series by name.
+struct MeetingIndex {
+    QSet<QString> knownKeys;
+    QHash<QString, QList<std::shared_ptr<Meeting>>> byEventIdentifier;
+    QHash<QString, QList<std::shared_ptr<Meeting>>> linkedByTitle;
+    QHash<QString, QUuid> seriesByName;  // the first meeting's group of that name
+    QHash<QUuid, qint64> seriesSize;
+
+    void add(const std::shared_ptr<Meeting>& meeting)
+    {
+        if (!meeting->calendarSyncKey().isEmpty())
+            knownKeys.insert(meeting->calendarSyncKey());
+        else if (!meeting->calendarEventId().isEmpty())
+            knownKeys.insert(meeting->calendarEventId());
+        if (!meeting->calendarEventId().isEmpty())
+            byEventIdentifier[meeting->calendarEventId()].append(meeting);
+        if (CalendarService::isCalendarLinked(*meeting)) {
+            const QString title = CalendarService::normaliseTitle(meeting->title());
+            if (!title.isEmpty())
+                linkedByTitle[title].append(meeting);
+        }
+        if (const auto group = meeting->recurringGroupId()) {
+            ++seriesSize[*group];
+            if (!seriesByName.contains(meeting->recurringGroupName()))
+                seriesByName.insert(meeting->recurringGroupName(), *group);
+        }
+    }
+
+    bool hasSameDay(const CalendarEvent& event, const QDateTime& start) const
+    {
+        if (event.eventIdentifier.isEmpty())
+            return false;
+        const auto found = byEventIdentifier.constFind(event.eventIdentifier);
+        return found != byEventIdentifier.constEnd()
+               && std::any_of(found->begin(), found->end(), [&](const auto& meeting) { return sameLocalDay(referenceDate(*meeting), start); });
+    }
+
+    std::shared_ptr<Meeting> duplicateOf(const QString& title, const QDateTime& start) const
+    {
+        const auto found = linkedByTitle.constFind(title);
+        if (found == linkedByTitle.constEnd())
+            return nullptr;
+        for (const auto& meeting : *found)
+            if (std::llabs(start.secsTo(referenceDate(*meeting))) <= duplicateWindowSeconds)
+                return meeting;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
 QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
 {
     DataContext& context = *m_modelContext;
+    QPointer<CalendarService> self(this);
+    QPointer<DataContext> contextGuard(&context);
     // A store that cannot be read is not an empty store: importing every event again would
     // duplicate every meeting, so the run stops.
     auto fetched = fetchMeetings(context);
@@ -653,100 +918,129 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         log(QStringLiteral("❌ Sync aborted: the stored meetings could not be read"));
         co_return 0;
     }
-    QList<std::shared_ptr<Meeting>> all = *fetched;
-    QSet<QString> knownKeys;
-    for (const auto& meeting : all) {
-        if (!meeting->calendarSyncKey().isEmpty())
-            knownKeys.insert(meeting->calendarSyncKey());
-        else if (!meeting->calendarEventId().isEmpty())
-            knownKeys.insert(meeting->calendarEventId());
+    TimeSlice slice;
+    // The fetch took this turn's share: the index is built in turns of its own.
+    MeetingIndex index;
+    QStringList calendarMeetingLines;
+    qsizetype calendarMeetings = 0;
+    // A recurring series' meetings are listed by their first one and a count.
+    QHash<QUuid, int> moreOfSeries;
+    QList<std::pair<QUuid, QString>> seriesOrder;
+    for (qsizetype i = 0; i < fetched->size(); ++i) {
+        if (i == 0 || slice.isDue()) {
+            auto waiting = slice.next();
+            co_await std::move(waiting);
+            if (!self || !contextGuard)
+                co_return 0;
+        }
+        const auto& meeting = fetched->at(i);
+        index.add(meeting);
+        if (meeting->calendarEventId().isEmpty())
+            continue;
+        ++calendarMeetings;
+        if (const auto group = meeting->recurringGroupId()) {
+            if (moreOfSeries.contains(*group)) {
+                ++moreOfSeries[*group];
+                continue;
+            }
+            moreOfSeries.insert(*group, 0);
+            seriesOrder.append({*group, meeting->recurringGroupName()});
+        }
+        const QString key = meeting->calendarSyncKey().isEmpty() ? QStringLiteral("(no sync key)")
+                                                                 : QStringLiteral("key=") + meeting->calendarSyncKey().right(30);
+        calendarMeetingLines.append(QStringLiteral("📋 '") + meeting->title() + QStringLiteral("' @ ")
+                                    + abbreviatedDateTime(referenceDate(*meeting)) + QStringLiteral(" | ") + key);
     }
     log(QStringLiteral("Checking ") + QString::number(events.size()) + QStringLiteral(" events against ")
-        + QString::number(knownKeys.size()) + QStringLiteral(" existing sync keys"));
-
-    QList<std::shared_ptr<Meeting>> calendarMeetings;
-    for (const auto& meeting : all)
-        if (!meeting->calendarEventId().isEmpty())
-            calendarMeetings.append(meeting);
-    if (calendarMeetings.isEmpty()) {
+        + QString::number(index.knownKeys.size()) + QStringLiteral(" existing sync keys"));
+    if (calendarMeetings == 0) {
         log(QStringLiteral("⚠️ No calendar meetings in database yet!"));
     } else {
-        log(QStringLiteral("Found ") + QString::number(calendarMeetings.size()) + QStringLiteral(" calendar-imported meetings in database:"));
-        for (const auto& meeting : calendarMeetings) {
-            const QString key = meeting->calendarSyncKey().isEmpty() ? QStringLiteral("(no sync key)")
-                                                                     : QStringLiteral("key=") + meeting->calendarSyncKey().right(30);
-            logDetail(QStringLiteral("📋 '") + meeting->title() + QStringLiteral("' @ ") + abbreviatedDateTime(referenceDate(*meeting))
-                      + QStringLiteral(" | ") + key);
-        }
+        log(QStringLiteral("Found ") + QString::number(calendarMeetings) + QStringLiteral(" calendar-imported meetings in database:"));
+        for (const QString& line : calendarMeetingLines)
+            logDetail(line);
+        for (const auto& [group, name] : seriesOrder)
+            if (const int more = moreOfSeries.value(group); more > 0)
+                logDetail(QStringLiteral("… and %1 more meetings of the series '%2'").arg(more).arg(name));
     }
+    const QStringList dismissedList = m_defaults.stringListValue(dismissedCalendarImportsKey());
+    const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
 
+    // Each slice's new meetings are saved before the main thread is handed back, so what the
+    // views see is stored; a failed save stops the run with what was saved before it.
     QList<std::shared_ptr<Meeting>> created;
+    QList<std::shared_ptr<Meeting>> unsaved;
     bool changedExisting = false;
+    bool saveFailed = false;
+    SeriesLines lines;
+    const auto saveSlice = [&] {
+        if (unsaved.isEmpty() && !changedExisting)
+            return true;
+        if (!saveOrRollBack(context, QStringLiteral("Sync")))
+            return false;
+        rememberImportedValues(unsaved);
+        created.append(unsaved);
+        unsaved.clear();
+        changedExisting = false;
+        return true;
+    };
     for (const CalendarEvent& event : events) {
+        if (slice.isDue() || unsaved.size() >= meetingsPerSlice) {
+            if (!saveSlice()) {
+                saveFailed = true;
+                break;
+            }
+            auto waiting = slice.next();
+            co_await std::move(waiting);
+            if (!self || !contextGuard)
+                co_return int(created.size());
+        }
         const QDateTime start = event.startDate.value_or(Dates::now());
         const QString iso = Dates::toIso8601(start);
         const QString key = syncKey(event);
         const QString displayTitle = event.title.value_or(QStringLiteral("?"));
+        const bool detailed = lines.write(event);
 
-        const QStringList dismissed = m_defaults.stringListValue(dismissedCalendarImportsKey());
-        if (!dismissed.isEmpty()) {
-            const QSet<QString> dismissedSet(dismissed.begin(), dismissed.end());
-            if (importKeys(event, key).intersects(dismissedSet)) {
+        if (!dismissed.isEmpty() && importKeys(event, key).intersects(dismissed)) {
+            if (detailed)
                 logDetail(QStringLiteral("Skipping dismissed calendar event: '") + displayTitle + QStringLiteral("' @ ") + iso);
-                continue;
-            }
+            continue;
         }
 
-        const bool byKey = knownKeys.contains(key);
-        auto sameDay = [&](const Meeting& meeting) {
-            return !event.eventIdentifier.isEmpty() && meeting.calendarEventId() == event.eventIdentifier
-                   && sameLocalDay(referenceDate(meeting), start);
-        };
-        const bool bySameDay = !byKey && std::any_of(all.begin(), all.end(), [&](const auto& meeting) { return sameDay(*meeting); });
-        if (byKey || bySameDay) {
+        const bool byKey = index.knownKeys.contains(key);
+        if (byKey || index.hasSameDay(event, start)) {
             const QString reason = byKey ? QStringLiteral("syncKey match") : QStringLiteral("same-day match");
-            const bool found = std::any_of(all.begin(), all.end(), [&](const auto& meeting) {
-                return meeting->calendarSyncKey() == key || sameDay(*meeting);
-            });
-            if (found)
+            if (detailed)
                 logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): '") + displayTitle + QStringLiteral("' @ ") + iso);
-            else
-                logDetail(QStringLiteral("Already synced (") + reason + QStringLiteral("): ") + displayTitle + QStringLiteral(" @ ") + iso);
             continue;
         }
 
         const QString title = normaliseTitle(event.title.value_or(QString()));
         if (!title.isEmpty()) {
-            auto duplicate = std::find_if(all.begin(), all.end(), [&](const auto& meeting) {
-                return isCalendarLinked(*meeting) && normaliseTitle(meeting->title()) == title
-                       && std::llabs(start.secsTo(referenceDate(*meeting))) <= duplicateWindowSeconds;
-            });
-            if (duplicate != all.end()) {
-                logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
-                          + QStringLiteral(" — already imported under key=") + (*duplicate)->calendarSyncKey());
-                if ((*duplicate)->calendarSyncKey().isEmpty()) {
-                    (*duplicate)->setCalendarSyncKey(key);
-                    knownKeys.insert(key);
+            if (const auto duplicate = index.duplicateOf(title, start)) {
+                if (detailed)
+                    logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
+                              + QStringLiteral(" — already imported under key=") + duplicate->calendarSyncKey());
+                if (duplicate->calendarSyncKey().isEmpty()) {
+                    duplicate->setCalendarSyncKey(key);
+                    index.knownKeys.insert(key);
                     changedExisting = true;
                 }
                 continue;
             }
         }
 
-        logDetail(QStringLiteral("Creating NEW meeting from: '") + displayTitle + QStringLiteral("' @ ") + defaultDateDescription(start));
+        if (detailed)
+            logDetail(QStringLiteral("Creating NEW meeting from: '") + displayTitle + QStringLiteral("' @ ") + defaultDateDescription(start));
         auto meeting = makeMeeting(event);
         meeting->setCalendarSyncKey(key);
         if (event.hasRecurrenceRules) {
             const QString seriesName = event.title.value_or(QStringLiteral("Recurring Meeting"));
-            auto series = std::find_if(all.begin(), all.end(), [&](const auto& other) {
-                return other->recurringGroupName() == seriesName && other->recurringGroupId().has_value();
-            });
-            if (series != all.end()) {
-                const QUuid group = *(*series)->recurringGroupId();
-                const auto members = std::count_if(all.begin(), all.end(), [&](const auto& other) { return other->recurringGroupId() == group; });
-                meeting->setRecurringGroupId(group);
+            const auto series = index.seriesByName.constFind(seriesName);
+            if (series != index.seriesByName.constEnd()) {
+                meeting->setRecurringGroupId(*series);
                 meeting->setRecurringGroupName(seriesName);
-                meeting->setRecurringIndex(qint64(members) + 1);
+                meeting->setRecurringIndex(index.seriesSize.value(*series) + 1);
             } else {
                 meeting->setRecurringGroupId(QUuid::createUuid());
                 meeting->setRecurringGroupName(seriesName);
@@ -754,22 +1048,23 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             }
         }
         context.insert(meeting);
-        created.append(meeting);
-        all.append(meeting);
-        knownKeys.insert(key);
+        unsaved.append(meeting);
+        index.add(meeting);
+        index.knownKeys.insert(key);
     }
+    lines.summarise();
+    if (!saveFailed && !saveSlice())
+        saveFailed = true;
+    if (created.isEmpty())
+        co_return 0;
 
-    if (created.isEmpty()) {
-        // A sync key written onto a duplicate is worth keeping even when nothing was created.
-        if (changedExisting)
-            saveOrRollBack(context, QStringLiteral("Sync"));
-        co_return 0;
-    }
-    if (!saveOrRollBack(context, QStringLiteral("Sync")))
-        co_return 0;
-    for (const auto& meeting : created) {
-        rememberImportedValues(*meeting);
-        ContactService::shared().syncMeetingParticipants(meeting);
+    // The new meetings' people become contacts, a part at a time.
+    for (qsizetype first = 0; first < created.size(); first += contactPartSize) {
+        ContactService::shared().syncMeetingParticipants(created.mid(first, contactPartSize));
+        auto waiting = slice.next();
+        co_await std::move(waiting);
+        if (!self || !contextGuard)
+            co_return int(created.size());
     }
     QTimer::singleShot(0, [] { ContactService::shared().rebuildFromMeetings(); });
     co_await NotificationService::shared().scheduleMeetingReminders();
@@ -792,8 +1087,7 @@ int CalendarService::pruneImportsOutsideSource(const QList<std::shared_ptr<Meeti
     if (!m_selectedCalendarID || m_selectedCalendarID->isEmpty())
         return 0;
     // While the chosen calendar cannot be read, its events look gone: prune nothing.
-    const QList<CalendarInfo> calendars = m_eventStore->calendars();
-    if (std::none_of(calendars.begin(), calendars.end(), [&](const CalendarInfo& c) { return c.identifier == *m_selectedCalendarID; }))
+    if (!m_eventStore->calendarIdentifiers().contains(*m_selectedCalendarID))
         return 0;
     QSet<QString> eventKeys;
     for (const CalendarEvent& event : events) {
@@ -904,11 +1198,20 @@ QCoro::Task<CalendarService::ForceSyncResult> CalendarService::forceSync(int day
     m_eventStore->reset();
     log(QStringLiteral("🔄 Force refresh — eventStore cache reset"));
     ForceSyncResult result;
-    result.added = co_await syncEvents(daysAhead);
-    if (!m_modelContext)
+    QPointer<CalendarService> self(this);
+    auto syncing = syncEvents(daysAhead);
+    result.added = co_await std::move(syncing);
+    if (!self || !m_modelContext)
         co_return result;
     setIsLoading(true);
-    const QList<CalendarEvent> events = co_await fetchUpcomingEvents(daysAhead);
+    auto fetching = fetchUpcomingEvents(daysAhead);
+    const QList<CalendarEvent> events = co_await std::move(fetching);
+    if (!self)
+        co_return result;
+    if (!m_modelContext) {
+        setIsLoading(false);
+        co_return result;
+    }
     DataContext& context = *m_modelContext;
     const auto meetings = fetchMeetings(context);
     if (meetings) {

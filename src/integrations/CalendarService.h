@@ -181,6 +181,8 @@ signals:
     void syncedEventsCountChanged();
     void isSyncingChanged();
     void selectedCalendarIDChanged();
+    // A sync run (syncEvents) ended; a run waiting for it starts.
+    void syncRunFinished();
 
 private:
     void authorizationDidChange(int oldStatus, int newStatus);
@@ -191,6 +193,7 @@ private:
     int updatePass(const QList<std::shared_ptr<Meeting>>& meetings, const QList<CalendarEvent>& events);
     std::shared_ptr<Meeting> makeMeeting(const CalendarEvent& event) const;
     void rememberImportedValues(const Meeting& meeting);
+    void rememberImportedValues(const QList<std::shared_ptr<Meeting>>& meetings);
     std::optional<std::pair<QString, QString>> importedValues(const QUuid& meetingId) const;
     bool holdsUsersNotes(const Meeting& meeting) const;
 
@@ -207,6 +210,7 @@ private:
     std::optional<QDateTime> m_lastSyncDate;
     int m_syncedEventsCount = 0;
     bool m_isSyncing = false;
+    bool m_isRunningSync = false;
     std::optional<QString> m_selectedCalendarID;
 };
 

@@ -1,12 +1,17 @@
 #include "integrations/CalendarStore.h"
 
 #include "platform/Dates.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <libical/ical.h>
 
@@ -14,8 +19,10 @@ namespace tanvo {
 
 namespace {
 
-// Occurrences looked at per series and query: a daily series that began decades ago still ends.
+// Occurrences walked per series and query: a rule with COUNT is walked from its start, and
+// even an endless one must end.
 constexpr int maximumOccurrenceSteps = 200000;
+const QString component = QStringLiteral("CalendarStore");
 
 QString text(const char* value)
 {
@@ -44,6 +51,27 @@ QDateTime toDateTime(const icaltimetype& time)
     return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone), Qt::UTC);
 }
 
+// `when` as a libical time of the kind `like` is (a date, a zoned or UTC time, a floating time
+// read in the local time zone).
+icaltimetype icalTimeLike(const QDateTime& when, const icaltimetype& like)
+{
+    if (like.is_date || (!like.zone && !icaltime_is_utc(like))) {
+        const QDateTime local = when.toLocalTime();
+        icaltimetype time = like.is_date ? icaltime_null_date() : icaltime_null_time();
+        time.year = local.date().year();
+        time.month = local.date().month();
+        time.day = local.date().day();
+        if (!like.is_date) {
+            time.hour = local.time().hour();
+            time.minute = local.time().minute();
+            time.second = local.time().second();
+        }
+        return time;
+    }
+    const icaltimezone* zone = like.zone ? like.zone : icaltimezone_get_utc_timezone();
+    return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, zone);
+}
+
 QString occurrenceKey(const QDateTime& originalStart)
 {
     return Dates::toIso8601(originalStart);
@@ -54,9 +82,7 @@ struct Override {
     QDateTime recurrenceId;
 };
 
-}  // namespace
-
-struct CalendarStore::ParsedFile {
+struct ParsedFile {
     QString path;
     QString title;
     QDateTime modified;
@@ -67,6 +93,25 @@ struct CalendarStore::ParsedFile {
         if (root)
             icalcomponent_free(root);
     }
+};
+
+QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end);
+
+}  // namespace
+
+// The parsed files, shared by the store and the workers that expand them. libical walks a
+// component with an iterator kept inside it, so one thread at a time holds the lock and with
+// it every parsed file.
+struct CalendarStore::Cache {
+    QMutex mutex;
+    QHash<QString, ParsedFile*> files;
+
+    ~Cache() { qDeleteAll(files); }
+
+    // The file, parsed again when it changed on disk. Called with the lock held.
+    const ParsedFile& parsed(const QString& path);
+    QList<CalendarEvent> events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
+                                const std::optional<QStringList>& calendarIdentifiers);
 };
 
 std::optional<qint64> CalendarEvent::durationMinutes() const
@@ -95,6 +140,7 @@ QString durationTextForMinutes(qint64 minutes)
 CalendarStore::CalendarStore(QStringList sources, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
+    , m_cache(std::make_shared<Cache>())
 {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // Editors replace files by renaming; watch the new file under the same name again.
@@ -109,10 +155,7 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
     watchSources();
 }
 
-CalendarStore::~CalendarStore()
-{
-    qDeleteAll(m_cache);
-}
+CalendarStore::~CalendarStore() = default;
 
 QStringList CalendarStore::configuredSources()
 {
@@ -187,11 +230,11 @@ QStringList CalendarStore::calendarFiles() const
     return files;
 }
 
-const CalendarStore::ParsedFile& CalendarStore::parsed(const QString& path)
+const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
 {
     const QFileInfo info(path);
-    auto found = m_cache.find(path);
-    if (found != m_cache.end() && found.value()->modified == info.lastModified())
+    auto found = files.find(path);
+    if (found != files.end() && found.value()->modified == info.lastModified())
         return *found.value();
 
     auto* file = new ParsedFile;
@@ -210,27 +253,31 @@ const CalendarStore::ParsedFile& CalendarStore::parsed(const QString& path)
             }
         }
     }
-    if (found != m_cache.end()) {
+    if (found != files.end()) {
         delete found.value();
         found.value() = file;
     } else {
-        m_cache.insert(path, file);
+        files.insert(path, file);
     }
     return *file;
 }
 
 void CalendarStore::reset()
 {
-    qDeleteAll(m_cache);
-    m_cache.clear();
+    {
+        QMutexLocker lock(&m_cache->mutex);
+        qDeleteAll(m_cache->files);
+        m_cache->files.clear();
+    }
     watchSources();
 }
 
 QList<CalendarInfo> CalendarStore::calendars()
 {
     QList<CalendarInfo> result;
+    QMutexLocker lock(&m_cache->mutex);
     for (const QString& path : calendarFiles())
-        result.append({path, parsed(path).title});
+        result.append({path, m_cache->parsed(path).title});
     return result;
 }
 
@@ -274,117 +321,172 @@ qint64 lengthSeconds(icalcomponent* component, const QDateTime& start)
 QList<CalendarEvent> CalendarStore::events(const QDateTime& start, const QDateTime& end,
                                            const std::optional<QStringList>& calendarIdentifiers)
 {
+    return m_cache->events(calendarFiles(), start, end, calendarIdentifiers);
+}
+
+QCoro::Task<QList<CalendarEvent>> CalendarStore::eventsInBackground(QDateTime start, QDateTime end,
+                                                                    std::optional<QStringList> calendarIdentifiers)
+{
+    const std::shared_ptr<Cache> cache = m_cache;
+    const QStringList paths = calendarFiles();
+    // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
+    QFuture<QList<CalendarEvent>> expanding = QtConcurrent::run([cache, paths, start, end, calendarIdentifiers] {
+        return cache->events(paths, start, end, calendarIdentifiers);
+    });
+    co_return co_await expanding;
+}
+
+QList<CalendarEvent> CalendarStore::Cache::events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
+                                                  const std::optional<QStringList>& calendarIdentifiers)
+{
+    QMutexLocker lock(&mutex);
     QList<CalendarEvent> result;
-    for (const QString& path : calendarFiles()) {
+    for (const QString& path : paths) {
         if (calendarIdentifiers && !calendarIdentifiers->contains(path))
             continue;
         const ParsedFile& file = parsed(path);
-        if (!file.root)
+        if (file.root)
+            result.append(expandEvents(file, start, end));
+    }
+    return result;
+}
+
+namespace {
+
+// Timed and all-day events of one file (occurrences expanded) that overlap [start, end).
+QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end)
+{
+    const QString& path = file.path;
+    QList<CalendarEvent> result;
+    // Overridden occurrences, by UID, so the series' own occurrence at that time is skipped.
+    QHash<QString, QList<Override>> overrides;
+    QList<icalcomponent*> masters;
+    for (icalcomponent* component = icalcomponent_get_first_component(file.root, ICAL_VEVENT_COMPONENT); component;
+         component = icalcomponent_get_next_component(file.root, ICAL_VEVENT_COMPONENT)) {
+        const QString uid = text(icalcomponent_get_uid(component));
+        if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
+            overrides[uid].append({component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))});
+        else
+            masters.append(component);
+    }
+
+    auto makeEvent = [&](icalcomponent* component, const QDateTime& occurrenceStart, const std::optional<QString>& occurrence,
+                         bool recurring) {
+        CalendarEvent event;
+        const QString uid = text(icalcomponent_get_uid(component));
+        event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
+        event.calendarIdentifier = path;
+        event.eventIdentifier = path + QLatin1Char('#') + uid;
+        if (occurrence)
+            event.eventIdentifier += QLatin1Char('#') + *occurrence;
+        const icaltimetype dtstart = icalcomponent_get_dtstart(component);
+        event.isAllDay = dtstart.is_date;
+        if (occurrenceStart.isValid()) {
+            event.startDate = occurrenceStart;
+            const qint64 length = lengthSeconds(component, toDateTime(dtstart));
+            if (!icaltime_is_null_time(icalcomponent_get_dtend(component)))
+                event.endDate = occurrenceStart.addSecs(length);
+            else if (event.isAllDay)
+                event.endDate = occurrenceStart.addDays(1);
+        }
+        event.hasRecurrenceRules = recurring;
+        readDetails(component, event);
+        return event;
+    };
+    auto overlaps = [&](const CalendarEvent& event) {
+        if (!event.startDate)
+            return false;
+        const QDateTime eventEnd = event.endDate && *event.endDate > *event.startDate ? *event.endDate : *event.startDate;
+        return *event.startDate < end && (eventEnd > start || *event.startDate >= start);
+    };
+
+    for (icalcomponent* master : masters) {
+        const QString uid = text(icalcomponent_get_uid(master));
+        icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY);
+        const icaltimetype dtstart = icalcomponent_get_dtstart(master);
+        if (!rule) {
+            CalendarEvent event = makeEvent(master, toDateTime(dtstart), std::nullopt, false);
+            if (overlaps(event))
+                result.append(event);
             continue;
-
-        // Overridden occurrences, by UID, so the series' own occurrence at that time is skipped.
-        QHash<QString, QList<Override>> overrides;
-        QList<icalcomponent*> masters;
-        for (icalcomponent* component = icalcomponent_get_first_component(file.root, ICAL_VEVENT_COMPONENT); component;
-             component = icalcomponent_get_next_component(file.root, ICAL_VEVENT_COMPONENT)) {
-            const QString uid = text(icalcomponent_get_uid(component));
-            if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
-                overrides[uid].append({component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))});
-            else
-                masters.append(component);
         }
 
-        auto makeEvent = [&](icalcomponent* component, const QDateTime& occurrenceStart, const std::optional<QString>& occurrence,
-                             bool recurring) {
-            CalendarEvent event;
-            const QString uid = text(icalcomponent_get_uid(component));
-            event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
-            event.calendarIdentifier = path;
-            event.eventIdentifier = path + QLatin1Char('#') + uid;
-            if (occurrence)
-                event.eventIdentifier += QLatin1Char('#') + *occurrence;
-            const icaltimetype dtstart = icalcomponent_get_dtstart(component);
-            event.isAllDay = dtstart.is_date;
-            if (occurrenceStart.isValid()) {
-                event.startDate = occurrenceStart;
-                const qint64 length = lengthSeconds(component, toDateTime(dtstart));
-                if (!icaltime_is_null_time(icalcomponent_get_dtend(component)))
-                    event.endDate = occurrenceStart.addSecs(length);
-                else if (event.isAllDay)
-                    event.endDate = occurrenceStart.addDays(1);
-            }
-            event.hasRecurrenceRules = recurring;
-            readDetails(component, event);
-            return event;
-        };
-        auto overlaps = [&](const CalendarEvent& event) {
-            if (!event.startDate)
-                return false;
-            const QDateTime eventEnd = event.endDate && *event.endDate > *event.startDate ? *event.endDate : *event.startDate;
-            return *event.startDate < end && (eventEnd > start || *event.startDate >= start);
-        };
-
-        for (icalcomponent* master : masters) {
-            const QString uid = text(icalcomponent_get_uid(master));
-            icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY);
-            const icaltimetype dtstart = icalcomponent_get_dtstart(master);
-            if (!rule) {
-                CalendarEvent event = makeEvent(master, toDateTime(dtstart), std::nullopt, false);
-                if (overlaps(event))
-                    result.append(event);
-                continue;
-            }
-
-            QSet<qint64> excluded;
-            for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
-                 exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-                icaltimetype time = icalproperty_get_datetime_with_component(exdate, master);
-                if (!time.zone && !icaltime_is_utc(time) && !time.is_date && dtstart.zone)
-                    time.zone = dtstart.zone;
-                excluded.insert(toDateTime(time).toSecsSinceEpoch());
-            }
-            QSet<qint64> overridden;
-            for (const Override& item : overrides.value(uid))
-                overridden.insert(item.recurrenceId.toSecsSinceEpoch());
-
-            const qint64 length = qMax<qint64>(0, lengthSeconds(master, toDateTime(dtstart)));
-            icalrecur_iterator* iterator = icalrecur_iterator_new(icalproperty_get_rrule(rule), dtstart);
-            if (!iterator)
-                continue;
-            for (int step = 0; step < maximumOccurrenceSteps; ++step) {
-                const icaltimetype next = icalrecur_iterator_next(iterator);
-                if (icaltime_is_null_time(next))
-                    break;
-                const QDateTime occurrenceStart = toDateTime(next);
-                if (occurrenceStart >= end)
-                    break;
-                if (occurrenceStart.addSecs(length) < start && occurrenceStart < start)
-                    continue;
-                const qint64 seconds = occurrenceStart.toSecsSinceEpoch();
-                if (excluded.contains(seconds) || overridden.contains(seconds))
-                    continue;
-                CalendarEvent event = makeEvent(master, occurrenceStart, occurrenceKey(occurrenceStart), true);
-                if (overlaps(event))
-                    result.append(event);
-            }
-            icalrecur_iterator_free(iterator);
+        QSet<qint64> excluded;
+        for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
+             exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
+            icaltimetype time = icalproperty_get_datetime_with_component(exdate, master);
+            if (!time.zone && !icaltime_is_utc(time) && !time.is_date && dtstart.zone)
+                time.zone = dtstart.zone;
+            excluded.insert(toDateTime(time).toSecsSinceEpoch());
         }
+        QSet<qint64> overridden;
+        for (const Override& item : overrides.value(uid))
+            overridden.insert(item.recurrenceId.toSecsSinceEpoch());
 
-        // Overridden occurrences at their own (possibly moved) times; an override whose series
-        // has a rule belongs to that series.
-        for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
-            for (const Override& item : it.value()) {
-                if (icalcomponent_get_status(item.component) == ICAL_STATUS_CANCELLED)
-                    continue;
-                CalendarEvent event = makeEvent(item.component, toDateTime(icalcomponent_get_dtstart(item.component)),
-                                                occurrenceKey(item.recurrenceId), true);
-                if (overlaps(event))
-                    result.append(event);
+        const qint64 length = qMax<qint64>(0, lengthSeconds(master, toDateTime(dtstart)));
+        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+        icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
+        if (!iterator)
+            continue;
+        // The walk begins at the window (less one occurrence's length, for one that began
+        // before it and still runs), not at the series' first occurrence, which may lie decades
+        // back. A rule with COUNT can only be walked from its start.
+        const QDateTime from = start.addSecs(-length);
+        if (recurrence.count == 0 && toDateTime(dtstart) < from)
+            icalrecur_iterator_set_start(iterator, icalTimeLike(from, dtstart));
+        int read = 0;
+        int step = 0;
+        for (; step < maximumOccurrenceSteps; ++step) {
+            const icaltimetype next = icalrecur_iterator_next(iterator);
+            if (icaltime_is_null_time(next))
+                break;
+            const QDateTime occurrenceStart = toDateTime(next);
+            if (occurrenceStart >= end)
+                break;
+            if (occurrenceStart.addSecs(length) < start && occurrenceStart < start)
+                continue;
+            const qint64 seconds = occurrenceStart.toSecsSinceEpoch();
+            if (excluded.contains(seconds) || overridden.contains(seconds))
+                continue;
+            CalendarEvent event = makeEvent(master, occurrenceStart, occurrenceKey(occurrenceStart), true);
+            if (!overlaps(event))
+                continue;
+            if (read == CalendarStore::maximumOccurrencesPerSeries) {
+                Log::write(u"📅", component,
+                           QStringLiteral("⚠️ '%1' repeats more than %2 times between %3 and %4; only the first %2 are read")
+                               .arg(text(icalcomponent_get_summary(master)))
+                               .arg(CalendarStore::maximumOccurrencesPerSeries)
+                               .arg(Dates::toIso8601(start), Dates::toIso8601(end)));
+                break;
             }
+            result.append(event);
+            ++read;
+        }
+        if (step == maximumOccurrenceSteps)
+            Log::write(u"📅", component,
+                       QStringLiteral("⚠️ '%1': stopped after %2 occurrences before reaching %3")
+                           .arg(text(icalcomponent_get_summary(master)))
+                           .arg(maximumOccurrenceSteps)
+                           .arg(Dates::toIso8601(end)));
+        icalrecur_iterator_free(iterator);
+    }
+
+    // Overridden occurrences at their own (possibly moved) times; an override whose series
+    // has a rule belongs to that series.
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
+        for (const Override& item : it.value()) {
+            if (icalcomponent_get_status(item.component) == ICAL_STATUS_CANCELLED)
+                continue;
+            CalendarEvent event = makeEvent(item.component, toDateTime(icalcomponent_get_dtstart(item.component)),
+                                            occurrenceKey(item.recurrenceId), true);
+            if (overlaps(event))
+                result.append(event);
         }
     }
     return result;
 }
+
+}  // namespace
 
 std::optional<CalendarEvent> CalendarStore::event(const QString& identifier)
 {
@@ -399,19 +501,27 @@ std::optional<CalendarEvent> CalendarStore::event(const QString& identifier)
     const QString uid = second < 0 ? rest : rest.left(second);
     const std::optional<QDateTime> occurrence = second < 0 ? std::nullopt : Dates::fromIso8601(rest.mid(second + 1));
 
-    // Occurrences are expanded over a window around the one asked for, or over the series' whole
-    // span from its start when no occurrence is named.
-    const QDateTime from = occurrence ? occurrence->addDays(-370) : QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    const QDateTime to = occurrence ? occurrence->addDays(370) : Dates::now().addYears(2);
-    std::optional<CalendarEvent> first;
-    for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
-        if (event.eventIdentifier == identifier)
-            return event;
-        if (!occurrence && event.externalIdentifier.value_or(QString()) == uid
-            && (!first || (event.startDate && first->startDate && *event.startDate < *first->startDate)))
-            first = event;
+    // An occurrence is looked for on its own day (a series gives each query only so many
+    // occurrences), then, for one moved far by an override, over the year around it; a series
+    // named without an occurrence is read from its start, whose first occurrence it stands for.
+    QList<std::pair<QDateTime, QDateTime>> windows;
+    if (occurrence)
+        windows = {{occurrence->addDays(-1), occurrence->addDays(1)}, {occurrence->addDays(-370), occurrence->addDays(370)}};
+    else
+        windows = {{QDateTime::fromSecsSinceEpoch(0, Qt::UTC), Dates::now().addYears(2)}};
+    for (const auto& [from, to] : windows) {
+        std::optional<CalendarEvent> first;
+        for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
+            if (event.eventIdentifier == identifier)
+                return event;
+            if (!occurrence && event.externalIdentifier.value_or(QString()) == uid
+                && (!first || (event.startDate && first->startDate && *event.startDate < *first->startDate)))
+                first = event;
+        }
+        if (first)
+            return first;
     }
-    return first;
+    return std::nullopt;
 }
 
 }  // namespace tanvo

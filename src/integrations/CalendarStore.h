@@ -13,7 +13,8 @@
 //
 // Files are parsed on first use and kept until they change on disk or `reset` is called; a
 // QFileSystemWatcher on every source emits `changed` (the application's "calendar changed"
-// notification). Main thread only.
+// notification). The object lives on the main thread; `eventsInBackground` reads and expands
+// the files on a worker thread (the parsed files are shared with it under a lock).
 
 #include <QDateTime>
 #include <QFileSystemWatcher>
@@ -23,6 +24,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 #include <optional>
 
 namespace tanvo {
@@ -65,6 +69,10 @@ class CalendarStore : public QObject {
     Q_OBJECT
 
 public:
+    // Occurrences one series gives one query at most (an event that repeats every second would
+    // give hundreds of thousands); more are left out with a log line.
+    static constexpr int maximumOccurrencesPerSeries = 200;
+
     // `sources`: files and folders; a folder contributes every *.ics file directly inside it.
     explicit CalendarStore(QStringList sources, QObject* parent = nullptr);
     ~CalendarStore() override;
@@ -89,6 +97,12 @@ public:
     // calendars or of all of them when `calendarIdentifiers` is absent; in file order.
     QList<CalendarEvent> events(const QDateTime& start, const QDateTime& end,
                                 const std::optional<QStringList>& calendarIdentifiers = std::nullopt);
+    // The same, with the files read and the occurrences expanded on a worker thread; resumes on
+    // the calling (main) thread.
+    QCoro::Task<QList<CalendarEvent>> eventsInBackground(QDateTime start, QDateTime end,
+                                                         std::optional<QStringList> calendarIdentifiers = std::nullopt);
+    // The identifiers (absolute paths) of the calendar files, without reading them.
+    QStringList calendarIdentifiers() const { return calendarFiles(); }
     // The event or occurrence with this identifier; for a series' identifier without an
     // occurrence part, its first occurrence.
     std::optional<CalendarEvent> event(const QString& identifier);
@@ -100,13 +114,12 @@ signals:
     void changed();
 
 private:
-    struct ParsedFile;
+    struct Cache;
     QStringList calendarFiles() const;
-    const ParsedFile& parsed(const QString& path);
     void watchSources();
 
     QStringList m_sources;
-    QHash<QString, ParsedFile*> m_cache;
+    std::shared_ptr<Cache> m_cache;
     QFileSystemWatcher m_watcher;
 };
 

@@ -4,10 +4,12 @@
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
 #include "store/DataContext.h"
 
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -226,15 +228,35 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminders()
         if (meeting->startTime() && *meeting->startTime() > now && !isCancelled(*meeting))
             upcoming.append(meeting);
     log(QStringLiteral("Meetings with future start times: ") + QString::number(upcoming.size()));
+    // Thousands of upcoming meetings are gone through in slices, the event loop running between.
+    QPointer<NotificationService> self(this);
+    TimeSlice slice;
     for (const auto& meeting : upcoming) {
         const QDateTime reminder = meeting->startTime()->addSecs(-*lead * 60);
         Log::writeLine(QStringLiteral("🔔   - '") + meeting->title() + QStringLiteral("' starts ") + logDate(*meeting->startTime())
                        + QStringLiteral(", reminder at ") + logDate(reminder) + QStringLiteral(" - ")
                        + (reminder > now ? QStringLiteral("WILL schedule") : QStringLiteral("SKIPPED (past)")));
+        if (slice.isDue()) {
+            auto waiting = slice.next();
+            co_await std::move(waiting);
+            if (!self)
+                co_return;
+        }
     }
     co_await cancelAllMeetingReminders();
-    for (const auto& meeting : upcoming)
-        co_await scheduleReminder(meeting, *lead);
+    QList<MeetingReminder> reminders;
+    for (const auto& meeting : upcoming) {
+        if (const auto reminder = meetingReminder(*meeting, *lead))
+            reminders.append(*reminder);
+        if (slice.isDue()) {
+            auto waiting = slice.next();
+            co_await std::move(waiting);
+            if (!self)
+                co_return;
+        }
+    }
+    // One write of the pending list for them all.
+    addMeetingReminders(reminders);
     log(QStringLiteral("Processed ") + QString::number(upcoming.size()) + QStringLiteral(" upcoming meetings"));
     co_await printPendingMeetingReminders();
 }
@@ -253,21 +275,64 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminder(std::shared_ptr<M
     co_await scheduleReminder(std::move(meeting), *lead);
 }
 
-QCoro::Task<void> NotificationService::scheduleReminder(std::shared_ptr<Meeting> meeting, qint64 minutesBefore)
+std::optional<NotificationService::MeetingReminder> NotificationService::meetingReminder(const Meeting& meeting,
+                                                                                       qint64 minutesBefore) const
 {
     if (minutesBefore < 1) {
         log(QStringLiteral("Skipping reminder - minutesBefore is 0"));
-        co_return;
+        return std::nullopt;
     }
-    if (!meeting->startTime()) {
-        log(QStringLiteral("Skipping reminder for '") + meeting->title() + QStringLiteral("' - no start time"));
-        co_return;
+    if (!meeting.startTime()) {
+        log(QStringLiteral("Skipping reminder for '") + meeting.title() + QStringLiteral("' - no start time"));
+        return std::nullopt;
     }
-    if (isCancelled(*meeting)) {
-        log(QStringLiteral("Skipping reminder for '") + meeting->title() + QStringLiteral("' - meeting cancelled"));
-        co_return;
+    if (isCancelled(meeting)) {
+        log(QStringLiteral("Skipping reminder for '") + meeting.title() + QStringLiteral("' - meeting cancelled"));
+        return std::nullopt;
     }
-    if (!m_isAuthorized) {
+    const QDateTime start = *meeting.startTime();
+    const QDateTime reminder = start.addSecs(-minutesBefore * 60);
+    const QDateTime now = Dates::now();
+    if (reminder <= now) {
+        log(QStringLiteral("Skipping '") + meeting.title() + QStringLiteral("' - reminder time already passed"));
+        Log::writeLine(QStringLiteral("🔔   Meeting starts: ") + defaultDate(start));
+        Log::writeLine(QStringLiteral("🔔   Reminder would be: ") + defaultDate(reminder));
+        Log::writeLine(QStringLiteral("🔔   Current time: ") + defaultDate(now));
+        return std::nullopt;
+    }
+    NotificationRequest request;
+    request.identifier = QStringLiteral("meeting_") + uuidText(meeting.id()) + QLatin1Char('_') + QString::number(minutesBefore);
+    request.title = QStringLiteral("📅 Meeting Starting Soon");
+    request.subtitle = subtitleForLeadTime(minutesBefore);
+    request.body = meeting.title();
+    request.isTimeSensitive = true;
+    request.userInfo = {{QStringLiteral("type"), QStringLiteral("meeting_reminder")},
+                        {QStringLiteral("meetingId"), uuidText(meeting.id())},
+                        {QStringLiteral("minutesBefore"), minutesBefore}};
+    request.fireDate = startOfMinute(reminder);
+    return MeetingReminder{request, reminder};
+}
+
+void NotificationService::addMeetingReminders(const QList<MeetingReminder>& reminders)
+{
+    if (reminders.isEmpty())
+        return;
+    QList<NotificationRequest> requests;
+    for (const MeetingReminder& reminder : reminders)
+        requests.append(reminder.request);
+    try {
+        center().add(requests);
+        for (const MeetingReminder& reminder : reminders)
+            log(QStringLiteral("Scheduled meeting reminder for '") + reminder.request.body + QStringLiteral("' at ")
+                + defaultDate(reminder.time));
+    } catch (const DomainError& error) {
+        log(QStringLiteral("Failed to schedule meeting reminder: ") + error.description());
+    }
+}
+
+QCoro::Task<void> NotificationService::scheduleReminder(std::shared_ptr<Meeting> meeting, qint64 minutesBefore)
+{
+    if (!m_isAuthorized && minutesBefore >= 1 && meeting->startTime() && !isCancelled(*meeting)) {
         log(QStringLiteral("Not authorized, requesting permission..."));
         co_await requestAuthorization();
         if (!m_isAuthorized) {
@@ -275,32 +340,8 @@ QCoro::Task<void> NotificationService::scheduleReminder(std::shared_ptr<Meeting>
             co_return;
         }
     }
-    const QDateTime start = *meeting->startTime();
-    const QDateTime reminder = start.addSecs(-minutesBefore * 60);
-    const QDateTime now = Dates::now();
-    if (reminder <= now) {
-        log(QStringLiteral("Skipping '") + meeting->title() + QStringLiteral("' - reminder time already passed"));
-        Log::writeLine(QStringLiteral("🔔   Meeting starts: ") + defaultDate(start));
-        Log::writeLine(QStringLiteral("🔔   Reminder would be: ") + defaultDate(reminder));
-        Log::writeLine(QStringLiteral("🔔   Current time: ") + defaultDate(now));
-        co_return;
-    }
-    NotificationRequest request;
-    request.identifier = QStringLiteral("meeting_") + uuidText(meeting->id()) + QLatin1Char('_') + QString::number(minutesBefore);
-    request.title = QStringLiteral("📅 Meeting Starting Soon");
-    request.subtitle = subtitleForLeadTime(minutesBefore);
-    request.body = meeting->title();
-    request.isTimeSensitive = true;
-    request.userInfo = {{QStringLiteral("type"), QStringLiteral("meeting_reminder")},
-                        {QStringLiteral("meetingId"), uuidText(meeting->id())},
-                        {QStringLiteral("minutesBefore"), minutesBefore}};
-    request.fireDate = startOfMinute(reminder);
-    try {
-        center().add(request);
-        log(QStringLiteral("Scheduled meeting reminder for '") + meeting->title() + QStringLiteral("' at ") + defaultDate(reminder));
-    } catch (const DomainError& error) {
-        log(QStringLiteral("Failed to schedule meeting reminder: ") + error.description());
-    }
+    if (const auto reminder = meetingReminder(*meeting, minutesBefore))
+        addMeetingReminders({*reminder});
 }
 
 QCoro::Task<void> NotificationService::cancelAllMeetingReminders()
@@ -320,7 +361,15 @@ QCoro::Task<void> NotificationService::printPendingMeetingReminders()
     Log::writeLine(QStringLiteral("🔔 DEBUG: ") + QString::number(pending.size()) + QStringLiteral(" pending meeting reminders:"));
     if (pending.isEmpty())
         Log::writeLine(QStringLiteral("🔔 DEBUG: No meeting reminders scheduled!"));
+    QPointer<NotificationService> self(this);
+    TimeSlice slice;
     for (const NotificationRequest& request : pending) {
+        if (slice.isDue()) {
+            auto waiting = slice.next();
+            co_await std::move(waiting);
+            if (!self)
+                co_return;
+        }
         if (!request.fireDate.isValid()) {
             Log::writeLine(QStringLiteral("🔔   - '") + request.body + QStringLiteral("' (unknown trigger)"));
             continue;

@@ -10,6 +10,8 @@
 // they are scheduled again, and when a deadline is completed or its meeting deleted.
 // Main thread only.
 
+#include "platform/UserNotificationCenter.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -60,6 +62,12 @@ public:
     QCoro::Task<void> scheduleMeetingReminders();
     QCoro::Task<void> scheduleMeetingReminder(std::shared_ptr<Meeting> meeting);
     QCoro::Task<void> scheduleReminder(std::shared_ptr<Meeting> meeting, qint64 minutesBefore);
+    // One meeting's reminder request and the time it stands for, or nothing (the reason logged).
+    struct MeetingReminder {
+        NotificationRequest request;
+        QDateTime time;
+    };
+    std::optional<MeetingReminder> meetingReminder(const Meeting& meeting, qint64 minutesBefore) const;
     QCoro::Task<void> cancelAllMeetingReminders();
     QCoro::Task<void> printPendingMeetingReminders();
     void openSystemNotificationSettings();
@@ -84,6 +92,8 @@ private:
     void applySettings(bool includeAlertAndSound);
     void setIsAuthorized(bool value);
     UserNotificationCenter& center() const;
+    // Schedules the reminders with one write of the pending list and logs each.
+    void addMeetingReminders(const QList<MeetingReminder>& reminders);
     void removeDeadlineRemindersOfMeeting(const QUuid& meetingId);
     void removeStaleDeadlineReminders(const QList<std::shared_ptr<Meeting>>& meetings);
 

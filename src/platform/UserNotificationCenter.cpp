@@ -7,6 +7,7 @@
 
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
@@ -149,15 +150,35 @@ int UserNotificationCenter::soundSetting()
 
 void UserNotificationCenter::add(const NotificationRequest& request)
 {
-    if (request.identifier.isEmpty())
-        throw DomainError(QStringLiteral("UserNotificationCenter"), 1, QStringLiteral("A notification request needs an identifier"));
+    add(QList<NotificationRequest>{request});
+}
+
+void UserNotificationCenter::add(const QList<NotificationRequest>& requests)
+{
+    if (requests.isEmpty())
+        return;
+    // Where each identifier comes last: that request is the one kept.
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        if (requests[i].identifier.isEmpty())
+            throw DomainError(QStringLiteral("UserNotificationCenter"), 1,
+                              QStringLiteral("A notification request needs an identifier"));
+        last.insert(requests[i].identifier, i);
+    }
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
-                                   [&](const NotificationRequest& item) { return item.identifier == request.identifier; }),
+                                   [&](const NotificationRequest& item) { return last.contains(item.identifier); }),
                     m_pending.end());
-    m_pending.append(request);
+    bool due = false;
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const NotificationRequest& request = requests[i];
+        if (last.value(request.identifier) != i)
+            continue;
+        m_pending.append(request);
+        due = due || !request.fireDate.isValid() || request.fireDate <= Dates::now();
+    }
     persist();
     rescheduleTimer();
-    if (!request.fireDate.isValid() || request.fireDate <= Dates::now())
+    if (due)
         QTimer::singleShot(0, this, &UserNotificationCenter::deliverDueRequests);
 }
 

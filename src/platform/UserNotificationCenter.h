@@ -89,6 +89,9 @@ public:
     // Schedules (or, when due, sends at once) one request. Throws DomainError
     // ("UserNotificationCenter") for a request without identifier.
     void add(const NotificationRequest& request);
+    // Schedules many at once (each replacing a pending request of its identifier), with one
+    // write of the pending list: what adding a reminder per upcoming meeting calls.
+    void add(const QList<NotificationRequest>& requests);
     QList<NotificationRequest> pendingRequests() const;
     void removePendingRequests(const QStringList& identifiers);
     // Removes every pending request the predicate accepts; returns how many.

@@ -9,6 +9,7 @@
 #include "store/StoreError.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -144,15 +145,40 @@ std::shared_ptr<Contact> ContactService::findOrCreateContact(const QString& name
 
 void ContactService::syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting)
 {
-    for (const QString& participant : meeting->participants()) {
+    syncMeetingParticipants(QList<std::shared_ptr<Meeting>>{meeting});
+}
+
+void ContactService::syncMeetingParticipants(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    if (!m_context)
+        return;
+    // The contacts are looked up by name once, not once per participant.
+    QHash<QString, std::shared_ptr<Contact>> index;
+    for (const auto& contact : fetchAll<Contact>(*m_context)) {
+        const QString key = nameKey(contact->name());
+        if (!index.contains(key))
+            index.insert(key, contact);
+    }
+    for (const auto& meeting : meetings) {
         const TextMap emails = meeting->attendeeEmails();
-        const auto email = emails.contains(participant) ? std::optional(emails.value(participant)) : std::nullopt;
-        const auto contact = findOrCreateContact(participant, email, sourceFor(*meeting));
-        if (!contact)
-            continue;
-        const QDateTime date = meetingDate(*meeting);
-        if (!contact->lastMeetingAt() || date > *contact->lastMeetingAt())
-            contact->setLastMeetingAt(date);
+        for (const QString& participant : meeting->participants()) {
+            const QString name = Text::trimmed(participant);
+            if (name.isEmpty())
+                continue;
+            const auto email = emails.contains(participant) ? std::optional(emails.value(participant)) : std::nullopt;
+            std::shared_ptr<Contact> contact = index.value(nameKey(name));
+            if (!contact) {
+                contact = Contact::create(name, email.value_or(QString()), QString(), QString(), sourceFor(*meeting));
+                m_context->insert(contact);
+                index.insert(nameKey(name), contact);
+            } else if (email && !email->isEmpty() && contact->email().isEmpty()) {
+                contact->setEmail(*email);
+                contact->setUpdatedAt(Dates::now());
+            }
+            const QDateTime date = meetingDate(*meeting);
+            if (!contact->lastMeetingAt() || date > *contact->lastMeetingAt())
+                contact->setLastMeetingAt(date);
+        }
     }
     save();
 }
@@ -262,19 +288,29 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         if (!self)
             co_return;
     }
-    for (auto it = index.begin(); it != index.end(); ++it) {
+    // Each contact's meetings, counted in one pass over the meetings' participants.
+    struct Attendance {
         qint64 count = 0;
         std::optional<QDateTime> latest;
-        for (const auto& meeting : meetings) {
-            if (!includes(*meeting, it.key()))
-                continue;
-            ++count;
-            const QDateTime date = meetingDate(*meeting);
-            if (!latest || date > *latest)
-                latest = date;
+    };
+    QHash<QString, Attendance> attendance;
+    for (const auto& meeting : meetings) {
+        const QStringList participants = meeting->participants();
+        QSet<QString> keys;
+        for (const QString& participant : participants)
+            keys.insert(nameKey(participant));
+        const QDateTime date = meetingDate(*meeting);
+        for (const QString& key : keys) {
+            Attendance& entry = attendance[key];
+            ++entry.count;
+            if (!entry.latest || date > *entry.latest)
+                entry.latest = date;
         }
-        it.value()->setMeetingCount(count);
-        it.value()->setLastMeetingAt(latest);
+    }
+    for (auto it = index.begin(); it != index.end(); ++it) {
+        const Attendance entry = attendance.value(it.key());
+        it.value()->setMeetingCount(entry.count);
+        it.value()->setLastMeetingAt(entry.latest);
     }
     save();
     setIsBootstrapping(false);

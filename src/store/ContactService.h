@@ -56,6 +56,9 @@ public:
     std::shared_ptr<Contact> findContactByName(const QString& name, DataContext* context = nullptr);
     std::shared_ptr<Contact> findOrCreateContact(const QString& name, const std::optional<QString>& email, const QString& source);
     void syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting);
+    // The participants of every meeting become contacts (found by name, else created with the
+    // meeting's address for them) whose last meeting date follows the meeting; one save.
+    void syncMeetingParticipants(const QList<std::shared_ptr<Meeting>>& meetings);
     bool fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting);
     void assignEmail(const QString& name, const QString& email, const std::shared_ptr<Meeting>& meeting);
     // Schedules `assignEmail` after `delay`, replacing a propagation waiting under the same key.

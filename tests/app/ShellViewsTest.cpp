@@ -128,7 +128,7 @@ struct ShellFixture {
         defaults->clear();
         UserDefaults::setStandardForTesting(defaults);
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
-                                                 StoreSchema{{&Meeting::schema()}}, *defaults);
+                                                 applicationStoreSchema(), *defaults);
         DataController::setSharedForTesting(store.get());
         // Present, so the calendar service starts no sync timer of its own.
         defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
@@ -422,7 +422,8 @@ TEST(ShellViews, ClipViewerShowsTheClipAndRemovesItsAudioWhenClosed)
 
     QSignalSpy opened(fixture.shell.get(), &AppShell::clipWindowOpened);
     fixture.shell->openClipFile(path);
-    ASSERT_EQ(opened.count(), 1);
+    // The file is read off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
     auto* window = qvariant_cast<QQuickWindow*>(opened.at(0).at(0));
     EXPECT_EQ(window->title(), QStringLiteral("Quarterly review"));
     EXPECT_EQ(window->width(), 640);
@@ -453,7 +454,7 @@ TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
     QSignalSpy errors(fixture.shell.get(), &AppShell::clipErrorShown);
     QSignalSpy opened(fixture.shell.get(), &AppShell::clipWindowOpened);
     fixture.shell->openClipFile(path);
-    ASSERT_EQ(errors.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Couldn't open clip"));
     EXPECT_TRUE(errors.at(0).at(1).toString().startsWith(QStringLiteral("The file may be corrupted or from an incompatible version. (")));
     EXPECT_EQ(opened.count(), 0);

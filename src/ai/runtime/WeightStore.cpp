@@ -189,6 +189,15 @@ const std::uint32_t* WeightStore::residentCopy(const TensorView& tensor) {
     return words;
 }
 
+void WeightStore::releasePages(const std::string& name) {
+    const TensorView* tensor = find(name);
+    if (!tensor || tensor->byteCount == 0) return;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const auto start = alignUp(reinterpret_cast<std::uintptr_t>(tensor->data), page);
+    const auto end = (reinterpret_cast<std::uintptr_t>(tensor->data) + tensor->byteCount) / page * page;
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 const TensorView* WeightStore::find(const std::string& name) const {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : it->second.second;

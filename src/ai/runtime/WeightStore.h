@@ -57,6 +57,11 @@ public:
     WeightMatrix matrix(const std::string& module, int rows, int columns, Requirement requirement = Requirement::required,
                         bool withBias = false);
 
+    // Gives the mapped pages of a tensor back to the system once its values were copied out
+    // (floats, or a matrix quantized at load), so that a loaded model does not count its file in
+    // the process's memory as well. Never call it for a quantized matrix read in place.
+    void releasePages(const std::string& name);
+
     // Called with the fraction of weight bytes processed; returning false cancels the load.
     void setProgress(std::function<bool(double)> progress) { progress_ = std::move(progress); }
     std::size_t totalBytes() const { return totalBytes_; }

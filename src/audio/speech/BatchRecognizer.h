@@ -23,7 +23,8 @@ struct TokenTiming {
     int tokenId = 0;
     double startTime = 0;
     double endTime = 0;
-    float confidence = 0;  // the word's lattice posterior
+    // 0 ... 1: pocketsphinx gives the word's lattice posterior, Parakeet the token's probability.
+    float confidence = 0;
 };
 
 // What batch recognition of one recording gives.
@@ -37,13 +38,24 @@ struct BatchRecognition {
     std::vector<TokenTiming> tokenTimings;
 };
 
-// Offline recognition of whole recordings: the speech regions are found first, then recognized
+// A recognizer of whole recordings (16 kHz mono samples). Implementations are thread-safe.
+class OfflineRecognizer {
+public:
+    virtual ~OfflineRecognizer() = default;
+    // Throws SpeechError when recognition cannot run.
+    virtual BatchRecognition recognize(const std::vector<float>& samples16k,
+                                       const SegmentationOptions& segmentation = {}) const = 0;
+    // The recognizer as logs and stage texts name it ("Parakeet", "pocketsphinx").
+    virtual std::string name() const = 0;
+};
+
+// Offline recognition of whole recordings with pocketsphinx: the speech regions are found first, then recognized
 // in parallel, each region as one utterance on a decoder of a pool of `threads` decoders (all
 // loaded, in parallel, when the recognizer is made, and kept for its life; a recognize() call
 // that finds none idle, because other calls hold them, loads one more). Every region is decoded
 // from a state that depends on the recording alone, so the text is the same on every call and on
 // any number of threads. Thread-safe: recognize() may be called from several threads.
-class BatchRecognizer {
+class BatchRecognizer : public OfflineRecognizer {
 public:
     // Progress of loading the decoders: the fraction loaded so far (0 < fraction <= 1), called
     // on the loading threads, one call at a time.
@@ -52,13 +64,14 @@ public:
     // `threads` 0 = one per hardware thread. Throws SpeechError when the model is refused.
     explicit BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads = 0,
                              const LoadingProgress& progress = {});
-    ~BatchRecognizer();
+    ~BatchRecognizer() override;
     BatchRecognizer(const BatchRecognizer&) = delete;
     BatchRecognizer& operator=(const BatchRecognizer&) = delete;
 
     // Recognizes 16 kHz mono samples. Throws SpeechError when a decoder cannot be loaded.
     BatchRecognition recognize(const std::vector<float>& samples16k,
-                               const SegmentationOptions& segmentation = {}) const;
+                               const SegmentationOptions& segmentation = {}) const override;
+    std::string name() const override { return "pocketsphinx"; }
 
     unsigned threads() const { return m_threads; }
     // Decoders loaded so far (at least `threads` once constructed).

@@ -12,7 +12,8 @@ namespace tanvo::speech {
 
 struct SlidingWindowRecognizer::Worker {
     SlidingWindowOptions options;
-    std::unique_ptr<SpeechDecoder> decoder;
+    std::unique_ptr<SpeechDecoder> decoder;  // pocketsphinx, or
+    std::shared_ptr<const ParakeetRecognizer> parakeet;
     MonoResampler resampler;
 
     std::mutex mutex;
@@ -76,6 +77,8 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     // that long silences do not pull the mean towards the noise floor.
     constexpr std::size_t piece = 8000;
     constexpr double voicedLevel = 0.003;
+    if (!decoder)
+        return;
     while (meanUpTo + piece <= audioEnd) {
         if (meanUpTo >= audioStart) {
             const float* samples = audio.data() + (meanUpTo - audioStart);
@@ -97,10 +100,15 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
 std::vector<RecognizedWord> SlidingWindowRecognizer::Worker::decodeWindow(const std::vector<float>& audio,
                                                                           double audioStartSeconds)
 {
-    std::vector<float> mean;
-    for (const double value : meanSum)
-        mean.push_back(float(value / meanWeight));
-    auto words = decoder->decodeClip(audio.data(), audio.size(), mean.empty() ? nullptr : &mean);
+    std::vector<RecognizedWord> words;
+    if (parakeet) {
+        words = parakeet->decodeClipWords(audio.data(), audio.size());
+    } else {
+        std::vector<float> mean;
+        for (const double value : meanSum)
+            mean.push_back(float(value / meanWeight));
+        words = decoder->decodeClip(audio.data(), audio.size(), mean.empty() ? nullptr : &mean);
+    }
     std::vector<RecognizedWord> fresh;
     for (auto& word : words) {
         word.startSeconds += audioStartSeconds;
@@ -229,6 +237,15 @@ SlidingWindowRecognizer::SlidingWindowRecognizer(std::shared_ptr<const SpeechMod
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }
 
+SlidingWindowRecognizer::SlidingWindowRecognizer(std::shared_ptr<const ParakeetRecognizer> parakeet,
+                                                 SlidingWindowOptions options)
+    : m_worker(std::make_unique<Worker>())
+{
+    m_worker->options = options;
+    m_worker->parakeet = std::move(parakeet);
+    m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
+}
+
 SlidingWindowRecognizer::~SlidingWindowRecognizer()
 {
     cleanup();
@@ -317,6 +334,7 @@ void SlidingWindowRecognizer::cleanup()
     if (m_worker->thread.joinable())
         m_worker->thread.join();
     m_worker->decoder.reset();
+    m_worker->parakeet.reset();
 }
 
 double SlidingWindowRecognizer::decodedSeconds() const

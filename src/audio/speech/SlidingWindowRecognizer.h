@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/speech/ParakeetRecognizer.h"
 #include "audio/speech/PcmBuffer.h"
 #include "audio/speech/SpeechDecoder.h"
 #include "audio/speech/SpeechModel.h"
@@ -36,8 +37,9 @@ struct SlidingWindowUpdate {
 // after the left context. A word is confirmed when two consecutive decodes agree on it (same
 // text, spans overlapping by the confirmation threshold) and it ends at least the right context
 // before the end of the audio, or when the unconfirmed audio has grown to the minimum context.
-// Every window is decoded from the stream's mean cepstrum over its voiced audio so far, so that
-// consecutive decodes of the same words agree. Confirmed text therefore follows the speech by
+// On pocketsphinx every window is decoded from the stream's mean cepstrum over its voiced audio
+// so far, so that consecutive decodes of the same words agree; a Parakeet model normalises each
+// window's features itself. Confirmed text therefore follows the speech by
 // about the right context plus one hop, in stream time. Decoding runs on the recognizer's own
 // worker thread (a decode that finds more audio waiting starts the next at once); the update
 // handler runs there too. Every method is thread-safe.
@@ -47,6 +49,10 @@ public:
 
     // Loads the decoder; throws SpeechError when the model cannot be loaded.
     explicit SlidingWindowRecognizer(std::shared_ptr<const SpeechModel> model, SlidingWindowOptions options = {});
+    // Windows decoded by a Parakeet model (its recognizer's threads are shared with whoever else
+    // uses that recognizer).
+    explicit SlidingWindowRecognizer(std::shared_ptr<const ParakeetRecognizer> parakeet,
+                                     SlidingWindowOptions options = {});
     ~SlidingWindowRecognizer();
     SlidingWindowRecognizer(const SlidingWindowRecognizer&) = delete;
     SlidingWindowRecognizer& operator=(const SlidingWindowRecognizer&) = delete;

@@ -25,9 +25,12 @@ Rectangle {
 
     Component.onDestruction: detailModel.handleDetailDisappear()
 
+    // Ctrl+R records this meeting while its Record item is shown; a host with a Ctrl+R of its
+    // own leaves the keys to this view meanwhile.
+    readonly property bool recordsOnRecordShortcut: detailModel.recordItem === "record"
     Shortcut {
         sequence: "Ctrl+R"
-        enabled: detailModel.recordItem === "record"
+        enabled: view.recordsOnRecordShortcut
         onActivated: detailModel.startRecording()
     }
     Shortcut {

@@ -158,10 +158,15 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
     m_attachedID.reset();
     std::shared_ptr<Meeting> found;
     if (id) {
-        DataContext& context = DataController::shared().mainContext();
-        const auto meetings = context.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
-        if (!meetings.isEmpty())
-            found = meetings.first();
+        try {
+            DataContext& context = DataController::shared().mainContext();
+            const auto meetings = context.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
+            if (!meetings.isEmpty())
+                found = meetings.first();
+        } catch (const std::exception& error) {
+            // The screen says the meeting is not available.
+            Log::writeLine(QStringLiteral("⚠️ Meeting detail: the meeting could not be read: ") + errorDescription(error));
+        }
     }
     if (DataContext* previous = m_meeting ? context() : nullptr)
         disconnect(previous, nullptr, this, nullptr);
@@ -361,14 +366,23 @@ void MacMeetingDetailViewModel::reloadChoices()
     QVariantList clients;
     QVariantList projects;
     if (DataContext* current = context()) {
-        auto clientRecords = current->fetch<Client>();
-        QCollator collator;
-        std::stable_sort(clientRecords.begin(), clientRecords.end(),
-                         [&](const auto& left, const auto& right) { return collator.compare(left->name(), right->name()) < 0; });
-        for (const auto& client : clientRecords)
-            clients.append(QVariantMap{{QStringLiteral("id"), uuidText(client->id())}, {QStringLiteral("name"), client->name()}});
-        for (const auto& project : current->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
-            projects.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())}, {QStringLiteral("name"), project->name()}});
+        // A store that cannot list them offers none; the pickers then hold "None" only.
+        try {
+            auto clientRecords = current->fetch<Client>();
+            QCollator collator;
+            std::stable_sort(clientRecords.begin(), clientRecords.end(),
+                             [&](const auto& left, const auto& right) { return collator.compare(left->name(), right->name()) < 0; });
+            for (const auto& client : clientRecords)
+                clients.append(QVariantMap{{QStringLiteral("id"), uuidText(client->id())}, {QStringLiteral("name"), client->name()}});
+        } catch (const std::exception& error) {
+            Log::writeLine(QStringLiteral("⚠️ Meeting detail: clients unavailable: ") + errorDescription(error));
+        }
+        try {
+            for (const auto& project : current->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
+                projects.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())}, {QStringLiteral("name"), project->name()}});
+        } catch (const std::exception& error) {
+            Log::writeLine(QStringLiteral("⚠️ Meeting detail: projects unavailable: ") + errorDescription(error));
+        }
     }
     if (clients == m_clientChoices && projects == m_projectChoices)
         return;
@@ -385,11 +399,15 @@ void MacMeetingDetailViewModel::assignClient(const QString& clientID)
     ClientService& service = ClientService::shared();
     if (service.modelContext() != current)
         service.setModelContext(current);
-    const auto id = uuidFromText(clientID);
-    const auto client = id ? service.clientWithID(*id) : nullptr;
-    if (id && !client)
-        return;
-    service.assignMeeting(client, m_meeting);
+    try {
+        const auto id = uuidFromText(clientID);
+        const auto client = id ? service.clientWithID(*id) : nullptr;
+        if (id && !client)
+            return;
+        service.assignMeeting(client, m_meeting);
+    } catch (const std::exception& error) {
+        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
+    }
     refresh();
 }
 
@@ -403,12 +421,20 @@ void MacMeetingDetailViewModel::assignProject(const QString& projectID)
         service.setModelContext(current);
     std::shared_ptr<Project> project;
     if (const auto id = uuidFromText(projectID)) {
-        const auto found = current->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
+        QList<std::shared_ptr<Project>> found;
+        try {
+            found = current->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
+        } catch (const std::exception&) {
+        }
         if (found.isEmpty())
             return;
         project = found.first();
     }
-    service.assignMeeting(project, m_meeting, true);
+    try {
+        service.assignMeeting(project, m_meeting, true);
+    } catch (const std::exception& error) {
+        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
+    }
     refresh();
 }
 
@@ -1441,6 +1467,26 @@ void MacMeetingDetailViewModel::runSection(int value)
     emit sectionsChanged();
     emitGroup(Group::analysis);
     performSectionRun(section);
+}
+
+QVariantList MacMeetingDetailViewModel::runningSections() const
+{
+    QList<int> sections;
+    for (Section section : m_sectionRunning)
+        sections.append(int(section));
+    std::sort(sections.begin(), sections.end());
+    QVariantList list;
+    for (int section : sections)
+        list.append(section);
+    return list;
+}
+
+QVariantMap MacMeetingDetailViewModel::sectionStatuses() const
+{
+    QVariantMap statuses;
+    for (auto it = m_sectionStatus.cbegin(); it != m_sectionStatus.cend(); ++it)
+        statuses.insert(QString::number(int(it.key())), it.value());
+    return statuses;
 }
 
 bool MacMeetingDetailViewModel::isSectionRunning(int section) const

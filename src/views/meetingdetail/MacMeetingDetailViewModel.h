@@ -155,6 +155,9 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(bool showAnalysisAvailableCard READ showAnalysisAvailableCard NOTIFY analysisChanged)
     Q_PROPERTY(QString analyzingText READ analyzingText NOTIFY analysisChanged)
     Q_PROPERTY(QString sectionError READ sectionError NOTIFY analysisChanged)
+    // The sections (by number, see Section) whose run is in progress, and the status line of each.
+    Q_PROPERTY(QVariantList runningSections READ runningSections NOTIFY sectionsChanged)
+    Q_PROPERTY(QVariantMap sectionStatuses READ sectionStatuses NOTIFY sectionsChanged)
 
     // --- Alerts and sheets ----------------------------------------------------------------------
     Q_PROPERTY(QString recordingError READ recordingError NOTIFY alertsChanged)
@@ -272,6 +275,8 @@ public:
     bool showAnalysisAvailableCard() const;
     QString analyzingText() const;
     QString sectionError() const { return m_sectionError.value_or(QString()); }
+    QVariantList runningSections() const;
+    QVariantMap sectionStatuses() const;
 
     QString recordingError() const;
     bool isRecordingErrorAlertPresented() const;

@@ -48,8 +48,13 @@ void runAfter(QObject* context, double seconds, std::function<void()> work)
 
 std::shared_ptr<Meeting> findMeeting(const QUuid& id)
 {
-    const auto found = DataController::shared().mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
-    return found.isEmpty() ? nullptr : found.first();
+    try {
+        const auto found = DataController::shared().mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
+        return found.isEmpty() ? nullptr : found.first();
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("⚠️ Meeting detail: the recorded meeting could not be read: ") + errorDescription(error));
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -62,8 +67,20 @@ struct MeetingRecordingController::StoredRecording {
 
 MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObject(parent)
 {
-    AppNotificationCenter::shared().addObserver(QString::fromLatin1(Names::macStopCaptureForMeeting), this,
-                                                [this](const QVariantMap& userInfo) { handleStopRequest(userInfo); });
+    AppNotificationCenter& center = AppNotificationCenter::shared();
+    center.addObserver(QString::fromLatin1(Names::macStopCaptureForMeeting), this,
+                       [this](const QVariantMap& userInfo) { handleStopRequest(userInfo); });
+    // The main view turns this request into a stop of the meeting on its page; with no main view
+    // open (the window closed, the application in the tray) the recording is stopped here.
+    center.addObserver(QString::fromLatin1(Names::macStopActiveMeetingRecording), this, [this](const QVariantMap&) {
+        if (AppNotificationCenter::shared().observerCount(QString::fromLatin1(Names::macStopActiveMeetingRecording)) > 1)
+            return;
+        const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+        if (!capture.isCapturing() || !capture.activeMeetingID())
+            return;
+        if (auto meeting = findMeeting(*capture.activeMeetingID()))
+            stopRecording(meeting);
+    });
     connect(&MacAudioCaptureService::shared(), &MacAudioCaptureService::isCapturingChanged, this,
             &MeetingRecordingController::hasRecordingToKeepChanged);
 }

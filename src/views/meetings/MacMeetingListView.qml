@@ -253,6 +253,8 @@ MacThemedPane {
 
     Shortcut {
         sequence: "Ctrl+R"
+        // A shown meeting that was never recorded takes Ctrl+R for itself (its Record item).
+        enabled: !(detail.item && detail.item.recordsOnRecordShortcut === true)
         onActivated: listModel.quickRecord()
     }
 

@@ -29,6 +29,7 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.label
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCallout
             font.weight: Font.DemiBold

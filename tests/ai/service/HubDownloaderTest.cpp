@@ -3,7 +3,7 @@
 // complete local snapshot, and the pruning of stale shards and download leftovers.
 
 #include "support/AsyncTestSupport.h"
-#include "LocalHttpServer.h"
+#include "LocalModelHub.h"
 #include "OpenRouterTestSupport.h"
 #include "ScriptedRuntime.h"
 
@@ -56,34 +56,17 @@ struct HubFixture {
     QString folder = makeTemporaryFolder(QStringLiteral("hub"));
     UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
     QString modelsFolder = folder + QStringLiteral("/Models");
-    LocalHttpServer server;
-    std::map<std::string, std::string> files = tinyRepository();
-    std::vector<std::string> listedExtra;
-    std::map<std::string, long long> sizeOverride;
+    LocalModelHub hub{"tiny-org/tiny-model"};
+    LocalHttpServer& server = hub.server;
+    std::map<std::string, std::string>& files = hub.files;
+    std::vector<std::string>& listedExtra = hub.listedExtra;
+    std::map<std::string, long long>& sizeOverride = hub.sizeOverride;
+
+    HubFixture() { files = tinyRepository(); }
 
     void start()
     {
-        server.get("/api/models/tiny-org/tiny-model/tree/main", [this](const httplib::Request&, httplib::Response& response) {
-            Json::Value listing = Json::Value::array();
-            for (const auto& [path, content] : files) {
-                const auto overridden = sizeOverride.find(path);
-                listing.push_back({{"type", "file"}, {"path", path},
-                                   {"size", overridden == sizeOverride.end() ? (long long)content.size() : overridden->second}});
-            }
-            listing.push_back({{"type", "directory"}, {"path", "sub"}});
-            for (const std::string& path : listedExtra)
-                listing.push_back({{"type", "file"}, {"path", path}, {"size", 1}});
-            response.set_content(listing.dump(), "application/json");
-        });
-        server.get(R"(/tiny-org/tiny-model/resolve/main/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-            const auto found = files.find(request.matches[1].str());
-            if (found == files.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "application/octet-stream");
-        });
-        server.start();
+        hub.start();
         defaults.setValue(HubDownloader::baseAddressKey, server.baseAddress());
     }
 

@@ -106,7 +106,7 @@ TEST_F(OfflineTranscriptionTest, FileTranscriptionLabelsSpeakersInOrder)
         EXPECT_LT(wer, 0.35) << result->transcriptText.toStdString();
         EXPECT_FALSE(result->speakerSegments.empty());
         EXPECT_NEAR(result->recognition.duration, c.files.meeting.duration(), 0.1);
-        EXPECT_EQ(recorder.stages, (QStringList{"Preparing models", "Transcribing with Parakeet", "Identifying speakers",
+        EXPECT_EQ(recorder.stages, (QStringList{"Preparing models", "Transcribing with pocketsphinx", "Identifying speakers",
                                                 "Formatting transcript", ""}));
         EXPECT_EQ(recorder.transcribing, (std::vector<bool>{true, false}));
         ASSERT_TRUE(service->lastResult());

@@ -149,9 +149,9 @@ TEST(SpeechServicePreparation, BatchPreparationLoadsEveryDecoderAtOnceAndSaysSo)
     QObject::connect(&service, &VoxwellService::asrDownloadProgressChanged, &service,
                      [&] { progress.push_back(service.asrDownloadProgress()); });
     ASSERT_FALSE(test::runToEnd(service.prepareASR()));
-    ASSERT_TRUE(service.asrManager());
+    ASSERT_TRUE(service.fallbackRecognizer());
     // All four decoders are there before any transcription asks for one.
-    EXPECT_EQ(service.asrManager()->decoderCount(), 4u);
+    EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 4u);
     EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Voxwell: Loading 4 recognition decoders in parallel…")));
     // The progress rises through the loading of the decoders to 1.
     ASSERT_FALSE(progress.empty());
@@ -166,7 +166,7 @@ TEST(SpeechServicePreparation, BatchPreparationLoadsEveryDecoderAtOnceAndSaysSo)
     const auto recognition = test::awaitValue(service.recognizeFile(clip, VoxwellService::AudioSource::system));
     ASSERT_TRUE(recognition);
     EXPECT_FALSE(recognition->text.empty());
-    EXPECT_EQ(service.asrManager()->decoderCount(), 4u);
+    EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 4u);
 }
 
 TEST(SpeechServicePreparation, MissingRecognitionModelFailsTheTranscriptionCleanly)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tanvo;
 using namespace tanvo::test;
 
@@ -38,9 +40,9 @@ TEST(CalendarAutoSync, IntervalAndThrottleFollowTheSetting)
     QCoro::waitFor(fixture.service->performAutoSyncIfNeeded());
     EXPECT_TRUE(log.contains(QStringLiteral("📅 CalendarService: Skipping auto-sync (synced 10 minutes ago)")));
     EXPECT_TRUE(fixture.service->isAutoSyncTimerRunning());
-    fixture.settle();
+    // The timer's sync reads the calendars off the main thread.
+    EXPECT_TRUE(waitUntil([&] { return fixture.service->lastAutoSyncDate() == now; }));
     EXPECT_TRUE(log.contains(QStringLiteral("📅 CalendarService: Performing sync...")));
-    EXPECT_EQ(fixture.service->lastAutoSyncDate(), now);
 
     // Fourteen minutes after: it syncs itself.
     fixture.service->setLastAutoSyncDate(now.addSecs(-14 * 60));
@@ -133,6 +135,56 @@ TEST(CalendarQueries, CopiesOfOneMeetingCollapseToTheRichest)
     scored.notes = QStringLiteral("n");
     scored.url = QStringLiteral("https://x");
     EXPECT_EQ(CalendarService::eventRichnessScore(scored), 31);
+}
+
+// The collapse looks copies up by identifier, title and start instead of comparing every pair;
+// on a crowd of near copies (a few identifiers and titles, starts and ends around the window's
+// edges, some without identifier) it keeps exactly what comparing each event with every kept
+// one in order keeps.
+TEST(CalendarQueries, CollapseKeepsWhatComparingEveryPairKeeps)
+{
+    const auto everyPair = [](const QList<CalendarEvent>& events) {
+        QList<CalendarEvent> kept;
+        for (const CalendarEvent& event : events) {
+            auto same = std::find_if(kept.begin(), kept.end(),
+                                     [&](const CalendarEvent& k) { return CalendarService::isSameCalendarEvent(k, event); });
+            if (same == kept.end())
+                kept.append(event);
+            else if (CalendarService::eventRichnessScore(*same) < CalendarService::eventRichnessScore(event))
+                *same = event;
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+        return kept;
+    };
+    const QDateTime base(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+    const QStringList titles{QStringLiteral("Sync"), QStringLiteral("sync!"), QStringLiteral("Review"), QString()};
+    const int offsets[] = {0, 60, 119, 120, 121, 180, 240, 241, 300};
+    QList<CalendarEvent> events;
+    for (int i = 0; i < 400; ++i) {
+        CalendarEvent event;
+        event.eventIdentifier = QStringLiteral("cal#%1").arg(i);
+        if (i % 5 != 0)
+            event.externalIdentifier = QStringLiteral("uid-%1").arg(i % 7);
+        event.title = titles[(i * 3) % titles.size()];
+        event.startDate = base.addSecs(offsets[(i * 5) % 9] + 600 * (i % 3));
+        event.endDate = event.startDate->addSecs(1800 + offsets[(i * 7) % 9]);
+        if (i % 4 == 1)
+            event.notes = QStringLiteral("agenda");
+        if (i % 6 == 2)
+            event.attendees = QList<CalendarParticipant>{{QStringLiteral("Ann"), QStringLiteral("mailto:ann@x")}};
+        events.append(event);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+    const auto identifiers = [](const QList<CalendarEvent>& list) {
+        QStringList ids;
+        for (const CalendarEvent& event : list)
+            ids.append(event.eventIdentifier);
+        return ids;
+    };
+    const QStringList expected = identifiers(everyPair(events));
+    EXPECT_GT(expected.size(), 3);
+    EXPECT_LT(expected.size(), events.size());
+    EXPECT_EQ(identifiers(CalendarService::deduplicateEvents(events)), expected);
 }
 
 TEST(CalendarAutoSync, AChangedCalendarFileStartsASync)

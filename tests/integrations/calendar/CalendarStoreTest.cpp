@@ -3,9 +3,13 @@
 
 #include "CalendarFixture.h"
 
+#include "platform/Log.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -130,4 +134,54 @@ TEST_F(CalendarStoreTest, ChangedFilesAreSeenAndSignalled)
     EXPECT_TRUE(changed.wait(3000));
     store.reset();
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
+}
+
+// Series are expanded from the query's window, not walked from their first occurrence, and no
+// series gives one query more than a bounded number of occurrences.
+TEST_F(CalendarStoreTest, SeriesAreExpandedFromTheWindowAndBounded)
+{
+    const QString rules = folder + QStringLiteral("/rules");
+    QDir().mkpath(rules);
+    QFile file(rules + QStringLiteral("/rules.ics"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(vcalendar(QStringLiteral("Rules"),
+                         // Hourly since 2000: a quarter of a million occurrences before 2026.
+                         vevent(QStringLiteral("hourly"), QStringLiteral("Hourly check"), QDateTime(QDate(2000, 1, 1), QTime(0, 5), Qt::UTC),
+                                QDateTime(QDate(2000, 1, 1), QTime(0, 20), Qt::UTC), QStringLiteral("RRULE:FREQ=HOURLY\r\n"))
+                         // Every second, from the day before the window.
+                         + vevent(QStringLiteral("noisy"), QStringLiteral("Every second"), utc(3, 1, 12), utc(3, 1, 12).addSecs(1),
+                                  QStringLiteral("RRULE:FREQ=SECONDLY\r\n"))
+                         // Daily with a COUNT since 2000: long over, walked from its start.
+                         + vevent(QStringLiteral("counted"), QStringLiteral("Counted"), QDateTime(QDate(2000, 1, 1), QTime(9, 0), Qt::UTC),
+                                  QDateTime(QDate(2000, 1, 1), QTime(9, 30), Qt::UTC), QStringLiteral("RRULE:FREQ=DAILY;COUNT=10\r\n")))
+                   .toUtf8());
+    file.close();
+    CalendarStore store({rules});
+    LogCapture log;
+    const QList<CalendarEvent> events = store.events(utc(3, 2, 0), utc(3, 4, 0));
+    const auto titled = [&](const QString& title) {
+        return std::count_if(events.begin(), events.end(), [&](const CalendarEvent& event) { return event.title == title; });
+    };
+    EXPECT_EQ(titled(QStringLiteral("Hourly check")), 48);
+    EXPECT_EQ(titled(QStringLiteral("Every second")), CalendarStore::maximumOccurrencesPerSeries);
+    EXPECT_EQ(titled(QStringLiteral("Counted")), 0);
+    for (const CalendarEvent& event : events)
+        if (event.title == QStringLiteral("Hourly check"))
+            EXPECT_EQ(event.startDate->time().minute(), 5);
+    // One line says the series was cut, not one per occurrence.
+    QStringList lines;
+    for (const QString& line : log.lines())
+        if (line.contains(QStringLiteral("Every second")))
+            lines.append(line);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("repeats more than 200 times")));
+
+    // An occurrence is found by its identifier however long ago its series began.
+    const auto noon = std::find_if(events.begin(), events.end(), [](const CalendarEvent& event) {
+        return event.title == QStringLiteral("Hourly check") && event.startDate->time().hour() == 12;
+    });
+    ASSERT_NE(noon, events.end());
+    const auto found = store.event(noon->eventIdentifier);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->startDate, noon->startDate);
 }

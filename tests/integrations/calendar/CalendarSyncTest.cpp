@@ -12,7 +12,11 @@
 
 #include <QRegularExpression>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -143,6 +147,31 @@ TEST(CalendarSync, RecurringOccurrencesShareOneSeries)
     EXPECT_TRUE(meetings[0]->recurringGroupId().has_value());
 }
 
+// A series that repeats all day is imported up to the bound of one series, and the log names
+// it a few times, not once or more per occurrence.
+TEST(CalendarSync, ARepeatingSeriesIsBoundedAndLoggedOncePerRun)
+{
+    CalendarFixture fixture;
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
+    const QDateTime start = todayAt(9, 0, 1);
+    fixture.writeCalendar(QStringLiteral("noisy.ics"), QStringLiteral("Noisy"),
+                          vevent(QStringLiteral("noisy"), QStringLiteral("Ping"), start, start.addSecs(30),
+                                 QStringLiteral("RRULE:FREQ=MINUTELY;INTERVAL=5\r\n")));
+    const auto linesNaming = [](const LogCapture& log) {
+        const QStringList lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const QString& line) { return line.contains(QStringLiteral("'Ping'")); });
+    };
+    {
+        LogCapture log;
+        EXPECT_EQ(sync(*fixture.service), CalendarStore::maximumOccurrencesPerSeries);
+        EXPECT_LE(linesNaming(log), 10) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("… and %1 more occurrences of 'Ping'").arg(CalendarStore::maximumOccurrencesPerSeries - 1)));
+    }
+    LogCapture again;
+    EXPECT_EQ(sync(*fixture.service), 0);
+    EXPECT_LE(linesNaming(again), 10);
+}
+
 TEST(CalendarSync, AFailedFetchAbortsTheRunInsteadOfImportingEverythingAgain)
 {
     CalendarFixture fixture;
@@ -255,6 +284,9 @@ TEST(CalendarSync, PruningRemovesOnlyUntouchedImportsOutsideTheSourceCalendar)
 TEST(CalendarSync, AMissingSourceCalendarFallsBackForOneQueryAndKeepsTheChoice)
 {
     CalendarFixture fixture;
+    // The calendar written below would start a sync of its own while the query runs; the
+    // counts here are of the test's own sync.
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
     const QDateTime start = todayAt(15, 0, 1);
     fixture.writeCalendar(QStringLiteral("home.ics"), QStringLiteral("Home"), vevent(QStringLiteral("h"), QStringLiteral("Dentist"), start, start.addSecs(1800)));
     const QString gone = fixture.calendars + QStringLiteral("/work.ics");
@@ -266,6 +298,31 @@ TEST(CalendarSync, AMissingSourceCalendarFallsBackForOneQueryAndKeepsTheChoice)
     // The forced refresh does not prune against a calendar it cannot read.
     EXPECT_EQ(QCoro::waitFor(fixture.service->forceSync(7)).removed, 0);
     EXPECT_EQ(fixture.meetings().size(), 1);
+}
+
+// Reading, expanding and importing a large calendar hands the main thread back again and
+// again: a timer of the window keeps firing while the sync runs, and the result is the same.
+TEST(CalendarSync, ALargeCalendarIsImportedWithoutHoldingTheMainThread)
+{
+    CalendarFixture fixture;
+    fixture.defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
+    QString events;
+    for (int i = 0; i < 600; ++i) {
+        const QDateTime start = todayAt(8, 0, 1 + i % 6).addSecs(300 * (i / 6));
+        events += vevent(QStringLiteral("bulk-%1").arg(i), QStringLiteral("Meeting %1").arg(i), start, start.addSecs(1800));
+    }
+    fixture.writeCalendar(QStringLiteral("bulk.ics"), QStringLiteral("Bulk"), events);
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] { ++ticks; });
+    window.start(0);
+    EXPECT_EQ(sync(*fixture.service), 600);
+    window.stop();
+    // The files are read off the main thread and the import goes in slices: the window's timer
+    // has turns in between (without them it could not fire at all).
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(fixture.meetings().size(), 600);
+    EXPECT_EQ(sync(*fixture.service), 0) << "the second sync finds every event imported";
 }
 
 TEST(CalendarSync, MeetingForEventFindsCreatesAndFailsWithoutAContext)

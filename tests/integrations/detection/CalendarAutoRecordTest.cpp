@@ -54,6 +54,9 @@ struct AutoRecordFixture : CalendarFixture {
     AutoRecordFixture()
     {
         UserDefaults::setStandardForTesting(&defaults);
+        // The calendars these tests write would be imported by the calendar service's own sync
+        // on the file change, as the queries run; the tests make the meetings they look at.
+        defaults.setValue(CalendarService::autoSyncEnabledKey(), false);
         vectorDB = std::make_unique<VectorDBService>(std::make_shared<SentenceEmbedder>(), [this]() -> DataContext& { return context(); });
         intelligence = std::make_unique<MeetingIntelligenceService>(mlx, *vectorDB);
         MeetingIntelligenceService::installShared(intelligence.get());

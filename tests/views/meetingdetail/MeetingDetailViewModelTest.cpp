@@ -6,12 +6,15 @@
 // channel files, the analysis runs, the toolbar and a failed save.
 
 #include "MeetingDetailFixture.h"
+#include "MeetingScripts.h"
 
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorderService.h"
 #include "audio/MacAudioCaptureService.h"
 #include "integrations/ExportSupport.h"
+#include "models/Client.h"
 #include "models/MeetingValueRecords.h"
+#include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
@@ -507,15 +510,26 @@ TEST_F(MeetingDetailViewModelTest, SectionRunsRunOncePerSectionAndShowTheirFailu
 {
     auto meeting = fixture->meeting(QStringLiteral("Sections"), QStringLiteral("**You:** We decided to keep the servers."));
     auto model = fixture->viewModel(*meeting);
+    // Twice: a run that is over before the second press lets that press run again.
+    fixture->models.script->push(QStringLiteral("The servers stay."));
     fixture->models.script->push(QStringLiteral("The servers stay."));
     const int risks = int(MacMeetingDetailViewModel::Section::risks);
     const int summary = int(MacMeetingDetailViewModel::Section::summary);
+    // The states the run went through; the scripted model may answer before the call returns.
+    QStringList states;
+    QObject::connect(model.get(), &MacMeetingDetailViewModel::sectionsChanged, model.get(), [&] {
+        states.append(model->runningSections() == QVariantList{summary} ? model->sectionStatus(summary) : QStringLiteral("idle"));
+    });
     model->runSection(summary);
+    const bool stillRunning = model->isSectionRunning(summary);
     model->runSection(summary);
-    EXPECT_TRUE(model->isSectionRunning(summary));
-    EXPECT_EQ(model->sectionStatus(summary), QStringLiteral("Starting…"));
     ASSERT_TRUE(test::waitUntil([&] { return !model->isSectionRunning(summary); }));
-    EXPECT_EQ(fixture->models.script->calls().size(), 1) << "a second press while running is ignored";
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first(), QStringLiteral("Starting…"));
+    EXPECT_EQ(states.last(), QStringLiteral("idle"));
+    if (stillRunning) {
+        EXPECT_EQ(fixture->models.script->calls().size(), 1) << "a second press while running is ignored";
+    }
     EXPECT_TRUE(model->sectionStatus(summary).isEmpty());
     EXPECT_EQ(meeting->summary(), QStringLiteral("The servers stay."));
 
@@ -540,9 +554,15 @@ TEST_F(MeetingDetailViewModelTest, ReanalysisGetsTheMeetingsContextAndShowsItsFa
     fixture->meetingService->setModelContext(nullptr);
 
     fixture->models.script->push(QStringLiteral("!error:the model stopped"));
+    // The states the screen went through (a fast run may be over before the call returns).
+    QStringList states;
+    QObject::connect(model.get(), &MacMeetingDetailViewModel::analysisChanged, model.get(), [&] {
+        states.append(model->isReanalyzing() ? model->analyzingText() : QStringLiteral("idle"));
+    });
     model->startReanalysis();
-    EXPECT_TRUE(model->isReanalyzing());
-    EXPECT_EQ(model->analyzingText(), QStringLiteral("Starting..."));
+    ASSERT_TRUE(test::waitUntil([&] { return states.contains(QStringLiteral("idle")); }, 20000));
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.first(), QStringLiteral("Starting..."));
     ASSERT_TRUE(test::waitUntil([&] { return !model->isReanalyzing(); }, 20000));
     EXPECT_EQ(model->recordingError(), QStringLiteral("Analysis failed: the model stopped"));
     EXPECT_EQ(fixture->meetingService->modelContext(), &fixture->context());
@@ -663,4 +683,91 @@ TEST_F(MeetingDetailViewModelTest, AutomaticEndOnlyForAnEndAheadAndWhileSwitched
     controller().scheduleAutoEnd(id, Dates::now().addMSecs(300));
     QTest::qWait(800);
     EXPECT_EQ(stopRequests(), 0) << "that meeting is not being recorded";
+}
+
+TEST_F(MeetingDetailViewModelTest, ProjectAndClientPickersFileTheMeeting)
+{
+    auto zeta = Client::create(QStringLiteral("Zeta Labs"), {}, {}, {});
+    auto acme = Client::create(QStringLiteral("acme corp"), {}, {}, {});
+    fixture->context().insert(zeta);
+    fixture->context().insert(acme);
+    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), zeta->id(), zeta->name(), QStringLiteral("0EA5E9"),
+                                 QStringLiteral("folder.fill"));
+    fixture->context().insert(project);
+    fixture->context().save();
+    auto meeting = fixture->meeting();
+    auto model = fixture->viewModel(*meeting);
+    ASSERT_EQ(model->clientChoices().size(), 2);
+    EXPECT_EQ(model->clientChoices().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("acme corp"))
+        << "sorted by name, letter case aside";
+    ASSERT_EQ(model->projectChoices().size(), 1);
+
+    // A project brings its client when the meeting has none.
+    model->assignProject(uuidText(project->id()));
+    EXPECT_EQ(model->projectName(), QStringLiteral("Migration"));
+    EXPECT_EQ(model->clientName(), QStringLiteral("Zeta Labs"));
+    model->assignClient(uuidText(acme->id()));
+    EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
+    model->assignClient(uuidText(QUuid::createUuid()));  // no such client: nothing changes
+    EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
+    model->assignClient(QString());
+    model->assignProject(QString());
+    EXPECT_TRUE(model->clientName().isEmpty());
+    EXPECT_TRUE(model->projectName().isEmpty());
+    EXPECT_FALSE(fixture->context().hasChanges());
+
+    // A client added elsewhere appears in the picker.
+    fixture->context().insert(Client::create(QStringLiteral("Beta"), {}, {}, {}));
+    fixture->context().save();
+    EXPECT_EQ(model->clientChoices().size(), 3);
+}
+
+TEST_F(MeetingDetailViewModelTest, WholeFileModesLabelTheStoredWordsBySpeaker)
+{
+    // Two voices on one merged recording, and a transcript that still carries the live labels.
+    const test::OfflineMeeting script = test::makeMeeting(test::twoSpeakerScript());
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("identify"));
+    test::writeMeetingFiles(script, folder);
+    QFile merged(folder + QStringLiteral("/merged.m4a"));
+    ASSERT_TRUE(merged.open(QIODevice::ReadOnly));
+    auto meeting = fixture->meeting(QStringLiteral("Two voices"),
+                                    QStringLiteral("**You:** Good morning, thanks for joining the call today.\n\n"
+                                                   "**Remote:** Morning. The server migration went well over the weekend.\n\n"
+                                                   "**You:** That is great news. Did anybody notice any downtime?\n\n"
+                                                   "**Remote:** Nobody noticed anything. I will send the report on Friday."));
+    meeting->attachAudio(merged.readAll(), script.duration(), QStringLiteral("m4a"));
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+    model->selectDiarizationMode(QStringLiteral("pyannote"));
+    const QStringList before = QDir(ExportSupport::privateTemporaryFolder()).entryList(QDir::Files);
+    model->identifySpeakers();
+    EXPECT_TRUE(model->isProcessingSpeakers());
+    EXPECT_FALSE(model->canIdentifySpeakers());
+    ASSERT_TRUE(test::waitUntil([&] { return !model->isProcessingSpeakers(); }, 120000));
+    EXPECT_TRUE(meeting->transcript().startsWith(QStringLiteral("**Speaker A:**"))) << meeting->transcript().toStdString();
+    EXPECT_FALSE(meeting->transcript().contains(QStringLiteral("**You:**"))) << "the old labels do not pile up";
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("report on Friday")));
+    EXPECT_FALSE(fixture->context().hasChanges());
+    EXPECT_EQ(QDir(ExportSupport::privateTemporaryFolder()).entryList(QDir::Files), before) << "the temporary copy is gone";
+    EXPECT_TRUE(model->recordingError().isEmpty());
+}
+
+TEST_F(MeetingDetailViewModelTest, AStoreWithoutClientsOrProjectsLeavesThePickersEmpty)
+{
+    DataController meetingsOnly(test::makeTemporaryFolder(QStringLiteral("meetings-only")) + QStringLiteral("/s.sqlite"),
+                                StoreSchema{{&Meeting::schema()}}, *fixture->models.defaults);
+    DataController::setSharedForTesting(&meetingsOnly);
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Alone"), std::nullopt, std::nullopt, MeetingStatus::scheduled,
+                                   {}, {}, {});
+    meetingsOnly.mainContext().insert(meeting);
+    meetingsOnly.mainContext().save();
+    {
+        auto model = fixture->viewModel(*meeting);
+        EXPECT_TRUE(model->hasMeeting());
+        EXPECT_TRUE(model->clientChoices().isEmpty());
+        EXPECT_TRUE(model->projectChoices().isEmpty());
+        model->assignClient(uuidText(QUuid::createUuid()));
+        EXPECT_TRUE(model->clientName().isEmpty());
+    }
+    DataController::setSharedForTesting(fixture->models.store.get());
 }

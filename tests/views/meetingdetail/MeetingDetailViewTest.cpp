@@ -81,9 +81,12 @@ protected:
 
     QQuickItem* load(const Meeting& meeting)
     {
+        return loadSource("MacMeetingDetailView { meetingID: \"" + uuidText(meeting.id()).toUtf8() + "\" }");
+    }
+    QQuickItem* loadSource(const QByteArray& source)
+    {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \""
-                              + uuidText(meeting.id()).toUtf8() + "\" }",
+        component.setData("import QtQuick\nimport QtQuick.Layouts\nimport Tanvo.Views.MeetingDetail\n" + source,
                           QUrl(QStringLiteral("qrc:/detailtest.qml")));
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         view = qobject_cast<QQuickItem*>(component.create());
@@ -292,4 +295,25 @@ TEST_F(MeetingDetailViewTest, RecordingThroughTheViewShowsLiveLinesThenTheAnalys
 
     setLiveTranscriberFactory({});
     setSystemSpeechRecognizerFactory({});
+}
+
+TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)
+{
+    ASSERT_TRUE(loadSource("ColumnLayout {\n"
+                           "  SectionHeaderLabel { objectName: \"working\"; title: \"Risks\"; running: true }\n"
+                           "  SectionHeaderLabel { objectName: \"idle\"; title: \"Risks\"; subtitle: \"Re-extract risks.\" }\n"
+                           "  SectionRunButton { objectName: \"regenerate\"; hasContent: true; dimmed: true }\n"
+                           "  SectionRunButton { objectName: \"analyzing\"; running: true }\n"
+                           "  SectionEmptyState { icon: \"checklist\"; title: \"No Action Items\"; message: \"Nothing yet.\" }\n"
+                           "}"));
+    const auto lineOf = [&](const QString& name) {
+        return test::findItem(test::findItem(view, name), QStringLiteral("sectionHeaderLine"))->property("text").toString();
+    };
+    EXPECT_EQ(lineOf(QStringLiteral("working")), QStringLiteral("Working…"));
+    EXPECT_EQ(lineOf(QStringLiteral("idle")), QStringLiteral("Re-extract risks."));
+    const auto titleOf = [&](const QString& name) {
+        return test::findItem(test::findItem(view, name), QStringLiteral("runButtonTitle"))->property("text").toString();
+    };
+    EXPECT_EQ(titleOf(QStringLiteral("regenerate")), QStringLiteral("Regenerate"));
+    EXPECT_EQ(titleOf(QStringLiteral("analyzing")), QStringLiteral("Analyzing…"));
 }

@@ -260,3 +260,23 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     EXPECT_TRUE(QFile::exists(*micFile));
     QFile::remove(*micFile);
 }
+
+TEST_F(RecordingRoadTest, TheScheduledEndStopsTheRecordingWithNoWindowOpen)
+{
+    fixture->models.defaults->setValue(QStringLiteral("macAutoEndMeetingsAtScheduledEnd"), true);
+    fixture->models.defaults->setValue(QStringLiteral("diarizationModel"), QStringLiteral("channel_based"));
+    auto meeting = fixture->meeting(QStringLiteral("Ends on its own"));
+    meeting->setEndTime(Dates::now().addSecs(8));
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+    model->startRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return model->isRecordingThisMeeting(); }, 60000));
+    // The window goes; at the scheduled end the recording stops and is stored all the same.
+    model.reset();
+    test::play(yourSpeech(), devices->microphoneSink);
+    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().isCapturing(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    EXPECT_TRUE(meeting->hasAudio());
+    EXPECT_EQ(meeting->statusRaw(), QStringLiteral("completed"));
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**"))) << meeting->transcript().toStdString();
+}

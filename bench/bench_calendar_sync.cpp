@@ -1,0 +1,229 @@
+// Calendar sync of 2,000 events in the next seven days (three attendees each, a tenth of them
+// twice, in a second calendar) into an empty store, then the automatic sync that finds them
+// all imported. Goal: no stretch of main-thread work longer than 50 ms, so the window never
+// freezes. A stretch is one event the main thread's loop delivers (a timer, a finished worker,
+// a posted call: where coroutines resume), plus the synchronous start of the sync itself.
+// Prints the longest stretch, the whole sync's time and the meetings created.
+#include "integrations/CalendarService.h"
+#include "integrations/NotificationService.h"
+#include "models/Meeting.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
+#include "store/ContactService.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using namespace tanvo;
+
+namespace {
+
+constexpr int eventCount = 2000;
+constexpr double goalMs = 50.0;
+
+// Times every event the main thread delivers, outermost deliveries only.
+class TimedApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QCoreApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        record(clock.nsecsElapsed());
+        --m_depth;
+        return handled;
+    }
+
+    void record(qint64 nanoseconds) { longestNs = std::max(longestNs, nanoseconds); }
+
+    qint64 longestNs = 0;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication* application = nullptr;
+
+QString stamp(const QDateTime& time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// `count` meetings spread over the next seven days in working hours, each with three of forty
+// colleagues; every tenth is also in the second calendar (an invitation in two calendars).
+void writeCalendars(const QString& folder, int count)
+{
+    QString first;
+    QString second;
+    const QDateTime base(QDate::currentDate().addDays(1), QTime(8, 0), Qt::LocalTime);
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = base.addDays(i % 6).addSecs(60 * (5 * (i / 6) % 600));
+        QString event = QStringLiteral("BEGIN:VEVENT\r\nUID:event-%1@example.com\r\nDTSTAMP:20260101T000000Z\r\n").arg(i)
+                        + QStringLiteral("DTSTART:") + stamp(start) + QStringLiteral("\r\nDTEND:") + stamp(start.addSecs(1800))
+                        + QStringLiteral("\r\nSUMMARY:Project sync %1\r\nLOCATION:Room %2\r\n").arg(i).arg(i % 12);
+        for (int a = 0; a < 3; ++a) {
+            const int person = (i * 7 + a * 13) % 40;
+            event += QStringLiteral("ATTENDEE;CN=Colleague %1:mailto:colleague%1@example.com\r\n").arg(person);
+        }
+        event += QStringLiteral("END:VEVENT\r\n");
+        first += event;
+        if (i % 10 == 0)
+            second += event;
+    }
+    const auto write = [&](const QString& name, const QString& events) {
+        QFile file(folder + u'/' + name + QStringLiteral(".ics"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write((QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo bench//EN\r\nX-WR-CALNAME:") + name
+                    + QStringLiteral("\r\n") + events + QStringLiteral("END:VCALENDAR\r\n"))
+                       .toUtf8());
+    };
+    write(QStringLiteral("Work"), first);
+    write(QStringLiteral("Shared"), second);
+}
+
+struct Setup {
+    QTemporaryDir folder;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<DataController> store;
+    std::unique_ptr<UserNotificationCenter> center;
+    std::unique_ptr<NotificationService> notifications;
+    std::unique_ptr<CalendarService> calendar;
+
+    Setup()
+    {
+        const QString calendars = folder.path() + QStringLiteral("/calendars");
+        QDir().mkpath(calendars);
+        writeCalendars(calendars, eventCount);
+        defaults = std::make_unique<UserDefaults>(folder.path() + QStringLiteral("/defaults.sqlite"));
+        defaults->setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        defaults->setValue(CalendarService::autoSyncEnabledKey(), true);
+        defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendars});
+        UserDefaults::setStandardForTesting(defaults.get());
+        store = std::make_unique<DataController>(folder.path() + QStringLiteral("/Mosswick.store"), applicationStoreSchema(), *defaults);
+        DataController::setSharedForTesting(store.get());
+        center = std::make_unique<UserNotificationCenter>(*defaults, QDBusConnection::sessionBus());
+        notifications = std::make_unique<NotificationService>(*defaults, center.get());
+        NotificationService::setSharedForTesting(notifications.get());
+        // Reminders on, as after onboarding: every new meeting gets one.
+        defaults->setValue(QStringLiteral("notificationsEnabled"), true);
+        center->requestAuthorization();
+        QCoro::waitFor(notifications->refreshAuthorizationStatus());
+        notifications->setModelContext(&store->mainContext());
+        ContactService::shared().setModelContext(&store->mainContext());
+        calendar = std::make_unique<CalendarService>(*defaults);
+        CalendarService::setSharedForTesting(calendar.get());
+        calendar->setModelContext(&store->mainContext());
+    }
+    ~Setup()
+    {
+        CalendarService::setSharedForTesting(nullptr);
+        ContactService::shared().setModelContext(nullptr);
+        NotificationService::setSharedForTesting(nullptr);
+        calendar.reset();
+        notifications.reset();
+        center.reset();
+        DataController::setSharedForTesting(nullptr);
+        store.reset();
+        UserDefaults::setStandardForTesting(nullptr);
+    }
+
+    // One sync to its end with what it queued after itself; the longest stretch in ms.
+    double sync(int* created, double* totalMs)
+    {
+        QElapsedTimer whole;
+        whole.start();
+        application->longestNs = 0;
+        QElapsedTimer start;
+        start.start();
+        auto task = calendar->syncEvents(7);
+        application->record(start.nsecsElapsed());
+        *created = QCoro::waitFor(std::move(task));
+        // The merge pass and the contact rebuild the sync queued.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        *totalMs = double(whole.nsecsElapsed()) / 1e6;
+        return double(application->longestNs) / 1e6;
+    }
+};
+
+void report(benchmark::State& state, double longestMs, double totalMs, int created)
+{
+    state.counters["longest_main_thread_stretch_ms"] = longestMs;
+    state.counters["whole_sync_ms"] = totalMs;
+    state.counters["meetings_created"] = created;
+    state.counters["goal_met"] = longestMs <= goalMs ? 1 : 0;
+}
+
+void FirstSyncOf2000Events(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Setup setup;
+        state.ResumeTiming();
+        int created = 0;
+        double total = 0;
+        const double longest = setup.sync(&created, &total);
+        report(state, longest, total, created);
+    }
+}
+BENCHMARK(FirstSyncOf2000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void RepeatedSyncOf2000ImportedEvents(benchmark::State& state)
+{
+    Setup setup;
+    int created = 0;
+    double total = 0;
+    setup.sync(&created, &total);
+    for (auto _ : state) {
+        const double longest = setup.sync(&created, &total);
+        report(state, longest, total, created);
+    }
+}
+BENCHMARK(RepeatedSyncOf2000ImportedEvents)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A home of its own: the store, settings and caches of the run never touch the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    TimedApplication app(argc, argv);
+    application = &app;
+    QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
+    // The sync's log lines are written as the application writes them, only not to the terminal.
+    static FILE* sink = std::fopen("/dev/null", "w");
+    Log::setSink([](const QString& line) {
+        std::fputs(line.toUtf8().constData(), sink);
+        std::fputc('\n', sink);
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
