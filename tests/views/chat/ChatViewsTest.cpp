@@ -7,6 +7,7 @@
 #include "ChatFixture.h"
 #include "ViewTestSupport.h"
 
+#include "models/CustomPersona.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Ids.h"
@@ -236,12 +237,39 @@ TEST(ChatViews, TheMeetingAndProjectSheetsAnswerAboutTheirSubjectAndClosingStops
         // Closing while an answer streams stops it; nothing lands after the sheet is gone.
         fixture.runtime->state->delayMs = 30;
         fixture.script({piece("A "), piece("long "), piece("answer "), piece("still "), piece("coming.")});
+        fixture.runtime->state->eventsProduced = 0;
         ASSERT_TRUE(conversation->submitText(QStringLiteral("And then?")));
         ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
         QMetaObject::invokeMethod(sheet, "close");
         ASSERT_TRUE(waitIdle(conversation));
-        EXPECT_LE(conversation->messageList().size(), 4);
+        EXPECT_LT(fixture.runtime->state->eventsProduced.load(), 5) << "the model stopped before the end of its answer";
         fixture.runtime->state->delayMs = 0;
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
+}
+
+TEST(ChatViews, ADeletedPersonaFallsBackToTheDefaultAssistant)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto coach = fixture.insert(CustomPersona::make(QStringLiteral("Coach"), QStringLiteral("Coach"), QStringLiteral("🏅"),
+                                                    QStringLiteral("#10B981"), QString(), QStringLiteral("Be brief."), QString()));
+    fixture.save();
+    MacChatViewModel viewModel;
+    viewModel.handleAppear();
+    viewModel.selectPersona(uuidText(coach->id()));
+    EXPECT_EQ(viewModel.personaCapsule().value(QStringLiteral("label")).toString(), QStringLiteral("Coach"));
+    EXPECT_EQ(fixture.defaults->stringValue(MacChatViewModel::activePersonaKey).value_or(QString()), uuidText(coach->id()));
+
+    fixture.context().remove(coach);
+    fixture.save();
+    EXPECT_FALSE(viewModel.personaCapsule().value(QStringLiteral("hasPersona")).toBool());
+    fixture.script({piece("Hello.")});
+    ASSERT_TRUE(viewModel.conversation()->submitText(QStringLiteral("Hi")));
+    ASSERT_TRUE(waitIdle(viewModel.conversation()));
+    QMutexLocker lock(&fixture.runtime->state->mutex);
+    const QList<LMMessage>& sent = fixture.runtime->state->generatedMessages.last();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first().role, LMMessage::Role::system);
+    EXPECT_TRUE(sent.first().content.startsWith(QStringLiteral("You are an AI assistant inside Tanvo.")));
 }
