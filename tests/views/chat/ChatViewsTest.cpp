@@ -132,6 +132,14 @@ TEST(ChatViews, TheChatPageShowsAMarkdownAnswerWithItsReasoningAndSourcesAndKeep
         EXPECT_TRUE(waitUntil([&] { return !findItem(view, QStringLiteral("chatEmptyState"))->isVisible(); }));
         EXPECT_TRUE(findItem(view, QStringLiteral("newChatButton"))->isEnabled());
         screenshots(qml, QStringLiteral("chat-answer"));
+
+        // The meeting chip's picker lists the series; choosing one scopes the chat.
+        viewModel->toggleScopePicker(QStringLiteral("meeting"));
+        ASSERT_TRUE(waitUntil([&] { return !visibleItems(qml.window.contentItem(), QStringLiteral("pickerRow")).isEmpty(); }));
+        screenshots(qml, QStringLiteral("chat-scope-picker"));
+        viewModel->selectScope(QStringLiteral("meeting"), uuidText(fixture.meeting->id()));
+        EXPECT_FALSE(viewModel->showingMeetingScopePicker());
+        EXPECT_EQ(viewModel->contextSummaryText(), QStringLiteral("1 meeting in context"));
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
 
