@@ -15,6 +15,7 @@
 #include "views/chat/ChatHistoryStore.h"
 #include "views/chat/ChatMessageListModel.h"
 #include "views/chat/MacChatViewModel.h"
+#include "views/chat/MacMeetingScopedChatSheetViewModel.h"
 #include "views/shared/Theme.h"
 
 #include <QQmlExtensionPlugin>
@@ -280,4 +281,37 @@ TEST(ChatViews, ADeletedPersonaFallsBackToTheDefaultAssistant)
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.first().role, LMMessage::Role::system);
     EXPECT_TRUE(sent.first().content.startsWith(QStringLiteral("You are an AI assistant inside Tanvo.")));
+}
+
+TEST(ChatViews, TheMeetingSheetRebuildsItsPromptOnlyWhenItsInputsChange)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto coach = fixture.insert(CustomPersona::make(QStringLiteral("Coach"), QStringLiteral("Coach"), QStringLiteral("🏅"),
+                                                    QStringLiteral("#10B981"), QString(), QStringLiteral("Be brief."), QString()));
+    fixture.save();
+    MacMeetingScopedChatSheetViewModel sheet;
+    QDateTime clock(QDate(2026, 3, 9), QTime(23, 59), Qt::UTC);
+    sheet.setClock([&] { return clock; });
+    sheet.setMeetingId(uuidText(fixture.meeting->id()));
+    sheet.appear();
+    const QString first = sheet.cachedSystemPrompt();
+    EXPECT_TRUE(first.contains(QStringLiteral("Today is Mar 9, 2026, 11:59\u202FPM."))) << first.left(500).toStdString();
+
+    // Past midnight, nothing changed: the same prompt, its date that of the last rebuild.
+    clock = clock.addSecs(120);
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_EQ(sheet.cachedSystemPrompt(), first);
+    // An emptied cache, a persona or an edit of the meeting rebuilds it.
+    sheet.clearCachedSystemPrompt();
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().contains(QStringLiteral("Today is Mar 10, 2026, 12:01\u202FAM.")));
+    sheet.selectPersona(uuidText(coach->id()));
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().startsWith(QStringLiteral("You are answering as the \"Coach\" persona.")));
+    EXPECT_TRUE(sheet.cachedFingerprint().endsWith(uuidText(coach->id())));
+    fixture.meeting->setNotes(QStringLiteral("Bring the samples."));
+    fixture.save();
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().contains(QStringLiteral("## User notes\n\nBring the samples.")));
 }
