@@ -7,6 +7,7 @@
 #include "ChatFixture.h"
 #include "ViewTestSupport.h"
 
+#include "models/Client.h"
 #include "models/CustomPersona.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
@@ -314,4 +315,44 @@ TEST(ChatViews, TheMeetingSheetRebuildsItsPromptOnlyWhenItsInputsChange)
     fixture.save();
     sheet.refreshSystemPromptIfNeeded();
     EXPECT_TRUE(sheet.cachedSystemPrompt().contains(QStringLiteral("## User notes\n\nBring the samples.")));
+}
+
+TEST(ChatViews, AScopedQuestionKeepsTheFirstSixExcerptsOfItsScope)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto client = std::make_shared<Client>();
+    client->setName(QStringLiteral("Acme"));
+    fixture.insert(client);
+    QSet<QUuid> clientMeetings;
+    for (int i = 0; i < 9; ++i) {
+        const bool forClient = i % 3 != 0;
+        auto record = Meeting::create(QUuid::createUuid(), forClient ? QString() : QStringLiteral("Other %1").arg(i),
+                                      forClient ? std::optional<QDateTime>() : std::optional<QDateTime>(weekly.addDays(i)),
+                                      std::nullopt, MeetingStatus::completed, {}, QString(), {});
+        record->setCreatedAt(weekly.addDays(-i));
+        record->setTranscript(QStringLiteral("The launch budget for the launch plan, part %1.").arg(i));
+        if (forClient) {
+            record->setClientId(client->id());
+            clientMeetings.insert(record->id());
+        }
+        fixture.insert(record);
+        fixture.save();
+        EXPECT_FALSE(runToEnd(fixture.intelligence->indexMeeting(record)));
+    }
+    MacChatViewModel viewModel;
+    viewModel.selectScope(QStringLiteral("client"), uuidText(client->id()));
+    fixture.script({piece("Noted.")});
+    ASSERT_TRUE(viewModel.conversation()->submitText(QStringLiteral("What is the launch budget?")));
+    ASSERT_TRUE(waitIdle(viewModel.conversation()));
+    const auto sources = viewModel.conversation()->messageList().last().sources.value_or(QList<RAGChatSource>());
+    ASSERT_EQ(sources.size(), MacChatViewModel::sourceLimit);
+    for (int i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sources.at(i).index, i + 1);
+        EXPECT_TRUE(clientMeetings.contains(sources.at(i).meetingId));
+        // Untitled meetings without a start time: named and dated as such.
+        EXPECT_EQ(sources.at(i).meetingTitle, QStringLiteral("Untitled meeting"));
+        EXPECT_TRUE(sources.at(i).date <= weekly);
+    }
 }
