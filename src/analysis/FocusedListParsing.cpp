@@ -72,13 +72,11 @@ QString withoutNumbering(const QString& line)
     return trimmedOfHorizontalSpace(QStringView(line).mid(dot + 1));
 }
 
-}  // namespace
-
-QStringList meaningfulLines(const QString& text)
+// The lines of a text split at every newline character, each trimmed of blanks; blank lines
+// are left out.
+QStringList nonBlankLines(const QString& text)
 {
-    static const QStringList bulletPrefixes{QStringLiteral("- "), QStringLiteral("* "), QStringLiteral("\u2022 "),
-                                            QStringLiteral("\u2013 ")};
-    QStringList kept;
+    QStringList lines;
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype stop = start;
@@ -86,24 +84,65 @@ QStringList meaningfulLines(const QString& text)
             ++stop;
         QString line = trimmedOfHorizontalSpace(QStringView(text).mid(start, stop - start));
         start = stop + 1;
-        if (line.isEmpty())
-            continue;
-        if (Text::upperCased(line) == u"NONE")
-            return {};
-        for (const QString& prefix : bulletPrefixes) {
-            if (line.startsWith(prefix)) {
-                line.remove(0, prefix.size());
-                break;
-            }
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+// A trimmed line without its one bullet prefix and its "N." number.
+QString withoutListMarkers(QString line)
+{
+    static const QStringList bulletPrefixes{QStringLiteral("- "), QStringLiteral("* "), QStringLiteral("\u2022 "),
+                                            QStringLiteral("\u2013 ")};
+    for (const QString& prefix : bulletPrefixes) {
+        if (line.startsWith(prefix)) {
+            line.remove(0, prefix.size());
+            break;
         }
-        line = withoutNumbering(line);
-        if (line.endsWith(u':') && Text::graphemeCount(line) < 30)
+    }
+    return withoutNumbering(line);
+}
+
+bool isShortHeader(const QString& line)
+{
+    return line.endsWith(u':') && Text::graphemeCount(line) < 30;
+}
+
+}  // namespace
+
+QStringList meaningfulLines(const QString& text)
+{
+    QStringList kept;
+    for (const QString& trimmed : nonBlankLines(text)) {
+        if (Text::upperCased(trimmed) == u"NONE")
+            return {};
+        const QString line = withoutListMarkers(trimmed);
+        if (isShortHeader(line))
             continue;
         if (isPlaceholderKey(entryKey(line)))
             continue;
         kept.append(line);
     }
     return kept;
+}
+
+bool statesNoEntries(const QString& text)
+{
+    bool stated = false;
+    for (const QString& trimmed : nonBlankLines(text)) {
+        if (Text::upperCased(trimmed) == u"NONE")
+            return true;
+        const QString line = withoutListMarkers(trimmed);
+        if (isShortHeader(line))
+            continue;  // a header says nothing
+        if (isPlaceholderKey(entryKey(line)) || isNoDecisionText(line)) {
+            stated = true;
+            continue;
+        }
+        return false;
+    }
+    return stated;
 }
 
 bool isPlaceholderEntry(const QString& field)

@@ -21,6 +21,11 @@ namespace tanvo::FocusedListParsing {
 // empties the whole list.
 QStringList meaningfulLines(const QString& text);
 
+// True when a list answer says that there is nothing to list: a bare "NONE" line, or lines that
+// are all placeholders, absence prose or no-decision texts (headers aside), at least one of
+// them. An empty answer, or one with any other line, states nothing.
+bool statesNoEntries(const QString& text);
+
 // True when the field is no real value: empty after trimming blanks, ".", "|", a placeholder
 // word, short "no …" prose (at most 60 characters), "nothing to report" or "not applicable".
 bool isPlaceholderEntry(const QString& field);

@@ -149,9 +149,21 @@ QString MeetingFocusedAnalysisService::rawValue(Section section)
 
 QString MeetingFocusedAnalysisService::errorDescription(FocusedAnalysisError error)
 {
-    if (error == FocusedAnalysisError::emptyTranscript)
+    switch (error) {
+    case FocusedAnalysisError::emptyTranscript:
         return QStringLiteral("This meeting has no transcript to analyze yet.");
+    case FocusedAnalysisError::unreadableAnswer:
+        return QStringLiteral("The model's response couldn't be parsed.");
+    case FocusedAnalysisError::noModelLoaded:
+        break;
+    }
     return QStringLiteral("No AI model is available. Download a local model or configure OpenRouter in Settings.");
+}
+
+QString MeetingFocusedAnalysisService::unreadableAnswerDescription(Section section)
+{
+    return QStringLiteral("The model's response couldn't be parsed into ") + FocusedListParsing::listWord(cleanupKind(section))
+        + u'.';
 }
 
 // --- Entry and model call ------------------------------------------------------------------
@@ -613,10 +625,13 @@ QCoro::Task<void> MeetingFocusedAnalysisService::analyzeList(Section section, st
     const QString systemPrompt = listSystemPrompt(section, preferences);
     const QString transcript = meeting->transcriptWithSpeakerNames();
     QString listText;
+    // Whether every answer that gave no entry said so ("NONE", "No risks found.").
+    bool emptyAnswersStatedNone = true;
     if (Text::graphemeCount(transcript) <= chunkThreshold) {
         report(progress, singlePassProgress(section));
         auto call = runModel(systemPrompt, transcriptUserPrompt(section, transcript));
         listText = co_await std::move(call);
+        emptyAnswersStatedNone = FocusedListParsing::statesNoEntries(listText);
     } else {
         const QStringList chunks = makeChunks(transcript);
         QStringList entries;
@@ -624,32 +639,50 @@ QCoro::Task<void> MeetingFocusedAnalysisService::analyzeList(Section section, st
             report(progress, QStringLiteral("Scanning chunk %1/%2").arg(index + 1).arg(chunks.size()));
             auto call = runModel(systemPrompt, transcriptUserPrompt(section, chunks.at(index)));
             const QString answer = co_await std::move(call);
-            entries += FocusedListParsing::meaningfulLines(answer);
+            const QStringList lines = FocusedListParsing::meaningfulLines(answer);
+            if (lines.isEmpty() && !FocusedListParsing::statesNoEntries(answer))
+                emptyAnswersStatedNone = false;
+            entries += lines;
         }
         listText = bulleted(entries);
     }
     auto cleanup = cleanupList(listText, cleanupKind(section), preferences, progress);
     const QString cleaned = co_await std::move(cleanup);
+    // An answer without entries is an empty list only when the model said there is none; any
+    // other answer that yields nothing (an unknown layout, an empty reply) is a failed run.
+    const auto statedEmpty = [&] {
+        return FocusedListParsing::statesNoEntries(cleaned) || (listText.isEmpty() && emptyAnswersStatedNone);
+    };
+    const auto unreadable = [section] {
+        return DomainError(errorDomain, int(FocusedAnalysisError::unreadableAnswer), unreadableAnswerDescription(section));
+    };
 
-    // An answer that yields nothing (an unknown layout, "NONE") leaves the stored list as it
-    // was: a re-run must not wipe what an earlier analysis found.
+    // The merges read the stored lists now, when the answer is in: what the user added, resolved
+    // or deleted while the model ran is taken into account. Action items and attendees keep
+    // what they hold when the answer yields nothing.
     switch (section) {
     case Section::actionItems:
         if (const auto items = FocusedListParsing::parseActionItems(cleaned); !items.isEmpty())
             meeting->mergeExtractedActionItems(items);
         break;
-    case Section::decisions:
-        if (const auto decisions = FocusedListParsing::parseDecisions(cleaned); !decisions.isEmpty())
-            meeting->setDecisions(mergedDecisions(meeting->decisions(), decisions));
+    case Section::decisions: {
+        const auto decisions = FocusedListParsing::parseDecisions(cleaned);
+        if (decisions.isEmpty() && !statedEmpty())
+            throw unreadable();
+        meeting->setDecisions(mergedDecisions(meeting->decisions(), decisions));
         break;
+    }
     case Section::attendees:
         if (const auto people = parseAttendees(cleaned); !people.isEmpty())
             meeting->setAssignees(mergedAttendees(meeting->assignees(), people));
         break;
-    case Section::risks:
-        if (const auto risks = FocusedListParsing::parseRisks(cleaned); !risks.isEmpty())
-            meeting->setRisks(mergedRisks(meeting->risks(), risks));
+    case Section::risks: {
+        const auto risks = FocusedListParsing::parseRisks(cleaned);
+        if (risks.isEmpty() && !statedEmpty())
+            throw unreadable();
+        meeting->setRisks(mergedRisks(meeting->risks(), risks));
         break;
+    }
     case Section::summary:
     case Section::insights:
         break;

@@ -35,9 +35,13 @@ public:
     static QString rawValue(Section section);  // the case name
 
     // Thrown as DomainError(errorDomain, int(error), description).
-    enum class FocusedAnalysisError { emptyTranscript = 1, noModelLoaded = 2 };
+    // unreadableAnswer: a decisions or risks answer that holds no entry and does not say that
+    // there is none; the stored list stays as it was.
+    enum class FocusedAnalysisError { emptyTranscript = 1, noModelLoaded = 2, unreadableAnswer = 3 };
     static inline const QString errorDomain = QStringLiteral("MeetingFocusedAnalysisService.FocusedAnalysisError");
     static QString errorDescription(FocusedAnalysisError error);
+    // "The model's response couldn't be parsed into decisions." (or risks, …).
+    static QString unreadableAnswerDescription(Section section);
 
     using ProgressCallback = std::function<void(const QString& status)>;
 
@@ -52,8 +56,10 @@ public:
     static void installShared(MeetingFocusedAnalysisService* service);
 
     // Re-extracts one section and stores it on the meeting, sets `updatedAt` and saves `context`
-    // when given (a failed save is ignored). Throws emptyTranscript, noModelLoaded or the model
-    // service's error; the meeting is then unchanged.
+    // when given (a failed save is ignored). Throws emptyTranscript, noModelLoaded,
+    // unreadableAnswer or the model service's error; the meeting is then unchanged. A decisions
+    // or risks answer that says there is none keeps only the hand-entered entries; the other
+    // sections keep what they hold when the answer yields nothing.
     QCoro::Task<void> analyze(Section section, std::shared_ptr<Meeting> meeting, DataContext* context,
                               ProgressCallback progress = {});
 

@@ -212,4 +212,10 @@ void startApplicationServices()
     });
 }
 
+void closeApplicationData()
+{
+    DataController::shared().closeForQuit();
+    UserDefaults::standard().checkpoint();
+}
+
 }  // namespace tanvo

@@ -9,4 +9,9 @@ namespace tanvo {
 // (StartupRecovery) and installed as the shared one.
 void startApplicationServices();
 
+// At quit: the store saves what is pending, and the store and the settings are folded back from
+// their write-ahead logs into their own files, so that each file alone holds its data (a copy of
+// the store file is a whole backup).
+void closeApplicationData();
+
 }  // namespace tanvo

@@ -23,6 +23,7 @@ ThemedApplicationWindow {
         spacing: Theme.spacingLarge
         Text {
             objectName: "clipErrorMessage"
+            textFormat: Text.PlainText
             text: dialog.message
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTitle3
@@ -32,6 +33,7 @@ ThemedApplicationWindow {
         Text {
             objectName: "clipErrorInformative"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.informativeText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

@@ -27,6 +27,7 @@ AbstractButton {
             color: Theme.label
         }
         Text {
+            textFormat: Text.PlainText
             text: row.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -35,6 +36,7 @@ AbstractButton {
         Item { Layout.fillWidth: true }
         Text {
             visible: row.hint.length > 0
+            textFormat: Text.PlainText
             text: row.hint
             font.family: "monospace"
             font.pixelSize: Theme.fontCaption

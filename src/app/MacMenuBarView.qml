@@ -44,6 +44,7 @@ Rectangle {
                 spacing: 0
                 Text {
                     objectName: "greetingText"
+                    textFormat: Text.PlainText
                     text: menu.greetingText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCallout
@@ -52,6 +53,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "openTasksSummaryText"
+                    textFormat: Text.PlainText
                     text: menu.openTasksSummaryText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

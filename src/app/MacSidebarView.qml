@@ -102,6 +102,7 @@ Rectangle {
                     Text {
                         objectName: "sectionTitle"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: row.title
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody

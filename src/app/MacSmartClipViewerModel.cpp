@@ -1,6 +1,7 @@
 #include "app/MacSmartClipViewerModel.h"
 
 #include "platform/Log.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -118,7 +119,7 @@ void MacSmartClipViewerModel::preparePlayer()
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     releasePlayer();
-    m_audioFolder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tanvo-clip-XXXXXX")));
+    m_audioFolder = std::make_unique<QTemporaryDir>(TemporaryFiles::folderTemplate(QStringLiteral("clip")));
     if (!m_audioFolder->isValid() || !hasAudio()) {
         m_audioFolder.reset();
         emit playerChanged();

@@ -61,6 +61,7 @@ ThemedApplicationWindow {
                     }
                     Text {
                         objectName: "clipTitle"
+                        textFormat: Text.PlainText
                         text: window.viewModel.headerTitle
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontTitle2
@@ -69,6 +70,7 @@ ThemedApplicationWindow {
                     }
                     Text {
                         objectName: "clipSubtitle"
+                        textFormat: Text.PlainText
                         text: window.viewModel.subtitle
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -107,6 +109,7 @@ ThemedApplicationWindow {
                             spacing: Theme.spacingTiny
                             Text {
                                 objectName: "clipLength"
+                                textFormat: Text.PlainText
                                 text: window.viewModel.lengthLabel
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSubheadline + 1
@@ -115,6 +118,7 @@ ThemedApplicationWindow {
                             }
                             Text {
                                 objectName: "clipAudioStatus"
+                                textFormat: Text.PlainText
                                 text: window.viewModel.statusLabel
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption2
@@ -155,6 +159,7 @@ ThemedApplicationWindow {
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
                         text: window.viewModel.transcriptText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -182,6 +187,7 @@ ThemedApplicationWindow {
                         anchors.top: parent.top
                         anchors.margins: Theme.spacingLarge
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: window.viewModel.note
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -229,6 +235,7 @@ ThemedApplicationWindow {
                         readOnly: true
                         selectByMouse: true
                         wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
                         text: window.viewModel.context
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSubheadline + 1

@@ -110,6 +110,7 @@ ColumnLayout {
                         Text {
                             objectName: "eventTitle"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: row.title
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -120,6 +121,7 @@ ColumnLayout {
                         }
                         Text {
                             objectName: "eventTime"
+                            textFormat: Text.PlainText
                             text: row.timeText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

@@ -41,6 +41,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "panelRecordingStatusText"
+                    textFormat: Text.PlainText
                     text: status.statusText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
@@ -51,6 +52,7 @@ Rectangle {
                 Text {
                     objectName: "panelRecordingElapsed"
                     visible: status.showsElapsed
+                    textFormat: Text.PlainText
                     text: status.elapsedText
                     font.family: "monospace"
                     font.pixelSize: Theme.fontCaption
@@ -61,6 +63,7 @@ Rectangle {
                 objectName: "panelRecordingMeetingTitle"
                 Layout.fillWidth: true
                 visible: status.hasMeetingTitle
+                textFormat: Text.PlainText
                 text: status.meetingTitle
                 maximumLineCount: 2
                 wrapMode: Text.Wrap

@@ -41,6 +41,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "updateRowTitle"
+                textFormat: Text.PlainText
                 text: update.title
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
@@ -49,6 +50,7 @@ ColumnLayout {
             Item { Layout.fillWidth: true }
             Text {
                 visible: update.trailingIndicator === "percentage"
+                textFormat: Text.PlainText
                 text: update.percentageText
                 font.family: "monospace"
                 font.pixelSize: Theme.fontCaption
@@ -80,6 +82,7 @@ ColumnLayout {
         Text {
             objectName: "updateStatusText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: update.statusMessage
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

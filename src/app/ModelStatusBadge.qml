@@ -33,6 +33,7 @@ Rectangle {
         Text {
             objectName: "modelStatusText"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: status.badgeText
             elide: Text.ElideRight
             font.family: Theme.fontFamily

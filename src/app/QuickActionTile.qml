@@ -29,6 +29,7 @@ AbstractButton {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: tile.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption

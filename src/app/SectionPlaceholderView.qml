@@ -17,6 +17,7 @@ Rectangle {
         spacing: Theme.spacingSmall
         Text {
             objectName: "sectionTitle"
+            textFormat: Text.PlainText
             text: page.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontLargeTitle
@@ -26,6 +27,7 @@ Rectangle {
         Text {
             objectName: "sectionSubtitle"
             visible: page.subtitle.length > 0
+            textFormat: Text.PlainText
             text: page.subtitle
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody

@@ -6,12 +6,17 @@
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
 #include "app/CaptureControl.h"
+#include "app/LocalOnlyNetworkAccess.h"
 #include "app/MacAppDelegate.h"
 #include "app/MainWindowActivation.h"
 #include "app/SingleInstance.h"
 #include "app/StartupRecovery.h"
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/DataFolderLock.h"
+#include "platform/Log.h"
+#include "platform/PrivateFiles.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
 
@@ -24,25 +29,78 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
+#include <QEventLoop>
+#include <QQmlComponent>
+
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace tanvo {
+
+namespace {
+
+// How long a second start waits for the running one to take its files.
+constexpr int handOverTimeoutMs = 5000;
+
+// The second start's word when the running Tanvo does not answer: on the terminal, in the log
+// and in a window of its own, which it waits for the user to close.
+int reportAlreadyRunning(const QStringList& files)
+{
+    QString informative = QStringLiteral("It did not answer: it may be busy for a moment. Try again shortly, or quit "
+                                         "the running Tanvo from its tray icon first.");
+    if (!files.isEmpty())
+        informative += QStringLiteral(" The files were not opened.");
+    std::fprintf(stderr, "Tanvo is already running. %s\n", informative.toUtf8().constData());
+    std::fflush(stderr);
+    Log::write(u"⚠️", u"MacApp", QStringLiteral("Tanvo is already running; this start ends without opening the data"));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tanvo/App/AlreadyRunningWindow.qml")));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("informativeText"), informative}}));
+    if (auto* window = qobject_cast<QQuickWindow*>(object.get())) {
+        QEventLoop loop;
+        QObject::connect(window, &QWindow::visibleChanged, &loop, [&](bool visible) {
+            if (!visible)
+                loop.quit();
+        });
+        window->show();
+        window->requestActivate();
+        loop.exec();
+    }
+    return EXIT_FAILURE;
+}
+
+}  // namespace
 
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
     const QStringList files = arguments.mid(1);
+    // The data belongs to one process at a time: the lock is held until this process ends.
+    static DataFolderLock dataLock;
     SingleInstance instance;
-    if (!instance.becomePrimary()) {
-        // Another start reaches the running application, which opens the files or comes forward.
-        if (SingleInstance::sendToPrimary(instance.socketPath(), files))
+    if (!dataLock.tryLock()) {
+        // Another Tanvo holds the data: it opens the files or comes forward. This process never
+        // opens the store or the settings, also when the other one does not answer.
+        if (SingleInstance::sendToPrimary(instance.socketPath(), files, handOverTimeoutMs))
             return 0;
-        instance.becomePrimary();
+        return reportAlreadyRunning(files);
     }
+    // With the lock held, a socket left behind is a dead process's, and so are the temporary
+    // files in the application's folder for them.
+    instance.becomePrimary();
+    TemporaryFiles::removeLeftovers();
+    // Data written by a version that left it readable by others becomes the user's alone.
+    for (const QString& folder : PrivateFiles::applicationFolders())
+        PrivateFiles::restrict(folder);
 
     QGuiApplication::setQuitOnLastWindowClosed(false);
     application.setWindowIcon(QIcon(QPixmap::fromImage(AppIconProvider::draw(QStringLiteral("app"), 128))));
 
+    // Views never reach the network, even for a text read as rich text by mistake.
+    static LocalOnlyNetworkAccess localOnly;
     QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&localOnly);
     // Qt 6.4 does not look in the resource tree of the QML modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
@@ -118,6 +176,9 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     });
     // Logging out or shutting down may end the process.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {});
+
+    // A clean quit leaves every saved record in the store file itself.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { closeApplicationData(); });
 
     shell.start();
     delegate.applicationDidFinishLaunching();

@@ -30,6 +30,7 @@ Rectangle {
         }
         Text {
             objectName: "updateBannerText"
+            textFormat: Text.PlainText
             text: banner.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody

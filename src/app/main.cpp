@@ -1,5 +1,7 @@
 #include "app/TanvoApplication.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QApplication>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
@@ -9,6 +11,8 @@ Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 
 int main(int argc, char* argv[])
 {
+    // The user's meetings are private: whatever this process writes is the user's alone.
+    tanvo::PrivateFiles::restrictNewFiles();
     // A widgets application: the tray icon is a widgets tray icon on this desktop.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tanvo"));

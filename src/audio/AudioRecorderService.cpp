@@ -2,6 +2,7 @@
 
 #include "audio/AudioFiles.h"
 #include "audio/TranscriptFormat.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 
@@ -44,7 +45,7 @@ void AudioRecorderService::play(const QByteArray& data)
     stopPlayback();
 
     if (!m_folder)
-        m_folder = std::make_unique<QTemporaryDir>();
+        m_folder = std::make_unique<QTemporaryDir>(TemporaryFiles::folderTemplate(QStringLiteral("playback")));
     const QString path = m_folder->filePath(QStringLiteral("playback_%1").arg(++m_fileCounter));
     {
         QFile file(path);

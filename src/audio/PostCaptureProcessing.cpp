@@ -5,6 +5,7 @@
 #include "platform/DomainError.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ bool isAacRate(double rate)
 
 QString temporaryM4APath(const QString& prefix)
 {
-    return QDir(AudioFiles::temporaryFolder()).filePath(prefix + uuidText(QUuid::createUuid()) + QStringLiteral(".m4a"));
+    return TemporaryFiles::filePath(prefix + uuidText(QUuid::createUuid()) + QStringLiteral(".m4a"));
 }
 
 std::optional<QByteArray> readAll(const QString& path)

@@ -5,6 +5,7 @@
 #include "platform/DomainError.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,9 +95,8 @@ QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPer
     const QString resultText = systemAudioTCCRequestResultText(result);
     Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: TCC audio request result: ") + resultText);
 
-    const QString probePath = QDir(AudioFiles::temporaryFolder())
-                                  .filePath(QStringLiteral("tanvo-system-audio-permission-") + uuidText(QUuid::createUuid())
-                                            + QStringLiteral(".caf"));
+    const QString probePath = TemporaryFiles::filePath(QStringLiteral("tanvo-system-audio-permission-")
+                                                       + uuidText(QUuid::createUuid()) + QStringLiteral(".caf"));
     auto capture = std::make_shared<TarvelStyleTapCapture>(probePath, false,
                                                            QStringLiteral("Tanvo System Audio Permission Probe"), false);
     auto tracker = std::make_shared<SystemAudioProbeLevelTracker>();

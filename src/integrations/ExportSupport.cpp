@@ -2,6 +2,7 @@
 
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
+#include "platform/TemporaryFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -63,7 +64,7 @@ QString privateTemporaryFolder()
     static std::unique_ptr<QTemporaryDir> folder;
     static std::once_flag once;
     std::call_once(once, [] {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tanvo-export-XXXXXX"));
+        folder = std::make_unique<QTemporaryDir>(TemporaryFiles::folderTemplate(QStringLiteral("export")));
     });
     return folder->isValid() ? folder->path() : QString();
 }

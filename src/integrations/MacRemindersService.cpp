@@ -55,10 +55,21 @@ MacRemindersService::MacRemindersService(UserDefaults& defaults, const QString& 
 
 MacRemindersService::~MacRemindersService() = default;
 
+namespace {
+MacRemindersService* installedInstance = nullptr;
+}
+
 MacRemindersService& MacRemindersService::shared()
 {
+    if (installedInstance)
+        return *installedInstance;
     static auto* instance = new MacRemindersService(UserDefaults::standard());
     return *instance;
+}
+
+void MacRemindersService::installShared(MacRemindersService* service)
+{
+    installedInstance = service;
 }
 
 void MacRemindersService::setStoreFolder(const QString& folder)

@@ -57,7 +57,9 @@ public:
     // `storeFolder`: the lists' folder (the configured one when empty).
     explicit MacRemindersService(UserDefaults& defaults, const QString& storeFolder = {}, QObject* parent = nullptr);
     ~MacRemindersService() override;
+    // The installed instance, else one over the standard settings made on first use.
     static MacRemindersService& shared();
+    static void installShared(MacRemindersService* service);
 
     static QString preferredListKey() { return QStringLiteral("macRemindersPreferredListID"); }
     static QString mappingKey() { return QStringLiteral("macActionItemReminderIDMap"); }

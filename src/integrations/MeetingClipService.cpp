@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tanvo {
@@ -105,20 +106,27 @@ std::optional<std::pair<QString, QString>> MacSmartClipService::audioExcerpt(con
                                                                              double end)
 {
     const auto recording = meeting.audioData();
-    if (!recording || recording->isEmpty())
+    if (!recording)
+        return std::nullopt;
+    return audioExcerpt(*recording, meeting.audioFormat(), start, end);
+}
+
+std::optional<std::pair<QString, QString>> MacSmartClipService::audioExcerpt(const QByteArray& recording, const QString& format,
+                                                                             double start, double end)
+{
+    if (recording.isEmpty())
         return std::nullopt;
     if (!(start < end))
         return std::nullopt;
     // The stored format names a file here, so only a plain extension is used; FFmpeg finds
     // the real container from the bytes either way.
-    const QString format = meeting.audioFormat();
     const QString extension = isSafeExtension(format) ? format : QStringLiteral("m4a");
     const QString input = ExportSupport::uniqueTemporaryPath(QStringLiteral("clip-input-"), extension);
     const QString output = ExportSupport::uniqueTemporaryPath(QStringLiteral("clip-output-"), QStringLiteral("m4a"));
     if (input.isEmpty() || output.isEmpty())
         return std::nullopt;
     std::optional<std::pair<QString, QString>> result;
-    if (writeFile(input, *recording)
+    if (writeFile(input, recording)
         && !AudioClipEncoder::exportExcerpt(input, output, std::max(start, 0.0), std::max(end, 0.0))) {
         QFile file(output);
         if (file.open(QIODevice::ReadOnly)) {
@@ -182,6 +190,8 @@ std::optional<QString> MacSmartClipService::saveClipFile(const QByteArray& data,
     QString error;
     if (!writeFile(*path, data, &error)) {
         Log::write(u"⚠️", u"MacSmartClipService", QStringLiteral("write failed: ") + error);
+        // Shown too: a clip the user asked for must not vanish without a word.
+        m_interaction.alert(AlertStyle::warning, QStringLiteral("Couldn't save the clip"), error);
         return std::nullopt;
     }
     return path;
@@ -222,13 +232,17 @@ void MacSmartClipService::releasePlaybackAudio(const QString& path)
         QFile::remove(path);
 }
 
-std::optional<QString> MacSmartClipService::shareHighlightAsClip(const Meeting& meeting,
-                                                                 const MeetingHighlight& highlight) const
+std::pair<double, double> MacSmartClipService::highlightClipWindow(const Meeting& meeting, const MeetingHighlight& highlight)
 {
     const double t = highlight.timestamp;
     const double duration = meeting.audioDuration().value_or(std::numeric_limits<double>::infinity());
-    const double start = std::max(t - 15, 0.0);
-    const double end = std::min(t + 15, duration);
+    return {std::max(t - 15, 0.0), std::min(t + 15, duration)};
+}
+
+SmartClipPayload MacSmartClipService::highlightClipPayload(const Meeting& meeting, const MeetingHighlight& highlight,
+                                                           double start, double end,
+                                                           const std::optional<std::pair<QString, QString>>& audio)
+{
     SmartClipPayload payload;
     payload.version = 1;
     payload.meetingTitle = meeting.title();
@@ -236,13 +250,21 @@ std::optional<QString> MacSmartClipService::shareHighlightAsClip(const Meeting& 
     payload.startSeconds = start;
     payload.endSeconds = end;
     payload.transcript = clipTranscriptExcerpt(meeting, highlight, start, end);
-    const auto audio = audioExcerpt(meeting, start, end);
     payload.context = surroundingContext(meeting, start, end);
     payload.note = highlight.note;
     if (audio) {
         payload.audioBase64 = audio->first;
         payload.audioFormat = audio->second;
     }
+    return payload;
+}
+
+std::optional<QString> MacSmartClipService::shareHighlightAsClip(const Meeting& meeting,
+                                                                 const MeetingHighlight& highlight) const
+{
+    const auto [start, end] = highlightClipWindow(meeting, highlight);
+    const auto audio = audioExcerpt(meeting, start, end);
+    const SmartClipPayload payload = highlightClipPayload(meeting, highlight, start, end, audio);
     if (!std::isfinite(payload.startSeconds) || !std::isfinite(payload.endSeconds))
         return std::nullopt;  // JSON has no number for these: the clip cannot be encoded
     return saveClipFile(encode(payload), suggestedFileName(payload));

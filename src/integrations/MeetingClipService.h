@@ -53,13 +53,17 @@ public:
     // recording, the window is empty or the cut fails. The recording is copied to the private
     // temporary folder for the cut; both temporary files are removed before this returns.
     static std::optional<std::pair<QString, QString>> audioExcerpt(const Meeting& meeting, double start, double end);
+    // The same cut of a copy of a recording and its stored format; safe on any thread.
+    static std::optional<std::pair<QString, QString>> audioExcerpt(const QByteArray& recording, const QString& audioFormat,
+                                                                   double start, double end);
     // The transcript around the window (segments within 60 s of it), or the first 800
     // characters of the transcript when the meeting has no segments.
     static QString surroundingContext(const Meeting& meeting, double start, double end);
     // "<title> — m-ss.meetingclip"
     static QString suggestedFileName(const SmartClipPayload& payload);
     // The save panel ("Export smart clip"); adds ".meetingclip" unless the name ends with it in
-    // any letter case; a write error is only logged.
+    // any letter case; a write error is logged and shown through the interaction's alert
+    // ("Couldn't save the clip" with the error's text).
     std::optional<QString> saveClipFile(const QByteArray& data, const QString& suggestedName) const;
     // The clip's audio in a new file of the private temporary folder, or nothing when it has no
     // audio, invalid Base64, audio over the size cap, or an `audioFormat` that is not a short
@@ -71,6 +75,12 @@ public:
     // The share action on a highlight: window of 15 s either side (within the recording),
     // transcript excerpt, audio, context, payload, file. Gives the saved location.
     std::optional<QString> shareHighlightAsClip(const Meeting& meeting, const MeetingHighlight& highlight) const;
+    // Its pieces. The window: from max(t − 15, 0) to min(t + 15, the recording's length, or no
+    // limit without one), t the highlight's time.
+    static std::pair<double, double> highlightClipWindow(const Meeting& meeting, const MeetingHighlight& highlight);
+    // The payload of a highlight's clip for that window and the audio cut (none: no audio).
+    static SmartClipPayload highlightClipPayload(const Meeting& meeting, const MeetingHighlight& highlight, double start,
+                                                 double end, const std::optional<std::pair<QString, QString>>& audio);
     // The window's transcript lines (segments within 5 s of it), else the highlight's text.
     static QString clipTranscriptExcerpt(const Meeting& meeting, const MeetingHighlight& highlight, double start,
                                          double end);

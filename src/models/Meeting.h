@@ -304,7 +304,8 @@ public:
     // Removes every item with the id and remembers the first one's signature as dismissed.
     void dismissActionItem(const QUuid& itemId);
     void toggleActionItemCompletion(const QUuid& itemId);
-    // Blank text (after trimming) changes nothing.
+    // Blank text (after trimming) changes nothing. A new wording dismisses the replaced one, so
+    // that re-extraction does not bring the uncorrected task back beside the corrected one.
     void updateActionItemDescription(const QUuid& itemId, const QString& description);
     void setActionItemDueDate(const QUuid& itemId, const std::optional<QDateTime>& dueDate);
     void setActionItemPriority(const QUuid& itemId, ActionItemPriority priority);

@@ -84,14 +84,24 @@ void Meeting::toggleActionItemCompletion(const QUuid& itemId)
 void Meeting::updateActionItemDescription(const QUuid& itemId, const QString& description)
 {
     const QString trimmed = Text::trimmed(description);
+    QString replacedSignature;
     const bool stored = editFirstMatch(*this, itemId, [&](ActionItem& item) {
         if (trimmed.isEmpty())
             return false;
+        replacedSignature = actionItemSignature(item.description);
         item.description = trimmed;
         return true;
     });
-    if (stored)
-        touch();
+    if (!stored)
+        return;
+    // The wording the user corrected is not brought back beside the correction by the next
+    // extraction.
+    if (!replacedSignature.isEmpty() && replacedSignature != actionItemSignature(trimmed)) {
+        QStringList dismissed = dismissedActionItemSignatures();
+        dismissed.append(replacedSignature);
+        setDismissedActionItemSignatures(dismissed);
+    }
+    touch();
 }
 
 void Meeting::setActionItemDueDate(const QUuid& itemId, const std::optional<QDateTime>& dueDate)

@@ -114,7 +114,7 @@ QString VectorSearchResult::relativeDateText() const
     return relativeDateTimeText(*createdAt, Dates::now());
 }
 
-QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName)
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName, RelativeDateStyle style)
 {
     const QString name = localeName.isEmpty() ? QLocale().name() : localeName;
     const icu::Locale locale(name.toUtf8().constData());
@@ -151,7 +151,10 @@ QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const 
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
-    formatter.formatNumeric(double(amount), chosen, text, status);
+    if (style == RelativeDateStyle::named)
+        formatter.format(double(amount), chosen, text, status);
+    else
+        formatter.formatNumeric(double(amount), chosen, text, status);
     if (U_FAILURE(status))
         return QString();
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

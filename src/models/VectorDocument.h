@@ -76,10 +76,15 @@ struct VectorSearchResult {
     QString relativeDateText() const;
 };
 
+// How a relative time is worded: numeric ("in 1 day", "2 days ago") or with the named forms
+// where the language has them ("tomorrow", "yesterday", "now").
+enum class RelativeDateStyle { numeric, named };
+
 // `time` relative to `now` as the platform's relative date-time formatter writes it with full
-// units: the largest calendar unit that differs, numeric ("in 3 hours", "2 days ago",
-// "in 0 seconds"), in `localeName` (the user's locale when empty).
-QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName = QString());
+// units: the largest calendar unit that differs ("in 3 hours", "2 days ago", "in 0 seconds"), in
+// `localeName` (the user's locale when empty).
+QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const QString& localeName = QString(),
+                             RelativeDateStyle style = RelativeDateStyle::numeric);
 
 class VectorDBError : public DomainError {
 public:

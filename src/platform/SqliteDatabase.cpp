@@ -1,5 +1,7 @@
 #include "platform/SqliteDatabase.h"
 
+#include "platform/Log.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -248,6 +250,22 @@ void SqliteDatabase::execute(const QString& sql)
 SqliteStatement SqliteDatabase::prepare(const QString& sql)
 {
     return SqliteStatement(m_database, sql);
+}
+
+bool SqliteDatabase::checkpoint()
+{
+    int logFrames = 0;
+    int checkpointed = 0;
+    const int code = sqlite3_wal_checkpoint_v2(m_database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);
+    if (code == SQLITE_OK)
+        return true;
+    Log::write(u"⚠️", u"SqliteDatabase",
+               QStringLiteral("Checkpoint of %1 incomplete (%2 of %3 log frames): %4")
+                   .arg(m_path)
+                   .arg(checkpointed)
+                   .arg(logFrames)
+                   .arg(QString::fromUtf8(sqlite3_errmsg(m_database))));
+    return false;
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_database); }

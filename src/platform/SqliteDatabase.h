@@ -88,6 +88,10 @@ public:
     SqliteStatement prepare(const QString& sql);
     qint64 lastInsertRowId() const;
     int changes() const;
+    // A full checkpoint of a database in WAL mode that also empties the log file: the database
+    // file alone then holds everything committed. False (with a log line) when it could not
+    // complete, a reader holding part of the log; a database not in WAL mode has nothing to do.
+    bool checkpoint();
 
     // A transaction that rolls back unless committed.
     class Transaction {

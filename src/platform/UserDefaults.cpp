@@ -152,6 +152,12 @@ UserDefaults::UserDefaults(const QString& path, QObject* parent)
 
 UserDefaults::~UserDefaults() = default;
 
+bool UserDefaults::checkpoint()
+{
+    QMutexLocker lock(&d->mutex);
+    return d->database->checkpoint();
+}
+
 QString UserDefaults::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

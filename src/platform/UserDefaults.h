@@ -62,6 +62,9 @@ public:
     std::optional<double> optionalDouble(const QString& key) const;
     std::optional<QString> optionalString(const QString& key) const;
 
+    // Folds the write-ahead log into the settings file and empties it (at quit).
+    bool checkpoint();
+
     // Writing an invalid QVariant removes the key.
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);

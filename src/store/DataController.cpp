@@ -70,6 +70,20 @@ DataController* DataController::openOrStop(const QString& path, StoreSchema sche
     }
 }
 
+void DataController::closeForQuit()
+{
+    DataContext& context = mainContext();
+    if (context.hasChanges()) {
+        try {
+            context.save();
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"DataController", QStringLiteral("Unsaved changes at quit: ") + error.description());
+        }
+    }
+    if (m_container->checkpoint())
+        Log::write({}, u"DataController", QStringLiteral("Store written back into its file"));
+}
+
 void DataController::setSharedForTesting(DataController* controller)
 {
     sharedOverride.store(controller);

@@ -54,6 +54,9 @@ public:
     static void installShared(DataController* controller) { setSharedForTesting(controller); }
 
     ModelContainer& container() { return *m_container; }
+    // At quit: saves what is pending in the main context and folds the write-ahead log back
+    // into the store file, so that file alone holds every record (a copy is a backup).
+    void closeForQuit();
     DataContext& mainContext();
 
     bool iCloudAvailable() const { return m_iCloudAvailable; }

@@ -96,10 +96,14 @@ ModelContainer::~ModelContainer()
 {
     m_mainContext.reset();
     // Fold the write-ahead log back into the file, so the next open reads one file.
-    try {
-        m_database->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } catch (const SqliteError&) {
-    }
+    checkpoint();
+}
+
+bool ModelContainer::checkpoint()
+{
+    if (!m_database)
+        return false;
+    return m_database->checkpoint();
 }
 
 DataContext& ModelContainer::mainContext()

@@ -37,6 +37,11 @@ public:
     // The context the whole application works in (main thread).
     DataContext& mainContext();
 
+    // Folds the write-ahead log back into the store file and empties the log, so the store file
+    // alone holds every saved record (a copy of it is a whole backup). False, with a log line,
+    // when a reader kept part of the log from being folded in.
+    bool checkpoint();
+
     // For DataContext.
     SqliteDatabase& database() { return *m_database; }
     static QString tableName(const RecordType& type);

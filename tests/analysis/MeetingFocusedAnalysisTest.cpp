@@ -203,37 +203,104 @@ TEST(FocusedAnalysisDecisions, ManualDecisionsStayAndRepeatsCollapse)
     EXPECT_EQ(fixture.progress, (QStringList{QStringLiteral("Extracting decisions…"), QStringLiteral("Cleaning decisions…")}));
 }
 
-TEST(FocusedAnalysisLists, AnswerWithNothingUsableLeavesTheStoredListAsItWas)
+TEST(FocusedAnalysisLists, AnAnswerWithoutEntriesClearsOnlyWhenItSaysThereAreNone)
 {
+    // kept: the run succeeds and every list stays; cleared: the section keeps its hand-entered
+    // entries only; failed: the run fails with the unreadable-answer text and nothing changes.
+    enum class Outcome { kept, cleared, failed };
     struct Case {
         Section section;
         const char* answer;
+        Outcome outcome;
     };
-    const Case cases[] = {{Section::decisions, "NONE"}, {Section::actionItems, "NONE"}, {Section::attendees, "**People:**\nnone"},
-                          {Section::risks, "No risks found."}, {Section::insights, "**TOPICS:**\n- Hiring"}};
+    const Case cases[] = {
+        {Section::actionItems, "NONE", Outcome::kept},
+        {Section::attendees, "**People:**\nnone", Outcome::kept},
+        {Section::insights, "**TOPICS:**\n- Hiring", Outcome::kept},
+        {Section::decisions, "NONE", Outcome::cleared},
+        {Section::decisions, "- No decisions were made in this meeting.", Outcome::cleared},
+        {Section::risks, "No risks found.", Outcome::cleared},
+        {Section::risks, "RISKS:\n- None", Outcome::cleared},
+        {Section::decisions, "", Outcome::failed},
+        {Section::decisions, "DECISIONS:", Outcome::failed},
+        {Section::risks, "   \n  ", Outcome::failed},
+        {Section::risks, "RISKS:", Outcome::failed},
+    };
     for (const Case& testCase : cases) {
-        SCOPED_TRACE(MeetingFocusedAnalysisService::rawValue(testCase.section).toStdString());
+        SCOPED_TRACE(MeetingFocusedAnalysisService::rawValue(testCase.section).toStdString() + " / " + testCase.answer);
         FocusedFixture fixture;
         auto meeting = fixture.insertMeeting(QStringLiteral("m"), QStringLiteral("talk"));
-        meeting->setDecisions({decision(QStringLiteral("Extracted earlier"), false)});
+        meeting->setDecisions({decision(QStringLiteral("Extracted earlier"), false), decision(QStringLiteral("Typed by hand"), true)});
         meeting->setActionItems({ActionItem::make(QStringLiteral("Earlier task"))});
         meeting->setAssignees({MeetingAssignee{QUuid::createUuid(), QStringLiteral("Ana Lima"), QString(), std::nullopt}});
         MeetingRisk risk;
         risk.id = QUuid::createUuid();
         risk.description = QStringLiteral("Vendor late");
         risk.severityRaw = QStringLiteral("high");
-        risk.createdAt = Dates::now();
-        meeting->setRisks({risk});
+        risk.isResolved = true;
+        risk.resolvedAt = Dates::now().addDays(-1);
+        risk.createdAt = Dates::now().addDays(-2);
+        MeetingRisk manualRisk = risk;
+        manualRisk.id = QUuid::createUuid();
+        manualRisk.description = QStringLiteral("Budget cut");
+        manualRisk.isManual = true;
+        meeting->setRisks({risk, manualRisk});
         meeting->setKeyTopics({KeyTopic::make(QStringLiteral("Budget"))});
         fixture.context().save();
         const QString before = meeting->decisionsJSON() + meeting->actionItemsJSON() + meeting->assigneesJSON() + meeting->risksJSON()
             + meeting->keyTopicsJSON();
+        const QDateTime updatedBefore = meeting->updatedAt();
 
         fixture.script->push(QString::fromUtf8(testCase.answer));
-        ASSERT_FALSE(fixture.run(testCase.section, meeting));
-        EXPECT_EQ(meeting->decisionsJSON() + meeting->actionItemsJSON() + meeting->assigneesJSON() + meeting->risksJSON()
-                      + meeting->keyTopicsJSON(),
-                  before);
+        const auto failure = fixture.run(testCase.section, meeting);
+        switch (testCase.outcome) {
+        case Outcome::kept:
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(meeting->decisionsJSON() + meeting->actionItemsJSON() + meeting->assigneesJSON() + meeting->risksJSON()
+                          + meeting->keyTopicsJSON(),
+                      before);
+            break;
+        case Outcome::cleared:
+            EXPECT_FALSE(failure);
+            if (testCase.section == Section::decisions) {
+                EXPECT_EQ(descriptions(meeting->decisions()), QStringList{QStringLiteral("Typed by hand")});
+            } else {
+                ASSERT_EQ(meeting->risks().size(), 1);
+                EXPECT_EQ(meeting->risks().first(), manualRisk);
+            }
+            break;
+        case Outcome::failed:
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->code(), int(MeetingFocusedAnalysisService::FocusedAnalysisError::unreadableAnswer));
+            EXPECT_EQ(failure->description(),
+                      testCase.section == Section::decisions ? QStringLiteral("The model's response couldn't be parsed into decisions.")
+                                                             : QStringLiteral("The model's response couldn't be parsed into risks."));
+            EXPECT_EQ(meeting->decisionsJSON() + meeting->actionItemsJSON() + meeting->assigneesJSON() + meeting->risksJSON()
+                          + meeting->keyTopicsJSON(),
+                      before)
+                << "resolved states included";
+            EXPECT_EQ(meeting->updatedAt(), updatedBefore);
+            break;
+        }
+    }
+}
+
+TEST(FocusedAnalysisLists, AChunkedRunIsEmptyOnlyWhenEveryChunkSaidNone)
+{
+    const QString transcript = QString(MeetingFocusedAnalysisService::chunkThreshold + 10, QLatin1Char('a'));
+    const qsizetype chunks = MeetingFocusedAnalysisService::makeChunks(transcript).size();
+    ASSERT_GE(chunks, 2);
+    for (bool everyChunkSaidNone : {true, false}) {
+        SCOPED_TRACE(everyChunkSaidNone ? "every chunk said none" : "one chunk gave nothing readable");
+        FocusedFixture fixture;
+        auto meeting = fixture.insertMeeting(QStringLiteral("m"), transcript);
+        meeting->setDecisions({decision(QStringLiteral("Extracted earlier"), false)});
+        fixture.context().save();
+        for (qsizetype at = 0; at < chunks; ++at)
+            fixture.script->push(!everyChunkSaidNone && at == 1 ? QStringLiteral("DECISIONS:") : QStringLiteral("NONE"));
+        const auto failure = fixture.run(Section::decisions, meeting);
+        EXPECT_EQ(bool(failure), !everyChunkSaidNone);
+        EXPECT_EQ(meeting->decisions().size(), everyChunkSaidNone ? 0 : 1);
     }
 }
 

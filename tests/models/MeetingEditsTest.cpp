@@ -123,6 +123,21 @@ TEST_F(MeetingEdits, DismissRemembersSignatureAndBlocksItsReturn)
     EXPECT_EQ(descriptions().size(), 2);
 }
 
+TEST_F(MeetingEdits, ACorrectedTaskKeepsItsWordingThroughReExtraction)
+{
+    meeting->setActionItems(items({"Book the room", "Send the report"}));
+    const QUuid id = meeting->actionItems().first().id;
+    meeting->updateActionItemDescription(id, QStringLiteral("Book the large room"));
+    // Only a change of wording dismisses the old one.
+    meeting->updateActionItemDescription(meeting->actionItems().last().id, QStringLiteral("send the REPORT"));
+    EXPECT_EQ(meeting->dismissedActionItemSignatures(), QStringList{QStringLiteral("book the room")});
+
+    meeting->mergeExtractedActionItems(items({"Book the room", "Send the report", "Call the vendor"}));
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("Book the large room"), QStringLiteral("send the REPORT"),
+                                           QStringLiteral("Call the vendor")}));
+    EXPECT_EQ(meeting->actionItems().first().id, id);
+}
+
 TEST_F(MeetingEdits, RedismissedSignatureBecomesNewest)
 {
     QStringList old;

@@ -15,6 +15,8 @@ QString temporaryHome();
 QString makeTemporaryFolder(const QString& name);
 // The source tree's folder of fixtures ("tests/fixtures").
 QString fixturesFolder();
+// The permission bits of a file or folder (a link itself, not its target); -1 when missing.
+int fileMode(const QString& path);
 // Runs the event loop until the condition holds or the time is up; true when it held. Use it in
 // an ASSERT or EXPECT: Qt's QTRY macros report to Qt's test logger, not to GoogleTest, so a
 // failing QTRY check in a GoogleTest body would pass unnoticed.

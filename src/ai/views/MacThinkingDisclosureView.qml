@@ -47,6 +47,7 @@ Rectangle {
                 spacing: 8
                 Label {
                     objectName: "thinkingLabel"
+                    textFormat: Text.PlainText
                     text: viewModel.headerText
                     font.pixelSize: 12
                     font.weight: Font.DemiBold

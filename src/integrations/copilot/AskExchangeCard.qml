@@ -100,12 +100,16 @@ ColumnLayout {
                     objectName: "source_" + modelData.index
                     flat: true
                     hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.text: modelData.excerpt
                     onClicked: card.sourceOpened(modelData.meetingID)
+                    // The excerpt is the meeting's own text.
+                    PlainToolTip {
+                        visible: sourceButton.hovered
+                        text: sourceButton.modelData.excerpt
+                    }
                     contentItem: RowLayout {
                         spacing: Theme.spacingSmall
                         Text {
+                            textFormat: Text.PlainText
                             text: sourceButton.modelData.label
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption2

@@ -28,6 +28,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "actionsStatus"
+                textFormat: Text.PlainText
                 text: actions.statusLine
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption2
@@ -68,6 +69,7 @@ ColumnLayout {
                 Icon { name: "checkmark.circle.fill"; size: Theme.fontCaption2; color: "white" }
                 Text {
                     objectName: "keepAllLabel"
+                    textFormat: Text.PlainText
                     text: actions.keepAllLabel
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption2

@@ -74,6 +74,7 @@ Item {
                     objectName: "askField"
                     placeholderText: "Ask anything from past meetings…"
                     placeholderTextColor: Theme.placeholderText
+                    textFormat: TextEdit.PlainText
                     text: tab.shell.askText
                     onTextChanged: if (text !== tab.shell.askText) tab.shell.askText = text
                     wrapMode: TextEdit.Wrap

@@ -28,6 +28,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "suggestionsStatus"
+                textFormat: Text.PlainText
                 text: suggestions.statusLine
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption2

@@ -28,6 +28,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "watchStatus"
+                textFormat: Text.PlainText
                 text: watch.statusLine
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption2

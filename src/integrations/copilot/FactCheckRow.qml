@@ -65,6 +65,7 @@ Rectangle {
                             id: chip
                             objectName: "verdictChip"
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: row.chipLabel
                             font.family: Theme.fontFamily
                             font.pixelSize: 9

@@ -66,6 +66,7 @@ Item {
                 Text {
                     objectName: "statusLine"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: windowModel.statusLine
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
@@ -79,13 +80,17 @@ Item {
                 visible: windowModel.showsPersonaPicker
                 flat: true
                 hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.text: windowModel.personaHelpText
                 onClicked: personaMenu.open()
+                // It names the persona, which the user wrote.
+                PlainToolTip {
+                    visible: personaButton.hovered
+                    text: windowModel.personaHelpText
+                }
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
                     Text {
                         visible: windowModel.hasActivePersona
+                        textFormat: Text.PlainText
                         text: windowModel.personaEmoji
                         font.pixelSize: Theme.fontCaption
                     }
@@ -97,6 +102,7 @@ Item {
                     }
                     Text {
                         objectName: "personaLabel"
+                        textFormat: Text.PlainText
                         text: windowModel.personaLabel
                         maximumLineCount: 1
                         font.family: Theme.fontFamily
@@ -185,6 +191,7 @@ Item {
                             color: tabButton.isSelected ? Theme.indigo : Theme.secondaryLabel
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: tabButton.modelData.title
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

@@ -31,6 +31,7 @@ Rectangle {
             Text {
                 objectName: "markTime"
                 Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
                 text: row.timeLabel
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption2

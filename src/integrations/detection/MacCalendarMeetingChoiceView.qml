@@ -30,6 +30,7 @@ Item {
             Text {
                 objectName: "choiceHeadline"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: viewModel.headline
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
@@ -104,6 +105,7 @@ Item {
                         Text {
                             objectName: "candidateTime"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: row.timeRangeText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

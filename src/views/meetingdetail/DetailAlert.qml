@@ -77,6 +77,7 @@ Popup {
                     bottomPadding: 6
                     onClicked: alert.buttonClicked(button.index)
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: button.modelData
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSubheadline

@@ -39,8 +39,8 @@ Rectangle {
         onActivated: detailModel.toggleFavorite()
     }
 
-    // The one table from a tab to its view; the tabs of the analysis, the sub-tabs and Smart
-    // Prep show their titled placeholder until their views exist.
+    // The one table from a tab to its view; Smart Prep and Continuity show their titled
+    // placeholder until their views exist.
     readonly property var tabViews: ({
         "Smart Prep": smartPrepTab,
         "Overview": overviewTab,
@@ -306,27 +306,27 @@ Rectangle {
     }
     Component {
         id: actionItemsTab
-        DetailSectionPlaceholder { objectName: "actionItemsTab"; title: "Action Items" }
+        ActionItemsTab { objectName: "actionItemsTab"; viewModel: detailModel }
     }
     Component {
         id: risksTab
-        DetailSectionPlaceholder { objectName: "risksTab"; title: "Risks" }
+        RisksTab { objectName: "risksTab"; viewModel: detailModel }
     }
     Component {
         id: insightsTab
-        DetailSectionPlaceholder { objectName: "insightsTab"; title: "Insights" }
+        InsightsTab { objectName: "insightsTab"; viewModel: detailModel }
     }
     Component {
         id: highlightsTab
-        DetailSectionPlaceholder { objectName: "highlightsTab"; title: "Highlights" }
+        HighlightsTab { objectName: "highlightsTab"; viewModel: detailModel }
     }
     Component {
         id: factChecksTab
-        DetailSectionPlaceholder { objectName: "factChecksTab"; title: "Fact Checks" }
+        FactChecksTab { objectName: "factChecksTab"; viewModel: detailModel }
     }
     Component {
         id: draftsTab
-        DetailSectionPlaceholder { objectName: "draftsTab"; title: "Drafts" }
+        DraftsTab { objectName: "draftsTab"; viewModel: detailModel }
     }
     Component {
         id: continuityTab
@@ -334,7 +334,7 @@ Rectangle {
     }
     Component {
         id: attendeesTab
-        DetailSectionPlaceholder { objectName: "attendeesTab"; title: "Attendees" }
+        AttendeesTab { objectName: "attendeesTab"; viewModel: detailModel }
     }
 
     DetailAlert {
@@ -384,6 +384,25 @@ Rectangle {
             onClosed: detailModel.showChat = false
             Component.onCompleted: open()
         }
+    }
+
+    // A clip of a highlight waits for its location; the panel lives with the screen, so a clip
+    // asked for on the Highlights tab is saved even after another tab was chosen.
+    Connections {
+        target: detailModel.highlightsTab
+        function onClipSaveRequested() {
+            clipDialog.selectedFile = detailModel.highlightsTab.proposedClipLocation()
+            clipDialog.open()
+        }
+    }
+    FileDialog {
+        id: clipDialog
+        objectName: "clipSaveDialog"
+        title: "Export smart clip"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Meeting clips (*.meetingclip)"]
+        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
+        onRejected: detailModel.highlightsTab.cancelClip()
     }
 
     FileDialog {

@@ -60,7 +60,9 @@ MeetingFocusedAnalysisService::Section serviceSection(MacMeetingDetailViewModel:
     return MeetingFocusedAnalysisService::Section(int(section));
 }
 
-QString sectionName(MacMeetingDetailViewModel::Section section)
+}  // namespace
+
+QString MacMeetingDetailViewModel::sectionTitle(Section section)
 {
     switch (section) {
     case MacMeetingDetailViewModel::Section::summary: return QStringLiteral("Summary");
@@ -72,6 +74,14 @@ QString sectionName(MacMeetingDetailViewModel::Section section)
     }
     return {};
 }
+
+QString MacMeetingDetailViewModel::sectionErrorOf(Section section) const
+{
+    const QString error = sectionError();
+    return error.startsWith(sectionTitle(section) + QStringLiteral(": ")) ? error : QString();
+}
+
+namespace {
 
 bool exists(const std::optional<QString>& path)
 {
@@ -129,6 +139,14 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     m_smartPrepSaveTimer->setSingleShot(true);
     m_smartPrepSaveTimer->setInterval(smartPrepSaveDelayMs);
     connect(m_smartPrepSaveTimer, &QTimer::timeout, this, &MacMeetingDetailViewModel::persistSmartPrepUserContext);
+
+    m_overviewTab = new OverviewTabModel(*this);
+    m_actionItemsTab = new ActionItemsTabModel(*this);
+    m_risksTab = new RisksTabModel(*this);
+    m_insightsTab = new InsightsTabModel(*this);
+    m_highlightsTab = new HighlightsTabModel(*this);
+    m_factChecksTab = new FactChecksTabModel(*this);
+    m_draftsTab = new DraftsTabModel(*this);
 }
 
 MacMeetingDetailViewModel::~MacMeetingDetailViewModel()
@@ -295,6 +313,16 @@ void MacMeetingDetailViewModel::refresh()
     for (Group group : {Group::meeting, Group::recordingState, Group::tabs, Group::transcript, Group::speakerOptions,
                         Group::playback, Group::speakers, Group::analysis, Group::alerts})
         emitGroup(group);
+    refreshTabs();
+}
+
+void MacMeetingDetailViewModel::refreshTabs()
+{
+    for (DetailTabModel* tab : std::initializer_list<DetailTabModel*>{m_overviewTab, m_actionItemsTab, m_risksTab, m_insightsTab,
+                                                                      m_highlightsTab, m_factChecksTab, m_draftsTab}) {
+        if (tab)
+            tab->refresh();
+    }
 }
 
 void MacMeetingDetailViewModel::refreshLevels()
@@ -514,6 +542,12 @@ void MacMeetingDetailViewModel::saveMeeting()
         // The values stay in the record; the next successful save writes them.
         setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
     }
+}
+
+void MacMeetingDetailViewModel::saveEditedMeeting()
+{
+    saveMeeting();
+    refresh();
 }
 
 void MacMeetingDetailViewModel::setSaveError(const QString& text)
@@ -899,6 +933,11 @@ double MacMeetingDetailViewModel::playbackFraction() const
     if (!(duration > 0))
         return 0;
     return std::clamp(player().playbackProgress() / duration, 0.0, 1.0);
+}
+
+bool MacMeetingDetailViewModel::isPlaybackRunning() const
+{
+    return player().isPlaying() && !player().isPaused();
 }
 
 void MacMeetingDetailViewModel::togglePlayback()
@@ -1466,6 +1505,7 @@ void MacMeetingDetailViewModel::runSection(int value)
     m_sectionError.reset();
     emit sectionsChanged();
     emitGroup(Group::analysis);
+    refreshTabs();
     performSectionRun(section);
 }
 
@@ -1524,7 +1564,7 @@ QCoro::Task<void> MacMeetingDetailViewModel::performSectionRun(Section section)
     if (!self)
         co_return;
     if (!failure.isEmpty())
-        self->m_sectionError = sectionName(section) + QStringLiteral(": ") + failure;
+        self->m_sectionError = sectionTitle(section) + QStringLiteral(": ") + failure;
     self->m_sectionRunning.remove(section);
     self->m_sectionStatus.remove(section);
     emit self->sectionsChanged();

@@ -15,7 +15,14 @@
 // Properties are grouped under a few change signals, each emitted only when a value of its group
 // changed. Main thread only.
 
+#include "views/meetingdetail/ActionItemsTabModel.h"
 #include "views/meetingdetail/DetailTabs.h"
+#include "views/meetingdetail/DraftsTabModel.h"
+#include "views/meetingdetail/FactChecksTabModel.h"
+#include "views/meetingdetail/HighlightsTabModel.h"
+#include "views/meetingdetail/InsightsTabModel.h"
+#include "views/meetingdetail/OverviewTabModel.h"
+#include "views/meetingdetail/RisksTabModel.h"
 #include "views/meetingdetail/TranscriptTurnsModel.h"
 
 #include <QDateTime>
@@ -159,6 +166,15 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QVariantList runningSections READ runningSections NOTIFY sectionsChanged)
     Q_PROPERTY(QVariantMap sectionStatuses READ sectionStatuses NOTIFY sectionsChanged)
 
+    // --- The analysis tabs (owned here, so their state lasts while the screen does) ------------
+    Q_PROPERTY(tanvo::OverviewTabModel* overviewTab READ overviewTab CONSTANT)
+    Q_PROPERTY(tanvo::ActionItemsTabModel* actionItemsTab READ actionItemsTab CONSTANT)
+    Q_PROPERTY(tanvo::RisksTabModel* risksTab READ risksTab CONSTANT)
+    Q_PROPERTY(tanvo::InsightsTabModel* insightsTab READ insightsTab CONSTANT)
+    Q_PROPERTY(tanvo::HighlightsTabModel* highlightsTab READ highlightsTab CONSTANT)
+    Q_PROPERTY(tanvo::FactChecksTabModel* factChecksTab READ factChecksTab CONSTANT)
+    Q_PROPERTY(tanvo::DraftsTabModel* draftsTab READ draftsTab CONSTANT)
+
     // --- Alerts and sheets ----------------------------------------------------------------------
     Q_PROPERTY(QString recordingError READ recordingError NOTIFY alertsChanged)
     Q_PROPERTY(bool isRecordingErrorAlertPresented READ isRecordingErrorAlertPresented NOTIFY alertsChanged)
@@ -275,6 +291,10 @@ public:
     bool showAnalysisAvailableCard() const;
     QString analyzingText() const;
     QString sectionError() const { return m_sectionError.value_or(QString()); }
+    // The section's title in run errors ("Summary", "Action Items", …).
+    static QString sectionTitle(Section section);
+    // The section error when it is this section's ("Action Items: …"), else empty.
+    QString sectionErrorOf(Section section) const;
     QVariantList runningSections() const;
     QVariantMap sectionStatuses() const;
 
@@ -288,6 +308,22 @@ public:
     void setShowChat(bool show);
     QString noticeTitle() const { return m_noticeTitle; }
     QString noticeText() const { return m_noticeText; }
+    // Shows an alert of an action of this screen or its tabs.
+    void showNotice(const QString& title, const QString& text);
+
+    OverviewTabModel* overviewTab() const { return m_overviewTab; }
+    ActionItemsTabModel* actionItemsTab() const { return m_actionItemsTab; }
+    RisksTabModel* risksTab() const { return m_risksTab; }
+    InsightsTabModel* insightsTab() const { return m_insightsTab; }
+    HighlightsTabModel* highlightsTab() const { return m_highlightsTab; }
+    FactChecksTabModel* factChecksTab() const { return m_factChecksTab; }
+    DraftsTabModel* draftsTab() const { return m_draftsTab; }
+    // The data context the meeting lives in (nullptr without a meeting).
+    DataContext* meetingContext() const { return context(); }
+    // Saves an edit made through a tab (a failure shows in the error line) and refreshes.
+    void saveEditedMeeting();
+    // Playback of this screen's player runs and is not paused.
+    bool isPlaybackRunning() const;
     QString saveError() const { return m_saveError; }
     QString lastExportURL() const { return m_lastExportURL; }
 
@@ -410,8 +446,8 @@ private:
     void setProcessingSpeakers(bool processing);
     void setRecordingErrorText(const std::optional<QString>& text);
     void setSaveError(const QString& text);
-    void showNotice(const QString& title, const QString& text);
     void saveMeeting();
+    void refreshTabs();
     void reloadChoices();
     void scheduleSmartPrepUserContextSave();
     DataContext* context() const;
@@ -454,6 +490,14 @@ private:
     QVariantList m_projectChoices;
     QHash<int, QVariantList> m_groupCache;
     QVariantList m_levelsCache;
+
+    OverviewTabModel* m_overviewTab = nullptr;
+    ActionItemsTabModel* m_actionItemsTab = nullptr;
+    RisksTabModel* m_risksTab = nullptr;
+    InsightsTabModel* m_insightsTab = nullptr;
+    HighlightsTabModel* m_highlightsTab = nullptr;
+    FactChecksTabModel* m_factChecksTab = nullptr;
+    DraftsTabModel* m_draftsTab = nullptr;
 };
 
 inline size_t qHash(MacMeetingDetailViewModel::Section section, size_t seed = 0)

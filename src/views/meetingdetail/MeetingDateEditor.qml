@@ -43,6 +43,7 @@ Popup {
         ColumnLayout {
             spacing: 4
             Text {
+                textFormat: Text.PlainText
                 text: "Recording Date & Time"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody

@@ -108,6 +108,7 @@ ColumnLayout {
             spacing: 4
             Icon { name: "clock"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
             Text {
+                textFormat: Text.PlainText
                 text: header.viewModel.durationText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline

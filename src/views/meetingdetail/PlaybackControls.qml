@@ -25,6 +25,7 @@ RowLayout {
         objectName: "playbackElapsed"
         Layout.preferredWidth: 48
         horizontalAlignment: Text.AlignRight
+        textFormat: Text.PlainText
         text: playback.viewModel.playbackElapsedText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption
@@ -70,6 +71,7 @@ RowLayout {
     Text {
         objectName: "playbackTotal"
         Layout.preferredWidth: 48
+        textFormat: Text.PlainText
         text: playback.viewModel.playbackTotalText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption

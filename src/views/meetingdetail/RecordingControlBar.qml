@@ -20,6 +20,7 @@ ColumnLayout {
         }
         Text {
             objectName: "recordingStatus"
+            textFormat: Text.PlainText
             text: bar.viewModel.isPaused ? "Paused" : "Recording"
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSubheadline
@@ -28,6 +29,7 @@ ColumnLayout {
         }
         Text {
             objectName: "elapsedTime"
+            textFormat: Text.PlainText
             text: bar.viewModel.elapsedText
             font.family: "monospace"
             font.pixelSize: Theme.fontBody
@@ -75,6 +77,7 @@ ColumnLayout {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: bar.viewModel.micNoticeText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
@@ -100,6 +103,7 @@ ColumnLayout {
             }
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: bar.viewModel.systemAudioNoticeText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily

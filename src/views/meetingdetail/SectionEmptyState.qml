@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Tanvo.Views
 
-// What an analysis section shows with nothing to list: a thin symbol, a title and a message.
+// What an analysis section shows with nothing to list: a thin symbol, a title and a message,
+// centred across the width it is given (each piece fills it, so the stack can be stretched).
 ColumnLayout {
     id: empty
     property string icon
@@ -11,16 +12,18 @@ ColumnLayout {
     spacing: 6
 
     Icon {
-        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
         name: empty.icon
         size: 40
         font.weight: Font.Light
-        color: Theme.secondaryLabel
+        color: Theme.alpha(Theme.secondaryLabel, 0.5)
     }
     Text {
-        Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
         text: empty.title
         textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTitle3
         font.weight: Font.DemiBold
@@ -28,6 +31,7 @@ ColumnLayout {
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
+        Layout.fillWidth: true
         Layout.maximumWidth: 380
         text: empty.message
         textFormat: Text.PlainText

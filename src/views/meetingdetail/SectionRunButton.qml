@@ -41,6 +41,7 @@ AbstractButton {
         Text {
             objectName: "runButtonTitle"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: button.running ? "Analyzing…" : button.hasContent ? "Regenerate" : "Generate"
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption

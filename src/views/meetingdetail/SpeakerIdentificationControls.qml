@@ -37,6 +37,7 @@ RowLayout {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: speakers.viewModel.isProcessingSpeakers ? "Identifying Speakers..." : "Identify Speakers"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline
@@ -58,6 +59,7 @@ RowLayout {
             value: speakers.viewModel.sortformerDownloadProgress
         }
         Text {
+            textFormat: Text.PlainText
             text: speakers.viewModel.sortformerPercentText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption

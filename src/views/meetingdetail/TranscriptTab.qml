@@ -100,6 +100,7 @@ ColumnLayout {
         }
         Text {
             visible: tab.viewModel.showASRDownload
+            textFormat: Text.PlainText
             text: tab.viewModel.asrDownloadText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
@@ -213,6 +214,7 @@ ColumnLayout {
                             bottomPadding: 7
                             onClicked: tab.viewModel.selectTranscriptVersion(chip.modelData)
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: chip.modelData
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 12

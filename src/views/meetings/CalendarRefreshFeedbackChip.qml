@@ -28,6 +28,7 @@ Rectangle {
         Text {
             objectName: "feedbackText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: chip.text
             maximumLineCount: 1
             elide: Text.ElideRight

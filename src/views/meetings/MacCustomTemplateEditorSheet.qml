@@ -67,6 +67,7 @@ MacThemedPane {
             Layout.bottomMargin: 14
             Text {
                 objectName: "editorTitle"
+                textFormat: Text.PlainText
                 text: editorModel.title
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
@@ -86,6 +87,7 @@ MacThemedPane {
                 enabled: editorModel.canSave
                 onClicked: editorModel.save()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: saveButton.text
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -201,6 +203,7 @@ MacThemedPane {
                                     Icon { anchors.verticalCenter: parent.verticalCenter; name: modelData.icon; size: 14; color: Theme.label }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
                                         text: modelData.name
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontBody
@@ -239,6 +242,7 @@ MacThemedPane {
                                     Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 14; height: 14; radius: 7; color: "#" + modelData.hex }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
                                         text: modelData.name
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontBody

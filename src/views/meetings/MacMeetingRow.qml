@@ -142,6 +142,7 @@ Item {
             }
             Text {
                 objectName: "rowDate"
+                textFormat: Text.PlainText
                 text: row.relativeDate
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
@@ -165,6 +166,7 @@ Item {
             Text {
                 objectName: "rowDuration"
                 visible: row.durationText.length > 0
+                textFormat: Text.PlainText
                 text: row.durationText
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
@@ -201,6 +203,7 @@ Item {
                 border.color: Theme.windowBackground
                 Text {
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: row.overflowText
                     font.family: Theme.fontFamily
                     font.pixelSize: 9

@@ -59,6 +59,7 @@ AbstractButton {
                 id: countText
                 objectName: "sectionCount"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: header.count
                 font.family: Theme.fontFamily
                 font.pixelSize: 10

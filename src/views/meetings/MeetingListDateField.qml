@@ -22,6 +22,7 @@ RowLayout {
     }
 
     Text {
+        textFormat: Text.PlainText
         text: field.title
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody
@@ -43,6 +44,7 @@ RowLayout {
         }
         contentItem: Text {
             objectName: "dateText"
+            textFormat: Text.PlainText
             text: field.dateText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -86,6 +88,7 @@ RowLayout {
                     Text {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: grid.title
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -126,6 +129,7 @@ RowLayout {
                         required property var model
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                        textFormat: Text.PlainText
                         text: model.day
                         font: grid.font
                         color: model.month === grid.month ? Theme.label : Theme.tertiaryLabel

@@ -42,6 +42,7 @@ ColumnLayout {
                 id: countText
                 objectName: "meetingCount"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: bar.viewModel.meetingCount
                 font.family: Theme.fontFamily
                 font.pixelSize: 13

@@ -27,6 +27,7 @@ Rectangle {
         Text {
             objectName: "badgeLabel"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.label
             font.family: Theme.fontFamily
             font.pixelSize: 9

@@ -44,6 +44,7 @@ Rectangle {
         Text {
             objectName: "liveLabel"
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.label
             font.family: Theme.fontFamily
             font.pixelSize: 9

@@ -122,6 +122,7 @@ ColumnLayout {
                 Text {
                     objectName: "agendaMore"
                     visible: text.length > 0
+                    textFormat: Text.PlainText
                     text: confirmation.pending.moreAgendaText ?? ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
@@ -155,6 +156,7 @@ ColumnLayout {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: create.text
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody

@@ -148,6 +148,7 @@ Item {
             }
             Text {
                 objectName: "templateMinutes"
+                textFormat: Text.PlainText
                 text: card.minutesText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
@@ -169,6 +170,7 @@ Item {
             Text {
                 objectName: "templateAgendaCount"
                 visible: card.agendaCountText.length > 0
+                textFormat: Text.PlainText
                 text: card.agendaCountText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
@@ -185,6 +187,7 @@ Item {
             text: "Use Template"
             onClicked: card.use()
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: useButton.text
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.fontFamily

@@ -43,6 +43,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "managerSubtitle"
+                    textFormat: Text.PlainText
                     text: viewModel.headerSubtitle
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

@@ -97,6 +97,7 @@ Rectangle {
             }
             Text {
                 objectName: "modelSize"
+                textFormat: Text.PlainText
                 text: row.sizeText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
@@ -114,6 +115,7 @@ Rectangle {
                 Text {
                     objectName: "downloadPercent"
                     Layout.alignment: Qt.AlignRight
+                    textFormat: Text.PlainText
                     text: row.percentText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
@@ -140,6 +142,7 @@ Rectangle {
                 Text {
                     objectName: "downloadDetail"
                     Layout.alignment: Qt.AlignRight
+                    textFormat: Text.PlainText
                     text: row.progressText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption2

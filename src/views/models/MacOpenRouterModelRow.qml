@@ -82,6 +82,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "cloudContext"
+                    textFormat: Text.PlainText
                     text: row.contextText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
@@ -90,6 +91,7 @@ Rectangle {
                 Text {
                     objectName: "cloudPrice"
                     visible: row.priceLabel.length > 0
+                    textFormat: Text.PlainText
                     text: row.priceLabel
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

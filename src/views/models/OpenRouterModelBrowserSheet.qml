@@ -169,6 +169,7 @@ Popup {
                                 }
                                 Text {
                                     visible: entry.contextText.length > 0
+                                    textFormat: Text.PlainText
                                     text: entry.contextText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption
@@ -176,6 +177,7 @@ Popup {
                                 }
                                 Text {
                                     visible: entry.priceText.length > 0
+                                    textFormat: Text.PlainText
                                     text: entry.priceText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption
@@ -193,6 +195,7 @@ Popup {
                 Layout.margins: Theme.spacingXLarge
                 Text {
                     objectName: "selectionCount"
+                    textFormat: Text.PlainText
                     text: browser.footerText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

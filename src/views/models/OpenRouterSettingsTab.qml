@@ -85,6 +85,7 @@ Rectangle {
                     spacing: 4
                     Icon { name: "exclamationmark.triangle.fill"; size: Theme.fontCaption; color: Theme.systemOrange }
                     Text {
+                        textFormat: Text.PlainText
                         text: viewModel.prefixWarningText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -124,6 +125,7 @@ Rectangle {
                             }
                             Text {
                                 objectName: "connectionStatus"
+                                textFormat: Text.PlainText
                                 text: viewModel.statusText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13
@@ -170,6 +172,7 @@ Rectangle {
                         spacing: 6
                         Icon { name: "plus.circle.fill"; color: Theme.systemPurple }
                         Text {
+                            textFormat: Text.PlainText
                             text: "Browse & Import Models"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody
@@ -177,6 +180,7 @@ Rectangle {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
+                            textFormat: Text.PlainText
                             text: viewModel.availableCountText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -270,6 +274,7 @@ Rectangle {
                                 }
                                 Text {
                                     visible: importedRow.contextShortText.length > 0
+                                    textFormat: Text.PlainText
                                     text: importedRow.contextShortText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption

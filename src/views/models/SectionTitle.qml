@@ -5,6 +5,7 @@ import Tanvo.Views
 Text {
     property string title
     objectName: "sectionHeader"
+    textFormat: Text.PlainText
     text: title.toUpperCase()
     leftPadding: 4
     rightPadding: 4

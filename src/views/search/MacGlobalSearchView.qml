@@ -68,6 +68,7 @@ Rectangle {
                 Text {
                     objectName: "matchCount"
                     visible: !viewModel.hasNoHits
+                    textFormat: Text.PlainText
                     text: viewModel.matchCountText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
@@ -99,6 +100,7 @@ Rectangle {
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.maximumWidth: 380
+                    textFormat: Text.PlainText
                     text: viewModel.noMatchesText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -127,6 +129,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "sectionTitle"
+                            textFormat: Text.PlainText
                             text: section.modelData.title.toUpperCase()
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -135,6 +138,7 @@ Rectangle {
                             color: Theme.secondaryLabel
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: "(" + section.modelData.count + ")"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

@@ -150,6 +150,7 @@ Rectangle {
                             color: Theme.tertiaryLabel
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: "\u201C" + example.modelData + "\u201D"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSubheadline
@@ -186,6 +187,7 @@ Rectangle {
                         spacing: Theme.spacingCompact
                         Text {
                             objectName: "paletteSection"
+                            textFormat: Text.PlainText
                             text: group.modelData.section
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -194,6 +196,7 @@ Rectangle {
                             color: Theme.secondaryLabel
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: group.modelData.countText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -236,6 +239,7 @@ Rectangle {
                                     spacing: Theme.spacingTiny
                                     Text {
                                         Layout.fillWidth: true
+                                        textFormat: Text.PlainText
                                         text: hit.modelData.title
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontSubheadline
@@ -247,6 +251,7 @@ Rectangle {
                                     }
                                     Text {
                                         Layout.fillWidth: true
+                                        textFormat: Text.PlainText
                                         text: hit.modelData.subtitle
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontCaption
@@ -257,6 +262,7 @@ Rectangle {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: hit.modelData.scoreText
                                     font.family: "monospace"
                                     font.pixelSize: Theme.fontCaption2

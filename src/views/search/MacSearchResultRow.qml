@@ -55,6 +55,7 @@ Item {
             Text {
                 objectName: "rowTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: row.title
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -68,6 +69,7 @@ Item {
                 objectName: "rowSubtitle"
                 Layout.fillWidth: true
                 visible: row.subtitle.length > 0
+                textFormat: Text.PlainText
                 text: row.subtitle
                 font.family: Theme.fontFamily
                 font.pixelSize: 11

@@ -55,6 +55,7 @@ Rectangle {
                             color: Theme.label
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: viewModel.activeModelDetail
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
@@ -96,6 +97,7 @@ Rectangle {
                             spacing: 8
                             Text {
                                 objectName: "storageKind"
+                                textFormat: Text.PlainText
                                 text: viewModel.storageKindText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption
@@ -104,6 +106,7 @@ Rectangle {
                             Text { text: "•"; font.pixelSize: Theme.fontCaption; color: Theme.secondaryLabel }
                             Text {
                                 objectName: "spaceUsed"
+                                textFormat: Text.PlainText
                                 text: viewModel.spaceUsedText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption
@@ -118,6 +121,7 @@ Rectangle {
                     spacing: 6
                     Icon { name: "checkmark.circle.fill"; color: Theme.systemGreen }
                     Text {
+                        textFormat: Text.PlainText
                         text: viewModel.storageStatusMessage
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -315,6 +319,7 @@ Rectangle {
                                 }
                                 contentItem: Text {
                                     id: chipText
+                                    textFormat: Text.PlainText
                                     text: chip.modelData.label
                                     horizontalAlignment: Text.AlignHCenter
                                     font.family: Theme.fontFamily

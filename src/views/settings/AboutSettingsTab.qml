@@ -149,6 +149,7 @@ Rectangle {
                         }
                         Text {
                             visible: updateCard.card === "downloading"
+                            textFormat: Text.PlainText
                             text: viewModel.percentText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

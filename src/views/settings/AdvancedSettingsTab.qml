@@ -60,6 +60,7 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     Text {
                         objectName: "cloudSyncState"
+                        textFormat: Text.PlainText
                         text: viewModel.cloudSyncText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -110,6 +111,7 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     Text {
                         objectName: "versionText"
+                        textFormat: Text.PlainText
                         text: viewModel.versionText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody

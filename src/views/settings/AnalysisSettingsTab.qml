@@ -41,6 +41,7 @@ Rectangle {
             spacing: 2
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: switchRow.title
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline + 1
@@ -144,6 +145,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: depthRow.modelData.label
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontSubheadline + 1
@@ -187,6 +189,7 @@ Rectangle {
                             }
                             contentItem: Text {
                                 id: toneText
+                                textFormat: Text.PlainText
                                 text: toneChip.modelData.label
                                 horizontalAlignment: Text.AlignHCenter
                                 font.family: Theme.fontFamily
@@ -258,6 +261,7 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     Text {
                         objectName: "bulletBand"
+                        textFormat: Text.PlainText
                         text: viewModel.bulletBandText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -321,6 +325,7 @@ Rectangle {
                         visible: instructions.text.length === 0
                         x: 8
                         y: 8
+                        textFormat: Text.PlainText
                         text: "e.g. \"Always tag risks with ⚠️ and group action items by owner.\""
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -341,6 +346,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "characterCount"
+                        textFormat: Text.PlainText
                         text: viewModel.characterCountText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption2

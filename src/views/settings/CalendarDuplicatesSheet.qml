@@ -88,6 +88,7 @@ ColumnLayout {
                                     color: Theme.label
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: card.modelData.dateText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption
@@ -103,6 +104,7 @@ ColumnLayout {
                                 Text {
                                     id: countLabel
                                     anchors.centerIn: parent
+                                    textFormat: Text.PlainText
                                     text: card.modelData.countText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption
@@ -141,6 +143,7 @@ ColumnLayout {
                                                 spacing: 6
                                                 Text {
                                                     objectName: "copyMark"
+                                                    textFormat: Text.PlainText
                                                     text: copy.modelData.mark
                                                     font.family: Theme.fontFamily
                                                     font.pixelSize: Theme.fontCaption
@@ -149,6 +152,7 @@ ColumnLayout {
                                                 }
                                                 Text {
                                                     objectName: "copySummary"
+                                                    textFormat: Text.PlainText
                                                     text: copy.modelData.summary
                                                     font.family: Theme.fontFamily
                                                     font.pixelSize: Theme.fontCaption
@@ -206,6 +210,7 @@ ColumnLayout {
                         Icon { name: "checkmark.seal.fill"; color: Theme.systemGreen }
                         Text {
                             objectName: "resultTitle"
+                            textFormat: Text.PlainText
                             text: viewModel.didFinishAll ? "All duplicates merged" : "No duplicates found"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCallout + 1
@@ -216,6 +221,7 @@ ColumnLayout {
                     Text {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: viewModel.didFinishAll
                               ? "Calendar sync will keep things deduplicated going forward — same-title, same-time imports are now collapsed automatically."
                               : "Every calendar-imported meeting in your database has a unique title + start time. Nothing to merge."

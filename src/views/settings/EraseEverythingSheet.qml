@@ -33,6 +33,7 @@ ColumnLayout {
             spacing: 8
             Icon { name: bullets.symbol; color: bullets.tint }
             Text {
+                textFormat: Text.PlainText
                 text: bullets.heading
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCallout + 1
@@ -154,6 +155,7 @@ ColumnLayout {
                 spacing: 10
                 BusyIndicator { running: parent.visible; implicitWidth: 16; implicitHeight: 16 }
                 Text {
+                    textFormat: Text.PlainText
                     text: viewModel.progressText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCallout + 1
@@ -181,6 +183,7 @@ ColumnLayout {
                         Text {
                             objectName: "completionText"
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: viewModel.completionText
                             wrapMode: Text.Wrap
                             font.family: Theme.fontFamily

@@ -116,6 +116,7 @@ Rectangle {
                         spacing: 2
                         Text {
                             objectName: "notificationStatusLabel"
+                            textFormat: Text.PlainText
                             text: "System Status: " + viewModel.notificationStatusLabel
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSubheadline + 1
@@ -166,6 +167,7 @@ Rectangle {
                 Text {
                     objectName: "calendarMessage"
                     visible: viewModel.calendarMessage.length > 0
+                    textFormat: Text.PlainText
                     text: viewModel.calendarMessage
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody

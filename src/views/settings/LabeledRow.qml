@@ -12,6 +12,7 @@ RowLayout {
     spacing: Theme.spacingLarge
     Text {
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: row.label
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily

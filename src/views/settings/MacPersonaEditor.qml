@@ -20,6 +20,7 @@ Rectangle {
 
     component SectionHeading: Text {
         property string title
+        textFormat: Text.PlainText
         text: title.toUpperCase()
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption
@@ -58,6 +59,7 @@ Rectangle {
                 spacing: 2
                 Text {
                     objectName: "editorTitle"
+                    textFormat: Text.PlainText
                     text: editor.editorModel.title
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -231,6 +233,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "Use {name} as a placeholder for the user's name."
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption2
@@ -316,6 +319,7 @@ Rectangle {
                         Text {
                             objectName: "morePhrases"
                             visible: editor.editorModel.morePhrasesText.length > 0
+                            textFormat: Text.PlainText
                             text: editor.editorModel.morePhrasesText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption2

@@ -208,6 +208,7 @@ Rectangle {
                 Item { Layout.fillWidth: true }
                 Text {
                     objectName: "personaCount"
+                    textFormat: Text.PlainText
                     text: viewModel.countText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

@@ -72,6 +72,7 @@ Rectangle {
                             Text {
                                 objectName: "settingsTabTitle"
                                 anchors.horizontalCenter: parent.horizontalCenter
+                                textFormat: Text.PlainText
                                 text: tabButton.modelData.title
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption

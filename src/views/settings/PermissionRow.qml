@@ -29,6 +29,7 @@ RowLayout {
         Text {
             objectName: "permissionTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: row.title
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

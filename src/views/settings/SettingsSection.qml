@@ -23,6 +23,7 @@ ColumnLayout {
         Text {
             objectName: "settingsSectionTitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: section.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSubheadline + 2
@@ -32,6 +33,7 @@ ColumnLayout {
         Text {
             visible: section.caption.length > 0
             width: parent.width
+            textFormat: Text.PlainText
             text: section.caption
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

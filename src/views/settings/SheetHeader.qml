@@ -28,6 +28,7 @@ RowLayout {
         spacing: 4
         Text {
             objectName: "sheetTitle"
+            textFormat: Text.PlainText
             text: header.title
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontTitle2
@@ -37,6 +38,7 @@ RowLayout {
         Text {
             objectName: "sheetSubtitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: header.subtitle
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily

@@ -22,6 +22,7 @@ ColumnLayout {
         objectName: "sourcesEmpty"
         visible: editor.sources.count === 0
         Layout.fillWidth: true
+        textFormat: Text.PlainText
         text: editor.emptyText
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily

@@ -84,6 +84,7 @@ Rectangle {
                         Item { Layout.fillWidth: true }
                         Text {
                             objectName: "gainText"
+                            textFormat: Text.PlainText
                             text: viewModel.gainText
                             font.family: "monospace"
                             font.pixelSize: Theme.fontBody
@@ -155,6 +156,7 @@ Rectangle {
                     }
                     Text {
                         visible: viewModel.modelRowState !== "downloading"
+                        textFormat: Text.PlainText
                         text: viewModel.modelRowState === "ready" ? viewModel.modelReadyText : "Model not downloaded yet"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
@@ -170,6 +172,7 @@ Rectangle {
                     }
                     Text {
                         visible: viewModel.modelRowState === "downloading"
+                        textFormat: Text.PlainText
                         text: viewModel.modelPercentText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption

@@ -33,6 +33,7 @@ ColumnLayout {
             spacing: 2
             Text {
                 objectName: "voiceTitle"
+                textFormat: Text.PlainText
                 text: viewModel.title
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCallout + 1
@@ -56,6 +57,7 @@ ColumnLayout {
         Text {
             objectName: "elapsedTime"
             visible: viewModel.isRecording
+            textFormat: Text.PlainText
             text: viewModel.elapsedText
             font.family: "monospace"
             font.pixelSize: Theme.fontBody

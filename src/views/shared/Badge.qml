@@ -28,6 +28,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: badge.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption2

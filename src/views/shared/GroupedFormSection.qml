@@ -19,6 +19,7 @@ ColumnLayout {
         objectName: "formSectionHeader"
         visible: section.header.length > 0
         Layout.leftMargin: Theme.spacingMedium
+        textFormat: Text.PlainText
         text: section.header
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCallout

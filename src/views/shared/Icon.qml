@@ -7,6 +7,7 @@ Text {
     property string name
     property int size: Theme.fontBody
 
+    textFormat: Text.PlainText
     text: SymbolGlyphs.glyph(icon.name)
     font.family: Theme.iconFontFamily
     font.pixelSize: icon.size

@@ -57,6 +57,7 @@ Rectangle {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: segment.modelData.title
                             font.family: Theme.fontFamily
                             font.pixelSize: 11

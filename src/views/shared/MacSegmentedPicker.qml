@@ -84,6 +84,7 @@ Rectangle {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: segment.modelData.label
                         font.family: Theme.fontFamily
                         font.pixelSize: picker.labelFontSize

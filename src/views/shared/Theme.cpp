@@ -207,6 +207,7 @@ QColor Theme::rose() { return colorFromHex(u"EF4444"); }
 QColor Theme::pink() { return colorFromHex(u"EC4899"); }
 QColor Theme::cyan() { return colorFromHex(u"06B6D4"); }
 QColor Theme::orangeAccent() { return colorFromHex(u"F97316"); }
+QColor Theme::blue() { return colorFromHex(u"3B82F6"); }
 QColor Theme::systemRed() { return colorFromHex(u"FF3B30"); }
 QColor Theme::systemOrange() { return colorFromHex(u"FF9500"); }
 QColor Theme::systemYellow() { return colorFromHex(u"FFCC00"); }

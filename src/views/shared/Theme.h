@@ -61,6 +61,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor pink READ pink CONSTANT)        // EC4899
     Q_PROPERTY(QColor cyan READ cyan CONSTANT)        // 06B6D4
     Q_PROPERTY(QColor orangeAccent READ orangeAccent CONSTANT)  // F97316
+    Q_PROPERTY(QColor blue READ blue CONSTANT)        // 3B82F6
     Q_PROPERTY(QColor systemRed READ systemRed CONSTANT)
     Q_PROPERTY(QColor systemOrange READ systemOrange CONSTANT)
     Q_PROPERTY(QColor systemYellow READ systemYellow CONSTANT)
@@ -139,6 +140,7 @@ public:
     static QColor pink();
     static QColor cyan();
     static QColor orangeAccent();
+    static QColor blue();
     static QColor systemRed();
     static QColor systemOrange();
     static QColor systemYellow();

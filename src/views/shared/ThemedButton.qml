@@ -44,6 +44,7 @@ AbstractButton {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.label.length > 0
+            textFormat: Text.PlainText
             text: control.label
             font.family: Theme.fontFamily
             font.pixelSize: control.fontSize

@@ -19,6 +19,7 @@ ComboBox {
     contentItem: Text {
         leftPadding: 0
         rightPadding: control.indicator.width + Theme.spacingSmall
+        textFormat: Text.PlainText
         text: control.displayText
         font: control.font
         color: Theme.label
@@ -45,6 +46,7 @@ ComboBox {
         width: control.width
         highlighted: control.highlightedIndex === entry.index
         contentItem: Text {
+            textFormat: Text.PlainText
             text: control.textRole.length > 0 && entry.modelData[control.textRole] !== undefined
                   ? entry.modelData[control.textRole] : entry.modelData
             font: control.font

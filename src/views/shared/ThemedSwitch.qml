@@ -37,6 +37,7 @@ Switch {
     contentItem: Text {
         visible: control.text.length > 0
         rightPadding: control.indicator.width + control.spacing
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: Theme.label

@@ -225,5 +225,8 @@ TEST(MeetingClipShare, SavesThroughThePanelWithItsExtension)
     script.savePath = folder + QStringLiteral("/missing/clip");
     EXPECT_FALSE(service.saveClipFile("{}", QStringLiteral("x")));
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ MacSmartClipService: write failed: ")));
-    EXPECT_TRUE(script.alerts.isEmpty());
+    // The failure is shown as well, with the write error's text.
+    ASSERT_EQ(script.alerts.size(), 1);
+    EXPECT_TRUE(script.alerts.first().startsWith(QStringLiteral("Couldn't save the clip | "))) << script.alerts.first().toStdString();
+    EXPECT_GT(script.alerts.first().size(), QStringLiteral("Couldn't save the clip | ").size());
 }

@@ -2,17 +2,21 @@
 
 // The meeting detail over real parts: a real SQLite store installed as the application's, the
 // model service over a scripted engine (a downloaded model folder, answers given in order), the
-// meeting, focused-analysis, intelligence and co-pilot services installed as the shared ones,
-// and helpers to make meetings and view models.
+// meeting, focused-analysis, highlights, drafts, intelligence and co-pilot services installed as
+// the shared ones, the reminders service over a lists folder of the test's own, and helpers to
+// make meetings and view models.
 
 #include "AnalysisTestSupport.h"
 #include "CaptureTestSupport.h"
 
 #include "analysis/CommitmentExtractionService.h"
+#include "analysis/MeetingDraftsService.h"
 #include "analysis/MeetingFocusedAnalysisService.h"
+#include "analysis/MeetingHighlightsService.h"
 #include "analysis/MeetingIntelligenceService.h"
 #include "analysis/MeetingService.h"
 #include "audio/MacAudioCaptureService.h"
+#include "integrations/MacRemindersService.h"
 #include "integrations/copilot/LiveCaptureSource.h"
 #include "integrations/copilot/MacCopilotService.h"
 #include "models/Meeting.h"
@@ -50,6 +54,10 @@ struct MeetingDetailFixture {
     std::unique_ptr<MeetingService> meetingService;
     std::unique_ptr<MeetingFocusedAnalysisService> focused;
     std::unique_ptr<MacCopilotService> copilot;
+    std::unique_ptr<MeetingHighlightsService> highlights;
+    std::unique_ptr<MeetingDraftsService> drafts;
+    QString remindersFolder = makeTemporaryFolder(QStringLiteral("reminders"));
+    std::unique_ptr<MacRemindersService> reminders;
 
     explicit MeetingDetailFixture(bool withLocalModel = true) : models(withLocalModel)
     {
@@ -66,12 +74,21 @@ struct MeetingDetailFixture {
         MeetingFocusedAnalysisService::installShared(focused.get());
         copilot = std::make_unique<MacCopilotService>(*models.mlx, captureSource, *models.defaults, VectorDBService::shared());
         MacCopilotService::installShared(copilot.get());
+        highlights = std::make_unique<MeetingHighlightsService>(*models.mlx);
+        MeetingHighlightsService::installShared(highlights.get());
+        drafts = std::make_unique<MeetingDraftsService>(*models.mlx);
+        MeetingDraftsService::installShared(drafts.get());
+        reminders = std::make_unique<MacRemindersService>(*models.defaults, remindersFolder);
+        MacRemindersService::installShared(reminders.get());
     }
 
     ~MeetingDetailFixture()
     {
         // Work still queued for the services (progress reports, autosaves) runs before they go.
         QCoreApplication::processEvents();
+        MacRemindersService::installShared(nullptr);
+        MeetingDraftsService::installShared(nullptr);
+        MeetingHighlightsService::installShared(nullptr);
         MacCopilotService::installShared(nullptr);
         MeetingFocusedAnalysisService::installShared(nullptr);
         MeetingService::installShared(nullptr);

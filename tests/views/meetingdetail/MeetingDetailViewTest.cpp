@@ -1,6 +1,7 @@
 // The meeting detail view loaded from its QML offscreen over a real store, failing on any QML
 // warning: what a meeting never recorded, an analysed one and one being recorded show, the
-// transcript tab's versions and editor, the toolbar's items and the alerts. Each state writes a
+// transcript tab's versions and editor, the analysis tabs with stored results and empty, the
+// toolbar's items and the alerts. Each state writes a
 // screenshot (light and dark) into the build folder's screenshots/meetingdetail for review; the
 // recording test records through the view's own buttons on the test sound server.
 
@@ -327,4 +328,190 @@ TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)
     };
     EXPECT_EQ(titleOf(QStringLiteral("regenerate")), QStringLiteral("Regenerate"));
     EXPECT_EQ(titleOf(QStringLiteral("analyzing")), QStringLiteral("Analyzing…"));
+}
+
+namespace {
+
+// The analysed meeting with every kind of result the analysis tabs show: decisions (one typed by
+// hand), deadlines overdue and pending, open and resolved risks, topics, sentiment, attendees,
+// highlights, a fact check and follow-up drafts.
+std::shared_ptr<Meeting> fullyAnalysedMeeting(test::MeetingDetailFixture& fixture)
+{
+    auto meeting = analysedMeeting(fixture);
+    const QDateTime now = Dates::now();
+    Decision kept = Decision::make(QStringLiteral("Keep the new servers in the Frankfurt region"), false);
+    kept.madeBy = QStringLiteral("Dana Kim");
+    meeting->setDecisions({kept, Decision::make(QStringLiteral("No deploys on **Fridays** until the migration report is out"), true)});
+    meeting->setDeadlines({{QUuid::createUuid(), QStringLiteral("Send the migration report"), now.addDays(2), std::nullopt, false, now},
+                           {QUuid::createUuid(), QStringLiteral("Sign the hosting contract"), now.addDays(-1), std::nullopt, false, now},
+                           {QUuid::createUuid(), QStringLiteral("Book the review room"), now.addDays(-3), std::nullopt, true, now}});
+    MeetingRisk late;
+    late.id = QUuid::createUuid();
+    late.description = QStringLiteral("The vendor may slip the delivery of the second rack");
+    late.severityRaw = QStringLiteral("high");
+    late.owner = QStringLiteral("Priya Shah");
+    late.mitigation = QStringLiteral("Ask for a delivery date in writing");
+    late.createdAt = now.addDays(-1);
+    MeetingRisk budget = late;
+    budget.id = QUuid::createUuid();
+    budget.description = QStringLiteral("Budget for the second region is not approved");
+    budget.severityRaw = QStringLiteral("medium");
+    budget.owner.clear();
+    budget.mitigation.reset();
+    budget.isManual = true;
+    MeetingRisk downtime = late;
+    downtime.id = QUuid::createUuid();
+    downtime.description = QStringLiteral("Downtime during the cut-over");
+    downtime.severityRaw = QStringLiteral("low");
+    downtime.isResolved = true;
+    downtime.resolvedAt = now.addSecs(-7200);
+    meeting->setRisks({late, budget, downtime});
+    meeting->setKeyTopics({KeyTopic::make(QStringLiteral("Server migration")), KeyTopic::make(QStringLiteral("Hosting contract"))});
+    meeting->setSentiment(MeetingSentiment::productive);
+    meeting->setAssignees({MeetingAssignee{QUuid::createUuid(), QStringLiteral("Dana Kim"), QStringLiteral("dana@example.com"), std::nullopt},
+                           MeetingAssignee{QUuid::createUuid(), QStringLiteral("Priya Shah"), QString(), std::nullopt}});
+    MeetingHighlight moment;
+    moment.id = QUuid::createUuid();
+    moment.timestamp = 12;
+    moment.text = QStringLiteral("Nobody noticed any downtime");
+    moment.createdAt = now;
+    meeting->setHighlights({moment});
+    SavedFactCheck check;
+    check.id = QUuid::createUuid();
+    check.assertion = QStringLiteral("The migration caused no downtime");
+    check.verdictRaw = QStringLiteral("supported");
+    check.rationale = QStringLiteral("The weekend report lists no outage.");
+    check.sources = {{QUuid::createUuid(), std::nullopt, QStringLiteral("Weekend report"), QStringLiteral("No outage was recorded.")}};
+    check.detectedAt = now.addSecs(-300);
+    meeting->addFactCheck(check);
+    MeetingDraftBundle drafts;
+    drafts.followUpEmail = MeetingDraft{QStringLiteral("Migration recap"), QStringLiteral("Thanks all, the servers stay."), QString()};
+    drafts.generatedAt = now.addSecs(60);
+    meeting->setDrafts(drafts);
+    fixture.context().save();
+    return meeting;
+}
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// Every visible item of that name is laid out inside the card, at more than half its width: a
+// card whose rows overflow it or are squeezed to a sliver shows neither.
+void expectRowsInside(QQuickItem* view, const QString& card, const QString& rowName)
+{
+    QQuickItem* container = test::findItem(view, card);
+    ASSERT_TRUE(container) << card.toStdString();
+    const QRectF bounds = container->mapRectToScene(QRectF(0, 0, container->width(), container->height()));
+    const auto rows = test::visibleItems(container, rowName);
+    ASSERT_FALSE(rows.isEmpty()) << rowName.toStdString();
+    for (QQuickItem* row : rows) {
+        const QRectF place = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        EXPECT_TRUE(bounds.contains(place)) << rowName.toStdString() << " outside " << card.toStdString();
+        EXPECT_GT(place.width(), bounds.width() / 2) << rowName.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
+{
+    load(*fullyAnalysedMeeting(*fixture));
+    // Tall enough for the Overview's cards down to the deadlines.
+    window.resize(1100, 1500);
+    view->setSize(QSizeF(1100, 1500));
+    QCoreApplication::processEvents();
+
+    // Overview: decisions with the decider and the Manual badge, deadlines overdue first.
+    EXPECT_TRUE(isShown(item(QStringLiteral("keyDecisionsCard"))));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("decisionText")).size(), 2);
+    EXPECT_EQ(textOf(item(QStringLiteral("decisionMadeBy"))), QStringLiteral("Dana Kim"));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("decisionManualBadge")).size(), 1);
+    const auto deadlines = test::visibleItems(view, QStringLiteral("deadlineText"));
+    ASSERT_EQ(deadlines.size(), 3);
+    EXPECT_EQ(textOf(deadlines.first()), QStringLiteral("Sign the hosting contract"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("overdueBadge"))));
+    expectRowsInside(view, QStringLiteral("keyDecisionsCard"), QStringLiteral("decisionText"));
+    expectRowsInside(view, QStringLiteral("deadlinesCard"), QStringLiteral("deadlineRow"));
+    EXPECT_FALSE(isShown(item(QStringLiteral("analysisAvailableCard"))));
+    screenshot(QStringLiteral("tab-overview"));
+
+    click(QStringLiteral("tab_Action Items"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("remindersBar"))));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("actionItemRow")).size(), 1);
+    expectRowsInside(view, QStringLiteral("actionItemsCard"), QStringLiteral("actionItemRow"));
+    screenshot(QStringLiteral("tab-action-items"));
+
+    click(QStringLiteral("tab_Risks"));
+    EXPECT_EQ(item(QStringLiteral("openRisksCard"))->property("title").toString(), QStringLiteral("Open · 2"));
+    EXPECT_EQ(item(QStringLiteral("resolvedRisksCard"))->property("title").toString(), QStringLiteral("Resolved · 1"));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("riskManualBadge")).size(), 1);
+    expectRowsInside(view, QStringLiteral("openRisksCard"), QStringLiteral("openRiskRow"));
+    expectRowsInside(view, QStringLiteral("resolvedRisksCard"), QStringLiteral("resolvedRiskRow"));
+    screenshot(QStringLiteral("tab-risks"));
+    model()->risksTab()->setComposingRisk(true);
+    model()->risksTab()->setNewRiskText(QStringLiteral("The second rack may not fit the cage"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(isShown(item(QStringLiteral("riskComposerForm"))));
+    screenshot(QStringLiteral("tab-risks-composer"));
+    model()->risksTab()->resetRiskComposer();
+
+    click(QStringLiteral("tab_Insights"));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("topicTitle")).size(), 2);
+    EXPECT_EQ(textOf(item(QStringLiteral("sentimentLabel"))), QStringLiteral("Productive"));
+    EXPECT_EQ(test::visibleItems(view, QStringLiteral("participantName")).size(), 2);
+    expectRowsInside(view, QStringLiteral("keyTopicsCard"), QStringLiteral("topicTitle"));
+    expectRowsInside(view, QStringLiteral("participantsCard"), QStringLiteral("participantName"));
+    screenshot(QStringLiteral("tab-insights"));
+
+    click(QStringLiteral("tab_Highlights"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("highlightsGenerator"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("highlightsTimelinePlaceholder"))));
+    screenshot(QStringLiteral("tab-highlights"));
+
+    click(QStringLiteral("tab_Fact Checks"));
+    EXPECT_EQ(textOf(item(QStringLiteral("factCheckAssertion"))), QStringLiteral("The migration caused no downtime"));
+    EXPECT_EQ(textOf(item(QStringLiteral("factCheckBadge"))), QStringLiteral("CONFIRMED"));
+    screenshot(QStringLiteral("tab-fact-checks"));
+
+    click(QStringLiteral("tab_Drafts"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("draftsGenerator"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("draftsViewPlaceholder"))));
+    screenshot(QStringLiteral("tab-drafts"));
+
+    click(QStringLiteral("tab_Attendees"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("attendeesRunRow"))));
+    screenshot(QStringLiteral("tab-attendees"));
+}
+
+TEST_F(MeetingDetailViewTest, AnalysisTabsOfATranscriptWithNothingExtracted)
+{
+    auto meeting = fixture->meeting(QStringLiteral("Planning call"),
+                                    QStringLiteral("**You:** Let us plan the quarter.\n\n**Remote:** Sounds good."));
+    meeting->attachAudio(test::toneBytes(1.0), 60, QStringLiteral("m4a"));
+    fixture->context().save();
+    load(*meeting);
+
+    // The Overview invites the analysis; each tab shows its run row and its empty state.
+    EXPECT_TRUE(isShown(item(QStringLiteral("analysisAvailableCard"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("summaryRunRow"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("summaryCard"))));
+    screenshot(QStringLiteral("tab-overview-unanalysed"));
+
+    const struct {
+        const char* tab;
+        const char* emptyState;
+    } tabs[] = {{"Action Items", "actionItemsNotFoundState"}, {"Risks", "risksNotFoundState"},
+                {"Insights", "insightsNotFoundState"},   {"Highlights", "highlightsNotGeneratedState"},
+                {"Fact Checks", "factChecksEmptyState"}, {"Drafts", "draftsEmptyState"}};
+    for (const auto& row : tabs) {
+        SCOPED_TRACE(row.tab);
+        click(QStringLiteral("tab_") + QString::fromUtf8(row.tab));
+        QQuickItem* empty = item(QString::fromUtf8(row.emptyState));
+        ASSERT_TRUE(isShown(empty));
+        // The empty state spans the tab, so its texts stand in the middle of the page.
+        EXPECT_GT(empty->width(), view->width() * 0.8);
+        screenshot(QStringLiteral("tab-empty-") + QString::fromUtf8(row.tab).toLower().replace(u' ', u'-'));
+    }
 }

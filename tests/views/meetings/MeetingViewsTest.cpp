@@ -13,6 +13,7 @@
 
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,53 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noMatchesState") != nullptr; }));
     EXPECT_TRUE(visibleItems(view, "meetingRow").isEmpty());
     qml.screenshot(QStringLiteral("no-matches"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+// Texts from a calendar, a model or a file may hold markup: every shown text that would read
+// as rich text must be plain, whatever view shows it.
+TEST(MeetingListView, MarkupFromACalendarOrAModelIsShownAsWritten)
+{
+    ViewsFixture fixture;
+    const QString title = QStringLiteral("<b>Sync</b><img src=\"http://127.0.0.1:9/title.png\">");
+    fixture.add(title, Dates::now().addSecs(-600), [](Meeting& m) {
+        m.setParticipantsString(QStringLiteral("<i>Ann</i>, <font color=red>Bob</font>"));
+        m.setTagsString(QStringLiteral("<u>q3</u>"));
+        m.setTranscript(QStringLiteral("**You:** <img src=\"http://127.0.0.1:9/t.png\"> ship it"));
+        m.setSummary(QStringLiteral("<h1>Big</h1> summary"));
+        m.setActionItems({ActionItem::make(QStringLiteral("<a href=\"http://x\">Deck</a>"))});
+        m.setIsCalendarImport(true);
+    });
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return !visibleItems(view, "meetingRow").isEmpty(); }));
+    EXPECT_TRUE(texts(visibleItems(view, "rowTitle")).contains(title));
+    qml.click(visibleItems(view, "meetingRow").value(0));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailView") != nullptr; }));
+
+    const auto check = [&] {
+        int markedUp = 0;
+        QList<QQuickItem*> pending{qml.window.contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeLast();
+            if (!item->isVisible())
+                continue;
+            pending.append(item->childItems());
+            if (!item->inherits("QQuickText"))
+                continue;
+            const QString text = item->property("text").toString();
+            if (!text.contains(u'<') || !Qt::mightBeRichText(text))
+                continue;
+            ++markedUp;
+            // QQuickText::TextFormat: PlainText is 0.
+            EXPECT_EQ(item->property("textFormat").toInt(), 0)
+                << item->objectName().toStdString() << " shows as rich text: " << text.toStdString();
+        }
+        return markedUp;
+    };
+    EXPECT_GT(check(), 0) << "the fixture's markup is shown somewhere";
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }

@@ -1,0 +1,129 @@
+#include "views/meetingdetail/ActionItemsTabModel.h"
+
+#include "integrations/ExportSupport.h"
+#include "integrations/MacRemindersService.h"
+#include "models/Meeting.h"
+#include "platform/DomainError.h"
+#include "platform/Ids.h"
+#include "platform/Text.h"
+#include "views/meetingdetail/AnalysisPresentation.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
+
+#include <QPointer>
+
+namespace tanvo {
+
+ActionItemsTabModel::ActionItemsTabModel(MacMeetingDetailViewModel& detail)
+    : DetailTabModel(detail)
+    , m_items(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("description"), QStringLiteral("assignee"),
+                                   QStringLiteral("isCompleted"), QStringLiteral("dueText"), QStringLiteral("priority")},
+                                  this))
+{
+}
+
+QString ActionItemsTabModel::body() const
+{
+    if (hasActionItems())
+        return QStringLiteral("list");
+    return hasTranscript() ? QStringLiteral("emptyWithTranscript") : QStringLiteral("emptyWithoutTranscript");
+}
+
+void ActionItemsTabModel::setNewActionItemText(const QString& text)
+{
+    if (text == m_newActionItemText)
+        return;
+    m_newActionItemText = text;
+    refresh();
+}
+
+QString ActionItemsTabModel::remindersCaption() const
+{
+    return m_remindersSyncMessage.value_or(QStringLiteral("Push these tasks to the macOS Reminders app, with due dates and assignees."));
+}
+
+bool ActionItemsTabModel::canSync() const
+{
+    return !m_isSyncingReminders && !m_allCompleted;
+}
+
+void ActionItemsTabModel::addManualActionItem()
+{
+    const QString text = Text::trimmed(m_newActionItemText);
+    if (text.isEmpty() || !meeting())
+        return;
+    meeting()->addActionItem(ActionItem::make(text));
+    m_newActionItemText.clear();
+    saveEdit();
+}
+
+void ActionItemsTabModel::syncToReminders()
+{
+    if (meeting() && !m_isSyncingReminders)
+        performSync();
+}
+
+QCoro::Task<void> ActionItemsTabModel::performSync()
+{
+    const std::shared_ptr<Meeting> record = meeting();
+    QPointer<ActionItemsTabModel> self(this);
+    m_isSyncingReminders = true;
+    m_remindersSyncMessage.reset();
+    m_remindersSyncIsError = false;
+    refresh();
+    MacRemindersService& reminders = MacRemindersService::shared();
+    std::optional<QString> message;
+    bool failed = false;
+    try {
+        const auto result = co_await reminders.syncActionItems(record, false);
+        message = AnalysisPresentation::remindersSyncMessage(reminders.lastSyncSummary(), result.created, result.updated);
+    } catch (const RemindersError& error) {
+        message = error.localizedDescription();
+        failed = true;
+    } catch (const std::exception& error) {
+        message = errorDescription(error);
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    self->m_remindersSyncMessage = message;
+    self->m_remindersSyncIsError = failed;
+    self->m_isSyncingReminders = false;
+    self->refresh();
+}
+
+void ActionItemsTabModel::openReminders()
+{
+    MacRemindersService::shared().openRemindersApp();
+}
+
+QString ActionItemsTabModel::runError() const
+{
+    return detail().sectionErrorOf(MacMeetingDetailViewModel::Section::actionItems);
+}
+
+QVariantList ActionItemsTabModel::values() const
+{
+    return {runError(), hasTranscript(),        body(),           m_newActionItemText, m_isSyncingReminders, remindersSyncMessage(),
+            m_remindersSyncIsError, remindersCaption(), canSync()};
+}
+
+void ActionItemsTabModel::refreshLists()
+{
+    QList<QVariantMap> rows;
+    bool allCompleted = true;
+    if (const auto& record = meeting()) {
+        for (const ActionItem& item : record->actionItems()) {
+            allCompleted = allCompleted && item.isCompleted;
+            rows.append({{QStringLiteral("rowID"), uuidText(item.id)},
+                         {QStringLiteral("description"), item.description},
+                         {QStringLiteral("assignee"), item.assignee.value_or(QString())},
+                         {QStringLiteral("isCompleted"), item.isCompleted},
+                         {QStringLiteral("dueText"), item.dueDate ? ExportSupport::mediumDate(*item.dueDate) : QString()},
+                         {QStringLiteral("priority"), rawValue(item.priority())}});
+        }
+    }
+    m_allCompleted = allCompleted;
+    m_items->setRows(rows);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The Attendees tab: the attendee run above the attendee editor. The editor (attendees with
+// their addresses, speaker labels mapped to people, address-book suggestions) is a view of its
+// own and shows its titled placeholder until it exists.
+ColumnLayout {
+    id: attendees
+    required property MacMeetingDetailViewModel viewModel
+    spacing: 16
+
+    SectionAIHeader {
+        objectName: "attendeesRunRow"
+        visible: attendees.viewModel.overviewTab.hasTranscript
+        viewModel: attendees.viewModel
+        section: MacMeetingDetailViewModel.Section.attendees
+        title: "Attendees"
+        emptyDescription: "Extract every person mentioned by name in the transcript."
+        resultsDescription: "Re-extract attendees from the transcript (existing emails are preserved)."
+        hasResults: attendees.viewModel.overviewTab.hasAssignees
+        tint: Theme.systemBlue
+    }
+    SectionErrorLine {
+        objectName: "attendeesError"
+        text: attendees.viewModel.overviewTab.attendeesRunError
+    }
+    DetailSectionPlaceholder {
+        objectName: "attendeesEditorPlaceholder"
+        title: "Attendees"
+        subtitle: "The attendee editor is not available yet."
+    }
+}

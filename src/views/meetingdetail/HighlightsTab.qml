@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The Highlights tab: the generator row, the last failure, and the meeting's highlights, or an
+// empty state. The timeline that lists the highlights (play from one, delete one, share one as a
+// clip) is a view of its own and shows its titled placeholder until it exists.
+ColumnLayout {
+    id: highlights
+    required property MacMeetingDetailViewModel viewModel
+    readonly property HighlightsTabModel tab: highlights.viewModel.highlightsTab
+    spacing: 16
+
+    GeneratorCard {
+        objectName: "highlightsGenerator"
+        tint: Theme.pink
+        symbol: "sparkles"
+        title: highlights.tab.generatorTitle
+        subtitle: highlights.tab.generatorSubtitle
+        isGenerating: highlights.tab.isGenerating
+        status: highlights.tab.status
+        buttonSymbol: highlights.tab.generatorSymbol
+        buttonLabel: highlights.tab.generatorLabel
+        canGenerate: highlights.tab.canGenerate
+        onGenerate: highlights.tab.generate()
+    }
+    SectionErrorLine {
+        objectName: "highlightsError"
+        text: highlights.tab.generationError
+    }
+
+    DetailSectionPlaceholder {
+        objectName: "highlightsTimelinePlaceholder"
+        visible: highlights.tab.body === "timeline"
+        title: "Highlights Timeline"
+        subtitle: "The timeline of this meeting's " + highlights.tab.highlights.count + " highlights is not available yet."
+    }
+    MacEmptyStateView {
+        objectName: "highlightsNotGeneratedState"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 280
+        visible: highlights.tab.body === "emptyWithTranscript"
+        icon: "sparkles"
+        title: "No Highlights Generated"
+        subtitle: "Tap “Generate Highlights” to scan the transcript for the most important moments — decisions, action items, surprising insights, and open questions."
+        accentColor: Theme.indigo
+    }
+    MacEmptyStateView {
+        objectName: "highlightsEmptyState"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 280
+        visible: highlights.tab.body === "emptyWithoutTranscript"
+        icon: "sparkles"
+        title: "No Highlights Yet"
+        subtitle: "Record this meeting to enable AI highlight detection."
+        accentColor: Theme.indigo
+    }
+}

@@ -1,0 +1,163 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.MeetingDetail
+
+// The Insights tab: the section's AI row (with a transcript), the Key Topics, Meeting Sentiment
+// and Participants & Responsibilities cards for what the meeting holds, or an empty state.
+ColumnLayout {
+    id: insights
+    required property MacMeetingDetailViewModel viewModel
+    readonly property InsightsTabModel tab: insights.viewModel.insightsTab
+    spacing: 16
+
+    SectionAIHeader {
+        objectName: "insightsRunRow"
+        visible: insights.tab.hasTranscript
+        viewModel: insights.viewModel
+        section: MacMeetingDetailViewModel.Section.insights
+        title: "Insights"
+        emptyDescription: "Identify key topics and detect overall sentiment."
+        resultsDescription: "Re-extract topics and sentiment with your latest Analysis settings."
+        hasResults: insights.tab.hasInsights
+        tint: Theme.systemPurple
+    }
+    SectionErrorLine {
+        objectName: "insightsError"
+        text: insights.tab.runError
+    }
+
+    MacDetailCard {
+        objectName: "keyTopicsCard"
+        visible: insights.tab.topics.count > 0
+        title: "Key Topics"
+        icon: "list.bullet.rectangle"
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: insights.tab.topics
+                RowLayout {
+                    id: topic
+                    required property string title
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle {
+                        implicitWidth: 6
+                        implicitHeight: 6
+                        radius: 3
+                        color: Theme.alpha(Theme.indigo, 0.6)
+                    }
+                    TextEdit {
+                        objectName: "topicTitle"
+                        Layout.fillWidth: true
+                        wrapMode: TextEdit.Wrap
+                        text: topic.title
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                        color: Theme.label
+                        selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    }
+                }
+            }
+        }
+    }
+
+    MacDetailCard {
+        objectName: "sentimentCard"
+        visible: insights.tab.hasSentiment
+        title: "Meeting Sentiment"
+        icon: "face.smiling"
+        Row {
+            spacing: 10
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: insights.tab.sentimentSymbol
+                size: Theme.fontTitle2
+                color: insights.tab.sentimentColor
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "sentimentLabel"
+                    text: insights.tab.sentimentLabel
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                    color: Theme.label
+                }
+                Text {
+                    text: "Overall tone of the meeting"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.secondaryLabel
+                }
+            }
+        }
+    }
+
+    MacDetailCard {
+        objectName: "participantsCard"
+        visible: insights.tab.participants.count > 0
+        title: "Participants & Responsibilities"
+        icon: "person.3"
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: insights.tab.participants
+                RowLayout {
+                    id: person
+                    required property string name
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Icon {
+                        name: "person.circle"
+                        size: Theme.fontSubheadline
+                        color: Theme.secondaryLabel
+                    }
+                    TextEdit {
+                        objectName: "participantName"
+                        Layout.fillWidth: true
+                        wrapMode: TextEdit.Wrap
+                        text: person.name
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                        color: Theme.label
+                        selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    }
+                }
+            }
+        }
+    }
+
+    SectionEmptyState {
+        objectName: "insightsNotFoundState"
+        Layout.fillWidth: true
+        Layout.topMargin: 40
+        Layout.bottomMargin: 40
+        visible: insights.tab.showsEmptyState && insights.tab.hasTranscript
+        icon: "chart.bar.xaxis"
+        title: "No Insights Yet"
+        message: "Reanalyze this meeting to generate insights, identify key topics, and detect sentiment."
+    }
+    MacEmptyStateView {
+        objectName: "insightsEmptyState"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 300
+        visible: insights.tab.showsEmptyState && !insights.tab.hasTranscript
+        icon: "chart.bar.xaxis"
+        title: "Meeting Insights"
+        subtitle: "Insights and analytics will be generated after recording."
+        accentColor: Theme.indigo
+    }
+}
