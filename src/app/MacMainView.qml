@@ -6,6 +6,7 @@ import Tanvo.Views
 import Tanvo.Views.Ledger
 import Tanvo.Views.People
 import Tanvo.Views.ActionItems
+import Tanvo.Views.Chat
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
 import Tanvo.Views.Search
@@ -101,6 +102,7 @@ Item {
         "Contacts": contactsSection,
         "Action Items": actionItemsSection,
         "Commitments": commitmentsSection,
+        "Chat": chatSection,
     })
 
     Component {
@@ -145,6 +147,10 @@ Item {
         MacCommitmentsView {}
     }
     Component {
+        id: chatSection
+        MacChatView {}
+    }
+    Component {
         id: sectionPage
         SectionPlaceholderView {
             title: viewModel.detailTitle
@@ -178,6 +184,20 @@ Item {
         onCloseClicked: viewModel.closeUpdateBanner()
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+    }
+
+    // A search hit that names an indexed document opens its chat, drawn in teal; closing it
+    // clears the document.
+    Loader {
+        id: documentChat
+        active: viewModel.pendingPDFChat !== ""
+        sourceComponent: MacPDFChatSheet {
+            objectName: "pendingDocumentChat"
+            documentId: viewModel.pendingPDFChat
+            tint: Theme.teal
+            onClosed: viewModel.pendingPDFChat = ""
+            Component.onCompleted: open()
+        }
     }
 
     Popup {

@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tanvo.Views
+import Tanvo.Views.Chat
 import Tanvo.Views.MeetingDetail
 
 // The detail of one meeting: the toolbar, the header, the card of the recording state
@@ -373,30 +374,15 @@ Rectangle {
         onButtonClicked: detailModel.dismissNotice()
         onDismissed: detailModel.dismissNotice()
     }
-    // The chat about this meeting is not part of the application yet: a titled sheet.
-    Popup {
-        objectName: "chatSheet"
-        parent: T.Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(560, view.width - 40)
-        height: 360
-        modal: true
-        padding: 24
-        visible: detailModel.showChat
-        onClosed: detailModel.showChat = false
-        background: Rectangle { radius: 12; color: Theme.cardBackground; border.width: 0.5; border.color: Theme.border }
-        contentItem: ColumnLayout {
-            spacing: 12
-            DetailSectionPlaceholder {
-                title: "Chat"
-                subtitle: "Chatting about one meeting is not available yet."
-            }
-            Item { Layout.fillHeight: true }
-            Button {
-                Layout.alignment: Qt.AlignRight
-                text: "Done"
-                onClicked: detailModel.showChat = false
-            }
+    // The chat about this meeting: a fresh sheet (and conversation) each time it is opened;
+    // closing it stops its answer and lets it go.
+    Loader {
+        active: detailModel.showChat
+        sourceComponent: MacMeetingScopedChatSheet {
+            objectName: "chatSheet"
+            meetingId: detailModel.meetingID
+            onClosed: detailModel.showChat = false
+            Component.onCompleted: open()
         }
     }
 

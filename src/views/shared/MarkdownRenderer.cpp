@@ -1,5 +1,8 @@
 #include "views/shared/MarkdownRenderer.h"
 
+#include "views/shared/MarkdownBlocks.h"
+
+#include <QDesktopServices>
 #include <QRegularExpression>
 #include <QtGlobal>
 #include <QStringList>
@@ -11,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <QUrl>
 
 namespace tanvo {
 
@@ -330,21 +334,12 @@ QString MarkdownRenderer::inlineHtml(const QString& line)
     if (rest.isEmpty())
         return leading.toHtmlEscaped();
 
-    cmark_gfm_core_extensions_ensure_registered();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
-    if (cmark_syntax_extension* strikethrough = cmark_find_syntax_extension("strikethrough"))
-        cmark_parser_attach_syntax_extension(parser.get(), strikethrough);
-    const QByteArray source = withoutBlockStart(rest).toUtf8();
-    cmark_parser_feed(parser.get(), source.constData(), std::size_t(source.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
-    cmark_node* paragraph = document ? cmark_node_first_child(document.get()) : nullptr;
     // Anything but one paragraph means the parse did not read the line as inline text: shown
     // verbatim, so no line is ever lost.
-    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || cmark_node_next(paragraph))
+    const std::optional<QString> html = MarkdownBlocks::singleParagraphHtml(withoutBlockStart(rest), MarkdownInlineTags::plain);
+    if (!html)
         return line.toHtmlEscaped();
-    QString out = leading.toHtmlEscaped();
-    renderChildren(paragraph, out);
-    return out;
+    return leading.toHtmlEscaped() + *html;
 }
 
 QString MarkdownRenderer::lightDocumentHtml(const QString& text)
@@ -382,6 +377,33 @@ QString MarkdownRenderer::documentHtml(const QString& markdown, const MarkdownSt
     if (!document)
         return QStringLiteral("<p style=\"white-space:pre-wrap;\">") + markdown.toHtmlEscaped() + QStringLiteral("</p>");
     return BlockRenderer(style, surroundingPixelSize).render(document.get());
+}
+
+QString MarkdownRenderer::escapedMarkdown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        const bool punctuation = (code >= 0x21 && code <= 0x2F) || (code >= 0x3A && code <= 0x40) || (code >= 0x5B && code <= 0x60)
+                                 || (code >= 0x7B && code <= 0x7E);
+        if (punctuation)
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool MarkdownRenderer::isOpenableLink(const QString& address)
+{
+    return MarkdownBlocks::isOpenableLink(address);
+}
+
+bool MarkdownRenderer::openLink(const QString& address)
+{
+    if (!isOpenableLink(address))
+        return false;
+    return QDesktopServices::openUrl(QUrl(address.trimmed()));
 }
 
 }  // namespace tanvo

@@ -34,8 +34,10 @@ struct MarkdownStyle {
 
 // The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,
 // models and users: every character of the source is escaped, and only the renderer's own tags
-// come out (bold, italic, strikethrough, inline code, underlined link text). Links are not
-// followed and images are never loaded: an image shows its alternative text.
+// come out (bold, italic, strikethrough, inline code, underlined link text). Images are never
+// loaded: an image shows its alternative text. Whole documents (headings, lists, code, tables,
+// quotes) are laid out by `MarkdownView` over `MarkdownBlockModel`, whose links open through
+// `openLink`: http, https and mailto addresses only.
 class MarkdownRenderer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -61,6 +63,16 @@ public:
     static QString documentHtml(const QString& markdown, const MarkdownStyle& style, int surroundingPixelSize);
     // The body text size of `style` around text of `surroundingPixelSize`.
     static int bodyPixelSize(const MarkdownStyle& style, int surroundingPixelSize);
+
+    // The text with every ASCII punctuation character escaped by a backslash, so that inside a
+    // Markdown text it reads as written (a title or name put into a fixed Markdown sentence).
+    Q_INVOKABLE static QString escapedMarkdown(const QString& text);
+
+    // Whether `address` is an http, https or mailto address, the only links a view opens.
+    Q_INVOKABLE static bool isOpenableLink(const QString& address);
+    // Opens an openable link with the desktop's handler; any other address is refused. True
+    // when it was handed on.
+    Q_INVOKABLE static bool openLink(const QString& address);
 };
 
 }  // namespace tanvo

@@ -283,6 +283,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("person.2.slash"), QStringLiteral("group_off")},
         {QStringLiteral("flag"), QStringLiteral("outlined_flag")},
         {QStringLiteral("person"), QStringLiteral("person_outline")},
+        // The chat views.
+        {QStringLiteral("plus.bubble"), QStringLiteral("add_comment")},
+        {QStringLiteral("books.vertical.fill"), QStringLiteral("library_books")},
+        {QStringLiteral("chevron.up"), QStringLiteral("expand_less")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("content_copy")},
     };
     return entries;
 }

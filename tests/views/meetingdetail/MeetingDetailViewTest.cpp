@@ -34,6 +34,9 @@
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
 
 using namespace tanvo;
 
@@ -217,6 +220,14 @@ TEST_F(MeetingDetailViewTest, AnalysedMeetingShowsPlaybackOverviewAndTranscript)
     screenshot(QStringLiteral("transcript-editor"));
     click(QStringLiteral("cancelEditButton"));
     EXPECT_FALSE(isShown(item(QStringLiteral("turnEditor"))));
+
+    // The toolbar's Chat opens the chat sheet about this meeting; Done closes it.
+    click(QStringLiteral("chatButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return isShown(item(QStringLiteral("sheetHeadline"))); }));
+    EXPECT_EQ(item(QStringLiteral("sheetSubtitle"))->property("text").toString(), QStringLiteral("Server migration review"));
+    screenshot(QStringLiteral("chat-sheet"));
+    click(QStringLiteral("doneButton"));
+    EXPECT_TRUE(test::waitUntil([&] { return !model()->showChat() && !item(QStringLiteral("sheetHeadline")); }));
 
     // The re-record confirmation, then its cancellation.
     click(QStringLiteral("reRecordButton"));

@@ -1,0 +1,262 @@
+#include "views/chat/ChatConversation.h"
+
+#include "analysis/reports/ReportCalendar.h"
+
+#include "ai/MLXService.h"
+#include "ai/ThinkBlockParser.h"
+#include "platform/Text.h"
+#include "views/models/TaskSupport.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace tanvo {
+
+ChatConversation::ChatConversation(MLXService& mlx, Texts texts, QObject* parent)
+    : QObject(parent), m_mlx(mlx), m_texts(std::move(texts))
+{
+    connect(&m_messages, &ChatMessageListModel::countChanged, this, &ChatConversation::messagesChanged);
+}
+
+ChatConversation::~ChatConversation()
+{
+    // A conversation that goes away mid-answer (its sheet or page closed) stops that answer.
+    if (m_isBusy && !m_stopRequested)
+        m_mlx.cancelGeneration();
+}
+
+bool ChatConversation::startsInsideThinking(const MLXService& mlx)
+{
+    return reports::loadedModelSupportsThinking(mlx);
+}
+
+void ChatConversation::setMessageText(const QString& text)
+{
+    if (text == m_messageText)
+        return;
+    m_messageText = text;
+    emit messageTextChanged();
+    emit composerChanged();
+}
+
+QVariantList ChatConversation::streamedSourcesVariant() const
+{
+    return ChatMessageListModel::sourcesVariant(m_streamedSources);
+}
+
+bool ChatConversation::showsStreamingRow() const
+{
+    return m_isGenerating && (!m_streamedResponse.isEmpty() || !m_streamedThinking.isEmpty());
+}
+
+bool ChatConversation::showsWaitingRow() const
+{
+    return m_isGenerating && m_streamedResponse.isEmpty() && m_streamedThinking.isEmpty();
+}
+
+QString ChatConversation::sendSymbol() const
+{
+    return m_isGenerating ? QStringLiteral("stop.circle.fill") : QStringLiteral("arrow.up.circle.fill");
+}
+
+bool ChatConversation::isSendEnabled() const
+{
+    if (m_isGenerating)
+        return true;
+    return !m_isBusy && !Text::isBlank(m_messageText);
+}
+
+bool ChatConversation::isSendHighlighted() const
+{
+    return m_isGenerating || !Text::isBlank(m_messageText);
+}
+
+bool ChatConversation::submitMessage()
+{
+    const QString text = Text::trimmed(m_messageText);
+    if (text.isEmpty() || m_isBusy)
+        return false;
+    append(ChatMessage::user(text));
+    setMessageText(QString());
+    m_stopRequested = false;
+    const quint64 serial = ++m_serial;
+    setBusy(true);
+    setGenerating(true);
+    setStreamedSources({});
+    const bool thinking = startsInsideThinking(m_mlx);
+    setStreamed(QString(), QString(), thinking);
+    answer(serial, text, thinking);
+    return true;
+}
+
+bool ChatConversation::submitText(const QString& text)
+{
+    setMessageText(text);
+    return submitMessage();
+}
+
+void ChatConversation::sendOrStop()
+{
+    if (m_isGenerating)
+        stop();
+    else
+        submitMessage();
+}
+
+void ChatConversation::stop()
+{
+    if (!m_isGenerating)
+        return;
+    m_stopRequested = true;
+    m_mlx.cancelGeneration();
+    setGenerating(false);
+}
+
+void ChatConversation::abandonAnswer()
+{
+    if (!m_isBusy)
+        return;
+    ++m_serial;
+    if (!m_stopRequested) {
+        m_stopRequested = true;
+        m_mlx.cancelGeneration();
+    }
+    setGenerating(false);
+    setRetrieving(false);
+    clearStreamed();
+}
+
+void ChatConversation::clearStreamed()
+{
+    setStreamed(QString(), QString(), false);
+    setStreamedSources({});
+}
+
+void ChatConversation::setMessages(const QList<ChatMessage>& messages)
+{
+    m_messages.setMessages(messages);
+    emit messagesChanged();
+}
+
+void ChatConversation::setRetrieving(bool retrieving)
+{
+    if (retrieving == m_isRetrieving)
+        return;
+    m_isRetrieving = retrieving;
+    emit stateChanged();
+}
+
+QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, bool startsInsideThinking)
+{
+    QPointer<ChatConversation> self(this);
+    if (!m_mlx.hasAvailableModel()) {
+        append(ChatMessage::assistant(m_texts.noModel));
+        endRequest();
+        co_return;
+    }
+
+    Turn turn;
+    if (m_prepare) {
+        turn = co_await m_prepare(question);
+        if (!self)
+            co_return;
+    }
+    if (serial != m_serial) {
+        // Left behind while it was being prepared.
+        endRequest();
+        co_return;
+    }
+    setStreamedSources(turn.sources);
+    const auto parser = std::make_shared<ThinkBlockParser>(startsInsideThinking);
+    std::optional<DomainError> failure;
+    if (!m_stopRequested) {
+        QList<QMap<QString, QString>> request;
+        if (turn.systemPrompt)
+            request.append({{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), *turn.systemPrompt}});
+        for (const ChatMessage& message : m_messages.messages())
+            request.append({{QStringLiteral("role"), message.role}, {QStringLiteral("content"), message.content}});
+        auto onPiece = [self, serial, parser](const QString& piece) {
+            if (!self || self->m_serial != serial || self->m_stopRequested)
+                return;
+            parser->feed(piece);
+            self->setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
+        };
+        failure = co_await failureOf(m_mlx.generateStreaming(std::move(request), std::move(onPiece)));
+        if (!self)
+            co_return;
+    }
+    if (serial != m_serial) {
+        endRequest();
+        co_return;
+    }
+    if (failure) {
+        append(ChatMessage::assistant(QStringLiteral("Error: ") + failure->description()));
+    } else {
+        parser->flush();
+        setStreamed(parser->visible, parser->thinking, false);
+        const QString thinking = Text::trimmed(parser->thinking);
+        append(ChatMessage::assistant(parser->visible, thinking.isEmpty() ? std::nullopt : std::optional<QString>(thinking),
+                                      turn.sources.isEmpty() ? std::nullopt : std::optional<QList<RAGChatSource>>(turn.sources)));
+        clearStreamed();
+    }
+    endRequest();
+}
+
+void ChatConversation::endRequest()
+{
+    setGenerating(false);
+    setRetrieving(false);
+    if (m_streamedIsThinking)
+        setStreamed(m_streamedResponse, m_streamedThinking, false);
+    m_stopRequested = false;
+    setBusy(false);
+    emit answerEnded();
+}
+
+void ChatConversation::append(const ChatMessage& message)
+{
+    m_messages.append(message);
+}
+
+void ChatConversation::setGenerating(bool generating)
+{
+    if (generating == m_isGenerating)
+        return;
+    m_isGenerating = generating;
+    emit stateChanged();
+    emit rowsChanged();
+    emit composerChanged();
+}
+
+void ChatConversation::setBusy(bool busy)
+{
+    if (busy == m_isBusy)
+        return;
+    m_isBusy = busy;
+    emit stateChanged();
+    emit composerChanged();
+}
+
+void ChatConversation::setStreamed(const QString& response, const QString& thinking, bool isThinking)
+{
+    if (response == m_streamedResponse && thinking == m_streamedThinking && isThinking == m_streamedIsThinking)
+        return;
+    const bool rows = showsStreamingRow();
+    m_streamedResponse = response;
+    m_streamedThinking = thinking;
+    m_streamedIsThinking = isThinking;
+    emit streamedChanged();
+    if (rows != showsStreamingRow())
+        emit rowsChanged();
+}
+
+void ChatConversation::setStreamedSources(const QList<RAGChatSource>& sources)
+{
+    if (sources == m_streamedSources)
+        return;
+    m_streamedSources = sources;
+    emit streamedSourcesChanged();
+}
+
+}  // namespace tanvo

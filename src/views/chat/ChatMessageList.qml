@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.Chat
+
+// A conversation's messages, oldest first, built as they scroll into view; under them, while an
+// answer is produced, the live answer (once any of its text or reasoning has arrived) or the
+// waiting indicator. The list follows the conversation: an added message scrolls it to that
+// message, every streamed piece to the bottom of the live answer (neither when it first shows).
+ListView {
+    id: list
+    objectName: "chatMessageList"
+
+    property ChatConversation conversation
+    property bool showsSources: false
+    property color accent: Theme.indigo
+    // The waiting indicator's colour (a document or project sheet's tint).
+    property color indicatorTint: Theme.indigo
+    property real padding: 24
+    // The waiting indicator's side padding (the sheets inset it by 20).
+    property real indicatorPadding: 0
+    property bool following: false
+
+    spacing: 20
+    leftMargin: list.padding
+    rightMargin: list.padding
+    topMargin: list.padding
+    bottomMargin: list.padding
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: list.conversation ? list.conversation.messages : null
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    // Stored messages take their role, text, reasoning and sources from their row (the sheets'
+    // messages have no sources).
+    delegate: MacChatBubble {
+        required property string messageId
+        required role
+        required content
+        required thinkingContent
+        required sources
+        objectName: "messageBubble"
+        width: list.width - list.leftMargin - list.rightMargin
+        accent: list.accent
+    }
+
+    footer: Column {
+        width: list.width - list.leftMargin - list.rightMargin
+        topPadding: list.count > 0 && (streaming.visible || waiting.visible) ? list.spacing : 0
+        MacChatBubble {
+            id: streaming
+            objectName: "streamingBubble"
+            visible: list.conversation && list.conversation.showsStreamingRow
+            width: parent.width
+            role: "assistant"
+            content: list.conversation ? list.conversation.streamedResponse : ""
+            isStreaming: true
+            thinkingContent: list.conversation ? list.conversation.streamedThinking : ""
+            isActivelyThinking: list.conversation ? list.conversation.streamedIsThinking : false
+            sources: list.showsSources && list.conversation ? list.conversation.streamedSources : []
+            accent: list.accent
+        }
+        Item {
+            id: waiting
+            visible: list.conversation && list.conversation.showsWaitingRow
+            width: parent.width
+            height: indicator.implicitHeight
+            ThinkingIndicator {
+                id: indicator
+                objectName: "waitingIndicator"
+                x: list.indicatorPadding
+                label: list.conversation ? list.conversation.waitingLabel : ""
+                tint: list.indicatorTint
+            }
+        }
+    }
+
+    add: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuad }
+        NumberAnimation { property: "y"; from: list.height; duration: 300; easing.type: Easing.OutCubic }
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        easing.type: Easing.OutQuad
+    }
+    function scrollToEnd(duration) {
+        const from = list.contentY
+        list.positionViewAtEnd()
+        const to = list.contentY
+        if (Math.abs(to - from) < 1)
+            return
+        list.contentY = from
+        scroll.stop()
+        scroll.from = from
+        scroll.to = to
+        scroll.duration = duration
+        scroll.start()
+    }
+
+    Component.onCompleted: list.following = true
+    onCountChanged: if (list.following) Qt.callLater(list.scrollToEnd, 300)
+    Connections {
+        target: list.conversation
+        function onStreamedChanged() { if (list.following && list.conversation.showsStreamingRow) Qt.callLater(list.scrollToEnd, 100) }
+    }
+}

@@ -1,0 +1,457 @@
+#include "views/chat/MacChatViewModel.h"
+
+#include "ai/MLXService.h"
+#include "ai/OpenRouterService.h"
+#include "analysis/MeetingIntelligenceService.h"
+#include "models/Client.h"
+#include "models/CustomPersona.h"
+#include "models/Meeting.h"
+#include "models/MosswickNote.h"
+#include "models/Project.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "views/chat/ChatModelStatus.h"
+#include "views/chat/ChatStoreFetch.h"
+#include "views/chat/ChatPersonaChoice.h"
+#include "views/chat/ChatPrompts.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace tanvo {
+
+namespace {
+
+const QColor chatAccent(0x58, 0x56, 0xD6);
+
+std::optional<ChatScope::Kind> kindNamed(const QString& name)
+{
+    if (name == u"client")
+        return ChatScope::Kind::client;
+    if (name == u"meeting")
+        return ChatScope::Kind::meeting;
+    if (name == u"project")
+        return ChatScope::Kind::project;
+    return std::nullopt;
+}
+
+QVariantList optionsVariant(const QList<ChatScopeOption>& options)
+{
+    QVariantList list;
+    for (const ChatScopeOption& option : options)
+        list.append(QVariantMap{{QStringLiteral("id"), uuidText(option.id)},
+                                {QStringLiteral("title"), option.title},
+                                {QStringLiteral("subtitle"), option.subtitle},
+                                {QStringLiteral("icon"), option.icon},
+                                {QStringLiteral("sortKey"), option.sortKey}});
+    return list;
+}
+
+
+}  // namespace
+
+MacChatViewModel::MacChatViewModel(QObject* parent) : MacChatViewModel(ChatServices::shared(), parent) {}
+
+MacChatViewModel::MacChatViewModel(const ChatServices& services, QObject* parent)
+    : QObject(parent),
+      m_services(services),
+      m_history(*services.context),
+      m_clock([] { return Dates::now(); })
+{
+    m_conversation = new ChatConversation(
+        *services.mlx,
+        {QStringLiteral("No AI model available. Load a local model or configure OpenRouter in Settings."), QStringLiteral("Searching your meetings…")},
+        this);
+    m_conversation->setTurnPreparer([this](QString question) { return prepareTurn(std::move(question)); });
+    m_personas = new ChatPersonaChoice(*services.context, this);
+    m_model = new ChatModelStatus(*services.mlx, *services.cloud, this);
+
+    connect(services.context, &DataContext::recordsChanged, this, &MacChatViewModel::reload);
+    for (const RecordType* type : {&Meeting::schema(), &MosswickNote::schema(), &Client::schema(), &Project::schema()})
+        reload(type->name);
+
+    connect(m_conversation, &ChatConversation::messagesChanged, this, [this] {
+        emit conversationStateChanged();
+        m_history.save(m_conversation->messageList());
+    });
+    connect(m_personas, &ChatPersonaChoice::personasChanged, this, &MacChatViewModel::personaChanged);
+    connect(m_personas, &ChatPersonaChoice::activePersonaChanged, this, &MacChatViewModel::personaChanged);
+    connect(m_personas, &ChatPersonaChoice::personaListChanged, this, [this] {
+        if (m_appeared)
+            reconcileActivePersona();
+    });
+    connect(m_model, &ChatModelStatus::changed, this, &MacChatViewModel::modelChanged);
+
+    // The conversation the page showed last, as it was stored.
+    const QList<ChatMessage> stored = m_history.load();
+    const QSignalBlocker blocker(m_conversation);
+    m_conversation->setMessages(stored);
+}
+
+MacChatViewModel::~MacChatViewModel() = default;
+
+void MacChatViewModel::reload(const QString& typeName)
+{
+    DataContext& context = *m_services.context;
+    if (typeName == Meeting::schema().name) {
+        m_meetings = fetchOrKeep(context,
+                                 FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false),
+                                 m_meetings);
+    } else if (typeName == MosswickNote::schema().name) {
+        m_notes = fetchOrKeep(context, FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false), m_notes);
+    } else if (typeName == Client::schema().name) {
+        m_clients = fetchOrKeep(context, FetchDescriptor().orderBy(QStringLiteral("name")), m_clients);
+    } else if (typeName == Project::schema().name) {
+        m_projects = fetchOrKeep(context, FetchDescriptor().orderBy(QStringLiteral("name")), m_projects);
+    } else {
+        return;
+    }
+    emit contextChanged();
+    emit scopeChipsChanged();
+}
+
+ChatRecords MacChatViewModel::records() const
+{
+    return {m_meetings, m_notes, m_clients, m_projects};
+}
+
+// --- Scope ---------------------------------------------------------------------------------
+
+void MacChatViewModel::setScope(const ChatScope& scope)
+{
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    emit contextChanged();
+    emit scopeChipsChanged();
+}
+
+std::optional<QString> MacChatViewModel::contextSummary() const
+{
+    return ChatScopeContext::scopeContextSummary(records(), m_scope);
+}
+
+QVariantList MacChatViewModel::scopeChips() const
+{
+    struct Chip {
+        const char* kind;
+        ChatScope::Kind scopeKind;
+        const char* label;
+        const char* icon;
+        const char* pickerTitle;
+        bool shown;
+    };
+    const Chip chips[] = {
+        {"client", ChatScope::Kind::client, "Client", "person.crop.circle", "Filter by Client", m_showingClientPicker},
+        {"meeting", ChatScope::Kind::meeting, "Meeting", "calendar", "Filter by Meeting / Series", m_showingMeetingPicker},
+        {"project", ChatScope::Kind::project, "Project", "folder", "Filter by Project", m_showingProjectPicker},
+    };
+    const std::optional<QString> title = ChatScopeContext::scopeTitle(records(), m_scope);
+    QVariantList list;
+    for (const Chip& chip : chips) {
+        const bool active = m_scope.kind == chip.scopeKind;
+        const QString defaultLabel = QString::fromUtf8(chip.label);
+        const QString label = active ? title.value_or(defaultLabel) : defaultLabel;
+        list.append(QVariantMap{
+            {QStringLiteral("kind"), QString::fromUtf8(chip.kind)},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), QString::fromUtf8(chip.icon)},
+            {QStringLiteral("isActive"), active},
+            {QStringLiteral("tooltip"), active ? QStringLiteral("Scoped to ") + label + QStringLiteral(" — click to change")
+                                               : QStringLiteral("Filter chat to a single ") + defaultLabel.toLower()},
+            {QStringLiteral("pickerTitle"), QString::fromUtf8(chip.pickerTitle)},
+            {QStringLiteral("isPickerShown"), chip.shown},
+        });
+    }
+    return list;
+}
+
+void MacChatViewModel::setShowingClientScopePicker(bool shown)
+{
+    if (std::exchange(m_showingClientPicker, shown) != shown)
+        emit scopeChipsChanged();
+}
+
+void MacChatViewModel::setShowingMeetingScopePicker(bool shown)
+{
+    if (std::exchange(m_showingMeetingPicker, shown) != shown)
+        emit scopeChipsChanged();
+}
+
+void MacChatViewModel::setShowingProjectScopePicker(bool shown)
+{
+    if (std::exchange(m_showingProjectPicker, shown) != shown)
+        emit scopeChipsChanged();
+}
+
+QVariantList MacChatViewModel::scopeOptions(const QString& kind) const
+{
+    switch (kindNamed(kind).value_or(ChatScope::Kind::client)) {
+    case ChatScope::Kind::client: return optionsVariant(ChatScopeContext::clientScopeOptions(records()));
+    case ChatScope::Kind::meeting: return optionsVariant(ChatScopeContext::meetingSeriesScopeOptions(records()));
+    case ChatScope::Kind::project: break;
+    }
+    return optionsVariant(ChatScopeContext::projectScopeOptions(records()));
+}
+
+QString MacChatViewModel::selectedScopeID(const QString& kind) const
+{
+    const auto scopeKind = kindNamed(kind);
+    if (!scopeKind)
+        return QString();
+    const auto id = m_scope.selectedID(*scopeKind);
+    return id ? uuidText(*id) : QString();
+}
+
+void MacChatViewModel::toggleScopePicker(const QString& kind)
+{
+    switch (kindNamed(kind).value_or(ChatScope::Kind::client)) {
+    case ChatScope::Kind::client: setShowingClientScopePicker(!m_showingClientPicker); return;
+    case ChatScope::Kind::meeting: setShowingMeetingScopePicker(!m_showingMeetingPicker); return;
+    case ChatScope::Kind::project: setShowingProjectScopePicker(!m_showingProjectPicker); return;
+    }
+}
+
+void MacChatViewModel::selectScope(const QString& kind, const QString& id)
+{
+    const auto scopeKind = kindNamed(kind);
+    if (!scopeKind)
+        return;
+    const auto uuid = uuidFromText(id);
+    setScope(uuid ? ChatScope::of(*scopeKind, *uuid) : ChatScope::none());
+    switch (*scopeKind) {
+    case ChatScope::Kind::client: setShowingClientScopePicker(false); return;
+    case ChatScope::Kind::meeting: setShowingMeetingScopePicker(false); return;
+    case ChatScope::Kind::project: setShowingProjectScopePicker(false); return;
+    }
+}
+
+void MacChatViewModel::clearScope()
+{
+    setScope(ChatScope::none());
+}
+
+// --- Personas ------------------------------------------------------------------------------
+
+bool MacChatViewModel::hasPersonaMenu() const
+{
+    return !m_personas->enabledPersonas().isEmpty();
+}
+
+QVariantList MacChatViewModel::personaMenuEntries() const
+{
+    return m_personas->menuEntries();
+}
+
+QVariantMap MacChatViewModel::personaCapsule() const
+{
+    return m_personas->capsule();
+}
+
+QString MacChatViewModel::personaMenuTooltip() const
+{
+    if (const auto persona = m_personas->activePersona())
+        return QStringLiteral("Chatting with ") + persona->displayName();
+    return QStringLiteral("Pick a persona to change the assistant's voice");
+}
+
+void MacChatViewModel::selectDefaultAssistant()
+{
+    if (!m_personas->activePersonaID())
+        return;
+    m_personas->setActivePersonaID(std::nullopt);
+    persistActivePersona();
+}
+
+void MacChatViewModel::selectPersona(const QString& id)
+{
+    const auto uuid = uuidFromText(id);
+    if (!uuid || uuid == m_personas->activePersonaID())
+        return;
+    m_personas->setActivePersonaID(uuid);
+    persistActivePersona();
+}
+
+void MacChatViewModel::restoreActivePersona()
+{
+    if (m_personas->activePersona())
+        return;
+    const auto stored = m_services.defaults->optionalString(activePersonaKey);
+    const auto id = stored ? uuidFromText(*stored) : std::nullopt;
+    if (!id)
+        return;
+    for (const auto& persona : m_personas->enabledPersonas()) {
+        if (persona->id() == *id) {
+            // Restoring writes nothing back: the key already holds this persona.
+            m_personas->setActivePersonaID(id);
+            return;
+        }
+    }
+}
+
+void MacChatViewModel::reconcileActivePersona()
+{
+    restoreActivePersona();
+    const auto active = m_personas->activePersonaID();
+    if (!active)
+        return;
+    for (const auto& persona : m_personas->enabledPersonas()) {
+        if (persona->id() == *active)
+            return;
+    }
+    // Deleted or no longer offered: back to the built-in assistant, and the key goes.
+    m_personas->setActivePersonaID(std::nullopt);
+    persistActivePersona();
+}
+
+void MacChatViewModel::persistActivePersona()
+{
+    if (const auto id = m_personas->activePersonaID())
+        m_services.defaults->setValue(activePersonaKey, uuidText(*id));
+    else
+        m_services.defaults->remove(activePersonaKey);
+}
+
+// --- Model button --------------------------------------------------------------------------
+
+std::optional<QString> MacChatViewModel::currentModelDisplayName() const
+{
+    return m_model->activeModelName();
+}
+
+bool MacChatViewModel::hasAvailableModel() const
+{
+    return m_model->hasAvailableModel();
+}
+
+void MacChatViewModel::setShowModelPicker(bool shown)
+{
+    if (std::exchange(m_showModelPicker, shown) != shown)
+        emit showModelPickerChanged();
+}
+
+// --- Empty state ---------------------------------------------------------------------------
+
+QColor MacChatViewModel::accentColor() const
+{
+    return m_personas->accentColor(chatAccent);
+}
+
+QString MacChatViewModel::emptyTitle() const
+{
+    if (const auto persona = m_personas->activePersona())
+        return persona->name();
+    return QStringLiteral("AI Chat");
+}
+
+QString MacChatViewModel::emptySubtitle() const
+{
+    if (const auto persona = m_personas->activePersona())
+        return persona->personaDescription();
+    return QStringLiteral("Ask anything about your meetings, notes, or any topic");
+}
+
+QString MacChatViewModel::emptyEmoji() const
+{
+    if (const auto persona = m_personas->activePersona())
+        return persona->emoji();
+    return QString();
+}
+
+QVariantList MacChatViewModel::suggestions()
+{
+    const auto row = [](const char* text, const char* icon) {
+        return QVariantMap{{QStringLiteral("text"), QString::fromUtf8(text)}, {QStringLiteral("icon"), QString::fromUtf8(icon)}};
+    };
+    return {row("Summarize my last meeting", "doc.text"), row("What action items are pending?", "checklist"),
+            row("Help me draft follow-up notes", "envelope"), row("Analyze meeting patterns", "chart.bar")};
+}
+
+void MacChatViewModel::sendSuggestion(const QString& text)
+{
+    m_conversation->submitText(text);
+}
+
+// --- New Chat ------------------------------------------------------------------------------
+
+bool MacChatViewModel::showsRestoreChat() const
+{
+    return m_conversation->isEmpty() && m_lastCleared && !m_lastCleared->isEmpty();
+}
+
+void MacChatViewModel::startNewChat()
+{
+    const QList<ChatMessage> copy = m_conversation->messageList();
+    // An answer still streaming is left behind: it never lands in the new conversation.
+    m_conversation->abandonAnswer();
+    m_conversation->clearStreamed();
+    m_conversation->setMessages({});
+    if (!copy.isEmpty())
+        m_lastCleared = copy;
+    emit conversationStateChanged();
+}
+
+void MacChatViewModel::restoreClearedConversation()
+{
+    if (!m_conversation->isEmpty() || !m_lastCleared || m_lastCleared->isEmpty())
+        return;
+    const QList<ChatMessage> restored = *m_lastCleared;
+    m_lastCleared.reset();
+    m_conversation->setMessages(restored);
+    emit conversationStateChanged();
+}
+
+void MacChatViewModel::handleAppear()
+{
+    if (!m_appeared) {
+        m_appeared = true;
+        emit appearedChanged();
+    }
+    restoreActivePersona();
+}
+
+// --- Sending -------------------------------------------------------------------------------
+
+QCoro::Task<ChatConversation::Turn> MacChatViewModel::prepareTurn(QString question)
+{
+    QPointer<MacChatViewModel> self(this);
+    // The limit and the filter follow the scope when the question was sent; the prompt is
+    // built after retrieval, with the scope and persona of that moment.
+    const ChatScope scope = m_scope;
+    const QSet<QUuid> scopedIDs = ChatScopeContext::scopedMeetingIDs(records(), scope);
+    MeetingIntelligenceService& intelligence = *m_services.intelligence;
+    intelligence.setModelContext(m_services.context);
+    m_conversation->setRetrieving(true);
+    QList<MeetingChunkResult> chunks =
+        co_await intelligence.searchMeetingChunks(question, scope.isNone() ? unscopedChunkLimit : scopedChunkLimit);
+    if (!self)
+        co_return {};
+    if (!scope.isNone()) {
+        QList<MeetingChunkResult> kept;
+        for (const MeetingChunkResult& chunk : chunks) {
+            if (chunk.meeting && scopedIDs.contains(chunk.meeting->id()))
+                kept.append(chunk);
+        }
+        chunks = kept;
+    }
+    if (chunks.size() > sourceLimit)
+        chunks.resize(sourceLimit);
+    m_conversation->setRetrieving(false);
+
+    ChatConversation::Turn turn;
+    int index = 0;
+    for (const MeetingChunkResult& chunk : chunks) {
+        const Meeting& meeting = *chunk.meeting;
+        turn.sources.append({chunk.id, ++index, meeting.id(),
+                             meeting.title().isEmpty() ? QStringLiteral("Untitled meeting") : meeting.title(),
+                             ChatScopeContext::meetingDate(meeting), chunk.text});
+    }
+    turn.systemPrompt = ChatPrompts::chatPageSystemPrompt({turn.sources, m_personas->promptText(), m_scope, records(), m_clock()});
+    co_return turn;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,173 @@
+#include "views/shared/MarkdownBlockModel.h"
+
+#include <algorithm>
+
+namespace tanvo {
+
+namespace {
+
+QString kindName(MarkdownBlock::Kind kind)
+{
+    switch (kind) {
+    case MarkdownBlock::Kind::paragraph: return QStringLiteral("paragraph");
+    case MarkdownBlock::Kind::heading: return QStringLiteral("heading");
+    case MarkdownBlock::Kind::code: return QStringLiteral("code");
+    case MarkdownBlock::Kind::table: return QStringLiteral("table");
+    case MarkdownBlock::Kind::rule: break;
+    }
+    return QStringLiteral("rule");
+}
+
+}  // namespace
+
+MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style) {}
+
+int MarkdownBlockModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
+{
+    return {
+        {kindRole, "kind"},
+        {htmlRole, "html"},
+        {richTextRole, "richText"},
+        {headingLevelRole, "headingLevel"},
+        {listDepthRole, "listDepth"},
+        {markerRole, "marker"},
+        {taskStateRole, "taskState"},
+        {quoteDepthRole, "quoteDepth"},
+        {continuesQuoteRole, "continuesQuote"},
+        {codeRole, "code"},
+        {languageRole, "language"},
+        {topSpacingRole, "topSpacing"},
+    };
+}
+
+double MarkdownBlockModel::topSpacing(qsizetype row) const
+{
+    if (row <= 0)
+        return 0;
+    return std::max(m_blocks.at(row).marginTop, m_blocks.at(row - 1).marginBottom);
+}
+
+bool MarkdownBlockModel::continuesQuote(qsizetype row) const
+{
+    return row > 0 && m_blocks.at(row).quoteDepth > 0 && m_blocks.at(row - 1).quoteDepth >= m_blocks.at(row).quoteDepth;
+}
+
+QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const MarkdownBlock& block = m_blocks.at(index.row());
+    switch (role) {
+    case kindRole: return kindName(block.kind);
+    case htmlRole: return block.html;
+    case richTextRole:
+        // Built here rather than in the view's binding: no script string per streamed piece.
+        if (block.kind == MarkdownBlock::Kind::table)
+            return block.html;
+        return QStringLiteral("<div style=\"line-height:115%;\">") + block.html + QStringLiteral("</div>");
+    case headingLevelRole: return block.headingLevel;
+    case listDepthRole: return block.listDepth;
+    case markerRole: return block.marker;
+    case taskStateRole: return block.taskState;
+    case quoteDepthRole: return block.quoteDepth;
+    case continuesQuoteRole: return continuesQuote(index.row());
+    case codeRole: return block.code;
+    case languageRole: return block.language;
+    case topSpacingRole: return topSpacing(index.row());
+    default: return {};
+    }
+}
+
+void MarkdownBlockModel::setMarkdown(const QString& markdown)
+{
+    if (markdown == m_markdown)
+        return;
+    // The blocks the parser held final stay the same when the text only grew.
+    const qsizetype unchanged = markdown.startsWith(m_markdown) ? m_parser.stableBlockCount() : 0;
+    m_markdown = markdown;
+    emit markdownChanged();
+    apply(m_parser.update(markdown), unchanged);
+}
+
+void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_parser.setStyle(style);
+    emit styleChanged();
+    apply(m_parser.blocks(), 0);
+}
+
+void MarkdownBlockModel::setBaseFontSize(int size)
+{
+    MarkdownStyle style = m_style;
+    style.baseFontSize = size;
+    setStyle(style);
+}
+
+void MarkdownBlockModel::setCodeBackground(const QColor& color)
+{
+    MarkdownStyle style = m_style;
+    style.codeBackground = color;
+    setStyle(style);
+}
+
+void MarkdownBlockModel::setLinkColor(const QColor& color)
+{
+    MarkdownStyle style = m_style;
+    style.linkColor = color;
+    setStyle(style);
+}
+
+void MarkdownBlockModel::setBorderColor(const QColor& color)
+{
+    MarkdownStyle style = m_style;
+    style.borderColor = color;
+    setStyle(style);
+}
+
+void MarkdownBlockModel::apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged)
+{
+    const qsizetype before = m_blocks.size();
+    const qsizetype common = std::min(before, blocks.size());
+    // Only the rows whose block changed are announced, with the row after each (its spacing and
+    // quote bar follow the block above it).
+    qsizetype first = std::min(unchanged, common);
+    while (first < common && m_blocks.at(first) == blocks.at(first))
+        ++first;
+    QList<qsizetype> changed;
+    for (qsizetype row = first; row < common; ++row) {
+        if (!(m_blocks.at(row) == blocks.at(row)))
+            changed.append(row);
+    }
+    if (blocks.size() < before) {
+        beginRemoveRows({}, int(blocks.size()), int(before - 1));
+        m_blocks.resize(blocks.size());
+        endRemoveRows();
+    }
+    for (qsizetype row : changed)
+        m_blocks[row] = blocks.at(row);
+    qsizetype lastNotified = -1;
+    for (qsizetype row : changed) {
+        const qsizetype end = std::min(row + 1, common - 1);
+        const qsizetype from = std::max(row, lastNotified + 1);
+        if (from <= end)
+            emit dataChanged(index(int(from)), index(int(end)));
+        lastNotified = std::max(lastNotified, end);
+    }
+    if (blocks.size() > before) {
+        beginInsertRows({}, int(before), int(blocks.size() - 1));
+        m_blocks.append(blocks.mid(before));
+        endInsertRows();
+    }
+    if (blocks.size() != before)
+        emit countChanged();
+}
+
+}  // namespace tanvo

@@ -1,0 +1,84 @@
+#pragma once
+
+// The blocks of one Markdown text as list rows for `MarkdownView`. Setting a longer text that
+// begins with the current one (a streamed answer growing) re-parses only its unfinished end and
+// changes only the rows whose block changed, so the view rebuilds the last block or two, never
+// the whole text.
+
+#include "views/shared/MarkdownBlocks.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QQmlEngine>
+
+namespace tanvo {
+
+class MarkdownBlockModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    Q_PROPERTY(int baseFontSize READ baseFontSize WRITE setBaseFontSize NOTIFY styleChanged)
+    Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY styleChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY styleChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        // "paragraph", "heading", "code", "table" or "rule".
+        kindRole = Qt::UserRole + 1,
+        htmlRole,
+        // What the view shows: the fragment with the theme's line spacing (tables as they are).
+        richTextRole,
+        headingLevelRole,
+        listDepthRole,
+        markerRole,
+        taskStateRole,
+        quoteDepthRole,
+        // Whether the block above is quoted as deeply, so the quote bars run on unbroken.
+        continuesQuoteRole,
+        codeRole,
+        languageRole,
+        // Pixels above the block: the larger of its own top margin and the bottom margin of the
+        // block above; 0 for the first block.
+        topSpacingRole,
+    };
+
+    explicit MarkdownBlockModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString markdown() const { return m_markdown; }
+    void setMarkdown(const QString& markdown);
+    int baseFontSize() const { return m_style.baseFontSize; }
+    void setBaseFontSize(int size);
+    QColor codeBackground() const { return m_style.codeBackground; }
+    void setCodeBackground(const QColor& color);
+    QColor linkColor() const { return m_style.linkColor; }
+    void setLinkColor(const QColor& color);
+    QColor borderColor() const { return m_style.borderColor; }
+    void setBorderColor(const QColor& color);
+    int count() const { return int(m_blocks.size()); }
+    const QList<MarkdownBlock>& blocks() const { return m_blocks; }
+
+signals:
+    void markdownChanged();
+    void styleChanged();
+    void countChanged();
+
+private:
+    void setStyle(const MarkdownStyle& style);
+    // Takes `blocks`, of which the first `unchanged` are known to equal the current ones.
+    void apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged);
+    double topSpacing(qsizetype row) const;
+    bool continuesQuote(qsizetype row) const;
+
+    QString m_markdown;
+    MarkdownStyle m_style;
+    MarkdownStreamParser m_parser;
+    QList<MarkdownBlock> m_blocks;
+};
+
+}  // namespace tanvo

@@ -1,0 +1,473 @@
+#include "views/shared/MarkdownBlocks.h"
+
+#include <QUrl>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace tanvo {
+
+namespace {
+
+struct ParserDeleter {
+    void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
+};
+struct NodeDeleter {
+    void operator()(cmark_node* node) const { cmark_node_free(node); }
+};
+using Document = std::unique_ptr<cmark_node, NodeDeleter>;
+
+// Light rich text reads only strikethrough beyond CommonMark; the block view all of GFM.
+Document parseDocument(QStringView markdown, MarkdownInlineTags tags = MarkdownInlineTags::themed)
+{
+    cmark_gfm_core_extensions_ensure_registered();
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    static const char* const themed[] = {"table", "strikethrough", "autolink", "tasklist"};
+    static const char* const plain[] = {"strikethrough"};
+    const auto attach = [&](const auto& names) {
+        for (const char* name : names) {
+            if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+                cmark_parser_attach_syntax_extension(parser.get(), extension);
+        }
+    };
+    if (tags == MarkdownInlineTags::themed)
+        attach(themed);
+    else
+        attach(plain);
+    const QByteArray source = markdown.toUtf8();
+    cmark_parser_feed(parser.get(), source.constData(), std::size_t(source.size()));
+    return Document(cmark_parser_finish(parser.get()));
+}
+
+// A colour as rich text's style sheets read it, keeping its opacity.
+QString cssColor(const QColor& color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4%)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(qRound(color.alphaF() * 100));
+}
+
+QString escaped(const char* text)
+{
+    return QString::fromUtf8(text ? text : "").toHtmlEscaped();
+}
+
+bool hasTypeName(cmark_node* node, const char* name)
+{
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
+struct InlineTarget {
+    QString& out;
+    const MarkdownStyle& style;
+    MarkdownInlineTags tags = MarkdownInlineTags::themed;
+    bool isPlain() const { return tags == MarkdownInlineTags::plain; }
+};
+
+void renderInlineChildren(cmark_node* node, InlineTarget& target);
+
+void renderInline(cmark_node* node, InlineTarget& target)
+{
+    QString& out = target.out;
+    const MarkdownStyle& style = target.style;
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_HTML_INLINE:
+        // Raw HTML is shown as the text it is.
+        out += escaped(cmark_node_get_literal(node));
+        return;
+    case CMARK_NODE_SOFTBREAK:
+        out += QLatin1Char(' ');
+        return;
+    case CMARK_NODE_LINEBREAK:
+        out += QStringLiteral("<br>");
+        return;
+    case CMARK_NODE_CODE:
+        if (target.isPlain()) {
+            out += QStringLiteral("<code>") + escaped(cmark_node_get_literal(node)) + QStringLiteral("</code>");
+            return;
+        }
+        out += QStringLiteral("<span style=\"font-family:'monospace'; font-size:%1px; background-color:%2;\">")
+                   .arg(std::max(1, int(std::lround(style.baseFontSize * 0.92))))
+                   .arg(cssColor(style.codeBackground))
+               + escaped(cmark_node_get_literal(node)) + QStringLiteral("</span>");
+        return;
+    case CMARK_NODE_EMPH:
+        out += QStringLiteral("<i>");
+        renderInlineChildren(node, target);
+        out += QStringLiteral("</i>");
+        return;
+    case CMARK_NODE_STRONG:
+        out += target.isPlain() ? QStringLiteral("<b>") : QStringLiteral("<span style=\"font-weight:600;\">");
+        renderInlineChildren(node, target);
+        out += target.isPlain() ? QStringLiteral("</b>") : QStringLiteral("</span>");
+        return;
+    case CMARK_NODE_LINK: {
+        if (target.isPlain()) {
+            out += QStringLiteral("<u>");
+            renderInlineChildren(node, target);
+            out += QStringLiteral("</u>");
+            return;
+        }
+        const QString address = QString::fromUtf8(cmark_node_get_url(node));
+        if (!MarkdownBlocks::isOpenableLink(address)) {
+            renderInlineChildren(node, target);
+            return;
+        }
+        out += QStringLiteral("<a href=\"") + address.toHtmlEscaped() + QStringLiteral("\" style=\"color:")
+               + cssColor(style.linkColor) + QStringLiteral("; text-decoration:none;\">");
+        renderInlineChildren(node, target);
+        out += QStringLiteral("</a>");
+        return;
+    }
+    default:
+        break;
+    }
+    if (hasTypeName(node, "strikethrough")) {
+        out += QStringLiteral("<s>");
+        renderInlineChildren(node, target);
+        out += QStringLiteral("</s>");
+        return;
+    }
+    // Images (their alternative text) and anything else: the children only.
+    renderInlineChildren(node, target);
+}
+
+void renderInlineChildren(cmark_node* node, InlineTarget& target)
+{
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        renderInline(child, target);
+}
+
+QString inlineFragment(cmark_node* node, const MarkdownStyle& style, MarkdownInlineTags tags = MarkdownInlineTags::themed)
+{
+    QString out;
+    InlineTarget target{out, style, tags};
+    renderInlineChildren(node, target);
+    return out;
+}
+
+QString bulletFor(int depth)
+{
+    switch (depth) {
+    case 1: return QStringLiteral("•");
+    case 2: return QStringLiteral("◦");
+    default: return QStringLiteral("▪");
+    }
+}
+
+// Walks the block tree in document order, flattening lists and quotes into depths.
+class BlockWalker {
+public:
+    explicit BlockWalker(const MarkdownStyle& style) : m_style(style) {}
+
+    QList<MarkdownBlock> blocks;
+
+    void walk(cmark_node* node)
+    {
+        switch (cmark_node_get_type(node)) {
+        case CMARK_NODE_DOCUMENT:
+            walkChildren(node);
+            return;
+        case CMARK_NODE_PARAGRAPH: {
+            MarkdownBlock block;
+            block.html = inlineFragment(node, m_style);
+            add(std::move(block), 0, 8);
+            return;
+        }
+        case CMARK_NODE_HEADING: {
+            MarkdownBlock block;
+            block.kind = MarkdownBlock::Kind::heading;
+            block.headingLevel = std::clamp(cmark_node_get_heading_level(node), 1, 6);
+            block.html = inlineFragment(node, m_style);
+            const bool large = block.headingLevel <= 2;
+            add(std::move(block), large ? 8 : 6, large ? 4 : 2);
+            return;
+        }
+        case CMARK_NODE_CODE_BLOCK: {
+            MarkdownBlock block;
+            block.kind = MarkdownBlock::Kind::code;
+            block.code = QString::fromUtf8(cmark_node_get_literal(node));
+            if (block.code.endsWith(QLatin1Char('\n')))
+                block.code.chop(1);
+            block.language = QString::fromUtf8(cmark_node_get_fence_info(node)).trimmed().section(QLatin1Char(' '), 0, 0);
+            add(std::move(block), 6, 6);
+            return;
+        }
+        case CMARK_NODE_HTML_BLOCK: {
+            // Shown as the text it is, line for line.
+            MarkdownBlock block;
+            QString literal = QString::fromUtf8(cmark_node_get_literal(node));
+            while (literal.endsWith(QLatin1Char('\n')))
+                literal.chop(1);
+            block.html = literal.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            add(std::move(block), 0, 8);
+            return;
+        }
+        case CMARK_NODE_THEMATIC_BREAK: {
+            MarkdownBlock block;
+            block.kind = MarkdownBlock::Kind::rule;
+            add(std::move(block), 8, 8);
+            return;
+        }
+        case CMARK_NODE_BLOCK_QUOTE: {
+            ++m_quoteDepth;
+            const qsizetype first = blocks.size();
+            m_quoteStarts = true;
+            walkChildren(node);
+            m_quoteStarts = false;
+            if (blocks.size() > first)
+                blocks.last().marginBottom = std::max(blocks.last().marginBottom, 6.0);
+            --m_quoteDepth;
+            return;
+        }
+        case CMARK_NODE_LIST:
+            walkList(node);
+            return;
+        default:
+            break;
+        }
+        if (hasTypeName(node, "table")) {
+            walkTable(node);
+            return;
+        }
+        walkChildren(node);
+    }
+
+private:
+    void walkChildren(cmark_node* node)
+    {
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            walk(child);
+    }
+
+    void walkList(cmark_node* list)
+    {
+        ++m_listDepth;
+        const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
+        const QChar delimiter = cmark_node_get_list_delim(list) == CMARK_PAREN_DELIM ? QLatin1Char(')') : QLatin1Char('.');
+        int number = cmark_node_get_list_start(list);
+        for (cmark_node* item = cmark_node_first_child(list); item; item = cmark_node_next(item), ++number) {
+            m_pendingMarker = ordered ? QString::number(number) + delimiter : bulletFor(m_listDepth);
+            m_pendingTask = hasTypeName(item, "tasklist") ? (cmark_gfm_extensions_get_tasklist_item_checked(item) ? 1 : 0) : -1;
+            walkChildren(item);
+            if (!m_pendingMarker.isNull()) {
+                // An empty item still shows its marker.
+                add(MarkdownBlock(), 0, 8);
+            }
+        }
+        --m_listDepth;
+    }
+
+    void walkTable(cmark_node* table)
+    {
+        MarkdownBlock block;
+        block.kind = MarkdownBlock::Kind::table;
+        const int columns = cmark_gfm_extensions_get_table_columns(table);
+        const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+        for (int column = 0; column < columns; ++column) {
+            const uint8_t alignment = alignments ? alignments[column] : 0;
+            block.alignments.append(alignment == 'l'   ? QStringLiteral("left")
+                                    : alignment == 'c' ? QStringLiteral("center")
+                                    : alignment == 'r' ? QStringLiteral("right")
+                                                       : QString());
+        }
+        for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+            QStringList cells;
+            for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+                cells.append(inlineFragment(cell, m_style));
+            while (cells.size() < columns)
+                cells.append(QString());
+            block.rows.append(cells);
+        }
+        block.html = tableHtml(block);
+        add(std::move(block), 6, 6);
+    }
+
+    QString tableHtml(const MarkdownBlock& block) const
+    {
+        const QString border = cssColor(m_style.borderColor);
+        QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"5\" border=\"1\" style=\"border-collapse:collapse; border-color:")
+                       + border + QStringLiteral(";\">");
+        for (qsizetype row = 0; row < block.rows.size(); ++row) {
+            html += QStringLiteral("<tr>");
+            const QStringList& cells = block.rows.at(row);
+            for (qsizetype column = 0; column < cells.size(); ++column) {
+                const QString alignment = column < block.alignments.size() ? block.alignments.at(column) : QString();
+                QString style = QStringLiteral("border-color:") + border + u';';
+                if (row == 0)
+                    style += QStringLiteral(" font-weight:600; background-color:") + cssColor(m_style.codeBackground) + u';';
+                html += QStringLiteral("<td style=\"") + style + u'"';
+                if (!alignment.isEmpty())
+                    html += QStringLiteral(" align=\"") + alignment + u'"';
+                html += u'>' + cells.at(column) + QStringLiteral("</td>");
+            }
+            html += QStringLiteral("</tr>");
+        }
+        return html + QStringLiteral("</table>");
+    }
+
+    void add(MarkdownBlock block, double top, double bottom)
+    {
+        block.listDepth = m_listDepth;
+        block.quoteDepth = m_quoteDepth;
+        if (m_listDepth > 0 && block.kind == MarkdownBlock::Kind::paragraph) {
+            top = 2;
+            bottom = 2;
+        }
+        if (!m_pendingMarker.isNull()) {
+            block.marker = m_pendingMarker;
+            block.taskState = m_pendingTask;
+            m_pendingMarker = QString();
+            m_pendingTask = -1;
+        }
+        if (m_quoteStarts) {
+            top = std::max(top, 6.0);
+            m_quoteStarts = false;
+        }
+        block.marginTop = top;
+        block.marginBottom = bottom;
+        blocks.append(std::move(block));
+    }
+
+    const MarkdownStyle& m_style;
+    int m_listDepth = 0;
+    int m_quoteDepth = 0;
+    bool m_quoteStarts = false;
+    QString m_pendingMarker;
+    int m_pendingTask = -1;
+};
+
+// One parse of a text: its blocks and, for each top-level node, the line it starts on
+// (1-based) and the index of its first block.
+struct TopLevelParse {
+    QList<MarkdownBlock> blocks;
+    struct Top {
+        int startLine = 1;
+        qsizetype firstBlock = 0;
+    };
+    QList<Top> tops;
+};
+
+TopLevelParse parseTopLevel(QStringView markdown, const MarkdownStyle& style)
+{
+    TopLevelParse result;
+    const Document document = parseDocument(markdown);
+    if (!document)
+        return result;
+    BlockWalker walker(style);
+    for (cmark_node* node = cmark_node_first_child(document.get()); node; node = cmark_node_next(node)) {
+        result.tops.append({cmark_node_get_start_line(node), walker.blocks.size()});
+        walker.walk(node);
+    }
+    result.blocks = std::move(walker.blocks);
+    return result;
+}
+
+// The UTF-16 offset where each line starts (index 0 for line 1), with "\r\n", "\r" and "\n" as
+// line ends, as the parser counts them.
+QList<qsizetype> lineStarts(QStringView text)
+{
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            starts.append(i + 1);
+        } else if (c == QLatin1Char('\n')) {
+            starts.append(i + 1);
+        }
+    }
+    return starts;
+}
+
+}  // namespace
+
+namespace MarkdownBlocks {
+
+QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style)
+{
+    const Document document = parseDocument(markdown);
+    if (!document)
+        return {};
+    BlockWalker walker(style);
+    walker.walk(document.get());
+    return std::move(walker.blocks);
+}
+
+std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineTags tags, const MarkdownStyle& style)
+{
+    const Document document = parseDocument(markdown, tags);
+    cmark_node* paragraph = document ? cmark_node_first_child(document.get()) : nullptr;
+    if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || cmark_node_next(paragraph))
+        return std::nullopt;
+    return inlineFragment(paragraph, style, tags);
+}
+
+bool isOpenableLink(QStringView address)
+{
+    const QString scheme = QUrl(address.trimmed().toString()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+}  // namespace MarkdownBlocks
+
+const QList<MarkdownBlock>& MarkdownStreamParser::update(const QString& text)
+{
+    if (text == m_text)
+        return m_blocks;
+    if (!text.startsWith(m_text)) {
+        m_stable.clear();
+        m_stableOffset = 0;
+    }
+    m_text = text;
+    reparseTail();
+    return m_blocks;
+}
+
+void MarkdownStreamParser::setStyle(const MarkdownStyle& style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    m_stable.clear();
+    m_stableOffset = 0;
+    reparseTail();
+}
+
+void MarkdownStreamParser::reparseTail()
+{
+    const QStringView tail = QStringView(m_text).mid(m_stableOffset);
+    TopLevelParse parsed = parseTopLevel(tail, m_style);
+    // Everything before the last top-level block is final once the line that starts that block
+    // is complete: a block is never reopened by a later line, and a complete line decides how
+    // it starts a block. (A partial line can still change its mind: "```" starts a fence, but
+    // "```x`" is text that continues the paragraph above.)
+    if (parsed.tops.size() >= 2) {
+        const TopLevelParse::Top last = parsed.tops.last();
+        const QList<qsizetype> starts = lineStarts(tail);
+        if (last.startLine >= 2 && last.startLine < starts.size()) {
+            const qsizetype lineStart = starts.at(last.startLine - 1);
+            const qsizetype nextLineStart = starts.at(last.startLine);
+            // The line is complete when a line end follows it that cannot still grow into "\r\n".
+            const bool complete = nextLineStart < tail.size() || tail.at(nextLineStart - 1) == QLatin1Char('\n');
+            if (complete && lineStart > 0) {
+                m_stable.append(parsed.blocks.mid(0, last.firstBlock));
+                m_stableOffset += lineStart;
+                parsed.blocks.remove(0, last.firstBlock);
+            }
+        }
+    }
+    m_blocks = m_stable;
+    m_blocks.append(parsed.blocks);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,111 @@
+#pragma once
+
+// GitHub-flavoured Markdown (cmark-gfm with its table, strikethrough, autolink and task-list
+// extensions) turned into a flat list of blocks that a view lays out one under the other:
+// paragraphs, headings, code blocks, tables and rules, each carrying how deep it sits in lists
+// and quotes. Inline content becomes a small rich-text fragment built from escaped source text
+// and the renderer's own tags only: bold, italic, strikethrough, inline code and links, where a
+// link is made only for http, https and mailto addresses. Images show their alternative text;
+// raw HTML shows as the text it is.
+//
+// `MarkdownStreamParser` serves a text that grows at its end (a streamed answer): the blocks
+// before the last top-level block are final once the line that starts that block is complete,
+// so each update parses only the text from there on.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tanvo {
+
+// How inline content is tagged. `themed`, for the block view: semibold spans, sized inline code
+// on its background, coloured links to openable addresses, bare addresses made links. `plain`,
+// for light rich text: <b>, <i>, <s>, <code>, link text underlined without its address.
+enum class MarkdownInlineTags { themed, plain };
+
+// What the rich-text fragments depend on: the size of the surrounding text (inline code is 0.92
+// of it), the background of inline code and of table headers, the colour of links and the lines
+// of tables.
+struct MarkdownStyle {
+    int baseFontSize = 13;
+    QColor codeBackground = QColor(Qt::white);
+    QColor linkColor = QColor(0x58, 0x56, 0xD6);
+    QColor borderColor = QColor(0xE8, 0xE8, 0xEB);
+
+    bool operator==(const MarkdownStyle&) const = default;
+};
+
+struct MarkdownBlock {
+    enum class Kind { paragraph, heading, code, table, rule };
+
+    Kind kind = Kind::paragraph;
+    // Paragraphs and headings: the inline rich-text fragment; tables: the whole table as one
+    // rich-text table (header row bold on the code background, thin lines).
+    QString html;
+    int headingLevel = 0;  // 1 to 6 for headings
+    // How many lists the block sits in (0: none) and the marker of the list item it opens
+    // ("•", "◦", "▪" by depth, or "3." / "3)"); empty for a later block of the same item.
+    int listDepth = 0;
+    QString marker;
+    // Task-list items: -1 none, 0 open, 1 done (on the item's first block).
+    int taskState = -1;
+    int quoteDepth = 0;
+    // Code blocks: the literal text (without its final line feed) and the fence's info word.
+    QString code;
+    QString language;
+    // Tables: one list of cell fragments per row, the header row first; the alignment of each
+    // column ("left", "center", "right", or "" for none).
+    QList<QStringList> rows;
+    QStringList alignments;
+    // Space wanted above and below, in pixels (paragraph 0 and 8, headings 1 and 2 8 and 4,
+    // heading 3 6 and 2, list items 2 and 2, code blocks and quotes 6 and 6); between two blocks
+    // the larger of the two applies.
+    double marginTop = 0;
+    double marginBottom = 0;
+
+    bool operator==(const MarkdownBlock&) const = default;
+};
+
+namespace MarkdownBlocks {
+
+// The blocks of a whole Markdown text.
+QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style = {});
+
+// The inline fragment of a text that parses as exactly one paragraph; nothing for any other
+// text (a heading, a list, two paragraphs, nothing at all).
+std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineTags tags, const MarkdownStyle& style = {});
+
+// Whether a link address may be opened: http, https and mailto only (any letter case).
+bool isOpenableLink(QStringView address);
+
+}  // namespace MarkdownBlocks
+
+class MarkdownStreamParser {
+public:
+    explicit MarkdownStreamParser(MarkdownStyle style = {}) : m_style(style) {}
+
+    // The blocks of `text`. When `text` extends the previous text, the blocks already final are
+    // kept and only the rest is parsed again; any other text is parsed whole.
+    const QList<MarkdownBlock>& update(const QString& text);
+    void setStyle(const MarkdownStyle& style);
+
+    const QList<MarkdownBlock>& blocks() const { return m_blocks; }
+    // How many leading blocks are final (they stay as they are whatever text is appended).
+    qsizetype stableBlockCount() const { return m_stable.size(); }
+    // Where in the text the part still parsed on every update begins (UTF-16 offset).
+    qsizetype stableOffset() const { return m_stableOffset; }
+
+private:
+    void reparseTail();
+
+    MarkdownStyle m_style;
+    QString m_text;
+    qsizetype m_stableOffset = 0;
+    QList<MarkdownBlock> m_stable;
+    QList<MarkdownBlock> m_blocks;
+};
+
+}  // namespace tanvo

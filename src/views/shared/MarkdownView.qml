@@ -1,0 +1,185 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+
+// A Markdown text (GitHub-flavoured: headings, lists and task lists, quotes, code blocks,
+// tables, rules, emphasis, inline code and links) laid out as themed blocks one under the
+// other, each block selectable on its own. The blocks come from `MarkdownBlockModel` (cmark-gfm,
+// every source character escaped, no image ever loaded); a growing text rebuilds only the blocks
+// that changed. Links open in the desktop's handler, and only http, https and mailto ones.
+//
+// The text goes straight to the model (an alias, and typed bindings that compile to C++), so a
+// streamed answer never copies itself into script strings piece by piece.
+Column {
+    id: view
+    objectName: "markdownView"
+
+    property alias markdown: blocks.markdown
+    // The base size: headings, inline code and code blocks are sized from it.
+    property int fontSize: Theme.fontBody
+    property color textColor: Theme.label
+    // Quoted text.
+    property color secondaryTextColor: Theme.secondaryLabel
+    // Links and the bars of quotes.
+    property color accentColor: Theme.indigo
+    // Inline code, code blocks and table headers.
+    property color codeBackground: Theme.cardBackground
+    property color ruleColor: Theme.divider
+    property bool selectable: true
+    readonly property alias blockModel: blocks
+
+    spacing: 0
+
+    MarkdownBlockModel {
+        id: blocks
+        baseFontSize: view.fontSize
+        codeBackground: view.codeBackground
+        linkColor: view.accentColor
+        borderColor: Theme.border
+    }
+
+    Repeater {
+        model: blocks
+        delegate: Item {
+            id: block
+            objectName: "markdownBlock"
+
+            required property string kind
+            required property string richText
+            required property int headingLevel
+            required property int listDepth
+            required property string marker
+            required property int taskState
+            required property int quoteDepth
+            required property bool continuesQuote
+            required property string code
+            required property real topSpacing
+
+            readonly property bool isText: block.kind === "paragraph" || block.kind === "heading" || block.kind === "table"
+            readonly property real quoteStep: 3 + Math.round(view.fontSize * 0.5)
+            readonly property real listStep: Math.round(view.fontSize * 1.6)
+            readonly property real indent: block.quoteDepth * block.quoteStep + block.listDepth * block.listStep
+            readonly property int textSize: block.kind !== "heading" ? view.fontSize
+                                          : block.headingLevel === 1 ? Math.round(view.fontSize * 1.4)
+                                          : block.headingLevel === 2 ? Math.round(view.fontSize * 1.2)
+                                          : block.headingLevel === 3 ? Math.round(view.fontSize * 1.05)
+                                          : block.headingLevel === 4 ? view.fontSize
+                                          : Math.round(view.fontSize * 0.92)
+            readonly property color blockTextColor: block.quoteDepth > 0 ? view.secondaryTextColor : view.textColor
+
+            width: view.width
+            height: block.topSpacing + content.height
+
+            Repeater {
+                model: block.quoteDepth
+                delegate: Rectangle {
+                    required property int index
+                    objectName: "markdownQuoteBar"
+                    x: index * block.quoteStep
+                    y: block.continuesQuote ? 0 : block.topSpacing
+                    width: 3
+                    height: block.height - y
+                    radius: 1.5
+                    color: Theme.alpha(view.accentColor, 0.6)
+                }
+            }
+
+            Text {
+                objectName: "markdownListMarker"
+                visible: block.marker !== "" && block.taskState < 0
+                x: block.indent - block.listStep
+                y: block.topSpacing
+                width: block.listStep - 6
+                horizontalAlignment: Text.AlignRight
+                text: block.marker
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamily
+                font.pixelSize: block.textSize
+                color: block.blockTextColor
+            }
+            Icon {
+                objectName: "markdownTaskBox"
+                visible: block.marker !== "" && block.taskState >= 0
+                x: block.indent - 6 - width
+                y: block.topSpacing + 1
+                name: block.taskState === 1 ? "checkmark.square.fill" : "square"
+                size: block.textSize + 2
+                color: block.taskState === 1 ? view.accentColor : block.blockTextColor
+            }
+
+            Column {
+                id: content
+                x: block.indent
+                y: block.topSpacing
+                width: block.width - block.indent
+
+                TextEdit {
+                    objectName: "markdownText"
+                    visible: block.isText
+                    width: content.width
+                    readOnly: true
+                    selectByMouse: view.selectable
+                    activeFocusOnPress: view.selectable
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.RichText
+                    text: block.isText ? block.richText : ""
+                    font.family: Theme.fontFamily
+                    font.pixelSize: block.textSize
+                    font.weight: block.kind !== "heading" ? Font.Normal : block.headingLevel <= 2 ? Font.Bold : Font.DemiBold
+                    color: block.blockTextColor
+                    selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    selectedTextColor: view.textColor
+                    onLinkActivated: function(link) { MarkdownRenderer.openLink(link) }
+                    HoverHandler {
+                        cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : (view.selectable ? Qt.IBeamCursor : Qt.ArrowCursor)
+                    }
+                }
+
+                // Code blocks are rare: built only for a block of that kind.
+                Repeater {
+                    model: block.kind === "code" ? 1 : 0
+                    delegate: Rectangle {
+                        objectName: "markdownCodeBlock"
+                        width: content.width
+                        height: codeText.implicitHeight
+                        radius: 8
+                        color: view.codeBackground
+                        clip: true
+                        Flickable {
+                            anchors.fill: parent
+                            contentWidth: Math.max(width, codeText.implicitWidth)
+                            contentHeight: codeText.implicitHeight
+                            flickableDirection: Flickable.HorizontalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            interactive: contentWidth > width
+                            TextEdit {
+                                id: codeText
+                                objectName: "markdownCode"
+                                padding: 10
+                                readOnly: true
+                                selectByMouse: view.selectable
+                                textFormat: TextEdit.PlainText
+                                wrapMode: TextEdit.NoWrap
+                                text: block.code
+                                font.family: "monospace"
+                                font.pixelSize: Math.round(view.fontSize * 0.92)
+                                color: view.textColor
+                                selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                                selectedTextColor: view.textColor
+                            }
+                        }
+                    }
+                }
+
+                Rectangle {
+                    objectName: "markdownRule"
+                    visible: block.kind === "rule"
+                    width: content.width
+                    height: 1
+                    color: view.ruleColor
+                }
+            }
+        }
+    }
+}

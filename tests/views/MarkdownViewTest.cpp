@@ -1,0 +1,301 @@
+// The shared Markdown block renderer: the blocks cmark-gfm's tree becomes (headings, lists with
+// their markers and depths, task items, quotes, code, tables, rules), the inline fragments
+// (escaped source, openable links only, no images), the streaming parser giving the same blocks
+// as a whole parse at every length of a growing text while keeping its finished blocks, the
+// list model announcing only the rows that changed, and the QML view loaded offscreen with no
+// warning, with screenshots in light and dark. Add a row to a table for a new case.
+#include "views/ViewTestSupport.h"
+
+#include "platform/UserDefaults.h"
+#include "views/shared/MarkdownBlockModel.h"
+#include "views/shared/MarkdownBlocks.h"
+#include "views/shared/MarkdownRenderer.h"
+#include "views/shared/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace tanvo;
+using namespace tanvo::test;
+using Kind = MarkdownBlock::Kind;
+
+namespace {
+
+// A model's answer with every kind of block, as a chat shows them.
+const QString sampleAnswer = QStringLiteral(
+    "# Weekly sync recap\n"
+    "\n"
+    "The team agreed on **three** priorities and one *open* question [#1].\n"
+    "\n"
+    "## Decisions\n"
+    "\n"
+    "1. Ship the beta on `Friday`\n"
+    "2. Move the audit to Q3\n"
+    "   - owner: Dana\n"
+    "   - check with [legal](https://example.com/legal)\n"
+    "\n"
+    "- [x] Draft the notes\n"
+    "- [ ] Send the follow-up\n"
+    "\n"
+    "> Risks raised by Sam:\n"
+    ">\n"
+    "> the vendor may slip\n"
+    "\n"
+    "| Owner | Task | Due |\n"
+    "|:------|:----:|----:|\n"
+    "| Dana | Beta | Fri |\n"
+    "| Sam | Audit | Q3 |\n"
+    "\n"
+    "```swift\n"
+    "let x = 1 < 2\n"
+    "```\n"
+    "\n"
+    "---\n"
+    "\n"
+    "That's all.\n");
+
+QList<Kind> kinds(const QList<MarkdownBlock>& blocks)
+{
+    QList<Kind> list;
+    for (const MarkdownBlock& block : blocks)
+        list.append(block.kind);
+    return list;
+}
+
+Theme& theme()
+{
+    static Theme* shared = [] {
+        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
+        UserDefaults::setStandardForTesting(&defaults);
+        Theme* instance = &Theme::shared();
+        UserDefaults::setStandardForTesting(nullptr);
+        return instance;
+    }();
+    return *shared;
+}
+
+}  // namespace
+
+TEST(MarkdownBlocks, BlocksOfEveryKindWithTheirDepthsAndMarkers)
+{
+    const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(sampleAnswer);
+    ASSERT_EQ(kinds(blocks), (QList<Kind>{Kind::heading, Kind::paragraph, Kind::heading, Kind::paragraph, Kind::paragraph,
+                                         Kind::paragraph, Kind::paragraph, Kind::paragraph, Kind::paragraph, Kind::paragraph,
+                                         Kind::paragraph, Kind::table, Kind::code, Kind::rule, Kind::paragraph}));
+    struct Expect {
+        int row;
+        int listDepth;
+        const char* marker;
+        int taskState;
+        int quoteDepth;
+    };
+    const Expect rows[] = {
+        {3, 1, "1.", -1, 0}, {4, 1, "2.", -1, 0}, {5, 2, "◦", -1, 0}, {6, 2, "◦", -1, 0},
+        {7, 1, "•", 1, 0},   {8, 1, "•", 0, 0},   {9, 0, "", -1, 1},  {10, 0, "", -1, 1},
+    };
+    for (const Expect& row : rows) {
+        SCOPED_TRACE(row.row);
+        const MarkdownBlock& block = blocks.at(row.row);
+        EXPECT_EQ(block.listDepth, row.listDepth);
+        EXPECT_EQ(block.marker, QString::fromUtf8(row.marker));
+        EXPECT_EQ(block.taskState, row.taskState);
+        EXPECT_EQ(block.quoteDepth, row.quoteDepth);
+    }
+    EXPECT_EQ(blocks.at(0).headingLevel, 1);
+    EXPECT_EQ(blocks.at(2).headingLevel, 2);
+    EXPECT_EQ(blocks.at(12).language, QStringLiteral("swift"));
+    EXPECT_EQ(blocks.at(12).code, QStringLiteral("let x = 1 < 2")) << "code keeps its text as written";
+    const MarkdownBlock& table = blocks.at(11);
+    ASSERT_EQ(table.rows.size(), 3);
+    EXPECT_EQ(table.rows.at(0), (QStringList{QStringLiteral("Owner"), QStringLiteral("Task"), QStringLiteral("Due")}));
+    EXPECT_EQ(table.alignments, (QStringList{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
+    EXPECT_TRUE(table.html.startsWith(QStringLiteral("<table"))) << table.html.toStdString();
+    EXPECT_TRUE(table.html.contains(QStringLiteral("align=\"right\">Fri</td>")));
+    // The theme's margins: a heading 8 above and 4 below, list items 2 and 2, code 6 and 6.
+    EXPECT_EQ(blocks.at(2).marginTop, 8);
+    EXPECT_EQ(blocks.at(2).marginBottom, 4);
+    EXPECT_EQ(blocks.at(3).marginTop, 2);
+    EXPECT_EQ(blocks.at(12).marginBottom, 6);
+    EXPECT_EQ(blocks.at(9).marginTop, 6) << "a quote starts 6 below what is above it";
+}
+
+TEST(MarkdownBlocks, OrderedListsKeepTheirStartAndDelimiterAndEmptyItemsTheirMarker)
+{
+    const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(QStringLiteral("3) three\n4) four\n\n- \n- b\n"));
+    ASSERT_EQ(blocks.size(), 4);
+    EXPECT_EQ(blocks.at(0).marker, QStringLiteral("3)"));
+    EXPECT_EQ(blocks.at(1).marker, QStringLiteral("4)"));
+    EXPECT_EQ(blocks.at(2).marker, QStringLiteral("•"));
+    EXPECT_EQ(blocks.at(2).html, QString());
+}
+
+TEST(MarkdownBlocks, InlineFragmentsEscapeEverythingAndLinkOnlyOpenableAddresses)
+{
+    struct Case {
+        const char* name;
+        QString markdown;
+        QString html;
+    } cases[] = {
+        {"raw HTML stays text", QStringLiteral("see <script>alert(1)</script> & <b>x</b>"),
+         QStringLiteral("see &lt;script&gt;alert(1)&lt;/script&gt; &amp; &lt;b&gt;x&lt;/b&gt;")},
+        {"https link", QStringLiteral("[docs](https://example.com/a?b=1&c=\"2\")"),
+         QStringLiteral("<a href=\"https://example.com/a?b=1&amp;c=&quot;2&quot;\" style=\"color:#5856d6; text-decoration:none;\">docs</a>")},
+        {"mailto link", QStringLiteral("[mail](mailto:dana@example.com)"),
+         QStringLiteral("<a href=\"mailto:dana@example.com\" style=\"color:#5856d6; text-decoration:none;\">mail</a>")},
+        {"script link is text", QStringLiteral("[click](javascript:alert(1))"), QStringLiteral("click")},
+        {"file link is text", QStringLiteral("[secret](file:///etc/passwd)"), QStringLiteral("secret")},
+        {"bare address", QStringLiteral("see www.example.com now"),
+         QStringLiteral("see <a href=\"http://www.example.com\" style=\"color:#5856d6; text-decoration:none;\">www.example.com</a> now")},
+        {"image shows its text", QStringLiteral("![the chart](https://example.com/c.png)"), QStringLiteral("the chart")},
+        {"bold is semibold", QStringLiteral("**You:** hi"), QStringLiteral("<span style=\"font-weight:600;\">You:</span> hi")},
+        {"emphasis and strikethrough", QStringLiteral("*a* ~~b~~"), QStringLiteral("<i>a</i> <s>b</s>")},
+        {"inline code is escaped and smaller", QStringLiteral("`a<b`"),
+         QStringLiteral("<span style=\"font-family:'monospace'; font-size:12px; background-color:#ffffff;\">a&lt;b</span>")},
+        {"hard break", QStringLiteral("one  \ntwo"), QStringLiteral("one<br>two")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MarkdownBlocks::singleParagraphHtml(row.markdown, MarkdownInlineTags::themed).value_or(QStringLiteral("(none)")), row.html);
+    }
+}
+
+TEST(MarkdownBlocks, OnlyHttpHttpsAndMailtoOpen)
+{
+    struct Case {
+        const char* address;
+        bool openable;
+    } cases[] = {
+        {"https://example.com", true}, {"HTTP://EXAMPLE.COM", true}, {"mailto:a@b.c", true},
+        {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"ftp://x", false},
+        {"relative/path", false},       {"", false},                  {"data:text/html,x", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(MarkdownRenderer::isOpenableLink(QString::fromUtf8(row.address)), row.openable);
+    }
+    EXPECT_FALSE(MarkdownRenderer::openLink(QStringLiteral("javascript:alert(1)")));
+}
+
+TEST(MarkdownBlocks, AnHtmlBlockShowsAsItsTextLineForLine)
+{
+    const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(QStringLiteral("<script>\nalert(1)\n</script>\n"));
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks.at(0).kind, Kind::paragraph);
+    EXPECT_EQ(blocks.at(0).html, QStringLiteral("&lt;script&gt;<br>alert(1)<br>&lt;/script&gt;"));
+    EXPECT_FALSE(MarkdownBlocks::singleParagraphHtml(QStringLiteral("# A heading"), MarkdownInlineTags::themed));
+}
+
+TEST(MarkdownStreamParser, EveryLengthOfAGrowingTextGivesTheWholeParsesBlocks)
+{
+    // The text as a stream delivers it: every length, character by character, then in pieces
+    // that cut markers, fences and table rows in the middle.
+    MarkdownStreamParser parser;
+    qsizetype reparsedTotal = 0;
+    for (qsizetype length = 0; length <= sampleAnswer.size(); ++length) {
+        const QString prefix = sampleAnswer.left(length);
+        const QList<MarkdownBlock> streamed = parser.update(prefix);
+        const QList<MarkdownBlock> whole = MarkdownBlocks::parse(prefix);
+        ASSERT_EQ(streamed, whole) << "differs at length " << length << ": " << prefix.toStdString();
+        reparsedTotal += prefix.size() - parser.stableOffset();
+    }
+    EXPECT_GE(parser.stableBlockCount(), 12) << "the finished blocks are kept, not parsed again";
+    EXPECT_LT(reparsedTotal, sampleAnswer.size() * sampleAnswer.size() / 6) << "only the end is parsed again";
+
+    // A text that does not continue the previous one is parsed whole.
+    EXPECT_EQ(parser.update(QStringLiteral("# New")), MarkdownBlocks::parse(QStringLiteral("# New")));
+    EXPECT_EQ(parser.stableBlockCount(), 0);
+}
+
+TEST(MarkdownStreamParser, APartialLineThatLaterStopsBeingAFenceStaysInItsParagraph)
+{
+    const QStringList growth{QStringLiteral("text\n```"), QStringLiteral("text\n```x`"), QStringLiteral("text\n```x` more\n\nnext")};
+    MarkdownStreamParser parser;
+    for (const QString& text : growth) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(parser.update(text), MarkdownBlocks::parse(text));
+    }
+    // Line ends of every kind count as the parser counts them.
+    MarkdownStreamParser crlf;
+    const QString windows = QStringLiteral("one\r\n\r\ntwo\r\n\r\n- three\r");
+    for (qsizetype length = 0; length <= windows.size(); ++length)
+        ASSERT_EQ(crlf.update(windows.left(length)), MarkdownBlocks::parse(windows.left(length))) << length;
+}
+
+TEST(MarkdownBlockModel, AGrowingTextChangesOnlyItsLastRows)
+{
+    MarkdownBlockModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QString firstHalf = sampleAnswer.left(sampleAnswer.indexOf(QStringLiteral("> Risks")) + 9);
+    model.setMarkdown(firstHalf);
+    const int rowsBefore = model.rowCount();
+    ASSERT_GE(rowsBefore, 9);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    model.setMarkdown(firstHalf + QStringLiteral(" raised"));
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), rowsBefore - 1) << "only the growing quote is rebuilt";
+
+    model.setMarkdown(sampleAnswer);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(model.rowCount(), 15);
+    for (const QList<QVariant>& signal : changed)
+        EXPECT_GE(signal.at(0).toModelIndex().row(), rowsBefore - 1);
+    EXPECT_EQ(model.data(model.index(0), MarkdownBlockModel::topSpacingRole).toDouble(), 0);
+    EXPECT_EQ(model.data(model.index(1), MarkdownBlockModel::topSpacingRole).toDouble(), 4) << "below a heading 1";
+    EXPECT_TRUE(model.data(model.index(10), MarkdownBlockModel::continuesQuoteRole).toBool());
+    EXPECT_FALSE(model.data(model.index(9), MarkdownBlockModel::continuesQuoteRole).toBool());
+
+    // A new style rebuilds the fragments; a shorter text removes rows.
+    QSignalSpy styled(&model, &MarkdownBlockModel::styleChanged);
+    model.setCodeBackground(QColor(QStringLiteral("#202022")));
+    EXPECT_EQ(styled.count(), 1);
+    EXPECT_TRUE(model.data(model.index(3), MarkdownBlockModel::htmlRole).toString().contains(QStringLiteral("#202022")));
+    model.setMarkdown(QStringLiteral("Only this"));
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(MarkdownView, LaysOutEveryBlockWithoutWarningsInLightAndDark)
+{
+    theme().setSystemColorScheme(0);
+    QmlFixture fixture(640, 760);
+    QQuickItem* root = fixture.load("import QtQuick\nimport Tanvo.Views",
+                                    "Rectangle { color: Theme.windowBackground\n"
+                                    "  property alias view: view\n"
+                                    "  MarkdownView { id: view; x: 20; y: 20; width: 600 } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* view = qvariant_cast<QQuickItem*>(root->property("view"));
+    ASSERT_NE(view, nullptr);
+    view->setProperty("markdown", sampleAnswer);
+    fixture.show();
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownBlock")).size() == 15; }));
+    EXPECT_EQ(visibleItems(root, QStringLiteral("markdownCodeBlock")).size(), 1);
+    EXPECT_EQ(visibleItems(root, QStringLiteral("markdownRule")).size(), 1);
+    EXPECT_EQ(visibleItems(root, QStringLiteral("markdownTaskBox")).size(), 2);
+    EXPECT_EQ(visibleItems(root, QStringLiteral("markdownQuoteBar")).size(), 2);
+    EXPECT_GT(view->height(), 300);
+    EXPECT_LT(view->height(), 740) << "everything fits the window";
+    EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-view-light")));
+    theme().setSystemColorScheme(1);
+    EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-view-dark")));
+    theme().setSystemColorScheme(0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete root;
+}

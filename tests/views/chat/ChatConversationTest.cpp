@@ -1,0 +1,280 @@
+// A chat's conversation against the real model service: answers streamed through the scripted
+// engine and through the cloud client from a local server, with reasoning blocks cut anywhere
+// in the stream; the thinking flag of the loaded model; the whole conversation sent each time
+// (never the reasoning); no model, a failing model; and one answer at a time: a send while busy
+// refused, Stop, and an answer left behind that never writes into the conversation.
+#include "ChatFixture.h"
+
+#include "views/chat/ChatConversation.h"
+
+#include <QSignalSpy>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const RAGChatSource source{QUuid::createUuid(), 1, QUuid::createUuid(), QStringLiteral("Weekly sync"),
+                           QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), QStringLiteral("We agreed to ship.")};
+
+struct ConversationFixture : ChatFixture {
+    std::unique_ptr<ChatConversation> conversation;
+    int preparations = 0;
+    std::optional<QString> systemPrompt = QStringLiteral("You are a test.");
+    QList<RAGChatSource> sources{source};
+
+    void make()
+    {
+        conversation = std::make_unique<ChatConversation>(*mlx, ChatConversation::Texts{QStringLiteral("No model."), QStringLiteral("Searching…")});
+        conversation->setTurnPreparer([this](QString) -> QCoro::Task<ChatConversation::Turn> {
+            ++preparations;
+            co_return ChatConversation::Turn{systemPrompt, sources};
+        });
+    }
+    bool waitIdle() { return waitUntil([&] { return !conversation->isBusy(); }, 20000); }
+    QStringList sentRoles()
+    {
+        QMutexLocker lock(&runtime->state->mutex);
+        QStringList roles;
+        for (const LMMessage& message : runtime->state->generatedMessages.last())
+            roles.append(message.role == LMMessage::Role::system ? QStringLiteral("system")
+                         : message.role == LMMessage::Role::user ? QStringLiteral("user")
+                                                                 : QStringLiteral("assistant"));
+        return roles;
+    }
+    QStringList sentContents()
+    {
+        QMutexLocker lock(&runtime->state->mutex);
+        QStringList contents;
+        for (const LMMessage& message : runtime->state->generatedMessages.last())
+            contents.append(message.content);
+        return contents;
+    }
+};
+
+}  // namespace
+
+TEST(ChatConversation, ReasoningBlocksCutAnywhereAreKeptApartFromTheAnswer)
+{
+    struct Case {
+        const char* name;
+        const char* model;  // a thinking model starts inside a reasoning block
+        QList<GenerationEvent> events;
+        const char* content;
+        std::optional<QString> thinking;
+    };
+    const Case cases[] = {
+        {"markers cut across pieces", "qwen3.5-2b-4bit",
+         {piece("<thi"), piece("nk>plan"), piece("ning</th"), piece("ink>**Hello**"), piece(" world")}, "**Hello** world",
+         QStringLiteral("planning")},
+        {"thinking model without an opening marker", "qwen3.5-9b", {piece("weighing "), piece("options</think>"), piece("Answer")},
+         "Answer", QStringLiteral("weighing options")},
+        {"a block that never closes", "qwen3.5-9b", {piece("  only "), piece("reasoning\n")}, "", QStringLiteral("only reasoning")},
+        {"reasoning of blanks is none", "qwen3.5-2b-4bit", {piece("<think> \n </think>"), piece("Text")}, "Text", std::nullopt},
+        {"a partial marker at the end is text", "qwen3.5-2b-4bit", {piece("Done <"), piece("/th")}, "Done </th", std::nullopt},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ConversationFixture fixture;
+        fixture.startChat();
+        fixture.installModel(QString::fromUtf8(row.model), true);
+        fixture.script(row.events);
+        fixture.make();
+        ChatConversation& conversation = *fixture.conversation;
+
+        conversation.setMessageText(QStringLiteral("  Hi there \n"));
+        ASSERT_TRUE(conversation.submitMessage());
+        EXPECT_EQ(conversation.messageText(), QString());
+        EXPECT_TRUE(conversation.isGenerating());
+        EXPECT_EQ(conversation.streamedIsThinking(), QString::fromUtf8(row.model) == u"qwen3.5-9b")
+            << "a thinking model's stream starts inside its reasoning";
+        EXPECT_TRUE(conversation.showsWaitingRow());
+        ASSERT_TRUE(fixture.waitIdle());
+
+        const QList<ChatMessage>& messages = conversation.messageList();
+        ASSERT_EQ(messages.size(), 2);
+        EXPECT_EQ(messages[0].role, QStringLiteral("user"));
+        EXPECT_EQ(messages[0].content, QStringLiteral("Hi there"));
+        EXPECT_EQ(messages[1].role, QStringLiteral("assistant"));
+        EXPECT_EQ(messages[1].content, QString::fromUtf8(row.content));
+        EXPECT_EQ(messages[1].thinkingContent, row.thinking);
+        EXPECT_EQ(messages[1].sources, std::optional<QList<RAGChatSource>>({source}));
+        EXPECT_EQ(fixture.sentRoles(), (QStringList{QStringLiteral("system"), QStringLiteral("user")}));
+        EXPECT_EQ(fixture.sentContents().first(), QStringLiteral("You are a test."));
+        EXPECT_FALSE(conversation.isGenerating());
+        EXPECT_EQ(conversation.streamedResponse(), QString());
+        EXPECT_TRUE(conversation.streamedSources().isEmpty());
+    }
+}
+
+TEST(ChatConversation, TheStreamedStateFollowsEveryPieceAndEarlierTurnsAreSentWithoutReasoning)
+{
+    ConversationFixture fixture;
+    fixture.startChat();
+    fixture.installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+    fixture.script({piece("<think>why</think>"), piece("First "), piece("answer")});
+    fixture.make();
+    ChatConversation& conversation = *fixture.conversation;
+    QStringList responses;
+    QObject::connect(&conversation, &ChatConversation::streamedChanged, [&] { responses.append(conversation.streamedResponse()); });
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("One")));
+    ASSERT_TRUE(fixture.waitIdle());
+    EXPECT_TRUE(responses.contains(QStringLiteral("First ")));
+    EXPECT_TRUE(responses.contains(QStringLiteral("First answer")));
+
+    fixture.sources.clear();
+    fixture.systemPrompt.reset();
+    fixture.script({piece("Second")});
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("Two")));
+    ASSERT_TRUE(fixture.waitIdle());
+    EXPECT_EQ(fixture.sentRoles(), (QStringList{QStringLiteral("user"), QStringLiteral("assistant"), QStringLiteral("user")}))
+        << "no system entry without a prompt";
+    EXPECT_EQ(fixture.sentContents(), (QStringList{QStringLiteral("One"), QStringLiteral("First answer"), QStringLiteral("Two")}));
+    EXPECT_EQ(conversation.messageList().last().sources, std::nullopt) << "an answer without excerpts has no sources";
+}
+
+TEST(ChatConversation, StreamsThroughTheCloudClientFromALocalServer)
+{
+    ConversationFixture fixture;
+    fixture.server.post("/api/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(cloudEvents({QStringLiteral("<think>"), QStringLiteral("cloud "), QStringLiteral("reasoning</th"),
+                                          QStringLiteral("ink>"), QStringLiteral("## Cloud answer")}),
+                             "text/event-stream");
+    });
+    fixture.defaults->setValue(OpenRouterService::cachedModelsKey,
+                               encodeOpenRouterModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Anthropic: Claude")}}));
+    fixture.startChat(QStringLiteral("sk-chat"));
+    fixture.service->importModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Anthropic: Claude")}});
+    fixture.service->setDefaultModelID(QStringLiteral("anthropic/claude"));
+    ASSERT_TRUE(fixture.mlx->shouldRouteToOpenRouter());
+    fixture.make();
+    ChatConversation& conversation = *fixture.conversation;
+
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("Summarize my last meeting")));
+    ASSERT_TRUE(fixture.waitIdle());
+    const QList<ChatMessage>& messages = conversation.messageList();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1].content, QStringLiteral("## Cloud answer"));
+    EXPECT_EQ(messages[1].thinkingContent, QStringLiteral("cloud reasoning"));
+    const Json::Value body = Json::Value::parse(fixture.server.requests().back().body);
+    EXPECT_EQ(body["model"], "anthropic/claude");
+    ASSERT_EQ(body["messages"].size(), 2u);
+    EXPECT_EQ(body["messages"][0]["role"], "system");
+    EXPECT_EQ(body["messages"][0]["content"], "You are a test.");
+    EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty()) << "nothing went to the local engine";
+}
+
+TEST(ChatConversation, WithoutAModelTheFixedAnswerIsAppendedAndAFailureReadsAsAnError)
+{
+    ConversationFixture fixture;
+    fixture.startChat();
+    fixture.make();
+    ASSERT_FALSE(fixture.mlx->hasAvailableModel());
+    ASSERT_TRUE(fixture.conversation->submitText(QStringLiteral("Hello?")));
+    ASSERT_TRUE(fixture.waitIdle());
+    EXPECT_EQ(fixture.conversation->messageList().last().content, QStringLiteral("No model."));
+    EXPECT_EQ(fixture.preparations, 0) << "nothing is retrieved without a model";
+    EXPECT_FALSE(fixture.conversation->isGenerating());
+    EXPECT_FALSE(fixture.conversation->streamedIsThinking());
+
+    fixture.installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+    {
+        QMutexLocker lock(&fixture.runtime->state->mutex);
+        fixture.runtime->state->events = {piece("Partial")};
+        fixture.runtime->state->generationFailureAfterEvents = DomainError(QStringLiteral("Engine"), 3, QStringLiteral("The model ran out of memory"));
+    }
+    ASSERT_TRUE(fixture.conversation->submitText(QStringLiteral("Again")));
+    ASSERT_TRUE(fixture.waitIdle());
+    const ChatMessage last = fixture.conversation->messageList().last();
+    EXPECT_EQ(last.content, QStringLiteral("Error: The model ran out of memory"));
+    EXPECT_EQ(last.thinkingContent, std::nullopt);
+    EXPECT_EQ(last.sources, std::nullopt);
+    EXPECT_EQ(fixture.conversation->messageList().size(), 4);
+}
+
+TEST(ChatConversation, OneAnswerAtATimeStopKeepsWhatArrivedAndALeftAnswerNeverLands)
+{
+    ConversationFixture fixture;
+    fixture.startChat();
+    fixture.installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+    QList<GenerationEvent> slow;
+    for (int i = 0; i < 200; ++i)
+        slow.append(piece("word "));
+    fixture.script(slow);
+    fixture.runtime->state->delayMs = 5;
+    fixture.make();
+    ChatConversation& conversation = *fixture.conversation;
+
+    // A send while the answer runs is refused and keeps its text.
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("Tell me everything")));
+    ASSERT_TRUE(waitUntil([&] { return conversation.streamedResponse().size() >= 10; }, 20000));
+    EXPECT_FALSE(conversation.submitText(QStringLiteral("And another thing")));
+    EXPECT_EQ(conversation.messageText(), QStringLiteral("And another thing"));
+    EXPECT_EQ(conversation.messageList().size(), 1);
+    EXPECT_EQ(conversation.sendSymbol(), QStringLiteral("stop.circle.fill"));
+    EXPECT_TRUE(conversation.isSendEnabled()) << "the button stops";
+
+    // Stop: the live row goes at once; the conversation stays busy until the service returns.
+    conversation.sendOrStop();
+    EXPECT_FALSE(conversation.isGenerating());
+    EXPECT_FALSE(conversation.showsStreamingRow());
+    EXPECT_TRUE(conversation.isBusy());
+    EXPECT_FALSE(conversation.isSendEnabled()) << "no new send until the answer has ended";
+    EXPECT_FALSE(conversation.submitMessage());
+    ASSERT_TRUE(fixture.waitIdle());
+    ASSERT_EQ(conversation.messageList().size(), 2);
+    const QString kept = conversation.messageList().last().content;
+    EXPECT_TRUE(kept.startsWith(QStringLiteral("word "))) << kept.toStdString();
+    EXPECT_LT(kept.size(), 200 * 5) << "the answer stopped";
+    EXPECT_TRUE(conversation.isSendEnabled()) << "the kept text can be sent now";
+
+    // Left behind (New Chat, a closed sheet): its pieces and its end are dropped.
+    conversation.setMessages({});
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("Start over")));
+    ASSERT_TRUE(waitUntil([&] { return !conversation.streamedResponse().isEmpty(); }, 20000));
+    conversation.abandonAnswer();
+    conversation.setMessages({});
+    EXPECT_EQ(conversation.streamedResponse(), QString());
+    const int piecesAtAbandon = fixture.runtime->state->eventsProduced;
+    ASSERT_TRUE(fixture.waitIdle());
+    EXPECT_TRUE(conversation.messageList().isEmpty()) << "the old answer never lands in the new conversation";
+    EXPECT_EQ(conversation.streamedResponse(), QString());
+    EXPECT_LT(fixture.runtime->state->eventsProduced - piecesAtAbandon, 150) << "and it was stopped";
+
+    // The next question gets its own answer.
+    fixture.runtime->state->delayMs = 0;
+    fixture.script({piece("Fresh")});
+    ASSERT_TRUE(conversation.submitText(QStringLiteral("New question")));
+    ASSERT_TRUE(fixture.waitIdle());
+    ASSERT_EQ(conversation.messageList().size(), 2);
+    EXPECT_EQ(conversation.messageList().last().content, QStringLiteral("Fresh"));
+}
+
+TEST(ChatConversation, AStopWhileRetrievingAppendsAnEmptyAnswerWithoutAskingTheModel)
+{
+    ConversationFixture fixture;
+    fixture.startChat();
+    fixture.installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+    fixture.make();
+    // A preparation that waits until the test lets it go.
+    bool release = false;
+    fixture.conversation->setTurnPreparer([&](QString) -> QCoro::Task<ChatConversation::Turn> {
+        fixture.conversation->setRetrieving(true);
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        fixture.conversation->setRetrieving(false);
+        co_return ChatConversation::Turn{};
+    });
+    ASSERT_TRUE(fixture.conversation->submitText(QStringLiteral("Find it")));
+    ASSERT_TRUE(waitUntil([&] { return fixture.conversation->isRetrieving(); }));
+    EXPECT_EQ(fixture.conversation->waitingLabel(), QStringLiteral("Searching…"));
+    fixture.conversation->stop();
+    release = true;
+    ASSERT_TRUE(fixture.waitIdle());
+    EXPECT_EQ(fixture.conversation->messageList().last().content, QString());
+    EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty());
+}

@@ -1,0 +1,358 @@
+// The chat views loaded from their QML files offscreen (any QML warning fails) over a real store
+// and the real model service on a scripted engine: the Chat page's empty state, a Markdown answer
+// with its reasoning and cited sources, the conversation kept in the store and shown again by a
+// new page (also after the store file is opened anew), New Chat and its undo; the meeting and
+// project sheets with their headers, a streamed answer, and closing a sheet stopping its answer.
+// Each view writes a screenshot (light and dark) into the build folder.
+#include "ChatFixture.h"
+#include "ViewTestSupport.h"
+
+#include "models/Client.h"
+#include "models/CustomPersona.h"
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "platform/Ids.h"
+#include "views/chat/ChatConversation.h"
+#include "views/chat/ChatHistoryStore.h"
+#include "views/chat/ChatMessageListModel.h"
+#include "views/chat/MacChatViewModel.h"
+#include "views/chat/MacMeetingScopedChatSheetViewModel.h"
+#include "views/shared/Theme.h"
+
+#include <QQmlExtensionPlugin>
+#include <QQmlProperty>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+const QDateTime weekly(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+
+const char* markdownAnswer =
+    "## Where the launch stands\n\n"
+    "The team **agreed to ship** on Friday [#1].\n\n"
+    "- Finish the release notes\n"
+    "- Book the demo room\n\n"
+    "| Owner | Task |\n|---|---|\n| Dana | Notes |\n| Lee | Demo |\n";
+
+struct ChatViewsFixture : ChatFixture {
+    std::unique_ptr<ChatServices> shared;
+    std::shared_ptr<Meeting> meeting;
+
+    void start()
+    {
+        startChat();
+        installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+        shared = std::make_unique<ChatServices>(services());
+        ChatServices::setSharedForTesting(shared.get());
+
+        meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Weekly launch sync"), weekly, weekly.addSecs(1800),
+                                  MeetingStatus::completed, {}, QString(), {});
+        meeting->setSummary(QStringLiteral("The team agreed to ship the launch on Friday; Dana writes the release notes."));
+        meeting->setTranscript(QStringLiteral("We agreed to ship the launch on Friday. Dana writes the release notes."));
+        insert(meeting);
+        save();
+        EXPECT_FALSE(runToEnd(intelligence->indexMeeting(meeting)));
+    }
+    ~ChatViewsFixture()
+    {
+        ChatServices::setSharedForTesting(nullptr);
+        Theme::shared().setSystemColorScheme(0);
+    }
+};
+
+bool waitIdle(ChatConversation* conversation)
+{
+    return waitUntil([&] { return !conversation->isBusy(); }, 20000);
+}
+
+QString itemText(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// Both looks of the window, written as <name>-light.png and <name>-dark.png.
+void screenshots(QmlFixture& qml, const QString& name)
+{
+    for (const bool dark : {false, true}) {
+        Theme::shared().setSystemColorScheme(dark ? 1 : 0);
+        QTest::qWait(50);
+        EXPECT_TRUE(writeScreenshot(qml.window, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"))));
+    }
+    Theme::shared().setSystemColorScheme(0);
+}
+
+}  // namespace
+
+TEST(ChatViews, TheChatPageShowsAMarkdownAnswerWithItsReasoningAndSourcesAndKeepsTheConversation)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    fixture.script({piece("<think>Look at the weekly sync.</think>"), piece(markdownAnswer)});
+
+    {
+        QmlFixture qml(1000, 760);
+        QQuickItem* view = qml.load("import Tanvo.Views.Chat", "MacChatView {}");
+        ASSERT_TRUE(view);
+        qml.show();
+        auto* viewModel = qvariant_cast<MacChatViewModel*>(view->property("viewModel"));
+        ASSERT_TRUE(viewModel);
+        ChatConversation* conversation = viewModel->conversation();
+
+        // A fresh page: the empty state with its suggestions, New Chat disabled.
+        ASSERT_TRUE(waitUntil([&] { return viewModel->appeared(); }));
+        EXPECT_TRUE(findItem(view, QStringLiteral("chatEmptyState"))->isVisible());
+        EXPECT_EQ(itemText(findItem(view, QStringLiteral("emptyTitle"))), viewModel->emptyTitle());
+        EXPECT_EQ(visibleItems(view, QStringLiteral("suggestionChip")).size(), MacChatViewModel::suggestions().size());
+        EXPECT_FALSE(findItem(view, QStringLiteral("newChatButton"))->isEnabled());
+        screenshots(qml, QStringLiteral("chat-empty"));
+
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("Where does the launch stand?")));
+        ASSERT_TRUE(waitIdle(conversation));
+        ASSERT_EQ(conversation->messageList().size(), 2);
+        const ChatMessage answer = conversation->messageList().last();
+        EXPECT_EQ(answer.content, QString::fromUtf8(markdownAnswer));
+        EXPECT_EQ(answer.thinkingContent, QStringLiteral("Look at the weekly sync."));
+        ASSERT_TRUE(answer.sources && !answer.sources->isEmpty());
+        EXPECT_EQ(answer.sources->first().meetingTitle, QStringLiteral("Weekly launch sync"));
+
+        // The answer is drawn as Markdown blocks (a heading, a list, a table), with its reasoning
+        // box and its sources under it; the user's question at the right.
+        ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("messageBubble")).size() == 2; }));
+        EXPECT_TRUE(waitUntil([&] { return !visibleItems(view, QStringLiteral("markdownBlock")).isEmpty(); }));
+        EXPECT_FALSE(visibleItems(view, QStringLiteral("bubbleThinking")).isEmpty());
+        EXPECT_FALSE(visibleItems(view, QStringLiteral("bubbleSources")).isEmpty());
+        EXPECT_EQ(itemText(visibleItems(view, QStringLiteral("userText")).value(0)), QStringLiteral("Where does the launch stand?"));
+        EXPECT_TRUE(waitUntil([&] { return !findItem(view, QStringLiteral("chatEmptyState"))->isVisible(); }));
+        EXPECT_TRUE(findItem(view, QStringLiteral("newChatButton"))->isEnabled());
+        screenshots(qml, QStringLiteral("chat-answer"));
+
+        // The meeting chip's picker lists the series; choosing one scopes the chat.
+        viewModel->toggleScopePicker(QStringLiteral("meeting"));
+        ASSERT_TRUE(waitUntil([&] { return !visibleItems(qml.window.contentItem(), QStringLiteral("pickerRow")).isEmpty(); }));
+        screenshots(qml, QStringLiteral("chat-scope-picker"));
+        viewModel->selectScope(QStringLiteral("meeting"), uuidText(fixture.meeting->id()));
+        EXPECT_FALSE(viewModel->showingMeetingScopePicker());
+        EXPECT_EQ(viewModel->contextSummaryText(), QStringLiteral("1 meeting in context"));
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+
+    // A new page shows the stored conversation, also from the store file opened anew.
+    fixture.openStore();
+    fixture.shared = std::make_unique<ChatServices>(fixture.services());
+    ChatServices::setSharedForTesting(fixture.shared.get());
+    fixture.intelligence->setModelContext(&fixture.context());
+    MacChatViewModel again;
+    const QList<ChatMessage> reloaded = again.conversation()->messageList();
+    ASSERT_EQ(reloaded.size(), 2);
+    EXPECT_EQ(reloaded.first().content, QStringLiteral("Where does the launch stand?"));
+    EXPECT_EQ(reloaded.last().thinkingContent, QStringLiteral("Look at the weekly sync."));
+    EXPECT_EQ(reloaded.last().sources.value_or(QList<RAGChatSource>()).size(), 1);
+
+    // New Chat clears the stored conversation too; its undo brings it back.
+    again.startNewChat();
+    EXPECT_TRUE(again.conversation()->isEmpty());
+    EXPECT_TRUE(again.showsRestoreChat());
+    EXPECT_TRUE(ChatHistoryStore(fixture.context()).load().isEmpty());
+    again.restoreClearedConversation();
+    EXPECT_EQ(ChatHistoryStore(fixture.context()).load().size(), 2);
+    EXPECT_FALSE(again.showsRestoreChat());
+}
+
+TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    fixture.runtime->state->delayMs = 30;
+    fixture.script({piece("The "), piece("old "), piece("answer "), piece("keeps "), piece("coming.")});
+    MacChatViewModel viewModel;
+    ChatConversation* conversation = viewModel.conversation();
+    ASSERT_TRUE(conversation->submitText(QStringLiteral("Tell me a long story")));
+    ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
+    viewModel.startNewChat();
+    EXPECT_TRUE(conversation->isEmpty());
+    // Busy until the old generation has really ended; its answer never lands.
+    ASSERT_TRUE(waitIdle(conversation));
+    EXPECT_TRUE(conversation->isEmpty());
+    EXPECT_TRUE(ChatHistoryStore(fixture.context()).load().isEmpty());
+}
+
+TEST(ChatViews, TheMeetingAndProjectSheetsAnswerAboutTheirSubjectAndClosingStopsTheAnswer)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto project = std::make_shared<Project>();
+    project->setName(QStringLiteral("Launch"));
+    fixture.insert(project);
+    fixture.meeting->setProjectId(project->id());
+    fixture.meeting->setProjectName(project->name());
+    fixture.save();
+
+    struct Case {
+        const char* name;
+        QByteArray source;
+        const char* headline;
+        const char* subject;
+    };
+    const Case cases[] = {
+        {"meeting-chat-sheet", "MacMeetingScopedChatSheet { meetingId: \"" + uuidText(fixture.meeting->id()).toUtf8() + "\" }",
+         "Chat about this meeting", "Weekly launch sync"},
+        {"project-chat-sheet", "MacProjectScopedChatSheet { projectId: \"" + uuidText(project->id()).toUtf8() + "\" }", "Chat about this project", "Launch"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QmlFixture qml(900, 760);
+        QByteArray source = row.source;
+        QQuickItem* host = qml.load("import QtQuick\nimport Tanvo.Views.Chat",
+                                    "Item { property alias sheet: sheet\n" + source.replace("{", "{ id: sheet\n") + " }");
+        ASSERT_TRUE(host);
+        qml.show();
+        QObject* sheet = qvariant_cast<QObject*>(host->property("sheet"));
+        ASSERT_TRUE(sheet);
+        QMetaObject::invokeMethod(sheet, "open");
+        ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+        auto* viewModel = qvariant_cast<QObject*>(sheet->property("viewModel"));
+        ASSERT_TRUE(viewModel);
+        auto* conversation = qvariant_cast<ChatConversation*>(viewModel->property("conversation"));
+        ASSERT_TRUE(conversation);
+
+        EXPECT_EQ(itemText(findItem(sheet, QStringLiteral("sheetHeadline"))), QString::fromUtf8(row.headline));
+        EXPECT_TRUE(itemText(findItem(sheet, QStringLiteral("sheetSubtitle"))).contains(QString::fromUtf8(row.subject)));
+        EXPECT_TRUE(findItem(sheet, QStringLiteral("scopedChatEmptyState"))->isVisible());
+        screenshots(qml, QString::fromUtf8(row.name) + QStringLiteral("-empty"));
+
+        fixture.script({piece("<think>Read the summary.</think>"), piece("The launch ships **Friday**.")});
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("When do we ship?")));
+        ASSERT_TRUE(waitIdle(conversation));
+        ASSERT_EQ(conversation->messageList().size(), 2);
+        EXPECT_EQ(conversation->messageList().last().content, QStringLiteral("The launch ships **Friday**."));
+        {
+            QMutexLocker lock(&fixture.runtime->state->mutex);
+            const QList<LMMessage>& sent = fixture.runtime->state->generatedMessages.last();
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_EQ(sent.first().role, LMMessage::Role::system);
+            EXPECT_TRUE(sent.first().content.contains(QString::fromUtf8(row.subject)));
+        }
+        ASSERT_TRUE(waitUntil([&] { return visibleItems(sheet->property("contentItem").value<QQuickItem*>(), QStringLiteral("messageBubble")).size() == 2; }));
+        screenshots(qml, QString::fromUtf8(row.name));
+
+        // Closing while an answer streams stops it; nothing lands after the sheet is gone.
+        fixture.runtime->state->delayMs = 30;
+        fixture.script({piece("A "), piece("long "), piece("answer "), piece("still "), piece("coming.")});
+        fixture.runtime->state->eventsProduced = 0;
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("And then?")));
+        ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(waitIdle(conversation));
+        EXPECT_LT(fixture.runtime->state->eventsProduced.load(), 5) << "the model stopped before the end of its answer";
+        fixture.runtime->state->delayMs = 0;
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+}
+
+TEST(ChatViews, ADeletedPersonaFallsBackToTheDefaultAssistant)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto coach = fixture.insert(CustomPersona::make(QStringLiteral("Coach"), QStringLiteral("Coach"), QStringLiteral("🏅"),
+                                                    QStringLiteral("#10B981"), QString(), QStringLiteral("Be brief."), QString()));
+    fixture.save();
+    MacChatViewModel viewModel;
+    viewModel.handleAppear();
+    viewModel.selectPersona(uuidText(coach->id()));
+    EXPECT_EQ(viewModel.personaCapsule().value(QStringLiteral("label")).toString(), QStringLiteral("Coach"));
+    EXPECT_EQ(fixture.defaults->stringValue(MacChatViewModel::activePersonaKey).value_or(QString()), uuidText(coach->id()));
+
+    fixture.context().remove(coach);
+    fixture.save();
+    EXPECT_FALSE(viewModel.personaCapsule().value(QStringLiteral("hasPersona")).toBool());
+    fixture.script({piece("Hello.")});
+    ASSERT_TRUE(viewModel.conversation()->submitText(QStringLiteral("Hi")));
+    ASSERT_TRUE(waitIdle(viewModel.conversation()));
+    QMutexLocker lock(&fixture.runtime->state->mutex);
+    const QList<LMMessage>& sent = fixture.runtime->state->generatedMessages.last();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first().role, LMMessage::Role::system);
+    EXPECT_TRUE(sent.first().content.startsWith(QStringLiteral("You are an AI assistant inside Tanvo.")));
+}
+
+TEST(ChatViews, TheMeetingSheetRebuildsItsPromptOnlyWhenItsInputsChange)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto coach = fixture.insert(CustomPersona::make(QStringLiteral("Coach"), QStringLiteral("Coach"), QStringLiteral("🏅"),
+                                                    QStringLiteral("#10B981"), QString(), QStringLiteral("Be brief."), QString()));
+    fixture.save();
+    MacMeetingScopedChatSheetViewModel sheet;
+    QDateTime clock(QDate(2026, 3, 9), QTime(23, 59), Qt::UTC);
+    sheet.setClock([&] { return clock; });
+    sheet.setMeetingId(uuidText(fixture.meeting->id()));
+    sheet.appear();
+    const QString first = sheet.cachedSystemPrompt();
+    EXPECT_TRUE(first.contains(QStringLiteral("Today is Mar 9, 2026, 11:59\u202FPM."))) << first.left(500).toStdString();
+
+    // Past midnight, nothing changed: the same prompt, its date that of the last rebuild.
+    clock = clock.addSecs(120);
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_EQ(sheet.cachedSystemPrompt(), first);
+    // An emptied cache, a persona or an edit of the meeting rebuilds it.
+    sheet.clearCachedSystemPrompt();
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().contains(QStringLiteral("Today is Mar 10, 2026, 12:01\u202FAM.")));
+    sheet.selectPersona(uuidText(coach->id()));
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().startsWith(QStringLiteral("You are answering as the \"Coach\" persona.")));
+    EXPECT_TRUE(sheet.cachedFingerprint().endsWith(uuidText(coach->id())));
+    fixture.meeting->setNotes(QStringLiteral("Bring the samples."));
+    fixture.save();
+    sheet.refreshSystemPromptIfNeeded();
+    EXPECT_TRUE(sheet.cachedSystemPrompt().contains(QStringLiteral("## User notes\n\nBring the samples.")));
+}
+
+TEST(ChatViews, AScopedQuestionKeepsTheFirstSixExcerptsOfItsScope)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    auto client = std::make_shared<Client>();
+    client->setName(QStringLiteral("Acme"));
+    fixture.insert(client);
+    QSet<QUuid> clientMeetings;
+    for (int i = 0; i < 9; ++i) {
+        const bool forClient = i % 3 != 0;
+        auto record = Meeting::create(QUuid::createUuid(), forClient ? QString() : QStringLiteral("Other %1").arg(i),
+                                      forClient ? std::optional<QDateTime>() : std::optional<QDateTime>(weekly.addDays(i)),
+                                      std::nullopt, MeetingStatus::completed, {}, QString(), {});
+        record->setCreatedAt(weekly.addDays(-i));
+        record->setTranscript(QStringLiteral("The launch budget for the launch plan, part %1.").arg(i));
+        if (forClient) {
+            record->setClientId(client->id());
+            clientMeetings.insert(record->id());
+        }
+        fixture.insert(record);
+        fixture.save();
+        EXPECT_FALSE(runToEnd(fixture.intelligence->indexMeeting(record)));
+    }
+    MacChatViewModel viewModel;
+    viewModel.selectScope(QStringLiteral("client"), uuidText(client->id()));
+    fixture.script({piece("Noted.")});
+    ASSERT_TRUE(viewModel.conversation()->submitText(QStringLiteral("What is the launch budget?")));
+    ASSERT_TRUE(waitIdle(viewModel.conversation()));
+    const auto sources = viewModel.conversation()->messageList().last().sources.value_or(QList<RAGChatSource>());
+    ASSERT_EQ(sources.size(), MacChatViewModel::sourceLimit);
+    for (int i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sources.at(i).index, i + 1);
+        EXPECT_TRUE(clientMeetings.contains(sources.at(i).meetingId));
+        // Untitled meetings without a start time: named and dated as such.
+        EXPECT_EQ(sources.at(i).meetingTitle, QStringLiteral("Untitled meeting"));
+        EXPECT_TRUE(sources.at(i).date <= weekly);
+    }
+}
