@@ -85,7 +85,7 @@ QTextCharFormat formatOf(const QTextBlock& block, const QString& word)
 // against the surrounding text size (20 px here), the unstyled ones with the defaults.
 TEST(MarkdownRenderer, DocumentBlocksTakeTheirStyle)
 {
-    MarkdownStyle style;
+    MarkdownDocumentStyle style;
     style.body.fontScale = 0.95;
     style.strong.weight = 600;
     style.headings[1] = {1.05, 600, 8, 2, std::nullopt};
@@ -145,8 +145,8 @@ TEST(MarkdownRenderer, DocumentBlocksTakeTheirStyle)
     EXPECT_TRUE(blockWithText(document, QStringLiteral("\u2610 open")).isValid());
 
     // Without a style every element takes the defaults; the level-1 heading is the same either way.
-    const QString plain = MarkdownRenderer::documentHtml(QStringLiteral("# Title\n\n**bold**"), MarkdownStyle{}, 20);
+    const QString plain = MarkdownRenderer::documentHtml(QStringLiteral("# Title\n\n**bold**"), MarkdownDocumentStyle{}, 20);
     EXPECT_TRUE(plain.contains(QStringLiteral("<b>bold</b>")));
     EXPECT_EQ(MarkdownRenderer::documentHtml(QStringLiteral("# Title"), style, 20),
-              MarkdownRenderer::documentHtml(QStringLiteral("# Title"), MarkdownStyle{}, 20));
+              MarkdownRenderer::documentHtml(QStringLiteral("# Title"), MarkdownDocumentStyle{}, 20));
 }

@@ -148,7 +148,7 @@ bool hasTypeString(cmark_node* node, const char* name)
 // text documents read), each styled block with explicit sizes so it needs no style sheet.
 class BlockRenderer {
 public:
-    BlockRenderer(const MarkdownStyle& style, int surroundingPixelSize)
+    BlockRenderer(const MarkdownDocumentStyle& style, int surroundingPixelSize)
         : m_surrounding(qMax(1, surroundingPixelSize))
         , m_bodyScale(style.body.fontScale.value_or(1.0))
         , m_paragraph(resolved(withBodyScale(defaultParagraph), style.paragraph))
@@ -359,12 +359,12 @@ QString MarkdownRenderer::lightDocumentHtml(const QString& text)
     return html;
 }
 
-int MarkdownRenderer::bodyPixelSize(const MarkdownStyle& style, int surroundingPixelSize)
+int MarkdownRenderer::bodyPixelSize(const MarkdownDocumentStyle& style, int surroundingPixelSize)
 {
     return qMax(1, qRound(qMax(1, surroundingPixelSize) * style.body.fontScale.value_or(1.0)));
 }
 
-QString MarkdownRenderer::documentHtml(const QString& markdown, const MarkdownStyle& style, int surroundingPixelSize)
+QString MarkdownRenderer::documentHtml(const QString& markdown, const MarkdownDocumentStyle& style, int surroundingPixelSize)
 {
     cmark_gfm_core_extensions_ensure_registered();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));

@@ -24,7 +24,7 @@ struct MarkdownElementStyle {
 // The style of a whole document: body text, strong text, the six heading levels, paragraphs and
 // list items. Elements not named here (emphasis, code, links, quotes, code blocks, tables, rules)
 // always take the renderer's defaults.
-struct MarkdownStyle {
+struct MarkdownDocumentStyle {
     MarkdownElementStyle body;
     MarkdownElementStyle strong;
     std::array<MarkdownElementStyle, 6> headings;
@@ -60,9 +60,9 @@ public:
     // rules and tables, each element styled by `style` over the renderer's defaults, sizes
     // resolved against `surroundingPixelSize` (the text size of the view around it; the body's
     // own size is `bodyPixelSize`). Raw HTML in the source is shown as text.
-    static QString documentHtml(const QString& markdown, const MarkdownStyle& style, int surroundingPixelSize);
+    static QString documentHtml(const QString& markdown, const MarkdownDocumentStyle& style, int surroundingPixelSize);
     // The body text size of `style` around text of `surroundingPixelSize`.
-    static int bodyPixelSize(const MarkdownStyle& style, int surroundingPixelSize);
+    static int bodyPixelSize(const MarkdownDocumentStyle& style, int surroundingPixelSize);
 
     // The text with every ASCII punctuation character escaped by a backslash, so that inside a
     // Markdown text it reads as written (a title or name put into a fixed Markdown sentence).

@@ -22,7 +22,7 @@ public:
     static WeeklyDigestMarkdownTheme& instance();
     static WeeklyDigestMarkdownTheme* create(QQmlEngine*, QJSEngine*);
 
-    const MarkdownStyle& style() const { return m_style; }
+    const MarkdownDocumentStyle& style() const { return m_style; }
 
     // `markdown` as rich text in this style, inside text of `surroundingPixelSize`.
     Q_INVOKABLE QString html(const QString& markdown, int surroundingPixelSize) const;
@@ -32,7 +32,7 @@ public:
 private:
     WeeklyDigestMarkdownTheme();
 
-    MarkdownStyle m_style;
+    MarkdownDocumentStyle m_style;
 };
 
 }  // namespace tanvo

@@ -4,6 +4,7 @@
 // and the manual sheet, each driven as a user would and written to the build folder's
 // screenshots in light and dark.
 #include "ActionItemsFixture.h"
+#include "BoundTheme.h"
 #include "ViewTestSupport.h"
 
 #include "platform/AppNotificationCenter.h"
@@ -27,18 +28,6 @@ using namespace tanvo::test;
 
 namespace {
 
-// The theme bound once to a settings store that outlives every test.
-Theme& boundTheme()
-{
-    static Theme* theme = [] {
-        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(&defaults);
-        Theme* shared = &Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return shared;
-    }();
-    return *theme;
-}
 
 struct Views : QmlFixture {
     Views() : QmlFixture(1100, 720)
@@ -94,11 +83,6 @@ QStringList texts(const QList<QQuickItem*>& items)
     for (QQuickItem* item : items)
         list.append(item->property("text").toString());
     return list;
-}
-
-QQuickItem* visibleItem(QQuickItem* root, const QString& name)
-{
-    return visibleItems(root, name).value(0);
 }
 
 QQuickItem* withText(QQuickItem* root, const QString& name, const QString& text)
