@@ -142,7 +142,7 @@ MacThemedPane {
                             objectName: "scopeMenu"
                             Instantiator {
                                 model: composeModel.scopeOptions
-                                delegate: FilterMenuItem {
+                                delegate: MacMenuItem {
                                     required property var modelData
                                     objectName: "scopeMenuItem"
                                     text: modelData.name
@@ -603,7 +603,7 @@ MacThemedPane {
                         objectName: "draftExportMenu"
                         Instantiator {
                             model: composeModel.exportOptions
-                            delegate: FilterMenuItem {
+                            delegate: MacMenuItem {
                                 required property var modelData
                                 objectName: "draftExportItem"
                                 text: modelData.title

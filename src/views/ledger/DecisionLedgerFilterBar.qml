@@ -121,7 +121,7 @@ Flickable {
     Menu {
         id: projectMenu
         objectName: "projectMenu"
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "allProjectsItem"
             text: "All projects"
             onTriggered: bar.viewModel.chooseProject("")
@@ -129,7 +129,7 @@ Flickable {
         MenuSeparator {}
         Instantiator {
             model: bar.viewModel.projectOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "projectMenuItem"
                 text: modelData.name
@@ -143,7 +143,7 @@ Flickable {
     Menu {
         id: clientMenu
         objectName: "clientMenu"
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "allClientsItem"
             text: "All clients"
             onTriggered: bar.viewModel.chooseClient("")
@@ -151,7 +151,7 @@ Flickable {
         MenuSeparator {}
         Instantiator {
             model: bar.viewModel.clientOptions
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "clientMenuItem"
                 text: modelData.name

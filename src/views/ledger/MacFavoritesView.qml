@@ -282,7 +282,7 @@ MacThemedPane {
         id: rowMenu
         objectName: "favoriteRowMenu"
         property string meetingID
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "unfavoriteMenuItem"
             text: "Unfavorite"
             symbol: "star.slash"

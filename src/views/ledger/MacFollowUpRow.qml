@@ -179,13 +179,13 @@ AbstractButton {
     Menu {
         id: contextMenu
         objectName: "followUpMenu"
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "openMeetingItem"
             text: "Open Meeting"
             onTriggered: card.openRequested()
         }
         MenuSeparator {}
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "dismissSuggestionItem"
             text: "Dismiss Suggestion"
             isDestructive: true

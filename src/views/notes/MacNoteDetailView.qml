@@ -62,18 +62,18 @@ MacThemedPane {
                 Menu {
                     id: exportMenu
                     objectName: "exportMenu"
-                    FilterMenuItem {
+                    MacMenuItem {
                         objectName: "exportPDFItem"
                         text: "Export as PDF"
                         onTriggered: exportDialog.ask(2)
                     }
-                    FilterMenuItem {
+                    MacMenuItem {
                         objectName: "exportMarkdownItem"
                         text: "Export as Markdown"
                         onTriggered: exportDialog.ask(0)
                     }
                     MenuSeparator {}
-                    FilterMenuItem {
+                    MacMenuItem {
                         objectName: "shareItem"
                         text: "Share..."
                         onTriggered: editorModel.share()

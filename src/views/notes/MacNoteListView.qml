@@ -313,18 +313,18 @@ MacThemedPane {
             favoriteItem.symbol = favoriteSymbol
             rowMenu.popup(row, point.x, point.y)
         }
-        FilterMenuItem {
+        MacMenuItem {
             id: favoriteItem
             objectName: "favoriteMenuItem"
             onTriggered: listModel.toggleFavorite(rowMenu.noteID)
         }
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "duplicateMenuItem"
             text: "Duplicate"
             onTriggered: listModel.duplicateNote(rowMenu.noteID)
         }
         MenuSeparator {}
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "deleteMenuItem"
             text: "Delete"
             isDestructive: true

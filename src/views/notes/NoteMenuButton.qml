@@ -58,7 +58,7 @@ AbstractButton {
     Menu {
         id: menu
         objectName: "noteMenu"
-        FilterMenuItem {
+        MacMenuItem {
             objectName: "firstMenuItem"
             text: button.firstItemText
             onTriggered: button.chosen("")
@@ -69,7 +69,7 @@ AbstractButton {
         }
         Instantiator {
             model: button.options
-            delegate: FilterMenuItem {
+            delegate: MacMenuItem {
                 required property var modelData
                 objectName: "optionMenuItem"
                 text: modelData.name
