@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
 import Tanvo.Views.Meetings
+import Tanvo.Views.Projects
 import Tanvo.Views.Search
 
 // The sidebar and the detail column, the update banner across the top and the palette on
@@ -87,11 +88,16 @@ Item {
     // its titled placeholder.
     readonly property var sectionViews: ({
         "Meetings": meetingsSection,
+        "Projects": projectsSection,
     })
 
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: projectsSection
+        MacProjectListView {}
     }
     Component {
         id: sectionPage

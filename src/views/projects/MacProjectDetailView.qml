@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.Projects
+
+// The workspace of one project: the header band on a wash of the project colour, the tab bar,
+// and the selected tab's content; the editing sheets it presents write back into the project.
+Rectangle {
+    id: view
+    objectName: "projectDetailView"
+    property string projectID
+    color: Theme.windowBackground
+
+    MacProjectDetailViewModel {
+        id: detailModel
+        projectID: view.projectID
+    }
+    property alias viewModel: detailModel
+    readonly property color tint: Theme.fromHex(detailModel.colorHex)
+
+    Shortcut {
+        sequence: "Ctrl+Shift+K"
+        onActivated: detailModel.sheet = "chat"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "headerBand"
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 40
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.alpha(view.tint, 0.12) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            ProjectHeader {
+                id: header
+                x: 20
+                y: 20
+                width: parent.width - 40
+                viewModel: detailModel
+            }
+        }
+
+        ProjectTabBar {
+            objectName: "projectTabBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            viewModel: detailModel
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: Theme.hairline; color: Theme.divider }
+
+        ScrollView {
+            id: scroll
+            objectName: "tabScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            Item {
+                width: scroll.availableWidth
+                implicitHeight: tabContent.implicitHeight + 40
+                Loader {
+                    id: tabContent
+                    objectName: "tabContent"
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    sourceComponent: view.tabComponents[detailModel.selectedTab] ?? pendingTab
+                }
+            }
+        }
+    }
+
+    readonly property var tabComponents: ({
+        "overview": overviewTab,
+        "meetings": meetingsTab,
+        "tasks": tasksTab,
+    })
+
+    Component {
+        id: overviewTab
+        ProjectOverviewTab { viewModel: detailModel }
+    }
+    Component {
+        id: meetingsTab
+        ProjectMeetingsTab { viewModel: detailModel }
+    }
+    Component {
+        id: tasksTab
+        ProjectTasksTab { viewModel: detailModel }
+    }
+    Component {
+        id: pendingTab
+        Item {}
+    }
+
+    ProjectSheetPopup {
+        objectName: "editProjectSheet"
+        shown: detailModel.sheet === "edit"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacProjectFormSheet {
+            projectID: detailModel.projectID
+            onSaved: detailModel.closeSheet()
+            onCancelled: detailModel.closeSheet()
+        }
+    }
+
+    AlertDialog {
+        id: saveErrorAlert
+        objectName: "detailSaveErrorAlert"
+        titleText: "Could Not Save"
+        message: detailModel.saveError
+        showsCancel: false
+    }
+    Connections {
+        target: detailModel
+        function onSaveErrorChanged() {
+            if (detailModel.saveError.length > 0)
+                saveErrorAlert.open()
+        }
+    }
+
+}
