@@ -80,6 +80,12 @@ Rectangle {
         "overview": overviewTab,
         "meetings": meetingsTab,
         "tasks": tasksTab,
+        "decisions": decisionsTab,
+        "risks": risksTab,
+        "milestones": milestonesTab,
+        "notes": notesTab,
+        "documents": documentsTab,
+        "insights": insightsTab,
     })
 
     Component {
@@ -93,6 +99,30 @@ Rectangle {
     Component {
         id: tasksTab
         ProjectTasksTab { viewModel: detailModel }
+    }
+    Component {
+        id: decisionsTab
+        ProjectDecisionsTab { viewModel: detailModel }
+    }
+    Component {
+        id: risksTab
+        ProjectRisksTab { viewModel: detailModel }
+    }
+    Component {
+        id: milestonesTab
+        ProjectMilestonesTab { viewModel: detailModel }
+    }
+    Component {
+        id: notesTab
+        ProjectNotesTab { viewModel: detailModel }
+    }
+    Component {
+        id: documentsTab
+        ProjectDocumentsTab { viewModel: detailModel }
+    }
+    Component {
+        id: insightsTab
+        ProjectInsightsTab { viewModel: detailModel }
     }
     Component {
         id: pendingTab

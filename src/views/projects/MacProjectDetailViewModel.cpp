@@ -13,6 +13,8 @@
 #include "store/DataController.h"
 #include "store/ProjectService.h"
 #include "store/StoreError.h"
+#include "analysis/reports/MacProjectIntelligenceService.h"
+#include "integrations/search/MacPDFIndexService.h"
 #include "views/projects/ProjectPresentation.h"
 #include "views/projects/ProjectStore.h"
 
@@ -29,6 +31,15 @@ const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "due
                                       "priorityText", "priorityColor"};
 const QByteArrayList meetingTaskRoles{"key", "meetingID", "itemID", "description", "meetingTitle", "assignee",
                                       "dueText", "priorityText", "priorityColor"};
+
+const QByteArrayList decisionRoles{"key", "kind", "label", "decisionID", "meetingID", "summary", "rationale", "madeBy",
+                                   "dateText", "meetingTitle"};
+const QByteArrayList riskRoles{"key", "riskID", "title", "details", "severityName", "severityColor", "statusName",
+                               "statusSymbol", "statusColor", "owner", "isClosed", "statusChoices"};
+const QByteArrayList milestoneRoles{"key", "milestoneID", "title", "details", "dueText", "owner", "statusSymbol",
+                                    "statusColor", "statusText", "isCompleted", "toggleToolTip"};
+const QByteArrayList documentRoles{"key", "documentID", "title", "isIndexed", "detailText", "notes", "openURL",
+                                   "openToolTip"};
 
 const QStringList knownSheets{
     QStringLiteral("edit"), QStringLiteral("addMilestone"), QStringLiteral("editMilestone"), QStringLiteral("addRisk"),
@@ -69,7 +80,8 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(QObject* parent)
 
 MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObject* parent)
     : QObject(parent), m_context(&context), m_meetingRows(meetingRoles, "key"), m_projectTaskRows(projectTaskRoles, "key"),
-      m_meetingTaskRows(meetingTaskRoles, "key")
+      m_meetingTaskRows(meetingTaskRoles, "key"), m_decisionRows(decisionRoles, "key"), m_riskRows(riskRoles, "key"),
+      m_milestoneRows(milestoneRoles, "key"), m_documentRows(documentRoles, "key")
 {
     // Linking and unlinking go through the project service, on this workspace's store.
     ProjectService::shared().setModelContext(&context);
@@ -84,6 +96,12 @@ MacProjectDetailViewModel::MacProjectDetailViewModel(DataContext& context, QObje
         }
     });
     reloadContacts();
+    auto& reports = MacProjectIntelligenceService::shared();
+    for (auto signal : {&ReportStreamingService::isGeneratingChanged, &ReportStreamingService::streamingMarkdownChanged,
+                        &ReportStreamingService::streamingThinkingChanged, &ReportStreamingService::streamingIsThinkingChanged,
+                        &ReportStreamingService::streamingScopeKeyChanged})
+        connect(&reports, signal, this, &MacProjectDetailViewModel::reportStreamChanged);
+    connect(&MacPDFIndexService::shared(), &MacPDFIndexService::indexedDocumentsChanged, this, [this] { deriveTabRows(); });
 }
 
 MacProjectDetailViewModel::~MacProjectDetailViewModel() = default;
@@ -104,7 +122,9 @@ void MacProjectDetailViewModel::setProjectID(const QString& id)
     } catch (const StoreError& error) {
         logWarning(QString::fromUtf8(error.what()));
     }
+    m_report.reset();
     reload();
+    loadCachedStatusReport();
 }
 
 void MacProjectDetailViewModel::reload()
@@ -206,6 +226,7 @@ void MacProjectDetailViewModel::deriveRows()
         });
     }
     m_meetingTaskRows.setRows(meetingTasks);
+    deriveTabRows();
     emit countsChanged();
 }
 
@@ -424,6 +445,13 @@ void MacProjectDetailViewModel::setSheet(const QString& sheet)
     if (next == m_sheet)
         return;
     m_sheet = next;
+    // The item a sheet was opened for goes with it.
+    if (m_sheet != QStringLiteral("editRisk"))
+        m_editingRisk.reset();
+    if (m_sheet != QStringLiteral("editMilestone"))
+        m_editingMilestone.reset();
+    if (m_sheet != QStringLiteral("pdfChat"))
+        m_pdfChatDocumentID.clear();
     emit sheetChanged();
 }
 

@@ -9,6 +9,9 @@
 // Record edits are saved at once; a failed save keeps the change in the data context and is
 // reported in `saveError`. Main thread only.
 
+#include "analysis/reports/ProjectStatusRecords.h"
+#include "integrations/search/MacIndexedPDFMetadata.h"
+#include "models/ProjectValueRecords.h"
 #include "views/projects/ProjectDetailDerivation.h"
 #include "views/shared/KeyedRowsModel.h"
 
@@ -18,6 +21,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QVariantList>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -87,6 +92,44 @@ class MacProjectDetailViewModel : public QObject {
     Q_PROPERTY(KeyedRowsModel* projectTaskRows READ projectTaskRows CONSTANT)
     Q_PROPERTY(KeyedRowsModel* meetingTaskRows READ meetingTaskRows CONSTANT)
 
+    // Decisions tab rows: kind "header" ("label") or "decision" ("decisionID", "meetingID" empty
+    // for a project-level one, "summary", "rationale", "madeBy", "dateText", "meetingTitle").
+    Q_PROPERTY(KeyedRowsModel* decisionRows READ decisionRows CONSTANT)
+    // Risks tab rows: "riskID", "title", "details", "severityName", "severityColor",
+    // "statusName", "statusSymbol", "statusColor" (empty: secondary), "owner", "isClosed",
+    // "statusChoices" (each "raw", "title").
+    Q_PROPERTY(KeyedRowsModel* riskRows READ riskRows CONSTANT)
+    // Milestones tab rows by due date: "milestoneID", "title", "details", "dueText", "owner",
+    // "statusSymbol", "statusColor", "statusText", "isCompleted", "toggleToolTip".
+    Q_PROPERTY(KeyedRowsModel* milestoneRows READ milestoneRows CONSTANT)
+    // Documents tab rows: "documentID", "title", "isIndexed", "detailText", "notes",
+    // "openURL" (empty: no open button), "openToolTip".
+    Q_PROPERTY(KeyedRowsModel* documentRows READ documentRows CONSTANT)
+    // The notes tab edits the project's notes in place; each change is saved.
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY projectChanged)
+
+    // Insights tab.
+    Q_PROPERTY(QString aiSummary READ aiSummary NOTIFY projectChanged)
+    Q_PROPERTY(QString aiRisks READ aiRisks NOTIFY projectChanged)
+    Q_PROPERTY(QString lastInsightsText READ lastInsightsText NOTIFY projectChanged)
+    Q_PROPERTY(bool insightsBusy READ insightsBusy NOTIFY insightsBusyChanged)
+    Q_PROPERTY(QString weeklyDigest READ weeklyDigest NOTIFY countsChanged)
+    // The status report card: each stat "symbol", "count", "label".
+    Q_PROPERTY(QVariantList reportStats READ reportStats NOTIFY countsChanged)
+    Q_PROPERTY(bool hasReport READ hasReport NOTIFY reportChanged)
+    Q_PROPERTY(QString reportMarkdown READ reportMarkdown NOTIFY reportChanged)
+    Q_PROPERTY(QString reportAgeText READ reportAgeText NOTIFY reportChanged)
+    Q_PROPERTY(QString reportSubtitle READ reportSubtitle NOTIFY reportChanged)
+    Q_PROPERTY(QString reportError READ reportError NOTIFY reportChanged)
+    // This project's generation only: a report streaming for another project shows nothing here.
+    Q_PROPERTY(bool isReportStreaming READ isReportStreaming NOTIFY reportStreamChanged)
+    Q_PROPERTY(QString streamingMarkdown READ streamingMarkdown NOTIFY reportStreamChanged)
+    Q_PROPERTY(QString streamingThinking READ streamingThinking NOTIFY reportStreamChanged)
+    Q_PROPERTY(QString streamingLabel READ streamingLabel NOTIFY reportStreamChanged)
+    // The document the chat sheet is for ("pdfChat"), its title.
+    Q_PROPERTY(QString pdfChatDocumentID READ pdfChatDocumentID NOTIFY sheetChanged)
+    Q_PROPERTY(QString pdfChatTitle READ pdfChatTitle NOTIFY sheetChanged)
+
     // The presented sheet: "" none, "edit", "addMilestone", "editMilestone", "addRisk",
     // "editRisk", "addTask", "addDocument", "addDecision", "linkMeeting", "team", "chat",
     // "compose", "pdfChat".
@@ -147,6 +190,54 @@ public:
     KeyedRowsModel* projectTaskRows() { return &m_projectTaskRows; }
     KeyedRowsModel* meetingTaskRows() { return &m_meetingTaskRows; }
 
+    KeyedRowsModel* decisionRows() { return &m_decisionRows; }
+    KeyedRowsModel* riskRows() { return &m_riskRows; }
+    KeyedRowsModel* milestoneRows() { return &m_milestoneRows; }
+    KeyedRowsModel* documentRows() { return &m_documentRows; }
+    QString notes() const;
+    void setNotes(const QString& notes);
+
+    Q_INVOKABLE void deleteProjectDecision(const QString& decisionID);
+    // `raw` is a risk status; a risk no longer stored changes nothing.
+    Q_INVOKABLE void setRiskStatus(const QString& riskID, const QString& raw);
+    Q_INVOKABLE void deleteRisk(const QString& riskID);
+    // Opens the risk / milestone editor for the stored entry.
+    Q_INVOKABLE void editRisk(const QString& riskID);
+    Q_INVOKABLE void editMilestone(const QString& milestoneID);
+    // Completed becomes in progress, anything else completed; the progress follows.
+    Q_INVOKABLE void toggleMilestoneCompletion(const QString& milestoneID);
+    // Removes the reference and the document's index entry.
+    Q_INVOKABLE void deleteProjectDocument(const QString& documentID);
+    Q_INVOKABLE void openDocument(const QString& documentID);
+    Q_INVOKABLE void chatWithDocument(const QString& documentID);
+    std::optional<ProjectRisk> editingRisk() const { return m_editingRisk; }
+    std::optional<ProjectMilestone> editingMilestone() const { return m_editingMilestone; }
+
+    QString aiSummary() const;
+    QString aiRisks() const;
+    QString lastInsightsText() const;
+    bool insightsBusy() const { return m_insightsBusy; }
+    // Writes the executive summary and the risks digest from the project's own records.
+    Q_INVOKABLE void regenerateInsights();
+    QString weeklyDigest() const;
+    QVariantList reportStats() const;
+    bool hasReport() const { return m_report.has_value(); }
+    QString reportMarkdown() const { return m_report ? m_report->markdown : QString(); }
+    QString reportAgeText() const;
+    QString reportSubtitle() const;
+    QString reportError() const { return m_reportError; }
+    bool isReportStreaming() const;
+    QString streamingMarkdown() const;
+    QString streamingThinking() const;
+    QString streamingLabel() const;
+    // The cached report while it matches the project, else none.
+    Q_INVOKABLE void loadCachedStatusReport();
+    Q_INVOKABLE void generateStatusReport();
+    QCoro::Task<void> generateReport();
+    Q_INVOKABLE void copyStatusReport();
+    QString pdfChatDocumentID() const { return m_pdfChatDocumentID; }
+    QString pdfChatTitle() const;
+
     QString sheet() const { return m_sheet; }
     void setSheet(const QString& sheet);
     Q_INVOKABLE void closeSheet() { setSheet({}); }
@@ -175,6 +266,9 @@ signals:
     void selectedTabChanged();
     void sheetChanged();
     void saveErrorChanged();
+    void insightsBusyChanged();
+    void reportChanged();
+    void reportStreamChanged();
 
 protected:
     // Saves the context; a failure is kept in `saveError`.
@@ -187,6 +281,9 @@ private:
     void reloadMeetings();
     void reloadContacts();
     void deriveRows();
+    void deriveTabRows();
+    std::optional<MacIndexedPDFMetadata> indexedDocument(const ProjectDocumentRef& document) const;
+    QString reportScopeKey() const;
     std::shared_ptr<Meeting> linkedMeeting(const QString& meetingID) const;
 
     QPointer<DataContext> m_context;
@@ -200,6 +297,16 @@ private:
     KeyedRowsModel m_meetingRows;
     KeyedRowsModel m_projectTaskRows;
     KeyedRowsModel m_meetingTaskRows;
+    KeyedRowsModel m_decisionRows;
+    KeyedRowsModel m_riskRows;
+    KeyedRowsModel m_milestoneRows;
+    KeyedRowsModel m_documentRows;
+    std::optional<ProjectRisk> m_editingRisk;
+    std::optional<ProjectMilestone> m_editingMilestone;
+    QString m_pdfChatDocumentID;
+    bool m_insightsBusy = false;
+    std::optional<ProjectStatusReport> m_report;
+    QString m_reportError;
     QString m_sheet;
     QString m_saveError;
 };

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -123,7 +122,7 @@ RowLayout {
                         popup.close()
                     }
                     delegate: Text {
-                        required property var model
+                        id: dayCell
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         text: model.day

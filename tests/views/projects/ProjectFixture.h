@@ -6,6 +6,10 @@
 
 #include "StoreFixture.h"
 
+#include "ai/MLXService.h"
+#include "analysis/reports/MacProjectIntelligenceService.h"
+#include "integrations/search/MacPDFIndexService.h"
+
 #include "models/Client.h"
 #include "models/Contact.h"
 #include "models/Meeting.h"
@@ -31,7 +35,27 @@ struct ProjectFixture : StoreFixture {
     // Noon of a fixed day in the local zone, so whole-day arithmetic does not cross midnight.
     QDateTime now = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::LocalTime).toUTC();
 
-    ProjectFixture() { Dates::setNowForTesting(now); }
+    ProjectFixture()
+    {
+        bindSharedServices();
+        UserDefaults::setStandardForTesting(&defaults);
+        Dates::setNowForTesting(now);
+    }
+    // The workspace reaches the shared report, model and document-index services, which keep
+    // the settings store they were made with: they are made once over a store that outlives
+    // every test.
+    static void bindSharedServices()
+    {
+        static const bool bound = [] {
+            static UserDefaults settings(makeTemporaryFolder(QStringLiteral("project-services")) + QStringLiteral("/defaults.sqlite"));
+            UserDefaults::setStandardForTesting(&settings);
+            MLXService::shared();
+            MacProjectIntelligenceService::shared();
+            MacPDFIndexService::shared();
+            return true;
+        }();
+        (void)bound;
+    }
     ~ProjectFixture() { Dates::setNowForTesting(std::nullopt); }
 
     std::shared_ptr<Project> addProject(const QString& name, const std::function<void(Project&)>& edit = {},

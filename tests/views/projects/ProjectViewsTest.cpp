@@ -97,6 +97,17 @@ protected:
             risk.title = QStringLiteral("Data migration slips");
             p.setRisks({risk});
             p.setStandaloneActionItems({ProjectFixture::task("Draft the cut-over plan"), ProjectFixture::task("Book the training room", true)});
+            ProjectDecision decision;
+            decision.summary = QStringLiteral("Phase one covers finance only");
+            decision.rationale = QStringLiteral("Inventory depends on the warehouse rollout.");
+            decision.madeBy = QStringLiteral("Ann Lee");
+            p.setManualDecisions({decision});
+            ProjectDocumentRef link;
+            link.title = QStringLiteral("Statement of work");
+            link.urlString = QStringLiteral("https://example.com/sow.pdf");
+            link.notes = QStringLiteral("Signed version, April.");
+            p.setDocuments({link});
+            p.setNotes(QStringLiteral("## Open questions\n- Who owns the chart of accounts?"));
             p.setTeamMemberIDs({ann->id(), raj->id()});
             p.setLeadContactId(ann->id());
         }, 5);
@@ -104,6 +115,9 @@ protected:
                          store.now.addDays(-6), [](Meeting& m) {
                              m.setAudioDuration(3900);
                              m.setSummary(QStringLiteral("Agreed the scope of phase one and the owners of each data set."));
+                             Decision decision = Decision::make(QStringLiteral("Go live on the first of October"), false);
+                             decision.madeBy = QStringLiteral("Raj Patel");
+                             m.setDecisions({decision});
                          });
         store.addMeeting(QStringLiteral("Weekly sync"), project, {QStringLiteral("open:Confirm the test tenant")}, store.now.addDays(-1));
         return project;
@@ -181,6 +195,23 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     screenshot(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
     EXPECT_TRUE(store.stored<Project>(project->id())->standaloneActionItems().first().isCompleted);
+
+    struct TabCase {
+        const char* tab;
+        const char* rowName;
+        int rows;
+    };
+    for (const TabCase& row : {TabCase{"decisions", "decisionCard", 2}, TabCase{"risks", "riskRow", 1}, TabCase{"milestones", "milestoneRow", 3},
+                               TabCase{"notes", "projectNotesEditor", 1}, TabCase{"documents", "documentRow", 1},
+                               TabCase{"insights", "statusReportCard", 1}}) {
+        SCOPED_TRACE(row.tab);
+        model->setSelectedTab(QString::fromLatin1(row.tab));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QString::fromLatin1(row.rowName)).size(), row.rows, 5000);
+        screenshot(QStringLiteral("detail-") + QString::fromLatin1(row.tab));
+    }
+    model->regenerateInsights();
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("executiveSummary")).isEmpty(), 5000);
+    screenshot(QStringLiteral("detail-insights-regenerated"));
 
     model->setSheet(QStringLiteral("edit"));
     QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
