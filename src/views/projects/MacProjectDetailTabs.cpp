@@ -519,7 +519,8 @@ QCoro::Task<void> MacProjectDetailViewModel::generateReport()
     m_reportError.clear();
     emit reportChanged();
     try {
-        const ProjectStatusReport report = co_await MacProjectIntelligenceService::shared().generate(project, context());
+        QCoro::Task<ProjectStatusReport> generating = MacProjectIntelligenceService::shared().generate(project, context());
+        const ProjectStatusReport report = co_await std::move(generating);
         if (!self)
             co_return;
         // A report for a project this workspace no longer shows is kept in the cache only.

@@ -140,6 +140,61 @@ Rectangle {
         }
     }
 
+    // The item editors, each presented while the workspace names it; they close through the
+    // workspace once it has stored their result.
+    readonly property var itemSheets: ({
+        "addMilestone": "milestone", "editMilestone": "milestone", "addRisk": "risk", "editRisk": "risk",
+        "addTask": "task", "addDecision": "decision", "addDocument": "document",
+    })
+    ProjectSheetPopup {
+        objectName: "itemEditorPopup"
+        shown: view.itemSheets[detailModel.sheet] !== undefined
+        onDismissed: detailModel.closeSheet()
+        sheet: ProjectItemEditorSheet {
+            workspace: detailModel
+            kind: view.itemSheets[detailModel.sheet] ?? "task"
+        }
+    }
+    ProjectSheetPopup {
+        objectName: "teamSheetPopup"
+        shown: detailModel.sheet === "team"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacProjectTeamSheet {
+            projectID: detailModel.projectID
+            onClosed: detailModel.closeSheet()
+        }
+    }
+    ProjectSheetPopup {
+        objectName: "linkMeetingPopup"
+        shown: detailModel.sheet === "linkMeeting"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacLinkMeetingSheet {
+            projectID: detailModel.projectID
+            onClosed: detailModel.closeSheet()
+        }
+    }
+    // The project chat, the compose sheet and the document chat belong to their own sections;
+    // until they are wired in, their buttons open this frame so that nothing seems dead.
+    ProjectSheetPopup {
+        objectName: "externalSheetPopup"
+        shown: ["chat", "compose", "pdfChat"].includes(detailModel.sheet)
+        onDismissed: detailModel.closeSheet()
+        sheet: ProjectSheetScaffold {
+            implicitHeight: 200
+            title: detailModel.sheet === "compose" ? "Compose" : detailModel.sheet === "pdfChat" ? detailModel.pdfChatTitle : "Chat with " + detailModel.name
+            symbol: detailModel.sheet === "compose" ? "wand.and.stars.inverse" : "bubble.left.and.bubble.right.fill"
+            accent: view.tint
+            onCancelled: detailModel.closeSheet()
+            footer: [
+                Item { Layout.fillWidth: true },
+                ThemedButton {
+                    label: "Close"
+                    onClicked: detailModel.closeSheet()
+                }
+            ]
+        }
+    }
+
     AlertDialog {
         id: saveErrorAlert
         objectName: "detailSaveErrorAlert"

@@ -238,6 +238,19 @@ public:
     QString pdfChatDocumentID() const { return m_pdfChatDocumentID; }
     QString pdfChatTitle() const;
 
+    // The editing sheets' results, written into the project and saved; each closes its sheet.
+    void addMilestone(const ProjectMilestone& milestone);
+    void updateMilestone(const ProjectMilestone& milestone);
+    // Removes every milestone with the identifier the editor was opened for.
+    void deleteEditingMilestone();
+    void addRisk(const ProjectRisk& risk);
+    void updateRisk(const ProjectRisk& risk);
+    void deleteEditingRisk();
+    void addTask(const ProjectActionItem& task);
+    void addDecision(const ProjectDecision& decision);
+    void addDocument(const ProjectDocumentRef& document);
+    QList<QUuid> teamMemberIDs() const;
+
     QString sheet() const { return m_sheet; }
     void setSheet(const QString& sheet);
     Q_INVOKABLE void closeSheet() { setSheet({}); }

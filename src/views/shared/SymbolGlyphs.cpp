@@ -205,6 +205,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("find_in_page")},
         {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("undo")},
         {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("person_add")},
         {QStringLiteral("wand.and.stars.inverse"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("archivebox"), QStringLiteral("inventory_2")},
         {QStringLiteral("rectangle.grid.2x2.fill"), QStringLiteral("grid_view")},

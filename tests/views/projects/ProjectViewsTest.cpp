@@ -213,6 +213,15 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("executiveSummary")).isEmpty(), 5000);
     screenshot(QStringLiteral("detail-insights-regenerated"));
 
+    for (const char* sheetName : {"addMilestone", "addRisk", "addTask", "addDecision", "addDocument", "team", "linkMeeting"}) {
+        SCOPED_TRACE(sheetName);
+        model->setSheet(QString::fromLatin1(sheetName));
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+        screenshot(QStringLiteral("sheet-") + QString::fromLatin1(sheetName));
+        model->closeSheet();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+    }
+
     model->setSheet(QStringLiteral("edit"));
     QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
     EXPECT_EQ(text(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("formTitle")), QStringLiteral("Edit Project"));
