@@ -9,6 +9,7 @@
 #include "store/DataController.h"
 #include "store/ProjectService.h"
 #include "store/StoreError.h"
+#include "views/projects/ProjectStore.h"
 #include "views/projects/ProjectDetailDerivation.h"
 
 namespace tanvo {
@@ -41,15 +42,7 @@ QString MacLinkMeetingSheetViewModel::projectID() const
 
 void MacLinkMeetingSheetViewModel::setProjectID(const QString& id)
 {
-    const auto uuid = uuidFromText(id);
-    if (!uuid || !m_context)
-        return;
-    try {
-        const auto found = m_context->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *uuid).limitTo(1));
-        m_project = found.isEmpty() ? nullptr : found.front();
-    } catch (const StoreError& error) {
-        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
-    }
+    m_project = ProjectStore::project(m_context, id, component);
     reload();
 }
 

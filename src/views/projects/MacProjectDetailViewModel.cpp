@@ -116,12 +116,7 @@ void MacProjectDetailViewModel::setProjectID(const QString& id)
     const auto uuid = uuidFromText(id);
     if (!uuid || !m_context || (m_project && m_project->id() == *uuid))
         return;
-    try {
-        const auto found = m_context->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *uuid).limitTo(1));
-        m_project = found.isEmpty() ? nullptr : found.front();
-    } catch (const StoreError& error) {
-        logWarning(QString::fromUtf8(error.what()));
-    }
+    m_project = ProjectStore::project(m_context, id, QStringLiteral("MacProjectDetailView"));
     m_report.reset();
     reload();
     loadCachedStatusReport();

@@ -113,15 +113,10 @@ void MacProjectFormSheetViewModel::setProjectID(const QString& id)
     const auto uuid = uuidFromText(id);
     if (!uuid || !m_context || (m_project && m_project->id() == *uuid))
         return;
-    QList<std::shared_ptr<Project>> found;
-    try {
-        found = m_context->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *uuid).limitTo(1));
-    } catch (const StoreError& error) {
-        logWarning(QString::fromUtf8(error.what()));
-    }
-    if (found.isEmpty())
+    const auto found = ProjectStore::project(m_context, id, QStringLiteral("MacProjectFormSheet"));
+    if (!found)
         return;
-    m_project = found.front();
+    m_project = found;
     const Project& project = *m_project;
     m_name = project.name();
     m_description = project.projectDescription();

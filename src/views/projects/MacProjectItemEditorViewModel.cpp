@@ -50,18 +50,6 @@ QDateTime withDay(const QDateTime& time, const QDate& day)
     return local.toUTC();
 }
 
-// Spaces and tabs only, as the document title is trimmed (line breaks stay).
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 }  // namespace
 
 MacProjectItemEditorViewModel::MacProjectItemEditorViewModel(QObject* parent) : QObject(parent)
@@ -155,7 +143,7 @@ void MacProjectItemEditorViewModel::pickFile(const QUrl& url)
     if (!url.isLocalFile())
         return;
     m_pickedFile = url.toLocalFile();
-    if (trimSpacesAndTabs(m_itemTitle).isEmpty())
+    if (Text::trimmedOfSpacesAndTabs(m_itemTitle).isEmpty())
         m_itemTitle = QFileInfo(m_pickedFile).completeBaseName();
     emit formChanged();
 }
@@ -279,7 +267,7 @@ QCoro::Task<void> MacProjectItemEditorViewModel::saveDocument()
 {
     QPointer<MacProjectItemEditorViewModel> self(this);
     ProjectDocumentRef document;
-    document.title = trimSpacesAndTabs(m_itemTitle);
+    document.title = Text::trimmedOfSpacesAndTabs(m_itemTitle);
     document.urlString = m_urlString;
     document.notes = m_notes;
     if (m_pickedFile.isEmpty()) {

@@ -45,15 +45,7 @@ QString MacProjectTeamSheetViewModel::projectID() const
 
 void MacProjectTeamSheetViewModel::setProjectID(const QString& id)
 {
-    const auto uuid = uuidFromText(id);
-    if (!uuid || !m_context)
-        return;
-    try {
-        const auto found = m_context->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *uuid).limitTo(1));
-        m_project = found.isEmpty() ? nullptr : found.front();
-    } catch (const StoreError& error) {
-        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
-    }
+    m_project = ProjectStore::project(m_context, id, component);
     reload();
 }
 

@@ -1,6 +1,8 @@
 #include "views/projects/ProjectStore.h"
 
 #include "models/Client.h"
+#include "models/Project.h"
+#include "platform/Ids.h"
 #include "platform/Log.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
@@ -26,6 +28,20 @@ QList<std::shared_ptr<Client>> clientsByName(DataContext* context, const QString
         return collator.compare(a->name(), b->name()) < 0;
     });
     return clients;
+}
+
+std::shared_ptr<Project> project(DataContext* context, const QString& id, const QString& component)
+{
+    const auto uuid = uuidFromText(id);
+    if (!context || !uuid)
+        return nullptr;
+    try {
+        const auto found = context->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *uuid).limitTo(1));
+        return found.isEmpty() ? nullptr : found.front();
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+    }
+    return nullptr;
 }
 
 QString save(DataContext* context, const QString& component, const QString& what)
