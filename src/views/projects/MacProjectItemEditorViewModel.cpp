@@ -189,14 +189,14 @@ QVariantList MacProjectItemEditorViewModel::priorityOptions() const
             QVariantMap{{QStringLiteral("raw"), QStringLiteral("high")}, {QStringLiteral("title"), QStringLiteral("High")}, {QStringLiteral("color"), QStringLiteral("EF4444")}}};
 }
 
-QStringList MacProjectItemEditorViewModel::teamNames() const
+QStringList MacProjectItemEditorViewModel::teamMemberIDs() const
 {
-    QStringList names;
+    QStringList ids;
     if (m_workspace) {
-        for (const QVariant& member : m_workspace->teamMembers())
-            names.append(member.toMap().value(QStringLiteral("name")).toString());
+        for (const QUuid& id : m_workspace->teamMemberIDs())
+            ids.append(uuidText(id));
     }
-    return names;
+    return ids;
 }
 
 bool MacProjectItemEditorViewModel::canSave() const

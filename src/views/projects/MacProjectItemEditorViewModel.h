@@ -60,8 +60,8 @@ class MacProjectItemEditorViewModel : public QObject {
     Q_PROPERTY(QVariantList statusOptions READ statusOptions NOTIFY setupChanged)
     Q_PROPERTY(QVariantList severityOptions READ severityOptions CONSTANT)
     Q_PROPERTY(QVariantList priorityOptions READ priorityOptions CONSTANT)
-    // The names of the project's team, offered for the person field.
-    Q_PROPERTY(QStringList teamNames READ teamNames NOTIFY setupChanged)
+    // The project's team (contact identifiers), offered first for the person field.
+    Q_PROPERTY(QStringList teamMemberIDs READ teamMemberIDs NOTIFY setupChanged)
 
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
     Q_PROPERTY(bool showsDelete READ showsDelete NOTIFY setupChanged)
@@ -120,7 +120,7 @@ public:
     QVariantList statusOptions() const;
     QVariantList severityOptions() const;
     QVariantList priorityOptions() const;
-    QStringList teamNames() const;
+    QStringList teamMemberIDs() const;
 
     bool canSave() const;
     bool showsDelete() const { return m_isEditing && (m_kind == QStringLiteral("milestone") || m_kind == QStringLiteral("risk")); }

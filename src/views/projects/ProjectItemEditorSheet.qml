@@ -131,18 +131,12 @@ ProjectSheetScaffold {
         width: parent.width
         visible: !sheet.isDocument
         title: sheet.isTask ? "Assignee" : sheet.isDecision ? "Made By" : "Owner"
-        ComboBox {
+        MacAssigneePicker {
             objectName: "personField"
-            width: parent.width
-            implicitHeight: 28
-            editable: true
-            model: editor.teamNames
-            // The typed name, or the team member of that name; nobody is chosen by default.
-            currentIndex: editor.teamNames.indexOf(editor.person)
-            editText: editor.person
-            onEditTextChanged: editor.person = editText
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
+            teamMemberIDs: editor.teamMemberIDs
+            accent: sheet.accent
+            assignee: editor.person
+            onAssigneeChanged: editor.person = assignee
         }
     }
     DayPickerField {

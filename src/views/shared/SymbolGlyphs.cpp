@@ -206,6 +206,8 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("undo")},
         {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
         {QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("person_add")},
+        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("person_remove")},
+        {QStringLiteral("person.2.slash"), QStringLiteral("group_off")},
         {QStringLiteral("wand.and.stars.inverse"), QStringLiteral("auto_fix_high")},
         {QStringLiteral("archivebox"), QStringLiteral("inventory_2")},
         {QStringLiteral("rectangle.grid.2x2.fill"), QStringLiteral("grid_view")},

@@ -5,6 +5,7 @@
 #include "ProjectFixture.h"
 
 #include "integrations/search/MacPDFIndexService.h"
+#include "views/projects/MacAssigneePickerViewModel.h"
 #include "views/projects/MacLinkMeetingSheetViewModel.h"
 #include "views/projects/MacProjectItemEditorViewModel.h"
 #include "views/projects/MacProjectTeamSheetViewModel.h"
@@ -244,4 +245,36 @@ TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
     linker.toggle(uuidText(free->id()));
     EXPECT_FALSE(stored<Meeting>(free->id())->projectId().has_value());
     EXPECT_EQ(linker.rows()->count(), 1) << "an unlinked meeting stays listed";
+}
+
+TEST_F(ProjectSheetsTest, AssigneePickerOffersTheTeamFirstAndCreatesFromTheSearch)
+{
+    const auto ann = addContact(QStringLiteral("Ann Lee"));
+    addContact(QStringLiteral("bob"));
+    MacAssigneePickerViewModel picker(context(), nullptr);
+    picker.setTeamMemberIDs({uuidText(ann->id())});
+    QStringList rows;
+    for (const QVariantMap& row : picker.rows()->rows())
+        rows.append(row.value(QStringLiteral("kind")).toString() == QStringLiteral("contact") ? row.value(QStringLiteral("name")).toString()
+                                                                                              : row.value(QStringLiteral("label")).toString());
+    EXPECT_EQ(rows, QStringList({"PROJECT TEAM", "Ann Lee", "ALL CONTACTS", "bob"}));
+
+    picker.choose(uuidText(ann->id()));
+    EXPECT_EQ(picker.assignee(), QStringLiteral("Ann Lee"));
+    picker.choose(uuidText(ann->id()));
+    EXPECT_TRUE(picker.assignee().isEmpty()) << "choosing the assignee again unassigns";
+
+    picker.setSearchText(QStringLiteral("BOB "));
+    EXPECT_NE(picker.rows()->get(0).value(QStringLiteral("kind")), QStringLiteral("create")) << "bob exists";
+    picker.createFromSearch();
+    EXPECT_EQ(picker.assignee(), QStringLiteral("bob")) << "the stored name, in its stored case";
+    picker.setSearchText(QStringLiteral(" Cleo "));
+    EXPECT_EQ(picker.rows()->get(0).value(QStringLiteral("label")), QStringLiteral("Create \"Cleo\""));
+    picker.createFromSearch();
+    EXPECT_EQ(picker.assignee(), QStringLiteral("Cleo"));
+    EXPECT_EQ(context().fetchCount<Contact>(), 3);
+    picker.setSearchText(QStringLiteral("zzz"));
+    EXPECT_EQ(picker.rows()->count(), 1) << "only the create row";
+    picker.setSearchText(QStringLiteral("\t"));
+    EXPECT_EQ(picker.rows()->get(0).value(QStringLiteral("kind")).toString(), QStringLiteral("empty")) << "nothing matches and nothing to create";
 }
