@@ -9,6 +9,7 @@ import Tanvo.Views.ActionItems
 import Tanvo.Views.Chat
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
+import Tanvo.Views.Projects
 import Tanvo.Views.Search
 import Tanvo.Views.Today
 
@@ -103,6 +104,7 @@ Item {
         "Action Items": actionItemsSection,
         "Commitments": commitmentsSection,
         "Chat": chatSection,
+        "Projects": projectsSection,
     })
 
     Component {
@@ -149,6 +151,10 @@ Item {
     Component {
         id: chatSection
         MacChatView {}
+    }
+    Component {
+        id: projectsSection
+        MacProjectListView {}
     }
     Component {
         id: sectionPage

@@ -90,6 +90,30 @@ const RecordType& Project::schema()
     return type;
 }
 
+QString label(ProjectStatus status)
+{
+    switch (status) {
+    case ProjectStatus::planning: return QStringLiteral("Planning");
+    case ProjectStatus::active: return QStringLiteral("Active");
+    case ProjectStatus::onHold: return QStringLiteral("On Hold");
+    case ProjectStatus::completed: return QStringLiteral("Completed");
+    case ProjectStatus::archived: return QStringLiteral("Archived");
+    case ProjectStatus::cancelled: return QStringLiteral("Cancelled");
+    }
+    return {};
+}
+
+QString label(ProjectHealth health)
+{
+    switch (health) {
+    case ProjectHealth::green: return QStringLiteral("On Track");
+    case ProjectHealth::amber: return QStringLiteral("At Risk");
+    case ProjectHealth::red: return QStringLiteral("Off Track");
+    case ProjectHealth::unknown: return QStringLiteral("Not Set");
+    }
+    return {};
+}
+
 Project::Project() : Record(schema()) {}
 
 std::shared_ptr<Project> Project::make(const QUuid& id, const QString& name, const std::optional<QUuid>& clientId,

@@ -27,6 +27,9 @@ std::optional<ProjectStatus> projectStatusFromRaw(QStringView raw);
 std::optional<ProjectHealth> projectHealthFromRaw(QStringView raw);
 QList<ProjectStatus> allProjectStatuses();
 QList<ProjectHealth> allProjectHealths();
+// The words every view and generated text uses for a status ("On Hold") and a health ("At Risk").
+QString label(ProjectStatus status);
+QString label(ProjectHealth health);
 
 class Project : public Record {
 public:

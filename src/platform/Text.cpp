@@ -109,6 +109,17 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
+QString trimmedOfSpacesAndTabs(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
 QString lowercased(QStringView text)
 {
     icu::UnicodeString copy(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));

@@ -19,16 +19,6 @@ void logLine(const QString& message)
     Log::write(u"📝", u"NoteService", message);
 }
 
-QString trimmedHorizontal(const QString& text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
 }  // namespace
 
 NoteService::NoteService(VectorDBService& vectorDB, QObject* parent)
@@ -84,12 +74,12 @@ QStringList NoteService::chunkText(const QString& text, qsizetype maximumLength)
     QStringList chunks;
     QString current;
     for (const QString& raw : pieces) {
-        const QString sentence = trimmedHorizontal(raw);
+        const QString sentence = Text::trimmedOfSpacesAndTabs(raw);
         if (sentence.isEmpty())
             continue;
         if (Text::graphemeCount(current) + Text::graphemeCount(sentence) + 1 > maximumLength) {
             if (!current.isEmpty())
-                chunks.append(trimmedHorizontal(current));
+                chunks.append(Text::trimmedOfSpacesAndTabs(current));
             current = sentence;
         } else if (current.isEmpty()) {
             current = sentence;
@@ -98,7 +88,7 @@ QStringList NoteService::chunkText(const QString& text, qsizetype maximumLength)
         }
     }
     if (!current.isEmpty())
-        chunks.append(trimmedHorizontal(current));
+        chunks.append(Text::trimmedOfSpacesAndTabs(current));
     else if (chunks.isEmpty() && !text.isEmpty())
         chunks.append(text);
     return chunks;

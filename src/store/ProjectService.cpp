@@ -47,26 +47,12 @@ qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to)
 
 QString statusLabel(const QString& raw)
 {
-    switch (projectStatusFromRaw(raw).value_or(ProjectStatus::active)) {
-    case ProjectStatus::planning: return QStringLiteral("Planning");
-    case ProjectStatus::active: return QStringLiteral("Active");
-    case ProjectStatus::onHold: return QStringLiteral("On Hold");
-    case ProjectStatus::completed: return QStringLiteral("Completed");
-    case ProjectStatus::archived: return QStringLiteral("Archived");
-    case ProjectStatus::cancelled: return QStringLiteral("Cancelled");
-    }
-    return QStringLiteral("Active");
+    return label(projectStatusFromRaw(raw).value_or(ProjectStatus::active));
 }
 
 QString healthLabel(const QString& raw)
 {
-    switch (projectHealthFromRaw(raw).value_or(ProjectHealth::green)) {
-    case ProjectHealth::green: return QStringLiteral("On Track");
-    case ProjectHealth::amber: return QStringLiteral("At Risk");
-    case ProjectHealth::red: return QStringLiteral("Off Track");
-    case ProjectHealth::unknown: return QStringLiteral("Not Set");
-    }
-    return QStringLiteral("On Track");
+    return label(projectHealthFromRaw(raw).value_or(ProjectHealth::green));
 }
 
 QString severityWord(const QString& raw)

@@ -32,15 +32,7 @@ QString cut(const QString& text, qsizetype length)
 
 QString statusLabel(ProjectStatus status)
 {
-    switch (status) {
-    case ProjectStatus::planning: return QStringLiteral("Planning");
-    case ProjectStatus::active: return QStringLiteral("Active");
-    case ProjectStatus::onHold: return QStringLiteral("On Hold");
-    case ProjectStatus::completed: return QStringLiteral("Completed");
-    case ProjectStatus::archived: return QStringLiteral("Archived");
-    case ProjectStatus::cancelled: return QStringLiteral("Cancelled");
-    }
-    return QString();
+    return label(status);
 }
 
 QString healthLabel(ProjectHealth health)

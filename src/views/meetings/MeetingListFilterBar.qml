@@ -248,7 +248,7 @@ ColumnLayout {
                 font.weight: Font.DemiBold
                 color: Theme.label
             }
-            MeetingListDateField {
+            DayPickerField {
                 objectName: "fromDateField"
                 Layout.fillWidth: true
                 title: "From"
@@ -256,7 +256,7 @@ ColumnLayout {
                 dateText: bar.viewModel.customRangeStartText
                 onPicked: function(day) { bar.viewModel.setCustomRangeStartDay(day) }
             }
-            MeetingListDateField {
+            DayPickerField {
                 objectName: "toDateField"
                 Layout.fillWidth: true
                 title: "To"

@@ -221,6 +221,11 @@ QColor Theme::teal() { return colorFromHex(u"30B0C7"); }
 QColor Theme::white() { return QColor(Qt::white); }
 QColor Theme::black() { return QColor(Qt::black); }
 
+QColor Theme::fromHex(const QString& text)
+{
+    return colorFromHex(text);
+}
+
 QColor Theme::alpha(const QColor& color, double opacity)
 {
     QColor result = color;

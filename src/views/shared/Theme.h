@@ -160,6 +160,8 @@ public:
 
     // A colour of the given opacity (multiplied with the colour's own).
     Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
+    // A colour from record hex text ("0EA5E9", "#0EA5E9", 3 or 8 digits), as colorFromHex reads it.
+    Q_INVOKABLE static QColor fromHex(const QString& text);
 
 signals:
     void isDarkChanged();

@@ -7,6 +7,9 @@ import Tanvo.Views
 ComboBox {
     id: control
     property string placeholder: ""
+    // Optional roles of each entry: a symbol name, or a hex colour drawn as a dot, before its text.
+    property string symbolRole: ""
+    property string colorRole: ""
 
     textRole: "text"
     opacity: control.enabled ? 1.0 : 0.4
@@ -45,14 +48,34 @@ ComboBox {
         required property var modelData
         width: control.width
         highlighted: control.highlightedIndex === entry.index
-        contentItem: Text {
-            textFormat: Text.PlainText
-            text: control.textRole.length > 0 && entry.modelData[control.textRole] !== undefined
-                  ? entry.modelData[control.textRole] : entry.modelData
-            font: control.font
-            color: entry.highlighted ? Theme.white : Theme.label
-            elide: Text.ElideRight
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Row {
+            spacing: Theme.spacingCompact
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.symbolRole.length > 0
+                name: control.symbolRole.length > 0 ? (entry.modelData[control.symbolRole] ?? "") : ""
+                size: control.font.pixelSize
+                color: entry.highlighted ? Theme.white : Theme.label
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.colorRole.length > 0
+                width: 8
+                height: 8
+                radius: 4
+                color: control.colorRole.length > 0 ? Theme.fromHex(entry.modelData[control.colorRole] ?? "") : "transparent"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                width: entry.width - x - entry.rightPadding - entry.leftPadding
+                text: control.textRole.length > 0 && entry.modelData[control.textRole] !== undefined
+                      ? entry.modelData[control.textRole] : entry.modelData
+                font: control.font
+                color: entry.highlighted ? Theme.white : Theme.label
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
         }
         background: Rectangle {
             color: entry.highlighted ? Theme.indigo : "transparent"

@@ -1,10 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 
-// A titled day picker of the custom range: the chosen day's short date; a click opens a month
+// A titled day picker: the chosen day as the caller formats it; a click opens a month
 // calendar to pick another day. Days the caller refuses are drawn faint and cannot be picked.
 RowLayout {
     id: field
@@ -126,7 +125,7 @@ RowLayout {
                         popup.close()
                     }
                     delegate: Text {
-                        required property var model
+                        id: dayCell
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         textFormat: Text.PlainText

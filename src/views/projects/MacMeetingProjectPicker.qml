@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+import Tanvo.Views.Projects
+
+// The project capsule of a meeting's toolbar and its menu: the linked project with Unlink, the
+// suggested projects, every project that is not archived, and New Project… (quick creator).
+AbstractButton {
+    id: picker
+    objectName: "meetingProjectPicker"
+    property string meetingID
+    readonly property color tint: picker.viewModel.labelColorHex.length > 0 ? Theme.fromHex(picker.viewModel.labelColorHex) : Theme.secondaryLabel
+
+    MacMeetingProjectPickerViewModel {
+        id: pickerModel
+        meetingID: picker.meetingID
+    }
+    property alias viewModel: pickerModel
+
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 4
+    bottomPadding: 4
+    onClicked: {
+        pickerModel.refreshSuggestions()
+        menu.popup(picker, 0, picker.height + 2)
+    }
+    contentItem: Row {
+        spacing: 5
+        Icon { anchors.verticalCenter: parent.verticalCenter; name: pickerModel.labelSymbol; size: Theme.fontCaption + 1; color: picker.tint }
+        Text {
+            objectName: "pickerLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: pickerModel.label
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption + 1
+            font.weight: Font.Medium
+            color: Theme.label
+        }
+        Icon { anchors.verticalCenter: parent.verticalCenter; name: "chevron.down"; size: Theme.fontCaption2; color: Theme.tertiaryLabel }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: pickerModel.hasLinkedProject ? Theme.alpha(picker.tint, 0.15) : Theme.alpha(Theme.secondaryLabel, 0.1)
+    }
+
+    Menu {
+        id: menu
+        objectName: "meetingProjectMenu"
+        ProjectMenuItem {
+            visible: pickerModel.hasLinkedProject
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: "Linked: " + pickerModel.label
+            symbol: "checkmark.circle.fill"
+        }
+        ProjectMenuItem {
+            objectName: "unlinkProjectItem"
+            visible: pickerModel.hasLinkedProject
+            height: visible ? implicitHeight : 0
+            text: "Unlink"
+            symbol: "link.badge.minus"
+            isDestructive: true
+            onTriggered: pickerModel.unlink()
+        }
+        MenuItem {
+            visible: pickerModel.suggestions.length > 0
+            height: visible ? implicitHeight : 0
+            enabled: false
+            text: "Suggested"
+        }
+        Instantiator {
+            model: pickerModel.suggestions
+            delegate: ProjectMenuItem {
+                required property var modelData
+                objectName: "suggestedProjectItem"
+                text: modelData.name
+                symbol: modelData.symbol
+                onTriggered: pickerModel.assign(modelData.id)
+            }
+            onObjectAdded: function(index, object) { menu.insertItem(3 + index, object) }
+            onObjectRemoved: function(index, object) { menu.removeItem(object) }
+        }
+        MenuItem {
+            enabled: false
+            text: pickerModel.hasAnyProject ? "All Projects" : "No projects yet"
+        }
+        Instantiator {
+            model: pickerModel.projects
+            delegate: ProjectMenuItem {
+                required property var modelData
+                objectName: "projectItem"
+                text: modelData.name + (modelData.clientName.length > 0 ? "  · " + modelData.clientName : "") + (modelData.isLinked ? "  ✓" : "")
+                symbol: modelData.symbol
+                onTriggered: pickerModel.assign(modelData.id)
+            }
+            onObjectAdded: function(index, object) { menu.insertItem(4 + pickerModel.suggestions.length + index, object) }
+            onObjectRemoved: function(index, object) { menu.removeItem(object) }
+        }
+        MenuSeparator {}
+        ProjectMenuItem {
+            objectName: "newProjectItem"
+            text: "New Project…"
+            symbol: "plus.circle.fill"
+            onTriggered: pickerModel.showQuickCreate = true
+        }
+    }
+
+    ProjectSheetPopup {
+        objectName: "quickCreatorPopup"
+        shown: pickerModel.showQuickCreate
+        onDismissed: pickerModel.showQuickCreate = false
+        sheet: MacQuickProjectCreatorSheet {
+            seedClientID: pickerModel.meetingClientID
+            onCreated: function(projectID) { pickerModel.projectCreated(projectID) }
+            onCancelled: pickerModel.showQuickCreate = false
+        }
+    }
+}

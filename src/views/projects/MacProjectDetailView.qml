@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tanvo.Views
+import Tanvo.Views.Projects
+
+// The workspace of one project: the header band on a wash of the project colour, the tab bar,
+// and the selected tab's content; the editing sheets it presents write back into the project.
+Rectangle {
+    id: view
+    objectName: "projectDetailView"
+    property string projectID
+    color: Theme.windowBackground
+
+    MacProjectDetailViewModel {
+        id: detailModel
+        projectID: view.projectID
+    }
+    property alias viewModel: detailModel
+    readonly property color tint: Theme.fromHex(detailModel.colorHex)
+
+    Shortcut {
+        sequence: "Ctrl+Shift+K"
+        onActivated: detailModel.sheet = "chat"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            objectName: "headerBand"
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 40
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.alpha(view.tint, 0.12) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            ProjectHeader {
+                id: header
+                x: 20
+                y: 20
+                width: parent.width - 40
+                viewModel: detailModel
+            }
+        }
+
+        ProjectTabBar {
+            objectName: "projectTabBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            viewModel: detailModel
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: Theme.hairline; color: Theme.divider }
+
+        ScrollView {
+            id: scroll
+            objectName: "tabScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            Item {
+                width: scroll.availableWidth
+                implicitHeight: tabContent.implicitHeight + 40
+                Loader {
+                    id: tabContent
+                    objectName: "tabContent"
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    sourceComponent: view.tabComponents[detailModel.selectedTab] ?? pendingTab
+                }
+            }
+        }
+    }
+
+    readonly property var tabComponents: ({
+        "overview": overviewTab,
+        "meetings": meetingsTab,
+        "tasks": tasksTab,
+        "decisions": decisionsTab,
+        "risks": risksTab,
+        "milestones": milestonesTab,
+        "notes": notesTab,
+        "documents": documentsTab,
+        "insights": insightsTab,
+    })
+
+    Component {
+        id: overviewTab
+        ProjectOverviewTab { viewModel: detailModel }
+    }
+    Component {
+        id: meetingsTab
+        ProjectMeetingsTab { viewModel: detailModel }
+    }
+    Component {
+        id: tasksTab
+        ProjectTasksTab { viewModel: detailModel }
+    }
+    Component {
+        id: decisionsTab
+        ProjectDecisionsTab { viewModel: detailModel }
+    }
+    Component {
+        id: risksTab
+        ProjectRisksTab { viewModel: detailModel }
+    }
+    Component {
+        id: milestonesTab
+        ProjectMilestonesTab { viewModel: detailModel }
+    }
+    Component {
+        id: notesTab
+        ProjectNotesTab { viewModel: detailModel }
+    }
+    Component {
+        id: documentsTab
+        ProjectDocumentsTab { viewModel: detailModel }
+    }
+    Component {
+        id: insightsTab
+        ProjectInsightsTab { viewModel: detailModel }
+    }
+    Component {
+        id: pendingTab
+        Item {}
+    }
+
+    ProjectSheetPopup {
+        objectName: "editProjectSheet"
+        shown: detailModel.sheet === "edit"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacProjectFormSheet {
+            projectID: detailModel.projectID
+            onSaved: detailModel.closeSheet()
+            onCancelled: detailModel.closeSheet()
+        }
+    }
+
+    // The item editors, each presented while the workspace names it; they close through the
+    // workspace once it has stored their result.
+    readonly property var itemSheets: ({
+        "addMilestone": "milestone", "editMilestone": "milestone", "addRisk": "risk", "editRisk": "risk",
+        "addTask": "task", "addDecision": "decision", "addDocument": "document",
+    })
+    ProjectSheetPopup {
+        objectName: "itemEditorPopup"
+        shown: view.itemSheets[detailModel.sheet] !== undefined
+        onDismissed: detailModel.closeSheet()
+        sheet: ProjectItemEditorSheet {
+            workspace: detailModel
+            kind: view.itemSheets[detailModel.sheet] ?? "task"
+        }
+    }
+    ProjectSheetPopup {
+        objectName: "teamSheetPopup"
+        shown: detailModel.sheet === "team"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacProjectTeamSheet {
+            projectID: detailModel.projectID
+            onClosed: detailModel.closeSheet()
+        }
+    }
+    ProjectSheetPopup {
+        objectName: "linkMeetingPopup"
+        shown: detailModel.sheet === "linkMeeting"
+        onDismissed: detailModel.closeSheet()
+        sheet: MacLinkMeetingSheet {
+            projectID: detailModel.projectID
+            onClosed: detailModel.closeSheet()
+        }
+    }
+    // The project chat, the compose sheet and the document chat belong to their own sections;
+    // until they are wired in, their buttons open this frame so that nothing seems dead.
+    ProjectSheetPopup {
+        objectName: "externalSheetPopup"
+        shown: ["chat", "compose", "pdfChat"].includes(detailModel.sheet)
+        onDismissed: detailModel.closeSheet()
+        sheet: ProjectSheetScaffold {
+            implicitHeight: 200
+            title: detailModel.sheet === "compose" ? "Compose" : detailModel.sheet === "pdfChat" ? detailModel.pdfChatTitle : "Chat with " + detailModel.name
+            symbol: detailModel.sheet === "compose" ? "wand.and.stars.inverse" : "bubble.left.and.bubble.right.fill"
+            accent: view.tint
+            onCancelled: detailModel.closeSheet()
+            footer: [
+                Item { Layout.fillWidth: true },
+                ThemedButton {
+                    label: "Close"
+                    onClicked: detailModel.closeSheet()
+                }
+            ]
+        }
+    }
+
+    AlertDialog {
+        id: saveErrorAlert
+        objectName: "detailSaveErrorAlert"
+        titleText: "Could Not Save"
+        message: detailModel.saveError
+        showsCancel: false
+    }
+    Connections {
+        target: detailModel
+        function onSaveErrorChanged() {
+            if (detailModel.saveError.length > 0)
+                saveErrorAlert.open()
+        }
+    }
+
+}

@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tanvo.Views
+import Tanvo.Views.Projects
+
+// The project's own tasks, open and completed, and the open action items of its meetings; the
+// "All Clear" state when there are neither.
+Column {
+    id: tab
+    required property MacProjectDetailViewModel viewModel
+    readonly property color tint: Theme.fromHex(tab.viewModel.colorHex)
+    spacing: 14
+
+    ProjectCardHeader {
+        width: tab.width
+        title: "Tasks & Action Items"
+        ProjectPill {
+            objectName: "addTaskButton"
+            symbol: "plus.circle.fill"
+            title: "Add Task"
+            tint: tab.tint
+            onClicked: tab.viewModel.sheet = "addTask"
+        }
+    }
+    Column {
+        objectName: "projectTasksSection"
+        width: tab.width
+        visible: tab.viewModel.projectTaskRows.count > 0
+        spacing: 6
+        Text {
+            text: "PROJECT TASKS"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption2
+            font.weight: Font.Bold
+            color: Theme.secondaryLabel
+        }
+        Repeater {
+            model: tab.viewModel.projectTaskRows
+            delegate: MacProjectTaskRow {
+                id: taskRow
+                required property string taskID
+                required property string title
+                required property string assignee
+                required property string dueText
+                required property bool isCompleted
+                required property string priorityText
+                required property string priorityColor
+                objectName: "projectTaskRow"
+                width: tab.width
+                accent: tab.tint
+                onToggle: tab.viewModel.toggleProjectTask(taskRow.taskID)
+                onRemove: tab.viewModel.deleteProjectTask(taskRow.taskID)
+            }
+        }
+    }
+    Column {
+        objectName: "meetingTasksSection"
+        width: tab.width
+        visible: tab.viewModel.meetingTaskRows.count > 0
+        spacing: 6
+        Text {
+            text: "FROM MEETINGS"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption2
+            font.weight: Font.Bold
+            color: Theme.secondaryLabel
+        }
+        Repeater {
+            model: tab.viewModel.meetingTaskRows
+            delegate: MeetingDerivedTaskRow {
+                id: meetingTaskRow
+                required property string meetingID
+                required property string itemID
+                required property string description
+                required property string meetingTitle
+                required property string assignee
+                required property string dueText
+                required property string priorityText
+                required property string priorityColor
+                objectName: "meetingTaskRow"
+                width: tab.width
+                accent: tab.tint
+                itemDescription: meetingTaskRow.description
+                onToggle: tab.viewModel.toggleMeetingTask(meetingTaskRow.meetingID, meetingTaskRow.itemID)
+                onOpenMeeting: tab.viewModel.openMeeting(meetingTaskRow.meetingID)
+            }
+        }
+    }
+    ProjectEmptyState {
+        objectName: "allClearState"
+        width: tab.width
+        visible: tab.viewModel.projectTaskRows.count === 0 && tab.viewModel.meetingTaskRows.count === 0
+        symbol: "checkmark.circle.fill"
+        title: "All Clear"
+        message: "No open tasks. Add a project-level task or capture them in a meeting."
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// A store of the test's own (the shared one while the test runs) with the time pinned, and
+// helpers that add saved projects, clients, contacts and meetings. Also how GoogleTest prints
+// a QString in a failure.
+
+#include "StoreFixture.h"
+
+#include "ai/MLXService.h"
+#include "analysis/reports/MacProjectIntelligenceService.h"
+#include "integrations/search/MacPDFIndexService.h"
+
+#include "models/Client.h"
+#include "models/Contact.h"
+#include "models/Meeting.h"
+#include "models/Project.h"
+#include "platform/Dates.h"
+#include "platform/Ids.h"
+
+#include <QString>
+
+#include <functional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace tanvo::test {
+
+struct ProjectFixture : StoreFixture {
+    // Noon of a fixed day in the local zone, so whole-day arithmetic does not cross midnight.
+    QDateTime now = QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::LocalTime).toUTC();
+
+    ProjectFixture()
+    {
+        bindSharedServices();
+        UserDefaults::setStandardForTesting(&defaults);
+        Dates::setNowForTesting(now);
+    }
+    // The workspace reaches the shared report, model and document-index services, which keep
+    // the settings store they were made with: they are made once over a store that outlives
+    // every test.
+    static void bindSharedServices()
+    {
+        static const bool bound = [] {
+            static UserDefaults settings(makeTemporaryFolder(QStringLiteral("project-services")) + QStringLiteral("/defaults.sqlite"));
+            UserDefaults::setStandardForTesting(&settings);
+            MLXService::shared();
+            MacProjectIntelligenceService::shared();
+            MacPDFIndexService::shared();
+            return true;
+        }();
+        (void)bound;
+    }
+    ~ProjectFixture() { Dates::setNowForTesting(std::nullopt); }
+
+    std::shared_ptr<Project> addProject(const QString& name, const std::function<void(Project&)>& edit = {},
+                                        int minutesAgo = 0)
+    {
+        auto project = Project::make(QUuid::createUuid(), name, std::nullopt, QString(), QStringLiteral("0EA5E9"),
+                                     QStringLiteral("folder.fill"));
+        project->setCreatedAt(now.addSecs(-60 * minutesAgo));
+        if (edit)
+            edit(*project);
+        project->setUpdatedAt(now.addSecs(-60 * minutesAgo));
+        context().insert(project);
+        context().save();
+        return project;
+    }
+    std::shared_ptr<Client> addClient(const QString& name, const QString& email = {})
+    {
+        auto client = Client::create(name, email, QString(), QString());
+        context().insert(client);
+        context().save();
+        return client;
+    }
+    std::shared_ptr<Contact> addContact(const QString& name)
+    {
+        auto contact = Contact::create(name, QString(), QString(), QString(), QStringLiteral("manual"));
+        context().insert(contact);
+        context().save();
+        return contact;
+    }
+    // A completed meeting filed under `project` (none: unfiled) with items "open:" / "done:".
+    std::shared_ptr<Meeting> addMeeting(const QString& title, const std::shared_ptr<Project>& project,
+                                        const QStringList& items = {}, const std::optional<QDateTime>& start = std::nullopt,
+                                        const std::function<void(Meeting&)>& edit = {})
+    {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, start, std::nullopt, MeetingStatus::completed, {}, {}, {});
+        if (project) {
+            meeting->setProjectId(project->id());
+            meeting->setProjectName(project->name());
+        }
+        QList<ActionItem> actionItems;
+        for (const QString& item : items) {
+            ActionItem action = ActionItem::make(item.mid(5));
+            action.isCompleted = item.startsWith(QStringLiteral("done:"));
+            actionItems.append(action);
+        }
+        meeting->setActionItems(actionItems);
+        if (edit)
+            edit(*meeting);
+        context().insert(meeting);
+        context().save();
+        return meeting;
+    }
+    template <typename T>
+    std::shared_ptr<T> stored(const QUuid& id)
+    {
+        const auto found = context().fetch<T>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    static ProjectActionItem task(const QString& title, bool completed = false)
+    {
+        ProjectActionItem item;
+        item.title = title;
+        item.isCompleted = completed;
+        return item;
+    }
+};
+
+}  // namespace tanvo::test
+
+#include <sqlite3.h>
+
+namespace tanvo::test {
+
+// Holds the store's write lock from another connection, as another process could, so that
+// every save of the test's context fails until it is released.
+struct StoreWriteLock {
+    sqlite3* other = nullptr;
+    explicit StoreWriteLock(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &other);
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~StoreWriteLock() { release(); }
+    void release()
+    {
+        if (!other)
+            return;
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+};
+
+}  // namespace tanvo::test

@@ -1,0 +1,280 @@
+// The project editing sheets over a real store, driven through their view models: what each
+// item editor hands to the workspace and how the workspace stores it, a document indexed from a
+// real text file (and dropped when the sheet is cancelled meanwhile), the team sheet and the
+// link-meeting sheet.
+#include "ProjectFixture.h"
+
+#include "integrations/search/MacPDFIndexService.h"
+#include "views/projects/MacAssigneePickerViewModel.h"
+#include "views/projects/MacLinkMeetingSheetViewModel.h"
+#include "views/projects/MacProjectItemEditorViewModel.h"
+#include "views/projects/MacProjectTeamSheetViewModel.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+class ProjectSheetsTest : public ::testing::Test, public ProjectFixture {
+protected:
+    std::unique_ptr<MacProjectDetailViewModel> workspace;
+    std::shared_ptr<Project> project;
+
+    void open(const std::function<void(Project&)>& edit = {})
+    {
+        project = addProject(QStringLiteral("Sheets"), edit, 10);
+        workspace = std::make_unique<MacProjectDetailViewModel>(context(), nullptr);
+        workspace->setProjectID(uuidText(project->id()));
+    }
+    std::unique_ptr<MacProjectItemEditorViewModel> editor(const QString& kind)
+    {
+        auto model = std::make_unique<MacProjectItemEditorViewModel>();
+        model->setWorkspace(workspace.get());
+        model->setKind(kind);
+        return model;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectSheetsTest, MilestoneEditorAddsEditsAndDeletesWithTheProgress)
+{
+    ProjectMilestone done;
+    done.title = QStringLiteral("Discovery");
+    done.setStatus(MilestoneStatus::completed);
+    const QDateTime completedAt = *done.completedAt;
+    open([&](Project& p) { p.setMilestones({done}); p.recalculateProgress(); });
+
+    workspace->setSheet(QStringLiteral("addMilestone"));
+    auto add = editor(QStringLiteral("milestone"));
+    EXPECT_EQ(add->title(), QStringLiteral("New Milestone"));
+    EXPECT_FALSE(add->showsDelete());
+    EXPECT_EQ(add->dueDate(), now.addSecs(604'800));
+    add->setItemTitle(QStringLiteral("  UAT sign-off "));
+    add->save();
+    EXPECT_EQ(workspace->sheet(), QString()) << "the workspace closes the sheet";
+    auto milestones = stored<Project>(project->id())->milestones();
+    ASSERT_EQ(milestones.size(), 2);
+    EXPECT_EQ(milestones[1].title, QStringLiteral("  UAT sign-off ")) << "stored as typed";
+    EXPECT_FALSE(milestones[1].dueDate.has_value());
+    EXPECT_DOUBLE_EQ(project->progress(), 0.5);
+
+    Dates::setNowForTesting(now.addSecs(3600));
+    workspace->editMilestone(uuidText(done.id));
+    auto edit = editor(QStringLiteral("milestone"));
+    EXPECT_EQ(edit->title(), QStringLiteral("Edit Milestone"));
+    EXPECT_TRUE(edit->showsDelete());
+    edit->setDetails(QStringLiteral("Interviews done"));
+    edit->save();
+    milestones = project->milestones();
+    EXPECT_EQ(milestones[0].id, done.id);
+    EXPECT_EQ(milestones[0].completedAt, completedAt) << "an earlier completion time stays";
+    EXPECT_EQ(milestones[0].details, QStringLiteral("Interviews done"));
+
+    workspace->editMilestone(uuidText(done.id));
+    editor(QStringLiteral("milestone"))->remove();
+    EXPECT_EQ(project->milestones().size(), 1);
+    EXPECT_DOUBLE_EQ(project->progress(), 0.0);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(ProjectSheetsTest, RiskTaskAndDecisionEditorsHandOverTheirRecords)
+{
+    ProjectRisk odd;
+    odd.title = QStringLiteral("Odd");
+    odd.statusRaw = QStringLiteral("unknown");
+    open([&](Project& p) { p.setRisks({odd}); });
+
+    workspace->editRisk(uuidText(odd.id));
+    auto risk = editor(QStringLiteral("risk"));
+    EXPECT_EQ(risk->status(), QStringLiteral("open")) << "unknown status text opens as open";
+    risk->setStatus(QStringLiteral("closed"));
+    risk->setSeverity(QStringLiteral("critical"));
+    risk->setMitigation(QStringLiteral("Second vendor"));
+    risk->save();
+    const ProjectRisk saved = stored<Project>(project->id())->risks().first();
+    EXPECT_EQ(saved.id, odd.id);
+    EXPECT_EQ(saved.resolvedAt, now);
+    EXPECT_EQ(saved.severityRaw, QStringLiteral("critical"));
+
+    workspace->setSheet(QStringLiteral("addTask"));
+    auto task = editor(QStringLiteral("task"));
+    EXPECT_EQ(task->dueDate(), now.addSecs(259'200));
+    task->setItemTitle(QStringLiteral("Book room"));
+    task->setHasDueDate(true);
+    task->setPriority(QStringLiteral("high"));
+    task->setPerson(QStringLiteral("Ann"));
+    task->save();
+    const ProjectActionItem added = project->standaloneActionItems().first();
+    EXPECT_EQ(added.priorityRaw, QStringLiteral("high"));
+    EXPECT_EQ(added.dueDate, now.addSecs(259'200));
+    EXPECT_EQ(added.assignee, QStringLiteral("Ann"));
+
+    workspace->setSheet(QStringLiteral("addDecision"));
+    auto decision = editor(QStringLiteral("decision"));
+    decision->setItemTitle(QStringLiteral(" \n "));
+    EXPECT_FALSE(decision->canSave());
+    decision->save();
+    EXPECT_TRUE(project->manualDecisions().isEmpty());
+    decision->setItemTitle(QStringLiteral(" Go native "));
+    decision->save();
+    EXPECT_EQ(project->manualDecisions().first().summary, QStringLiteral(" Go native "));
+    EXPECT_EQ(project->manualDecisions().first().madeAt, now);
+
+    workspace->setSheet(QStringLiteral("addRisk"));
+    editor(QStringLiteral("risk"))->cancel();
+    EXPECT_EQ(project->risks().size(), 1) << "cancel hands nothing back";
+}
+
+TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
+{
+    open();
+    const QString path = writeFile(QStringLiteral("Scope notes.txt"),
+                                   "The project covers finance and inventory. Cut-over happens in October after user testing.\n");
+    workspace->setSheet(QStringLiteral("addDocument"));
+    auto document = editor(QStringLiteral("document"));
+    document->pickFile(QUrl::fromLocalFile(path));
+    EXPECT_EQ(document->itemTitle(), QStringLiteral("Scope notes"));
+    EXPECT_EQ(document->saveTitle(), QStringLiteral("Index & Save"));
+    document->save();
+    QTRY_VERIFY_WITH_TIMEOUT(!project->documents().isEmpty() || !document->indexingError().isEmpty(), 20000);
+    ASSERT_TRUE(document->indexingError().isEmpty()) << document->indexingError().toStdString();
+    const ProjectDocumentRef ref = project->documents().first();
+    EXPECT_EQ(ref.pdfDocumentID, ref.id);
+    EXPECT_TRUE(ref.notes.startsWith(QStringLiteral("Indexed ")));
+    EXPECT_TRUE(MacPDFIndexService::shared().isIndexed(uuidText(ref.id)));
+
+    // Removing the reference removes its index entry.
+    workspace->deleteProjectDocument(uuidText(ref.id));
+    EXPECT_FALSE(MacPDFIndexService::shared().isIndexed(uuidText(ref.id)));
+
+    // Cancelled while indexing: nothing is added and nothing stays in the index.
+    const int before = int(MacPDFIndexService::shared().indexedDocuments().size());
+    workspace->setSheet(QStringLiteral("addDocument"));
+    auto cancelled = editor(QStringLiteral("document"));
+    cancelled->pickFile(QUrl::fromLocalFile(path));
+    QSignalSpy indexing(&MacPDFIndexService::shared(), &MacPDFIndexService::isIndexingChanged);
+    QSignalSpy removed(&MacPDFIndexService::shared(), &MacPDFIndexService::indexedDocumentsChanged);
+    cancelled->save();
+    ASSERT_TRUE(cancelled->isIndexing());
+    cancelled->cancel();
+    cancelled.reset();
+    // The indexing runs to its end (on and off again), then its entry is taken out.
+    QTRY_VERIFY_WITH_TIMEOUT(indexing.count() >= 2 && removed.count() >= 2, 20000);
+    EXPECT_TRUE(project->documents().isEmpty());
+    EXPECT_EQ(MacPDFIndexService::shared().indexedDocuments().size(), before);
+
+    // A file that cannot be read keeps the sheet open with its reason.
+    workspace->setSheet(QStringLiteral("addDocument"));
+    auto missing = editor(QStringLiteral("document"));
+    missing->pickFile(QUrl::fromLocalFile(folder + QStringLiteral("/gone.txt")));
+    missing->save();
+    QTRY_VERIFY_WITH_TIMEOUT(!missing->indexingError().isEmpty(), 20000);
+    EXPECT_EQ(workspace->sheet(), QStringLiteral("addDocument"));
+    EXPECT_TRUE(project->documents().isEmpty());
+}
+
+TEST_F(ProjectSheetsTest, TeamSheetEditsMembersAndLead)
+{
+    const auto ann = addContact(QStringLiteral("Ann Lee"));
+    addContact(QStringLiteral("bob"));
+    open();
+    MacProjectTeamSheetViewModel team(context(), nullptr);
+    team.setProjectID(uuidText(project->id()));
+    EXPECT_EQ(team.rows()->count(), 2);
+    team.toggleMembership(uuidText(ann->id()));
+    team.toggleLead(uuidText(ann->id()));
+    EXPECT_EQ(stored<Project>(project->id())->leadContactId(), ann->id());
+    EXPECT_EQ(team.memberCountText(), QStringLiteral("1 member(s)"));
+    team.toggleMembership(uuidText(ann->id()));
+    EXPECT_FALSE(project->leadContactId().has_value()) << "leaving the team ends the lead";
+
+    team.setNewName(QStringLiteral("  ann lee "));
+    team.addNewPerson();
+    EXPECT_EQ(project->teamMemberIDs(), QList<QUuid>({ann->id()})) << "an existing contact of that name is reused";
+    EXPECT_TRUE(team.newName().isEmpty());
+    team.setNewName(QStringLiteral("Cleo"));
+    team.addNewPerson();
+    EXPECT_EQ(project->teamMemberIDs().size(), 2);
+    EXPECT_EQ(context().fetchCount<Contact>(), 3);
+    team.setSearchText(QStringLiteral("CLE"));
+    EXPECT_EQ(team.rows()->count(), 1);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
+{
+    open();
+    const auto other = addProject(QStringLiteral("Other"));
+    const auto client = addClient(QStringLiteral("Acme"));
+    project->setClientId(client->id());
+    project->setClientName(QStringLiteral("Acme"));
+    context().save();
+    const auto free = addMeeting(QStringLiteral("Free"), nullptr, {}, now.addDays(-1), [](Meeting& m) { m.setSummary(QStringLiteral("Budget talk")); });
+    addMeeting(QStringLiteral("Own"), project, {}, now.addDays(-2));
+    addMeeting(QStringLiteral("Theirs"), other, {}, now);
+    MacLinkMeetingSheetViewModel linker(context(), nullptr);
+    linker.setProjectID(uuidText(project->id()));
+    QStringList titles;
+    for (const QVariantMap& row : linker.rows()->rows())
+        titles.append(row.value(QStringLiteral("title")).toString());
+    EXPECT_EQ(titles, QStringList({"Free", "Own"}));
+    linker.setSearchText(QStringLiteral("BUDGET"));
+    EXPECT_EQ(linker.rows()->count(), 1);
+
+    linker.toggle(uuidText(free->id()));
+    const auto linked = stored<Meeting>(free->id());
+    EXPECT_EQ(linked->projectId(), project->id());
+    EXPECT_EQ(linked->clientId(), client->id()) << "the project's client is inherited";
+    EXPECT_TRUE(linker.rows()->get(0).value(QStringLiteral("isLinked")).toBool());
+    linker.toggle(uuidText(free->id()));
+    EXPECT_FALSE(stored<Meeting>(free->id())->projectId().has_value());
+    EXPECT_EQ(linker.rows()->count(), 1) << "an unlinked meeting stays listed";
+}
+
+TEST_F(ProjectSheetsTest, AssigneePickerOffersTheTeamFirstAndCreatesFromTheSearch)
+{
+    const auto ann = addContact(QStringLiteral("Ann Lee"));
+    addContact(QStringLiteral("bob"));
+    MacAssigneePickerViewModel picker(context(), nullptr);
+    picker.setTeamMemberIDs({uuidText(ann->id())});
+    QStringList rows;
+    for (const QVariantMap& row : picker.rows()->rows())
+        rows.append(row.value(QStringLiteral("kind")).toString() == QStringLiteral("contact") ? row.value(QStringLiteral("name")).toString()
+                                                                                              : row.value(QStringLiteral("label")).toString());
+    EXPECT_EQ(rows, QStringList({"PROJECT TEAM", "Ann Lee", "ALL CONTACTS", "bob"}));
+
+    picker.choose(uuidText(ann->id()));
+    EXPECT_EQ(picker.assignee(), QStringLiteral("Ann Lee"));
+    picker.choose(uuidText(ann->id()));
+    EXPECT_TRUE(picker.assignee().isEmpty()) << "choosing the assignee again unassigns";
+
+    picker.setSearchText(QStringLiteral("BOB "));
+    EXPECT_NE(picker.rows()->get(0).value(QStringLiteral("kind")), QStringLiteral("create")) << "bob exists";
+    picker.createFromSearch();
+    EXPECT_EQ(picker.assignee(), QStringLiteral("bob")) << "the stored name, in its stored case";
+    picker.setSearchText(QStringLiteral(" Cleo "));
+    EXPECT_EQ(picker.rows()->get(0).value(QStringLiteral("label")), QStringLiteral("Create \"Cleo\""));
+    picker.createFromSearch();
+    EXPECT_EQ(picker.assignee(), QStringLiteral("Cleo"));
+    EXPECT_EQ(context().fetchCount<Contact>(), 3);
+    picker.setSearchText(QStringLiteral("zzz"));
+    EXPECT_EQ(picker.rows()->count(), 1) << "only the create row";
+    picker.setSearchText(QStringLiteral("\t"));
+    EXPECT_EQ(picker.rows()->get(0).value(QStringLiteral("kind")).toString(), QStringLiteral("empty")) << "nothing matches and nothing to create";
+}

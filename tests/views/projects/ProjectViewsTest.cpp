@@ -1,0 +1,247 @@
+// The Projects section's QML views loaded offscreen over a real store with no QML warning: the
+// list with its empty state, rows and menus, the form sheet, and the workspace with its tabs;
+// what the user sees is checked by object name, and each view is written as a screenshot into
+// the build folder (light and dark).
+#include "ProjectFixture.h"
+
+#include "ViewTestSupport.h"
+#include "platform/UserDefaults.h"
+#include "views/projects/MacProjectDetailViewModel.h"
+#include "views/projects/MacProjectListViewModel.h"
+#include "views/shared/Theme.h"
+
+#include <QQmlExtensionPlugin>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+// The theme bound once to a settings store that outlives every test.
+Theme& boundTheme()
+{
+    static Theme* theme = [] {
+        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
+        UserDefaults::setStandardForTesting(&defaults);
+        Theme* shared = &Theme::shared();
+        UserDefaults::setStandardForTesting(nullptr);
+        return shared;
+    }();
+    return *theme;
+}
+
+const QByteArray imports = "import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Projects\n";
+
+class ProjectViewsTest : public ::testing::Test {
+protected:
+    ProjectViewsTest() { boundTheme().setSystemColorScheme(2); }
+    ~ProjectViewsTest() override { boundTheme().setSystemColorScheme(0); }
+
+    ProjectFixture store;
+    QmlFixture qml{1180, 760};
+
+    QQuickItem* show(const QByteArray& source)
+    {
+        QQuickItem* item = qml.load(imports, source);
+        qml.show();
+        return item;
+    }
+    void click(QQuickItem* item)
+    {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&qml.window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void screenshot(const QString& name)
+    {
+        QTest::qWait(300);
+        EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("projects-") + name));
+    }
+    QString text(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* item = visibleItems(root, name).value(0);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    std::shared_ptr<Project> fixtureProject()
+    {
+        const auto acme = store.addClient(QStringLiteral("Acme Corporation"));
+        const auto ann = store.addContact(QStringLiteral("Ann Lee"));
+        const auto raj = store.addContact(QStringLiteral("Raj Patel"));
+        store.addProject(QStringLiteral("Internal tooling"), [](Project& p) { p.setStatusRaw(QStringLiteral("planning")); p.setColorHex(QStringLiteral("8B5CF6")); }, 40);
+        store.addProject(QStringLiteral("A project with a very long name that cannot fit on one line of the list"),
+                         [](Project& p) { p.setHealthRaw(QStringLiteral("red")); p.setIconName(QStringLiteral("globe")); }, 30);
+        const auto project = store.addProject(QStringLiteral("NetSuite Rollout"), [&](Project& p) {
+            p.setClientId(acme->id());
+            p.setClientName(acme->name());
+            p.setProjectType(QStringLiteral("Implementation"));
+            p.setProjectDescription(QStringLiteral("Move finance and inventory onto NetSuite before the fiscal year ends."));
+            p.setTagsString(QStringLiteral("NetSuite, Phase 1, Finance"));
+            p.setHealthRaw(QStringLiteral("amber"));
+            p.setIsFavorite(true);
+            p.setStartDate(store.now.addDays(-30));
+            p.setTargetEndDate(store.now.addDays(12));
+            QList<ProjectMilestone> milestones(3);
+            milestones[0].title = QStringLiteral("Discovery");
+            milestones[0].statusRaw = QStringLiteral("completed");
+            milestones[1].title = QStringLiteral("Build");
+            milestones[2].title = QStringLiteral("Go-live");
+            p.setMilestones(milestones);
+            p.recalculateProgress();
+            ProjectRisk risk;
+            risk.title = QStringLiteral("Data migration slips");
+            p.setRisks({risk});
+            p.setStandaloneActionItems({ProjectFixture::task("Draft the cut-over plan"), ProjectFixture::task("Book the training room", true)});
+            ProjectDecision decision;
+            decision.summary = QStringLiteral("Phase one covers finance only");
+            decision.rationale = QStringLiteral("Inventory depends on the warehouse rollout.");
+            decision.madeBy = QStringLiteral("Ann Lee");
+            p.setManualDecisions({decision});
+            ProjectDocumentRef link;
+            link.title = QStringLiteral("Statement of work");
+            link.urlString = QStringLiteral("https://example.com/sow.pdf");
+            link.notes = QStringLiteral("Signed version, April.");
+            p.setDocuments({link});
+            p.setNotes(QStringLiteral("## Open questions\n- Who owns the chart of accounts?"));
+            p.setTeamMemberIDs({ann->id(), raj->id()});
+            p.setLeadContactId(ann->id());
+        }, 5);
+        store.addMeeting(QStringLiteral("Kickoff with finance"), project, {QStringLiteral("open:Send the data map"), QStringLiteral("done:Share slides")},
+                         store.now.addDays(-6), [](Meeting& m) {
+                             m.setAudioDuration(3900);
+                             m.setSummary(QStringLiteral("Agreed the scope of phase one and the owners of each data set."));
+                             Decision decision = Decision::make(QStringLiteral("Go live on the first of October"), false);
+                             decision.madeBy = QStringLiteral("Raj Patel");
+                             m.setDecisions({decision});
+                         });
+        store.addMeeting(QStringLiteral("Weekly sync"), project, {QStringLiteral("open:Confirm the test tenant")}, store.now.addDays(-1));
+        return project;
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectViewsTest, TheEmptyListOffersTheFirstProject)
+{
+    QQuickItem* view = show("MacProjectListView {}");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(text(view, QStringLiteral("emptyStateTitle")), QStringLiteral("No Projects Yet"));
+    EXPECT_EQ(text(view, QStringLiteral("projectCount")), QStringLiteral("0"));
+    ASSERT_EQ(visibleItems(view, QStringLiteral("emptyNewProjectButton")).size(), 1);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("noProjectSelected")).size(), 1);
+    screenshot(QStringLiteral("list-empty"));
+
+    click(visibleItems(view, QStringLiteral("emptyNewProjectButton")).first());
+    auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->showCreateSheet());
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
+    screenshot(QStringLiteral("form-new"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
+{
+    const auto project = fixtureProject();
+    QQuickItem* view = show("MacProjectListView {}");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(text(view, QStringLiteral("projectCount")), QStringLiteral("3"));
+    QStringList headers;
+    for (QQuickItem* header : visibleItems(view, QStringLiteral("sectionHeader")))
+        headers.append(header->property("text").toString());
+    EXPECT_EQ(headers, QStringList({"PINNED", "ALL PROJECTS"}));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("projectRow")).size(), 3);
+    screenshot(QStringLiteral("list"));
+
+    auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
+    model->selectProject(uuidText(project->id()));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("projectDetailView")).isEmpty(), 5000);
+    EXPECT_EQ(text(view, QStringLiteral("headerName")), QStringLiteral("NetSuite Rollout"));
+    EXPECT_EQ(text(view, QStringLiteral("healthLabel")), QStringLiteral("At Risk"));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("tagChip")).size(), 3);
+    screenshot(QStringLiteral("detail-overview"));
+
+    boundTheme().setSystemColorScheme(1);
+    screenshot(QStringLiteral("detail-overview-dark"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
+{
+    const auto project = fixtureProject();
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(text(view, QStringLiteral("progressPercent")), QStringLiteral("33%"));
+    EXPECT_EQ(text(view, QStringLiteral("leadName")), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("memberChip")).size(), 2);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("recentMeetingRow")).size(), 2);
+
+    click(findItem(view, QStringLiteral("tabButton_meetings")));
+    EXPECT_EQ(model->selectedTab(), QStringLiteral("meetings"));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectMeetingRow")).size(), 2, 5000);
+    screenshot(QStringLiteral("detail-meetings"));
+
+    model->setSelectedTab(QStringLiteral("tasks"));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectTaskRow")).size(), 2, 5000);
+    EXPECT_EQ(visibleItems(view, QStringLiteral("meetingTaskRow")).size(), 2);
+    EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
+    screenshot(QStringLiteral("detail-tasks"));
+    click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
+    EXPECT_TRUE(store.stored<Project>(project->id())->standaloneActionItems().first().isCompleted);
+
+    struct TabCase {
+        const char* tab;
+        const char* rowName;
+        int rows;
+    };
+    for (const TabCase& row : {TabCase{"decisions", "decisionCard", 2}, TabCase{"risks", "riskRow", 1}, TabCase{"milestones", "milestoneRow", 3},
+                               TabCase{"notes", "projectNotesEditor", 1}, TabCase{"documents", "documentRow", 1},
+                               TabCase{"insights", "statusReportCard", 1}}) {
+        SCOPED_TRACE(row.tab);
+        model->setSelectedTab(QString::fromLatin1(row.tab));
+        QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QString::fromLatin1(row.rowName)).size(), row.rows, 5000);
+        screenshot(QStringLiteral("detail-") + QString::fromLatin1(row.tab));
+    }
+    model->regenerateInsights();
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("executiveSummary")).isEmpty(), 5000);
+    screenshot(QStringLiteral("detail-insights-regenerated"));
+
+    for (const char* sheetName : {"addMilestone", "addRisk", "addTask", "addDecision", "addDocument", "team", "linkMeeting"}) {
+        SCOPED_TRACE(sheetName);
+        model->setSheet(QString::fromLatin1(sheetName));
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+        screenshot(QStringLiteral("sheet-") + QString::fromLatin1(sheetName));
+        model->closeSheet();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+    }
+
+    model->setSheet(QStringLiteral("edit"));
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
+    EXPECT_EQ(text(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("formTitle")), QStringLiteral("Edit Project"));
+    screenshot(QStringLiteral("form-edit"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(ProjectViewsTest, AnEmptyWorkspaceShowsItsEmptyStates)
+{
+    const auto project = store.addProject(QStringLiteral("Blank"));
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    EXPECT_FALSE(visibleItems(view, QStringLiteral("noTeamLine")).isEmpty());
+    EXPECT_FALSE(visibleItems(view, QStringLiteral("noRecentMeetings")).isEmpty());
+    EXPECT_TRUE(visibleItems(view, QStringLiteral("progressCard")).isEmpty());
+    model->setSelectedTab(QStringLiteral("meetings"));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("noMeetingsLinked")).isEmpty(), 5000);
+    model->setSelectedTab(QStringLiteral("tasks"));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("allClearState")).isEmpty(), 5000);
+    screenshot(QStringLiteral("detail-tasks-empty"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
