@@ -195,6 +195,7 @@ const KernelTable* avx512Kernels() {
         t.quantizedDotPair = quantizedDotPairAvx512;
         t.gemmCovers = gemmCoversAvx512;
         t.quantizedGemm = quantizedGemmAvx512;
+        t.gemmInputLevels = gemmInputLevelsAvx512;
         return &t;
     }();
     return table;
