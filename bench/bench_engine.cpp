@@ -438,7 +438,7 @@ void runKernels(int threads, int tokens, int bits, int groupSize) {
             const KernelRate rate = matmulRate(pool, shape.rows, shape.columns, t, bits, groupSize, t == 1 ? 50 : 5);
             std::printf("%s x %d inputs: %.1f GMAC/s, %.1f GMAC/s per thread (processors held %.0f %%)\n", shape.name, t,
                         rate.macsPerSecond / 1e9, rate.macsPerSecond / 1e9 / pool.size(), 100.0 * rate.processorShare);
-            // The same figures in the form scripts/compare-engine-peer reads.
+            // The same figures in the form bench/compare-peer reads.
             std::printf("rate %d %d %d %.6e %.3f\n", shape.rows, shape.columns, t, rate.macsPerSecond, rate.processorShare);
             std::fflush(stdout);
         }
