@@ -11,7 +11,9 @@
 // read as a range.
 //
 // Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
-// --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width).
+// --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width);
+// --model kernels runs only the single products of the models' layer shapes (one input and
+// --prompt inputs) and prints their multiply-add rates.
 
 #include "ai/runtime/Engine.h"
 #include "ai/runtime/HalfFloat.h"
@@ -382,6 +384,67 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
 }
 
 
+// One matrix of `rows` x `columns` 4-bit weights times `tokens` inputs on `pool`, as the
+// prompt's (many inputs) or a decode step's (one input) products run: the best of `repeats`
+// runs, in multiply-adds per second and per thread, with the share of the processors the run got.
+struct KernelRate {
+    double macsPerSecond = 0, processorShare = 0;
+};
+
+KernelRate matmulRate(ThreadPool& pool, int rows, int columns, int tokens, int bits, int groupSize, int repeats) {
+    WeightMatrix w;
+    w.rows = rows;
+    w.columns = columns;
+    auto& q = w.quantized;
+    q.rows = rows;
+    q.columns = columns;
+    q.scheme = {bits, groupSize};
+    q.ownedPacked.resize(std::size_t(rows) * q.wordsPerRow());
+    fillRandomWords(reinterpret_cast<std::byte*>(q.ownedPacked.data()), q.ownedPacked.size() * 4, 91);
+    q.packed = q.ownedPacked.data();
+    q.scaleBias.resize(std::size_t(rows) * q.groupsPerRow() * 2);
+    for (std::size_t i = 0; i < q.scaleBias.size(); ++i) q.scaleBias[i] = floatToHalf(i % 2 ? -0.01f : 0.002f);
+    std::vector<float> x(std::size_t(tokens) * columns), y(std::size_t(tokens) * rows);
+    std::uint64_t state = 5;
+    for (auto& v : x) v = float(nextRandom(state) % 2001) / 1000.0f - 1.0f;
+    KernelRate best;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        const double processorBefore = processorSeconds();
+        auto start = std::chrono::steady_clock::now();
+        matmul(w, x.data(), tokens, y.data(), pool);
+        pool.waitUntilIdle();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double rate = double(rows) * columns * tokens / seconds;
+        if (rate > best.macsPerSecond) best = {rate, (processorSeconds() - processorBefore) / seconds / pool.size()};
+    }
+    return best;
+}
+
+// The products of a layer of each model shape, one at a time: the per-core figure that
+// compute-bound work (the prompt) and bandwidth-bound work (decode) come down to.
+void runKernels(int threads, int tokens, int bits, int groupSize) {
+    ThreadPool pool(threads);
+    struct Shape {
+        const char* name;
+        int rows, columns;
+    };
+    const Shape shapes[] = {{"Qwen 3.5 2B MLP up (6144 x 2048)", 6144, 2048},
+                            {"Qwen 3.5 2B MLP down (2048 x 6144)", 2048, 6144},
+                            {"Gemma 4 E2B MLP up (6144 x 1536)", 6144, 1536},
+                            {"Gemma 4 E2B wide MLP down (1536 x 12288)", 1536, 12288}};
+    std::printf("threads: %d, %d-bit groups of %d\n", pool.size(), bits, groupSize);
+    for (const Shape& shape : shapes)
+        for (int t : {1, tokens}) {
+            const KernelRate rate = matmulRate(pool, shape.rows, shape.columns, t, bits, groupSize, t == 1 ? 50 : 5);
+            std::printf("%s x %d inputs: %.1f GMAC/s, %.1f GMAC/s per thread (processors held %.0f %%)\n", shape.name, t,
+                        rate.macsPerSecond / 1e9, rate.macsPerSecond / 1e9 / pool.size(), 100.0 * rate.processorShare);
+            // The same figures in the form bench/compare-peer reads.
+            std::printf("rate %d %d %d %.6e %.3f\n", shape.rows, shape.columns, t, rate.macsPerSecond, rate.processorShare);
+            std::fflush(stdout);
+        }
+}
+
+
 // Writes a model folder, loads it, and prints prefill and decode speed against the bound.
 // `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
 int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
@@ -481,6 +544,10 @@ int main(int argc, char** argv) {
     }
     // With fewer layers, the layers that keep their own cache still include a global one.
     g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
+    if (which == "kernels") {
+        runKernels(threads, promptTokens, d.bits, d.groupSize);
+        return 0;
+    }
     ThreadPool pool(threads);
     std::printf("threads: %d\n", pool.size());
     const Triad triad = triadBandwidth(pool);

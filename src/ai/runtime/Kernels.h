@@ -46,6 +46,12 @@ struct KernelTable {
     void (*quantizedGemm)(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                           const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
                           std::size_t outStride);
+    // The largest integer `quantizedGemm` requantizes each input group of `scheme` to (its step:
+    // the group's max|x| over it): 32767 where it multiplies the int16 values `prepareInput`
+    // wrote, 127 where it narrows them to int8 first (the AVX-512 table with 4-bit weights,
+    // whose int8 products run twice as fast). Its products may then differ from
+    // `quantizedDot`'s by that coarser rounding.
+    int (*gemmInputLevels)(QuantizationScheme scheme, int columns);
     // One step of the gated delta rule over `rows` rows of a recurrent state, `n` floats each:
     // for row r with values s, s = decay * s, then s += beta * (values[r] - s . key) * key, and
     // out[r] = s . query.
@@ -70,6 +76,9 @@ constexpr int preparedPartColumns(QuantizationScheme scheme) {
     while (part % 128 != 0) part += scheme.groupSize > 0 ? scheme.groupSize : 1;
     return part;
 }
+
+// The `gemmInputLevels` of the tables that keep int16 inputs.
+inline int int16InputLevels(QuantizationScheme, int) { return 32767; }
 
 const KernelTable& scalarKernels();
 // nullptr when the CPU lacks AVX2 or FMA.

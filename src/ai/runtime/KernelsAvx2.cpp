@@ -496,7 +496,7 @@ void attentionValuesAvx2(const float* weights, int group, const float* values, s
 
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
-    gemmCoversAvx2, quantizedGemmAvx2, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2, int16InputLevels, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
 };
 
 }  // namespace

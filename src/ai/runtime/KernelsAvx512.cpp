@@ -114,20 +114,21 @@ inline __m512i blockSum(const std::uint8_t* weights, const std::int16_t* x) {
 constexpr int prefetchDistance = 2048;
 
 // `Rows` quantized rows against one prepared input; the input loads and lane data are shared.
+// The bias term (each group's bias times the input's plain group sum) is added once per row at
+// the end, 16 groups per vector, rather than per block and lane.
 template <int Bits, int Rows>
-void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scaleBias, const float* prepared, int columns,
-             QuantizationScheme scheme, float* out) {
+void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scaleBias, const float* prepared,
+             const float* groupSums, int columns, QuantizationScheme scheme, float* out) {
     const BlockShape& shape = cachedShape(scheme);
     const PreparedLayout input = layoutOf(prepared, columns);
     constexpr int block = Bits == 4 ? 128 : 64;
     const int blocks = columns / block;
     const std::size_t rowBytes = std::size_t(columns) * Bits / 8;
-    __m512 total[Rows], biasTotal[Rows];
-    for (int r = 0; r < Rows; ++r) total[r] = biasTotal[r] = _mm512_setzero_ps();
+    __m512 total[Rows];
+    for (int r = 0; r < Rows; ++r) total[r] = _mm512_setzero_ps();
     for (int b = 0; b < blocks; ++b) {
         const std::int16_t* x = input.values + std::size_t(b) * block;
-        const float* laneData = input.laneData + std::size_t(b) * 32;
-        const __m512 steps = _mm512_loadu_ps(laneData), sums = _mm512_loadu_ps(laneData + 16);
+        const __m512 steps = _mm512_loadu_ps(input.laneData + std::size_t(b) * 32);
         const int firstGroup = b / shape.blocksPerGroup * shape.groupsPerBlock;
         for (int r = 0; r < Rows; ++r) {
             const auto* row = reinterpret_cast<const std::uint8_t*>(rows[r]);
@@ -142,11 +143,19 @@ void dotRows(const std::uint32_t* const* rows, const std::uint16_t* const* scale
             const __m512 halves = _mm512_cvtph_ps(_mm256_maskz_loadu_epi16(shape.halvesMask, scaleBias[r] + 2 * firstGroup));
             const __m512 scales = _mm512_mul_ps(_mm512_permutexvar_ps(shape.scaleIndex, halves), steps);
             total[r] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(sum), scales, total[r]);
-            // A group spanning several blocks adds its bias share once per block's lanes.
-            biasTotal[r] = _mm512_fmadd_ps(_mm512_permutexvar_ps(shape.biasIndex, halves), sums, biasTotal[r]);
         }
     }
-    for (int r = 0; r < Rows; ++r) out[r] = _mm512_reduce_add_ps(_mm512_add_ps(total[r], biasTotal[r]));
+    // 16 (scale, bias) pairs read as words, the bias being each word's high half.
+    const int groups = columns / scheme.groupSize;
+    for (int g = 0; g < groups; g += 16) {
+        const __mmask16 mask = groups - g >= 16 ? __mmask16(0xffff) : __mmask16((1u << (groups - g)) - 1u);
+        const __m512 sums = _mm512_maskz_loadu_ps(mask, groupSums + g);
+        for (int r = 0; r < Rows; ++r) {
+            const __m512i words = _mm512_maskz_loadu_epi32(mask, scaleBias[r] + 2 * g);
+            total[r] = _mm512_fmadd_ps(_mm512_cvtph_ps(_mm512_cvtepi32_epi16(_mm512_srli_epi32(words, 16))), sums, total[r]);
+        }
+    }
+    for (int r = 0; r < Rows; ++r) out[r] = _mm512_reduce_add_ps(total[r]);
 }
 
 float quantizedDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
@@ -157,8 +166,8 @@ float quantizedDotAvx512(const std::uint32_t* row, const std::uint16_t* scaleBia
         return avx2Kernels()->quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
     }
     float out;
-    if (scheme.bits == 4) dotRows<4, 1>(&row, &scaleBias, prepared, columns, scheme, &out);
-    else dotRows<8, 1>(&row, &scaleBias, prepared, columns, scheme, &out);
+    if (scheme.bits == 4) dotRows<4, 1>(&row, &scaleBias, prepared, groupSums, columns, scheme, &out);
+    else dotRows<8, 1>(&row, &scaleBias, prepared, groupSums, columns, scheme, &out);
     return out;
 }
 
@@ -174,8 +183,8 @@ void quantizedDotPairAvx512(const std::uint32_t* row0, const std::uint32_t* row1
     }
     const std::uint32_t* rows[2] = {row0, row1};
     const std::uint16_t* pairs[2] = {scaleBias0, scaleBias1};
-    if (scheme.bits == 4) dotRows<4, 2>(rows, pairs, prepared, columns, scheme, out);
-    else dotRows<8, 2>(rows, pairs, prepared, columns, scheme, out);
+    if (scheme.bits == 4) dotRows<4, 2>(rows, pairs, prepared, groupSums, columns, scheme, out);
+    else dotRows<8, 2>(rows, pairs, prepared, groupSums, columns, scheme, out);
 }
 
 bool cpuHasAvx512Kernels() {
@@ -195,6 +204,7 @@ const KernelTable* avx512Kernels() {
         t.quantizedDotPair = quantizedDotPairAvx512;
         t.gemmCovers = gemmCoversAvx512;
         t.quantizedGemm = quantizedGemmAvx512;
+        t.gemmInputLevels = gemmInputLevelsAvx512;
         return &t;
     }();
     return table;

@@ -108,7 +108,7 @@ void attentionValuesScalar(const float* weights, int group, const float* values,
 
 const KernelTable scalarTable = {
     "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar,
-    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, deltaRuleScalar,
+    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, int16InputLevels, deltaRuleScalar,
     attentionScoresScalar, attentionValuesScalar,
 };
 

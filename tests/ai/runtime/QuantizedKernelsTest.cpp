@@ -21,6 +21,15 @@ using namespace tanvo::runtime;
 
 namespace {
 
+// How far the integer kernels may move one input of a group whose largest magnitude is
+// `largest`: half an int16 step (max|x| / 32767), and, where the many-input kernel narrows those
+// values to `levels` (int8: 127), half of that coarser step on top.
+double inputRounding(double largest, int levels) {
+    double bound = largest / 65534.0;
+    if (levels < 32767) bound += largest * 32768.0 / 32767.0 / (2.0 * levels);
+    return bound * 1.001;
+}
+
 std::vector<float> randomValues(std::size_t count, unsigned seed, float spread = 1.0f) {
     std::mt19937 generator(seed);
     std::normal_distribution<float> normal(0.0f, spread);
@@ -297,6 +306,8 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
         // Wide rows, multiplied a run of blocks at a time.
         {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
+        // Runs of four blocks (4 bits in groups of 64), with tiles of 16 inputs, in one pass and in several.
+        {4, 64, 512, 4, 19},    {4, 64, 2048, 3, 21},    {4, 64, 1536, 2, 33},
         // Not whole 128-value blocks, and 6 bits: the AVX-512 table hands these to the AVX2 kernel.
         {4, 64, 192, 3, 9},     {6, 64, 192, 2, 4},      {6, 32, 320, 3, 9},
         // No packed kernel: one quantizedDot per row and input.
@@ -323,6 +334,16 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         const std::size_t stride = std::size_t(c.rows) + 3;
         std::vector<std::vector<float>> results;
         std::vector<double> magnitudes(std::size_t(c.tokens) * stride, 0.0);
+        // Per input and row: the sum over the row of |weight| * max|x| of the weight's group.
+        std::vector<double> weightedLargest(std::size_t(c.tokens) * stride, 0.0);
+        for (int t = 0; t < c.tokens; ++t)
+            for (int r = 0; r < c.rows; ++r)
+                for (int j = 0; j < c.columns; ++j) {
+                    const float* group = x.data() + std::size_t(t) * c.columns + j / c.groupSize * c.groupSize;
+                    float largest = 0;
+                    for (int i = 0; i < c.groupSize; ++i) largest = std::max(largest, std::fabs(group[i]));
+                    weightedLargest[std::size_t(t) * stride + r] += std::fabs(dense[std::size_t(r) * c.columns + j]) * largest;
+                }
         for (const KernelTable* table : tables) {
             SCOPED_TRACE(table->name);
             std::vector<float> prepared(std::size_t(c.tokens) * c.columns);
@@ -345,19 +366,28 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
                     }
                     magnitudes[std::size_t(t) * stride + r] = magnitude;
                     const float got = out[std::size_t(t) * stride + r];
-                    ASSERT_NEAR(got, one, 2e-6 * magnitude + 1e-5) << "input " << t << " row " << r;
-                    // The int16 requantization moves each input by at most half a step.
-                    ASSERT_NEAR(got, plain, 1e-4 * magnitude + 1e-4) << "input " << t << " row " << r;
+                    // One input at a time goes through int16 values; many through the table's
+                    // levels: each rounds every input by at most half its step.
+                    const double weighted = weightedLargest[std::size_t(t) * stride + r];
+                    const double many = weighted * inputRounding(1.0, table->gemmInputLevels(scheme, c.columns));
+                    const double single = weighted * inputRounding(1.0, 32767);
+                    ASSERT_NEAR(got, one, 2e-6 * magnitude + 1e-5 + (table->gemmInputLevels(scheme, c.columns) < 32767 ? many + single : 0.0))
+                        << "input " << t << " row " << r;
+                    ASSERT_NEAR(got, plain, 1e-4 * magnitude + 1e-4 + many) << "input " << t << " row " << r;
                 }
                 for (std::size_t r = std::size_t(c.rows); r < stride; ++r) ASSERT_EQ(out[std::size_t(t) * stride + r], -7.0f);
             }
             results.push_back(std::move(out));
         }
-        // The AVX-512 kernel reads the same int16 values as the AVX2 one wherever both cover it.
+        // Where both cover a layout, the AVX-512 kernel's products stay within their coarser
+        // rounding of the AVX2 kernel's int16 ones (and equal them where it keeps int16 values).
         if (results.size() == 3 && avx512Kernels()->gemmCovers(scheme, c.columns)) {
             EXPECT_TRUE(avx2Kernels()->gemmCovers(scheme, c.columns));
+            const double levels = avx512Kernels()->gemmInputLevels(scheme, c.columns);
             for (std::size_t i = 0; i < results[1].size(); ++i)
-                ASSERT_NEAR(results[2][i], results[1][i], 2e-6 * magnitudes[i] + 1e-6) << i;
+                ASSERT_NEAR(results[2][i], results[1][i],
+                            2e-6 * magnitudes[i] + 1e-6 + weightedLargest[i] * (inputRounding(1.0, int(levels)) + inputRounding(1.0, 32767)))
+                    << i;
         }
     }
     EXPECT_FALSE(scalarKernels().gemmCovers({4, 64}, 128));
@@ -415,8 +445,11 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
                     float largest = 0;
                     for (int i = 0; i < 64; ++i) largest = std::max(largest, std::fabs(group[i]));
                     expected += double(reference[std::size_t(r) * columns + k]) * x[std::size_t(t) * columns + k];
-                    // The quantized kernels requantize each input to int16 (half a step of max|x| / 32767).
-                    if (c.bits) requantization += std::fabs(reference[std::size_t(r) * columns + k]) * largest / 65534.0;
+                    // The quantized kernels requantize each input to int16 (half a step of
+                    // max|x| / 32767); the many-input ones of some tables narrow it further.
+                    if (c.bits)
+                        requantization += std::fabs(reference[std::size_t(r) * columns + k]) *
+                                          inputRounding(largest, c.tokens > 2 ? kernels().gemmInputLevels({c.bits, 64}, columns) : 32767);
                 }
                 ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3 + requantization) << "token " << t << " row " << r;
             }
