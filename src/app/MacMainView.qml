@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.App
 import Tanvo.Views
+import Tanvo.Views.Analytics
 import Tanvo.Views.Meetings
 import Tanvo.Views.Search
 
@@ -87,11 +88,16 @@ Item {
     // its titled placeholder.
     readonly property var sectionViews: ({
         "Meetings": meetingsSection,
+        "Analytics": analyticsSection,
     })
 
     Component {
         id: meetingsSection
         MacMeetingListView {}
+    }
+    Component {
+        id: analyticsSection
+        MacAnalyticsView {}
     }
     Component {
         id: sectionPage
