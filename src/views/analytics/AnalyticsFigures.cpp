@@ -26,6 +26,18 @@ std::optional<QDateTime> optionalDate(const QVariant& value)
     return date;
 }
 
+// The local day of an instant. Converting to local time is slow, and the offset from UTC
+// changes only on the hour, so each thread remembers the offset of every hour it has met.
+QDate localDayOf(qint64 msecs)
+{
+    thread_local QHash<qint64, int> offsetByHour;
+    const qint64 hour = msecs >= 0 ? msecs / 3600000 : (msecs - 3599999) / 3600000;
+    auto found = offsetByHour.constFind(hour);
+    if (found == offsetByHour.constEnd())
+        found = offsetByHour.insert(hour, QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc());
+    return QDateTime::fromMSecsSinceEpoch(msecs + qint64(*found) * 1000, Qt::UTC).date();
+}
+
 QDateTime startOfDay(const QDateTime& instant) { return instant.toLocalTime().date().startOfDay(); }
 
 // Trims spaces and tabs only, keeping line breaks.
@@ -188,7 +200,31 @@ AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
         meeting.actionItems.append({item.createdAt, item.completedAt, item.isCompleted});
     meeting.decisionCount = decodeJsonList<Decision>(values.value(15).toString()).value_or(QList<Decision>()).size();
     meeting.deadlineCount = decodeJsonList<Deadline>(values.value(16).toString()).value_or(QList<Deadline>()).size();
+    meeting.prepare();
     return meeting;
+}
+
+void AnalyticsMeeting::prepare()
+{
+    // In UTC every later difference of two instants is plain arithmetic.
+    createdAt = createdAt.toUTC();
+    if (startTime)
+        startTime = startTime->toUTC();
+    if (endTime)
+        endTime = endTime->toUTC();
+    const QDateTime when = date();
+    dateMs = when.toMSecsSinceEpoch();
+    localDay = localDayOf(dateMs);
+    for (AnalyticsActionItem& item : actionItems) {
+        if (item.createdAt.isValid()) {
+            item.createdMs = item.createdAt.toMSecsSinceEpoch();
+            item.createdDay = localDayOf(item.createdMs);
+        }
+        if (item.completedAt && item.completedAt->isValid()) {
+            item.completedMs = item.completedAt->toMSecsSinceEpoch();
+            item.completedDay = localDayOf(item.completedMs);
+        }
+    }
 }
 
 std::optional<qint64> AnalyticsMeeting::durationMinutes() const
@@ -285,19 +321,21 @@ AnalyticsPeriod AnalyticsPeriod::make(const MeetingRefs& meetings, AnalyticsTime
     AnalyticsPeriod period;
     period.range = range;
     period.now = now.toLocalTime();
+    period.nowMs = period.now.toMSecsSinceEpoch();
     if (const auto days = spanDays(range)) {
         period.currentStart = period.now.addDays(-*days);
         period.priorStart = period.now.addDays(-2 * *days);
+        period.currentStartMs = period.currentStart->toMSecsSinceEpoch();
+        period.priorStartMs = period.priorStart->toMSecsSinceEpoch();
     }
     for (const AnalyticsMeeting* meeting : meetings) {
         if (!period.currentStart) {
             period.inRange.append(meeting);
             continue;
         }
-        const QDateTime date = meeting->date();
-        if (date >= *period.currentStart)
+        if (meeting->dateMs >= period.currentStartMs)
             period.inRange.append(meeting);
-        else if (date >= *period.priorStart)
+        else if (meeting->dateMs >= period.priorStartMs)
             period.inPriorRange.append(meeting);
     }
     return period;
@@ -310,18 +348,18 @@ QList<qint64> periodSeries(AnalyticsSeries series, const AnalyticsPeriod& period
     QList<qint64> totals(buckets, 0);
     if (meetings.isEmpty())
         return totals;
-    QDateTime origin;
+    qint64 origin = 0;
     if (period.currentStart) {
-        origin = *period.currentStart;
+        origin = period.currentStartMs;
     } else {
-        origin = meetings.first()->date();
+        origin = meetings.first()->dateMs;
         for (const AnalyticsMeeting* meeting : meetings)
-            origin = std::min(origin, meeting->date());
+            origin = std::min(origin, meeting->dateMs);
     }
-    const double span = std::max(1.0, origin.msecsTo(period.now) / 1000.0);
+    const double span = std::max(1.0, (period.nowMs - origin) / 1000.0);
     const double width = span / buckets;
     for (const AnalyticsMeeting* meeting : meetings) {
-        const double offset = origin.msecsTo(meeting->date()) / 1000.0;
+        const double offset = (meeting->dateMs - origin) / 1000.0;
         if (offset < 0)
             continue;
         const int index = int(std::min<double>(buckets - 1, std::trunc(offset / width)));
@@ -494,23 +532,25 @@ AnalyticsVelocity velocityFigures(const AnalyticsPeriod& period, const MeetingRe
     } else if (allMeetings.isEmpty()) {
         lower = upper = today;
     } else {
-        QList<QDateTime> days;
-        days.reserve(allMeetings.size());
-        for (const AnalyticsMeeting* meeting : allMeetings)
-            days.append(startOfDay(meeting->date()));
-        std::tie(lower, upper) = spanOfDays(days, today);
+        QDate first = allMeetings.first()->localDay;
+        QDate last = first;
+        for (const AnalyticsMeeting* meeting : allMeetings) {
+            first = std::min(first, meeting->localDay);
+            last = std::max(last, meeting->localDay);
+        }
+        std::tie(lower, upper) = spanOfDays({first.startOfDay(), last.startOfDay()}, today);
     }
     QHash<QDate, qint64> meetings;
     QHash<QDate, qint64> created;
     QHash<QDate, qint64> closed;
-    const auto counts = [&](const QDateTime& instant) { return !period.currentStart || instant >= *period.currentStart; };
+    const auto counts = [&](qint64 instant) { return !period.currentStart || instant >= period.currentStartMs; };
     for (const AnalyticsMeeting* meeting : period.inRange) {
-        ++meetings[meeting->date().toLocalTime().date()];
+        ++meetings[meeting->localDay];
         for (const AnalyticsActionItem& item : meeting->actionItems) {
-            if (item.createdAt.isValid() && counts(item.createdAt))
-                ++created[item.createdAt.toLocalTime().date()];
-            if (item.completedAt && item.completedAt->isValid() && counts(*item.completedAt))
-                ++closed[item.completedAt->toLocalTime().date()];
+            if (item.createdDay.isValid() && counts(item.createdMs))
+                ++created[item.createdDay];
+            if (item.completedDay.isValid() && counts(item.completedMs))
+                ++closed[item.completedDay];
         }
     }
     for (const QDateTime& day : daysInWindow(lower, upper)) {
@@ -564,7 +604,7 @@ QList<HeatmapWeek> heatmapWeeks(AnalyticsTimeRange range, const QDateTime& now, 
         return {};
     QHash<QDate, qint64> tally;
     for (const AnalyticsMeeting* meeting : allMeetings)
-        ++tally[meeting->date().toLocalTime().date()];
+        ++tally[meeting->localDay];
     QList<HeatmapWeek> list;
     const QLocale locale;
     for (int i = 0; i < weeks; ++i) {

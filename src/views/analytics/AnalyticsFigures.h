@@ -44,6 +44,11 @@ struct AnalyticsActionItem {
     QDateTime createdAt;
     std::optional<QDateTime> completedAt;
     bool isCompleted = false;
+    // Filled by `AnalyticsMeeting::prepare`: the instants in milliseconds and their local days.
+    qint64 createdMs = 0;
+    QDate createdDay;
+    qint64 completedMs = 0;
+    QDate completedDay;
 };
 
 // What the page reads of one meeting, its JSON lists already decoded (a text that does not
@@ -73,6 +78,11 @@ struct AnalyticsMeeting {
 
     // Its start, else its creation.
     QDateTime date() const { return startTime.value_or(createdAt); }
+    // Works out the instants and local days below once, as converting to local time is slow:
+    // `fromValues` does it; a meeting made otherwise calls it after its dates are set.
+    void prepare();
+    qint64 dateMs = 0;  // `date()` in milliseconds since 1970
+    QDate localDay;     // the local day of `date()`
     // Whole minutes from start to end, truncated toward zero; absent without both times.
     std::optional<qint64> durationMinutes() const;
 };
@@ -101,8 +111,11 @@ bool isGenericTitleKey(const QString& key);
 struct AnalyticsPeriod {
     AnalyticsTimeRange range = AnalyticsTimeRange::month;
     QDateTime now;
+    qint64 nowMs = 0;
     std::optional<QDateTime> currentStart;
     std::optional<QDateTime> priorStart;
+    qint64 currentStartMs = 0;
+    qint64 priorStartMs = 0;
     MeetingRefs inRange;  // in the order of the meetings given
     MeetingRefs inPriorRange;
 

@@ -14,10 +14,10 @@ Column {
         spacing: 6
         Column {
             spacing: 4
-            Text {
+            // Positioners skip items of no width: the header keeps its 12 points with a width.
+            Item {
+                width: 12
                 height: 12
-                text: ""
-                font.pixelSize: 10
             }
             Repeater {
                 model: ["M", "T", "W", "T", "F", "S", "S"]
@@ -51,8 +51,9 @@ Column {
                         required property var modelData
                         spacing: 4
                         Text {
+                            width: 14
                             height: 12
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            horizontalAlignment: Text.AlignHCenter
                             text: week.modelData.label
                             textFormat: Text.PlainText
                             opacity: week.modelData.label.length > 0 ? 1 : 0

@@ -30,6 +30,8 @@ Rectangle {
             Row {
                 id: titleRow
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - (chip.visible ? chip.width + 6 : 0)
+                clip: true
                 spacing: 6
                 Icon {
                     name: tile.icon
@@ -37,6 +39,8 @@ Rectangle {
                     color: tile.tint
                 }
                 Text {
+                    width: titleRow.width - 6 - Theme.fontCaption
+                    elide: Text.ElideRight
                     text: tile.title.toUpperCase()
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontCaption2

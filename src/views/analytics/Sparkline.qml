@@ -10,6 +10,7 @@ Item {
 
     Row {
         anchors.bottom: parent.bottom
+        height: spark.height
         spacing: 2
         Repeater {
             model: spark.values
@@ -17,7 +18,7 @@ Item {
                 required property var modelData
                 width: Math.max(1, (spark.width - 2 * (spark.values.length - 1)) / Math.max(1, spark.values.length))
                 height: Math.max(2, spark.height * Math.max(0, modelData) / spark.scale)
-                y: spark.height - height
+                anchors.bottom: parent.bottom
                 radius: 1.5
                 color: Theme.alpha(spark.color, modelData > 0 ? 0.85 : 0.25)
             }

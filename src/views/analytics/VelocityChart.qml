@@ -22,8 +22,10 @@ Item {
         axisX.min = new Date(velocity.figures.domainStart)
         axisX.max = new Date(velocity.figures.domainEnd)
         const top = velocity.kind === "meetings" ? velocity.figures.meetingMax : velocity.figures.actionMax
-        axisY.max = Math.max(1, top)
-        axisY.applyNiceNumbers()
+        // Whole numbers only: a step of at least one meeting or task.
+        const step = Math.max(1, Math.ceil(top / 4))
+        axisY.max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
+        axisY.tickInterval = step
         if (velocity.kind === "meetings") {
             const area = chart.createSeries(ChartView.SeriesTypeArea, "Meetings", axisX, axisY)
             area.color = Theme.alpha(Theme.indigo, 0.3)
@@ -86,6 +88,9 @@ Item {
     ValueAxis {
         id: axisY
         min: 0
+        tickType: ValueAxis.TicksDynamic
+        tickAnchor: 0
+        tickInterval: 1
         labelFormat: "%d"
         labelsFont.pixelSize: Theme.fontCaption2
         labelsColor: Theme.secondaryLabel

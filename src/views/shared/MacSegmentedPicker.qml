@@ -60,16 +60,21 @@ Rectangle {
                     picker.selection = segment.modelData.id
                     picker.activated(segment.modelData.id)
                 }
+                // The hover fill, and over it the selection's gradient, which stays assigned
+                // (a gradient switched on by a binding at creation was not always drawn).
                 background: Rectangle {
                     radius: height / 2
                     visible: segment.isSelected || segment.isHovered
                     color: segment.isSelected ? "transparent" : Theme.alpha(Theme.label, 0.06)
-                    gradient: segment.isSelected ? indicatorGradient : null
-                    Gradient {
-                        id: indicatorGradient
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(picker.tint, 0.95) }
-                        GradientStop { position: 1; color: Theme.alpha(picker.tint, 0.78) }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        visible: segment.isSelected
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: Theme.alpha(picker.tint, 0.95) }
+                            GradientStop { position: 1; color: Theme.alpha(picker.tint, 0.78) }
+                        }
                     }
                 }
                 contentItem: Row {

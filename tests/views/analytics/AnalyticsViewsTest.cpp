@@ -47,11 +47,14 @@ AnalyticsMeeting meeting(const QDateTime& date, int minutes = -1)
     return m;
 }
 
-MeetingRefs refs(const QList<AnalyticsMeeting>& list)
+// The meetings prepared as the worker prepares them, by pointer.
+MeetingRefs refs(QList<AnalyticsMeeting>& list)
 {
     MeetingRefs out;
-    for (const auto& m : list)
+    for (auto& m : list) {
+        m.prepare();
         out.append(&m);
+    }
     return out;
 }
 
@@ -108,7 +111,7 @@ TEST(AnalyticsFigures, TextsAndKeys)
 
 TEST(AnalyticsFigures, PeriodsAreRollingWindowsEndingNow)
 {
-    const QList<AnalyticsMeeting> list{
+    QList<AnalyticsMeeting> list{
         meeting(now.addDays(-30)),           // exactly at the month's start: current
         meeting(now.addDays(-45)),           // prior
         meeting(now.addDays(-60)),           // exactly at the prior start: prior
@@ -129,6 +132,7 @@ TEST(AnalyticsFigures, PeriodsAreRollingWindowsEndingNow)
     AnalyticsMeeting created = meeting(now.addDays(-100));
     created.startTime.reset();
     created.createdAt = now.addDays(-1);
+    created.prepare();
     EXPECT_EQ(AnalyticsPeriod::make({&created}, AnalyticsTimeRange::week, now).inRange.size(), 1);
 }
 
@@ -358,7 +362,7 @@ TEST(AnalyticsFigures, RecurringSeriesGroupByLinkEventOrTitle)
                                  QStringLiteral("Something else:2:20"), QStringLiteral("Review:1:10")}));
     EXPECT_EQ(series[2].groupId, group);
 
-    const AnalyticsMeeting a = candidate(QStringLiteral("Team Sync"), {}, 0);
+    AnalyticsMeeting a = candidate(QStringLiteral("Team Sync"), {}, 0);
     const AnalyticsMeeting b = candidate(QStringLiteral("Team Sync (old)"), {}, 0);
     EXPECT_EQ(seriesDisplayName({&a, &a, &b}), QStringLiteral("Team Sync"));
     EXPECT_EQ(seriesDisplayName({&a, &b}), QStringLiteral("Team Sync (old)"));
@@ -462,6 +466,8 @@ TEST(TrendsSection, SignalRuleSubtitleAndNarrativeFailure)
 TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
 {
     test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
     const QDateTime today = QDateTime::currentDateTime();
     const QStringList people{QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen"), QStringLiteral("Cy Diaz")};
     for (int day = 0; day < 360; day += 3) {
@@ -504,11 +510,14 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
         EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
     }
     store.defaults.setValue(QStringLiteral("useDarkMode"), false);
+    MacTrendIntelligenceService::installShared(nullptr);
 }
 
 TEST(AnalyticsView, EmptyStateWithoutMeetings)
 {
     test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
     test::QmlFixture fixture(1000, 700);
     QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
     ASSERT_NE(view, nullptr);
@@ -521,4 +530,5 @@ TEST(AnalyticsView, EmptyStateWithoutMeetings)
               QStringLiteral("No meetings in this range"));
     EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-empty")));
     EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
+    MacTrendIntelligenceService::installShared(nullptr);
 }
