@@ -7,6 +7,7 @@ import Tanvo.Views.Ledger
 import Tanvo.Views.People
 import Tanvo.Views.ActionItems
 import Tanvo.Views.Chat
+import Tanvo.Views.Analytics
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
 import Tanvo.Views.Projects
@@ -105,6 +106,7 @@ Item {
         "Commitments": commitmentsSection,
         "Chat": chatSection,
         "Projects": projectsSection,
+        "Analytics": analyticsSection,
     })
 
     Component {
@@ -155,6 +157,10 @@ Item {
     Component {
         id: projectsSection
         MacProjectListView {}
+    }
+    Component {
+        id: analyticsSection
+        MacAnalyticsView {}
     }
     Component {
         id: sectionPage

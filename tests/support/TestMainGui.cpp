@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 int main(int argc, char** argv)
 {
     tanvo::test::prepareEnvironment();
-    QGuiApplication application(argc, argv);
+    // A widgets application, as the application itself runs: the QML charts need one.
+    QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -15,12 +15,20 @@ MacTrendIntelligenceService::MacTrendIntelligenceService(UserDefaults& userDefau
 {
 }
 
+namespace {
+MacTrendIntelligenceService* installedInstance = nullptr;
+}
+
 MacTrendIntelligenceService& MacTrendIntelligenceService::shared()
 {
+    if (installedInstance)
+        return *installedInstance;
     static MacTrendIntelligenceService* instance =
         new MacTrendIntelligenceService(UserDefaults::standard(), MLXService::shared());
     return *instance;
 }
+
+void MacTrendIntelligenceService::installShared(MacTrendIntelligenceService* service) { installedInstance = service; }
 
 QString MacTrendIntelligenceService::streamScopeKey(const TrendScope& scope, TrendWindow window)
 {

@@ -23,6 +23,9 @@ class MacTrendIntelligenceService : public ReportStreamingService {
 public:
     MacTrendIntelligenceService(UserDefaults& userDefaults, MLXService& mlxService, QObject* parent = nullptr);
     static MacTrendIntelligenceService& shared();
+    // Makes `service` the shared instance (none: the process's own again), for tests whose
+    // settings store lives shorter than the process.
+    static void installShared(MacTrendIntelligenceService* service);
 
     static QString scopeKey(const TrendScope& scope) { return scope.key(); }
     // "<scope key>::<window>": the tag of a running generation.

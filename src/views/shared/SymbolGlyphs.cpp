@@ -12,6 +12,21 @@ namespace {
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> entries{
+        // Analytics.
+        {QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("trending_up")},
+        {QStringLiteral("chart.line.flattrend.xyaxis"), QStringLiteral("trending_flat")},
+        {QStringLiteral("waveform.circle.fill"), QStringLiteral("graphic_eq")},
+        {QStringLiteral("timer"), QStringLiteral("timer")},
+        {QStringLiteral("bolt.fill"), QStringLiteral("bolt")},
+        {QStringLiteral("square.grid.4x3.fill"), QStringLiteral("grid_view")},
+        {QStringLiteral("person.2.crop.square.stack.fill"), QStringLiteral("groups")},
+        {QStringLiteral("tag.fill"), QStringLiteral("sell")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("north_east")},
+        {QStringLiteral("arrow.down.right"), QStringLiteral("south_east")},
+        {QStringLiteral("number"), QStringLiteral("tag")},
+        {QStringLiteral("person.crop.rectangle.fill"), QStringLiteral("badge")},
+        {QStringLiteral("face.smiling"), QStringLiteral("sentiment_satisfied")},
+        {QStringLiteral("speedometer"), QStringLiteral("speed")},
         // Onboarding and terms.
         {QStringLiteral("cpu"), QStringLiteral("memory")},
         {QStringLiteral("text.justify"), QStringLiteral("format_align_justify")},

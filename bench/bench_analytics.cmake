@@ -1,0 +1,1 @@
+target_link_libraries(bench_analytics PRIVATE tanvo_views_analytics Qt6::Concurrent)

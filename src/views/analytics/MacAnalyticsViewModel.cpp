@@ -1,0 +1,170 @@
+#include "views/analytics/MacAnalyticsViewModel.h"
+
+#include "models/Meeting.h"
+#include "models/UserPreferences.h"
+#include "platform/Log.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tanvo {
+
+struct MacAnalyticsViewModel::Result {
+    std::shared_ptr<const QList<AnalyticsMeeting>> meetings;
+    AnalyticsPage page;
+};
+
+MacAnalyticsViewModel::MacAnalyticsViewModel(QObject* parent) : QObject(parent)
+{
+    connect(&m_watcher, &QFutureWatcher<std::shared_ptr<Result>>::finished, this, &MacAnalyticsViewModel::finished);
+    connect(&UserPreferences::shared(), &UserPreferences::userNameChanged, this, &MacAnalyticsViewModel::compute);
+    // The first figures are asked for once the view has set its properties.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_rows && !m_meetings)
+            reload();
+    });
+}
+
+MacAnalyticsViewModel::~MacAnalyticsViewModel()
+{
+    m_watcher.disconnect(this);
+    m_watcher.waitForFinished();
+}
+
+void MacAnalyticsViewModel::setContext(DataContext* context)
+{
+    QObject::disconnect(m_changes);
+    m_changes = {};
+    m_context = context;
+    reload();
+}
+
+void MacAnalyticsViewModel::setNowForTesting(const QDateTime& now)
+{
+    m_nowForTesting = now;
+    compute();
+}
+
+void MacAnalyticsViewModel::setUserNameForTesting(const QString& name)
+{
+    m_userNameForTesting = name;
+    compute();
+}
+
+DataContext* MacAnalyticsViewModel::context()
+{
+    if (!m_context)
+        m_context = &DataController::shared().mainContext();
+    if (!m_changes)
+        m_changes = connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
+            if (typeName == Meeting::schema().name)
+                scheduleReload();
+        });
+    return m_context;
+}
+
+void MacAnalyticsViewModel::setSelectedTimeRange(const QString& raw)
+{
+    const auto range = analyticsTimeRange(raw);
+    if (!range || *range == m_range)
+        return;
+    m_range = *range;
+    emit selectedTimeRangeChanged();
+    compute();
+}
+
+QVariantList MacAnalyticsViewModel::timeRanges() const
+{
+    QVariantList segments;
+    for (AnalyticsTimeRange range : allAnalyticsTimeRanges())
+        segments.append(QVariantMap{{QStringLiteral("id"), rawText(range)}, {QStringLiteral("label"), rawText(range)}});
+    return segments;
+}
+
+QString MacAnalyticsViewModel::trendWindowFor(const QString& range)
+{
+    if (range == QStringLiteral("Week"))
+        return QStringLiteral("week");
+    if (range == QStringLiteral("Month"))
+        return QStringLiteral("month");
+    return QStringLiteral("quarter");
+}
+
+void MacAnalyticsViewModel::scheduleReload()
+{
+    // A save touches several records at once: read them once after it.
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        reload();
+    });
+}
+
+void MacAnalyticsViewModel::reload()
+{
+    // Reading a few fields of every meeting is quick; decoding their lists is left to the worker.
+    auto rows = std::make_shared<QList<QVariantList>>();
+    try {
+        *rows = context()->fetchValues(Meeting::schema(), AnalyticsMeeting::storedFields(),
+                                       {{QStringLiteral("createdAt"), false}});
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
+    }
+    m_rows = std::move(rows);
+    compute();
+}
+
+void MacAnalyticsViewModel::compute()
+{
+    if (!m_rows && !m_meetings)
+        return;
+    if (m_watcher.isRunning()) {
+        m_computeAgain = true;
+        return;
+    }
+    const auto rows = m_rows;
+    m_rows.reset();
+    const auto decoded = m_meetings;
+    const AnalyticsTimeRange range = m_range;
+    const QDateTime now = m_nowForTesting.isValid() ? m_nowForTesting : QDateTime::currentDateTime();
+    const QString userName = m_userNameForTesting.value_or(UserPreferences::shared().userName());
+    m_watcher.setFuture(QtConcurrent::run([rows, decoded, range, now, userName] {
+        auto result = std::make_shared<Result>();
+        if (rows) {
+            result->meetings = std::make_shared<const QList<AnalyticsMeeting>>(
+                QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>(*rows, &AnalyticsMeeting::fromValues));
+        } else {
+            result->meetings = decoded;
+        }
+        result->page = computeAnalyticsPage(*result->meetings, range, now, userName);
+        return result;
+    }));
+    if (!m_isComputing) {
+        m_isComputing = true;
+        emit isComputingChanged();
+    }
+}
+
+void MacAnalyticsViewModel::finished()
+{
+    const auto result = m_watcher.result();
+    m_meetings = result->meetings;
+    if (m_computeAgain) {
+        // The period, the user's name or the meetings changed meanwhile: these figures are stale.
+        m_computeAgain = false;
+        compute();
+        return;
+    }
+    m_page = result->page;
+    m_hasFigures = true;
+    m_isComputing = false;
+    emit figuresChanged();
+    emit isComputingChanged();
+}
+
+}  // namespace tanvo

@@ -1,0 +1,88 @@
+#pragma once
+
+// The analytics page's state: the chosen period and every figure of its sections for it. The
+// meetings are read from the data context (only the fields the page needs) and the figures are
+// worked out on a worker thread; the page keeps showing its previous figures until the new ones
+// arrive. A change of any meeting, of the period or of the user's name computes them again.
+
+#include "views/analytics/AnalyticsFigures.h"
+
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace tanvo {
+
+class DataContext;
+
+class MacAnalyticsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The raw text of the chosen range: "Week", "Month" (the start), "Quarter", "Year", "All Time".
+    Q_PROPERTY(QString selectedTimeRange READ selectedTimeRange WRITE setSelectedTimeRange NOTIFY selectedTimeRangeChanged)
+    // The picker's segments: { id, label }.
+    Q_PROPERTY(QVariantList timeRanges READ timeRanges CONSTANT)
+    Q_PROPERTY(bool hasFigures READ hasFigures NOTIFY figuresChanged)
+    Q_PROPERTY(bool hasMeetings READ hasMeetings NOTIFY figuresChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY figuresChanged)
+    // "hero", "tiles", "velocity", "cadence", "clients", "projects", "collaborators",
+    // "collaboratorsSubtitle", "topics", "durationMix", "durationTotal", "recurring".
+    Q_PROPERTY(QVariantMap sections READ sections NOTIFY figuresChanged)
+    Q_PROPERTY(bool isComputing READ isComputing NOTIFY isComputingChanged)
+
+public:
+    // Reads the shared data store's main context unless given another.
+    explicit MacAnalyticsViewModel(QObject* parent = nullptr);
+    ~MacAnalyticsViewModel() override;
+    void setContext(DataContext* context);
+    // A fixed present instant for tests; invalid means the clock.
+    void setNowForTesting(const QDateTime& now);
+    void setUserNameForTesting(const QString& name);
+
+    QString selectedTimeRange() const { return rawText(m_range); }
+    void setSelectedTimeRange(const QString& raw);
+    QVariantList timeRanges() const;
+    bool hasFigures() const { return m_hasFigures; }
+    bool hasMeetings() const { return m_page.hasMeetings; }
+    QString subtitle() const { return m_page.subtitle; }
+    QVariantMap sections() const { return m_page.sections; }
+    bool isComputing() const { return m_isComputing; }
+
+    // The distance from the trends section's window to the page's range.
+    Q_INVOKABLE static QString trendWindowFor(const QString& range);
+
+signals:
+    void selectedTimeRangeChanged();
+    void figuresChanged();
+    void isComputingChanged();
+
+private:
+    DataContext* context();
+    void scheduleReload();
+    void reload();
+    void compute();
+    void finished();
+
+    struct Result;
+    QPointer<DataContext> m_context;
+    QMetaObject::Connection m_changes;
+    AnalyticsTimeRange m_range = AnalyticsTimeRange::month;
+    std::shared_ptr<const QList<AnalyticsMeeting>> m_meetings;
+    std::shared_ptr<const QList<QVariantList>> m_rows;  // rows read but not decoded yet
+    AnalyticsPage m_page;
+    bool m_hasFigures = false;
+    bool m_isComputing = false;
+    bool m_reloadPending = false;
+    bool m_computeAgain = false;
+    QDateTime m_nowForTesting;
+    std::optional<QString> m_userNameForTesting;
+    QFutureWatcher<std::shared_ptr<Result>> m_watcher;
+};
+
+}  // namespace tanvo

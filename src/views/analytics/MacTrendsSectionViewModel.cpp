@@ -1,0 +1,435 @@
+#include "views/analytics/MacTrendsSectionViewModel.h"
+
+#include "ai/MLXService.h"
+#include "analysis/reports/MacTrendIntelligenceService.h"
+#include "analysis/reports/TrendReportBuilder.h"
+#include "models/Meeting.h"
+#include "platform/DomainError.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "store/ActionItemsInbox.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+
+#include <QQmlExtensionPlugin>
+#include <QTimer>
+
+#include <cmath>
+
+// The narrative's reasoning is shown with the model runtime's disclosure view.
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+
+namespace tanvo {
+
+namespace {
+
+constexpr auto inboxMarker = "__parlwise.inbox__";
+
+QString periodText(TrendWindow window) { return QString::number(dayCount(window)) + QStringLiteral(" days"); }
+
+QVariantMap badge(qint64 delta, const QString& unit)
+{
+    return {{QStringLiteral("delta"), delta}, {QStringLiteral("unit"), unit}};
+}
+
+QVariantMap bucketMap(const SentimentBucket& bucket)
+{
+    const double annotated = double(std::max<qint64>(bucket.annotated(), 1));
+    return {{QStringLiteral("summary"), trends::sentimentDescription(bucket.positive, bucket.negative, bucket.neutral)},
+            {QStringLiteral("positive"), bucket.positive / annotated},
+            {QStringLiteral("neutral"), bucket.neutral / annotated},
+            {QStringLiteral("negative"), bucket.negative / annotated},
+            {QStringLiteral("annotated"), bucket.annotated()}};
+}
+
+}  // namespace
+
+MacTrendsSectionViewModel::MacTrendsSectionViewModel(QObject* parent) : QObject(parent)
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_report)
+            meetingsChanged();
+    });
+}
+
+MacTrendsSectionViewModel::~MacTrendsSectionViewModel()
+{
+    *m_alive = false;
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+}
+
+void MacTrendsSectionViewModel::setServices(DataContext* context, MacTrendIntelligenceService* trends,
+                                            MLXService* models, UserDefaults* defaults)
+{
+    for (const auto& connection : m_connections)
+        QObject::disconnect(connection);
+    m_connections.clear();
+    m_context = context;
+    m_trends = trends;
+    m_models = models;
+    m_defaults = defaults;
+    m_loadKey.clear();
+    meetingsChanged();
+}
+
+DataContext* MacTrendsSectionViewModel::context()
+{
+    if (!m_context)
+        m_context = &DataController::shared().mainContext();
+    connectServices();
+    return m_context;
+}
+
+MacTrendIntelligenceService& MacTrendsSectionViewModel::trends()
+{
+    if (!m_trends)
+        m_trends = &MacTrendIntelligenceService::shared();
+    connectServices();
+    return *m_trends;
+}
+
+MLXService& MacTrendsSectionViewModel::models() { return m_models ? *m_models : MLXService::shared(); }
+
+UserDefaults& MacTrendsSectionViewModel::defaults() { return m_defaults ? *m_defaults : UserDefaults::standard(); }
+
+void MacTrendsSectionViewModel::connectServices()
+{
+    if (!m_connections.isEmpty() || !m_context || !m_trends)
+        return;
+    m_connections.append(connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& type) {
+        if (type != Meeting::schema().name || m_reloadPending)
+            return;
+        m_reloadPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_reloadPending = false;
+            meetingsChanged();
+        });
+    }));
+    const auto streaming = [this] {
+        emit streamingChanged();
+        emit narrativeStateChanged();
+    };
+    for (auto signal : {&ReportStreamingService::isGeneratingChanged, &ReportStreamingService::streamingMarkdownChanged,
+                        &ReportStreamingService::streamingThinkingChanged,
+                        &ReportStreamingService::streamingIsThinkingChanged,
+                        &ReportStreamingService::streamingScopeKeyChanged})
+        m_connections.append(connect(m_trends, signal, this, streaming));
+}
+
+void MacTrendsSectionViewModel::setAnalyticsTimeRange(const QString& range)
+{
+    if (range == m_analyticsTimeRange)
+        return;
+    m_analyticsTimeRange = range;
+    const TrendWindow window = range == QStringLiteral("Week")    ? TrendWindow::week
+                               : range == QStringLiteral("Month") ? TrendWindow::month
+                                                                  : TrendWindow::quarter;
+    const bool windowMoved = window != m_window;
+    m_window = window;
+    emit windowChanged();
+    if (windowMoved) {
+        emit streamingChanged();
+        emit narrativeStateChanged();
+        meetingsChanged();
+    }
+}
+
+QString MacTrendsSectionViewModel::meetingsFingerprint() const
+{
+    auto* self = const_cast<MacTrendsSectionViewModel*>(this);
+    QList<QVariantList> rows;
+    try {
+        rows = self->context()->fetchValues(Meeting::schema(),
+                                            {QStringLiteral("id"), QStringLiteral("updatedAt"), QStringLiteral("location")},
+                                            {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacTrendsSection"), QString::fromUtf8(error.what()));
+    }
+    const QUuid inbox = QUuid::fromString(self->defaults().stringValue(QString::fromLatin1(ActionItemsInbox::settingsKey)).value_or(QString()));
+    QStringList entries;
+    entries.reserve(rows.size());
+    for (const QVariantList& row : rows) {
+        const QUuid id = row.value(0).toUuid();
+        if ((!inbox.isNull() && id == inbox) || row.value(2).toString() == QLatin1String(inboxMarker))
+            continue;
+        const double seconds = std::round(row.value(1).toDateTime().toMSecsSinceEpoch() / 1000.0);
+        entries.append(id.toString(QUuid::WithoutBraces).toUpper() + u':' + QString::number(qint64(seconds)) + QStringLiteral(".0"));
+    }
+    return entries.join(u'|');
+}
+
+QList<std::shared_ptr<Meeting>> MacTrendsSectionViewModel::allMeetings()
+{
+    try {
+        return context()->fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false));
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacTrendsSection"), QString::fromUtf8(error.what()));
+        return {};
+    }
+}
+
+void MacTrendsSectionViewModel::meetingsChanged()
+{
+    const QString key = rawValue(m_window) + u'#' + meetingsFingerprint();
+    if (key == m_loadKey && m_report)
+        return;
+    m_loadKey = key;
+    loadReport();
+}
+
+void MacTrendsSectionViewModel::loadReport()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const TrendScope scope = TrendScope::global();
+    const auto meetings = allMeetings();
+    TrendReport fresh = trends().buildReport(now, scope, m_window, meetings);
+    if (const auto cached = trends().cachedReport(trends().cacheKey(scope, m_window, now));
+        cached && MacTrendIntelligenceService::fingerprint(*cached) == MacTrendIntelligenceService::fingerprint(fresh))
+        setReport(*cached);
+    else
+        setReport(std::move(fresh));
+}
+
+void MacTrendsSectionViewModel::setReport(std::optional<TrendReport> report)
+{
+    m_report = std::move(report);
+    emit reportChanged();
+    emit narrativeStateChanged();
+}
+
+void MacTrendsSectionViewModel::setError(std::optional<QString> message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+    emit narrativeStateChanged();
+}
+
+void MacTrendsSectionViewModel::setThinkingExpanded(bool expanded)
+{
+    if (expanded == m_thinkingExpanded)
+        return;
+    m_thinkingExpanded = expanded;
+    emit thinkingExpandedChanged();
+}
+
+bool MacTrendsSectionViewModel::hasEnoughSignal() const
+{
+    if (!m_report || m_report->currentMeetings < 3)
+        return false;
+    return !m_report->topicTrends.isEmpty() || !m_report->entityTrends.isEmpty()
+           || m_report->sentimentTrajectory.currentBucket.annotated() >= 1
+           || m_report->decisionVelocity.currentDecisions >= 1;
+}
+
+qint64 MacTrendsSectionViewModel::signalCount() const
+{
+    if (!m_report)
+        return 0;
+    return m_report->topicTrends.size() + m_report->entityTrends.size() + m_report->sentimentTrajectory.perClient.size()
+           + (m_report->decisionVelocity.currentDecisions > 0 ? 1 : 0);
+}
+
+QString MacTrendsSectionViewModel::subtitleText() const
+{
+    const QString period = periodText(m_window);
+    if (!m_report)
+        return QStringLiteral("Comparing the last ") + period + QStringLiteral(" to the prior ") + period + QStringLiteral("…");
+    if (!hasEnoughSignal())
+        return QStringLiteral("Need more meetings in this window to surface trends.");
+    const qint64 count = signalCount();
+    return QString::number(count) + QStringLiteral(" signal") + (count == 1 ? QString() : QStringLiteral("s"))
+           + QStringLiteral(" detected · last ") + period + QStringLiteral(" vs. prior ") + period;
+}
+
+QVariantList MacTrendsSectionViewModel::topicRows() const
+{
+    QVariantList rows;
+    if (!m_report)
+        return rows;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, m_report->topicTrends.size()); ++i) {
+        const TopicTrend& trend = m_report->topicTrends[i];
+        rows.append(QVariantMap{{QStringLiteral("topic"), trend.topic},
+                                {QStringLiteral("countText"), QString::number(trend.currentMentions) + u'/'
+                                                                  + QString::number(m_report->currentMeetings)},
+                                {QStringLiteral("badge"), badge(trend.currentMentions - trend.priorMentions, {})}});
+    }
+    return rows;
+}
+
+QVariantList MacTrendsSectionViewModel::clientRows() const
+{
+    QVariantList rows;
+    if (!m_report)
+        return rows;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, m_report->entityTrends.size()); ++i) {
+        const EntityTrend& trend = m_report->entityTrends[i];
+        rows.append(QVariantMap{{QStringLiteral("name"), trend.name},
+                                {QStringLiteral("countText"), QString::number(trend.currentMentions)},
+                                {QStringLiteral("badge"), badge(trend.currentMentions - trend.priorMentions, {})}});
+    }
+    return rows;
+}
+
+QVariantMap MacTrendsSectionViewModel::sentiment() const
+{
+    if (!m_report)
+        return {};
+    const SentimentTrajectory& trajectory = m_report->sentimentTrajectory;
+    QVariantList clients;
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, trajectory.perClient.size()); ++i) {
+        const ClientSentimentArc& arc = trajectory.perClient[i];
+        clients.append(QVariantMap{
+            {QStringLiteral("client"), arc.client},
+            {QStringLiteral("arc"), arc.recentSentiments.join(QStringLiteral(" → "))},
+            {QStringLiteral("badge"), badge(qint64(std::trunc((arc.score - arc.priorScore) * 100)), QStringLiteral("pp"))}});
+    }
+    return {{QStringLiteral("hasAny"), trajectory.currentBucket.annotated() > 0 || trajectory.priorBucket.annotated() > 0},
+            {QStringLiteral("now"), bucketMap(trajectory.currentBucket)},
+            {QStringLiteral("prior"), bucketMap(trajectory.priorBucket)},
+            {QStringLiteral("showPrior"), trajectory.priorBucket.annotated() >= 1},
+            {QStringLiteral("clients"), clients}};
+}
+
+QVariantList MacTrendsSectionViewModel::decisionRows() const
+{
+    if (!m_report)
+        return {};
+    const DecisionVelocity& velocity = m_report->decisionVelocity;
+    const auto row = [](const QString& label, qint64 current, qint64 prior, bool withRatio) {
+        QVariantMap map{{QStringLiteral("label"), label},
+                        {QStringLiteral("current"), QString::number(current)},
+                        {QStringLiteral("prior"), QStringLiteral("(was ") + QString::number(prior) + u')'},
+                        {QStringLiteral("badge"), badge(current - prior, {})}};
+        if (withRatio && prior >= 1) {
+            const double ratio = double(current) / double(prior);
+            if (std::abs(ratio - 1) > 0.15) {
+                map.insert(QStringLiteral("chipText"), ratio > 1 ? QString::asprintf("%.1f×", ratio)
+                                                                 : QString::asprintf("%.0f%%", ratio * 100));
+                map.insert(QStringLiteral("chipColor"), ratio < 1 ? QStringLiteral("#EF4444") : QStringLiteral("#10B981"));
+            }
+        }
+        return map;
+    };
+    return {row(QStringLiteral("Decisions"), velocity.currentDecisions, velocity.priorDecisions, true),
+            row(QStringLiteral("Meetings w/ decisions"), velocity.currentMeetingsWithDecisions,
+                velocity.priorMeetingsWithDecisions, false)};
+}
+
+QVariantMap MacTrendsSectionViewModel::taskRow() const
+{
+    if (!m_report || m_report->taskCompletion.currentTotal < 1)
+        return {{QStringLiteral("visible"), false}};
+    const TaskCompletion& tasks = m_report->taskCompletion;
+    const qint64 current = qint64(std::trunc(double(tasks.currentCompleted) / double(tasks.currentTotal) * 100));
+    const qint64 prior = tasks.priorTotal < 1 ? 0 : qint64(std::trunc(double(tasks.priorCompleted) / double(tasks.priorTotal) * 100));
+    return {{QStringLiteral("visible"), true},
+            {QStringLiteral("current"), QString::number(current) + u'%'},
+            {QStringLiteral("prior"), QStringLiteral("(was ") + QString::number(prior) + QStringLiteral("%)")},
+            {QStringLiteral("badge"), badge(current - prior, QStringLiteral("pp"))}};
+}
+
+bool MacTrendsSectionViewModel::isStreamingHere() const
+{
+    auto* self = const_cast<MacTrendsSectionViewModel*>(this);
+    const auto& service = self->trends();
+    return service.isGenerating()
+           && service.streamingScopeKey() == MacTrendIntelligenceService::streamScopeKey(TrendScope::global(), m_window);
+}
+
+QString MacTrendsSectionViewModel::streamingMarkdown() const
+{
+    return const_cast<MacTrendsSectionViewModel*>(this)->trends().streamingMarkdown();
+}
+
+QString MacTrendsSectionViewModel::streamingThinking() const
+{
+    return const_cast<MacTrendsSectionViewModel*>(this)->trends().streamingThinking();
+}
+
+bool MacTrendsSectionViewModel::streamingIsThinking() const
+{
+    return const_cast<MacTrendsSectionViewModel*>(this)->trends().streamingIsThinking();
+}
+
+QString MacTrendsSectionViewModel::narrativeState() const
+{
+    const bool streaming = isStreamingHere();
+    if (hasNarrative() && !streaming)
+        return QStringLiteral("narrative");
+    if (streaming && (!streamingMarkdown().isEmpty() || !streamingThinking().isEmpty()))
+        return QStringLiteral("streaming");
+    if (streaming)
+        return QStringLiteral("crunching");
+    if (m_errorMessage)
+        return QStringLiteral("error");
+    return QStringLiteral("placeholder");
+}
+
+void MacTrendsSectionViewModel::requestNarrative()
+{
+    if (!buttonEnabled())
+        return;
+    runNarrativeRequest();
+}
+
+QCoro::Task<void> MacTrendsSectionViewModel::runNarrativeRequest()
+{
+    const auto alive = m_alive;
+    setError(std::nullopt);
+    const TrendWindow window = m_window;
+    QList<std::shared_ptr<Meeting>> meetings = allMeetings();
+    MacTrendIntelligenceService* service = &trends();
+    std::optional<QString> failure;
+    try {
+        co_await ensureModelReady();
+    } catch (const std::exception& error) {
+        failure = errorDescription(error);
+    }
+    if (!*alive)
+        co_return;
+    if (failure) {
+        setError(QStringLiteral("Couldn't generate narrative: ") + *failure);
+        co_return;
+    }
+    try {
+        TrendReport report = co_await service->generateNarrative(TrendScope::global(), window, std::move(meetings));
+        if (!*alive)
+            co_return;
+        // A report of another window (the range moved on meanwhile) is not this section's.
+        if (report.window == m_window)
+            setReport(std::move(report));
+    } catch (const std::exception& error) {
+        if (!*alive)
+            co_return;
+        setError(QStringLiteral("Couldn't generate narrative: ") + errorDescription(error));
+    }
+}
+
+QCoro::Task<void> MacTrendsSectionViewModel::ensureModelReady()
+{
+    MLXService& service = models();
+    if (service.shouldRouteToOpenRouter() || service.loadedModelID())
+        co_return;
+    const QString selected = defaults().stringValue(QStringLiteral("selectedModelID")).value_or(QString());
+    const LMModel* chosen = nullptr;
+    for (const LMModel& model : MLXService::availableModels())
+        if (model.id == selected && service.isModelDownloaded(model)) {
+            chosen = &model;
+            break;
+        }
+    if (!chosen)
+        for (const LMModel& model : MLXService::availableModels())
+            if (service.isModelDownloaded(model)) {
+                chosen = &model;
+                break;
+            }
+    if (!chosen)
+        throw DomainError(QStringLiteral("MacTrendsSection"), 1, QStringLiteral("No downloaded model available."));
+    const LMModel model = *chosen;
+    co_await service.load(model, false);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,534 @@
+// The analytics page: its figures over fixture meetings (periods, series, rounding and
+// truncation, grouping of names, topics, durations and recurring series), its view model over a
+// real store with the figures worked out off the main thread, the trends section's report,
+// signal rule and narrative failures, and both views loaded offscreen with no QML warning.
+#include "StoreFixture.h"
+#include "support/AsyncTestSupport.h"
+#include "ViewTestSupport.h"
+
+#include "ai/EngineModelRuntime.h"
+#include "ai/MLXService.h"
+#include "ai/OpenRouterService.h"
+#include "analysis/reports/MacTrendIntelligenceService.h"
+#include "models/Meeting.h"
+#include "models/MeetingValueRecords.h"
+#include "platform/Keychain.h"
+#include "views/analytics/AnalyticsFigures.h"
+#include "views/analytics/MacAnalyticsViewModel.h"
+#include "views/analytics/MacTrendsSectionViewModel.h"
+#include "views/shared/Theme.h"
+
+#include <QElapsedTimer>
+#include <numeric>
+#include <QQmlExtensionPlugin>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_AnalyticsPlugin)
+
+using namespace tanvo;
+
+namespace {
+
+// Wednesday 2026-06-17 14:00 local time.
+const QDateTime now(QDate(2026, 6, 17), QTime(14, 0));
+
+AnalyticsMeeting meeting(const QDateTime& date, int minutes = -1)
+{
+    AnalyticsMeeting m;
+    m.id = QUuid::createUuid();
+    m.createdAt = date;
+    m.updatedAt = date;
+    m.startTime = date;
+    if (minutes >= 0)
+        m.endTime = date.addSecs(60 * minutes);
+    return m;
+}
+
+// The meetings prepared as the worker prepares them, by pointer.
+MeetingRefs refs(QList<AnalyticsMeeting>& list)
+{
+    MeetingRefs out;
+    for (auto& m : list) {
+        m.prepare();
+        out.append(&m);
+    }
+    return out;
+}
+
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Shared helpers ---------------------------------------------------------------------------
+
+TEST(AnalyticsFigures, TextsAndKeys)
+{
+    const std::pair<qint64, const char*> durations[] = {{0, "0m"}, {-5, "0m"}, {1, "1m"}, {59, "59m"}, {60, "1h"},
+                                                        {61, "1h 1m"}, {135, "2h 15m"}, {1500, "25h"}};
+    for (const auto& [minutes, text] : durations)
+        EXPECT_EQ(durationText(minutes), QString::fromUtf8(text)) << minutes;
+
+    const std::pair<const char*, const char*> keys[] = {{"Q3 Planning: Weekly Sync!", "q3 planning weekly sync"},
+                                                        {"  Team   STAND-UP ", "team stand up"},
+                                                        {"Café", "caf"},
+                                                        {"!!!", ""}};
+    for (const auto& [title, key] : keys)
+        EXPECT_EQ(normalizedTitleKey(QString::fromUtf8(title)), QString::fromUtf8(key)) << title;
+    EXPECT_TRUE(isGenericTitleKey(QStringLiteral("review")));
+    EXPECT_FALSE(isGenericTitleKey(QStringLiteral("weekly sync")));
+
+    EXPECT_EQ(initials(QStringLiteral("Delta Echo Foxtrot")), QStringLiteral("DE"));
+    EXPECT_EQ(initials(QStringLiteral("  ")), QStringLiteral("?"));
+    EXPECT_EQ(stableNameHash(QStringLiteral("ab")), 3105);
+    EXPECT_EQ(avatarColor(QStringLiteral("ab")), QStringLiteral("EF4444"));
+
+    // Trends: percent truncates toward zero; no percent against zero; flat wins.
+    EXPECT_EQ(AnalyticsTrend::make(6, 4).chipText(), QStringLiteral("50%"));
+    const AnalyticsTrend fall = AnalyticsTrend::make(4, 6);
+    EXPECT_EQ(fall.percent, -33);
+    EXPECT_FALSE(fall.isUp);
+    EXPECT_EQ(fall.chipText(), QStringLiteral("33%"));
+    EXPECT_EQ(AnalyticsTrend::make(5, 0).chipText(), QStringLiteral("5"));
+    EXPECT_EQ(AnalyticsTrend::make(1001, 1000).chipText(), QStringLiteral("0%"));
+    EXPECT_TRUE(AnalyticsTrend::make(7, 7).isFlat);
+}
+
+// --- Period model and series ------------------------------------------------------------------
+
+TEST(AnalyticsFigures, PeriodsAreRollingWindowsEndingNow)
+{
+    QList<AnalyticsMeeting> list{
+        meeting(now.addDays(-30)),           // exactly at the month's start: current
+        meeting(now.addDays(-45)),           // prior
+        meeting(now.addDays(-60)),           // exactly at the prior start: prior
+        meeting(now.addDays(-61)),           // neither
+        meeting(now.addDays(7)),             // scheduled next week: current of every range
+        meeting(now.addDays(-7).addSecs(-60)),  // 7 days and a minute ago: outside the week
+    };
+    const auto month = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::month, now);
+    EXPECT_EQ(month.inRange, (MeetingRefs{&list[0], &list[4], &list[5]}));
+    EXPECT_EQ(month.inPriorRange, (MeetingRefs{&list[1], &list[2]}));
+    const auto week = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::week, now);
+    EXPECT_EQ(week.inRange, (MeetingRefs{&list[4]}));
+    const auto all = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::allTime, now);
+    EXPECT_EQ(all.inRange.size(), list.size());
+    EXPECT_TRUE(all.inPriorRange.isEmpty());
+
+    // A meeting without a start is placed by its creation.
+    AnalyticsMeeting created = meeting(now.addDays(-100));
+    created.startTime.reset();
+    created.createdAt = now.addDays(-1);
+    created.prepare();
+    EXPECT_EQ(AnalyticsPeriod::make({&created}, AnalyticsTimeRange::week, now).inRange.size(), 1);
+}
+
+TEST(AnalyticsFigures, SeriesBucketsFromTheOriginToNow)
+{
+    QList<AnalyticsMeeting> list{meeting(now.addDays(-29), 30), meeting(now.addDays(3), 10), meeting(now.addSecs(-60), 20)};
+    list[0].actionItems = {{now, std::nullopt, false}, {now, std::nullopt, true}};
+    list[0].participants = {QStringLiteral("Ann"), QStringLiteral("Bo")};
+    const auto period = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::month, now);
+    QList<qint64> counts(12, 0);
+    counts[0] = 1;
+    counts[11] = 2;  // the last minute and the future meeting
+    EXPECT_EQ(periodSeries(AnalyticsSeries::meetingCount, period, period.inRange), counts);
+    QList<qint64> minutes(12, 0);
+    minutes[0] = 30;
+    minutes[11] = 30;
+    EXPECT_EQ(periodSeries(AnalyticsSeries::scheduledMinutes, period, period.inRange), minutes);
+    EXPECT_EQ(periodSeries(AnalyticsSeries::actionItemCount, period, period.inRange)[0], 2);
+    EXPECT_EQ(periodSeries(AnalyticsSeries::participantCount, period, period.inRange)[0], 2);
+    EXPECT_EQ(periodSeries(AnalyticsSeries::meetingCount, period, {}), QList<qint64>(12, 0));
+
+    // All time starts at the earliest meeting: it lands in bucket 0.
+    const auto all = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::allTime, now);
+    EXPECT_EQ(periodSeries(AnalyticsSeries::meetingCount, all, all.inRange)[0], 1);
+}
+
+// --- Hero card and time tiles -----------------------------------------------------------------
+
+TEST(AnalyticsFigures, HeroAndTimeTilesTruncateAsShown)
+{
+    QList<AnalyticsMeeting> list{meeting(now.addDays(-1), 20), meeting(now.addDays(-2), 25)};
+    list[0].actionItems = {{now, std::nullopt, true}, {now, std::nullopt, true}, {now, std::nullopt, false}};
+    list[0].decisionCount = 2;
+    list[1].deadlineCount = 1;
+    list[0].participants = {QStringLiteral("HOST"), QStringLiteral("Ann")};
+    list[1].participants = {QStringLiteral(" host "), QString()};
+    list[0].audioDuration = 50;
+    list[1].audioDuration = 50;
+    auto period = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::month, now);
+    const AnalyticsHero hero = heroFigures(period);
+    EXPECT_EQ(hero.meetingCount, 2);
+    EXPECT_EQ(hero.trend->chipText(), QStringLiteral("2"));
+    EXPECT_EQ(hero.completionText, QStringLiteral("66%"));
+    EXPECT_EQ(hero.decisionCount, 2);
+    EXPECT_EQ(hero.deadlineCount, 1);
+    EXPECT_EQ(hero.peopleCount, 2);
+    EXPECT_EQ(hero.conversationLine, QStringLiteral("45 min of conversation • vs last 30 days"));
+
+    QList<AnalyticsKpiTile> tiles = timeKpiTiles(period);
+    ASSERT_EQ(tiles.size(), 5);
+    EXPECT_EQ(tiles[0].value, QStringLiteral("45m"));
+    EXPECT_EQ(tiles[1].value, QStringLiteral("0m"));  // two recordings of 50 s
+    EXPECT_EQ(tiles[2].value, QStringLiteral("22m"));
+    EXPECT_EQ(tiles[3].value, QStringLiteral("3"));
+    EXPECT_EQ(tiles[4].value, QStringLiteral("2"));
+    EXPECT_EQ(tiles[4].spark.last() + tiles[4].spark.first() + std::accumulate(tiles[4].spark.begin() + 1, tiles[4].spark.end() - 1, qint64(0)), 4);
+
+    // A meeting without an end adds nothing to the total but counts in the average's divisor.
+    list.append(meeting(now.addDays(-3)));
+    period = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::month, now);
+    tiles = timeKpiTiles(period);
+    EXPECT_EQ(tiles[0].value, QStringLiteral("45m"));
+    EXPECT_EQ(tiles[2].value, QStringLiteral("15m"));
+    EXPECT_FALSE(timeKpiTiles(AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::allTime, now))[0].delta);
+
+    const std::tuple<AnalyticsTimeRange, qint64, const char*> lines[] = {
+        {AnalyticsTimeRange::month, 59, "59 min of conversation • vs last 30 days"},
+        {AnalyticsTimeRange::month, 60, "1.0 hours of conversation • vs last 30 days"},
+        {AnalyticsTimeRange::year, 90, "1.5 hours of conversation • vs last year"},
+        {AnalyticsTimeRange::allTime, 90, "1.5 hours of conversation captured"},
+    };
+    for (const auto& [range, minutes, text] : lines)
+        EXPECT_EQ(conversationLine(range, minutes), QString::fromUtf8(text));
+    EXPECT_EQ(heroFigures(AnalyticsPeriod::make({}, AnalyticsTimeRange::week, now)).completionText, QStringLiteral("—"));
+}
+
+// --- Velocity and heatmap ---------------------------------------------------------------------
+
+TEST(AnalyticsFigures, VelocityWindowsAxisAndActionFlow)
+{
+    QList<AnalyticsMeeting> list{meeting(now.addDays(-2), 30)};
+    const QDateTime firstDay = now.addDays(-7);
+    list[0].actionItems = {
+        {QDateTime(firstDay.date(), QTime(9, 0)), std::nullopt, false},   // before the window's first instant
+        {QDateTime(firstDay.date(), QTime(15, 0)), std::nullopt, false},  // counted
+        {QDateTime(now.date(), QTime(0, 5)), now, false},                 // closed: a completion time counts
+        {now.addDays(-1), std::nullopt, true},                            // completed flag alone does not
+    };
+    const auto week = AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::week, now);
+    const AnalyticsVelocity velocity = velocityFigures(week, refs(list));
+    EXPECT_EQ(velocity.days.size(), 8);
+    EXPECT_EQ(velocity.createdTotal, 3);
+    EXPECT_EQ(velocity.closedTotal, 1);
+    EXPECT_EQ(velocity.axisDates.size(), 8);
+
+    const std::pair<AnalyticsTimeRange, int> lengths[] = {{AnalyticsTimeRange::month, 31}, {AnalyticsTimeRange::quarter, 91},
+                                                          {AnalyticsTimeRange::year, 366}};
+    for (const auto& [range, days] : lengths)
+        EXPECT_EQ(velocityFigures(AnalyticsPeriod::make(refs(list), range, now), refs(list)).days.size(), days);
+    const auto month = velocityFigures(AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::month, now), refs(list));
+    ASSERT_EQ(month.axisDates.size(), 5);
+    EXPECT_EQ(month.axisDates.first().date(), now.date().addDays(-28));
+    EXPECT_EQ(month.axisDates.last().date(), now.date());
+
+    // All time on one day widens to the next day.
+    const auto all = velocityFigures(AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::allTime, now), refs(list));
+    EXPECT_EQ(all.days.size(), 2);
+    EXPECT_EQ(all.domainStart.date(), list[0].date().date());
+}
+
+TEST(AnalyticsFigures, HeatmapWeeksLabelsAndBusiestDay)
+{
+    // Monday 2026-06-15 is the current week's start; counts come from every meeting.
+    QList<AnalyticsMeeting> list;
+    for (int week = 0; week < 3; ++week)
+        for (int n = 0; n < 2; ++n)
+            list.append(meeting(QDateTime(QDate(2026, 6, 15).addDays(-7 * week), QTime(10, n))));
+    for (int n = 0; n < 5; ++n)
+        list.append(meeting(QDateTime(QDate(2026, 6, 12), QTime(9, n))));  // one Friday
+    const QList<HeatmapWeek> weeks = heatmapWeeks(AnalyticsTimeRange::week, now, refs(list));
+    ASSERT_EQ(weeks.size(), 4);
+    EXPECT_EQ(weeks.last().weekStart.date(), QDate(2026, 6, 15));
+    EXPECT_EQ(weeks.last().days.first().count, 2);
+    EXPECT_EQ(cadenceSubtitle(weeks), QStringLiteral("Busiest day overall: Mon"));
+    EXPECT_EQ(heatmapWeeks(AnalyticsTimeRange::allTime, now, {}).size(), 26);
+    EXPECT_EQ(cadenceSubtitle(heatmapWeeks(AnalyticsTimeRange::month, now, {})), QStringLiteral("Your meeting cadence over time"));
+    // June 1st 2026 is a Monday: both that week and the one of the 8th carry "Jun".
+    const QList<HeatmapWeek> eight = heatmapWeeks(AnalyticsTimeRange::month, now, {});
+    QStringList labels;
+    for (const auto& week : eight)
+        labels.append(week.label);
+    EXPECT_EQ(labels, (QStringList{QString(), QStringLiteral("May"), QString(), QString(), QString(), QStringLiteral("Jun"),
+                                   QStringLiteral("Jun"), QString()}));
+
+    EXPECT_DOUBLE_EQ(heatmapIntensityOpacity(4, 4), 1.0);
+    EXPECT_DOUBLE_EQ(heatmapIntensityOpacity(1, 4), 0.4);
+    EXPECT_DOUBLE_EQ(heatmapIntensityOpacity(1, 1000), 0);
+    EXPECT_TRUE(heatmapCellHelp({QDate(2025, 3, 3).startOfDay(), 1}).startsWith(QStringLiteral("1 meeting on ")));
+    EXPECT_TRUE(heatmapCellHelp({QDate(2025, 3, 4).startOfDay(), 0}).startsWith(QStringLiteral("0 meetings on ")));
+}
+
+// --- Names, topics, durations and series ------------------------------------------------------
+
+TEST(AnalyticsFigures, NamesTopicsAndDurationsGroupAsWritten)
+{
+    QList<AnalyticsMeeting> list{meeting(now.addDays(-1), 600), meeting(now.addDays(-2), 30), meeting(now.addDays(-3))};
+    list[0].clientName = QStringLiteral("Client A");
+    list[1].clientName = QStringLiteral("CLIENT A ");
+    list[2].clientName = QStringLiteral("client a");
+    list[2].projectName = QStringLiteral("Apollo");
+    list[1].participants = {QStringLiteral("alpha beta"), QStringLiteral("Gamma"), QStringLiteral("Gamma")};
+    list[0].topicTitles = {QStringLiteral("Budget"), QStringLiteral("iOS roadmap")};
+    list[1].topicTitles = {QStringLiteral(" budget ")};
+    list[2].topicTitles = {QStringLiteral("BUDGET"), QStringLiteral("budget\n"), QStringLiteral("q3 OKRs")};
+    const MeetingRefs all = refs(list);
+
+    const auto clients = timeBreakdown(all, &AnalyticsMeeting::clientName);
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients[0].name, QStringLiteral("Client A"));
+    EXPECT_EQ(clients[0].count, 3);
+    EXPECT_EQ(clients[0].minutes, 630);
+    EXPECT_EQ(timeBreakdown(all, &AnalyticsMeeting::projectName)[0].minutes, 0);
+
+    const auto people = topCollaborators(all, QStringLiteral("Alpha Beta"));
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people[0].name, QStringLiteral("Gamma"));
+    EXPECT_EQ(people[0].meetings, 2);
+    EXPECT_EQ(people[0].minutes, 60);
+    EXPECT_EQ(topCollaborators(all, QString()).size(), 2);
+
+    const auto topics = topTopics(all);
+    ASSERT_GE(topics.size(), 4);
+    EXPECT_EQ(topics[0].topic, QStringLiteral("Budget"));
+    EXPECT_EQ(topics[0].count, 3);  // the title with a line break counts apart
+    QStringList shown;
+    for (const auto& t : topics)
+        shown.append(t.topic);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ios Roadmap")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Q3 Okrs")));
+
+    QList<AnalyticsMeeting> lengths;
+    for (int seconds : {29 * 60 + 59, 30 * 60, 59 * 60 + 59, 60 * 60, 119 * 60, 120 * 60, -60}) {
+        AnalyticsMeeting m = meeting(now.addDays(-1));
+        m.endTime = m.startTime->addSecs(seconds);
+        lengths.append(m);
+    }
+    lengths.append(meeting(now.addDays(-1)));  // no end: nowhere
+    const auto mix = durationMix(refs(lengths));
+    ASSERT_EQ(mix.size(), 4);
+    const std::pair<const char*, qint64> expected[] = {{"<30m", 2}, {"30–60m", 2}, {"1–2h", 2}, {">2h", 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(mix[i].range, QString::fromUtf8(expected[i].first));
+        EXPECT_EQ(mix[i].count, expected[i].second);
+    }
+}
+
+TEST(AnalyticsFigures, RecurringSeriesGroupByLinkEventOrTitle)
+{
+    const QUuid group = QUuid::createUuid();
+    const auto candidate = [](const QString& title, const QStringList& people, int minutes) {
+        AnalyticsMeeting m = meeting(now.addDays(-1), minutes);
+        m.title = title;
+        m.participants = people;
+        m.calendarEventId = QUuid::createUuid().toString();
+        return m;
+    };
+    QList<AnalyticsMeeting> list{
+        candidate(QStringLiteral("Design Review"), {}, 30),
+        candidate(QStringLiteral("design-review!"), {}, 30),
+        candidate(QStringLiteral("Review"), {"a", "b", "c", "d"}, 10),
+        candidate(QStringLiteral("Review"), {"a", "x"}, 10),
+        candidate(QStringLiteral("Review"), {"q", "r", "s"}, 10),
+        candidate(QStringLiteral("Standup"), {}, 10),
+        candidate(QStringLiteral("Standup"), {}, 10),
+        meeting(now.addDays(-1), 60),  // no sign of recurrence: never a series
+    };
+    list[5].recurringGroupId = group;
+    list[6].recurringGroupId = group;
+    list[6].title = QStringLiteral("Something else");
+    list[7].title = QStringLiteral("Weekly Sync");
+    const auto series = recurringSeries(refs(list));
+    QStringList rows;
+    for (const auto& s : series)
+        rows.append(s.name + u':' + QString::number(s.count) + u':' + QString::number(s.minutes));
+    // Equal counts order by minutes, then by name without regard to case.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("design-review!:2:60"), QStringLiteral("Review:2:20"),
+                                 QStringLiteral("Something else:2:20"), QStringLiteral("Review:1:10")}));
+    EXPECT_EQ(series[2].groupId, group);
+
+    AnalyticsMeeting a = candidate(QStringLiteral("Team Sync"), {}, 0);
+    const AnalyticsMeeting b = candidate(QStringLiteral("Team Sync (old)"), {}, 0);
+    EXPECT_EQ(seriesDisplayName({&a, &a, &b}), QStringLiteral("Team Sync"));
+    EXPECT_EQ(seriesDisplayName({&a, &b}), QStringLiteral("Team Sync (old)"));
+    AnalyticsMeeting blank = a;
+    blank.title = QStringLiteral("  ");
+    EXPECT_EQ(seriesDisplayName({&blank}), QStringLiteral("Recurring Meeting"));
+}
+
+// --- View models over a real store ------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<Meeting> storedMeeting(const QString& title, const QDateTime& start, int minutes)
+{
+    auto record = Meeting::create(QUuid::createUuid(), title, start, start.addSecs(60 * minutes), MeetingStatus::completed, {},
+                                  QString(), {});
+    return record;
+}
+
+struct ModelServices {
+    QString folder = test::makeTemporaryFolder(QStringLiteral("analytics-models"));
+    UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
+    Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    OpenRouterService cloud{defaults, keychain};
+    MLXService mlx{defaults, cloud, std::make_shared<EngineModelRuntime>()};
+    MacTrendIntelligenceService trends{defaults, mlx};
+};
+
+}  // namespace
+
+TEST(AnalyticsViewModel, FiguresFollowTheRangeAndTheStore)
+{
+    test::StoreFixture store;
+    MacAnalyticsViewModel model;
+    model.setNowForTesting(QDateTime::currentDateTime());
+    model.setUserNameForTesting(QString());
+    model.setContext(&store.context());
+    ASSERT_TRUE(waitUntil([&] { return model.hasFigures(); }));
+    EXPECT_FALSE(model.hasMeetings());
+    EXPECT_EQ(model.subtitle(), QStringLiteral("No meetings in this range"));
+    EXPECT_EQ(model.selectedTimeRange(), QStringLiteral("Month"));
+
+    const QDateTime today = QDateTime::currentDateTime();
+    store.insert(storedMeeting(QStringLiteral("Kickoff"), today.addDays(-1), 45));
+    store.insert(storedMeeting(QStringLiteral("Old"), today.addDays(-200), 30));
+    store.context().save();
+    ASSERT_TRUE(waitUntil([&] { return model.subtitle() == QStringLiteral("1 meeting this month"); }));
+    EXPECT_TRUE(model.hasMeetings());
+    model.setSelectedTimeRange(QStringLiteral("All Time"));
+    ASSERT_TRUE(waitUntil([&] { return model.subtitle() == QStringLiteral("2 meetings across your library"); }));
+    model.setSelectedTimeRange(QStringLiteral("Decade"));  // not a range: ignored
+    EXPECT_EQ(model.selectedTimeRange(), QStringLiteral("All Time"));
+    EXPECT_EQ(model.sections().value("tiles").toList().size(), 5);
+}
+
+TEST(TrendsSection, SignalRuleSubtitleAndNarrativeFailure)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendsSectionViewModel section;
+    section.setServices(&store.context(), &services.trends, &services.mlx, &store.defaults);
+    ASSERT_TRUE(section.hasReport());
+    EXPECT_FALSE(section.hasEnoughSignal());
+    EXPECT_EQ(section.subtitleText(), QStringLiteral("Need more meetings in this window to surface trends."));
+    EXPECT_FALSE(section.buttonEnabled());
+    EXPECT_DOUBLE_EQ(section.buttonOpacity(), 0.5);
+    EXPECT_EQ(section.buttonLabel(), QStringLiteral("Generate narrative"));
+    EXPECT_TRUE(section.meetingsFingerprint().isEmpty());
+
+    // Three meetings with one decision each: enough signal, one signal detected.
+    const QDateTime today = QDateTime::currentDateTime();
+    for (int i = 1; i <= 3; ++i) {
+        auto m = storedMeeting(QStringLiteral("Sync %1").arg(i), today.addDays(-i), 30);
+        m->setDecisions({Decision::make(QStringLiteral("Ship it %1").arg(i), false)});
+        store.insert(m);
+    }
+    store.context().save();
+    ASSERT_TRUE(waitUntil([&] { return section.hasEnoughSignal(); }));
+    EXPECT_EQ(section.subtitleText(), QStringLiteral("1 signal detected · last 30 days vs. prior 30 days"));
+    EXPECT_EQ(section.meetingsFingerprint().count(u'|'), 2);
+    const QVariantList decisions = section.decisionRows();
+    ASSERT_EQ(decisions.size(), 2);
+    EXPECT_EQ(decisions[0].toMap().value("current").toString(), QStringLiteral("3"));
+    EXPECT_EQ(decisions[0].toMap().value("prior").toString(), QStringLiteral("(was 0)"));
+    EXPECT_FALSE(decisions[0].toMap().contains("chipText"));
+
+    // Year and all time compare 90 days, as quarter does.
+    section.setAnalyticsTimeRange(QStringLiteral("Year"));
+    EXPECT_EQ(section.trendWindowRaw(), QStringLiteral("quarter"));
+    section.setAnalyticsTimeRange(QStringLiteral("Month"));
+
+    // No cloud key and no downloaded model: the failure is shown on the narrative card.
+    EXPECT_EQ(section.narrativeState(), QStringLiteral("placeholder"));
+    test::runToEnd(section.runNarrativeRequest());
+    EXPECT_EQ(section.errorMessage(), QStringLiteral("Couldn't generate narrative: No downloaded model available."));
+    EXPECT_EQ(section.narrativeState(), QStringLiteral("error"));
+}
+
+// --- Views offscreen --------------------------------------------------------------------------
+
+TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
+    const QDateTime today = QDateTime::currentDateTime();
+    const QStringList people{QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen"), QStringLiteral("Cy Diaz")};
+    for (int day = 0; day < 360; day += 3) {
+        auto m = storedMeeting(day % 7 == 0 ? QStringLiteral("Weekly Sync") : QStringLiteral("Customer call %1").arg(day),
+                               today.addDays(-day).addSecs(-3600), 20 + (day * 7) % 130);
+        m->setParticipantsString(people.mid(day % 3).join(QStringLiteral(", ")));
+        m->setClientName(day % 2 ? QStringLiteral("Acme") : QStringLiteral("Globex"));
+        m->setProjectName(day % 5 ? QStringLiteral("Apollo") : QString());
+        m->setKeyTopics({KeyTopic::make(day % 4 ? QStringLiteral("Budget") : QStringLiteral("Hiring"))});
+        ActionItem item = ActionItem::make(QStringLiteral("Follow up"));
+        item.createdAt = today.addDays(-day);
+        if (day % 2) {
+            item.isCompleted = true;
+            item.completedAt = today.addDays(-day + 1);
+        }
+        m->setActionItems({item});
+        if (day % 7 == 0)
+            m->setCalendarEventId(QStringLiteral("weekly-sync"));
+        store.insert(m);
+    }
+    store.context().save();
+
+    for (const bool dark : {false, true}) {
+        store.defaults.setValue(QStringLiteral("useDarkMode"), dark);
+        test::QmlFixture fixture(1280, 1900);
+        QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
+        ASSERT_NE(view, nullptr);
+        fixture.window.setColor(dark ? QColor(28, 28, 30) : QColor(Qt::white));
+        fixture.show();
+        auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
+        QTest::qWait(600);
+        EXPECT_TRUE(test::findItem(view, QStringLiteral("analyticsScroll"))->isVisible());
+        EXPECT_EQ(test::findItem(view, QStringLiteral("heroMeetingCount"))->property("text").toString(),
+                  QString::number(model->sections().value("hero").toMap().value("meetingCount").toLongLong()));
+        EXPECT_GE(test::visibleItems(view, QStringLiteral("recurringSeriesRow")).size(), 1);
+        EXPECT_EQ(test::visibleItems(view, QStringLiteral("heatmapCell")).size(), 8 * 7);
+        EXPECT_TRUE(test::writeScreenshot(fixture.window, dark ? QStringLiteral("analytics-dark") : QStringLiteral("analytics-light")));
+        EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
+    }
+    store.defaults.setValue(QStringLiteral("useDarkMode"), false);
+    MacTrendIntelligenceService::installShared(nullptr);
+}
+
+TEST(AnalyticsView, EmptyStateWithoutMeetings)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
+    test::QmlFixture fixture(1000, 700);
+    QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
+    ASSERT_NE(view, nullptr);
+    fixture.show();
+    auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
+    ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
+    EXPECT_TRUE(test::findItem(view, QStringLiteral("analyticsEmptyState"))->isVisible());
+    EXPECT_FALSE(test::findItem(view, QStringLiteral("analyticsScroll"))->isVisible());
+    EXPECT_EQ(test::findItem(view, QStringLiteral("analyticsSubtitle"))->property("text").toString(),
+              QStringLiteral("No meetings in this range"));
+    EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-empty")));
+    EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
+    MacTrendIntelligenceService::installShared(nullptr);
+}
