@@ -102,6 +102,17 @@ QString trimmed(QStringView text)
     return text.trimmed().toString();
 }
 
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start).toString();
+}
+
 bool isBlank(QStringView text)
 {
     return text.trimmed().isEmpty();

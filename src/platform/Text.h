@@ -18,6 +18,8 @@ qsizetype graphemeOffset(QStringView text, qsizetype index);
 // Trimming of white space and line breaks at both ends (Unicode separators, tab, CR, LF, NEL...).
 QString trimmed(QStringView text);
 bool isBlank(QStringView text);
+// Trimming of space characters and tabs only (line breaks stay), as name lists are trimmed.
+QString trimmedSpacesAndTabs(QStringView text);
 
 // Full Unicode case mapping, locale-independent ("ß" upper-cases to "SS").
 QString lowercased(QStringView text);

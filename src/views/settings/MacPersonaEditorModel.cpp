@@ -10,17 +10,6 @@ namespace tanvo {
 
 namespace {
 
-// Space characters and tabs, not line breaks, at both ends.
-QString trimmedOfSpaces(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 struct ColorOption {
     const char* name;
@@ -87,7 +76,7 @@ QColor MacPersonaEditorModel::personaColor() const
 
 bool MacPersonaEditorModel::canSave() const
 {
-    return !trimmedOfSpaces(m_name).isEmpty() && !trimmedOfSpaces(m_systemPrompt).isEmpty();
+    return !Text::trimmedSpacesAndTabs(m_name).isEmpty() && !Text::trimmedSpacesAndTabs(m_systemPrompt).isEmpty();
 }
 
 QStringList MacPersonaEditorModel::phrases(const QString& pattern)
@@ -132,8 +121,8 @@ bool MacPersonaEditorModel::commit()
 {
     if (!canSave())
         return false;
-    const QString finalName = trimmedOfSpaces(m_name);
-    QString finalShortName = trimmedOfSpaces(m_shortName);
+    const QString finalName = Text::trimmedSpacesAndTabs(m_name);
+    QString finalShortName = Text::trimmedSpacesAndTabs(m_shortName);
     if (finalShortName.isEmpty())
         finalShortName = finalName.split(u' ', Qt::SkipEmptyParts).value(0);
     const QString finalPattern = Text::trimmed(m_triggerPattern);

@@ -232,6 +232,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.turn.down.right"), QStringLiteral("subdirectory_arrow_right")},
         {QStringLiteral("envelope.badge"), QStringLiteral("mail_outline")},
         {QStringLiteral("envelope.badge.fill"), QStringLiteral("email")},
+        // Meeting sub-tabs.
+        {QStringLiteral("person.2.slash"), QStringLiteral("people_outline")},
+        {QStringLiteral("envelope"), QStringLiteral("mail_outline")},
+        {QStringLiteral("envelope.fill"), QStringLiteral("email")},
+        {QStringLiteral("questionmark.circle.fill"), QStringLiteral("help")},
     };
     return entries;
 }
