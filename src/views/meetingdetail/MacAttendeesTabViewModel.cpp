@@ -40,7 +40,7 @@ void writeParticipants(Meeting& meeting, const QStringList& names)
 }  // namespace
 
 MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
-    : QObject(parent),
+    : MeetingSubTabModel(parent),
       m_attendees(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("name"), QStringLiteral("initials"),
                                        QStringLiteral("avatarColor"), QStringLiteral("email"), QStringLiteral("subtitle"),
                                        QStringLiteral("hasEmail"), QStringLiteral("isRenaming"),
@@ -54,35 +54,6 @@ MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
 }
 
 MacAttendeesTabViewModel::~MacAttendeesTabViewModel() = default;
-
-void MacAttendeesTabViewModel::setDetail(MacMeetingDetailViewModel* detail)
-{
-    if (m_detail == detail)
-        return;
-    if (m_detail)
-        disconnect(m_detail, nullptr, this, nullptr);
-    m_detail = detail;
-    if (m_detail) {
-        // The detail follows every saved change of the meeting (and a new meeting): so does the
-        // editor.
-        connect(m_detail, &MacMeetingDetailViewModel::meetingChanged, this, &MacAttendeesTabViewModel::refresh);
-        connect(m_detail, &MacMeetingDetailViewModel::transcriptChanged, this, &MacAttendeesTabViewModel::refresh);
-        connect(m_detail, &MacMeetingDetailViewModel::meetingIDChanged, this, &MacAttendeesTabViewModel::refresh);
-    }
-    emit detailChanged();
-    refresh();
-}
-
-const std::shared_ptr<Meeting>& MacAttendeesTabViewModel::meeting() const
-{
-    static const std::shared_ptr<Meeting> none;
-    return m_detail ? m_detail->meeting() : none;
-}
-
-DataContext* MacAttendeesTabViewModel::context() const
-{
-    return m_detail ? m_detail->meetingContext() : nullptr;
-}
 
 void MacAttendeesTabViewModel::save()
 {

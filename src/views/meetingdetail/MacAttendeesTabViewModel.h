@@ -13,7 +13,7 @@
 
 #include "store/ContactService.h"
 #include "views/meetingdetail/DetailRowsModel.h"
-#include "views/meetingdetail/MacMeetingDetailViewModel.h"
+#include "views/meetingdetail/MeetingSubTabModel.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,12 +33,9 @@ namespace tanvo {
 class DataContext;
 class Meeting;
 
-class MacAttendeesTabViewModel : public QObject {
+class MacAttendeesTabViewModel : public MeetingSubTabModel {
     Q_OBJECT
     QML_ELEMENT
-
-    // The meeting detail whose meeting is edited.
-    Q_PROPERTY(tanvo::MacMeetingDetailViewModel* detail READ detail WRITE setDetail NOTIFY detailChanged)
 
     // One row per participant, in stored order (empty and repeated names kept): rowID (the
     // position), name, initials, avatarColor (hex), email (the field's buffer), subtitle,
@@ -74,8 +71,6 @@ public:
     explicit MacAttendeesTabViewModel(QObject* parent = nullptr);
     ~MacAttendeesTabViewModel() override;
 
-    MacMeetingDetailViewModel* detail() const { return m_detail; }
-    void setDetail(MacMeetingDetailViewModel* detail);
     DetailRowsModel* attendees() const { return m_attendees; }
     DetailRowsModel* speakers() const { return m_speakers; }
 
@@ -138,7 +133,6 @@ public:
     bool isLoadingSuggestions() const { return m_runningLookups > 0; }
 
 signals:
-    void detailChanged();
     void changed();
     void formChanged();
     void renameChanged();
@@ -146,8 +140,7 @@ signals:
     void renameFocusRequested();
 
 private:
-    const std::shared_ptr<Meeting>& meeting() const;
-    DataContext* context() const;
+    void meetingDidChange() override { refresh(); }
     void save();
     void commitEmail(const QString& name);
     void reloadEmailsIfStoredChanged();
@@ -155,7 +148,6 @@ private:
     QCoro::Task<void> loadContactSuggestions();
     static void copyToClipboard(const QString& text);
 
-    QPointer<MacMeetingDetailViewModel> m_detail;
     QPointer<DataContext> m_connectedContext;
     QMetaObject::Connection m_meetingConnection;
     DetailRowsModel* m_attendees;

@@ -329,7 +329,7 @@ Rectangle {
     }
     Component {
         id: continuityTab
-        DetailSectionPlaceholder { objectName: "continuityTab"; title: "Continuity" }
+        MacMeetingContinuityTab { objectName: "continuityTab"; detail: detailModel }
     }
     Component {
         id: attendeesTab

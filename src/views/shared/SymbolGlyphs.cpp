@@ -237,6 +237,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("envelope"), QStringLiteral("mail_outline")},
         {QStringLiteral("envelope.fill"), QStringLiteral("email")},
         {QStringLiteral("questionmark.circle.fill"), QStringLiteral("help")},
+        {QStringLiteral("metronome"), QStringLiteral("av_timer")},
+        {QStringLiteral("person.fill.badge.plus"), QStringLiteral("person_add")},
+        {QStringLiteral("person.fill.badge.minus"), QStringLiteral("person_remove")},
+        {QStringLiteral("text.bubble.fill"), QStringLiteral("chat")},
+        {QStringLiteral("number"), QStringLiteral("tag")},
     };
     return entries;
 }

@@ -264,3 +264,61 @@ TEST_F(SubTabViewsTest, HighlightsTimelineInTimeOrder)
     EXPECT_EQ(lower.last()->property("color").value<QColor>().alpha(), 0);
     screenshot(QStringLiteral("highlights-timeline"));
 }
+
+TEST_F(SubTabViewsTest, ContinuityTabComparesBriefsAndWarnsOfCopies)
+{
+    const QDateTime monday(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+    const auto at = [&](const QString& title, const QDateTime& start, const QString& participants, const QString& transcript = {}) {
+        auto record = fixture->meeting(title, transcript);
+        record->setStartTime(start);
+        record->setParticipantsString(participants);
+        return record;
+    };
+    auto previous = at(QStringLiteral("Weekly sync"), monday, QStringLiteral("Anna,Bo,Cy"));
+    ActionItem open = ActionItem::make(QStringLiteral("Ship the beta"), QStringLiteral("Bo"));
+    ActionItem booked = ActionItem::make(QStringLiteral("Book the offsite venue"));
+    previous->setActionItems({open, booked});
+    previous->setDecisions({Decision::make(QStringLiteral("Keep the vendor"), false)});
+    previous->setKeyTopics({KeyTopic::make(QStringLiteral("Budget")), KeyTopic::make(QStringLiteral("Hiring plan"))});
+    previous->setAudioDuration(1500);
+    auto current = at(QStringLiteral("Weekly sync"), monday.addDays(7), QStringLiteral("Anna,Bo,Zoe"), QStringLiteral("**You:** hi"));
+    ActionItem shipped = ActionItem::make(QStringLiteral("ship the beta"));
+    shipped.isCompleted = true;
+    current->setActionItems({shipped, ActionItem::make(QStringLiteral("Write the launch FAQ"), QStringLiteral("Zoe"))});
+    current->setKeyTopics({KeyTopic::make(QStringLiteral("budget")), KeyTopic::make(QStringLiteral("Launch")),
+                           KeyTopic::make(QStringLiteral("Customer interviews"))});
+    current->setAudioDuration(1800);
+    auto upcoming = at(QStringLiteral("Weekly sync"), monday.addDays(14), QStringLiteral("Anna,Bo"));
+    fixture->context().save();
+
+    ASSERT_TRUE(load(current, "MacMeetingContinuityTab", "detail: d"));
+    window.resize(900, 1400);
+    view->setSize(QSizeF(900, 1400));
+    EXPECT_TRUE(item(QStringLiteral("continuityComparison"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("preMeetingBrief"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("openPreviousButton"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("seriesStoryCard"))->isVisible());
+    EXPECT_EQ(textOf(test::findItem(item(QStringLiteral("cadenceCard")), QStringLiteral("continuityCardTitle"))), QStringLiteral("Cadence"));
+    EXPECT_TRUE(item(QStringLiteral("durationDeltaCell"))->isVisible());
+    EXPECT_TRUE(item(QStringLiteral("topicsCard"))->isVisible());
+    EXPECT_EQ(textOf(item(QStringLiteral("continuingLine"))), QStringLiteral("2 continuing attendees"));
+    screenshot(QStringLiteral("continuity-comparison"));
+
+    // The next instance, not recorded yet: the brief.
+    delete view;
+    view = nullptr;
+    ASSERT_TRUE(load(upcoming, "MacMeetingContinuityTab", "detail: d"));
+    EXPECT_TRUE(item(QStringLiteral("preMeetingBrief"))->isVisible());
+    EXPECT_EQ(shown(QStringLiteral("openItemRow")).size(), 1);
+    screenshot(QStringLiteral("continuity-brief"));
+
+    // A copy of the meeting in the same slot.
+    auto copy = at(QStringLiteral("Weekly sync"), monday.addDays(14).addSecs(60), QStringLiteral("Anna,Bo"));
+    fixture->context().save();
+    delete view;
+    view = nullptr;
+    ASSERT_TRUE(load(upcoming, "MacMeetingContinuityTab", "detail: d"));
+    EXPECT_TRUE(item(QStringLiteral("duplicatesBanner"))->isVisible());
+    EXPECT_EQ(textOf(item(QStringLiteral("duplicatesLine"))), QStringLiteral("2 copies of this meeting are scheduled at the same time."));
+    screenshot(QStringLiteral("continuity-duplicates"));
+}
