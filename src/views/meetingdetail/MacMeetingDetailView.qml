@@ -293,7 +293,7 @@ Rectangle {
 
     Component {
         id: smartPrepTab
-        DetailSectionPlaceholder { objectName: "smartPrepTab"; title: "Smart Prep" }
+        MacSmartPrepView { objectName: "smartPrepTab"; detail: detailModel }
     }
     Component {
         id: overviewTab

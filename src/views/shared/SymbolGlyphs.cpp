@@ -242,6 +242,10 @@ const QHash<QString, QString>& table()
         {QStringLiteral("person.fill.badge.minus"), QStringLiteral("person_remove")},
         {QStringLiteral("text.bubble.fill"), QStringLiteral("chat")},
         {QStringLiteral("number"), QStringLiteral("tag")},
+        {QStringLiteral("text.magnifyingglass"), QStringLiteral("find_in_page")},
+        {QStringLiteral("list.bullet.clipboard"), QStringLiteral("assignment")},
+        {QStringLiteral("chevron.up"), QStringLiteral("expand_less")},
+        {QStringLiteral("tray"), QStringLiteral("inbox")},
     };
     return entries;
 }
