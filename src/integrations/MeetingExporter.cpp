@@ -33,7 +33,7 @@ std::optional<QString> priorityLabel(const std::optional<QString>& raw)
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
-QString trimmedSpacesAndTabs(const QString& text)
+QString trimmedOfSpacesAndTabs(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -48,7 +48,7 @@ QStringList tagList(const QString& tagsString)
 {
     QStringList tags;
     for (const QString& piece : tagsString.split(u',', Qt::SkipEmptyParts)) {
-        const QString tag = trimmedSpacesAndTabs(piece);
+        const QString tag = trimmedOfSpacesAndTabs(piece);
         if (!tag.isEmpty())
             tags.append(tag);
     }

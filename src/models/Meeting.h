@@ -283,9 +283,10 @@ public:
 
     // --- Transcript and recording -------------------------------------------------------
 
-    // `transcript` with each named speaker label replaced by its name: first "**label:**", then
-    // "label:", literally and everywhere, entry after entry in the map's order. Unchanged when no
-    // names are stored.
+    // `transcript` with each named speaker label replaced by its name wherever the whole label
+    // stands before a colon ("label:" and "**label:**"; white space inside a label matches any
+    // run of white space), in one pass so that names are never rewritten again. Unchanged when
+    // no names are stored.
     QString transcriptWithSpeakerNames() const;
     // The generic labels ("Speaker" + white space + 1-3 ASCII letters or digits, before a colon)
     // in `transcript`, double spaces collapsed, distinct, sorted as plain text.

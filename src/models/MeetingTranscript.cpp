@@ -3,7 +3,10 @@
 
 #include "platform/Dates.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <set>
 
@@ -14,18 +17,50 @@ QString Meeting::transcriptWithSpeakerNames() const
     const TextMap labels = speakerLabels();
     if (labels.isEmpty())
         return transcript();
-    QString text = transcript();
+    const QString text = transcript();
     if (text.isEmpty())
         return text;
+    // One pass over the text with every named label at once: a name is never itself rewritten
+    // (a speaker named like another label keeps the name), and a label matches only as a whole
+    // label before its colon, never as the tail of a longer word. The bold form "**label:**"
+    // keeps its asterisks around the name.
+    QStringList alternatives;
+    QHash<QString, QString> nameOfLabel;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-        const QString& label = it.key();
-        const QString& name = it.value();
-        if (name.isEmpty())
+        if (it.value().isEmpty())
             continue;
-        text.replace(QStringLiteral("**") + label + QStringLiteral(":**"), QStringLiteral("**") + name + QStringLiteral(":**"));
-        text.replace(label + QLatin1Char(':'), name + QLatin1Char(':'));
+        const QStringList words = it.key().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList escaped;
+        for (const QString& word : words)
+            escaped.append(QRegularExpression::escape(word));
+        alternatives.append(escaped.join(QStringLiteral("\\s+")));
+        nameOfLabel.insert(words.join(QLatin1Char(' ')), it.value());
     }
-    return text;
+    if (alternatives.isEmpty())
+        return text;
+    // Longer labels first, so that an alternation never stops at a shorter label's prefix.
+    std::sort(alternatives.begin(), alternatives.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    const QRegularExpression pattern(QStringLiteral("(?<![\\p{L}\\p{N}_])(?:") + alternatives.join(QLatin1Char('|'))
+                                         + QStringLiteral(")(?=:)"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    if (!pattern.isValid())
+        return text;
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    QString result;
+    result.reserve(text.size());
+    qsizetype last = 0;
+    auto matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QString found = match.captured(0);
+        found.replace(spaces, QStringLiteral(" "));
+        result += QStringView(text).mid(last, match.capturedStart(0) - last);
+        result += nameOfLabel.value(found, match.captured(0));
+        last = match.capturedEnd(0);
+    }
+    result += QStringView(text).mid(last);
+    return result;
 }
 
 QStringList Meeting::detectedSpeakerLabels() const

@@ -104,11 +104,6 @@ QString trimmed(QStringView text)
     return text.trimmed().toString();
 }
 
-bool isBlank(QStringView text)
-{
-    return text.trimmed().isEmpty();
-}
-
 QString trimmedOfSpacesAndTabs(QStringView text)
 {
     qsizetype start = 0;

@@ -220,6 +220,9 @@ void ContactService::assignEmail(const QString& name, const QString& email, cons
         }
         return;
     }
+    QString previous;
+    if (const auto existing = findContactByName(trimmedName))
+        previous = Text::trimmed(existing->email());
     if (const auto contact = findOrCreateContact(trimmedName, address, QStringLiteral("manual"))) {
         contact->setEmail(address);
         contact->setUpdatedAt(Dates::now());
@@ -233,7 +236,8 @@ void ContactService::assignEmail(const QString& name, const QString& email, cons
             continue;
         }
         const QString current = candidate->attendeeEmails().value(trimmedName);
-        if (current.isEmpty() || candidate->id() == meeting->id())
+        const bool wasPropagated = !previous.isEmpty() && current.compare(previous, Qt::CaseInsensitive) == 0;
+        if (current.isEmpty() || wasPropagated || candidate->id() == meeting->id())
             candidate->setAttendeeEmail(address, trimmedName);
     }
     save();
@@ -464,6 +468,11 @@ void ContactService::deleteContact(const std::shared_ptr<Contact>& contact)
         return;
     m_context->remove(contact);
     save();
+}
+
+void ContactService::refreshContactsAccess()
+{
+    setHasContactsAccess(m_addressBook.authorizationStatus() == AddressBook::Authorization::authorized);
 }
 
 QCoro::Task<bool> ContactService::requestContactsAccess()

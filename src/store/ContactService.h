@@ -62,6 +62,9 @@ public:
     // meeting's address for them) whose last meeting date follows the meeting; one save.
     void syncMeetingParticipants(const QList<std::shared_ptr<Meeting>>& meetings);
     bool fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting);
+    // Records the address on the name's contact and on the name in every meeting that has that
+    // participant; another meeting keeps an address of its own, unless it is the one the contact
+    // held before (an earlier propagation's), which the newer address replaces.
     void assignEmail(const QString& name, const QString& email, const std::shared_ptr<Meeting>& meeting);
     // Schedules `assignEmail` after `delay`, replacing a propagation waiting under the same key.
     void scheduleEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QString& name,
@@ -84,6 +87,9 @@ public:
 
     // The address book.
     QCoro::Task<bool> requestContactsAccess();
+    // Takes the address book's current authorization without asking for access: only the
+    // authorized status counts.
+    void refreshContactsAccess();
     QCoro::Task<std::optional<ContactSuggestion>> lookupContactSuggestion(const QString& name);
     void applyContactSuggestion(const std::shared_ptr<Contact>& contact, const ContactSuggestion& suggestion);
     static std::optional<AddressBook::Person> bestContactMatch(const QList<AddressBook::Person>& people, const QString& query);

@@ -97,3 +97,31 @@ TEST(Recording, AttachAndClearStampUpdatedAt)
     EXPECT_FALSE(meeting->audioDuration());
     Dates::setNowForTesting(std::nullopt);
 }
+
+TEST(SpeakerNames, RewritesOnlyWholeLabelsOfTheNamedSpeaker)
+{
+    struct Case {
+        const char* transcript;
+        TextMap labels;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // A name that reads like another label is not rewritten by that label's entry.
+        {"Speaker 1: a\nSpeaker 2: b",
+         {{QStringLiteral("Speaker 1"), QStringLiteral("Speaker 2")}, {QStringLiteral("Speaker 2"), QStringLiteral("Ann")}},
+         "Speaker 2: a\nAnn: b"},
+        // The tail of a longer word is not a label.
+        {"MySpeaker 1: x\nSpeaker 1: y", {{QStringLiteral("Speaker 1"), QStringLiteral("Lee")}}, "MySpeaker 1: x\nLee: y"},
+        // Labels that are prefixes of one another.
+        {"Speaker A: x\nSpeaker AB: y",
+         {{QStringLiteral("Speaker A"), QStringLiteral("Ann")}, {QStringLiteral("Speaker AB"), QStringLiteral("Bo")}},
+         "Ann: x\nBo: y"},
+        // The transcript's own spacing inside a label.
+        {"**Speaker  B:** hi", {{QStringLiteral("Speaker B"), QStringLiteral("Bo")}}, "**Bo:** hi"},
+        // A label without its colon is a word of the text.
+        {"ask Speaker A later", {{QStringLiteral("Speaker A"), QStringLiteral("Ann")}}, "ask Speaker A later"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(meetingWith(QString::fromUtf8(c.transcript), c.labels)->transcriptWithSpeakerNames(), QString::fromUtf8(c.expected))
+            << c.transcript;
+}

@@ -109,6 +109,25 @@ TEST(ContactEmails, AssignedAddressWinsOnTheContactAndTheGivenMeeting)
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Ann"))->email(), QStringLiteral("new@x.io"));
 }
 
+TEST(ContactEmails, ACorrectedAddressReplacesTheOneAnEarlierPropagationWrote)
+{
+    ContactFixture fixture;
+    auto edited = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    auto other = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    auto own = fixture.insert(meetingWith({QStringLiteral("Ann")}));
+    own->setAttendeeEmail(QStringLiteral("ann@home.io"), QStringLiteral("Ann"));
+
+    fixture.service.assignEmail(QStringLiteral("Ann"), QStringLiteral("ann@x"), edited);
+    EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x"));
+
+    // The completed address follows into the meeting that took the first one; a meeting's own
+    // different address stays.
+    fixture.service.assignEmail(QStringLiteral("Ann"), QStringLiteral("ann@x.io"), edited);
+    EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x.io"));
+    EXPECT_EQ(own->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@home.io"));
+    EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Ann"))->email(), QStringLiteral("ann@x.io"));
+}
+
 TEST(ContactEmails, OnlyTheLastOfTwoQuickPropagationsAssigns)
 {
     ContactFixture fixture;

@@ -139,6 +139,33 @@ QString remindersSyncMessage(const std::optional<QString>& summary, int created,
     return QStringLiteral("Synced ") + QString::number(total) + (total == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
+Look highlightLook(const QString& typeRaw)
+{
+    if (typeRaw == u"decision")
+        return {QStringLiteral("Decision"), QStringLiteral("checkmark.seal.fill"), QStringLiteral("10B981")};
+    if (typeRaw == u"action_item")
+        return {QStringLiteral("Action Item"), QStringLiteral("checklist"), QStringLiteral("3B82F6")};
+    if (typeRaw == u"question")
+        return {QStringLiteral("Question"), QStringLiteral("questionmark.circle.fill"), QStringLiteral("8B5CF6")};
+    if (typeRaw == u"insight")
+        return {QStringLiteral("Insight"), QStringLiteral("lightbulb.fill"), QStringLiteral("EC4899")};
+    return {QStringLiteral("Important"), QStringLiteral("star.fill"), QStringLiteral("F59E0B")};
+}
+
+Look draftKindLook(const QString& field)
+{
+    if (field == u"teamChatMessage")
+        return {QStringLiteral("Team chat message"), QStringLiteral("bubble.left.and.bubble.right.fill"), QStringLiteral("8B5CF6")};
+    if (field == u"docUpdate")
+        return {QStringLiteral("Doc / Notion update"), QStringLiteral("doc.text.fill"), QStringLiteral("10B981")};
+    return {QStringLiteral("Follow-up email"), QStringLiteral("envelope.fill"), QStringLiteral("3B82F6")};
+}
+
+QString draftsGeneratedText(const QDateTime& generatedAt, const QDateTime& now)
+{
+    return QStringLiteral("Generated ") + relativeDateTimeText(generatedAt, now, QString(), RelativeDateStyle::named);
+}
+
 QString draftCopyText(const MeetingDraft& draft)
 {
     return draft.subject.isEmpty() ? draft.body : draft.subject + QStringLiteral("\n\n") + draft.body;

@@ -62,11 +62,20 @@ Look sentimentLook(MeetingSentiment sentiment);
 // "supported" Confirmed, "contradicted" Conflicts, any other text Unclear (exact comparison).
 Look verdictLook(const QString& verdictRaw);
 
+// A highlight kind by its stored value: "Important", "Decision", "Action Item", "Question",
+// "Insight"; any other text looks important.
+Look highlightLook(const QString& typeRaw);
+
 // --- Reminders and drafts -------------------------------------------------------------------------
 
 // The service's summary when it gave one, else "Synced N item" / "items" (plural unless exactly 1).
 QString remindersSyncMessage(const std::optional<QString>& summary, int created, int updated);
 // The subject, two line feeds and the body; the body alone when the subject is empty.
 QString draftCopyText(const MeetingDraft& draft);
+// The card of a draft by its field name ("followUpEmail", "teamChatMessage", "docUpdate"):
+// title, symbol and colour of its kind.
+Look draftKindLook(const QString& field);
+// "Generated " and the time relative to `now`, with named forms ("Generated yesterday").
+QString draftsGeneratedText(const QDateTime& generatedAt, const QDateTime& now);
 
 }  // namespace tanvo::AnalysisPresentation

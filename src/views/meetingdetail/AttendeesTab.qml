@@ -3,9 +3,8 @@ import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
-// The Attendees tab: the attendee run above the attendee editor. The editor (attendees with
-// their addresses, speaker labels mapped to people, address-book suggestions) is a view of its
-// own and shows its titled placeholder until it exists.
+// The Attendees tab: the attendee run above the attendee editor (attendees with their addresses,
+// speaker labels mapped to people, address-book suggestions).
 ColumnLayout {
     id: attendees
     required property MacMeetingDetailViewModel viewModel
@@ -26,9 +25,9 @@ ColumnLayout {
         objectName: "attendeesError"
         text: attendees.viewModel.overviewTab.attendeesRunError
     }
-    DetailSectionPlaceholder {
-        objectName: "attendeesEditorPlaceholder"
-        title: "Attendees"
-        subtitle: "The attendee editor is not available yet."
+    MacAttendeesTabView {
+        objectName: "attendeesEditor"
+        Layout.fillWidth: true
+        detail: attendees.viewModel
     }
 }

@@ -4,8 +4,7 @@ import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
 // The Drafts tab: the generator row, the last failure, and the meeting's follow-up drafts, or an
-// empty state. The view that shows the drafts (with its staleness notice, sending and copying) is
-// a view of its own and shows its titled placeholder until it exists.
+// empty state.
 ColumnLayout {
     id: drafts
     required property MacMeetingDetailViewModel viewModel
@@ -30,12 +29,11 @@ ColumnLayout {
         text: drafts.tab.generationError
     }
 
-    DetailSectionPlaceholder {
-        objectName: "draftsViewPlaceholder"
+    MacDraftsView {
+        objectName: "draftsView"
+        Layout.fillWidth: true
         visible: drafts.tab.body === "drafts"
-        title: "Follow-up Drafts"
-        subtitle: drafts.tab.isStale ? "These drafts were made before the meeting's last edit. The drafts view is not available yet."
-                                     : "The drafts view is not available yet."
+        tab: drafts.tab
     }
     MacEmptyStateView {
         objectName: "draftsEmptyState"

@@ -3,6 +3,7 @@
 #include "analysis/MeetingDraftsService.h"
 #include "integrations/MailComposer.h"
 #include "models/Meeting.h"
+#include "platform/Dates.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
@@ -24,7 +25,8 @@ DraftsTabModel::DraftsTabModel(MacMeetingDetailViewModel& detail)
                         {QStringLiteral("Generate Drafts"), QStringLiteral("AI follow-up email + chat message + doc update from this meeting.")},
                         {QStringLiteral("Refresh Drafts"), QStringLiteral("Re-generate using the latest summary, actions, and decisions.")})
     , m_drafts(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("subject"), QStringLiteral("body"),
-                                    QStringLiteral("recipientsHint")},
+                                    QStringLiteral("recipientsHint"), QStringLiteral("kindTitle"), QStringLiteral("kindSymbol"),
+                                    QStringLiteral("kindColor"), QStringLiteral("isEmail"), QStringLiteral("hasBody")},
                                    this))
 {
 }
@@ -92,11 +94,18 @@ void DraftsTabModel::copyDraft(const QString& subject, const QString& body)
 
 QVariantList DraftsTabModel::values() const
 {
-    return generatorValues() + QVariantList{hasDrafts(), hasUsableDrafts(), isStale(), hasDraftContext()};
+    return generatorValues() + QVariantList{hasDrafts(), hasUsableDrafts(), isStale(), hasDraftContext(), generatedText()};
+}
+
+QString DraftsTabModel::generatedText() const
+{
+    const auto bundle = meeting() ? meeting()->drafts() : std::nullopt;
+    return bundle ? AnalysisPresentation::draftsGeneratedText(bundle->generatedAt, Dates::now()) : QString();
 }
 
 void DraftsTabModel::refreshLists()
 {
+    const auto look = [](const char* kind) { return AnalysisPresentation::draftKindLook(QString::fromLatin1(kind)); };
     QList<QVariantMap> rows;
     if (meeting()) {
         if (const auto bundle = meeting()->drafts()) {
@@ -108,7 +117,13 @@ void DraftsTabModel::refreshLists()
                 rows.append({{QStringLiteral("rowID"), QString::fromLatin1(kind)},
                              {QStringLiteral("subject"), (*draft)->subject},
                              {QStringLiteral("body"), (*draft)->body},
-                             {QStringLiteral("recipientsHint"), (*draft)->recipientsHint}});
+                             {QStringLiteral("recipientsHint"), (*draft)->recipientsHint},
+                             {QStringLiteral("kindTitle"), look(kind).label},
+                             {QStringLiteral("kindSymbol"), look(kind).symbol},
+                             {QStringLiteral("kindColor"), look(kind).colorHex},
+                             {QStringLiteral("isEmail"), qstrcmp(kind, "followUpEmail") == 0},
+                             // A draft without a body gets no card (blanks are a body).
+                             {QStringLiteral("hasBody"), !(*draft)->body.isEmpty()}});
             }
         }
     }

@@ -28,8 +28,11 @@ class DraftsTabModel : public GeneratorTabModel {
     Q_PROPERTY(bool hasDraftContext READ hasDraftContext NOTIFY changed)
     // "drafts", "emptyWithContext" or "emptyWithoutContext".
     Q_PROPERTY(QString body READ body NOTIFY changed)
+    // "Generated " and when, relative to the moment it is read (empty without drafts).
+    Q_PROPERTY(QString generatedText READ generatedText NOTIFY changed)
     // The stored drafts: rowID ("followUpEmail", "teamChatMessage", "docUpdate"), subject, body,
-    // recipientsHint.
+    // recipientsHint, the kind's kindTitle, kindSymbol and kindColor (hex), isEmail, and hasBody
+    // (only drafts with a body get a card).
     Q_PROPERTY(tanvo::DetailRowsModel* drafts READ drafts CONSTANT)
 
 public:
@@ -40,6 +43,7 @@ public:
     bool isStale() const;
     bool hasDraftContext() const;
     QString body() const;
+    QString generatedText() const;
     DetailRowsModel* drafts() const { return m_drafts; }
 
     // Opens the draft as an e-mail to the meeting's people; the composer's failures show in the

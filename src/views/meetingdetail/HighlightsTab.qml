@@ -3,9 +3,8 @@ import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 
-// The Highlights tab: the generator row, the last failure, and the meeting's highlights, or an
-// empty state. The timeline that lists the highlights (play from one, delete one, share one as a
-// clip) is a view of its own and shows its titled placeholder until it exists.
+// The Highlights tab: the generator row, the last failure, and the meeting's highlights on their
+// timeline, or an empty state.
 ColumnLayout {
     id: highlights
     required property MacMeetingDetailViewModel viewModel
@@ -30,11 +29,11 @@ ColumnLayout {
         text: highlights.tab.generationError
     }
 
-    DetailSectionPlaceholder {
-        objectName: "highlightsTimelinePlaceholder"
+    MacHighlightsTimeline {
+        objectName: "highlightsTimeline"
+        Layout.fillWidth: true
         visible: highlights.tab.body === "timeline"
-        title: "Highlights Timeline"
-        subtitle: "The timeline of this meeting's " + highlights.tab.highlights.count + " highlights is not available yet."
+        tab: highlights.tab
     }
     MacEmptyStateView {
         objectName: "highlightsNotGeneratedState"

@@ -6,6 +6,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include <QPointer>
@@ -30,7 +31,9 @@ HighlightsTabModel::HighlightsTabModel(MacMeetingDetailViewModel& detail)
                         {QStringLiteral("Generate Highlights"), QStringLiteral("Mine the transcript for decisions, action items, and key moments.")},
                         {QStringLiteral("Refresh Highlights"), QStringLiteral("Re-scan the transcript and replace the existing timeline.")})
     , m_highlights(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("timestamp"), QStringLiteral("timeText"),
-                                        QStringLiteral("text"), QStringLiteral("note"), QStringLiteral("type")},
+                                        QStringLiteral("text"), QStringLiteral("note"), QStringLiteral("type"),
+                                        QStringLiteral("kindLabel"), QStringLiteral("kindSymbol"), QStringLiteral("kindColor"),
+                                        QStringLiteral("isFirst"), QStringLiteral("isLast")},
                                        this))
 {
 }
@@ -174,8 +177,15 @@ void HighlightsTabModel::refreshLists()
         // The timeline reads by time offset.
         std::stable_sort(stored.begin(), stored.end(),
                          [](const MeetingHighlight& a, const MeetingHighlight& b) { return a.timestamp < b.timestamp; });
-        for (const MeetingHighlight& highlight : stored) {
-            rows.append({{QStringLiteral("rowID"), uuidText(highlight.id)},
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const MeetingHighlight& highlight = stored[i];
+            const auto look = AnalysisPresentation::highlightLook(rawValue(highlight.highlightType));
+            rows.append({{QStringLiteral("kindLabel"), look.label},
+                         {QStringLiteral("kindSymbol"), look.symbol},
+                         {QStringLiteral("kindColor"), look.colorHex},
+                         {QStringLiteral("isFirst"), i == 0},
+                         {QStringLiteral("isLast"), i == stored.size() - 1},
+                         {QStringLiteral("rowID"), uuidText(highlight.id)},
                          {QStringLiteral("timestamp"), highlight.timestamp},
                          {QStringLiteral("timeText"), highlight.formattedTimestamp()},
                          {QStringLiteral("text"), highlight.text},

@@ -31,7 +31,9 @@ class HighlightsTabModel : public GeneratorTabModel {
     Q_PROPERTY(bool hasHighlights READ hasHighlights NOTIFY changed)
     // "timeline", "emptyWithTranscript" or "emptyWithoutTranscript".
     Q_PROPERTY(QString body READ body NOTIFY changed)
-    // The stored highlights: rowID, timestamp (seconds), timeText ("m:ss"), text, note, type (raw).
+    // The stored highlights by time offset (equal offsets in stored order): rowID, timestamp
+    // (seconds), timeText ("m:ss"), text, note, type (raw), the kind's kindLabel, kindSymbol and
+    // kindColor (hex), isFirst, isLast.
     Q_PROPERTY(tanvo::DetailRowsModel* highlights READ highlights CONSTANT)
     // The meeting has a recording to play from a highlight.
     Q_PROPERTY(bool canSeek READ canSeek NOTIFY changed)

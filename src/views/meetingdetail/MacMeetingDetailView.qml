@@ -294,7 +294,7 @@ Rectangle {
 
     Component {
         id: smartPrepTab
-        DetailSectionPlaceholder { objectName: "smartPrepTab"; title: "Smart Prep" }
+        MacSmartPrepView { objectName: "smartPrepTab"; detail: detailModel }
     }
     Component {
         id: overviewTab
@@ -330,7 +330,7 @@ Rectangle {
     }
     Component {
         id: continuityTab
-        DetailSectionPlaceholder { objectName: "continuityTab"; title: "Continuity" }
+        MacMeetingContinuityTab { objectName: "continuityTab"; detail: detailModel }
     }
     Component {
         id: attendeesTab

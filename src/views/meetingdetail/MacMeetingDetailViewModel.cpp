@@ -516,6 +516,7 @@ void MacMeetingDetailViewModel::scheduleSmartPrepUserContextSave()
 
 void MacMeetingDetailViewModel::persistSmartPrepUserContext()
 {
+    m_smartPrepSaveTimer->stop();
     if (!m_meeting)
         return;
     const QString text = m_meeting->smartPrepUserContext();
@@ -528,6 +529,7 @@ void MacMeetingDetailViewModel::persistSmartPrepUserContext()
     intelligence.saveSmartPrepCache();
     saveMeeting();
     m_lastPersistedSmartPrepUserContext = text;
+    emit smartPrepContextSaved();
 }
 
 void MacMeetingDetailViewModel::saveMeeting()

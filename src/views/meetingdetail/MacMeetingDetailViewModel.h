@@ -405,7 +405,9 @@ public:
     // The rules of the screen, public for tests.
     void normalizeSelectedTab();
     void normalizeTranscriptVersion();
-    void persistSmartPrepUserContext();
+    // Saves a changed Smart Prep context at once (the debounced save is cancelled); an
+    // unchanged one writes nothing.
+    Q_INVOKABLE void persistSmartPrepUserContext();
     static constexpr int smartPrepSaveDelayMs = 500;
     static constexpr int copiedConfirmationMs = 1400;
 
@@ -430,6 +432,8 @@ signals:
     void sectionsChanged();
     // A copy put this text on the clipboard.
     void copied(const QString& text);
+    // A changed Smart Prep context was saved and the meeting's cached brief dropped.
+    void smartPrepContextSaved();
 
 private:
     enum class Group { meeting, recordingState, tabs, transcript, speakerOptions, playback, speakers, analysis, alerts };

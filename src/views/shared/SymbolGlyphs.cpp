@@ -330,6 +330,13 @@ const QHash<QString, QString>& table()
         {QStringLiteral("books.vertical.fill"), QStringLiteral("library_books")},
         {QStringLiteral("chevron.up"), QStringLiteral("expand_less")},
         {QStringLiteral("doc.on.clipboard"), QStringLiteral("content_copy")},
+        // Meeting sub-tabs.
+        {QStringLiteral("questionmark.circle.fill"), QStringLiteral("help")},
+        {QStringLiteral("metronome"), QStringLiteral("av_timer")},
+        {QStringLiteral("person.fill.badge.minus"), QStringLiteral("person_remove")},
+        {QStringLiteral("text.bubble.fill"), QStringLiteral("chat")},
+        {QStringLiteral("text.magnifyingglass"), QStringLiteral("find_in_page")},
+        {QStringLiteral("list.bullet.clipboard"), QStringLiteral("assignment")},
     };
     return entries;
 }

@@ -468,7 +468,7 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
 
     click(QStringLiteral("tab_Highlights"));
     EXPECT_TRUE(isShown(item(QStringLiteral("highlightsGenerator"))));
-    EXPECT_TRUE(isShown(item(QStringLiteral("highlightsTimelinePlaceholder"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("highlightsTimeline"))));
     screenshot(QStringLiteral("tab-highlights"));
 
     click(QStringLiteral("tab_Fact Checks"));
@@ -478,11 +478,12 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
 
     click(QStringLiteral("tab_Drafts"));
     EXPECT_TRUE(isShown(item(QStringLiteral("draftsGenerator"))));
-    EXPECT_TRUE(isShown(item(QStringLiteral("draftsViewPlaceholder"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("draftsView"))));
     screenshot(QStringLiteral("tab-drafts"));
 
     click(QStringLiteral("tab_Attendees"));
     EXPECT_TRUE(isShown(item(QStringLiteral("attendeesRunRow"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("attendeesEditor"))));
     screenshot(QStringLiteral("tab-attendees"));
 }
 

@@ -4,6 +4,7 @@
 // the build folder (light and dark).
 #include "ProjectFixture.h"
 
+#include "BoundTheme.h"
 #include "ViewTestSupport.h"
 #include "platform/UserDefaults.h"
 #include "views/projects/MacProjectDetailViewModel.h"
@@ -22,18 +23,6 @@ using namespace tanvo::test;
 
 namespace {
 
-// The theme bound once to a settings store that outlives every test.
-Theme& boundTheme()
-{
-    static Theme* theme = [] {
-        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(&defaults);
-        Theme* shared = &Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return shared;
-    }();
-    return *theme;
-}
 
 const QByteArray imports = "import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Projects\n";
 

@@ -1,0 +1,497 @@
+#include "views/meetingdetail/MacAttendeesTabViewModel.h"
+
+#include "models/Meeting.h"
+#include "models/PersonText.h"
+#include "platform/Dates.h"
+#include "platform/Text.h"
+#include "store/DataContext.h"
+#include "views/meetingdetail/DetailRowsModel.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUuid>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace tanvo {
+
+namespace {
+
+// The avatar palette: blue, purple, pink, orange, green, teal, indigo, red, mint.
+constexpr std::array avatarPalette{"007AFF", "AF52DE", "FF2D55", "FF9500", "34C759", "30B0C7", "5856D6", "FF3B30", "00C7BE"};
+
+// Meetings whose participants were recorded on their contacts while the application runs:
+// showing the tab again must not count the meeting on each contact again.
+QSet<QUuid>& recordedMeetings()
+{
+    static QSet<QUuid> meetings;
+    return meetings;
+}
+
+
+void writeParticipants(Meeting& meeting, const QStringList& names)
+{
+    meeting.setParticipantsString(names.join(QLatin1Char(',')));
+}
+
+}  // namespace
+
+MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
+    : MeetingSubTabModel(parent),
+      m_attendees(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("name"), QStringLiteral("initials"),
+                                       QStringLiteral("avatarColor"), QStringLiteral("email"), QStringLiteral("subtitle"),
+                                       QStringLiteral("hasEmail"), QStringLiteral("isRenaming"),
+                                       QStringLiteral("suggestionEmail"), QStringLiteral("showsSuggestion"),
+                                       QStringLiteral("isLast")},
+                                      this)),
+      m_speakers(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("label"), QStringLiteral("name"),
+                                      QStringLiteral("isMapped"), QStringLiteral("choiceIndex"), QStringLiteral("isLast")},
+                                     this))
+{
+}
+
+MacAttendeesTabViewModel::~MacAttendeesTabViewModel() = default;
+
+void MacAttendeesTabViewModel::save()
+{
+    DataContext* current = context();
+    if (!current)
+        return;
+    try {
+        current->save();
+    } catch (const std::exception&) {
+        // The records keep their changes in memory; the next successful save writes them.
+    }
+}
+
+// MARK: - Derived values
+
+bool MacAttendeesTabViewModel::hasAttendees() const
+{
+    return meeting() && !meeting()->participants().isEmpty();
+}
+
+QList<std::pair<QString, QString>> MacAttendeesTabViewModel::attendeesWithEmails() const
+{
+    QList<std::pair<QString, QString>> pairs;
+    if (!meeting())
+        return pairs;
+    for (const QString& name : meeting()->participants()) {
+        const QString address = m_emails.value(name);
+        if (!address.isEmpty())
+            pairs.append({name, address});
+    }
+    return pairs;
+}
+
+bool MacAttendeesTabViewModel::showsEmailSummary() const
+{
+    return !attendeesWithEmails().isEmpty();
+}
+
+QString MacAttendeesTabViewModel::emailSummaryText() const
+{
+    const qsizetype total = meeting() ? meeting()->participants().size() : 0;
+    return QStringLiteral("%1 of %2 have emails").arg(attendeesWithEmails().size()).arg(total);
+}
+
+bool MacAttendeesTabViewModel::canAdd() const
+{
+    return !Text::trimmedOfSpacesAndTabs(m_newAttendeeName).isEmpty();
+}
+
+bool MacAttendeesTabViewModel::showsSpeakerNames() const
+{
+    return meeting() && !meeting()->detectedSpeakerLabels().isEmpty();
+}
+
+QStringList MacAttendeesTabViewModel::speakerChoices() const
+{
+    if (!meeting())
+        return {};
+    std::set<QString> names;
+    for (const QString& name : meeting()->participants())
+        names.insert(name);
+    for (const MeetingAssignee& assignee : meeting()->assignees())
+        names.insert(assignee.name);
+    // QString's operator< compares UTF-16 code units: upper-case letters before lower-case ones.
+    return QStringList(names.begin(), names.end());
+}
+
+QStringList MacAttendeesTabViewModel::speakerMenuEntries() const
+{
+    return QStringList{QStringLiteral("Unassigned")} + speakerChoices();
+}
+
+QString MacAttendeesTabViewModel::attendeeInitials(const QString& name)
+{
+    return PersonText::initials(name, QString());
+}
+
+QString MacAttendeesTabViewModel::avatarColor(const QString& name)
+{
+    const qint64 hash = qint64(qHash(name, 0));
+    // The absolute value of the most negative hash does not fit: it takes the first colour.
+    const quint64 magnitude = hash < 0 ? quint64(-(hash + 1)) + 1 : quint64(hash);
+    return QString::fromLatin1(avatarPalette[magnitude % avatarPalette.size()]);
+}
+
+// MARK: - Refresh
+
+void MacAttendeesTabViewModel::reloadEmailsIfStoredChanged()
+{
+    const QString stored = meeting() ? meeting()->attendeeEmailsJSON() : QString();
+    if (stored == m_loadedEmailsJSON)
+        return;
+    m_loadedEmailsJSON = stored;
+    m_emails.clear();
+    if (meeting()) {
+        const TextMap emails = meeting()->attendeeEmails();
+        for (auto it = emails.cbegin(); it != emails.cend(); ++it)
+            m_emails.insert(it.key(), it.value());
+    }
+}
+
+void MacAttendeesTabViewModel::refresh()
+{
+    if (DataContext* current = context(); current != m_connectedContext) {
+        // Addresses written elsewhere (a contact's propagation, another window) come in through
+        // the store's change signal.
+        disconnect(m_meetingConnection);
+        m_connectedContext = current;
+        if (current)
+            m_meetingConnection = connect(current, &DataContext::recordsChanged, this, [this](const QString& type) {
+                if (type == Meeting::schema().name)
+                    refresh();
+            });
+    }
+    reloadEmailsIfStoredChanged();
+
+    QList<QVariantMap> rows;
+    if (const auto& record = meeting()) {
+        const QStringList names = record->participants();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            const QString address = m_emails.value(name);
+            const auto suggestion = m_suggestions.constFind(name);
+            const bool showsSuggestion = suggestion != m_suggestions.cend() && !suggestion->email.isEmpty() && address.isEmpty();
+            rows.append({{QStringLiteral("rowID"), QString::number(i)},
+                         {QStringLiteral("name"), name},
+                         {QStringLiteral("initials"), attendeeInitials(name)},
+                         {QStringLiteral("avatarColor"), avatarColor(name)},
+                         {QStringLiteral("email"), address},
+                         {QStringLiteral("subtitle"), address.isEmpty() ? QStringLiteral("No email on file") : address},
+                         {QStringLiteral("hasEmail"), !address.isEmpty()},
+                         {QStringLiteral("isRenaming"), m_renamingName && *m_renamingName == name},
+                         {QStringLiteral("suggestionEmail"), showsSuggestion ? suggestion->email : QString()},
+                         {QStringLiteral("showsSuggestion"), showsSuggestion},
+                         {QStringLiteral("isLast"), i == names.size() - 1}});
+        }
+    }
+    m_attendees->setRows(rows);
+
+    QList<QVariantMap> speakerRows;
+    if (const auto& record = meeting()) {
+        const QStringList labels = record->detectedSpeakerLabels();
+        const TextMap mapped = record->speakerLabels();
+        const QStringList entries = speakerMenuEntries();
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            const QString name = mapped.value(labels[i]);
+            speakerRows.append({{QStringLiteral("rowID"), labels[i]},
+                                {QStringLiteral("label"), labels[i]},
+                                {QStringLiteral("name"), name},
+                                {QStringLiteral("isMapped"), !name.isEmpty()},
+                                // "Unassigned" stands first; a stored name no longer offered
+                                // matches no entry.
+                                {QStringLiteral("choiceIndex"), name.isEmpty() ? 0 : int(entries.indexOf(name, 1))},
+                                {QStringLiteral("isLast"), i == labels.size() - 1}});
+        }
+    }
+    m_speakers->setRows(speakerRows);
+
+    const QVariantList values{hasAttendees(), showsEmailSummary(), emailSummaryText(), showsSpeakerNames(), speakerMenuEntries()};
+    if (values != m_lastValues) {
+        m_lastValues = values;
+        emit changed();
+    }
+}
+
+// MARK: - Appearing and suggestions
+
+void MacAttendeesTabViewModel::appear()
+{
+    const auto record = meeting();
+    if (!record)
+        return;
+    ContactService& contacts = ContactService::shared();
+    contacts.setModelContext(context());
+    contacts.refreshContactsAccess();
+    contacts.fillAttendeeEmails(record);
+    if (!recordedMeetings().contains(record->id())) {
+        recordedMeetings().insert(record->id());
+        contacts.syncMeetingParticipants(record);
+    }
+    m_loadedEmailsJSON = QStringLiteral("\x01");  // reads the map afresh
+    refresh();
+    loadContactSuggestions();
+}
+
+QCoro::Task<void> MacAttendeesTabViewModel::loadContactSuggestions()
+{
+    ContactService& contacts = ContactService::shared();
+    if (!contacts.hasContactsAccess() || !meeting())
+        co_return;
+    QPointer<MacAttendeesTabViewModel> self(this);
+    const QStringList names = meeting()->participants();
+    ++m_runningLookups;
+    for (const QString& name : names) {
+        if (!m_emails.value(name).isEmpty() || m_suggestions.contains(name))
+            continue;
+        const std::optional<ContactSuggestion> found = co_await contacts.lookupContactSuggestion(name);
+        if (!self)
+            co_return;
+        if (found) {
+            m_suggestions.insert(name, *found);
+            refresh();
+        }
+    }
+    --m_runningLookups;
+}
+
+// MARK: - Add form
+
+void MacAttendeesTabViewModel::setNewAttendeeName(const QString& text)
+{
+    if (text == m_newAttendeeName)
+        return;
+    m_newAttendeeName = text;
+    emit formChanged();
+}
+
+void MacAttendeesTabViewModel::setNewAttendeeEmail(const QString& text)
+{
+    if (text == m_newAttendeeEmail)
+        return;
+    m_newAttendeeEmail = text;
+    emit formChanged();
+}
+
+void MacAttendeesTabViewModel::addAttendee()
+{
+    const auto record = meeting();
+    const QString name = Text::trimmed(m_newAttendeeName);
+    const QString address = Text::trimmed(m_newAttendeeEmail);
+    if (!record || name.isEmpty())
+        return;
+    QStringList names = record->participants();
+    if (!names.contains(name)) {
+        names.append(name);
+        writeParticipants(*record, names);
+    }
+    if (!address.isEmpty()) {
+        record->setAttendeeEmail(address, name);
+        m_emails.insert(name, address);
+    }
+    record->setUpdatedAt(Dates::now());
+    save();
+
+    ContactService& contacts = ContactService::shared();
+    if (!address.isEmpty()) {
+        contacts.findOrCreateContact(name, address, QStringLiteral("manual"));
+        contacts.assignEmail(name, address, record);
+    } else {
+        contacts.findOrCreateContact(name, std::nullopt, QStringLiteral("manual"));
+    }
+    m_newAttendeeName.clear();
+    m_newAttendeeEmail.clear();
+    emit formChanged();
+    refresh();
+    loadContactSuggestions();
+}
+
+void MacAttendeesTabViewModel::copyAllEmails()
+{
+    QStringList addresses;
+    for (const auto& [name, address] : attendeesWithEmails())
+        addresses.append(address);
+    const QString text = addresses.join(QStringLiteral(", "));
+    if (!text.isEmpty())
+        copyToClipboard(text);
+}
+
+void MacAttendeesTabViewModel::copyToClipboard(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+// MARK: - Rename
+
+void MacAttendeesTabViewModel::beginRename(const QString& name)
+{
+    m_renamingName = name;
+    m_renameDraft = name;
+    m_renameError.reset();
+    emit renameChanged();
+    refresh();
+    emit renameFocusRequested();
+}
+
+void MacAttendeesTabViewModel::setRenameDraft(const QString& text)
+{
+    if (text == m_renameDraft)
+        return;
+    m_renameDraft = text;
+    emit renameChanged();
+}
+
+void MacAttendeesTabViewModel::cancelRename()
+{
+    m_renamingName.reset();
+    m_renameDraft.clear();
+    m_renameError.reset();
+    emit renameChanged();
+    refresh();
+}
+
+void MacAttendeesTabViewModel::commitRename(const QString& oldName)
+{
+    const auto record = meeting();
+    if (!record)
+        return;
+    const QString renamed = Text::trimmed(m_renameDraft);
+    if (renamed.isEmpty()) {
+        m_renameError = QStringLiteral("Name can't be empty");
+        emit renameChanged();
+        return;
+    }
+    if (renamed == oldName) {
+        cancelRename();
+        return;
+    }
+    QStringList names = record->participants();
+    const QString folded = Text::lowercased(renamed);
+    if (std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return Text::lowercased(name) == folded; })) {
+        m_renameError = QStringLiteral("Already in attendees");
+        emit renameChanged();
+        return;
+    }
+
+    const qsizetype position = names.indexOf(oldName);
+    if (position >= 0)
+        names[position] = renamed;
+    else
+        names.append(renamed);
+    writeParticipants(*record, names);
+
+    TextMap emails = record->attendeeEmails();
+    if (emails.contains(oldName))
+        emails.insert(renamed, emails.take(oldName));
+    record->setAttendeeEmails(emails);
+
+    TextMap labels = record->speakerLabels();
+    for (auto it = labels.begin(); it != labels.end(); ++it) {
+        if (it.value() == oldName)
+            it.value() = renamed;
+    }
+    record->setSpeakerLabels(labels);
+
+    record->setUpdatedAt(Dates::now());
+    save();
+
+    if (m_emails.contains(oldName))
+        m_emails.insert(renamed, m_emails.take(oldName));
+    if (m_suggestions.contains(oldName))
+        m_suggestions.insert(renamed, m_suggestions.take(oldName));
+    if (m_unpropagated.remove(oldName))
+        m_unpropagated.insert(renamed);
+    m_loadedEmailsJSON = record->attendeeEmailsJSON();
+
+    const auto address = m_emails.constFind(renamed);
+    ContactService::shared().findOrCreateContact(
+        renamed, address != m_emails.cend() ? std::optional<QString>(*address) : std::nullopt, QStringLiteral("manual"));
+    cancelRename();
+}
+
+// MARK: - Addresses
+
+void MacAttendeesTabViewModel::editEmail(const QString& name, const QString& text)
+{
+    if (m_renamingName && *m_renamingName == name)
+        return;
+    m_emails.insert(name, text);
+    commitEmail(name);
+    refresh();
+}
+
+void MacAttendeesTabViewModel::commitEmail(const QString& name)
+{
+    const auto record = meeting();
+    if (!record)
+        return;
+    const QString typed = Text::trimmed(m_emails.value(name));
+    const QString stored = record->attendeeEmails().value(name);
+    if (typed == stored)
+        return;
+    record->setAttendeeEmail(typed, name);
+    record->setUpdatedAt(Dates::now());
+    save();
+    m_unpropagated.insert(name);
+}
+
+void MacAttendeesTabViewModel::finishEmailEditing(const QString& name)
+{
+    const auto record = meeting();
+    if (!record)
+        return;
+    commitEmail(name);
+    if (!m_unpropagated.remove(name))
+        return;
+    ContactService::shared().assignEmail(name, record->attendeeEmails().value(name), record);
+    refresh();
+}
+
+void MacAttendeesTabViewModel::applySuggestion(const QString& name)
+{
+    const auto record = meeting();
+    const auto suggestion = m_suggestions.constFind(name);
+    if (!record || suggestion == m_suggestions.cend())
+        return;
+    const ContactSuggestion chosen = *suggestion;
+    m_emails.insert(name, chosen.email);
+    record->setAttendeeEmail(chosen.email, name);
+    record->setUpdatedAt(Dates::now());
+    save();
+    ContactService& contacts = ContactService::shared();
+    if (const auto contact = contacts.findOrCreateContact(name, std::nullopt, QStringLiteral("manual")))
+        contacts.applyContactSuggestion(contact, chosen);
+    contacts.assignEmail(name, chosen.email, record);
+    m_unpropagated.remove(name);
+    refresh();
+}
+
+void MacAttendeesTabViewModel::copyEmail(const QString& name)
+{
+    const QString address = m_emails.value(name);
+    if (!address.isEmpty())
+        copyToClipboard(address);
+}
+
+// MARK: - Speaker names
+
+void MacAttendeesTabViewModel::setSpeakerName(const QString& label, const QString& name)
+{
+    const auto record = meeting();
+    if (!record)
+        return;
+    record->setSpeakerLabel(name, label);
+    save();
+    refresh();
+}
+
+}  // namespace tanvo
