@@ -104,6 +104,11 @@ QString trimmed(QStringView text)
     return text.trimmed().toString();
 }
 
+bool isBlank(QStringView text)
+{
+    return text.trimmed().isEmpty();
+}
+
 QString trimmedOfSpacesAndTabs(QStringView text)
 {
     qsizetype start = 0;
