@@ -163,7 +163,7 @@ Look draftKindLook(const QString& field)
 
 QString draftsGeneratedText(const QDateTime& generatedAt, const QDateTime& now)
 {
-    return QStringLiteral("Generated ") + relativeDateTimeText(generatedAt, now, QString(), RelativeDateStyle::named);
+    return QStringLiteral("Generated ") + relativeDateTimeText(generatedAt, now, RelativeDateTimeStyle{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named});
 }
 
 QString draftCopyText(const MeetingDraft& draft)

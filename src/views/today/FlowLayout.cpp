@@ -47,12 +47,12 @@ QList<QPointF> placements(const QList<QSizeF>& children, double boundsWidth, dou
 
 }  // namespace flow
 
-FlowLayout::FlowLayout(QQuickItem* parent) : QQuickItem(parent)
+TodayFlowLayout::TodayFlowLayout(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, false);
 }
 
-void FlowLayout::setSpacing(qreal spacing)
+void TodayFlowLayout::setSpacing(qreal spacing)
 {
     if (spacing == m_spacing)
         return;
@@ -61,7 +61,7 @@ void FlowLayout::setSpacing(qreal spacing)
     polish();
 }
 
-void FlowLayout::setLineSpacing(qreal spacing)
+void TodayFlowLayout::setLineSpacing(qreal spacing)
 {
     if (spacing == m_lineSpacing)
         return;
@@ -70,14 +70,14 @@ void FlowLayout::setLineSpacing(qreal spacing)
     polish();
 }
 
-void FlowLayout::watch(QQuickItem* child)
+void TodayFlowLayout::watch(QQuickItem* child)
 {
     connect(child, &QQuickItem::implicitWidthChanged, this, &QQuickItem::polish, Qt::UniqueConnection);
     connect(child, &QQuickItem::implicitHeightChanged, this, &QQuickItem::polish, Qt::UniqueConnection);
     connect(child, &QQuickItem::visibleChanged, this, &QQuickItem::polish, Qt::UniqueConnection);
 }
 
-void FlowLayout::itemChange(ItemChange change, const ItemChangeData& data)
+void TodayFlowLayout::itemChange(ItemChange change, const ItemChangeData& data)
 {
     if (change == ItemChildAddedChange) {
         watch(data.item);
@@ -89,14 +89,14 @@ void FlowLayout::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
 }
 
-void FlowLayout::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+void TodayFlowLayout::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
         polish();
 }
 
-void FlowLayout::updatePolish()
+void TodayFlowLayout::updatePolish()
 {
     QList<QQuickItem*> shown;
     QList<QSizeF> sizes;

@@ -29,14 +29,14 @@ QList<QPointF> placements(const QList<QSizeF>& children, double boundsWidth, dou
 
 }  // namespace flow
 
-class FlowLayout : public QQuickItem {
+class TodayFlowLayout : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
 
 public:
-    explicit FlowLayout(QQuickItem* parent = nullptr);
+    explicit TodayFlowLayout(QQuickItem* parent = nullptr);
 
     qreal spacing() const { return m_spacing; }
     void setSpacing(qreal spacing);
