@@ -331,7 +331,7 @@ MacThemedPane {
                                     font.letterSpacing: 0.5
                                     color: Theme.secondaryLabel
                                 }
-                                MeetingListDateField {
+                                DayPickerField {
                                     objectName: "fromDateField"
                                     value: composeModel.customStart
                                     dateText: composeModel.customStartText
@@ -355,7 +355,7 @@ MacThemedPane {
                                     font.letterSpacing: 0.5
                                     color: Theme.secondaryLabel
                                 }
-                                MeetingListDateField {
+                                DayPickerField {
                                     objectName: "toDateField"
                                     value: composeModel.customEnd
                                     dateText: composeModel.customEndText
