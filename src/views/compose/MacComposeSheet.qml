@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tanvo.Views
-import Tanvo.Views.Meetings
 import Tanvo.Views.Compose
 
 // The compose sheet: a long-form draft (status report, RFP response, project plan, executive
@@ -331,7 +330,7 @@ MacThemedPane {
                                     font.letterSpacing: 0.5
                                     color: Theme.secondaryLabel
                                 }
-                                MeetingListDateField {
+                                DayPickerField {
                                     objectName: "fromDateField"
                                     value: composeModel.customStart
                                     dateText: composeModel.customStartText
@@ -355,7 +354,7 @@ MacThemedPane {
                                     font.letterSpacing: 0.5
                                     color: Theme.secondaryLabel
                                 }
-                                MeetingListDateField {
+                                DayPickerField {
                                     objectName: "toDateField"
                                     value: composeModel.customEnd
                                     dateText: composeModel.customEndText
