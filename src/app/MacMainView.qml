@@ -137,8 +137,7 @@ Item {
     }
     Component {
         id: clientsSection
-        // The client pages open the compose sheet for their client; it lives in a module that
-        // depends on the people views, so it is handed in from here.
+        // The client pages open the compose sheet, made for their client, that is handed in here.
         MacClientListView {
             composeSheet: Component {
                 MacComposeSheet { originKind: "client" }
