@@ -20,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ComposePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
@@ -186,7 +187,17 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 
     model->setSelectedTab(QStringLiteral("tasks"));
     QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectTaskRow")).size(), 2, 5000);
+    QStringList projectTasks;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
+        projectTasks.append(text(row, QStringLiteral("taskTitle")));
+    EXPECT_EQ(projectTasks, QStringList({"Draft the cut-over plan", "Book the training room"}));
     EXPECT_EQ(visibleItems(view, QStringLiteral("meetingTaskRow")).size(), 2);
+    // Meeting tasks are the shared editable rows, showing the item of their meeting.
+    QStringList meetingTasks;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("meetingTaskRow")))
+        meetingTasks.append(text(row, QStringLiteral("itemDescription")));
+    meetingTasks.sort();
+    EXPECT_EQ(meetingTasks, QStringList({"Confirm the test tenant", "Send the data map"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
     screenshot(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
