@@ -7,6 +7,7 @@ import Tanvo.Views.Ledger
 import Tanvo.Views.People
 import Tanvo.Views.ActionItems
 import Tanvo.Views.Chat
+import Tanvo.Views.Compose
 import Tanvo.Views.Analytics
 import Tanvo.Views.Meetings
 import Tanvo.Views.Notes
@@ -136,7 +137,12 @@ Item {
     }
     Component {
         id: clientsSection
-        MacClientListView {}
+        // The client pages open the compose sheet, made for their client, that is handed in here.
+        MacClientListView {
+            composeSheet: Component {
+                MacComposeSheet { originKind: "client" }
+            }
+        }
     }
     Component {
         id: contactsSection

@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tanvo.Views
-import Tanvo.Views.Meetings
 import Tanvo.Views.Compose
 
 // The compose sheet: a long-form draft (status report, RFP response, project plan, executive

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
+import Tanvo.Views.ActionItems
 
 // The Action Items tab: the section's AI row (with a transcript), then either an empty state and
 // the composer, or the Send to Reminders bar and the card of tasks in stored order with the
@@ -129,14 +130,14 @@ ColumnLayout {
             spacing: 6
             Repeater {
                 model: actionItems.tab.items
-                ActionItemSummaryRow {
-                    required description
-                    required assignee
-                    required isCompleted
-                    required dueText
-                    required priority
+                // The shared editable row: it reads and writes the item in the meeting itself.
+                MacActionItemRow {
+                    required property string rowID
                     objectName: "actionItemRow"
                     Layout.fillWidth: true
+                    meetingID: actionItems.viewModel.meetingID
+                    itemID: rowID
+                    showMeetingContext: false
                     accent: Theme.indigo
                 }
             }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tanvo.Views
 import Tanvo.Views.People
 
@@ -12,7 +13,8 @@ Rectangle {
     objectName: "clientDetailView"
     required property string clientID
     // The compose sheet, given by whoever has one; the Compose button shows only then. It is
-    // made with `originID` and `originName` and closes through its `closed` signal.
+    // made anew for each opening with `originID` and `originName` (the client's id and display
+    // name) already set, and asks to be hidden through its `close` signal.
     property Component composeSheet: null
     signal composeRequested(string clientID, string clientName)
     color: Theme.windowBackground
@@ -342,9 +344,44 @@ Rectangle {
         onAccepted: detail.deleteClient()
     }
 
-    PeopleSheet {
+    // The compose sheet reads its origin once, when it is completed, so each opening makes a new
+    // one with the client as initial properties, and closing the sheet lets it go.
+    Popup {
         id: composePopup
-        content: view.composeSheet
+        objectName: "composeSheetPopup"
+        property Item sheet: null
+        parent: T.Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        background: Rectangle {
+            radius: Theme.radiusLarge
+            color: Theme.windowBackground
+            border.width: 0.5
+            border.color: Theme.border
+        }
+        T.Overlay.modal: Rectangle { color: Theme.alpha("black", 0.25) }
+        contentItem: Item {
+            id: composeHost
+            implicitWidth: composePopup.sheet ? composePopup.sheet.implicitWidth : 0
+            implicitHeight: composePopup.sheet ? composePopup.sheet.implicitHeight : 0
+        }
+        onAboutToShow: {
+            composePopup.sheet = view.composeSheet.createObject(composeHost, {
+                "originID": detail.clientID,
+                "originName": detail.displayName,
+                "width": Qt.binding(() => composeHost.width),
+                "height": Qt.binding(() => composeHost.height),
+            })
+            if (composePopup.sheet && composePopup.sheet.close)
+                composePopup.sheet.close.connect(composePopup.close)
+        }
+        onClosed: {
+            if (composePopup.sheet)
+                composePopup.sheet.destroy()
+            composePopup.sheet = null
+        }
     }
     onComposeRequested: composePopup.open()
 }

@@ -5,10 +5,12 @@ import Tanvo.Views.People
 
 // The Clients section: the list column beside the selected client's page, or the landing pane
 // while nothing is selected; the add-client sheet selects the client it creates. Each appearance
-// recounts every client's meetings.
+// recounts every client's meetings. The shell hands in the compose sheet that the client pages open.
 MacThemedPane {
     id: view
     objectName: "clientListView"
+    // The compose sheet handed to each client's page (see MacClientDetailView); none: no Compose.
+    property Component composeSheet: null
 
     MacClientListViewModel {
         id: clients
@@ -80,6 +82,7 @@ MacThemedPane {
         id: detailComponent
         MacClientDetailView {
             clientID: clients.selectedID
+            composeSheet: view.composeSheet
             opacity: 0
             x: 24
             Component.onCompleted: { opacity = 1; x = 0 }

@@ -3,6 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.Projects
+import Tanvo.Views.Chat
+import Tanvo.Views.Compose
 
 // The workspace of one project: the header band on a wash of the project colour, the tab bar,
 // and the selected tab's content; the editing sheets it presents write back into the project.
@@ -173,25 +175,38 @@ Rectangle {
             onClosed: detailModel.closeSheet()
         }
     }
-    // The project chat, the compose sheet and the document chat belong to their own sections;
-    // until they are wired in, their buttons open this frame so that nothing seems dead.
+    // The compose sheet for this project: fresh for every presentation, closed through the
+    // workspace on its close request.
     ProjectSheetPopup {
-        objectName: "externalSheetPopup"
-        shown: ["chat", "compose", "pdfChat"].includes(detailModel.sheet)
+        objectName: "composeSheetPopup"
+        shown: detailModel.sheet === "compose"
         onDismissed: detailModel.closeSheet()
-        sheet: ProjectSheetScaffold {
-            implicitHeight: 200
-            title: detailModel.sheet === "compose" ? "Compose" : detailModel.sheet === "pdfChat" ? detailModel.pdfChatTitle : "Chat with " + detailModel.name
-            symbol: detailModel.sheet === "compose" ? "wand.and.stars.inverse" : "bubble.left.and.bubble.right.fill"
-            accent: view.tint
-            onCancelled: detailModel.closeSheet()
-            footer: [
-                Item { Layout.fillWidth: true },
-                ThemedButton {
-                    label: "Close"
-                    onClicked: detailModel.closeSheet()
-                }
-            ]
+        sheet: MacComposeSheet {
+            originKind: "project"
+            originID: detailModel.projectID
+            originName: detailModel.name
+            onClose: detailModel.closeSheet()
+        }
+    }
+    // The chat about this project and the chat about one of its indexed documents: a fresh
+    // sheet (and conversation) each time one is opened; closing it clears the workspace's flag.
+    Loader {
+        objectName: "projectChatLoader"
+        active: detailModel.sheet === "chat"
+        sourceComponent: MacProjectScopedChatSheet {
+            projectId: detailModel.projectID
+            onClosed: detailModel.closeSheet()
+            Component.onCompleted: open()
+        }
+    }
+    Loader {
+        objectName: "documentChatLoader"
+        active: detailModel.sheet === "pdfChat" && detailModel.pdfChatDocumentID.length > 0
+        sourceComponent: MacPDFChatSheet {
+            documentId: detailModel.pdfChatDocumentID
+            tint: view.tint
+            onClosed: detailModel.closeSheet()
+            Component.onCompleted: open()
         }
     }
 

@@ -2,88 +2,32 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
+import Tanvo.Views.ActionItems
 import Tanvo.Views.Projects
 
-// An open action item of a linked meeting: its check button, text, meeting and details, and a
-// round button that opens the meeting it comes from.
+// An open action item of a linked meeting: the shared editable action item row, whose edits
+// change the meeting's items directly, and a round button that opens the meeting it comes from.
 Item {
     id: row
-    property string itemDescription
-    property string meetingTitle
-    property string assignee
-    property string dueText
-    property string priorityText
-    property string priorityColor
+    property string meetingID
+    property string itemID
     property color accent: Theme.indigo
-    signal toggle()
     signal openMeeting()
 
-    implicitHeight: Math.max(card.implicitHeight, openButton.implicitHeight + 6)
+    implicitHeight: Math.max(itemRow.implicitHeight, openButton.implicitHeight + 6)
 
     RowLayout {
         anchors.left: parent.left
         anchors.right: parent.right
         spacing: 8
-        Rectangle {
-            id: card
+        MacActionItemRow {
+            id: itemRow
+            objectName: "meetingTaskItemRow"
             Layout.fillWidth: true
-            implicitHeight: content.implicitHeight + 20
-            radius: 10
-            color: Theme.cardBackground
-            RowLayout {
-                id: content
-                x: 10
-                y: 10
-                width: card.width - 20
-                spacing: 10
-                AbstractButton {
-                    objectName: "meetingTaskCheckButton"
-                    Layout.alignment: Qt.AlignTop
-                    onClicked: row.toggle()
-                    contentItem: Icon { name: "circle"; size: Theme.fontSubheadline + 3; color: Theme.secondaryLabel }
-                }
-                Column {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    Text {
-                        objectName: "meetingTaskText"
-                        width: parent.width
-                        text: row.itemDescription
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontSubheadline + 1
-                        color: Theme.label
-                    }
-                    Row {
-                        spacing: 8
-                        ProjectCountLabel {
-                            symbol: "calendar"
-                            title: row.meetingTitle
-                            tint: Theme.tertiaryLabel
-                        }
-                        ProjectCountLabel {
-                            visible: row.assignee.length > 0
-                            symbol: "person.fill"
-                            title: row.assignee
-                            tint: Theme.tertiaryLabel
-                        }
-                        ProjectCountLabel {
-                            visible: row.dueText.length > 0
-                            symbol: "calendar"
-                            title: row.dueText
-                            tint: Theme.tertiaryLabel
-                        }
-                        Text {
-                            text: row.priorityText
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontCaption2
-                            font.weight: Font.DemiBold
-                            color: Theme.fromHex(row.priorityColor)
-                        }
-                    }
-                }
-            }
+            Layout.preferredHeight: implicitHeight
+            meetingID: row.meetingID
+            itemID: row.itemID
+            accent: row.accent
         }
         AbstractButton {
             id: openButton

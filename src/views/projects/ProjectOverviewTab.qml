@@ -4,8 +4,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.Projects
+import Tanvo.Views.Compose
 
-// The overview: four figures, the milestone progress, the schedule, the lead and team, and
+// The overview: four figures, the milestone progress, the week-over-week changes, the schedule, the lead and team, and
 // the five newest linked meetings.
 Column {
     id: overview
@@ -95,6 +96,12 @@ Column {
             font.pixelSize: Theme.fontCaption
             color: Theme.secondaryLabel
         }
+    }
+
+    // Draws its own frame and keeps its own state; it only needs the project.
+    MacDeltaDigestCard {
+        width: overview.width
+        projectID: overview.viewModel.projectID
     }
 
     ProjectCard {

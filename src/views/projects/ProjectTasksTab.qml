@@ -39,12 +39,13 @@ Column {
             delegate: MacProjectTaskRow {
                 id: taskRow
                 required property string taskID
-                required property string title
-                required property string assignee
-                required property string dueText
-                required property bool isCompleted
-                required property string priorityText
-                required property string priorityColor
+                // The row's own properties, filled from the model's roles of the same names.
+                required title
+                required assignee
+                required dueText
+                required isCompleted
+                required priorityText
+                required priorityColor
                 objectName: "projectTaskRow"
                 width: tab.width
                 accent: tab.tint
@@ -69,19 +70,11 @@ Column {
             model: tab.viewModel.meetingTaskRows
             delegate: MeetingDerivedTaskRow {
                 id: meetingTaskRow
-                required property string meetingID
-                required property string itemID
-                required property string description
-                required property string meetingTitle
-                required property string assignee
-                required property string dueText
-                required property string priorityText
-                required property string priorityColor
+                required meetingID
+                required itemID
                 objectName: "meetingTaskRow"
                 width: tab.width
                 accent: tab.tint
-                itemDescription: meetingTaskRow.description
-                onToggle: tab.viewModel.toggleMeetingTask(meetingTaskRow.meetingID, meetingTaskRow.itemID)
                 onOpenMeeting: tab.viewModel.openMeeting(meetingTaskRow.meetingID)
             }
         }

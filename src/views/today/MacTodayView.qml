@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
+import Tanvo.Views.Compose
 import Tanvo.Views.Today
 
 // The home dashboard: a fixed 380-wide column with the greeting and the scrolling sections
@@ -453,12 +454,9 @@ Rectangle {
                     y: 28
                     bottomPadding: 28
                     spacing: 18
-                    // The week-over-week delta digest card of the whole workspace stands here,
-                    // above the weekly digest card, once its view module is part of the build.
-                    Item {
-                        objectName: "deltaDigestCardSlot"
+                    // The week-over-week changes of the whole workspace, above the weekly digest.
+                    MacDeltaDigestCard {
                         width: parent.width
-                        height: 0
                     }
                     MacWeeklyDigestCard {
                         objectName: "weeklyDigestCard"
@@ -470,44 +468,12 @@ Rectangle {
         }
     }
 
-    // The compose sheet of the "Compose Draft" quick action (global origin). Until the compose
-    // sheet's view module is part of the build this holds a titled sheet that only closes.
-    Popup {
+    // The compose sheet of the "Compose Draft" quick action, over the whole workspace; a fresh
+    // sheet for every presentation, hidden on its close request.
+    MacComposeSheetPopup {
         id: composeSheet
-        objectName: "composeSheet"
-        anchors.centerIn: parent
-        width: Math.min(720, view.width - 80)
-        height: Math.min(560, view.height - 80)
-        modal: true
-        closePolicy: Popup.CloseOnEscape
+        originKind: "global"
         visible: todayModel.showComposeSheet
         onClosed: todayModel.showComposeSheet = false
-        background: Rectangle {
-            radius: 12
-            color: Theme.windowBackground
-            border.width: 0.5
-            border.color: Theme.border
-        }
-        contentItem: Item {
-            Text {
-                anchors.left: parent.left
-                anchors.top: parent.top
-                anchors.margins: 20
-                text: "Compose Draft"
-                textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontTitle3
-                font.weight: Font.DemiBold
-                color: Theme.label
-            }
-            ThemedButton {
-                objectName: "composeSheetClose"
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 16
-                label: "Close"
-                onClicked: todayModel.showComposeSheet = false
-            }
-        }
     }
 }

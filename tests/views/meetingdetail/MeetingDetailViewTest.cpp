@@ -418,7 +418,8 @@ void expectRowsInside(QQuickItem* view, const QString& card, const QString& rowN
 
 TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
 {
-    load(*fullyAnalysedMeeting(*fixture));
+    const auto meeting = fullyAnalysedMeeting(*fixture);
+    load(*meeting);
     // Tall enough for the Overview's cards down to the deadlines.
     window.resize(1100, 1500);
     view->setSize(QSizeF(1100, 1500));
@@ -442,7 +443,11 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
     EXPECT_TRUE(isShown(item(QStringLiteral("remindersBar"))));
     EXPECT_EQ(test::visibleItems(view, QStringLiteral("actionItemRow")).size(), 1);
     expectRowsInside(view, QStringLiteral("actionItemsCard"), QStringLiteral("actionItemRow"));
+    // The rows are the shared editable ones: completing one writes the meeting.
+    EXPECT_EQ(textOf(item(QStringLiteral("itemDescription"))), QStringLiteral("Send the migration report by Friday"));
     screenshot(QStringLiteral("tab-action-items"));
+    click(QStringLiteral("completionButton"));
+    EXPECT_TRUE(test::waitUntil([&] { return meeting->actionItems().value(0).isCompleted; }));
 
     click(QStringLiteral("tab_Risks"));
     EXPECT_EQ(item(QStringLiteral("openRisksCard"))->property("title").toString(), QStringLiteral("Open · 2"));

@@ -1,9 +1,17 @@
 // The Clients and Contacts pages and the client picker loaded from their QML files offscreen
 // over a real store with no QML warning: what the list column, the landing pane, the detail
 // pages and the add sheets show with fixture data and when empty, clicks on rows, headers and
-// buttons, and a screenshot of each page and sheet in light and dark.
+// buttons, the compose sheet a client page opens for its client, and a screenshot of each page
+// and sheet in light and dark.
 #include "ledger/LedgerFixture.h"
 #include "ViewTestSupport.h"
+#include "analysis/AnalysisTestSupport.h"
+
+#include "ai/MLXService.h"
+#include "ai/OpenRouterService.h"
+#include "integrations/MultiSourceDraftService.h"
+#include "platform/Keychain.h"
+#include "store/RAGService.h"
 
 #include "models/Client.h"
 #include "models/Contact.h"
@@ -15,6 +23,7 @@
 #include "views/people/MacContactListViewModel.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QQmlExtensionPlugin>
 #include <QTest>
 
@@ -22,6 +31,12 @@
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ComposePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -171,6 +186,51 @@ TEST(PeopleViews, ClientsPageListLandingDetailAndEmptyState)
     model->setSearchText(QStringLiteral("nothing like it"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnNoMatches") != nullptr; }));
     EXPECT_EQ(textOf(visibleItem(view, "columnCount")), QStringLiteral("3"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(PeopleViews, AClientPageOpensTheComposeSheetForItsClient)
+{
+    ViewFixture fixture;
+    // The drafting service over the test's own settings, in place of the shared one; nothing
+    // here generates a draft.
+    Keychain keychain(QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    OpenRouterService cloud(fixture.defaults, keychain);
+    MLXService mlx(fixture.defaults, cloud, std::make_shared<ScriptedRuntime>(std::make_shared<ScriptedAnswers>()));
+    MultiSourceDraftService drafts(mlx, RAGService::shared(), fixture.defaults);
+    MLXService::installShared(&mlx);
+    MultiSourceDraftService::installShared(&drafts);
+    const auto restore = qScopeGuard([] {
+        MultiSourceDraftService::installShared(nullptr);
+        MLXService::installShared(nullptr);
+    });
+    const auto acme = fixture.client(QStringLiteral("Acme Corporation"), QStringLiteral("Road Runner Supplies"));
+
+    QQuickItem* view = fixture.open("import Tanvo.Views.Compose\n"
+                                    "MacClientListView { composeSheet: Component { MacComposeSheet { originKind: \"client\" } } }");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 1; }));
+    fixture.click(visibleItems(view, "personRow").first());
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "clientDetailView") != nullptr; }));
+    QQuickItem* detail = visibleItem(view, "clientDetailView");
+    ASSERT_TRUE(waitFor([&] { return visibleItem(detail, "composeButton") != nullptr; }));
+
+    // Opened twice: each opening makes a sheet for this client, and its close request hides it.
+    QQuickItem* overlay = fixture.qml.window.contentItem();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        fixture.click(visibleItem(detail, "composeButton"));
+        QQuickItem* sheet = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (sheet = visibleItem(overlay, "composeSheet")) != nullptr; }));
+        EXPECT_EQ(sheet->property("originKind").toString(), QStringLiteral("client"));
+        EXPECT_EQ(sheet->property("originID").toString(), uuidText(acme->id()));
+        EXPECT_EQ(textOf(visibleItem(sheet, "scopeName")), QStringLiteral("Acme Corporation"));
+        EXPECT_GE(sheet->width(), 700) << "the sheet fills its popup";
+        if (opening == 0)
+            fixture.screenshots(QStringLiteral("clients-compose"));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(waitFor([&] { return visibleItem(overlay, "composeSheet") == nullptr; }));
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -7,7 +7,9 @@
 #include "StoreFixture.h"
 
 #include "ai/MLXService.h"
+#include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacProjectIntelligenceService.h"
+#include "integrations/MultiSourceDraftService.h"
 #include "integrations/search/MacPDFIndexService.h"
 
 #include "models/Client.h"
@@ -41,9 +43,9 @@ struct ProjectFixture : StoreFixture {
         UserDefaults::setStandardForTesting(&defaults);
         Dates::setNowForTesting(now);
     }
-    // The workspace reaches the shared report, model and document-index services, which keep
-    // the settings store they were made with: they are made once over a store that outlives
-    // every test.
+    // The workspace reaches the shared report, model, drafting, digest and document-index
+    // services (through its overview card and compose sheet too), which keep the settings store
+    // they were made with: they are made once over a store that outlives every test.
     static void bindSharedServices()
     {
         static const bool bound = [] {
@@ -52,6 +54,8 @@ struct ProjectFixture : StoreFixture {
             MLXService::shared();
             MacProjectIntelligenceService::shared();
             MacPDFIndexService::shared();
+            MacDeltaDigestService::shared();
+            MultiSourceDraftService::shared();
             return true;
         }();
         (void)bound;

@@ -1,5 +1,6 @@
 // The Projects section's QML views loaded offscreen over a real store with no QML warning: the
-// list with its empty state, rows and menus, the form sheet, and the workspace with its tabs;
+// list with its empty state, rows and menus, the form sheet, and the workspace with its tabs and
+// the chat, document chat and compose sheets it presents;
 // what the user sees is checked by object name, and each view is written as a screenshot into
 // the build folder (light and dark).
 #include "ProjectFixture.h"
@@ -8,6 +9,7 @@
 #include "ViewTestSupport.h"
 #include "platform/UserDefaults.h"
 #include "views/projects/MacProjectDetailViewModel.h"
+#include "views/projects/MacProjectItemEditorViewModel.h"
 #include "views/projects/MacProjectListViewModel.h"
 #include "views/shared/Theme.h"
 
@@ -17,12 +19,19 @@
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ComposePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
 
 namespace {
-
 
 const QByteArray imports = "import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Projects\n";
 
@@ -179,7 +188,17 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 
     model->setSelectedTab(QStringLiteral("tasks"));
     QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectTaskRow")).size(), 2, 5000);
+    QStringList projectTasks;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
+        projectTasks.append(text(row, QStringLiteral("taskTitle")));
+    EXPECT_EQ(projectTasks, QStringList({"Draft the cut-over plan", "Book the training room"}));
     EXPECT_EQ(visibleItems(view, QStringLiteral("meetingTaskRow")).size(), 2);
+    // Meeting tasks are the shared editable rows, showing the item of their meeting.
+    QStringList meetingTasks;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("meetingTaskRow")))
+        meetingTasks.append(text(row, QStringLiteral("itemDescription")));
+    meetingTasks.sort();
+    EXPECT_EQ(meetingTasks, QStringList({"Confirm the test tenant", "Send the data map"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
     screenshot(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
@@ -232,5 +251,61 @@ TEST_F(ProjectViewsTest, AnEmptyWorkspaceShowsItsEmptyStates)
     model->setSelectedTab(QStringLiteral("tasks"));
     QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("allClearState")).isEmpty(), 5000);
     screenshot(QStringLiteral("detail-tasks-empty"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST_F(ProjectViewsTest, TheWorkspacePresentsTheChatComposeAndDocumentSheets)
+{
+    const auto project = fixtureProject();
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    ASSERT_TRUE(model);
+    QQuickItem* root = qml.window.contentItem();
+    ASSERT_FALSE(visibleItems(view, QStringLiteral("deltaDigestCard")).isEmpty()) << "the overview holds the week-over-week card";
+    EXPECT_EQ(findItem(view, QStringLiteral("deltaDigestCard"))->property("projectID").toString(), uuidText(project->id()));
+
+    // Chat: the header button opens the sheet about this project; Done closes it and clears the flag.
+    click(visibleItems(view, QStringLiteral("chatButton")).value(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("projectBadge")).isEmpty(), 5000);
+    EXPECT_TRUE(visibleItems(root, QStringLiteral("sheetTitle")).isEmpty()) << "no stand-in frame";
+    screenshot(QStringLiteral("sheet-chat"));
+    click(visibleItems(root, QStringLiteral("doneButton")).value(0));
+    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && !findItem(root, QStringLiteral("projectBadge")), 5000);
+
+    // Compose: opened for this project, locked to it; its close request clears the flag.
+    click(visibleItems(view, QStringLiteral("composeButton")).value(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("composeSheet")).isEmpty(), 5000);
+    QQuickItem* compose = visibleItems(root, QStringLiteral("composeSheet")).first();
+    EXPECT_EQ(compose->property("originKind").toString(), QStringLiteral("project"));
+    EXPECT_EQ(compose->property("originID").toString(), uuidText(project->id()));
+    EXPECT_EQ(text(compose, QStringLiteral("scopeName")), QStringLiteral("NetSuite Rollout"));
+    screenshot(QStringLiteral("sheet-compose"));
+    QMetaObject::invokeMethod(compose, "close");
+    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && visibleItems(root, QStringLiteral("composeSheet")).isEmpty(), 5000);
+
+    // Document chat: an indexed document of the project opens its own sheet in the project's colour.
+    const QString path = store.folder + QStringLiteral("/Scope notes.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("The project covers finance and inventory. Cut-over happens in October after user testing.\n");
+    file.close();
+    MacProjectItemEditorViewModel editor;
+    editor.setWorkspace(model);
+    editor.setKind(QStringLiteral("document"));
+    editor.pickFile(QUrl::fromLocalFile(path));
+    editor.save();
+    QTRY_VERIFY_WITH_TIMEOUT(project->documents().size() == 2 || !editor.indexingError().isEmpty(), 20000);
+    ASSERT_TRUE(editor.indexingError().isEmpty()) << editor.indexingError().toStdString();
+    model->closeSheet();
+    const QString documentID = uuidText(project->documents().last().id);
+    model->chatWithDocument(documentID);
+    ASSERT_EQ(model->sheet(), QStringLiteral("pdfChat"));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("documentTile")).isEmpty(), 5000);
+    EXPECT_EQ(text(root, QStringLiteral("sheetSubtitle")), QStringLiteral("Scope notes"));
+    screenshot(QStringLiteral("sheet-document-chat"));
+    click(visibleItems(root, QStringLiteral("doneButton")).value(0));
+    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && !findItem(root, QStringLiteral("documentTile")), 5000);
+    MacPDFIndexService::shared().removeDocument(documentID);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -6,11 +6,14 @@
 #include "analysis/AnalysisTestSupport.h"
 #include "meetings/MeetingViewFixture.h"
 
+#include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacWeeklyDigestService.h"
 #include "analysis/reports/WeeklyDigestStatistics.h"
+#include "integrations/MultiSourceDraftService.h"
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "store/ProjectService.h"
+#include "store/RAGService.h"
 #include "views/today/MacTodayViewModel.h"
 #include "views/today/MacWeekAtAGlanceCardModel.h"
 
@@ -23,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_TodayPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ComposePlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -39,20 +43,27 @@ void screenshot(QQuickWindow& window, const QString& name)
     EXPECT_TRUE(image.save(folder + QStringLiteral("/today-") + name + QStringLiteral(".png")));
 }
 
-// The model and weekly digest services that the weekly digest card uses, over the test's own
-// settings, in place of the shared ones (made once per process, they would keep the settings
-// of the first test). No model answers: nothing here generates a digest.
+// The model, weekly and week-over-week digest and drafting services that the digest cards and
+// the compose sheet use, over the test's own settings, in place of the shared ones (made once
+// per process, they would keep the settings of the first test). No model answers: nothing here
+// generates a digest or a draft.
 struct DigestServices {
     explicit DigestServices(UserDefaults& defaults)
         : cloud(defaults, keychain)
         , mlx(defaults, cloud, std::make_shared<ScriptedRuntime>(std::make_shared<ScriptedAnswers>()))
         , digests(defaults, mlx, projects)
+        , deltas(defaults, mlx)
+        , drafts(mlx, RAGService::shared(), defaults)
     {
         MLXService::installShared(&mlx);
         MacWeeklyDigestService::installShared(&digests);
+        MacDeltaDigestService::installShared(&deltas);
+        MultiSourceDraftService::installShared(&drafts);
     }
     ~DigestServices()
     {
+        MultiSourceDraftService::installShared(nullptr);
+        MacDeltaDigestService::installShared(nullptr);
         MacWeeklyDigestService::installShared(nullptr);
         MLXService::installShared(nullptr);
     }
@@ -62,6 +73,8 @@ struct DigestServices {
     MLXService mlx;
     ProjectService projects;
     MacWeeklyDigestService digests;
+    MacDeltaDigestService deltas;
+    MultiSourceDraftService drafts;
 };
 
 MacTodayViewModel* todayModel(QQuickItem* view)
@@ -155,6 +168,9 @@ TEST(TodayViews, AnEmptyStoreShowsTheEmptyStates)
     EXPECT_TRUE(visibleItem(view, QStringLiteral("calendarAccessNotice")));
     EXPECT_TRUE(visibleItem(view, QStringLiteral("digestColumn")));
     EXPECT_TRUE(visibleItem(view, QStringLiteral("digestIntro")));
+    QQuickItem* delta = visibleItem(view, QStringLiteral("deltaDigestCard"));
+    ASSERT_TRUE(delta) << "the week-over-week card heads the digest column";
+    EXPECT_TRUE(delta->property("projectID").toString().isEmpty()) << "over the whole workspace";
     EXPECT_EQ(texts(visibleItems(view, QStringLiteral("quickActionTitle"))),
               (QStringList{QStringLiteral("Start Recording"), QStringLiteral("Quick Note"), QStringLiteral("Open AI Chat"),
                            QStringLiteral("Compose Draft")}));
@@ -279,9 +295,19 @@ TEST(TodayViews, APickedMeetingOpensInTheRightPaneAndTheComposeSheetCloses)
     EXPECT_TRUE(model->showComposeSheet());
     // The sheet stands in the window's overlay, above the view.
     QQuickItem* overlay = qml.window.contentItem();
-    ASSERT_TRUE(waitUntil([&] { return visibleItem(overlay, QStringLiteral("composeSheetClose")) != nullptr; }));
-    qml.click(visibleItem(overlay, QStringLiteral("composeSheetClose")));
-    EXPECT_FALSE(model->showComposeSheet());
+    // The compose sheet, over the whole workspace: its close request hides it, and it opens again.
+    for (int presentation = 0; presentation < 2; ++presentation) {
+        SCOPED_TRACE(presentation);
+        if (presentation > 0)
+            qml.click(visibleItem(view, QStringLiteral("quickActionComposeDraft")));
+        ASSERT_TRUE(waitUntil([&] { return visibleItem(overlay, QStringLiteral("composeSheet")) != nullptr; }));
+        QQuickItem* compose = visibleItem(overlay, QStringLiteral("composeSheet"));
+        EXPECT_EQ(compose->property("originKind").toString(), QStringLiteral("global"));
+        if (presentation == 0)
+            screenshot(qml.window, QStringLiteral("compose-sheet"));
+        QMetaObject::invokeMethod(compose, "close");
+        EXPECT_TRUE(waitUntil([&] { return !model->showComposeSheet() && !visibleItem(overlay, QStringLiteral("composeSheet")); }));
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
