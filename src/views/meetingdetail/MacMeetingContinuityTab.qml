@@ -79,13 +79,14 @@ Column {
         }
     }
 
-    // The series story needs the narrative view; until it is here the card says so.
-    DetailSectionPlaceholder {
-        objectName: "seriesStoryCard"
-        visible: continuityModel.showsSeriesStory
+    // The story of a series of two or more meetings.
+    Loader {
+        active: continuityModel.showsSeriesStory
+        visible: active
         width: tab.width
-        title: "Series story"
-        subtitle: "The story of this recurring series is not available yet."
+        sourceComponent: MacSeriesStoryCard {
+            detail: tab.detail
+        }
     }
 
     // Duplicate copies.
