@@ -20,14 +20,12 @@ Rectangle {
     border.width: 0.5
     border.color: Theme.alpha(Theme.border, 0.4)
 
-    component MarkdownText: Text {
-        property string markdown
+    // The narrative through the shared Markdown view: headings, lists and links as blocks.
+    component MarkdownText: MarkdownView {
         width: parent ? parent.width : 0
-        wrapMode: Text.WordWrap
-        textFormat: Text.RichText
-        text: MarkdownRenderer.lightDocumentHtml(markdown)
-        font.pixelSize: Theme.fontCaption
-        color: Theme.label
+        fontSize: Theme.fontCaption
+        textColor: Theme.label
+        accentColor: Theme.sky
     }
 
     component CountText: Text {
@@ -460,6 +458,7 @@ Rectangle {
                 }
                 MarkdownText {
                     visible: model.streamingMarkdown.length > 0
+                    selectable: false
                     markdown: model.streamingMarkdown
                 }
                 Row {
