@@ -30,6 +30,7 @@ Rectangle {
             text: chip.isFlat ? "No change" : (chip.trend.text ?? "")
             textFormat: Text.PlainText
             font.pixelSize: Theme.fontCaption
+            font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             color: chip.tone
         }

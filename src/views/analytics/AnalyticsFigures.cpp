@@ -2,6 +2,8 @@
 
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "platform/Text.h"
+#include "store/FetchedValues.h"
 
 #include <QHash>
 #include <QLocale>
@@ -16,14 +18,11 @@ namespace tanvo {
 
 namespace {
 
+// A stored optional date; one that does not read as a date counts as absent.
 std::optional<QDateTime> optionalDate(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    const QDateTime date = value.toDateTime();
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    const auto date = optionalDateValue(value);
+    return date && date->isValid() ? date : std::nullopt;
 }
 
 // The local day of an instant. Converting to local time is slow, and the offset from UTC
@@ -39,18 +38,6 @@ QDate localDayOf(qint64 msecs)
 }
 
 QDateTime startOfDay(const QDateTime& instant) { return instant.toLocalTime().date().startOfDay(); }
-
-// Trims spaces and tabs only, keeping line breaks.
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // The first letter of each word upper-cased, the others lower-cased.
 QString capitalizedWords(const QString& text)
@@ -189,9 +176,8 @@ AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
     meeting.participants = Meeting::splitCommaList(values.value(7).toString());
     meeting.clientName = values.value(8).toString();
     meeting.projectName = values.value(9).toString();
-    const QVariant group = values.value(10);
-    if (group.isValid() && !group.isNull() && !group.toUuid().isNull())
-        meeting.recurringGroupId = group.toUuid();
+    if (const auto group = optionalUuidValue(values.value(10)); group && !group->isNull())
+        meeting.recurringGroupId = group;
     meeting.recurringGroupName = values.value(11).toString();
     meeting.calendarEventId = values.value(12).toString();
     for (const KeyTopic& topic : decodeJsonList<KeyTopic>(values.value(13).toString()).value_or(QList<KeyTopic>()))
@@ -723,7 +709,7 @@ QList<TopicCount> topTopics(const MeetingRefs& meetings)
     QList<std::pair<QString, qint64>> counts;
     for (const AnalyticsMeeting* meeting : meetings)
         for (const QString& title : meeting->topicTitles) {
-            const QString key = trimSpacesAndTabs(title.toLower());
+            const QString key = Text::trimmedOfSpacesAndTabs(title.toLower());
             if (key.isEmpty())
                 continue;
             const auto found = index.constFind(key);

@@ -43,12 +43,14 @@ Rectangle {
                 text: heroTile.value
                 textFormat: Text.PlainText
                 font.pixelSize: 15
+                font.family: Theme.fontFamily
                 font.weight: Font.DemiBold
                 color: Theme.label
             }
             Text {
                 text: heroTile.title
                 font.pixelSize: Theme.fontCaption2
+                font.family: Theme.fontFamily
                 color: Theme.secondaryLabel
             }
         }
@@ -76,6 +78,7 @@ Rectangle {
                 Text {
                     text: qsTr("Meetings captured").toUpperCase()
                     font.pixelSize: Theme.fontCaption2
+                    font.family: Theme.fontFamily
                     font.weight: Font.Bold
                     font.letterSpacing: 1
                     color: Theme.secondaryLabel
@@ -87,6 +90,7 @@ Rectangle {
                         objectName: "heroMeetingCount"
                         text: String(hero.figures.meetingCount ?? 0)
                         font.pixelSize: 56
+                        font.family: Theme.fontFamily
                         font.weight: Font.Bold
                         color: Theme.indigo
                     }
@@ -103,6 +107,7 @@ Rectangle {
                     text: hero.figures.conversationLine ?? ""
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontSubheadline
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                 }
             }

@@ -15,6 +15,7 @@ Column {
         text: block.label.toUpperCase()
         textFormat: Text.PlainText
         font.pixelSize: Theme.fontCaption2
+        font.family: Theme.fontFamily
         font.weight: Font.Bold
         font.letterSpacing: 0.8
         color: Theme.secondaryLabel
@@ -26,6 +27,7 @@ Column {
         bottomPadding: 4
         text: qsTr("Nothing tagged yet")
         font.pixelSize: Theme.fontCaption
+        font.family: Theme.fontFamily
         color: Theme.secondaryLabel
     }
     Repeater {
@@ -44,6 +46,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.fontSubheadline
+                font.family: Theme.fontFamily
                 color: Theme.label
             }
             Item {
@@ -79,6 +82,7 @@ Column {
                 horizontalAlignment: Text.AlignRight
                 text: row.modelData.minutesText
                 font.pixelSize: Theme.fontCaption
+                font.family: Theme.fontFamily
                 font.weight: Font.DemiBold
                 color: Theme.secondaryLabel
             }
@@ -90,6 +94,7 @@ Column {
                 horizontalAlignment: Text.AlignRight
                 text: String(row.modelData.count)
                 font.pixelSize: Theme.fontCaption
+                font.family: Theme.fontFamily
                 color: Theme.tertiaryLabel
             }
         }

@@ -29,6 +29,7 @@ Column {
                     horizontalAlignment: Text.AlignRight
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 9
+                    font.family: Theme.fontFamily
                     font.weight: Font.DemiBold
                     color: Theme.secondaryLabel
                 }
@@ -58,6 +59,7 @@ Column {
                             textFormat: Text.PlainText
                             opacity: week.modelData.label.length > 0 ? 1 : 0
                             font.pixelSize: 9
+                            font.family: Theme.fontFamily
                             font.weight: Font.DemiBold
                             color: Theme.secondaryLabel
                         }
@@ -89,6 +91,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Less")
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             color: Theme.secondaryLabel
         }
         Repeater {
@@ -106,6 +109,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("More")
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             color: Theme.secondaryLabel
         }
     }

@@ -64,6 +64,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: String(ring.total)
             font.pixelSize: 22
+            font.family: Theme.fontFamily
             font.weight: Font.Bold
             color: Theme.label
         }
@@ -71,6 +72,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("meetings")
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             color: Theme.secondaryLabel
         }
     }

@@ -18,6 +18,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("No data for this period")
             font.pixelSize: Theme.fontCaption
+            font.family: Theme.fontFamily
             color: Theme.secondaryLabel
         }
     }

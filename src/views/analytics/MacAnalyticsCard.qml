@@ -53,6 +53,7 @@ Rectangle {
                     text: card.title
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontBody
+                    font.family: Theme.fontFamily
                     font.weight: Font.DemiBold
                     color: Theme.label
                     elide: Text.ElideRight
@@ -64,6 +65,7 @@ Rectangle {
                     text: card.subtitle
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                     elide: Text.ElideRight
                 }

@@ -38,6 +38,7 @@ Item {
             anchors.centerIn: parent
             text: parent.text
             font.pixelSize: Theme.fontCallout
+            font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             color: Theme.indigo
         }
@@ -62,6 +63,7 @@ Item {
                 objectName: "analyticsTitle"
                 text: qsTr("Analytics")
                 font.pixelSize: 30
+                font.family: Theme.fontFamily
                 font.weight: Font.Bold
                 color: Theme.label
             }
@@ -72,6 +74,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.fontSubheadline
+                font.family: Theme.fontFamily
                 color: Theme.secondaryLabel
             }
         }
@@ -107,6 +110,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Nothing to chart yet")
             font.pixelSize: Theme.fontTitle3
+            font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             color: Theme.label
         }
@@ -116,6 +120,7 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("Record or import meetings and your analytics will populate here.")
             font.pixelSize: Theme.fontSubheadline
+            font.family: Theme.fontFamily
             color: Theme.secondaryLabel
         }
     }
@@ -281,6 +286,7 @@ Item {
                                         text: person.modelData.initials
                                         textFormat: Text.PlainText
                                         font.pixelSize: Theme.fontCaption
+                                        font.family: Theme.fontFamily
                                         font.weight: Font.Bold
                                         color: "white"
                                     }
@@ -298,6 +304,7 @@ Item {
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: Theme.fontSubheadline
+                                        font.family: Theme.fontFamily
                                         font.weight: Font.Medium
                                         color: Theme.label
                                     }
@@ -306,6 +313,7 @@ Item {
                                         text: person.modelData.caption
                                         textFormat: Text.PlainText
                                         font.pixelSize: Theme.fontCaption
+                                        font.family: Theme.fontFamily
                                         color: Theme.secondaryLabel
                                     }
                                 }
@@ -352,6 +360,7 @@ Item {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: Theme.fontSubheadline
+                                    font.family: Theme.fontFamily
                                     color: Theme.label
                                 }
                                 Item {
@@ -386,6 +395,7 @@ Item {
                                     horizontalAlignment: Text.AlignRight
                                     text: String(topicRow.modelData.count)
                                     font.pixelSize: Theme.fontCaption
+                                    font.family: Theme.fontFamily
                                     font.weight: Font.DemiBold
                                     color: Theme.secondaryLabel
                                 }
@@ -441,6 +451,7 @@ Item {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: legendRow.modelData.range
                                             font.pixelSize: Theme.fontCaption
+                                            font.family: Theme.fontFamily
                                             color: Theme.label
                                         }
                                         Text {
@@ -448,6 +459,7 @@ Item {
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: String(legendRow.modelData.count)
                                             font.pixelSize: Theme.fontCaption
+                                            font.family: Theme.fontFamily
                                             font.weight: Font.DemiBold
                                             color: Theme.secondaryLabel
                                         }
@@ -474,6 +486,7 @@ Item {
                         bottomPadding: 16
                         text: qsTr("No recurring meetings tracked yet.")
                         font.pixelSize: Theme.fontSubheadline
+                        font.family: Theme.fontFamily
                         color: Theme.secondaryLabel
                     }
                     Repeater {
@@ -515,6 +528,7 @@ Item {
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font.pixelSize: Theme.fontSubheadline
+                                        font.family: Theme.fontFamily
                                         font.weight: Font.Medium
                                         color: Theme.label
                                     }
@@ -523,6 +537,7 @@ Item {
                                         text: seriesEntry.modelData.caption
                                         textFormat: Text.PlainText
                                         font.pixelSize: Theme.fontCaption
+                                        font.family: Theme.fontFamily
                                         color: Theme.secondaryLabel
                                     }
                                 }

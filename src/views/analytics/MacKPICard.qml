@@ -44,6 +44,7 @@ Rectangle {
                     text: tile.title.toUpperCase()
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontCaption2
+                    font.family: Theme.fontFamily
                     font.weight: Font.Bold
                     font.letterSpacing: 0.6
                     color: Theme.secondaryLabel
@@ -67,6 +68,7 @@ Rectangle {
                 text: tile.value
                 textFormat: Text.PlainText
                 font.pixelSize: 24
+                font.family: Theme.fontFamily
                 font.weight: Font.Bold
                 color: Theme.label
             }

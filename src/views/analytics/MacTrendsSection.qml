@@ -20,19 +20,18 @@ Rectangle {
     border.width: 0.5
     border.color: Theme.alpha(Theme.border, 0.4)
 
-    component MarkdownText: Text {
-        property string markdown
+    // The narrative through the shared Markdown view: headings, lists and links as blocks.
+    component MarkdownText: MarkdownView {
         width: parent ? parent.width : 0
-        wrapMode: Text.WordWrap
-        textFormat: Text.RichText
-        text: MarkdownRenderer.lightDocumentHtml(markdown)
-        font.pixelSize: Theme.fontCaption
-        color: Theme.label
+        fontSize: Theme.fontCaption
+        textColor: Theme.label
+        accentColor: Theme.sky
     }
 
     component CountText: Text {
         textFormat: Text.PlainText
         font.pixelSize: Theme.fontCaption2
+        font.family: Theme.fontFamily
         color: Theme.secondaryLabel
     }
 
@@ -69,6 +68,7 @@ Rectangle {
                 Text {
                     text: qsTr("Trends")
                     font.pixelSize: Theme.fontTitle3
+                    font.family: Theme.fontFamily
                     font.weight: Font.DemiBold
                     color: Theme.label
                 }
@@ -79,6 +79,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                 }
             }
@@ -122,6 +123,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.isStreamingHere ? qsTr("Analyzing…") : model.buttonLabel
                         font.pixelSize: Theme.fontCaption
+                        font.family: Theme.fontFamily
                         font.weight: Font.DemiBold
                         color: Theme.sky
                     }
@@ -154,6 +156,7 @@ Rectangle {
                 Text {
                     text: qsTr("Not enough signal to chart trends yet.")
                     font.pixelSize: Theme.fontSubheadline
+                    font.family: Theme.fontFamily
                     font.weight: Font.DemiBold
                     color: Theme.label
                 }
@@ -162,6 +165,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     text: qsTr("Trends light up once you have a handful of meetings in this window with topics, sentiment, or decisions tagged.")
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                 }
             }
@@ -185,6 +189,7 @@ Rectangle {
                         visible: model.topicRows.length === 0
                         text: qsTr("No tagged topics in this window.")
                         font.pixelSize: Theme.fontCaption
+                        font.family: Theme.fontFamily
                         color: Theme.secondaryLabel
                     }
                     Repeater {
@@ -204,6 +209,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: Theme.fontCaption
+                                font.family: Theme.fontFamily
                                 font.weight: Font.Medium
                                 color: Theme.label
                             }
@@ -233,6 +239,7 @@ Rectangle {
                         visible: model.clientRows.length === 0
                         text: qsTr("No client tags in this window.")
                         font.pixelSize: Theme.fontCaption
+                        font.family: Theme.fontFamily
                         color: Theme.secondaryLabel
                     }
                     Repeater {
@@ -251,6 +258,7 @@ Rectangle {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: Theme.fontCaption
+                                font.family: Theme.fontFamily
                                 font.weight: Font.Medium
                                 color: Theme.label
                             }
@@ -285,6 +293,7 @@ Rectangle {
                         visible: model.sentiment.hasAny !== true
                         text: qsTr("No sentiment annotations in this window.")
                         font.pixelSize: Theme.fontCaption
+                        font.family: Theme.fontFamily
                         color: Theme.secondaryLabel
                     }
                     Column {
@@ -324,6 +333,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: Theme.fontCaption
+                                    font.family: Theme.fontFamily
                                     font.weight: Font.Medium
                                     color: Theme.label
                                 }
@@ -364,6 +374,7 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: decisionRow.modelData.label
                                 font.pixelSize: Theme.fontCaption
+                                font.family: Theme.fontFamily
                                 font.weight: Font.Medium
                                 color: Theme.label
                             }
@@ -389,6 +400,7 @@ Rectangle {
                                         anchors.centerIn: parent
                                         text: decisionRow.modelData.chipText ?? ""
                                         font.pixelSize: Theme.fontCaption2
+                                        font.family: Theme.fontFamily
                                         font.weight: Font.DemiBold
                                         color: decisionRow.modelData.chipColor ?? Theme.secondaryLabel
                                     }
@@ -410,6 +422,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Task close rate")
                             font.pixelSize: Theme.fontCaption
+                            font.family: Theme.fontFamily
                             color: Theme.label
                         }
                         Row {
@@ -460,6 +473,7 @@ Rectangle {
                 }
                 MarkdownText {
                     visible: model.streamingMarkdown.length > 0
+                    selectable: false
                     markdown: model.streamingMarkdown
                 }
                 Row {
@@ -469,6 +483,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: model.streamingIsThinking ? qsTr("Reasoning over the patterns…") : qsTr("Writing the trend report…")
                         font.pixelSize: Theme.fontCaption2
+                        font.family: Theme.fontFamily
                         color: Theme.secondaryLabel
                     }
                 }
@@ -481,6 +496,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Crunching the trend signals…")
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                 }
             }
@@ -498,6 +514,7 @@ Rectangle {
                     text: model.errorMessage
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.label
                 }
             }
@@ -516,6 +533,7 @@ Rectangle {
                     textFormat: Text.StyledText
                     text: qsTr("Tap <b>Generate narrative</b> for an AI summary of what's actually trending across your meetings.")
                     font.pixelSize: Theme.fontCaption
+                    font.family: Theme.fontFamily
                     color: Theme.secondaryLabel
                 }
             }

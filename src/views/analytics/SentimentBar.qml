@@ -16,6 +16,7 @@ Column {
             id: labelText
             text: bar.label
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             color: Theme.secondaryLabel
         }
@@ -25,6 +26,7 @@ Column {
             text: bar.bucket.summary ?? ""
             textFormat: Text.PlainText
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             color: Theme.tertiaryLabel
         }
     }

@@ -33,6 +33,7 @@ Rectangle {
                 text: card.title.toUpperCase()
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.fontCaption2
+                font.family: Theme.fontFamily
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.4
                 color: Theme.secondaryLabel

@@ -29,6 +29,7 @@ Rectangle {
             text: (badge.delta > 0 ? "+" : "") + String(badge.delta) + badge.unit
             textFormat: Text.PlainText
             font.pixelSize: Theme.fontCaption2
+            font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             color: badge.tone
         }

@@ -489,6 +489,11 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
         store.insert(m);
     }
     store.context().save();
+    // Today's cached report of the month, with its narrative: the section shows it.
+    TrendReport cached = services.trends.buildReport(QDateTime::currentDateTime(), TrendScope::global(), TrendWindow::month,
+                                                     store.context().fetch<Meeting>());
+    cached.narrative = QStringLiteral("## Themes\n- **Budget** keeps coming back\n- Hiring is quieter");
+    services.trends.storeReport(cached);
 
     for (const bool dark : {false, true}) {
         store.defaults.setValue(QStringLiteral("useDarkMode"), dark);
@@ -506,6 +511,10 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
                   QString::number(model->sections().value("hero").toMap().value("meetingCount").toLongLong()));
         EXPECT_GE(test::visibleItems(view, QStringLiteral("recurringSeriesRow")).size(), 1);
         EXPECT_EQ(test::visibleItems(view, QStringLiteral("heatmapCell")).size(), 8 * 7);
+        QQuickItem* narrative = test::findItem(view, QStringLiteral("narrativeText"));
+        ASSERT_NE(narrative, nullptr);
+        EXPECT_TRUE(narrative->isVisible());
+        EXPECT_EQ(test::findItem(view, QStringLiteral("narrativeButtonLabel"))->property("text").toString(), QStringLiteral("Refresh"));
         EXPECT_TRUE(test::writeScreenshot(fixture.window, dark ? QStringLiteral("analytics-dark") : QStringLiteral("analytics-light")));
         EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
     }
