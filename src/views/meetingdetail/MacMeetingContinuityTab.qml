@@ -79,14 +79,12 @@ Column {
         }
     }
 
-    // The story of a series of two or more meetings.
-    Loader {
-        active: continuityModel.showsSeriesStory
-        visible: active
+    // The story of a series of two or more meetings. The card gets the meeting only while it is
+    // shown, so a meeting outside a series reads no series facts.
+    MacSeriesStoryCard {
+        visible: continuityModel.showsSeriesStory
         width: tab.width
-        sourceComponent: MacSeriesStoryCard {
-            detail: tab.detail
-        }
+        detail: continuityModel.showsSeriesStory ? tab.detail : null
     }
 
     // Duplicate copies.

@@ -35,17 +35,13 @@ protected:
     void start(bool withLocalModel)
     {
         fixture = std::make_unique<test::MeetingDetailFixture>(withLocalModel);
-        narratives = std::make_unique<MacSeriesNarrativeService>(*fixture->models.defaults, *fixture->models.mlx);
-        narratives->setModelContext(&fixture->context());
-        MacSeriesNarrativeService::installShared(narratives.get());
+        narratives = fixture->narratives.get();
     }
     void TearDown() override
     {
         card.reset();
         detail.reset();
         QCoreApplication::processEvents();
-        MacSeriesNarrativeService::installShared(nullptr);
-        narratives.reset();
         fixture.reset();
     }
 
@@ -78,13 +74,13 @@ protected:
     {
         detail = fixture->viewModel(*record);
         card = std::make_unique<MacSeriesStoryCardViewModel>();
-        card->setServices(narratives.get(), fixture->models.defaults.get());
+        card->setServices(narratives, fixture->models.defaults.get());
         card->setDetail(detail.get());
         return *card;
     }
 
     std::unique_ptr<test::MeetingDetailFixture> fixture;
-    std::unique_ptr<MacSeriesNarrativeService> narratives;
+    MacSeriesNarrativeService* narratives = nullptr;
     std::unique_ptr<MacMeetingDetailViewModel> detail;
     std::unique_ptr<MacSeriesStoryCardViewModel> card;
 };
