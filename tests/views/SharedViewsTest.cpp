@@ -9,11 +9,14 @@
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -207,6 +210,27 @@ TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)
     }
     EXPECT_EQ(SymbolGlyphs::glyph(QStringLiteral("gearshape")), QStringLiteral("settings"));
     EXPECT_EQ(SymbolGlyphs::glyph(QStringLiteral("no.such.symbol")), QStringLiteral("circle"));
+}
+
+// A symbol name missing from the table draws as a plain circle, which no view test notices; every
+// name a view spells out in its QML must be in the table.
+TEST(SymbolGlyphs, EverySymbolNamedInTheViewsHasAGlyph)
+{
+    const QString sources = qEnvironmentVariable("TANVO_SOURCE_DIR") + QStringLiteral("/src");
+    const QRegularExpression literal(QStringLiteral(R"re((?:\bname|\bsymbol|systemImage): "([a-z0-9.]+)")re"));
+    QDirIterator files(sources, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    int checked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(text); match.hasNext();) {
+            const QString name = match.next().captured(1);
+            ++checked;
+            EXPECT_TRUE(SymbolGlyphs::isKnown(name)) << name.toStdString() << " in " << file.fileName().toStdString();
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST(MeshGradientBackground, MovingPointsStayInTheirBands)

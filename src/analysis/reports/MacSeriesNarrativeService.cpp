@@ -15,12 +15,20 @@ MacSeriesNarrativeService::MacSeriesNarrativeService(UserDefaults& userDefaults,
 {
 }
 
+namespace {
+MacSeriesNarrativeService* installedInstance = nullptr;
+}
+
 MacSeriesNarrativeService& MacSeriesNarrativeService::shared()
 {
+    if (installedInstance)
+        return *installedInstance;
     static MacSeriesNarrativeService* instance =
         new MacSeriesNarrativeService(UserDefaults::standard(), MLXService::shared());
     return *instance;
 }
+
+void MacSeriesNarrativeService::installShared(MacSeriesNarrativeService* service) { installedInstance = service; }
 
 SeriesSnapshot MacSeriesNarrativeService::snapshot(const std::shared_ptr<Meeting>& meeting) const
 {

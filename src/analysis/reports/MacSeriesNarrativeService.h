@@ -25,6 +25,8 @@ class MacSeriesNarrativeService : public ReportStreamingService {
 public:
     MacSeriesNarrativeService(UserDefaults& userDefaults, MLXService& mlxService, QObject* parent = nullptr);
     static MacSeriesNarrativeService& shared();
+    // Replaces the shared instance until called again with null (tests).
+    static void installShared(MacSeriesNarrativeService* service);
 
     // The store context in which a meeting's related meetings are looked up. Without one (or
     // when the fetch fails) a meeting's series holds the meeting alone.

@@ -1,6 +1,7 @@
 #include "views/analytics/MacTrendsSectionViewModel.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/reports/MacTrendIntelligenceService.h"
 #include "analysis/reports/TrendReportBuilder.h"
 #include "models/Meeting.h"
@@ -410,26 +411,9 @@ QCoro::Task<void> MacTrendsSectionViewModel::runNarrativeRequest()
 
 QCoro::Task<void> MacTrendsSectionViewModel::ensureModelReady()
 {
-    MLXService& service = models();
-    if (service.shouldRouteToOpenRouter() || service.loadedModelID())
-        co_return;
     const QString selected = defaults().stringValue(QStringLiteral("selectedModelID")).value_or(QString());
-    const LMModel* chosen = nullptr;
-    for (const LMModel& model : MLXService::availableModels())
-        if (model.id == selected && service.isModelDownloaded(model)) {
-            chosen = &model;
-            break;
-        }
-    if (!chosen)
-        for (const LMModel& model : MLXService::availableModels())
-            if (service.isModelDownloaded(model)) {
-                chosen = &model;
-                break;
-            }
-    if (!chosen)
-        throw DomainError(QStringLiteral("MacTrendsSection"), 1, QStringLiteral("No downloaded model available."));
-    const LMModel model = *chosen;
-    co_await service.load(model, false);
+    co_await tanvo::ensureModelReady(models(), selected,
+                                     DomainError(QStringLiteral("MacTrendsSection"), 1, QStringLiteral("No downloaded model available.")));
 }
 
 }  // namespace tanvo

@@ -1,6 +1,7 @@
 #include "views/compose/MacDeltaDigestCardViewModel.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "models/Commitment.h"
 #include "models/Meeting.h"
@@ -39,33 +40,6 @@ DomainError noModelError()
     return DomainError(QStringLiteral("MacDeltaDigestCard"), 1, QStringLiteral("No downloaded model available."));
 }
 
-// The chosen on-device model when it is downloaded, else the first downloaded catalogue entry.
-std::optional<LMModel> downloadedModel(const MLXService& model, const QString& selectedModelID)
-{
-    const auto& catalogue = MLXService::availableModels();
-    for (const LMModel& entry : catalogue) {
-        if (entry.id == selectedModelID && model.isModelDownloaded(entry))
-            return entry;
-    }
-    for (const LMModel& entry : catalogue) {
-        if (model.isModelDownloaded(entry))
-            return entry;
-    }
-    return std::nullopt;
-}
-
-// Nothing to do when the cloud model answers or a local one is loaded; otherwise a downloaded
-// model is loaded (never downloaded here).
-QCoro::Task<void> ensureModelReady(MLXService* model, QString selectedModelID)
-{
-    if (model->shouldRouteToOpenRouter() || model->loadedModelID())
-        co_return;
-    const std::optional<LMModel> entry = downloadedModel(*model, selectedModelID);
-    if (!entry)
-        throw noModelError();
-    co_await model->load(*entry, false);
-}
-
 struct NarrativeInputs {
     DeltaScope scope = DeltaScope::global();
     QList<std::shared_ptr<Meeting>> meetings;
@@ -82,7 +56,7 @@ QCoro::Task<void> keepingDigest(QCoro::Task<DeltaDigest> task, std::shared_ptr<s
 QCoro::Task<void> writeNarrative(QPointer<MacDeltaDigestCardViewModel> card, MacDeltaDigestService* digests,
                                  MLXService* model, QString selectedModelID, NarrativeInputs inputs)
 {
-    const std::optional<DomainError> notReady = co_await failureOf(ensureModelReady(model, std::move(selectedModelID)));
+    const std::optional<DomainError> notReady = co_await failureOf(ensureModelReady(*model, std::move(selectedModelID), noModelError()));
     if (notReady) {
         if (card)
             card->finishGeneration(std::nullopt, failureMessage(notReady->description()));

@@ -79,13 +79,12 @@ Column {
         }
     }
 
-    // The series story needs the narrative view; until it is here the card says so.
-    DetailSectionPlaceholder {
-        objectName: "seriesStoryCard"
+    // The story of a series of two or more meetings. The card gets the meeting only while it is
+    // shown, so a meeting outside a series reads no series facts.
+    MacSeriesStoryCard {
         visible: continuityModel.showsSeriesStory
         width: tab.width
-        title: "Series story"
-        subtitle: "The story of this recurring series is not available yet."
+        detail: continuityModel.showsSeriesStory ? tab.detail : null
     }
 
     // Duplicate copies.

@@ -32,6 +32,7 @@ const QHash<QString, QString>& table()
         {QStringLiteral("text.justify"), QStringLiteral("format_align_justify")},
         {QStringLiteral("text.book.closed"), QStringLiteral("menu_book")},
         {QStringLiteral("books.vertical"), QStringLiteral("library_books")},
+        {QStringLiteral("book.closed.fill"), QStringLiteral("book")},
         {QStringLiteral("lock.shield"), QStringLiteral("security")},
         {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("volume_up")},
         {QStringLiteral("rectangle.dashed.badge.record"), QStringLiteral("screen_share")},

@@ -2,7 +2,7 @@
 
 // The meeting detail over real parts: a real SQLite store installed as the application's, the
 // model service over a scripted engine (a downloaded model folder, answers given in order), the
-// meeting, focused-analysis, highlights, drafts, intelligence and co-pilot services installed as
+// meeting, focused-analysis, highlights, drafts, series story, intelligence and co-pilot services installed as
 // the shared ones, the reminders service over a lists folder of the test's own, and helpers to
 // make meetings and view models.
 
@@ -15,6 +15,7 @@
 #include "analysis/MeetingHighlightsService.h"
 #include "analysis/MeetingIntelligenceService.h"
 #include "analysis/MeetingService.h"
+#include "analysis/reports/MacSeriesNarrativeService.h"
 #include "audio/MacAudioCaptureService.h"
 #include "integrations/MacRemindersService.h"
 #include "integrations/copilot/LiveCaptureSource.h"
@@ -56,6 +57,7 @@ struct MeetingDetailFixture {
     std::unique_ptr<MacCopilotService> copilot;
     std::unique_ptr<MeetingHighlightsService> highlights;
     std::unique_ptr<MeetingDraftsService> drafts;
+    std::unique_ptr<MacSeriesNarrativeService> narratives;
     QString remindersFolder = makeTemporaryFolder(QStringLiteral("reminders"));
     std::unique_ptr<MacRemindersService> reminders;
 
@@ -78,6 +80,9 @@ struct MeetingDetailFixture {
         MeetingHighlightsService::installShared(highlights.get());
         drafts = std::make_unique<MeetingDraftsService>(*models.mlx);
         MeetingDraftsService::installShared(drafts.get());
+        narratives = std::make_unique<MacSeriesNarrativeService>(*models.defaults, *models.mlx);
+        narratives->setModelContext(&context());
+        MacSeriesNarrativeService::installShared(narratives.get());
         reminders = std::make_unique<MacRemindersService>(*models.defaults, remindersFolder);
         MacRemindersService::installShared(reminders.get());
     }
@@ -87,6 +92,7 @@ struct MeetingDetailFixture {
         // Work still queued for the services (progress reports, autosaves) runs before they go.
         QCoreApplication::processEvents();
         MacRemindersService::installShared(nullptr);
+        MacSeriesNarrativeService::installShared(nullptr);
         MeetingDraftsService::installShared(nullptr);
         MeetingHighlightsService::installShared(nullptr);
         MacCopilotService::installShared(nullptr);
