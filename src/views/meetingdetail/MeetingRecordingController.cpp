@@ -1,6 +1,7 @@
 #include "views/meetingdetail/MeetingRecordingController.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/MeetingService.h"
 #include "audio/DiarizationModel.h"
 #include "audio/MacAudioCaptureService.h"
@@ -169,20 +170,7 @@ QCoro::Task<void> MeetingRecordingController::autoLoadModelForRecording()
     if (mlx.loadedModelID())
         co_return;
     const QString selected = UserDefaults::standard().stringValue(QStringLiteral("selectedModelID")).value_or(QString());
-    const QList<LMModel>& catalogue = MLXService::availableModels();
-    const LMModel* chosen = nullptr;
-    for (const LMModel& model : catalogue) {
-        if (model.id == selected && mlx.isModelDownloaded(model)) {
-            chosen = &model;
-            break;
-        }
-    }
-    for (const LMModel& model : catalogue) {
-        if (chosen)
-            break;
-        if (mlx.isModelDownloaded(model))
-            chosen = &model;
-    }
+    const std::optional<LMModel> chosen = downloadedCatalogueModel(mlx, selected);
     if (!chosen)
         co_return;
     try {

@@ -55,7 +55,7 @@ bool MeetingListEntry::sameContent(const MeetingListEntry& other) const
     return meeting == other.meeting || meeting->showsSameAs(*other.meeting);
 }
 
-MacMeetingListRows::MacMeetingListRows(QObject* parent) : KeyedRows(parent) {}
+MacMeetingListRows::MacMeetingListRows(QObject* parent) : KeyedListModel(parent) {}
 
 QHash<int, QByteArray> MacMeetingListRows::roleNames() const
 {
@@ -185,11 +185,6 @@ void MacMeetingListRows::setCaptureState(bool isCapturing, bool isFinalizingTran
     meetingRowChanged(previous, {LiveStateRole, AccentRole});
     if (m_activeMeetingID != previous)
         meetingRowChanged(m_activeMeetingID, {LiveStateRole, AccentRole});
-}
-
-void MacMeetingListRows::setEntries(QList<MeetingListEntry> entries, UpdateKind kind)
-{
-    replaceEntries(std::move(entries), kind == UpdateKind::sameQuery ? Update::inPlace : Update::reset);
 }
 
 }  // namespace tanvo

@@ -7,7 +7,7 @@
 
 #include "views/meetings/MeetingListDerivation.h"
 #include "views/meetings/MeetingRowPresentation.h"
-#include "views/shared/KeyedRows.h"
+#include "views/shared/KeyedListModel.h"
 
 #include <QQmlEngine>
 #include <QUuid>
@@ -28,7 +28,7 @@ struct MeetingListEntry {
     bool sameContent(const MeetingListEntry& other) const;
 };
 
-class MacMeetingListRows : public KeyedRows<MeetingListEntry> {
+class MacMeetingListRows : public KeyedListModel<MeetingListEntry> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -57,17 +57,10 @@ public:
         FavoriteActionTitleRole,
         FavoriteActionSymbolRole,
     };
-    // How `setEntries` shows a change: a new query resets, the same query changes rows in place.
-    enum class UpdateKind { newQuery, sameQuery };
-
     explicit MacMeetingListRows(QObject* parent = nullptr);
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-    // Shows `entries`: a new query resets, otherwise the rows are changed in place (or reset
-    // when that would take more than a few dozen steps).
-    void setEntries(QList<MeetingListEntry> entries, UpdateKind kind);
 
     void setSelectedMeetingID(const std::optional<QUuid>& id);
     void setCaptureState(bool isCapturing, bool isFinalizingTranscription, const std::optional<QUuid>& activeMeetingID);

@@ -33,7 +33,7 @@ bool NoteListEntry::sameContent(const NoteListEntry& other) const
     return *this == other;
 }
 
-MacNoteListRows::MacNoteListRows(QObject* parent) : KeyedRows(parent) {}
+MacNoteListRows::MacNoteListRows(QObject* parent) : KeyedListModel(parent) {}
 
 QHash<int, QByteArray> MacNoteListRows::roleNames() const
 {

@@ -5,7 +5,7 @@
 // filter resets the rows.
 
 #include "views/meetings/MeetingListDerivation.h"
-#include "views/shared/KeyedRows.h"
+#include "views/shared/KeyedListModel.h"
 
 #include <QDateTime>
 #include <QQmlEngine>
@@ -37,7 +37,7 @@ struct NoteListEntry {
     bool operator==(const NoteListEntry&) const = default;
 };
 
-class MacNoteListRows : public KeyedRows<NoteListEntry> {
+class MacNoteListRows : public KeyedListModel<NoteListEntry> {
     Q_OBJECT
     QML_ANONYMOUS
 

@@ -148,8 +148,8 @@ void MacNoteListViewModel::refreshRows(Refresh refresh)
     for (const auto& note : shown)
         entries.append(NoteListEntry::of(*note));
     m_rows.setCalendar(ListCalendar::current());
-    m_rows.replaceEntries(std::move(entries),
-                          refresh == Refresh::newQuery ? MacNoteListRows::Update::reset : MacNoteListRows::Update::inPlace);
+    m_rows.setEntries(std::move(entries), refresh == Refresh::newQuery ? MacNoteListRows::UpdateKind::newQuery
+                                                                       : MacNoteListRows::UpdateKind::sameQuery);
     const QString state = !shown.isEmpty() ? QStringLiteral("rows")
                         : m_notes.isEmpty() ? QStringLiteral("empty")
                                             : QStringLiteral("noMatches");

@@ -135,7 +135,7 @@ Rectangle {
             spacing: 6
             visible: prepModel.attendeeChips.length > 0
             SectionLabel { icon: "person.2.fill"; title: "Attendees" }
-            TodayFlowLayout {
+            FlowLayout {
                 width: parent.width
                 spacing: 4
                 lineSpacing: 4

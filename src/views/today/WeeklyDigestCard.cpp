@@ -1,6 +1,7 @@
 #include "views/today/WeeklyDigestCard.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/reports/WeeklyDigestText.h"
 #include "models/VectorDocument.h"
 #include "platform/DateFormat.h"
@@ -131,28 +132,7 @@ DomainError noDownloadedModelError()
 
 QCoro::Task<void> ensureModelLoaded(MLXService& service, QString selectedModelID)
 {
-    if (service.shouldRouteToOpenRouter() || service.loadedModelID())
-        co_return;
-    const QList<LMModel>& catalogue = MLXService::availableModels();
-    std::optional<LMModel> chosen;
-    for (const LMModel& model : catalogue) {
-        if (model.id == selectedModelID && service.isModelDownloaded(model)) {
-            chosen = model;
-            break;
-        }
-    }
-    if (!chosen) {
-        for (const LMModel& model : catalogue) {
-            if (service.isModelDownloaded(model)) {
-                chosen = model;
-                break;
-            }
-        }
-    }
-    if (!chosen)
-        throw noDownloadedModelError();
-    auto loading = service.load(*chosen, false);
-    co_await std::move(loading);
+    co_await ensureModelReady(service, std::move(selectedModelID), noDownloadedModelError());
 }
 
 }  // namespace tanvo::today

@@ -656,8 +656,18 @@ TEST_F(MeetingDetailViewModelTest, ModelPreloadPrefersTheSelectedDownloadedModel
 {
     MLXService& mlx = *fixture->models.mlx;
     const QList<LMModel>& catalogue = MLXService::availableModels();
-    ASSERT_GE(catalogue.size(), 2);
-    // The selected model is not downloaded: the first downloaded one loads instead.
+    ASSERT_GE(catalogue.size(), 3);
+    // A later catalogue model is on disk too.
+    const QString later = fixture->models.defaults->stringValue(ModelStorageLocation::customPathKey).value_or(QString())
+                          + QStringLiteral("/models/") + catalogue.at(2).configuration.name;
+    QDir().mkpath(later);
+    for (const char* name : {"config.json", "model.safetensors", "tokenizer.json"}) {
+        QFile file(later + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    ASSERT_TRUE(mlx.isModelDownloaded(catalogue.at(2)));
+    // The selected model is not downloaded: the first downloaded one in catalogue order loads.
     fixture->models.defaults->setValue(QStringLiteral("selectedModelID"), catalogue.at(1).id);
     ASSERT_FALSE(mlx.isModelDownloaded(catalogue.at(1)));
     QCoro::waitFor(controller().autoLoadModelForRecording());

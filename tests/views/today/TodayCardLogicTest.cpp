@@ -6,7 +6,6 @@
 
 #include "models/Commitment.h"
 #include "models/Meeting.h"
-#include "views/today/FlowLayout.h"
 #include "views/today/SeriesRows.h"
 #include "views/today/UpcomingPrep.h"
 #include "views/today/WeekAtAGlance.h"
@@ -51,35 +50,6 @@ std::shared_ptr<Meeting> meeting(const QString& title, const std::optional<QDate
 }
 
 }  // namespace
-
-TEST(FlowLayout, LinesWrapStrictlyAndTheFirstChildNeverWraps)
-{
-    const double open = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* name;
-        QList<QSizeF> children;
-        double width;
-        QSizeF size;
-        QList<QPointF> points;  // checked only when given, within bounds of `width`
-    };
-    const Case cases[] = {
-        {"nothing", {}, open, {0, 0}, {}},
-        {"nothing in 100", {}, 100, {100, 0}, {}},
-        {"open width keeps one line, trailing spacing included", {{30, 10}, {40, 10}, {50, 10}}, open, {132, 10}, {}},
-        {"ends exactly at the edge", {{50, 10}, {46, 10}}, 100, {100, 10}, {{0, 0}, {54, 0}}},
-        {"one point over", {{50, 10}, {47, 10}}, 100, {100, 24}, {{0, 0}, {0, 14}}},
-        {"two lines of 20 and 18", {{60, 20}, {60, 18}}, 100, {100, 42}, {{0, 0}, {0, 24}}},
-        {"a child wider than the width", {{150, 12}}, 100, {100, 12}, {{0, 0}}},
-        {"zero width: every child on its own line", {{10, 5}, {10, 5}, {10, 5}}, 0, {0, 23}, {{0, 0}, {0, 9}, {0, 18}}},
-        {"short child on a tall line sits at the top", {{20, 30}, {20, 10}, {80, 10}}, 100, {100, 44}, {{0, 0}, {24, 0}, {0, 34}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(flow::sizeThatFits(c.children, c.width, 4, 4), c.size);
-        if (!c.points.isEmpty())
-            EXPECT_EQ(flow::placements(c.children, c.width, 4, 4), c.points);
-    }
-}
 
 TEST(UpcomingPrep, AttendeesMinutesAndTimeLine)
 {
