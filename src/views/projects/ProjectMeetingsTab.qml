@@ -29,13 +29,15 @@ Column {
             delegate: MacProjectMeetingRow {
                 id: meetingRow
                 required property string meetingID
-                required property string dayText
-                required property string monthText
-                required property string durationText
-                required property string openText
-                required property string decisionsText
-                required property string summary
-                required property string title
+                // The row's own properties, filled from the model's roles of the same names (a
+                // redeclared property would hide the row's own, which would then stay empty).
+                required dayText
+                required monthText
+                required durationText
+                required openText
+                required decisionsText
+                required summary
+                required title
                 objectName: "projectMeetingRow"
                 width: tab.width
                 accent: tab.tint

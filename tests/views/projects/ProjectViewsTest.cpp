@@ -184,6 +184,13 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     click(findItem(view, QStringLiteral("tabButton_meetings")));
     EXPECT_EQ(model->selectedTab(), QStringLiteral("meetings"));
     QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectMeetingRow")).size(), 2, 5000);
+    // Newest first, each row with its own title, duration and summary.
+    const QList<QQuickItem*> meetingRows = visibleItems(view, QStringLiteral("projectMeetingRow"));
+    EXPECT_EQ(text(meetingRows.at(0), QStringLiteral("meetingTitle")), QStringLiteral("Weekly sync"));
+    EXPECT_EQ(text(meetingRows.at(1), QStringLiteral("meetingTitle")), QStringLiteral("Kickoff with finance"));
+    EXPECT_FALSE(findItem(meetingRows.at(1), QStringLiteral("durationLabel"))->property("title").toString().isEmpty());
+    EXPECT_EQ(text(meetingRows.at(1), QStringLiteral("meetingSummary")),
+              QStringLiteral("Agreed the scope of phase one and the owners of each data set."));
     screenshot(QStringLiteral("detail-meetings"));
 
     model->setSelectedTab(QStringLiteral("tasks"));
