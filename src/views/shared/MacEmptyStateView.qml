@@ -86,7 +86,8 @@ Item {
             Text {
                 objectName: "emptyStateSubtitle"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(340, implicitWidth)
+                // At most 340 wide, and never wider than the panel (a narrow list column).
+                width: Math.min(340, implicitWidth, Math.max(0, panel.width - 32))
                 text: panel.subtitle
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter

@@ -225,6 +225,13 @@ TEST(LedgerViews, FavoritesEmpty)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "noFavoritesState") != nullptr; }));
     EXPECT_FALSE(visibleItem(view, "favoritesCountBadge"));
     EXPECT_EQ(textOf(visibleItem(view, "favoritesFooterText")), QStringLiteral("0 favorites"));
+    // The empty state's text wraps within the narrow list column instead of running past it.
+    QQuickItem* state = visibleItem(view, "noFavoritesState");
+    QQuickItem* subtitle = visibleItem(state, "emptyStateSubtitle");
+    ASSERT_TRUE(subtitle);
+    const QRectF shown = subtitle->mapRectToItem(state, QRectF(0, 0, subtitle->width(), subtitle->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), state->width());
     fixture.screenshots(QStringLiteral("favorites-empty"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
