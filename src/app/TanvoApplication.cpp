@@ -19,6 +19,7 @@
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
+#include "views/shared/ClickFocusGuard.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -95,6 +96,8 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
         PrivateFiles::restrict(folder);
 
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Buttons take the keyboard focus from Tab only, never from a click.
+    ClickFocusGuard::install();
     application.setWindowIcon(QIcon(QPixmap::fromImage(AppIconProvider::draw(QStringLiteral("app"), 128))));
 
     // Views never reach the network, even for a text read as rich text by mistake.

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "views/shared/AnimationGate.h"
+#include "views/shared/ClickFocusGuard.h"
 #include "views/shared/FlowLayout.h"
 #include "views/shared/KeyHints.h"
 #include "views/shared/MeshGradientBackground.h"
@@ -411,5 +412,56 @@ TEST(SharedControls, EditorTakesTypingAndOutsideChangesKeepingTheSelectionInside
     EXPECT_EQ(area->property("text").toString(), QStringLiteral("Hi there"));
     EXPECT_EQ(area->property("selectionStart").toInt(), 6);
     EXPECT_EQ(area->property("selectionEnd").toInt(), 8);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// A clicked button leaves the keyboard focus where it was, so a Space typed next goes to the
+// field instead of pressing the button again; a button clicked while nothing has the focus does
+// not keep it either, also inside a focus scope (which would hand the focus on to it). Tab still
+// reaches the button.
+TEST(ClickFocusGuard, ClickedButtonsGiveTheFocusBack)
+{
+    ClickFocusGuard::install();
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> root(fixture.load(
+        "import QtQuick.Controls.Basic\n"
+        "Column { property int clicks: 0\n"
+        "  TextField { objectName: \"field\"; width: 200 }\n"
+        "  ThemedButton { objectName: \"button\"; label: \"New\"; onClicked: parent.clicks += 1 }\n"
+        "  FocusScope { width: 120; height: 40\n"
+        "    ThemedButton { objectName: \"scoped\"; label: \"Add\"; onClicked: parent.parent.clicks += 1 } } }"));
+    ASSERT_TRUE(root);
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+    QQuickItem* field = findItem(root.get(), QStringLiteral("field"));
+    QQuickItem* button = findItem(root.get(), QStringLiteral("button"));
+    QQuickItem* scoped = findItem(root.get(), QStringLiteral("scoped"));
+    ASSERT_TRUE(field && button && scoped);
+    const auto click = [&](QQuickItem* target) {
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(&fixture.window, Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+    };
+
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasActiveFocus());
+    click(button);
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+    EXPECT_TRUE(field->hasActiveFocus());
+    QTest::keyClick(&fixture.window, Qt::Key_Space);
+    EXPECT_EQ(root->property("clicks").toInt(), 1);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral(" "));
+
+    // Nothing focused: a button in a focus scope is pressed but does not keep the focus.
+    field->setFocus(false);
+    click(scoped);
+    EXPECT_EQ(root->property("clicks").toInt(), 2);
+    EXPECT_FALSE(scoped->hasActiveFocus());
+    QTest::keyClick(&fixture.window, Qt::Key_Space);
+    EXPECT_EQ(root->property("clicks").toInt(), 2);
+
+    // The keyboard still reaches it.
+    EXPECT_TRUE(button->activeFocusOnTab());
+    EXPECT_EQ(button->property("focusPolicy").toInt(), int(Qt::TabFocus));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
