@@ -13,6 +13,7 @@
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/MacSeriesNarrativeService.h"
 #include "app/CaptureServiceControl.h"
+#include "app/ModelServiceStatus.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MainWindowActivation.h"
@@ -191,6 +192,8 @@ void startApplicationServices()
     // The shell follows the recording (sidebar, tray, the quit path that keeps it) through the
     // capture service and the meeting detail's recording controller.
     MacCaptureControl::setShared(new CaptureServiceControl(QCoreApplication::instance()));
+    // The sidebar footer shows the loaded model and unloads it through the model service.
+    LocalModelStatus::setShared(new ModelServiceStatus(MLXService::shared(), UserDefaults::standard(), QCoreApplication::instance()));
 
     // Meeting detection brings the main window forward in regular mode; the calendar poll runs
     // when its reminders or its smart preparation is on (call detection starts with the delegate).

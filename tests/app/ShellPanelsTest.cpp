@@ -1,9 +1,11 @@
 // The sidebar's and the tray panel's view models over a real store, the model badge, the tray
 // icon's pulse, the update row against a slow local server and the single-instance socket.
 #include "ShellSupport.h"
+#include "analysis/AnalysisTestSupport.h"
 
 #include "app/MenuBarLabelViewModel.h"
 #include "app/MenuBarViewModel.h"
+#include "app/ModelServiceStatus.h"
 #include "app/ModelStatusViewModel.h"
 #include "app/RecordingStatusViewModel.h"
 #include "app/SingleInstance.h"
@@ -174,6 +176,27 @@ TEST(ModelStatus, BadgeNamesTheCatalogueEntryAndTheUnloadButtonFollowsAvailabili
     models.setLoadedModelID(QStringLiteral("cloud-model"));
     EXPECT_EQ(badge.badgeText(), QStringLiteral("No model")) << "the identifier itself is never shown";
     EXPECT_GE(changes.count(), 4);
+}
+
+// The badge and the unload button over the real model service: a downloaded model makes the
+// button available, loading names the model, unloading goes to the service.
+TEST(ModelStatus, FollowsTheModelService)
+{
+    test::ModelFixture fixture;
+    MLXService& mlx = *fixture.mlx;
+    ModelServiceStatus status(mlx, *fixture.defaults);
+    ModelStatusViewModel badge(status);
+    const LMModel& model = MLXService::availableModels().first();
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
+    EXPECT_TRUE(badge.canUnload()) << "a downloaded model makes the button available";
+
+    QCoro::waitFor(mlx.load(model, false));
+    EXPECT_EQ(badge.badgeText(), model.name);
+    EXPECT_TRUE(badge.hasLoadedModel());
+
+    badge.unload();
+    EXPECT_FALSE(mlx.loadedModelID().has_value());
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
 }
 
 TEST(MenuBarLabel, IconWhileIdleTimerWhileRecordingPulseStopsWithTheRecording)

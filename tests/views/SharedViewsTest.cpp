@@ -437,9 +437,12 @@ TEST(ClickFocusGuard, ClickedButtonsGiveTheFocusBack)
     QQuickItem* button = findItem(root.get(), QStringLiteral("button"));
     QQuickItem* scoped = findItem(root.get(), QStringLiteral("scoped"));
     ASSERT_TRUE(field && button && scoped);
+    // Events are handled between the press and the release, as they are when a person clicks.
     const auto click = [&](QQuickItem* target) {
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(&fixture.window, Qt::LeftButton, {}, centre);
+        QTest::mousePress(&fixture.window, Qt::LeftButton, {}, centre);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(&fixture.window, Qt::LeftButton, {}, centre, 60);
         QCoreApplication::processEvents();
     };
 

@@ -10,6 +10,22 @@
 
 namespace tanvo {
 
+namespace {
+
+// The button lets go of the focus first (within its scope, or a scope around it given the focus
+// back would hand it straight on to the button), then the item that had it takes it again.
+void giveBack(const QPointer<QQuickItem>& button, const QPointer<QQuickItem>& previous)
+{
+    if (!button || !button->hasActiveFocus())
+        return;
+    button->setFocus(false);
+    if (previous && previous != button && previous->window() == button->window() && previous->isVisible()
+        && previous->isEnabled())
+        previous->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 void ClickFocusGuard::install()
 {
     static ClickFocusGuard* guard = nullptr;
@@ -21,6 +37,16 @@ void ClickFocusGuard::install()
 
 bool ClickFocusGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && m_pressedButton) {
+        // Queued, so the focus moves once the release has run the button's action (which may
+        // move the focus on purpose); moving it while the button is pressed cancels the click.
+        QMetaObject::invokeMethod(
+            this, [button = std::exchange(m_pressedButton, nullptr), previous = std::exchange(m_lostToPress, nullptr)] {
+                giveBack(button, previous);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() != QEvent::FocusOut && event->type() != QEvent::FocusIn)
         return false;
     auto* item = qobject_cast<QQuickItem*>(watched);
@@ -34,24 +60,8 @@ bool ClickFocusGuard::eventFilter(QObject* watched, QEvent* event)
         m_lostToPress.clear();
         return false;
     }
-    // The press goes on as usual; the focus moves back once it has been delivered, before the
-    // release runs the button's action (which may move the focus on purpose).
     item->setProperty("focusPolicy", int(Qt::TabFocus));
-    const QPointer<QQuickItem> button(item);
-    const QPointer<QQuickItem> previous = std::exchange(m_lostToPress, nullptr);
-    QMetaObject::invokeMethod(
-        this,
-        [button, previous] {
-            if (!button || !button->hasActiveFocus())
-                return;
-            // The button first lets go of the focus within its scope, or a scope around it given
-            // the focus back would hand it straight on to the button.
-            button->setFocus(false);
-            if (previous && previous != button && previous->window() == button->window() && previous->isVisible()
-                && previous->isEnabled())
-                previous->forceActiveFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    m_pressedButton = item;
     return false;
 }
 

@@ -24,8 +24,10 @@ public:
 private:
     using QObject::QObject;
 
-    // The item that last lost the focus to a mouse press.
+    // The item that last lost the focus to a mouse press, and the button that took it, until
+    // the mouse is released.
     QPointer<QQuickItem> m_lostToPress;
+    QPointer<QQuickItem> m_pressedButton;
 };
 
 }  // namespace tanvo
