@@ -91,13 +91,9 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
         const float* prepared = input.values.get() + std::size_t(t) * w.columns;
         const float* sums = input.groupSums.get() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
-        int r = begin;
-        for (; r + 2 <= end; r += 2)
-            k.quantizedDotPair(q.row(r), q.row(r + 1), q.rowScaleBias(r), q.rowScaleBias(r + 1), prepared, sums, w.columns,
-                               q.scheme, o + r);
-        for (; r < end; ++r) o[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
+        k.quantizedDotRows(q.row(begin), q.rowScaleBias(begin), end - begin, prepared, sums, w.columns, q.scheme, o + begin);
         if (!w.bias.empty())
-            for (r = begin; r < end; ++r) o[r] += w.bias[std::size_t(r)];
+            for (int r = begin; r < end; ++r) o[r] += w.bias[std::size_t(r)];
     }
 }
 
