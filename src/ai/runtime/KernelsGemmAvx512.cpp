@@ -148,8 +148,8 @@ struct RowResult {
 };
 
 // Units [first, end) of one row against a tile's inputs. The per-input lane sums start from
-// `partial` (when not null) and go back there, or, with `result`, are finished: the bias term
-// added, the lanes summed and stored.
+// `partial` (when not null and `first` is not the first unit) and go back there, or, with
+// `result`, are finished: the bias term added, the lanes summed and stored.
 template <int Bits, int Run, int Tokens>
 void multiplyRow(const std::uint8_t* row, const std::uint16_t* scaleBias, const std::int8_t* tile, int first, int end,
                  const BlockShape& shape, int groups, __m512* partial, const RowResult* result) {
@@ -157,7 +157,8 @@ void multiplyRow(const std::uint8_t* row, const std::uint16_t* scaleBias, const 
     constexpr std::size_t chunk = tileUnitBytes<Bits, Run, Tokens>(), unitValueBytes = chunk / Tokens - 64;
     __m512 total[Tokens];
 #pragma GCC unroll 16
-    for (int t = 0; t < Tokens; ++t) total[t] = partial ? partial[t] : _mm512_setzero_ps();
+    // The first pass (from unit 0) starts the sums; later ones go on from what it left.
+    for (int t = 0; t < Tokens; ++t) total[t] = partial && first > 0 ? partial[t] : _mm512_setzero_ps();
     const std::int8_t* x = tile + std::size_t(first) * chunk;
     const std::uint8_t* weights = row + std::size_t(first) * 64 * Run;
     int blockInGroup = first % shape.blocksPerGroup;
@@ -252,7 +253,6 @@ void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBi
     auto* tile = reinterpret_cast<std::int8_t*>(storage.data());
     auto* partial = reinterpret_cast<__m512*>(storage.data() + tileLines);
     gatherTile<Bits, Run, Tokens>(prepared, columns, tile);
-    for (std::size_t i = 0; i < partialLines; ++i) partial[i] = _mm512_setzero_ps();
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
     for (int first = 0; first < units; first += passUnits) {
