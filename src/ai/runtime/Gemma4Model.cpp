@@ -226,27 +226,36 @@ void Gemma4Model::forward(const int* tokens, int count, InferenceState& state, f
     // Per-layer inputs: the token's own per-layer embedding plus a projection of its embedding.
     if (h.perLayerDim > 0) perLayerInputs_.compute(tokens, x.data(), count, perLayer.data(), pool);
     auto normRows = [&](const float* in, const std::vector<float>& weight, float* out) {
-        for (int t = 0; t < count; ++t)
-            k.rmsNorm(in + std::size_t(t) * width, weight.data(), h.normEpsilon, h.nEmbd, out + std::size_t(t) * width);
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (int t = begin; t < end; ++t)
+                k.rmsNorm(in + std::size_t(t) * width, weight.data(), h.normEpsilon, h.nEmbd, out + std::size_t(t) * width);
+        });
+    };
+    // x += mixed, row by row (and then x *= scale when the layer has one).
+    auto addRows = [&](float scale) {
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (std::size_t j = std::size_t(begin) * width; j < std::size_t(end) * width; ++j) {
+                x[j] += mixed[j];
+                if (scale != 1.0f) x[j] *= scale;
+            }
+        });
     };
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
         normRows(x.data(), layer.inputNorm, normed.data());
         layer.attention.run(state, normed.data(), count, mixed.data(), pool);
         normRows(mixed.data(), layer.postAttentionNorm, mixed.data());
-        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
+        addRows(1.0f);
         normRows(x.data(), layer.preFeedForwardNorm, normed.data());
         gatedMatmul(layer.gate, layer.up, activations().geluMultiply, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
         normRows(mixed.data(), layer.postFeedForwardNorm, mixed.data());
-        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         if (h.perLayerDim > 0) {
+            addRows(1.0f);
             layer.perLayerGate.run(x.data(), perLayer.data() + std::size_t(i) * h.perLayerDim, perLayerWidth, count,
                                    mixed.data(), pool);
-            for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
         }
-        if (layer.scalar != 1.0f)
-            for (auto& v : x) v *= layer.scalar;
+        addRows(layer.scalar);
     }
     state.position += count;
     const int first = allPositions ? 0 : count - 1;

@@ -133,22 +133,25 @@ void GemmaPerLayerInputs::compute(const int* tokens, const float* embedded, int 
     const float projectionScale = 1.0f / std::sqrt(float(hidden));
     const float tokenScale = std::sqrt(float(dim));
     const float mix = 1.0f / std::sqrt(2.0f);
-    thread_local std::vector<float> store;
-    ScratchRows scratch(store, {width});
-    const std::span<float> own = scratch[0];
-    for (int t = 0; t < count; ++t) {
-        float* row = out + std::size_t(t) * width;
-        if (tokens[t] < vocabulary) embedding.copyRow(tokens[t], own.data());
-        else if (outOfRangeTakesFirstRow) embedding.copyRow(0, own.data());
-        else std::fill(own.begin(), own.end(), 0.0f);
-        for (int l = 0; l < layers; ++l) {
-            float* slice = row + std::size_t(l) * dim;
-            for (int j = 0; j < dim; ++j) slice[j] *= projectionScale;
-            k.rmsNorm(slice, norm.data(), epsilon, dim, slice);
-            const float* token = own.data() + std::size_t(l) * dim;
-            for (int j = 0; j < dim; ++j) slice[j] = (slice[j] + token[j] * tokenScale) * mix;
+    forEachRow(count, pool, [&](int begin, int end) {
+        // Each thread's own row of the token's per-layer embedding.
+        thread_local std::vector<float> store;
+        ScratchRows scratch(store, {width});
+        const std::span<float> own = scratch[0];
+        for (int t = begin; t < end; ++t) {
+            float* row = out + std::size_t(t) * width;
+            if (tokens[t] < vocabulary) embedding.copyRow(tokens[t], own.data());
+            else if (outOfRangeTakesFirstRow) embedding.copyRow(0, own.data());
+            else std::fill(own.begin(), own.end(), 0.0f);
+            for (int l = 0; l < layers; ++l) {
+                float* slice = row + std::size_t(l) * dim;
+                for (int j = 0; j < dim; ++j) slice[j] *= projectionScale;
+                k.rmsNorm(slice, norm.data(), epsilon, dim, slice);
+                const float* token = own.data() + std::size_t(l) * dim;
+                for (int j = 0; j < dim; ++j) slice[j] = (slice[j] + token[j] * tokenScale) * mix;
+            }
         }
-    }
+    });
 }
 
 void GemmaPerLayerGate::load(WeightStore& weights, const std::string& prefix) {
@@ -164,16 +167,20 @@ void GemmaPerLayerGate::run(const float* x, const float* input, std::size_t inpu
     ScratchRows scratch(store, {std::size_t(count) * dim});
     const std::span<float> gated = scratch[0];
     matmul(gate, x, count, gated.data(), pool);
-    for (int t = 0; t < count; ++t) {
-        float* g = gated.data() + std::size_t(t) * dim;
-        const float* slice = input + std::size_t(t) * inputStride;
-        activations().geluMultiply(g, slice, g, std::size_t(dim));
-    }
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t) {
+            float* g = gated.data() + std::size_t(t) * dim;
+            const float* slice = input + std::size_t(t) * inputStride;
+            activations().geluMultiply(g, slice, g, std::size_t(dim));
+        }
+    });
     matmul(projection, gated.data(), count, out, pool);
-    for (int t = 0; t < count; ++t) {
-        float* row = out + std::size_t(t) * hidden;
-        k.rmsNorm(row, norm.data(), epsilon, hidden, row);
-    }
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t) {
+            float* row = out + std::size_t(t) * hidden;
+            k.rmsNorm(row, norm.data(), epsilon, hidden, row);
+        }
+    });
 }
 
 void GemmaAttention::load(WeightStore& weights, const std::string& prefix, int hiddenSize) {
@@ -245,23 +252,27 @@ void GemmaAttention::run(InferenceState& state, const float* input, int count, f
         if (!valuesFromKeys) targets.push_back({&value, values});
         matmul(targets, input, count, pool);
         if (valuesFromKeys) std::copy(keys, keys + std::size_t(count) * kvWidth, values);
-        for (int t = 0; t < count; ++t)
-            for (int head = 0; head < kvHeads; ++head) {
-                float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
-                float* value = values + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
-                k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
-                rotary->apply(key, first + t);
-                k.rmsNorm(value, nullptr, epsilon, headDim, value);
-            }
+        forEachRow(count, pool, [&](int begin, int end) {
+            for (int t = begin; t < end; ++t)
+                for (int head = 0; head < kvHeads; ++head) {
+                    float* key = keys + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                    float* value = values + std::size_t(t) * kvWidth + std::size_t(head) * headDim;
+                    k.rmsNorm(key, keyNorm.data(), epsilon, headDim, key);
+                    rotary->apply(key, first + t);
+                    k.rmsNorm(value, nullptr, epsilon, headDim, value);
+                }
+        });
     } else {
         matmul(targets, input, count, pool);
     }
-    for (int t = 0; t < count; ++t) {
-        float* q = queries.data() + std::size_t(t) * queryWidth;
-        for (int head = 0; head < heads; ++head)
-            k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
-        rotary->apply(q, heads, headDim, first + t);
-    }
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t) {
+            float* q = queries.data() + std::size_t(t) * queryWidth;
+            for (int head = 0; head < heads; ++head)
+                k.rmsNorm(q + std::size_t(head) * headDim, queryNorm.data(), epsilon, headDim, q + std::size_t(head) * headDim);
+            rotary->apply(q, heads, headDim, first + t);
+        }
+    });
     causalAttention(queries.data(), count, stored, cache.keys.data(), cache.values.data(), heads, kvHeads, headDim, 1.0f,
                     attended.data(), pool, window);
     matmul(output, attended.data(), count, out, pool);

@@ -94,10 +94,13 @@ struct GemmaPerLayerGate {
 // Working rows of one call, carved out of a buffer the calling thread keeps between calls (a
 // thread_local vector at the call site), so that decoding a token neither allocates nor clears
 // memory. The contents are not cleared. A buffer a long prompt grew past `keptFloats` is given
-// back when the call ends. Each call site needs its own buffer: the rows alias it.
+// back when the call ends. That covers one prompt batch's rows of a layer call (an attention's
+// queries and outputs for 512 positions of 4096 values each), so that the layers of a batch do
+// not allocate, fault in and clear their rows again one after another. Each call site needs its
+// own buffer: the rows alias it.
 class ScratchRows {
 public:
-    static constexpr std::size_t keptFloats = std::size_t(1) << 20;
+    static constexpr std::size_t keptFloats = std::size_t(1) << 22;
     static constexpr std::size_t maximumRows = 8;
 
     ScratchRows(std::vector<float>& store, std::initializer_list<std::size_t> sizes);

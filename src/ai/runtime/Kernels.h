@@ -26,10 +26,12 @@ struct KernelTable {
     // over each group. `scaleBias` holds the row's (scale, bias) pairs as half floats.
     float (*quantizedDot)(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                           const float* groupSums, int columns, QuantizationScheme scheme);
-    // The same for two rows at once (out[0], out[1]), sharing the input loads.
-    void (*quantizedDotPair)(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
-                             const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
-                             QuantizationScheme scheme, float* out);
+    // The same for `rows` consecutive rows of a quantized matrix at once (`packed` and
+    // `scaleBias` point at the first one's), row r into out[r]: the kernels run through several
+    // rows together so that each load of the input serves all of them. Each row gives what
+    // `quantizedDot` gives up to float rounding.
+    void (*quantizedDotRows)(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                             const float* groupSums, int columns, QuantizationScheme scheme, float* out);
     void (*dequantizeRow)(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns,
                           QuantizationScheme scheme, float* out);
     // out = x / rms(x) * weight (weight may be null = 1).
@@ -46,11 +48,13 @@ struct KernelTable {
     void (*quantizedGemm)(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                           const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
                           std::size_t outStride);
-    // The largest integer `quantizedGemm` requantizes each input group of `scheme` to (its step:
-    // the group's max|x| over it): 32767 where it multiplies the int16 values `prepareInput`
-    // wrote, 127 where it narrows them to int8 first (the AVX-512 table with 4-bit weights,
-    // whose int8 products run twice as fast). Its products may then differ from
-    // `quantizedDot`'s by that coarser rounding.
+    // The largest integer the quantized kernels (`quantizedDot`, `quantizedDotRows` and
+    // `quantizedGemm`) round each input group of `scheme` to, its step being the group's max|x|
+    // over it: 32767 where they multiply int16 inputs, 127 where `prepareInput` rounds the input
+    // to int8 (4-bit weights on the AVX2 and AVX-512 tables, whose int8 products run about twice
+    // as fast as int16 ones: the input is rounded once per product, as llama.cpp's 8-bit
+    // activations are), 0 where the input stays in float (the scalar table: the exact reference).
+    // Each input then moves by at most half a step.
     int (*gemmInputLevels)(QuantizationScheme scheme, int columns);
     // One step of the gated delta rule over `rows` rows of a recurrent state, `n` floats each:
     // for row r with values s, s = decay * s, then s += beta * (values[r] - s . key) * key, and
@@ -69,16 +73,16 @@ struct KernelTable {
                             float* out);
 };
 
-// The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole blocks
-// of every table's layout (at most 128 values).
+// The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole runs of
+// blocks of every table's layout (runs of four 128-value blocks at most: 512 values).
 constexpr int preparedPartColumns(QuantizationScheme scheme) {
     int part = scheme.groupSize > 0 ? scheme.groupSize : 1;
-    while (part % 128 != 0) part += scheme.groupSize > 0 ? scheme.groupSize : 1;
+    while (part % 512 != 0) part += scheme.groupSize > 0 ? scheme.groupSize : 1;
     return part;
 }
 
-// The `gemmInputLevels` of the tables that keep int16 inputs.
-inline int int16InputLevels(QuantizationScheme, int) { return 32767; }
+// The `gemmInputLevels` of a table that keeps its inputs in float.
+inline int floatInputLevels(QuantizationScheme, int) { return 0; }
 
 const KernelTable& scalarKernels();
 // nullptr when the CPU lacks AVX2 or FMA.

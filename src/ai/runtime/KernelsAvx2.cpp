@@ -2,9 +2,11 @@
 // -mf16c; nothing here runs unless the CPU reports all three.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAvx2FourBit.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 #include "ai/runtime/KernelsPrefetch.h"
+#include "ai/runtime/TokenTiles.h"
 
 #include <immintrin.h>
 
@@ -66,25 +68,16 @@ void axpyAvx2(float a, const float* x, float* y, int n) {
     for (; i < n; ++i) y[i] += a * x[i];
 }
 
-// Integer path: with 4-bit weights in groups of a multiple of 64, or 8-bit weights, the input
-// is requantized per group to int16 (step max|x| / 32767, a relative error near 1e-5) so that
-// the products run as 16-bit multiply-adds; the words of one 64-value (4-bit) or 32-value
-// (8-bit) block are unpacked in the order of `_mm256_unpack{lo,hi}_epi8`, and the input block
-// is stored in that same order. The prepared buffer holds the int16 values (columns * 2 bytes)
-// followed by one float step per group.
+// Integer path: with 8-bit weights, or 6-bit ones in groups of a multiple of 32, the input is
+// requantized per group to int16 (step max|x| / 32767, a relative error near 1e-5) so that the
+// products run as 16-bit multiply-adds; the words of one 32-value (8-bit) block are unpacked in
+// the order of `_mm256_unpack{lo,hi}_epi8`, and the input block is stored in that same order.
+// The prepared buffer holds the int16 values (columns * 2 bytes) followed by one float step per
+// group. 4-bit weights in groups of a multiple of 64 take int8 inputs instead
+// (KernelsAvx2FourBit.h), rounded once per product.
 bool usesIntegerPath(QuantizationScheme scheme) {
-    return (scheme.bits == 4 && scheme.groupSize % 64 == 0) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
+    return avx2::roundsInputToInt8(scheme) || (scheme.bits == 8 && scheme.groupSize % 32 == 0) ||
            (scheme.bits == 6 && scheme.groupSize % 32 == 0);
-}
-
-// Position in the unpack order of element `i` of a block.
-inline int fourBitOrder(int i) {
-    // Byte j holds elements 2j (low nibble) and 2j+1 (high). Vectors: low bytes 0-7|16-23,
-    // low bytes 8-15|24-31, high bytes 0-7|16-23, high bytes 8-15|24-31; 16 values each.
-    int byte = i / 2, high = i % 2;
-    int lane = byte / 16, inLane = byte % 16;
-    int vector = high * 2 + (inLane >= 8 ? 1 : 0);
-    return vector * 16 + lane * 8 + inLane % 8;
 }
 
 inline int eightBitOrder(int i) {
@@ -92,44 +85,60 @@ inline int eightBitOrder(int i) {
     return (inLane >= 8 ? 16 : 0) + lane * 8 + inLane % 8;
 }
 
+// The largest magnitude of `count` floats (a multiple of 8).
+float largestMagnitude(const float* values, int count) {
+    __m256 largest = _mm256_setzero_ps();
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (int i = 0; i < count; i += 8) largest = _mm256_max_ps(largest, _mm256_and_ps(_mm256_loadu_ps(values + i), magnitude));
+    __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1));
+    half = _mm_max_ps(half, _mm_movehl_ps(half, half));
+    half = _mm_max_ss(half, _mm_movehdup_ps(half));
+    return _mm_cvtss_f32(half);
+}
+
+// Rounds each group of inputs [begin, end) to whole steps of max|x| / levels (to nearest even, as
+// lrintf does, eight at a time) and stores value i of each `block`-value block at order[i] of the
+// block, as int8 or int16; the steps go to `steps`, one per group.
+template <typename Value>
+void roundGroups(const float* x, QuantizationScheme scheme, int begin, int end, int levels, int block,
+                 const std::uint8_t* order, Value* values, float* steps) {
+    for (int g = begin / scheme.groupSize; g < end / scheme.groupSize; ++g) {
+        const float* group = x + g * scheme.groupSize;
+        const float step = largestMagnitude(group, scheme.groupSize) / float(levels);
+        steps[g] = step;
+        const __m256 factor = _mm256_set1_ps(step > 0 ? 1.0f / step : 0.0f);
+        Value* out = values + g * scheme.groupSize;
+        alignas(32) std::int32_t rounded[64];
+        for (int base = 0; base < scheme.groupSize; base += block) {
+            for (int i = 0; i < block; i += 8)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(rounded + i),
+                                   _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_loadu_ps(group + base + i), factor)));
+            for (int i = 0; i < block; ++i) out[base + order[std::size_t(i)]] = Value(rounded[i]);
+        }
+    }
+}
+
 void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, float* prepared, int begin, int end) {
-    if (usesIntegerPath(scheme)) {
-        auto* values = reinterpret_cast<std::int16_t*>(prepared);
-        float* steps = prepared + columns / 2;
-        const int block = scheme.bits == 4 ? 64 : 32;
-        // 6-bit values are decoded in their natural order, so their input keeps it too.
-        static const auto orders = [] {
-            std::array<std::array<std::uint8_t, 64>, 3> table{};
-            for (int i = 0; i < 64; ++i) table[0][std::size_t(i)] = std::uint8_t(fourBitOrder(i));
-            for (int i = 0; i < 32; ++i) table[1][std::size_t(i)] = std::uint8_t(eightBitOrder(i));
-            for (int i = 0; i < 64; ++i) table[2][std::size_t(i)] = std::uint8_t(i);
+    if (avx2::roundsInputToInt8(scheme)) {
+        static const auto order = [] {
+            std::array<std::uint8_t, avx2::fourBitBlockValues> table{};
+            for (int i = 0; i < avx2::fourBitBlockValues; ++i) table[std::size_t(i)] = std::uint8_t(avx2::fourBitInputOrder(i));
             return table;
         }();
-        const auto& order = orders[scheme.bits == 4 ? 0 : scheme.bits == 8 ? 1 : 2];
-        for (int g = begin / scheme.groupSize; g < end / scheme.groupSize; ++g) {
-            const float* group = x + g * scheme.groupSize;
-            __m256 largest = _mm256_setzero_ps();
-            const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-            for (int i = 0; i < scheme.groupSize; i += 8)
-                largest = _mm256_max_ps(largest, _mm256_and_ps(_mm256_loadu_ps(group + i), magnitude));
-            __m128 half = _mm_max_ps(_mm256_castps256_ps128(largest), _mm256_extractf128_ps(largest, 1));
-            half = _mm_max_ps(half, _mm_movehl_ps(half, half));
-            half = _mm_max_ss(half, _mm_movehdup_ps(half));
-            const float step = _mm_cvtss_f32(half) / 32767.0f;
-            const float inverse = step > 0 ? 1.0f / step : 0.0f;
-            steps[g] = step;
-            std::int16_t* out = values + g * scheme.groupSize;
-            // Rounded to nearest even (the default rounding, as lrintf does) eight at a time,
-            // then placed in the kernel's order.
-            const __m256 factor = _mm256_set1_ps(inverse);
-            alignas(32) std::int32_t rounded[64];
-            for (int base = 0; base < scheme.groupSize; base += block) {
-                for (int i = 0; i < block; i += 8)
-                    _mm256_store_si256(reinterpret_cast<__m256i*>(rounded + i),
-                                       _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_loadu_ps(group + base + i), factor)));
-                for (int i = 0; i < block; ++i) out[base + order[std::size_t(i)]] = std::int16_t(rounded[i]);
-            }
-        }
+        roundGroups(x, scheme, begin, end, avx2::fourBitInputLevels, avx2::fourBitBlockValues, order.data(),
+                    reinterpret_cast<std::int8_t*>(prepared), prepared + columns / 2);
+        return;
+    }
+    if (usesIntegerPath(scheme)) {
+        // 6-bit values are decoded in their natural order, so their input keeps it too.
+        static const auto orders = [] {
+            std::array<std::array<std::uint8_t, 32>, 2> table{};
+            for (int i = 0; i < 32; ++i) table[0][std::size_t(i)] = std::uint8_t(eightBitOrder(i));
+            for (int i = 0; i < 32; ++i) table[1][std::size_t(i)] = std::uint8_t(i);
+            return table;
+        }();
+        roundGroups(x, scheme, begin, end, 32767, 32, orders[scheme.bits == 8 ? 0 : 1].data(),
+                    reinterpret_cast<std::int16_t*>(prepared), prepared + columns / 2);
         return;
     }
     if (scheme.bits != 4) {
@@ -148,6 +157,48 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
 // Bytes ahead of the current group that the integer kernel asks the cache for.
 constexpr int prefetchDistance = 2048;
 
+// `Rows` consecutive 4-bit rows against one int8 input, each input load shared by the rows,
+// which also give the out-of-order core independent chains. Groups of 64 are one block: their
+// sum goes to float straight away; longer groups add up their blocks' integer sums first.
+template <int Rows>
+void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
+                 int columns, QuantizationScheme scheme, float* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
+    const auto* values = reinterpret_cast<const std::int8_t*>(prepared);
+    const float* steps = prepared + columns / 2;
+    const std::size_t rowBytes = std::size_t(columns) / 2;
+    const int groups = columns / scheme.groupSize;
+    __m256 total[Rows];
+    float biasTotal[Rows];
+    for (int r = 0; r < Rows; ++r) {
+        total[r] = _mm256_setzero_ps();
+        biasTotal[r] = 0;
+    }
+    for (int g = 0; g < groups; ++g) {
+        const int first = g * scheme.groupSize;
+        __m256i sum[Rows];
+        for (int r = 0; r < Rows; ++r) sum[r] = _mm256_setzero_si256();
+        for (int c = first; c < first + scheme.groupSize; c += avx2::fourBitBlockValues) {
+            const std::int8_t* x = values + c;
+            for (int r = 0; r < Rows; ++r) {
+                const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
+                _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(row, rowBytes, Rows, std::size_t(c) / 2, prefetchDistance)),
+                             _MM_HINT_T0);
+                __m256i low, high;
+                avx2::unpackFourBit(row + c / 2, low, high);
+                sum[r] = _mm256_add_epi32(sum[r], avx2::fourBitSum(low, high, x));
+            }
+        }
+        for (int r = 0; r < Rows; ++r) {
+            const std::uint16_t* pairs = scaleBias + std::size_t(r) * 2 * groups + 2 * g;
+            total[r] = _mm256_fmadd_ps(_mm256_set1_ps(half(pairs[0]) * steps[g]), _mm256_cvtepi32_ps(sum[r]), total[r]);
+            biasTotal[r] += half(pairs[1]) * groupSums[g];
+        }
+    }
+    for (int r = 0; r < Rows; ++r) out[r] = horizontalSum(total[r]) + biasTotal[r];
+}
+
+// 8- and 6-bit rows against int16 inputs.
 float quantizedDotInteger(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
                           int columns, QuantizationScheme scheme) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
@@ -174,22 +225,6 @@ float quantizedDotInteger(const std::uint32_t* row, const std::uint16_t* scaleBi
                 sum1 = _mm256_add_epi32(sum1,
                                         _mm256_madd_epi16(high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
             }
-        } else if (scheme.bits == 4) {
-            const __m256i lowMask = _mm256_set1_epi8(0x0f);
-            for (int c = 0; c < scheme.groupSize; c += 64) {
-                __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + (first + c) / 2));
-                __m256i low = _mm256_and_si256(packed, lowMask);
-                __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
-                const std::int16_t* xb = xv + c;
-                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb))));
-                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16))));
-                sum0 = _mm256_add_epi32(sum0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32))));
-                sum1 = _mm256_add_epi32(sum1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero),
-                                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48))));
-            }
         } else {
             for (int c = 0; c < scheme.groupSize; c += 32) {
                 __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + first + c));
@@ -211,6 +246,11 @@ inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cv
 
 float quantizedDotAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                        const float* groupSums, int columns, QuantizationScheme scheme) {
+    if (avx2::roundsInputToInt8(scheme)) {
+        float out;
+        fourBitRows<1>(row, scaleBias, prepared, groupSums, columns, scheme, &out);
+        return out;
+    }
     if (usesIntegerPath(scheme)) return quantizedDotInteger(row, scaleBias, prepared, groupSums, columns, scheme);
     if (scheme.bits != 4 && scheme.bits != 8)
         return scalarKernels().quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
@@ -252,60 +292,17 @@ float quantizedDotAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias,
     return horizontalSum(total) + biasTotal;
 }
 
-// Two 4-bit rows per pass: the input blocks are loaded once for both, and the two rows give
-// independent chains to the out-of-order core.
-void quantizedDotPairAvx2(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
-                          const std::uint16_t* scaleBias1, const float* prepared, const float* groupSums, int columns,
-                          QuantizationScheme scheme, float* out) {
-    if (!(scheme.bits == 4 && scheme.groupSize % 64 == 0)) {
-        out[0] = quantizedDotAvx2(row0, scaleBias0, prepared, groupSums, columns, scheme);
-        out[1] = quantizedDotAvx2(row1, scaleBias1, prepared, groupSums, columns, scheme);
+void quantizedDotRowsAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+                          const float* groupSums, int columns, QuantizationScheme scheme, float* out) {
+    const std::size_t words = std::size_t(columns) * unsigned(scheme.bits) / 32, pairs = 2 * std::size_t(columns / scheme.groupSize);
+    if (!avx2::roundsInputToInt8(scheme)) {
+        for (int r = 0; r < rows; ++r)
+            out[r] = quantizedDotAvx2(packed + r * words, scaleBias + r * pairs, prepared, groupSums, columns, scheme);
         return;
     }
-    const auto* bytes0 = reinterpret_cast<const std::uint8_t*>(row0);
-    const auto* bytes1 = reinterpret_cast<const std::uint8_t*>(row1);
-    const auto* values = reinterpret_cast<const std::int16_t*>(prepared);
-    const float* steps = prepared + columns / 2;
-    const int groups = columns / scheme.groupSize;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i lowMask = _mm256_set1_epi8(0x0f);
-    __m256 total0 = _mm256_setzero_ps(), total1 = _mm256_setzero_ps();
-    float biasTotal0 = 0, biasTotal1 = 0;
-    for (int g = 0; g < groups; ++g) {
-        const int first = g * scheme.groupSize;
-        _mm_prefetch(reinterpret_cast<const char*>(
-                         firstRowFetch(bytes0, bytes1, std::size_t(columns) / 2, std::size_t(first) / 2, prefetchDistance)),
-                     _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(bytes1 + first / 2 + prefetchDistance), _MM_HINT_T0);
-        __m256i a0 = _mm256_setzero_si256(), a1 = _mm256_setzero_si256();
-        __m256i b0 = _mm256_setzero_si256(), b1 = _mm256_setzero_si256();
-        for (int c = 0; c < scheme.groupSize; c += 64) {
-            const std::int16_t* xb = values + first + c;
-            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb));
-            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 16));
-            const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 32));
-            const __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xb + 48));
-            __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes0 + (first + c) / 2));
-            __m256i low = _mm256_and_si256(p, lowMask), high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
-            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
-            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
-            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
-            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
-            p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes1 + (first + c) / 2));
-            low = _mm256_and_si256(p, lowMask);
-            high = _mm256_and_si256(_mm256_srli_epi16(p, 4), lowMask);
-            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), x0));
-            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), x1));
-            b0 = _mm256_add_epi32(b0, _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), x2));
-            b1 = _mm256_add_epi32(b1, _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), x3));
-        }
-        total0 = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias0[2 * g]) * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(a0, a1)), total0);
-        total1 = _mm256_fmadd_ps(_mm256_set1_ps(half(scaleBias1[2 * g]) * steps[g]), _mm256_cvtepi32_ps(_mm256_add_epi32(b0, b1)), total1);
-        biasTotal0 += half(scaleBias0[2 * g + 1]) * groupSums[g];
-        biasTotal1 += half(scaleBias1[2 * g + 1]) * groupSums[g];
-    }
-    out[0] = horizontalSum(total0) + biasTotal0;
-    out[1] = horizontalSum(total1) + biasTotal1;
+    forEachTokenTile<4, 2, 1>(rows, [&]<int Rows>(int r) {
+        fourBitRows<Rows>(packed + r * words, scaleBias + r * pairs, prepared, groupSums, columns, scheme, out + r);
+    });
 }
 
 void dequantizeRowAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
@@ -494,9 +491,14 @@ void attentionValuesAvx2(const float* weights, int group, const float* values, s
     }
 }
 
+int inputLevelsAvx2(QuantizationScheme scheme, int) {
+    if (avx2::roundsInputToInt8(scheme)) return avx2::fourBitInputLevels;
+    return usesIntegerPath(scheme) ? 32767 : 0;
+}
+
 const KernelTable avx2Table = {
-    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotPairAvx2, dequantizeRowAvx2, rmsNormAvx2,
-    gemmCoversAvx2, quantizedGemmAvx2, int16InputLevels, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
+    "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotRowsAvx2, dequantizeRowAvx2, rmsNormAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2, inputLevelsAvx2, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
 };
 
 }  // namespace

@@ -4,9 +4,11 @@
 // matrix-vector kernels (KernelsAvx512.cpp) and the matrix-matrix ones (KernelsGemmAvx512.cpp).
 // Only files compiled for AVX-512 include it.
 //
-// A 64-byte load of 4-bit weights is 32 words whose nibble k is input 4w+k (at 8 bits, byte k of
-// word w is input 2w+k); `unpackBlock` turns it into 4 (or 2) vectors of 32 int16 weights, and
-// the prepared input stores each block in that same order. Each 32-bit lane of a `vpdpwssd` sum
+// A 64-byte load of 4-bit weights is one block of 128 inputs, byte j holding input 2j in its low
+// nibble and 2j+1 in its high one; the prepared input holds each block's int8 values as the 64
+// even inputs, then the 64 odd ones, for `vpdpbusd`. A 64-byte load of 8-bit weights is 32 words
+// whose byte k is input 2w+k; `unpackBlock` turns it into 2 vectors of 32 int16 weights, and the
+// prepared int16 input stores each block in that same order. Each 32-bit lane of a block's sum
 // then covers 8 (4-bit) or 4 (8-bit) consecutive inputs of one group.
 
 #include "ai/runtime/Avx512Intrinsics.h"
@@ -23,6 +25,9 @@ template <int Bits>
 constexpr int valuesPerBlockOf() {
     return Bits == 4 ? 128 : 64;
 }
+// The largest int8 value a 4-bit layout's input is rounded to (as the AVX2 table rounds it).
+constexpr int avx512FourBitInputLevels = 127;
+
 // Inputs behind one 32-bit lane of a block's sum.
 inline int valuesPerLane(int bits) { return bits == 4 ? 8 : 4; }
 
@@ -35,12 +40,14 @@ inline bool coversScheme(QuantizationScheme scheme, int columns) {
     return columns > 0 && columns % valuesPerBlock(scheme.bits) == 0 && columns % scheme.groupSize == 0;
 }
 
-// The prepared input: `columns` int16 values in block order, then per block 16 lane steps
-// (the group's input step) and 16 lane sums (the group's plain input sum shared out over the
-// group's lanes, for the bias term). That is columns / 2 + 32 * blocks floats, within `columns`.
+// The prepared input: the values in block order (`columns` int8 values at 4 bits, int16 ones at
+// 8 bits), then from float `columns / 2` on, per block, 16 lane steps (the step of each lane's
+// group) and 16 more floats: at 4 bits, in the first block of each run of four that the
+// matrix-vector kernel folds together (groups of 64), the run's steps in the order of its folded
+// sums; unused otherwise. That is at most columns / 2 + 32 * blocks floats, within `columns`.
 struct PreparedLayout {
-    const std::int16_t* values;
-    const float* laneData;  // per block: 16 steps, then 16 sums
+    const std::int16_t* values;  // int8 values at 4 bits
+    const float* laneData;       // per block: 16 lane steps, then 16 floats (see above)
 };
 
 inline PreparedLayout layoutOf(const float* prepared, int columns) {
@@ -93,32 +100,21 @@ inline const BlockShape& cachedShape(QuantizationScheme scheme) {
     return other;
 }
 
-// The weights of one 64-byte block as Bits == 4 ? 4 : 2 vectors of 32 int16 values.
+// The weights of one 64-byte block of 8-bit weights as 2 vectors of 32 int16 values.
 template <int Bits>
 inline void unpackBlock(const std::uint8_t* weights, __m512i* out) {
+    static_assert(Bits == 8, "4-bit blocks are multiplied as bytes");
     const __m512i packed = _mm512_loadu_si512(weights);
-    if constexpr (Bits == 4) {
-        const __m512i mask = _mm512_set1_epi16(0x000f);
-        out[0] = _mm512_and_si512(packed, mask);
-        out[1] = _mm512_and_si512(_mm512_srli_epi16(packed, 4), mask);
-        out[2] = _mm512_and_si512(_mm512_srli_epi16(packed, 8), mask);
-        out[3] = _mm512_srli_epi16(packed, 12);
-    } else {
-        out[0] = _mm512_and_si512(packed, _mm512_set1_epi16(0x00ff));
-        out[1] = _mm512_srli_epi16(packed, 8);
-    }
+    out[0] = _mm512_and_si512(packed, _mm512_set1_epi16(0x00ff));
+    out[1] = _mm512_srli_epi16(packed, 8);
 }
 
-// The integer sum of one unpacked block against its prepared input.
+// The integer sum of one unpacked 8-bit block against its prepared int16 input.
 template <int Bits>
 inline __m512i unpackedBlockSum(const __m512i* weights, const std::int16_t* x) {
-    __m512i sum = _mm512_dpwssd_epi32(_mm512_setzero_si512(), weights[0], _mm512_loadu_si512(x));
-    sum = _mm512_dpwssd_epi32(sum, weights[1], _mm512_loadu_si512(x + 32));
-    if constexpr (Bits == 4) {
-        sum = _mm512_dpwssd_epi32(sum, weights[2], _mm512_loadu_si512(x + 64));
-        sum = _mm512_dpwssd_epi32(sum, weights[3], _mm512_loadu_si512(x + 96));
-    }
-    return sum;
+    static_assert(Bits == 8, "4-bit blocks are multiplied as bytes");
+    return _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(_mm512_setzero_si512(), weights[0], _mm512_loadu_si512(x)), weights[1],
+                               _mm512_loadu_si512(x + 32));
 }
 
 }  // namespace tanvo::runtime::avx512

@@ -21,7 +21,6 @@ void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBi
 // 4- and 8-bit layouts in whole 64-byte blocks on the AVX-512 table's prepared input (VNNI);
 // the AVX2 ones otherwise (where the AVX-512 table prepares the input as the AVX2 one does).
 bool gemmCoversAvx512(QuantizationScheme scheme, int columns);
-int gemmInputLevelsAvx512(QuantizationScheme scheme, int columns);
 void quantizedGemmAvx512(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                          const float* groupSums, int tokens, int columns, QuantizationScheme scheme, float* out,
                          std::size_t outStride);

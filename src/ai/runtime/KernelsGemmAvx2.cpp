@@ -2,15 +2,17 @@
 // AVX-512 and for the layouts the AVX-512 kernels leave to this table. This file alone is
 // compiled with -mavx2 -mfma -mf16c and runs only through the kernel tables.
 //
-// The inputs are prepared as for the AVX2 integer matrix-vector kernel: int16 per group (step
-// max|x| / 32767), each 64-value (4-bit) or 32-value (8-bit) block stored in the order in which
+// The inputs are prepared as for the AVX2 integer matrix-vector kernel: for 4-bit weights int8
+// per group (step max|x| / 127, see KernelsAvx2FourBit.h), for 8- and 6-bit ones int16 (step
+// max|x| / 32767), each 32-value 8-bit block stored in the order in which
 // `_mm256_unpack{lo,hi}_epi8` unpacks its weights (6-bit blocks of 32 in input order), then one
 // float step per group. A tile of Rows x Tokens unpacks each block of a row once and multiplies
-// it with every input of the tile (`_mm256_madd_epi16`); a block's integer sum is turned to
-// float and scaled by the row's scale times the input's step, and the bias term (bias times the
-// input's group sum) starts the sums.
+// it with every input of the tile (`_mm256_maddubs_epi16` or `_mm256_madd_epi16`); a block's
+// integer sum is turned to float and scaled by the row's scale times the input's step, and the
+// bias term (bias times the input's group sum) starts the sums.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAvx2FourBit.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 #include "ai/runtime/TokenTiles.h"
@@ -54,61 +56,57 @@ constexpr int blockValues() {
     return Bits == 4 ? 64 : 32;
 }
 
-// One block of a row as 4 (4-bit) or 2 (8- and 6-bit) vectors of 16 int16 weights.
+// Bytes of one block's prepared input: int8 values at 4 bits, int16 ones otherwise.
+template <int Bits>
+constexpr int blockInputBytes() {
+    return Bits == 4 ? blockValues<4>() : 2 * blockValues<Bits>();
+}
+
+// One block of a row as 2 vectors: unsigned bytes (4-bit: low and high nibbles) or 16 int16
+// weights each (8- and 6-bit).
 template <int Bits>
 inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
     if constexpr (Bits == 6) {
         // In input order, as the prepared input keeps them.
         avx2::decodeSixBit32(bytes, out[0], out[1]);
-        return;
-    }
-    const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    const __m256i zero = _mm256_setzero_si256();
-    if constexpr (Bits == 4) {
-        const __m256i lowMask = _mm256_set1_epi8(0x0f);
-        const __m256i low = _mm256_and_si256(packed, lowMask);
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(packed, 4), lowMask);
-        out[0] = _mm256_unpacklo_epi8(low, zero);
-        out[1] = _mm256_unpackhi_epi8(low, zero);
-        out[2] = _mm256_unpacklo_epi8(high, zero);
-        out[3] = _mm256_unpackhi_epi8(high, zero);
+    } else if constexpr (Bits == 4) {
+        avx2::unpackFourBit(bytes, out[0], out[1]);
     } else {
+        const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        const __m256i zero = _mm256_setzero_si256();
         out[0] = _mm256_unpacklo_epi8(packed, zero);
         out[1] = _mm256_unpackhi_epi8(packed, zero);
     }
 }
 
 template <int Bits>
-inline __m256i blockSum(const __m256i* weights, const std::int16_t* x) {
+inline __m256i blockSum(const __m256i* weights, const std::int8_t* x) {
+    if constexpr (Bits == 4) return avx2::fourBitSum(weights[0], weights[1], x);
     const auto* v = reinterpret_cast<const __m256i*>(x);
-    __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(weights[0], _mm256_loadu_si256(v)),
-                                   _mm256_madd_epi16(weights[1], _mm256_loadu_si256(v + 1)));
-    if constexpr (Bits == 4)
-        sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_madd_epi16(weights[2], _mm256_loadu_si256(v + 2)),
-                                                     _mm256_madd_epi16(weights[3], _mm256_loadu_si256(v + 3))));
-    return sum;
+    return _mm256_add_epi32(_mm256_madd_epi16(weights[0], _mm256_loadu_si256(v)),
+                            _mm256_madd_epi16(weights[1], _mm256_loadu_si256(v + 1)));
 }
 
-// A tile's inputs, copied together: per block, the inputs' int16 values one after another; per
+// A tile's inputs, copied together: per block, the inputs' values one after another; per
 // group, the inputs' steps. So every load is at a fixed distance from one pointer, and inputs
 // `columns` floats apart in the prepared buffer (often a multiple of 4 KiB) do not compete for
 // the same cache sets.
 struct TileInputs {
-    const std::int16_t* values;  // block b of input t at (b * Tokens + t) * block
+    const std::int8_t* values;  // block b of input t at (b * Tokens + t) * blockInputBytes
     const float* steps;          // group g of input t at g * Tokens + t
     const float* groupSums;      // the first input's group sums; then the next ones', `groups` apart
 };
 
 template <int Bits, int Tokens>
-void gatherTile(const float* prepared, int columns, int groupSize, std::int16_t* values, float* steps) {
-    constexpr int block = blockValues<Bits>();
-    const int blocks = columns / block, groups = columns / groupSize;
+void gatherTile(const float* prepared, int columns, int groupSize, std::int8_t* values, float* steps) {
+    constexpr int bytes = blockInputBytes<Bits>();
+    const int blocks = columns / blockValues<Bits>(), groups = columns / groupSize;
     for (int t = 0; t < Tokens; ++t) {
-        const auto* from = reinterpret_cast<const std::int16_t*>(prepared + std::size_t(t) * columns);
+        const auto* from = reinterpret_cast<const std::int8_t*>(prepared + std::size_t(t) * columns);
         for (int b = 0; b < blocks; ++b)
-            for (int i = 0; i < block; i += 16)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + (std::size_t(b) * Tokens + t) * block + i),
-                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + std::size_t(b) * block + i)));
+            for (int i = 0; i < bytes; i += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + (std::size_t(b) * Tokens + t) * bytes + i),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + std::size_t(b) * bytes + i)));
         const float* fromSteps = prepared + std::size_t(t) * columns + columns / 2;
         for (int g = 0; g < groups; ++g) steps[std::size_t(g) * Tokens + t] = fromSteps[g];
     }
@@ -136,11 +134,11 @@ void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, 
         for (int r = 0; r < Rows; ++r) scales[r] = _mm256_set1_ps(_cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g]));
         for (int c = g * groupSize; c < (g + 1) * groupSize; c += block)
             for (int r = 0; r < Rows; ++r) {
-                __m256i weights[Bits == 4 ? 4 : 2];
+                __m256i weights[2];
                 unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(c) * Bits / 8, weights);
-                const std::int16_t* x = in.values + std::size_t(c) * Tokens;
+                const std::int8_t* x = in.values + std::size_t(c / block) * Tokens * blockInputBytes<Bits>();
                 for (int t = 0; t < Tokens; ++t) {
-                    const __m256i sum = blockSum<Bits>(weights, x + t * block);
+                    const __m256i sum = blockSum<Bits>(weights, x + t * blockInputBytes<Bits>());
                     const __m256 step = _mm256_broadcast_ss(steps + t);
                     total[r][t] = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), step), scales[r], total[r][t]);
                 }
@@ -165,10 +163,11 @@ void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBi
         float values[8];
     };
     thread_local std::vector<Line> storage;
-    const std::size_t valueLines = std::size_t(columns) * Tokens * sizeof(std::int16_t) / sizeof(Line);
+    const std::size_t valueLines =
+        std::size_t(columns / blockValues<Bits>()) * Tokens * blockInputBytes<Bits>() / sizeof(Line);
     const std::size_t stepLines = (std::size_t(groups) * Tokens + 7) / 8;
     if (storage.size() < valueLines + stepLines) storage.resize(valueLines + stepLines);
-    auto* values = reinterpret_cast<std::int16_t*>(storage.data());
+    auto* values = reinterpret_cast<std::int8_t*>(storage.data());
     auto* steps = reinterpret_cast<float*>(storage.data() + valueLines);
     gatherTile<Bits, Tokens>(prepared, columns, groupSize, values, steps);
     const TileInputs in{values, steps, groupSums};

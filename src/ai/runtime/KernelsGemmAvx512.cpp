@@ -2,14 +2,11 @@
 // alone is compiled for AVX-512, and runs only through the AVX-512 table, which exists only on
 // CPUs with every extension it uses.
 //
-// The inputs come prepared as for the matrix-vector kernels (int16 per group, in block order;
-// see KernelsAvx512Layout.h). For 4-bit weights a tile of inputs is requantized from them to
-// int8 as it is gathered (the step grows by 32768 / 127), so that `vpdpbusd` multiplies the
-// unsigned weights with 64 inputs per instruction, twice what `vpdpwssd` does with int16
-// inputs: the products of a prompt are bound by these instructions. The int8 step is the
-// group's max|x| / 127; its rounding adds at most half a step per input (plus the int16
-// rounding before it), small beside the 4-bit weights' own steps (a fifteenth of the group's
-// range). 8-bit weights, chosen where precision matters more, keep the int16 inputs.
+// The inputs come prepared as for the matrix-vector kernels (see KernelsAvx512Layout.h): for
+// 4-bit weights int8 per group (step max|x| / 127), so that `vpdpbusd` multiplies the unsigned
+// weights with 64 inputs per instruction, twice what `vpdpwssd` does with int16 inputs: the
+// products of a prompt are bound by these instructions. 8-bit weights, chosen where precision
+// matters more, keep int16 inputs.
 //
 // A tile of Rows x Tokens unpacks each 64-byte block of a row once and multiplies it with every
 // input of the tile; the tile's float sums stay in registers for the whole row. Each lane of a
@@ -44,7 +41,7 @@ constexpr std::size_t passBytes = 16384;
 // their 16 lane steps each. So every load of a unit's inputs is at a fixed distance from one
 // pointer, and inputs `columns` floats apart in the prepared buffer (often a multiple of 4 KiB)
 // do not compete for the same cache sets.
-// Whether a layout's inputs are narrowed to int8 (else they stay int16).
+// Whether a layout's inputs are prepared as int8 (else int16).
 template <int Bits>
 constexpr bool narrowsInputs() {
     return Bits == 4;
@@ -54,28 +51,6 @@ template <int Bits, int Run, int Tokens>
 constexpr std::size_t tileUnitBytes() {
     constexpr int valueBytes = narrowsInputs<Bits>() ? 1 : 2;
     return std::size_t(Tokens) * (Run * valuesPerBlockOf<Bits>() * valueBytes + 64);  // values, then 16 floats each
-}
-
-// The int16 values of one prepared block as int8, in the order `vpdpbusd` pairs them with the
-// weights' bytes. At 4 bits the low nibbles of a block's bytes are its even inputs and the
-// high nibbles its odd ones, so out[0] holds the even inputs and out[1] the odd ones; at 8 bits
-// byte i of out[0] is input i. The prepared int16 vector k holds input 4w + k (2w + k at 8 bits)
-// in word w, so each output is two of them interleaved byte by byte.
-template <int Bits>
-inline void requantizeBlock(const std::int16_t* values, __m512i* out) {
-    // round(v * 127 / 32768): |v| <= 32767 gives |result| <= 127.
-    const __m512i factor = _mm512_set1_epi16(127), lowByte = _mm512_set1_epi16(0x00ff);
-    const auto narrow = [&](int k) { return _mm512_mulhrs_epi16(_mm512_loadu_si512(values + 32 * k), factor); };
-    const auto interleave = [&](__m512i even, __m512i odd) {
-        return _mm512_or_si512(_mm512_and_si512(even, lowByte), _mm512_slli_epi16(odd, 8));
-    };
-    if constexpr (Bits == 4) {
-        const __m512i r0 = narrow(0), r1 = narrow(1), r2 = narrow(2), r3 = narrow(3);
-        out[0] = interleave(r0, r2);
-        out[1] = interleave(r1, r3);
-    } else {
-        out[0] = interleave(narrow(0), narrow(1));
-    }
 }
 
 // 4-bit weights in groups of 64 are multiplied four blocks (eight groups) at a time: the 32-bit
@@ -128,7 +103,6 @@ void gatherTile(const float* prepared, int columns, std::int8_t* tile) {
     constexpr bool narrow = narrowsInputs<Bits>();
     constexpr int block = valuesPerBlockOf<Bits>(), perBlock = narrow ? (Bits == 4 ? 2 : 1) : 4;
     constexpr std::size_t chunk = tileUnitBytes<Bits, Run, Tokens>(), unitValueBytes = chunk / Tokens - 64;
-    const __m512 stepFactor = _mm512_set1_ps(narrow ? 32768.0f / 127.0f : 1.0f);
     const int units = columns / (block * Run);
     for (int t = 0; t < Tokens; ++t) {
         const PreparedLayout input = layoutOf(prepared + std::size_t(t) * columns, columns);
@@ -139,13 +113,16 @@ void gatherTile(const float* prepared, int columns, std::int8_t* tile) {
             for (int b = 0; b < Run; ++b) {
                 const std::size_t index = std::size_t(u) * Run + b;
                 if constexpr (narrow) {
-                    requantizeBlock<Bits>(input.values + index * block, narrowed + b * perBlock);
+                    // The even inputs, then the odd ones, as prepared.
+                    const std::int8_t* from = reinterpret_cast<const std::int8_t*>(input.values) + index * block;
+                    narrowed[b * perBlock] = _mm512_loadu_si512(from);
+                    narrowed[b * perBlock + 1] = _mm512_loadu_si512(from + 64);
                 } else {
                     // int16 values as prepared (a block of 8-bit weights covers 64 inputs: 128 bytes).
                     for (int k = 0; k < block / 32; ++k)
                         narrowed[b * perBlock + k] = _mm512_loadu_si512(input.values + index * block + 32 * k);
                 }
-                laneSteps[b] = _mm512_castps_si512(_mm512_mul_ps(_mm512_loadu_ps(input.laneData + index * 32), stepFactor));
+                laneSteps[b] = _mm512_castps_si512(_mm512_loadu_ps(input.laneData + index * 32));
             }
             if constexpr (Run == 4) {
                 __m512i shuffled[8], stepShuffled[4];
@@ -171,8 +148,8 @@ struct RowResult {
 };
 
 // Units [first, end) of one row against a tile's inputs. The per-input lane sums start from
-// `partial` (when not null) and go back there, or, with `result`, are finished: the bias term
-// added, the lanes summed and stored.
+// `partial` (when not null and `first` is not the first unit) and go back there, or, with
+// `result`, are finished: the bias term added, the lanes summed and stored.
 template <int Bits, int Run, int Tokens>
 void multiplyRow(const std::uint8_t* row, const std::uint16_t* scaleBias, const std::int8_t* tile, int first, int end,
                  const BlockShape& shape, int groups, __m512* partial, const RowResult* result) {
@@ -180,7 +157,8 @@ void multiplyRow(const std::uint8_t* row, const std::uint16_t* scaleBias, const 
     constexpr std::size_t chunk = tileUnitBytes<Bits, Run, Tokens>(), unitValueBytes = chunk / Tokens - 64;
     __m512 total[Tokens];
 #pragma GCC unroll 16
-    for (int t = 0; t < Tokens; ++t) total[t] = partial ? partial[t] : _mm512_setzero_ps();
+    // The first pass (from unit 0) starts the sums; later ones go on from what it left.
+    for (int t = 0; t < Tokens; ++t) total[t] = partial && first > 0 ? partial[t] : _mm512_setzero_ps();
     const std::int8_t* x = tile + std::size_t(first) * chunk;
     const std::uint8_t* weights = row + std::size_t(first) * 64 * Run;
     int blockInGroup = first % shape.blocksPerGroup;
@@ -275,7 +253,6 @@ void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBi
     auto* tile = reinterpret_cast<std::int8_t*>(storage.data());
     auto* partial = reinterpret_cast<__m512*>(storage.data() + tileLines);
     gatherTile<Bits, Run, Tokens>(prepared, columns, tile);
-    for (std::size_t i = 0; i < partialLines; ++i) partial[i] = _mm512_setzero_ps();
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
     for (int first = 0; first < units; first += passUnits) {
@@ -306,10 +283,6 @@ void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int r
 // Layouts this file does not cover are prepared by the AVX2 table, and multiplied by its kernel.
 bool gemmCoversAvx512(QuantizationScheme scheme, int columns) {
     return coversScheme(scheme, columns) || avx2Kernels()->gemmCovers(scheme, columns);
-}
-
-int gemmInputLevelsAvx512(QuantizationScheme scheme, int columns) {
-    return coversScheme(scheme, columns) && scheme.bits == 4 ? 127 : 32767;
 }
 
 void quantizedGemmAvx512(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,

@@ -50,11 +50,9 @@ float quantizedDotScalar(const std::uint32_t* row, const std::uint16_t* scaleBia
     return total;
 }
 
-void quantizedDotPairScalar(const std::uint32_t* row0, const std::uint32_t* row1, const std::uint16_t* scaleBias0,
-                            const std::uint16_t* scaleBias1, const float* x, const float* groupSums, int columns,
-                            QuantizationScheme scheme, float* out) {
-    out[0] = quantizedDotScalar(row0, scaleBias0, x, groupSums, columns, scheme);
-    out[1] = quantizedDotScalar(row1, scaleBias1, x, groupSums, columns, scheme);
+void quantizedDotRowsScalar(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* x,
+                            const float* groupSums, int columns, QuantizationScheme scheme, float* out) {
+    quantizedGemmByDots(quantizedDotScalar, packed, scaleBias, rows, x, groupSums, 1, columns, scheme, out, 1);
 }
 
 void dequantizeRowScalar(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,
@@ -107,8 +105,8 @@ void attentionValuesScalar(const float* weights, int group, const float* values,
 }
 
 const KernelTable scalarTable = {
-    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotPairScalar,
-    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, int16InputLevels, deltaRuleScalar,
+    "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotRowsScalar,
+    dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, floatInputLevels, deltaRuleScalar,
     attentionScoresScalar, attentionValuesScalar,
 };
 

@@ -12,6 +12,16 @@
 
 namespace tanvo::runtime {
 
+void forEachRow(int count, ThreadPool& pool, const std::function<void(int begin, int end)>& body) {
+    // Rows per chunk: a row of a model's hidden state is a few kilobytes of work.
+    constexpr int grain = 8;
+    if (count <= 2 * grain) {
+        if (count > 0) body(0, count);
+        return;
+    }
+    pool.parallelFor(count, grain, body);
+}
+
 namespace {
 
 void rotaryAngle(int i, int rotaryDim, int position, float theta, float& c, float& s) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -36,6 +37,12 @@ private:
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
                      int heads, int kvHeads, int headDim, float scale, float* out, ThreadPool& pool, int window = 0,
                      const float* gates = nullptr);
+
+// Calls body(begin, end) over the rows [0, count) of per-token work between the products (norms,
+// rotations, residual sums): over the pool's threads for a prompt's many rows, on the calling
+// thread alone for the few of a decode step, where handing the rows out costs more than they
+// take. The body must not use the pool.
+void forEachRow(int count, ThreadPool& pool, const std::function<void(int begin, int end)>& body);
 
 // In place softmax over `n` values.
 void softmax(float* values, int n);

@@ -439,24 +439,26 @@ void Qwen35Model::fullAttention(const Layer& layer, AttentionCache& cache, Works
     matmul({{&f.query, projected.data()}, {&f.key, keys}, {&f.value, values}}, input, count, pool);
     Buffer queries(workspace, Slot::valueGate, std::size_t(count) * queryWidth);
     Buffer gates(workspace, Slot::beta, std::size_t(count) * queryWidth);
-    RotaryAngles rotary;
-    for (int t = 0; t < count; ++t) {
-        rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
-        for (int head = 0; head < h.nHead; ++head) {
-            // Each head's projection is [query | gate].
-            const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
-            float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
-            k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
-            rotary.apply(q);
-            std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
-                        sizeof(float) * h.headDim);
+    forEachRow(count, pool, [&](int begin, int end) {
+        RotaryAngles rotary;
+        for (int t = begin; t < end; ++t) {
+            rotary.set(h.rotaryDim, firstPosition + t, h.ropeTheta);
+            for (int head = 0; head < h.nHead; ++head) {
+                // Each head's projection is [query | gate].
+                const float* source = projected.data() + (std::size_t(t) * h.nHead + head) * h.headDim * 2;
+                float* q = queries.data() + (std::size_t(t) * h.nHead + head) * h.headDim;
+                k.rmsNorm(source, f.queryNorm.data(), h.normEpsilon, h.headDim, q);
+                rotary.apply(q);
+                std::memcpy(gates.data() + (std::size_t(t) * h.nHead + head) * h.headDim, source + h.headDim,
+                            sizeof(float) * h.headDim);
+            }
+            for (int head = 0; head < h.nHeadKv; ++head) {
+                float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
+                k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
+                rotary.apply(key);
+            }
         }
-        for (int head = 0; head < h.nHeadKv; ++head) {
-            float* key = keys + std::size_t(t) * kvWidth + head * h.headDim;
-            k.rmsNorm(key, f.keyNorm.data(), h.normEpsilon, h.headDim, key);
-            rotary.apply(key);
-        }
-    }
+    });
     Buffer attended(workspace, Slot::mixedHeads, std::size_t(count) * queryWidth);
     causalAttention(queries.data(), count, firstPosition, cache.keys.data(), cache.values.data(), h.nHead, h.nHeadKv,
                     h.headDim, 1.0f / std::sqrt(float(h.headDim)), attended.data(), pool, 0, gates.data());
@@ -480,24 +482,33 @@ void Qwen35Model::forward(const int* tokens, int count, InferenceState& state, f
         embedding_.copyRow(tokens[t], x.data() + std::size_t(t) * h.nEmbd);
     }
     Buffer gate(workspace, Slot::feedForward, std::size_t(count) * h.nFf);
+    const std::size_t width = std::size_t(h.nEmbd);
+    // normed = norm(x += mixed) when `add`, else norm(x), row by row.
+    auto normRows = [&](const std::vector<float>& weight, bool add) {
+        forEachRow(count, pool, [&](int begin, int end) {
+            if (add)
+                for (std::size_t j = std::size_t(begin) * width; j < std::size_t(end) * width; ++j) x[j] += mixed[j];
+            for (int t = begin; t < end; ++t)
+                k.rmsNorm(x.data() + std::size_t(t) * width, weight.data(), h.normEpsilon, h.nEmbd,
+                          normed.data() + std::size_t(t) * width);
+        });
+    };
     for (int i = 0; i < h.nLayer; ++i) {
         const Layer& layer = layers_[std::size_t(i)];
-        for (int t = 0; t < count; ++t)
-            k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.inputNorm.data(), h.normEpsilon, h.nEmbd,
-                      normed.data() + std::size_t(t) * h.nEmbd);
+        // The previous layer's MLP output joins the residual stream here.
+        normRows(layer.inputNorm, i > 0);
         if (h.isLinear[std::size_t(i)])
             linearAttention(layer, state.recurrent[std::size_t(i)], workspace, normed.data(), count, mixed.data(), pool);
         else
             fullAttention(layer, state.attention[std::size_t(i)], workspace, state.position, state.maxPositions,
                           normed.data(), count, mixed.data(), pool);
-        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
-        for (int t = 0; t < count; ++t)
-            k.rmsNorm(x.data() + std::size_t(t) * h.nEmbd, layer.postAttentionNorm.data(), h.normEpsilon, h.nEmbd,
-                      normed.data() + std::size_t(t) * h.nEmbd);
+        normRows(layer.postAttentionNorm, true);
         gatedMatmul(layer.gate, layer.up, activations().siluMultiply, normed.data(), count, gate.data(), pool);
         matmul(layer.down, gate.data(), count, mixed.data(), pool);
-        for (std::size_t j = 0; j < x.size(); ++j) x[j] += mixed[j];
     }
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (std::size_t j = std::size_t(begin) * width; j < std::size_t(end) * width; ++j) x[j] += mixed[j];
+    });
     state.position += count;
     const int first = allPositions ? 0 : count - 1;
     const int rows = count - first;

@@ -91,13 +91,9 @@ void vectorRows(const WeightMatrix& w, const PreparedInput& input, int tokens, f
         const float* prepared = input.values.get() + std::size_t(t) * w.columns;
         const float* sums = input.groupSums.get() + std::size_t(t) * groups;
         float* o = out + std::size_t(t) * tokenStride - firstRow;
-        int r = begin;
-        for (; r + 2 <= end; r += 2)
-            k.quantizedDotPair(q.row(r), q.row(r + 1), q.rowScaleBias(r), q.rowScaleBias(r + 1), prepared, sums, w.columns,
-                               q.scheme, o + r);
-        for (; r < end; ++r) o[r] = k.quantizedDot(q.row(r), q.rowScaleBias(r), prepared, sums, w.columns, q.scheme);
+        k.quantizedDotRows(q.row(begin), q.rowScaleBias(begin), end - begin, prepared, sums, w.columns, q.scheme, o + begin);
         if (!w.bias.empty())
-            for (r = begin; r < end; ++r) o[r] += w.bias[std::size_t(r)];
+            for (int r = begin; r < end; ++r) o[r] += w.bias[std::size_t(r)];
     }
 }
 
@@ -270,10 +266,20 @@ constexpr int gemmPartRows = 256;
 constexpr int gemmMinimumPartRows = 16;
 constexpr int gemmMinimumPartTokens = 16;
 
+// One product of `quantizedGemmPath`: `weights` times the inputs into `y`, or, with `up` set (of
+// the same shape), the gated pair activation(weights . x) * (up . x) into `y`.
+struct GemmProduct {
+    const WeightMatrix* weights;
+    float* y;
+    const WeightMatrix* up = nullptr;
+    ActivationMultiply activationMultiply = nullptr;
+};
+
 // Quantized matrices (all covered by `gemmCovers`) times many inputs: each input layout is
 // prepared once, in parallel over the inputs, then parts of rows x inputs of every matrix go
-// out as one job.
-void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x, int tokens, ThreadPool& pool) {
+// out as one job. A part of a gated pair computes the same rows of both matrices and writes the
+// gated values, so no pass over the whole products (and no buffer of them) follows.
+void quantizedGemmPath(const std::vector<GemmProduct>& targets, const float* x, int tokens, ThreadPool& pool) {
     // The prepared inputs are read only within this call, so the calling thread keeps their
     // storage from one product to the next (a prompt's inputs run to megabytes, which would
     // otherwise be allocated and zeroed for every matrix).
@@ -284,6 +290,7 @@ void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x,
     std::vector<std::size_t> inputOf;
     for (const auto& target : targets) {
         std::size_t input = 0;
+        // A gated pair's matrices share the layout of their input (the caller checks).
         while (input < inputMatrix.size() && !sharesInputLayout(*inputMatrix[input], *target.weights)) ++input;
         if (input == inputMatrix.size()) {
             if (inputs.size() <= input) inputs.resize(input + 1);
@@ -325,21 +332,35 @@ void quantizedGemmPath(const std::vector<MatmulTarget>& targets, const float* x,
                                  std::min(partTokens, tokens - token)});
 
     const auto& k = kernels();
+    // Rows [firstRow, firstRow + rows) of `w` times inputs [firstToken, firstToken + tokens), input
+    // t's row r at y[t * stride + r], with the bias.
+    const auto multiply = [&](const WeightMatrix& w, const PreparedInput& input, const Part& part, float* y, std::size_t stride) {
+        const auto& q = w.quantized;
+        k.quantizedGemm(q.row(part.firstRow), q.rowScaleBias(part.firstRow), part.rows,
+                        input.values.get() + std::size_t(part.firstToken) * w.columns,
+                        input.groupSums.get() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens, w.columns,
+                        q.scheme, y, stride);
+        if (!w.bias.empty())
+            for (int t = 0; t < part.tokens; ++t)
+                for (int r = 0; r < part.rows; ++r) y[std::size_t(t) * stride + r] += w.bias[std::size_t(part.firstRow + r)];
+    };
     pool.parallelFor(int(parts.size()), 1, [&](int begin, int end) {
+        thread_local std::vector<float> upValues;  // a gated part's up products, rows x inputs
         for (int p = begin; p < end; ++p) {
             const Part& part = parts[std::size_t(p)];
-            const WeightMatrix& w = *targets[part.target].weights;
+            const GemmProduct& target = targets[part.target];
+            const WeightMatrix& w = *target.weights;
             const PreparedInput& input = inputs[inputOf[part.target]];
-            const auto& q = w.quantized;
-            float* y = targets[part.target].y + std::size_t(part.firstToken) * w.rows + part.firstRow;
-            k.quantizedGemm(q.row(part.firstRow), q.rowScaleBias(part.firstRow), part.rows,
-                            input.values.get() + std::size_t(part.firstToken) * w.columns,
-                            input.groupSums.get() + std::size_t(part.firstToken) * q.groupsPerRow(), part.tokens,
-                            w.columns, q.scheme, y, std::size_t(w.rows));
-            if (!w.bias.empty())
-                for (int t = 0; t < part.tokens; ++t)
-                    for (int r = 0; r < part.rows; ++r)
-                        y[std::size_t(t) * w.rows + r] += w.bias[std::size_t(part.firstRow + r)];
+            float* y = target.y + std::size_t(part.firstToken) * w.rows + part.firstRow;
+            multiply(w, input, part, y, std::size_t(w.rows));
+            if (!target.up) continue;
+            const std::size_t n = std::size_t(part.rows);
+            if (upValues.size() < n * std::size_t(part.tokens)) upValues.resize(n * std::size_t(part.tokens));
+            multiply(*target.up, input, part, upValues.data(), n);
+            for (int t = 0; t < part.tokens; ++t) {
+                float* gated = y + std::size_t(t) * w.rows;
+                target.activationMultiply(gated, upValues.data() + std::size_t(t) * n, gated, n);
+            }
         }
     });
 }
@@ -429,7 +450,9 @@ void matmul(const std::vector<MatmulTarget>& targets, const float* x, int tokens
         for (const auto& target : targets) products.push_back({target.weights, target.y});
         quantizedVectorPath(products, x, tokens, pool);
     } else if (allGemm) {
-        quantizedGemmPath(targets, x, tokens, pool);
+        std::vector<GemmProduct> products;
+        for (const auto& target : targets) products.push_back({target.weights, target.y});
+        quantizedGemmPath(products, x, tokens, pool);
     } else {
         for (const auto& target : targets) matmul(*target.weights, x, tokens, target.y, pool);
     }
@@ -440,6 +463,11 @@ void gatedMatmul(const WeightMatrix& gate, const WeightMatrix& up, ActivationMul
     if (tokens <= 0) return;
     if (gate.isQuantized() && up.isQuantized() && tokens <= vectorPathMaximumTokens && gate.rows == up.rows) {
         quantizedVectorPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
+        return;
+    }
+    if (tokens > vectorPathMaximumTokens && usesQuantizedGemm(gate) && usesQuantizedGemm(up) && gate.rows == up.rows &&
+        sharesInputLayout(gate, up)) {
+        quantizedGemmPath({{&gate, y, &up, activationMultiply}}, x, tokens, pool);
         return;
     }
     std::vector<float> upValues(std::size_t(tokens) * up.rows);

@@ -22,13 +22,9 @@ using namespace tanvo::runtime;
 namespace {
 
 // How far the integer kernels may move one input of a group whose largest magnitude is
-// `largest`: half an int16 step (max|x| / 32767), and, where the many-input kernel narrows those
-// values to `levels` (int8: 127), half of that coarser step on top.
-double inputRounding(double largest, int levels) {
-    double bound = largest / 65534.0;
-    if (levels < 32767) bound += largest * 32768.0 / 32767.0 / (2.0 * levels);
-    return bound * 1.001;
-}
+// `largest`, for a table whose `gemmInputLevels` are `levels`: half a step (max|x| / levels),
+// nothing where the table keeps its inputs in float (0).
+double inputRounding(double largest, int levels) { return levels > 0 ? largest / (2.0 * levels) * 1.001 : 0.0; }
 
 std::vector<float> randomValues(std::size_t count, unsigned seed, float spread = 1.0f) {
     std::mt19937 generator(seed);
@@ -47,8 +43,8 @@ struct SchemeCase {
 const SchemeCase schemeCases[] = {
     {4, 64, 128}, {4, 32, 96}, {4, 128, 256}, {6, 64, 192}, {6, 32, 64}, {8, 64, 128}, {8, 32, 160}, {8, 128, 128},
     // Several 64-byte blocks of the AVX-512 kernels, with 1 or 2 groups per block, or one group
-    // over two blocks.
-    {4, 64, 384}, {4, 128, 512}, {8, 32, 192}, {8, 128, 256},
+    // over two blocks; runs of four blocks folded together (4 bits in groups of 64), one or two.
+    {4, 64, 384}, {4, 128, 512}, {8, 32, 192}, {8, 128, 256}, {4, 64, 512}, {4, 64, 1024},
     // 6 bits in runs of 64 values and a last run of 32 (groups of 96).
     {6, 64, 256}, {6, 96, 192}, {6, 128, 384},
 };
@@ -152,8 +148,10 @@ TEST(Kernels, SimdMatchesScalar) {
         for (const auto& row : schemeCases) {
             SCOPED_TRACE(std::to_string(row.bits) + " bits, group " + std::to_string(row.groupSize));
             QuantizationScheme scheme{row.bits, row.groupSize};
-            auto values = randomValues(std::size_t(row.columns) * 3, 11);
-            auto matrix = quantizeMatrix(values.data(), 3, row.columns, scheme);
+            // Seven rows: the many-row kernel's tiles of four, two and one.
+            const int rows = 7;
+            auto values = randomValues(std::size_t(row.columns) * rows, 11);
+            auto matrix = quantizeMatrix(values.data(), rows, row.columns, scheme);
             auto x = randomValues(row.columns, 12);
             std::vector<float> groupSums(row.columns / row.groupSize, 0);
             for (int c = 0; c < row.columns; ++c) groupSums[c / row.groupSize] += x[c];
@@ -161,40 +159,39 @@ TEST(Kernels, SimdMatchesScalar) {
             fast->prepareInput(x.data(), row.columns, scheme, preparedFast.data(), 0, row.columns);
             scalar.prepareInput(x.data(), row.columns, scheme, preparedScalar.data(), 0, row.columns);
             auto dense = dequantizeMatrix(matrix);
-            for (int r = 0; r < 3; ++r) {
+            const int levels = fast->gemmInputLevels(scheme, row.columns);
+            std::vector<float> many(rows);
+            fast->quantizedDotRows(matrix.row(0), matrix.rowScaleBias(0), rows, preparedFast.data(), groupSums.data(),
+                                   row.columns, scheme, many.data());
+            for (int r = 0; r < rows; ++r) {
                 float expected = 0;
                 for (int c = 0; c < row.columns; ++c) expected += dense[std::size_t(r) * row.columns + c] * x[c];
                 float viaScalar = scalar.quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedScalar.data(),
                                                       groupSums.data(), row.columns, scheme);
                 float viaFast = fast->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedFast.data(),
                                                    groupSums.data(), row.columns, scheme);
-                // The integer kernels requantize the input to int16 per group: each input is
-                // off by at most half a step (max|x| / 32767), weighted by its weight.
-                float requantization = 0;
+                // The integer kernels round the input per group to the table's levels: each input
+                // is off by at most half a step, weighted by its weight.
+                double rounding = 0;
                 for (int c = 0; c < row.columns; ++c) {
                     float largest = 0;
                     for (int i = c / row.groupSize * row.groupSize; i < (c / row.groupSize + 1) * row.groupSize; ++i)
                         largest = std::max(largest, std::fabs(x[i]));
-                    requantization += std::fabs(dense[std::size_t(r) * row.columns + c]) * largest / 65534.0f;
+                    rounding += std::fabs(dense[std::size_t(r) * row.columns + c]) * inputRounding(largest, levels);
                 }
                 EXPECT_NEAR(viaScalar, expected, 1e-3f);
-                EXPECT_NEAR(viaFast, expected, 1e-3f + requantization);
+                EXPECT_NEAR(viaFast, expected, 1e-3 + rounding);
                 if (fast != avx2Kernels() && !(row.bits == 4 && row.groupSize % 64 != 0)) {
-                    // The same int16 input as the AVX2 integer path (which 4-bit groups of 32 do
-                    // not take): equal up to float rounding.
+                    // The same integer input as the AVX2 integer path (which 4-bit groups of 32
+                    // do not take): equal up to float rounding.
+                    EXPECT_EQ(levels, avx2Kernels()->gemmInputLevels(scheme, row.columns));
                     std::vector<float> preparedAvx2(row.columns);
                     avx2Kernels()->prepareInput(x.data(), row.columns, scheme, preparedAvx2.data(), 0, row.columns);
                     EXPECT_NEAR(viaFast, avx2Kernels()->quantizedDot(matrix.row(r), matrix.rowScaleBias(r), preparedAvx2.data(),
                                                                      groupSums.data(), row.columns, scheme),
                                 1e-5f * (1 + std::fabs(viaFast)));
                 }
-                float pair[2];
-                const int other = (r + 1) % 3;
-                fast->quantizedDotPair(matrix.row(r), matrix.row(other), matrix.rowScaleBias(r), matrix.rowScaleBias(other),
-                                       preparedFast.data(), groupSums.data(), row.columns, scheme, pair);
-                EXPECT_NEAR(pair[0], viaFast, 1e-5f);
-                EXPECT_NEAR(pair[1], fast->quantizedDot(matrix.row(other), matrix.rowScaleBias(other), preparedFast.data(),
-                                                        groupSums.data(), row.columns, scheme), 1e-5f);
+                EXPECT_NEAR(many[std::size_t(r)], viaFast, 1e-5f * (1 + std::fabs(viaFast))) << "row " << r << " of " << rows;
                 std::vector<float> rowFast(row.columns), rowScalar(row.columns);
                 fast->dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowFast.data());
                 scalar.dequantizeRow(matrix.row(r), matrix.rowScaleBias(r), row.columns, scheme, rowScalar.data());
@@ -366,28 +363,25 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
                     }
                     magnitudes[std::size_t(t) * stride + r] = magnitude;
                     const float got = out[std::size_t(t) * stride + r];
-                    // One input at a time goes through int16 values; many through the table's
-                    // levels: each rounds every input by at most half its step.
+                    // One input at a time and many read the same prepared (rounded) input, so
+                    // they agree up to float rounding; against the plain product, each input is
+                    // off by at most half its step at the table's levels.
                     const double weighted = weightedLargest[std::size_t(t) * stride + r];
-                    const double many = weighted * inputRounding(1.0, table->gemmInputLevels(scheme, c.columns));
-                    const double single = weighted * inputRounding(1.0, 32767);
-                    ASSERT_NEAR(got, one, 2e-6 * magnitude + 1e-5 + (table->gemmInputLevels(scheme, c.columns) < 32767 ? many + single : 0.0))
-                        << "input " << t << " row " << r;
-                    ASSERT_NEAR(got, plain, 1e-4 * magnitude + 1e-4 + many) << "input " << t << " row " << r;
+                    const double rounding = weighted * inputRounding(1.0, table->gemmInputLevels(scheme, c.columns));
+                    ASSERT_NEAR(got, one, 2e-6 * magnitude + 1e-5) << "input " << t << " row " << r;
+                    ASSERT_NEAR(got, plain, 1e-4 * magnitude + 1e-4 + rounding) << "input " << t << " row " << r;
                 }
                 for (std::size_t r = std::size_t(c.rows); r < stride; ++r) ASSERT_EQ(out[std::size_t(t) * stride + r], -7.0f);
             }
             results.push_back(std::move(out));
         }
-        // Where both cover a layout, the AVX-512 kernel's products stay within their coarser
-        // rounding of the AVX2 kernel's int16 ones (and equal them where it keeps int16 values).
+        // Where both cover a layout, the AVX-512 and AVX2 kernels round the inputs alike, and
+        // their products agree up to float rounding.
         if (results.size() == 3 && avx512Kernels()->gemmCovers(scheme, c.columns)) {
             EXPECT_TRUE(avx2Kernels()->gemmCovers(scheme, c.columns));
-            const double levels = avx512Kernels()->gemmInputLevels(scheme, c.columns);
+            EXPECT_EQ(avx512Kernels()->gemmInputLevels(scheme, c.columns), avx2Kernels()->gemmInputLevels(scheme, c.columns));
             for (std::size_t i = 0; i < results[1].size(); ++i)
-                ASSERT_NEAR(results[2][i], results[1][i],
-                            2e-6 * magnitudes[i] + 1e-6 + weightedLargest[i] * (inputRounding(1.0, int(levels)) + inputRounding(1.0, 32767)))
-                    << i;
+                ASSERT_NEAR(results[2][i], results[1][i], 2e-6 * magnitudes[i] + 1e-5) << i;
         }
     }
     EXPECT_FALSE(scalarKernels().gemmCovers({4, 64}, 128));
@@ -445,11 +439,10 @@ TEST(Kernels, ThreadedMatmulMatchesPlainProduct) {
                     float largest = 0;
                     for (int i = 0; i < 64; ++i) largest = std::max(largest, std::fabs(group[i]));
                     expected += double(reference[std::size_t(r) * columns + k]) * x[std::size_t(t) * columns + k];
-                    // The quantized kernels requantize each input to int16 (half a step of
-                    // max|x| / 32767); the many-input ones of some tables narrow it further.
+                    // The quantized kernels round each input to the table's levels.
                     if (c.bits)
                         requantization += std::fabs(reference[std::size_t(r) * columns + k]) *
-                                          inputRounding(largest, c.tokens > 2 ? kernels().gemmInputLevels({c.bits, 64}, columns) : 32767);
+                                          inputRounding(largest, kernels().gemmInputLevels({c.bits, 64}, columns));
                 }
                 ASSERT_NEAR(y[std::size_t(t) * rows + r], expected, 2e-3 + requantization) << "token " << t << " row " << r;
             }

@@ -134,37 +134,31 @@ TEST_P(Qwen35Incremental, IncrementalDecodingEqualsRecomputing) {
     // Chunk sizes in turn: single tokens (the convolution's ring turns in place) between longer
     // chunks (which copy its history out and back) must leave the same state.
     const std::vector<std::vector<int>> patterns = {{1}, {3}, {7}, {1, 1, 2, 1, 1, 1, 3, 1}};
-    // Where the matrix-matrix kernel narrows this layout's inputs to int8 (as it does for the
-    // whole pass), a position that a step of one or two tokens reached (int16 inputs, in that
-    // step or an earlier one) differs from the whole pass by the coarser rounding, which this
-    // small random model amplifies about a hundredfold, as it does the int16 one: only chunks of
-    // three or more are compared there (the tables that keep int16 inputs compare every chunk).
-    // Those differ only where float differences of chunked and whole attention flip a rounding,
-    // but a flipped int8 value moves its input by a 127th of its group's largest one: the
-    // tolerance is eight times the int16 one.
+    // Steps of one or two tokens take the matrix-vector kernels, longer chunks the matrix-matrix
+    // kernels or the float row path; all round the inputs of a layout alike (the table's
+    // `gemmInputLevels`), so chunked and whole passes differ only where float differences of
+    // chunked and step-wise attention (and of the kernels' summation orders) flip a rounding.
+    // With groups of 64 every 4-bit matrix rounds its input, and a flip moves an input by a step,
+    // max|x| / levels of its group; this small random model carries such a change into the
+    // logits about a hundredfold (a flipped int16 value moves them by up to ~3e-3, a flipped
+    // int8 one, 258 times coarser, by up to ~0.35). The tolerance is the float one plus that
+    // gain times the step.
     const int levels = kernels().gemmInputLevels({4, GetParam()}, fixture.dims.nFf);  // the MLP down projection's
-    const bool narrowed = levels < 32767;
+    const float floatTolerance = GetParam() == 32 ? 3e-3f : 6e-3f;
+    constexpr float roundingGain = 100.0f;
+    const float tolerance = floatTolerance + (levels > 0 ? roundingGain / float(levels) : 0.0f);
     for (const auto& pattern : patterns) {
         SCOPED_TRACE("chunks of " + std::to_string(pattern[0]) + (pattern.size() > 1 ? " and others" : ""));
-        bool steppedAlone = false;
         auto state = model->newState(64);
         std::vector<float> logits(static_cast<std::size_t>(vocabulary) * *std::max_element(pattern.begin(), pattern.end()));
         for (int begin = 0, step = 0; begin < count; begin += pattern[std::size_t(step++) % pattern.size()]) {
             int n = std::min(pattern[std::size_t(step) % pattern.size()], count - begin);
             model->forward(samplePrompt.data() + begin, n, *state, logits.data(), true, pool);
-            steppedAlone = steppedAlone || n <= 2;
             for (int t = 0; t < n; ++t) {
                 std::vector<float> got(logits.begin() + std::ptrdiff_t(t) * vocabulary, logits.begin() + std::ptrdiff_t(t + 1) * vocabulary);
                 std::vector<float> want(allLogits.begin() + std::ptrdiff_t(begin + t) * vocabulary,
                                         allLogits.begin() + std::ptrdiff_t(begin + t + 1) * vocabulary);
-                // Steps of one or two tokens take the matrix-vector kernels, which requantize their
-                // input to int16; longer chunks take the matrix-matrix kernels (the same int16
-                // input) or the float row path. All agree within this. With groups of 64 every
-                // 4-bit matrix requantizes its input, and the float differences of chunked and
-                // step-wise attention flip int16 roundings in more places (about 1e-3 even when
-                // every matrix takes the matrix-vector kernels).
-                if (narrowed && steppedAlone) continue;
-                ASSERT_LT(largestDifference(got, want), (GetParam() == 32 ? 3e-3f : 6e-3f) * (narrowed ? 8.0f : 1.0f))
+                ASSERT_LT(largestDifference(got, want), tolerance)
                     << "position " << begin + t;
             }
         }
