@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QUuid>
 
 #include <functional>
@@ -35,6 +36,25 @@ const QString selectedKey = QStringLiteral("selectedModelID");
 const QString modelID = QStringLiteral("qwen3.5-2b-4bit");
 const QString failurePrefix = QStringLiteral("macOS: Failed to auto-load model: ");
 
+// The engine behind a gate: a load waits until the test opens it, so the test sees the load
+// running however fast the tiny model loads.
+class GatedRuntime : public LocalModelRuntime {
+public:
+    std::shared_ptr<LoadedLocalModel> load(const QString& folder, bool isVisionModel, const QStringList& endTexts,
+                                           const std::function<void(double)>& progress, const CancellationToken& cancel) override
+    {
+        m_gate.acquire();
+        return m_engine.load(folder, isVisionModel, endTexts, progress, cancel);
+    }
+    void setCacheLimit(qint64 bytes) override { m_engine.setCacheLimit(bytes); }
+    void clearCache() override { m_engine.clearCache(); }
+    void open() { m_gate.release(); }
+
+private:
+    EngineModelRuntime m_engine;
+    QSemaphore m_gate;
+};
+
 struct StartupFixture {
     QString folder = makeTemporaryFolder(QStringLiteral("startup"));
     UserDefaults defaults{folder + QStringLiteral("/defaults.sqlite")};
@@ -42,10 +62,10 @@ struct StartupFixture {
     OpenRouterService cloud{defaults, keychain};
     std::unique_ptr<MLXService> mlx;
 
-    StartupFixture()
+    explicit StartupFixture(std::shared_ptr<LocalModelRuntime> runtime = std::make_shared<EngineModelRuntime>())
     {
         defaults.setValue(ModelStorageLocation::customPathKey, folder);
-        mlx = std::make_unique<MLXService>(defaults, cloud, std::make_shared<EngineModelRuntime>());
+        mlx = std::make_unique<MLXService>(defaults, cloud, std::move(runtime));
     }
 
     QString modelFolder() const
@@ -170,13 +190,15 @@ TEST(ModelAutoLoad, FailedLoadWritesOneLineAndReportsNoLoad)
 
 TEST(ModelAutoLoad, LoadThatNeverFinishedIsLeftToTheUser)
 {
-    StartupFixture fixture;
+    const auto gated = std::make_shared<GatedRuntime>();
+    StartupFixture fixture(gated);
     fixture.writeModel();
     fixture.defaults.setValue(selectedKey, modelID);
 
     // While a load runs, the settings say which model it is.
     auto loading = fixture.mlx->load(*catalogueModel(modelID), false);
     EXPECT_EQ(fixture.defaults.optionalString(MLXService::loadInProgressKey), modelID);
+    gated->open();
     EXPECT_FALSE(runToEnd(std::move(loading)));
     EXPECT_FALSE(fixture.defaults.contains(MLXService::loadInProgressKey));
 
