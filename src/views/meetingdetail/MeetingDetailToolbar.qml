@@ -14,6 +14,18 @@ RowLayout {
     // A "Save to file" item was chosen: 0 Markdown, 1 plain text, 2 PDF.
     signal exportRequested(int format)
     spacing: Theme.spacingCompact
+    // Too narrow for every label (a window of laptop size with a project named): the action
+    // buttons show their symbols alone, so none of them is cut off.
+    readonly property real fullWidth: {
+        let total = 0;
+        for (let i = 0; i < toolbar.children.length; ++i) {
+            const child = toolbar.children[i];
+            if (child.visible)
+                total += (child.fullImplicitWidth !== undefined ? child.fullImplicitWidth : child.implicitWidth) + toolbar.spacing;
+        }
+        return total;
+    }
+    readonly property bool compact: toolbar.width > 0 && toolbar.width < toolbar.fullWidth
 
     Item { Layout.fillWidth: true }
 
@@ -48,6 +60,7 @@ RowLayout {
         meetingID: toolbar.viewModel.meetingID
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "favoriteButton"
         label: toolbar.viewModel.isFavorite ? "Unfavorite" : "Favorite"
         systemImage: toolbar.viewModel.isFavorite ? "star.fill" : "star"
@@ -57,6 +70,7 @@ RowLayout {
         onClicked: toolbar.viewModel.toggleFavorite()
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "reRecordButton"
         visible: toolbar.viewModel.recordItem === "reRecord"
         label: "Re-record"
@@ -67,6 +81,7 @@ RowLayout {
         onClicked: toolbar.viewModel.requestReRecord()
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "recordButton"
         visible: toolbar.viewModel.recordItem === "record"
         label: "Record"
@@ -77,6 +92,7 @@ RowLayout {
         onClicked: toolbar.viewModel.startRecording()
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "chatButton"
         label: "Chat"
         systemImage: "bubble.left.and.bubble.right"
@@ -85,6 +101,7 @@ RowLayout {
         onClicked: toolbar.viewModel.showChat = true
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "copilotButton"
         label: "Co-pilot"
         systemImage: "macwindow.on.rectangle"
@@ -112,6 +129,7 @@ RowLayout {
         }
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         objectName: "analyzeButton"
         visible: toolbar.viewModel.hasStoredTranscript && !toolbar.viewModel.isReanalyzing
         label: toolbar.viewModel.isProcessed ? "Reanalyze" : "Analyze"
@@ -121,6 +139,7 @@ RowLayout {
         onClicked: toolbar.viewModel.startReanalysis()
     }
     MacColumnToolbarButton {
+        compact: toolbar.compact
         id: exportButton
         objectName: "exportButton"
         label: "Export"

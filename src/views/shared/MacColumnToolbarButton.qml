@@ -2,13 +2,18 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.Views
 
-// A labelled toolbar button; `isPrimary` fills it with the tint.
+// A labelled toolbar button; `isPrimary` fills it with the tint. `compact` shows the symbol
+// alone (a toolbar too narrow for every label); `fullImplicitWidth` is the width with the label
+// either way.
 AbstractButton {
     id: control
     property string label
     property string systemImage
     property color tint: Theme.indigo
     property bool isPrimary: false
+    property bool compact: false
+    readonly property real fullImplicitWidth: leftPadding + rightPadding + buttonSymbol.implicitWidth
+                                              + (control.label.length > 0 ? Theme.spacingCompact + buttonLabel.implicitWidth : 0)
 
     hoverEnabled: true
     leftPadding: 11
@@ -21,13 +26,17 @@ AbstractButton {
     contentItem: Row {
         spacing: Theme.spacingCompact
         Icon {
+            id: buttonSymbol
             anchors.verticalCenter: parent.verticalCenter
             name: control.systemImage
             size: Theme.fontCallout
             color: control.isPrimary ? Theme.white : control.tint
         }
         Text {
+            id: buttonLabel
+            objectName: "toolbarButtonLabel"
             anchors.verticalCenter: parent.verticalCenter
+            visible: !control.compact
             text: control.label
             textFormat: Text.PlainText
             font.family: Theme.fontFamily

@@ -188,6 +188,41 @@ TEST_F(MeetingDetailViewTest, NeverRecordedMeetingOffersSmartPrepAndRecording)
     EXPECT_EQ(meeting->title(), QStringLiteral("Quarterly planning"));
 }
 
+// In a column too narrow for every label the action buttons show their symbols alone, so every
+// button, the project picker first, stays inside the toolbar; a wide column shows the labels.
+TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
+{
+    auto meeting = analysedMeeting(*fixture);
+    ASSERT_TRUE(load(*meeting));
+    QQuickItem* toolbar = item(QStringLiteral("detailToolbar"));
+    ASSERT_TRUE(toolbar);
+    const auto label = [&](const char* button) {
+        return test::findItem(item(QString::fromLatin1(button)), QStringLiteral("toolbarButtonLabel"));
+    };
+    EXPECT_FALSE(toolbar->property("compact").toBool());
+    EXPECT_TRUE(isShown(label("exportButton")));
+
+    view->setSize(QSizeF(560, 900));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(toolbar->property("compact").toBool());
+    EXPECT_FALSE(isShown(label("exportButton")));
+    EXPECT_TRUE(isShown(label("projectPicker"))) << "the project picker keeps its name";
+    for (const char* name : {"projectPicker", "favoriteButton", "reRecordButton", "analyzeButton", "exportButton"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = item(QString::fromLatin1(name));
+        ASSERT_TRUE(isShown(button));
+        const QRectF shown = button->mapRectToItem(toolbar, QRectF(0, 0, button->width(), button->height()));
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), toolbar->width() + 0.5);
+    }
+    screenshot(QStringLiteral("narrow-toolbar"));
+
+    view->setSize(QSizeF(1100, 900));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(toolbar->property("compact").toBool());
+    EXPECT_TRUE(isShown(label("exportButton")));
+}
+
 TEST_F(MeetingDetailViewTest, AnalysedMeetingShowsPlaybackOverviewAndTranscript)
 {
     auto meeting = analysedMeeting(*fixture);
