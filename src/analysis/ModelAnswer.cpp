@@ -1,6 +1,7 @@
 #include "analysis/ModelAnswer.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelOutput.h"
 #include "platform/DomainError.h"
 #include "platform/UserDefaults.h"
 
@@ -22,7 +23,7 @@ QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messag
         std::move(messages), [&answer](const QString& chunk) { answer += chunk; }, settings);
     if (!finished)
         throw DomainError(QStringLiteral("MLXService"), -5, QStringLiteral("Generation was cancelled"));
-    co_return answer;
+    co_return stripThinkBlocks(answer);
 }
 
 qint64 shortAnswerTokenLimit()

@@ -470,3 +470,26 @@ TEST(FocusedAnalysisActionItems, BackgroundAnalyzerMergesWithCuratedItems)
     EXPECT_FALSE(items.at(1).dueDate);
     EXPECT_TRUE(fixture.script->calls().at(0).at(0).content.contains(QStringLiteral("Include implicit tasks")));
 }
+
+// A thinking model's reasoning never becomes entries: neither a whole "<think>" block nor the
+// reasoning before a lone "</think>" (the template opened the block in the prompt).
+TEST(FocusedAnalysisActionItems, ReasoningIsNotAnAnswer)
+{
+    const struct {
+        const char* name;
+        const char* answer;
+    } cases[] = {
+        {"whole block", "<think>\nThe user wants tasks.\nMaybe the invite?\n</think>\n\n- Send invite | unassigned | none"},
+        {"closing marker only", "The user wants tasks.\nMaybe the invite?\n</think>\n\n- Send invite | unassigned | none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusedFixture fixture;
+        auto meeting = fixture.insertMeeting(QStringLiteral("m"), QStringLiteral("talk"));
+        fixture.script->push(QString::fromUtf8(c.answer));
+        ASSERT_FALSE(fixture.run(Section::actionItems, meeting));
+        const auto items = meeting->actionItems();
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.at(0).description, QStringLiteral("Send invite"));
+    }
+}
