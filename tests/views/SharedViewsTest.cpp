@@ -468,3 +468,30 @@ TEST(ClickFocusGuard, ClickedButtonsGiveTheFocusBack)
     EXPECT_EQ(button->property("focusPolicy").toInt(), int(Qt::TabFocus));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
+
+// Where the desktop offers no file chooser of its own (as here, offscreen) the dialogs module
+// shows its QML one, which needs modules of its own: the application's file pickers (import
+// audio, calendar files, exports) must open it without warnings. A missing module made the
+// first click on "Choose file…" end the application.
+TEST(SharedControls, QmlFileChooserOpens)
+{
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> root(fixture.load(
+        "import QtQuick.Dialogs\n"
+        "Item { property alias dialog: chooser\n"
+        "  FileDialog { id: chooser; title: \"Choose a Recording\"; nameFilters: [\"Audio (*.wav)\"] } }"));
+    ASSERT_TRUE(root);
+    fixture.window.resize(900, 600);
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+    auto* dialog = root->property("dialog").value<QObject*>();
+    ASSERT_TRUE(dialog);
+    // Made before the item had a window, so it is given the window it opens over.
+    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(&fixture.window));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(test::temporaryHome()));
+    QMetaObject::invokeMethod(dialog, "open");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+    QMetaObject::invokeMethod(dialog, "close");
+    QCoreApplication::processEvents();
+}
