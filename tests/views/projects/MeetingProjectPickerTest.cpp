@@ -101,7 +101,7 @@ TEST_F(MeetingProjectPickerTest, ThePickerAndTheCreatorLoadWithoutWarnings)
     EXPECT_EQ(findItem(picker, QStringLiteral("pickerLabel"))->property("text").toString(), QStringLiteral("Project"));
     auto* model = picker->property("viewModel").value<MacMeetingProjectPickerViewModel*>();
     model->setShowQuickCreate(true);
-    QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("quickProjectCreator")) != nullptr, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("quickProjectCreator")) != nullptr); }, 5000));
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("projects-sheet-quickCreator")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -152,7 +152,7 @@ TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
     EXPECT_EQ(document->itemTitle(), QStringLiteral("Scope notes"));
     EXPECT_EQ(document->saveTitle(), QStringLiteral("Index & Save"));
     document->save();
-    QTRY_VERIFY_WITH_TIMEOUT(!project->documents().isEmpty() || !document->indexingError().isEmpty(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!project->documents().isEmpty() || !document->indexingError().isEmpty()); }, 20000));
     ASSERT_TRUE(document->indexingError().isEmpty()) << document->indexingError().toStdString();
     const ProjectDocumentRef ref = project->documents().first();
     EXPECT_EQ(ref.pdfDocumentID, ref.id);
@@ -175,7 +175,7 @@ TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
     cancelled->cancel();
     cancelled.reset();
     // The indexing runs to its end (on and off again), then its entry is taken out.
-    QTRY_VERIFY_WITH_TIMEOUT(indexing.count() >= 2 && removed.count() >= 2, 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(indexing.count() >= 2 && removed.count() >= 2); }, 20000));
     EXPECT_TRUE(project->documents().isEmpty());
     EXPECT_EQ(MacPDFIndexService::shared().indexedDocuments().size(), before);
 
@@ -184,7 +184,7 @@ TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
     auto missing = editor(QStringLiteral("document"));
     missing->pickFile(QUrl::fromLocalFile(folder + QStringLiteral("/gone.txt")));
     missing->save();
-    QTRY_VERIFY_WITH_TIMEOUT(!missing->indexingError().isEmpty(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!missing->indexingError().isEmpty()); }, 20000));
     EXPECT_EQ(workspace->sheet(), QStringLiteral("addDocument"));
     EXPECT_TRUE(project->documents().isEmpty());
 }

@@ -138,7 +138,7 @@ TEST_F(ProjectViewsTest, TheEmptyListOffersTheFirstProject)
     auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->showCreateSheet());
-    QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr); }, 5000));
     screenshot(QStringLiteral("form-new"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
@@ -158,7 +158,7 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
 
     auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
     model->selectProject(uuidText(project->id()));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("projectDetailView")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("projectDetailView")).isEmpty()); }, 5000));
     EXPECT_EQ(text(view, QStringLiteral("headerName")), QStringLiteral("NetSuite Rollout"));
     EXPECT_EQ(text(view, QStringLiteral("healthLabel")), QStringLiteral("At Risk"));
     EXPECT_EQ(visibleItems(view, QStringLiteral("tagChip")).size(), 3);
@@ -183,7 +183,7 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 
     click(findItem(view, QStringLiteral("tabButton_meetings")));
     EXPECT_EQ(model->selectedTab(), QStringLiteral("meetings"));
-    QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectMeetingRow")).size(), 2, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return (visibleItems(view, QStringLiteral("projectMeetingRow")).size()) == (2); }, 5000)) << (visibleItems(view, QStringLiteral("projectMeetingRow")).size());
     // Newest first, each row with its own title, duration and summary.
     const QList<QQuickItem*> meetingRows = visibleItems(view, QStringLiteral("projectMeetingRow"));
     EXPECT_EQ(text(meetingRows.at(0), QStringLiteral("meetingTitle")), QStringLiteral("Weekly sync"));
@@ -194,7 +194,7 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     screenshot(QStringLiteral("detail-meetings"));
 
     model->setSelectedTab(QStringLiteral("tasks"));
-    QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QStringLiteral("projectTaskRow")).size(), 2, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return (visibleItems(view, QStringLiteral("projectTaskRow")).size()) == (2); }, 5000)) << (visibleItems(view, QStringLiteral("projectTaskRow")).size());
     QStringList projectTasks;
     for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
         projectTasks.append(text(row, QStringLiteral("taskTitle")));
@@ -221,24 +221,24 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
                                TabCase{"insights", "statusReportCard", 1}}) {
         SCOPED_TRACE(row.tab);
         model->setSelectedTab(QString::fromLatin1(row.tab));
-        QTRY_COMPARE_WITH_TIMEOUT(visibleItems(view, QString::fromLatin1(row.rowName)).size(), row.rows, 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return (visibleItems(view, QString::fromLatin1(row.rowName)).size()) == (row.rows); }, 5000)) << (visibleItems(view, QString::fromLatin1(row.rowName)).size());
         screenshot(QStringLiteral("detail-") + QString::fromLatin1(row.tab));
     }
     model->regenerateInsights();
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("executiveSummary")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("executiveSummary")).isEmpty()); }, 5000));
     screenshot(QStringLiteral("detail-insights-regenerated"));
 
     for (const char* sheetName : {"addMilestone", "addRisk", "addTask", "addDecision", "addDocument", "team", "linkMeeting"}) {
         SCOPED_TRACE(sheetName);
         model->setSheet(QString::fromLatin1(sheetName));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty()); }, 5000));
         screenshot(QStringLiteral("sheet-") + QString::fromLatin1(sheetName));
         model->closeSheet();
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty(), 5000);
+        ASSERT_TRUE(test::waitUntil([&] { return bool(visibleItems(qml.window.contentItem(), QStringLiteral("sheetTitle")).isEmpty()); }, 5000));
     }
 
     model->setSheet(QStringLiteral("edit"));
-    QTRY_VERIFY_WITH_TIMEOUT(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr); }, 5000));
     EXPECT_EQ(text(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("formTitle")), QStringLiteral("Edit Project"));
     screenshot(QStringLiteral("form-edit"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
@@ -254,9 +254,9 @@ TEST_F(ProjectViewsTest, AnEmptyWorkspaceShowsItsEmptyStates)
     EXPECT_FALSE(visibleItems(view, QStringLiteral("noRecentMeetings")).isEmpty());
     EXPECT_TRUE(visibleItems(view, QStringLiteral("progressCard")).isEmpty());
     model->setSelectedTab(QStringLiteral("meetings"));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("noMeetingsLinked")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("noMeetingsLinked")).isEmpty()); }, 5000));
     model->setSelectedTab(QStringLiteral("tasks"));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(view, QStringLiteral("allClearState")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("allClearState")).isEmpty()); }, 5000));
     screenshot(QStringLiteral("detail-tasks-empty"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
@@ -274,22 +274,22 @@ TEST_F(ProjectViewsTest, TheWorkspacePresentsTheChatComposeAndDocumentSheets)
 
     // Chat: the header button opens the sheet about this project; Done closes it and clears the flag.
     click(visibleItems(view, QStringLiteral("chatButton")).value(0));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("projectBadge")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(root, QStringLiteral("projectBadge")).isEmpty()); }, 5000));
     EXPECT_TRUE(visibleItems(root, QStringLiteral("sheetTitle")).isEmpty()) << "no stand-in frame";
     screenshot(QStringLiteral("sheet-chat"));
     click(visibleItems(root, QStringLiteral("doneButton")).value(0));
-    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && !findItem(root, QStringLiteral("projectBadge")), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(model->sheet().isEmpty() && !findItem(root, QStringLiteral("projectBadge"))); }, 5000));
 
     // Compose: opened for this project, locked to it; its close request clears the flag.
     click(visibleItems(view, QStringLiteral("composeButton")).value(0));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("composeSheet")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(root, QStringLiteral("composeSheet")).isEmpty()); }, 5000));
     QQuickItem* compose = visibleItems(root, QStringLiteral("composeSheet")).first();
     EXPECT_EQ(compose->property("originKind").toString(), QStringLiteral("project"));
     EXPECT_EQ(compose->property("originID").toString(), uuidText(project->id()));
     EXPECT_EQ(text(compose, QStringLiteral("scopeName")), QStringLiteral("NetSuite Rollout"));
     screenshot(QStringLiteral("sheet-compose"));
     QMetaObject::invokeMethod(compose, "close");
-    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && visibleItems(root, QStringLiteral("composeSheet")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(model->sheet().isEmpty() && visibleItems(root, QStringLiteral("composeSheet")).isEmpty()); }, 5000));
 
     // Document chat: an indexed document of the project opens its own sheet in the project's colour.
     const QString path = store.folder + QStringLiteral("/Scope notes.txt");
@@ -302,17 +302,17 @@ TEST_F(ProjectViewsTest, TheWorkspacePresentsTheChatComposeAndDocumentSheets)
     editor.setKind(QStringLiteral("document"));
     editor.pickFile(QUrl::fromLocalFile(path));
     editor.save();
-    QTRY_VERIFY_WITH_TIMEOUT(project->documents().size() == 2 || !editor.indexingError().isEmpty(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(project->documents().size() == 2 || !editor.indexingError().isEmpty()); }, 20000));
     ASSERT_TRUE(editor.indexingError().isEmpty()) << editor.indexingError().toStdString();
     model->closeSheet();
     const QString documentID = uuidText(project->documents().last().id);
     model->chatWithDocument(documentID);
     ASSERT_EQ(model->sheet(), QStringLiteral("pdfChat"));
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(root, QStringLiteral("documentTile")).isEmpty(), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(root, QStringLiteral("documentTile")).isEmpty()); }, 5000));
     EXPECT_EQ(text(root, QStringLiteral("sheetSubtitle")), QStringLiteral("Scope notes"));
     screenshot(QStringLiteral("sheet-document-chat"));
     click(visibleItems(root, QStringLiteral("doneButton")).value(0));
-    QTRY_VERIFY_WITH_TIMEOUT(model->sheet().isEmpty() && !findItem(root, QStringLiteral("documentTile")), 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return bool(model->sheet().isEmpty() && !findItem(root, QStringLiteral("documentTile"))); }, 5000));
     MacPDFIndexService::shared().removeDocument(documentID);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
