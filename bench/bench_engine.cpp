@@ -182,13 +182,19 @@ struct Gemma4Dimensions {
     double perLayerTableBytes() const { return quantizedBytes(vocabulary, layers * perLayer, bits, groupSize); }
 };
 
+// The token embedding (the output head too) and the per-layer inputs' table, projection and norm.
+void gemmaEmbeddings(SpecBuilder& b, const std::string& p, int vocabulary, int perLayerVocabulary, int hidden,
+                     int layers, int perLayer) {
+    b.quantized(p + "embed_tokens", vocabulary, hidden);
+    b.quantized(p + "embed_tokens_per_layer", perLayerVocabulary, layers * perLayer);
+    b.quantized(p + "per_layer_model_projection", layers * perLayer, hidden);
+    b.vector(p + "per_layer_projection_norm.weight", {perLayer}, 1.0f, 0.1f);
+}
+
 std::vector<TensorSpec> gemma4Tensors(const Gemma4Dimensions& d) {
     SpecBuilder b{d.bits, d.groupSize};
     const std::string p = "language_model.model.";
-    b.quantized(p + "embed_tokens", d.vocabulary, d.hidden);
-    b.quantized(p + "embed_tokens_per_layer", d.vocabulary, d.layers * d.perLayer);
-    b.quantized(p + "per_layer_model_projection", d.layers * d.perLayer, d.hidden);
-    b.vector(p + "per_layer_projection_norm.weight", {d.perLayer}, 1.0f, 0.1f);
+    gemmaEmbeddings(b, p, d.vocabulary, d.vocabulary, d.hidden, d.layers, d.perLayer);
     for (int i = 0; i < d.layers; ++i) {
         const std::string l = p + "layers." + std::to_string(i) + ".";
         const int headDim = d.sliding(i) ? d.headDim : d.globalHeadDim;
@@ -250,10 +256,7 @@ struct Gemma3nDimensions {
 std::vector<TensorSpec> gemma3nTensors(const Gemma3nDimensions& d) {
     SpecBuilder b{d.bits, d.groupSize};
     const std::string p = "language_model.model.";
-    b.quantized(p + "embed_tokens", d.vocabulary, d.hidden);
-    b.quantized(p + "embed_tokens_per_layer", d.perLayerVocabulary, d.layers * d.perLayer);
-    b.quantized(p + "per_layer_model_projection", d.layers * d.perLayer, d.hidden);
-    b.vector(p + "per_layer_projection_norm.weight", {d.perLayer}, 1.0f, 0.1f);
+    gemmaEmbeddings(b, p, d.vocabulary, d.perLayerVocabulary, d.hidden, d.layers, d.perLayer);
     for (int s = 0; s + 1 < d.streams; ++s) {
         b.quantized(p + "altup_projections." + std::to_string(s), d.hidden, d.hidden);
         b.quantized(p + "altup_unembed_projections." + std::to_string(s), d.hidden, d.hidden);
