@@ -10,7 +10,7 @@
 // and the share of the processors the run got during decode is printed, so the figures can be
 // read as a range.
 //
-// Options: --model qwen3.5-2b|gemma4-e2b|all, --layers N (fewer layers for a quick run),
+// Options: --model qwen3.5-2b|gemma4-e2b|all (both) or gemma3n-e2b, --layers N (fewer layers for a quick run),
 // --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width);
 // --model kernels runs only the single products of the models' layer shapes (one input and
 // --prompt inputs) and prints their multiply-add rates.
@@ -164,6 +164,12 @@ std::vector<TensorSpec> modelTensors(const Dimensions& d) {
     return specs;
 }
 
+// Bytes of a loaded rows x columns matrix of `bits`-bit weights: the packed words and one
+// half-float scale and bias per group (as WeightMatrix::byteCount counts them).
+double quantizedBytes(int rows, int columns, int bits, int groupSize) {
+    return double(rows) * (double(columns) * bits / 8 + double(columns) / groupSize * 2 * sizeof(std::uint16_t));
+}
+
 // Gemma 4 E2B ("mlx-community/gemma-4-e2b-it-4bit"), text tower.
 struct Gemma4Dimensions {
     int hidden = 1536, layers = 35, intermediate = 6144, vocabulary = 262144;
@@ -173,19 +179,22 @@ struct Gemma4Dimensions {
     bool sliding(int layer) const { return (layer + 1) % pattern != 0; }
     bool shared(int layer) const { return layer >= layers - sharedLayers; }
     // Bytes of the per-layer embedding table, of which a token reads one row.
-    double perLayerTableBytes() const {
-        double columns = double(layers) * perLayer;
-        return double(vocabulary) * (columns * bits / 8 + columns / groupSize * 8);
-    }
+    double perLayerTableBytes() const { return quantizedBytes(vocabulary, layers * perLayer, bits, groupSize); }
 };
+
+// The token embedding (the output head too) and the per-layer inputs' table, projection and norm.
+void gemmaEmbeddings(SpecBuilder& b, const std::string& p, int vocabulary, int perLayerVocabulary, int hidden,
+                     int layers, int perLayer) {
+    b.quantized(p + "embed_tokens", vocabulary, hidden);
+    b.quantized(p + "embed_tokens_per_layer", perLayerVocabulary, layers * perLayer);
+    b.quantized(p + "per_layer_model_projection", layers * perLayer, hidden);
+    b.vector(p + "per_layer_projection_norm.weight", {perLayer}, 1.0f, 0.1f);
+}
 
 std::vector<TensorSpec> gemma4Tensors(const Gemma4Dimensions& d) {
     SpecBuilder b{d.bits, d.groupSize};
     const std::string p = "language_model.model.";
-    b.quantized(p + "embed_tokens", d.vocabulary, d.hidden);
-    b.quantized(p + "embed_tokens_per_layer", d.vocabulary, d.layers * d.perLayer);
-    b.quantized(p + "per_layer_model_projection", d.layers * d.perLayer, d.hidden);
-    b.vector(p + "per_layer_projection_norm.weight", {d.perLayer}, 1.0f, 0.1f);
+    gemmaEmbeddings(b, p, d.vocabulary, d.vocabulary, d.hidden, d.layers, d.perLayer);
     for (int i = 0; i < d.layers; ++i) {
         const std::string l = p + "layers." + std::to_string(i) + ".";
         const int headDim = d.sliding(i) ? d.headDim : d.globalHeadDim;
@@ -227,6 +236,80 @@ void writeGemma4Config(const fs::path& folder, const Gemma4Dimensions& d) {
                   {{"full_attention", {{"partial_rotary_factor", 0.25}, {"rope_theta", 1000000.0}, {"rope_type", "proportional"}}},
                    {"sliding_attention", {{"rope_theta", 10000.0}, {"rope_type", "default"}}}}}};
     json config = {{"model_type", "gemma4"}, {"text_config", text},
+                   {"quantization", {{"group_size", d.groupSize}, {"bits", d.bits}, {"mode", "affine"}}}};
+    std::ofstream(folder / "config.json") << config.dump(1);
+}
+
+// Gemma 3n E2B ("mlx-community/gemma-3n-E2B-it-lm-4bit"), text tower: the Gemma shape that
+// llama.cpp can run too (bench/compare-peer-models), with alternating-update streams, Laurel
+// blocks, per-layer inputs, activation sparsity in its first layers and caches shared by its last.
+struct Gemma3nDimensions {
+    int hidden = 2048, layers = 30, intermediate = 8192, vocabulary = 262400, perLayerVocabulary = 262144;
+    int heads = 8, kvHeads = 2, headDim = 256, perLayer = 256, sharedLayers = 10, sparseLayers = 10;
+    int window = 512, pattern = 5, streams = 4, laurelRank = 64;
+    int bits = 4, groupSize = 64;
+    bool sliding(int layer) const { return (layer + 1) % pattern != 0; }
+    bool shared(int layer) const { return layer >= layers - sharedLayers; }
+    double perLayerTableBytes() const { return quantizedBytes(perLayerVocabulary, layers * perLayer, bits, groupSize); }
+};
+
+std::vector<TensorSpec> gemma3nTensors(const Gemma3nDimensions& d) {
+    SpecBuilder b{d.bits, d.groupSize};
+    const std::string p = "language_model.model.";
+    gemmaEmbeddings(b, p, d.vocabulary, d.perLayerVocabulary, d.hidden, d.layers, d.perLayer);
+    for (int s = 0; s + 1 < d.streams; ++s) {
+        b.quantized(p + "altup_projections." + std::to_string(s), d.hidden, d.hidden);
+        b.quantized(p + "altup_unembed_projections." + std::to_string(s), d.hidden, d.hidden);
+    }
+    for (int i = 0; i < d.layers; ++i) {
+        const std::string l = p + "layers." + std::to_string(i) + ".";
+        b.quantized(l + "self_attn.q_proj", d.heads * d.headDim, d.hidden);
+        b.quantized(l + "self_attn.o_proj", d.hidden, d.heads * d.headDim);
+        b.vector(l + "self_attn.q_norm.weight", {d.headDim}, 1.0f, 0.1f);
+        if (!d.shared(i)) {
+            b.quantized(l + "self_attn.k_proj", d.kvHeads * d.headDim, d.hidden);
+            b.quantized(l + "self_attn.v_proj", d.kvHeads * d.headDim, d.hidden);
+            b.vector(l + "self_attn.k_norm.weight", {d.headDim}, 1.0f, 0.1f);
+        }
+        for (const char* norm : {"input_layernorm", "post_attention_layernorm", "pre_feedforward_layernorm",
+                                 "post_feedforward_layernorm", "post_per_layer_input_norm", "altup.router_norm",
+                                 "laurel.post_laurel_norm"})
+            b.vector(l + norm + ".weight", {d.hidden}, 1.0f, 0.1f);
+        b.quantized(l + "mlp.gate_proj", d.intermediate, d.hidden);
+        b.quantized(l + "mlp.up_proj", d.intermediate, d.hidden);
+        b.quantized(l + "mlp.down_proj", d.hidden, d.intermediate);
+        b.vector(l + "altup.correct_output_scale", {d.hidden}, 1.0f, 0.1f);
+        b.vector(l + "altup.correction_coefs.weight", {d.streams, d.streams}, 0.0f, 0.5f);
+        b.vector(l + "altup.prediction_coefs.weight", {d.streams * d.streams, d.streams}, 0.0f, 0.5f);
+        b.quantized(l + "altup.modality_router", d.streams, d.hidden);
+        b.quantized(l + "laurel.linear_left", d.laurelRank, d.hidden);
+        b.quantized(l + "laurel.linear_right", d.hidden, d.laurelRank);
+        b.quantized(l + "per_layer_input_gate", d.perLayer, d.hidden);
+        b.quantized(l + "per_layer_projection", d.hidden, d.perLayer);
+    }
+    b.vector(p + "norm.weight", {d.hidden}, 1.0f, 0.1f);
+    return std::move(b.specs);
+}
+
+void writeGemma3nConfig(const fs::path& folder, const Gemma3nDimensions& d) {
+    using nlohmann::json;
+    json layerTypes = json::array(), sparsity = json::array();
+    for (int i = 0; i < d.layers; ++i) {
+        layerTypes.push_back(d.sliding(i) ? "sliding_attention" : "full_attention");
+        sparsity.push_back(i < d.sparseLayers ? 0.95 : 0.0);
+    }
+    json text = {{"model_type", "gemma3n_text"}, {"hidden_size", d.hidden}, {"num_hidden_layers", d.layers},
+                 {"intermediate_size", std::vector<int>(std::size_t(d.layers), d.intermediate)},
+                 {"vocab_size", d.vocabulary}, {"vocab_size_per_layer_input", d.perLayerVocabulary},
+                 {"hidden_size_per_layer_input", d.perLayer}, {"num_attention_heads", d.heads},
+                 {"num_key_value_heads", d.kvHeads}, {"head_dim", d.headDim}, {"num_kv_shared_layers", d.sharedLayers},
+                 {"sliding_window", d.window}, {"layer_types", layerTypes}, {"rms_norm_eps", 1e-6},
+                 {"final_logit_softcapping", 30.0}, {"hidden_activation", "gelu_pytorch_tanh"},
+                 {"max_position_embeddings", 32768}, {"rope_theta", 1000000.0}, {"rope_local_base_freq", 10000.0},
+                 {"rope_scaling", nullptr}, {"activation_sparsity_pattern", sparsity}, {"altup_num_inputs", d.streams},
+                 {"altup_active_idx", 0}, {"altup_coef_clip", 120.0}, {"altup_correct_scale", true},
+                 {"laurel_rank", d.laurelRank}};
+    json config = {{"model_type", "gemma3n"}, {"text_config", text},
                    {"quantization", {{"group_size", d.groupSize}, {"bits", d.bits}, {"mode", "affine"}}}};
     std::ofstream(folder / "config.json") << config.dump(1);
 }
@@ -585,6 +668,23 @@ int main(int argc, char** argv) {
                 return writeModel(folder / "model.safetensors", gemma4Tensors(g));
             },
             [&](const ModelInfo& info) { return double(info.weightBytes) - g.perLayerTableBytes() * (1.0 - 1.0 / g.vocabulary); },
+            bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
+    }
+    if (which == "gemma3n-e2b") {
+        Gemma3nDimensions n;  // all 30 layers: llama.cpp takes E2B's split of own and shared caches as fixed
+        n.bits = d.bits;
+        const std::string title = "Gemma 3n E2B dimensions, " + std::to_string(n.layers) + " layers (" +
+                                  std::to_string(n.sharedLayers) + " sharing caches), " + std::to_string(n.bits) +
+                                  "-bit groups of " + std::to_string(n.groupSize);
+        status |= runModel(
+            title,
+            [&](const fs::path& folder) {
+                writeGemma3nConfig(folder, n);
+                return writeModel(folder / "model.safetensors", gemma3nTensors(n));
+            },
+            [&](const ModelInfo& info) {
+                return double(info.weightBytes) - n.perLayerTableBytes() * (1.0 - 1.0 / n.perLayerVocabulary);
+            },
             bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
     }
     return status;
