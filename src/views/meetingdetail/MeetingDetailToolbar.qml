@@ -139,11 +139,14 @@ RowLayout {
         onClicked: toolbar.viewModel.startReanalysis()
     }
     MacColumnToolbarButton {
-        compact: toolbar.compact
         id: exportButton
         objectName: "exportButton"
+        compact: toolbar.compact
         label: "Export"
         systemImage: "square.and.arrow.up"
+        // Shown by its symbol alone, it names itself on hover.
+        ToolTip.visible: toolbar.compact && hovered
+        ToolTip.text: "Export"
         onClicked: exportMenu.open()
         Menu {
             id: exportMenu
