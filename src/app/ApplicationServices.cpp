@@ -193,7 +193,8 @@ void startApplicationServices()
     // capture service and the meeting detail's recording controller.
     MacCaptureControl::setShared(new CaptureServiceControl(QCoreApplication::instance()));
     // The sidebar footer shows the loaded model and unloads it through the model service.
-    LocalModelStatus::setShared(new ModelServiceStatus(MLXService::shared(), UserDefaults::standard(), QCoreApplication::instance()));
+    LocalModelStatus::setShared(new ModelServiceStatus(MLXService::shared(), OpenRouterService::shared(), UserDefaults::standard(),
+                                                          QCoreApplication::instance()));
 
     // Meeting detection brings the main window forward in regular mode; the calendar poll runs
     // when its reminders or its smart preparation is on (call detection starts with the delegate).

@@ -5,6 +5,7 @@
 namespace tanvo {
 
 class MLXService;
+class OpenRouterService;
 class UserDefaults;
 
 // The shell's view of the local model (the sidebar footer's badge and unload button), published
@@ -15,7 +16,7 @@ class ModelServiceStatus : public LocalModelStatus {
     Q_OBJECT
 
 public:
-    ModelServiceStatus(MLXService& models, UserDefaults& defaults, QObject* parent = nullptr);
+    ModelServiceStatus(MLXService& models, OpenRouterService& cloud, UserDefaults& defaults, QObject* parent = nullptr);
 
     void unloadModel() override;
 

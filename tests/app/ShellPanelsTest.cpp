@@ -184,7 +184,7 @@ TEST(ModelStatus, FollowsTheModelService)
 {
     test::ModelFixture fixture;
     MLXService& mlx = *fixture.mlx;
-    ModelServiceStatus status(mlx, *fixture.defaults);
+    ModelServiceStatus status(mlx, *fixture.cloud, *fixture.defaults);
     ModelStatusViewModel badge(status);
     const LMModel& model = MLXService::availableModels().first();
     EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
