@@ -9,16 +9,23 @@
 
 namespace tanvo::test {
 
+// The settings store the theme reads ("useDarkMode" switches it).
+inline UserDefaults& boundThemeDefaults()
+{
+    static UserDefaults* defaults = [] {
+        auto* store = new UserDefaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
+        UserDefaults::setStandardForTesting(store);
+        Theme::shared();
+        UserDefaults::setStandardForTesting(nullptr);
+        return store;
+    }();
+    return *defaults;
+}
+
 inline Theme& boundTheme()
 {
-    static Theme* theme = [] {
-        static UserDefaults defaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(&defaults);
-        Theme* shared = &Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return shared;
-    }();
-    return *theme;
+    boundThemeDefaults();
+    return Theme::shared();
 }
 
 }  // namespace tanvo::test

@@ -7,6 +7,7 @@
 
 #include "CaptureTestSupport.h"
 #include "MeetingDetailFixture.h"
+#include "BoundTheme.h"
 #include "ViewTestSupport.h"
 
 #include "audio/AudioFiles.h"
@@ -42,20 +43,6 @@ using namespace tanvo;
 
 namespace {
 
-// The theme lives as long as the process and reads its own settings store, so that each test's
-// fixture can replace the application's store without pulling it from under the theme.
-UserDefaults& themeDefaults()
-{
-    static UserDefaults* defaults = [] {
-        auto* store = new UserDefaults(test::makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(store);
-        Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return store;
-    }();
-    return *defaults;
-}
-
 bool isShown(QQuickItem* item)
 {
     return item && item->isVisible();
@@ -65,7 +52,7 @@ class MeetingDetailViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        themeDefaults().setValue(QStringLiteral("useDarkMode"), false);
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), false);
         fixture = std::make_unique<test::MeetingDetailFixture>();
         FileManager::setRevealerForTesting([](const QString&) { return true; });
         test::qmlWarnings().clear();
@@ -121,13 +108,13 @@ protected:
         const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
         QDir().mkpath(folder);
         for (bool dark : {false, true}) {
-            themeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
+            test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
             test::spin(150);
             const QImage image = window.grabWindow();
             EXPECT_FALSE(image.isNull());
             image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
         }
-        themeDefaults().setValue(QStringLiteral("useDarkMode"), false);
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), false);
     }
 
     std::unique_ptr<test::MeetingDetailFixture> fixture;

@@ -5,6 +5,7 @@
 // offers). Each writes screenshots, light and dark, into screenshots/meetingdetail.
 
 #include "MeetingDetailFixture.h"
+#include "BoundTheme.h"
 #include "ViewTestSupport.h"
 
 #include "models/MeetingValueRecords.h"
@@ -30,18 +31,6 @@ using namespace tanvo;
 
 namespace {
 
-UserDefaults& themeDefaults()
-{
-    static UserDefaults* defaults = [] {
-        auto* store = new UserDefaults(test::makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(store);
-        Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
-        return store;
-    }();
-    return *defaults;
-}
-
 QString textOf(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QString();
@@ -51,7 +40,7 @@ class SubTabViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        themeDefaults().setValue(QStringLiteral("useDarkMode"), false);
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), false);
         fixture = std::make_unique<test::MeetingDetailFixture>(false);
         test::qmlWarnings().clear();
         qInstallMessageHandler(test::collectQmlWarning);
@@ -99,13 +88,13 @@ protected:
         const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
         QDir().mkpath(folder);
         for (bool dark : {false, true}) {
-            themeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
+            test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
             test::spin(150);
             const QImage image = window.grabWindow();
             EXPECT_FALSE(image.isNull());
             image.save(folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral(".png")));
         }
-        themeDefaults().setValue(QStringLiteral("useDarkMode"), false);
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), false);
     }
 
     std::unique_ptr<test::MeetingDetailFixture> fixture;
