@@ -18,7 +18,6 @@
 #include "views/analytics/MacTrendsSectionViewModel.h"
 #include "views/shared/Theme.h"
 
-#include <QElapsedTimer>
 #include <numeric>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -61,14 +60,7 @@ MeetingRefs refs(QList<AnalyticsMeeting>& list)
 template <typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return test::waitUntil(condition, timeoutMs);
 }
 
 }  // namespace

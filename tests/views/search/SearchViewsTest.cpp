@@ -21,7 +21,6 @@
 #include "views/search/MacGlobalSearchViewModel.h"
 #include "views/search/MacGlobalSemanticPaletteViewModel.h"
 
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -69,14 +68,7 @@ const GlobalSearchSection* find(const QList<GlobalSearchSection>& sections, cons
 template <typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 3000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return test::waitUntil(condition, timeoutMs);
 }
 
 QStringList& warnings()

@@ -14,7 +14,6 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,14 +25,7 @@ namespace tanvo::test {
 template <typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // The app notifications posted while it lives, by name, with their user info.
