@@ -32,7 +32,15 @@ GEMMA3N_E2B = dict(hidden=2048, layers=30, intermediate=8192, vocabulary=262400,
                    streams=4, laurel_rank=64, rope_theta=1000000.0, rope_local_theta=10000.0,
                    rms_eps=1e-6, logit_cap=30.0, context=32768)
 
-SHAPES = {"qwen3.5-2b": QWEN35_2B, "gemma3n-e2b": GEMMA3N_E2B}
+# The dimensions of bench_engine.cpp's `Gemma4Dimensions` (Gemma 4 E2B, text model): 512-wide heads
+# in its global layers (one in 5), whose rotation turns a quarter of each head ("proportional"),
+# one key-value head, the last 20 layers sharing caches and running MLPs of double width.
+GEMMA4_E2B = dict(hidden=1536, layers=35, intermediate=6144, vocabulary=262144, heads=8, kv_heads=1,
+                  head_dim=256, global_head_dim=512, global_rotary_fraction=0.25, per_layer=256,
+                  shared_layers=20, window=512, pattern=5, rope_theta=1000000.0, rope_local_theta=10000.0,
+                  rms_eps=1e-6, logit_cap=30.0, context=131072)
+
+SHAPES = {"qwen3.5-2b": QWEN35_2B, "gemma3n-e2b": GEMMA3N_E2B, "gemma4-e2b": GEMMA4_E2B}
 
 Q4_0_BLOCK, Q4_0_BYTES = 32, 18
 
@@ -68,6 +76,11 @@ class Writer:
         count = int(np.prod(shape))
         self._declare(name, ("f32", base, spread), tuple(shape), count, 4 * count, np.float32, None)
 
+    def constant(self, name, values):
+        """A float32 vector of the given values."""
+        self._declare(name, ("values", np.asarray(values, dtype=np.float32)), (len(values),), len(values),
+                      4 * len(values), np.float32, None)
+
     def _declare(self, name, kind, shape, params, nbytes, dtype, raw):
         self.writer.add_tensor_info(name, shape, np.dtype(dtype), nbytes, raw_dtype=raw)
         self.tensors.append((name, kind, shape, self.seed))
@@ -90,6 +103,8 @@ class Writer:
                 d = 0.3 / np.sqrt(columns) / 7.5
                 scales = (d * (1.0 + 0.2 * (rng.random(len(blocks)) - 0.5))).astype(np.float16)
                 blocks[:, 0:2] = scales.view(np.uint8).reshape(-1, 2)
+            elif kind[0] == "values":
+                data = kind[1]
             else:
                 _, base, spread = kind
                 data = (base + spread * (rng.random(shape) - 0.5)).astype(np.float32)
@@ -163,6 +178,15 @@ def qwen35(w, d, layers):
     return arch
 
 
+def gemma_mlp_and_per_layer_gate(w, b, width, hidden, per_layer):
+    """A Gemma layer's gated MLP of `width` and the gate and projection of its per-layer input."""
+    w.matrix(b + "ffn_gate.weight", width, hidden)
+    w.matrix(b + "ffn_up.weight", width, hidden)
+    w.matrix(b + "ffn_down.weight", hidden, width)
+    w.matrix(b + "inp_gate.weight", per_layer, hidden)
+    w.matrix(b + "proj.weight", hidden, per_layer)
+
+
 def gemma3n(w, d, layers):
     arch = "gemma3n"
     if layers != d["layers"]:
@@ -216,16 +240,72 @@ def gemma3n(w, d, layers):
         for norm in ("attn_norm", "post_attention_norm", "ffn_norm", "post_ffw_norm", "post_norm",
                      "altup_router_norm", "laurel_post_norm", "altup_correct_scale"):
             w.vector(b + norm + ".weight", [hidden], 1.0, 0.1)
-        w.matrix(b + "ffn_gate.weight", ff, hidden)
-        w.matrix(b + "ffn_up.weight", ff, hidden)
-        w.matrix(b + "ffn_down.weight", hidden, ff)
-        w.matrix(b + "inp_gate.weight", d["per_layer"], hidden)
-        w.matrix(b + "proj.weight", hidden, d["per_layer"])
+        gemma_mlp_and_per_layer_gate(w, b, ff, hidden, d["per_layer"])
         w.vector(b + "altup_correct_coef.weight", [streams, streams], 0.0, 0.5)
         w.vector(b + "altup_predict_coef.weight", [streams * streams, streams], 0.0, 0.5)
         w.matrix(b + "altup_router.weight", streams, hidden)
         w.matrix(b + "laurel_l.weight", d["laurel_rank"], hidden)
         w.matrix(b + "laurel_r.weight", hidden, d["laurel_rank"])
+    w.vector("output_norm.weight", [hidden], 1.0, 0.1)
+    return arch
+
+
+def gemma4(w, d, layers):
+    arch = "gemma4"
+    if layers != d["layers"]:
+        raise SystemExit("random_gguf: Gemma 4 E2B is compared with its 35 layers only")
+    kw = w.writer
+    hidden, ff = d["hidden"], d["intermediate"]
+    first_shared = layers - d["shared_layers"]
+    sliding = [(i + 1) % d["pattern"] != 0 for i in range(layers)]
+    kw.add_context_length(d["context"])
+    kw.add_embedding_length(hidden)
+    kw.add_block_count(layers)
+    kw.add_feed_forward_length([ff if i < first_shared else 2 * ff for i in range(layers)])
+    kw.add_head_count(d["heads"])
+    kw.add_head_count_kv(d["kv_heads"])
+    # As the converter writes them: the global layers' head width as the model's, the sliding
+    # layers' as the "swa" one; the global layers turn their whole head, with frequency factors
+    # that leave all but the first quarter of it unturned.
+    kw.add_key_length(d["global_head_dim"])
+    kw.add_value_length(d["global_head_dim"])
+    kw.add_key_length_swa(d["head_dim"])
+    kw.add_value_length_swa(d["head_dim"])
+    kw.add_rope_dimension_count(d["global_head_dim"])
+    kw.add_rope_dimension_count_swa(d["head_dim"])
+    kw.add_layer_norm_rms_eps(d["rms_eps"])
+    kw.add_rope_freq_base(d["rope_theta"])
+    kw.add_rope_freq_base_swa(d["rope_local_theta"])
+    kw.add_final_logit_softcapping(d["logit_cap"])
+    kw.add_sliding_window(d["window"])
+    kw.add_sliding_window_pattern(sliding)
+    kw.add_shared_kv_layers(d["shared_layers"])
+    kw.add_embedding_length_per_layer_input(d["per_layer"])
+    kw.add_vocab_size(d["vocabulary"])
+    kw.add_string("tokenizer.ggml.model", "none")
+
+    per_layer_width = d["per_layer"] * layers
+    turned = int(d["global_head_dim"] * d["global_rotary_fraction"] / 2)
+    w.constant("rope_freqs.weight", [1.0] * turned + [1e30] * (d["global_head_dim"] // 2 - turned))
+    w.matrix("token_embd.weight", d["vocabulary"], hidden)  # tied: the output head too
+    w.matrix("per_layer_token_embd.weight", d["vocabulary"], per_layer_width, read_rows=1)
+    w.matrix("per_layer_model_proj.weight", per_layer_width, hidden)
+    w.vector("per_layer_proj_norm.weight", [d["per_layer"]], 1.0, 0.1)
+    for i in range(layers):
+        b = f"blk.{i}."
+        head_dim = d["head_dim"] if sliding[i] else d["global_head_dim"]
+        width = ff if i < first_shared else 2 * ff
+        w.matrix(b + "attn_q.weight", d["heads"] * head_dim, hidden)
+        w.vector(b + "attn_q_norm.weight", [head_dim], 1.0, 0.1)
+        if i < first_shared:  # the sharing layers have no key and value projections
+            w.matrix(b + "attn_k.weight", d["kv_heads"] * head_dim, hidden)
+            w.matrix(b + "attn_v.weight", d["kv_heads"] * head_dim, hidden)
+            w.vector(b + "attn_k_norm.weight", [head_dim], 1.0, 0.1)
+        w.matrix(b + "attn_output.weight", hidden, d["heads"] * head_dim)
+        for norm in ("attn_norm", "post_attention_norm", "ffn_norm", "post_ffw_norm", "post_norm"):
+            w.vector(b + norm + ".weight", [hidden], 1.0, 0.1)
+        gemma_mlp_and_per_layer_gate(w, b, width, hidden, d["per_layer"])
+        w.vector(b + "layer_output_scale.weight", [1], 1.0, 0.0)
     w.vector("output_norm.weight", [hidden], 1.0, 0.1)
     return arch
 
@@ -244,7 +324,7 @@ def main():
     layers = args.layers or d["layers"]
     if layers < 1:
         raise SystemExit("random_gguf: --layers must be at least 1")
-    builders = {"qwen3.5-2b": ("qwen35", qwen35), "gemma3n-e2b": ("gemma3n", gemma3n)}
+    builders = {"qwen3.5-2b": ("qwen35", qwen35), "gemma3n-e2b": ("gemma3n", gemma3n), "gemma4-e2b": ("gemma4", gemma4)}
     arch, build = builders[args.shape]
     w = Writer(gguf, args.output, arch)
     build(w, d, layers)

@@ -142,16 +142,24 @@ public:
 
     void compute(int first, int last, float* scratch) const override {
         prepareInputs();
-        for (int b = first; b < last; ++b) {
-            const Block rows = block(b);
-            const Product& p = products_[rows.product];
-            const std::size_t floats = std::size_t(rows.rows()) * tokens_;
-            vectorRows(*p.product.weights, inputs_[p.input], tokens_, scratch, std::size_t(rows.rows()), rows.begin,
-                       rows.begin, rows.end);
-            if (p.product.up)
-                vectorRows(*p.product.up, inputs_[p.upInput], tokens_, scratch + floats, std::size_t(rows.rows()),
-                           rows.begin, rows.begin, rows.end);
-            scratch += floats * p.product.matrices();
+        // The first matrix's rows of every block, then the up rows of the gated pairs: a run of
+        // blocks then reads each matrix as one stream, rather than switching between two places
+        // in memory every block (which leaves the hardware and the kernels' fetching ahead to
+        // start over at each switch).
+        for (int pass = 0; pass < 2; ++pass) {
+            float* out = scratch;
+            for (int b = first; b < last; ++b) {
+                const Block rows = block(b);
+                const Product& p = products_[rows.product];
+                const std::size_t floats = std::size_t(rows.rows()) * tokens_;
+                if (pass == 0)
+                    vectorRows(*p.product.weights, inputs_[p.input], tokens_, out, std::size_t(rows.rows()), rows.begin,
+                               rows.begin, rows.end);
+                else if (p.product.up)
+                    vectorRows(*p.product.up, inputs_[p.upInput], tokens_, out + floats, std::size_t(rows.rows()),
+                               rows.begin, rows.begin, rows.end);
+                out += floats * p.product.matrices();
+            }
         }
     }
 

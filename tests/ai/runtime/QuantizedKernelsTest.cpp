@@ -501,8 +501,9 @@ TEST(Kernels, FusedMatmulMatchesEachProductAlone) {
 
 // The gated half of an MLP in one job: each row of the result is the activation of the gate row
 // times the up row, exactly as the two products followed by the element-wise step give it, at
-// row counts that end inside a block and with gate and up of different bit widths (each then
-// needs its own prepared input).
+// row counts that end inside a block, with gate and up of different bit widths (each then
+// needs its own prepared input), and with enough rows that a thread's share holds several blocks
+// (each share reads its gate rows before its up rows).
 TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
     ThreadPool pool(4);
     const int columns = 256;
@@ -516,7 +517,8 @@ TEST(Kernels, GatedMatmulMatchesProductsThenActivation) {
     const auto silu = activations().siluMultiply, gelu = activations().geluMultiply;
     const Case cases[] = {{"silu 4/4 1", 67, 4, 4, 1, silu},  {"silu 4/8 2", 300, 4, 8, 2, silu},
                           {"gelu 6/4 1", 130, 6, 4, 1, gelu}, {"one row", 1, 4, 4, 1, silu},
-                          {"row path 5", 67, 4, 4, 5, silu},  {"block path 9", 67, 8, 4, 9, gelu}};
+                          {"row path 5", 67, 4, 4, 5, silu},  {"block path 9", 67, 8, 4, 9, gelu},
+                          {"many blocks a share", 4001, 4, 4, 1, gelu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WeightMatrix gate, up;
