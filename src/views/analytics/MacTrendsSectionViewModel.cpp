@@ -11,6 +11,7 @@
 #include "store/ActionItemsInbox.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
 #include <QTimer>
@@ -357,15 +358,14 @@ bool MacTrendsSectionViewModel::streamingIsThinking() const
 
 QString MacTrendsSectionViewModel::narrativeState() const
 {
-    const bool streaming = isStreamingHere();
-    if (hasNarrative() && !streaming)
-        return QStringLiteral("narrative");
-    if (streaming && (!streamingMarkdown().isEmpty() || !streamingThinking().isEmpty()))
-        return QStringLiteral("streaming");
-    if (streaming)
-        return QStringLiteral("crunching");
-    if (m_errorMessage)
-        return QStringLiteral("error");
+    switch (narrativePanel(hasNarrative(), isStreamingHere(), streamingMarkdown(), streamingThinking(),
+                           m_errorMessage.has_value())) {
+    case NarrativePanel::finished: return QStringLiteral("narrative");
+    case NarrativePanel::streaming: return QStringLiteral("streaming");
+    case NarrativePanel::reading: return QStringLiteral("crunching");
+    case NarrativePanel::error: return QStringLiteral("error");
+    case NarrativePanel::introduction: break;
+    }
     return QStringLiteral("placeholder");
 }
 

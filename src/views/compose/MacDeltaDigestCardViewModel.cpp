@@ -16,6 +16,7 @@
 #include "store/StoreError.h"
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/models/TaskSupport.h"
+#include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -318,13 +319,15 @@ void MacDeltaDigestCardViewModel::setErrorMessage(const QString& text)
 
 QString MacDeltaDigestCardViewModel::narrativeState() const
 {
-    const bool busy = isBusy();
-    if (m_digest && !busy)
-        return QStringLiteral("finished");
-    if (busy && (!m_digests.streamingMarkdown().isEmpty() || !m_digests.streamingThinking().isEmpty()))
-        return QStringLiteral("streaming");
-    if (busy)
-        return QStringLiteral("reading");
+    // The card shows an error in a row of its own under the panel: a failure leaves the invitation.
+    switch (narrativePanel(m_digest.has_value(), isBusy(), m_digests.streamingMarkdown(), m_digests.streamingThinking(),
+                           false)) {
+    case NarrativePanel::finished: return QStringLiteral("finished");
+    case NarrativePanel::streaming: return QStringLiteral("streaming");
+    case NarrativePanel::reading: return QStringLiteral("reading");
+    case NarrativePanel::error:
+    case NarrativePanel::introduction: break;
+    }
     return QStringLiteral("invitation");
 }
 

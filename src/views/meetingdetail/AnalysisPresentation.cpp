@@ -161,7 +161,7 @@ Look draftKindLook(const QString& field)
     return {QStringLiteral("Follow-up email"), QStringLiteral("envelope.fill"), QStringLiteral("3B82F6")};
 }
 
-QString draftsGeneratedText(const QDateTime& generatedAt, const QDateTime& now)
+QString namedGeneratedText(const QDateTime& generatedAt, const QDateTime& now)
 {
     return QStringLiteral("Generated ") + relativeDateTimeText(generatedAt, now, RelativeDateTimeStyle{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named});
 }

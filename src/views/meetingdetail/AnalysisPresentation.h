@@ -76,6 +76,6 @@ QString draftCopyText(const MeetingDraft& draft);
 // title, symbol and colour of its kind.
 Look draftKindLook(const QString& field);
 // "Generated " and the time relative to `now`, with named forms ("Generated yesterday").
-QString draftsGeneratedText(const QDateTime& generatedAt, const QDateTime& now);
+QString namedGeneratedText(const QDateTime& generatedAt, const QDateTime& now);
 
 }  // namespace tanvo::AnalysisPresentation

@@ -100,7 +100,7 @@ QVariantList DraftsTabModel::values() const
 QString DraftsTabModel::generatedText() const
 {
     const auto bundle = meeting() ? meeting()->drafts() : std::nullopt;
-    return bundle ? AnalysisPresentation::draftsGeneratedText(bundle->generatedAt, Dates::now()) : QString();
+    return bundle ? AnalysisPresentation::namedGeneratedText(bundle->generatedAt, Dates::now()) : QString();
 }
 
 void DraftsTabModel::refreshLists()

@@ -4,10 +4,11 @@
 #include "ai/ModelReadiness.h"
 #include "analysis/reports/MacSeriesNarrativeService.h"
 #include "models/Meeting.h"
-#include "models/VectorDocument.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/UserDefaults.h"
+#include "views/meetingdetail/AnalysisPresentation.h"
+#include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -142,8 +143,7 @@ QString MacSeriesStoryCardViewModel::generatedText(const QDateTime& now) const
 {
     if (!m_narrative)
         return {};
-    const RelativeDateTimeStyle style{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named};
-    return QStringLiteral("Generated ") + relativeDateTimeText(m_narrative->generatedAt, now, style);
+    return AnalysisPresentation::namedGeneratedText(m_narrative->generatedAt, now);
 }
 
 bool MacSeriesStoryCardViewModel::isGeneratingThisSeries() const
@@ -179,15 +179,14 @@ void MacSeriesStoryCardViewModel::setThinkingExpanded(bool expanded)
 
 QString MacSeriesStoryCardViewModel::storyState() const
 {
-    const bool generating = isGeneratingThisSeries();
-    if (m_narrative && !generating)
-        return QStringLiteral("story");
-    if (generating && (!streamingMarkdown().isEmpty() || !streamingThinking().isEmpty()))
-        return QStringLiteral("streaming");
-    if (generating)
-        return QStringLiteral("reading");
-    if (m_errorMessage)
-        return QStringLiteral("error");
+    switch (narrativePanel(m_narrative.has_value(), isGeneratingThisSeries(), streamingMarkdown(), streamingThinking(),
+                           m_errorMessage.has_value())) {
+    case NarrativePanel::finished: return QStringLiteral("story");
+    case NarrativePanel::streaming: return QStringLiteral("streaming");
+    case NarrativePanel::reading: return QStringLiteral("reading");
+    case NarrativePanel::error: return QStringLiteral("error");
+    case NarrativePanel::introduction: break;
+    }
     return QStringLiteral("invitation");
 }
 

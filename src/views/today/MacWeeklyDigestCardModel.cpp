@@ -12,6 +12,7 @@
 #include "views/today/TodayMeetingSet.h"
 #include "views/today/UpcomingPrep.h"
 #include "views/today/WeeklyDigestCard.h"
+#include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -25,14 +26,14 @@ namespace {
 
 const QString selectedModelKey = QStringLiteral("selectedModelID");
 
-QString panelName(today::DigestPanel panel)
+QString panelName(NarrativePanel panel)
 {
     switch (panel) {
-    case today::DigestPanel::finished: return QStringLiteral("finished");
-    case today::DigestPanel::streaming: return QStringLiteral("streaming");
-    case today::DigestPanel::reading: return QStringLiteral("reading");
-    case today::DigestPanel::error: return QStringLiteral("error");
-    case today::DigestPanel::introduction: break;
+    case NarrativePanel::finished: return QStringLiteral("finished");
+    case NarrativePanel::streaming: return QStringLiteral("streaming");
+    case NarrativePanel::reading: return QStringLiteral("reading");
+    case NarrativePanel::error: return QStringLiteral("error");
+    case NarrativePanel::introduction: break;
     }
     return QStringLiteral("introduction");
 }
@@ -269,8 +270,8 @@ QStringList MacWeeklyDigestCardModel::themes() const
 
 QString MacWeeklyDigestCardModel::panelState() const
 {
-    return panelName(today::digestPanel(m_digest.has_value(), m_service.isGenerating(), m_service.streamingMarkdown(),
-                                        m_service.streamingThinking(), m_errorMessage.has_value()));
+    return panelName(narrativePanel(m_digest.has_value(), m_service.isGenerating(), m_service.streamingMarkdown(),
+                                    m_service.streamingThinking(), m_errorMessage.has_value()));
 }
 
 QString MacWeeklyDigestCardModel::digestMarkdown() const

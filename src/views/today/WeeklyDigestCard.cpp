@@ -3,8 +3,8 @@
 #include "ai/MLXService.h"
 #include "ai/ModelReadiness.h"
 #include "analysis/reports/WeeklyDigestText.h"
-#include "models/VectorDocument.h"
 #include "platform/DateFormat.h"
+#include "views/meetingdetail/AnalysisPresentation.h"
 
 #include <cstdlib>
 
@@ -90,20 +90,6 @@ QStringList shownTopics(const QStringList& topics)
     return topics.mid(0, 5);
 }
 
-DigestPanel digestPanel(bool hasDigest, bool isGenerating, const QString& streamingMarkdown, const QString& streamingThinking,
-                        bool hasError)
-{
-    if (hasDigest && !isGenerating)
-        return DigestPanel::finished;
-    if (isGenerating && (!streamingMarkdown.isEmpty() || !streamingThinking.isEmpty()))
-        return DigestPanel::streaming;
-    if (isGenerating)
-        return DigestPanel::reading;
-    if (hasError)
-        return DigestPanel::error;
-    return DigestPanel::introduction;
-}
-
 QString streamingStatusText(bool isThinking)
 {
     return isThinking ? QStringLiteral("Reasoning over this week’s meetings…") : QStringLiteral("Writing your weekly digest…");
@@ -120,9 +106,7 @@ DigestIntroduction digestIntroduction(qint64 meetingCount)
 
 QString generatedText(const QDateTime& generatedAt, const QDateTime& now)
 {
-    return QStringLiteral("Generated ")
-           + relativeDateTimeText(generatedAt, now,
-                                  RelativeDateTimeStyle{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named});
+    return AnalysisPresentation::namedGeneratedText(generatedAt, now);
 }
 
 DomainError noDownloadedModelError()

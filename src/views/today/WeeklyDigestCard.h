@@ -64,10 +64,6 @@ RankingColumns rankingColumns(const WeeklyHeadlineStats& stats);
 // At most five themes.
 QStringList shownTopics(const QStringList& topics);
 
-// What the AI panel shows, first match wins.
-enum class DigestPanel { finished, streaming, reading, error, introduction };
-DigestPanel digestPanel(bool hasDigest, bool isGenerating, const QString& streamingMarkdown,
-                        const QString& streamingThinking, bool hasError);
 // "Reasoning over this week’s meetings…" or "Writing your weekly digest…".
 QString streamingStatusText(bool isThinking);
 struct DigestIntroduction {

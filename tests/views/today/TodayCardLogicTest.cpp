@@ -6,6 +6,7 @@
 
 #include "models/Commitment.h"
 #include "models/Meeting.h"
+#include "views/shared/NarrativePanel.h"
 #include "views/today/SeriesRows.h"
 #include "views/today/UpcomingPrep.h"
 #include "views/today/WeekAtAGlance.h"
@@ -289,19 +290,19 @@ TEST(WeeklyDigestCardText, RankingColumnsPanelStatesAndIntroduction)
         const char* markdown;
         const char* thinking;
         bool error;
-        DigestPanel expected;
+        NarrativePanel expected;
     };
     const Panel panels[] = {
-        {"digest beats the error", true, false, "", "", true, DigestPanel::finished},
-        {"regenerating hides the digest", true, true, "", "", false, DigestPanel::reading},
-        {"reasoning arrived", false, true, "", "hmm", false, DigestPanel::streaming},
-        {"text arrived", true, true, "## Week", "", false, DigestPanel::streaming},
-        {"an empty error text still shows", false, false, "", "", true, DigestPanel::error},
-        {"nothing at all", false, false, "", "", false, DigestPanel::introduction},
+        {"digest beats the error", true, false, "", "", true, NarrativePanel::finished},
+        {"regenerating hides the digest", true, true, "", "", false, NarrativePanel::reading},
+        {"reasoning arrived", false, true, "", "hmm", false, NarrativePanel::streaming},
+        {"text arrived", true, true, "## Week", "", false, NarrativePanel::streaming},
+        {"an empty error text still shows", false, false, "", "", true, NarrativePanel::error},
+        {"nothing at all", false, false, "", "", false, NarrativePanel::introduction},
     };
     for (const Panel& c : panels) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(digestPanel(c.digest, c.generating, QString::fromUtf8(c.markdown), QString::fromUtf8(c.thinking), c.error), c.expected);
+        EXPECT_EQ(narrativePanel(c.digest, c.generating, QString::fromUtf8(c.markdown), QString::fromUtf8(c.thinking), c.error), c.expected);
     }
     EXPECT_EQ(streamingStatusText(true), QStringLiteral("Reasoning over this week’s meetings…"));
     EXPECT_EQ(digestIntroduction(0).title, QStringLiteral("No meetings this week."));
