@@ -5,6 +5,7 @@
 // by object name, and screenshots written into the build folder.
 
 #include "BoundTheme.h"
+#include "ItemPolish.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context
 inline void clickItem(QQuickWindow& window, QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
 {
     ASSERT_TRUE(item);
+    polishWithAncestors(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, button, {}, centre.toPoint());
 }

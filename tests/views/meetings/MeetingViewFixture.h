@@ -6,6 +6,7 @@
 // test program, so switching it to dark mode never reads a store a finished test removed.
 
 #include "BoundTheme.h"
+#include "ItemPolish.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ struct QmlViewFixture {
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_TRUE(item);
+        polishWithAncestors(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&window, button, {}, centre.toPoint());
     }
