@@ -183,9 +183,11 @@ bool AppShell::activateMainWindow()
     if (!target && m_mainWindow)
         target = m_mainWindow;
     if (target) {
-        if (target->windowState() & Qt::WindowMinimized)
-            target->showNormal();
-        target->show();
+        // Brought back as it was left: `show()` and `showNormal()` would also drop a maximised
+        // or full-screen state, so only a minimised one is cleared.
+        if (target->windowStates() & Qt::WindowMinimized)
+            target->setWindowStates(target->windowStates() & ~Qt::WindowMinimized);
+        target->setVisible(true);
         target->raise();
         target->requestActivate();
         return titledVisible;

@@ -80,8 +80,13 @@ QCoro::Task<void> configureServices()
     static std::optional<QCoro::Task<void>> bootstrap;
     bootstrap.emplace(MacGlobalSearchService::shared().bootstrap(false));
     MultiSourceDraftService::shared().setModelContext(&context);
+    // The people of the address book join the contacts once the meetings' people are in, so
+    // that a name known to both becomes one contact.
     static std::optional<QCoro::Task<void>> rebuild;
-    rebuild.emplace(ContactService::shared().rebuildFromMeetings());
+    rebuild.emplace([]() -> QCoro::Task<void> {
+        co_await ContactService::shared().rebuildFromMeetings();
+        co_await ContactService::shared().importAddressBook();
+    }());
 
     co_await NotificationService::shared().refreshAuthorizationStatus();
     // Reading the authorization also brings the calendar service's status up to date.

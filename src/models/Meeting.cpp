@@ -222,6 +222,11 @@ std::optional<qint64> Meeting::durationMinutes() const
     return qint64(seconds / 60.0);
 }
 
+QDateTime Meeting::date() const
+{
+    return startTime().value_or(createdAt());
+}
+
 bool Meeting::hasAudio() const
 {
     return audioData().has_value();

@@ -199,6 +199,14 @@ public:
     // Whole minutes from start to end, truncated toward zero (negative when the end lies before
     // the start); absent when either time is absent.
     std::optional<qint64> durationMinutes() const;
+    // When the meeting is placed in time: its start, else its creation.
+    QDateTime date() const;
+    // Whether the meeting has taken place by `now`: it is dated at or before `now`. A meeting
+    // dated later is only scheduled, so the figures of meetings held ("Last met", the meetings
+    // captured in a period) leave it out.
+    bool hasTakenPlace(const QDateTime& now) const { return isHeldBy(date(), now); }
+    // The same rule for a meeting date read without its record.
+    static bool isHeldBy(const QDateTime& meetingDate, const QDateTime& now) { return meetingDate <= now; }
     // True when a recording is present, even of zero bytes.
     bool hasAudio() const;
     // "meeting:" followed by the upper-case text of `id` (44 characters): the vector-store

@@ -101,6 +101,17 @@ void ProjectRisk::setStatus(RiskStatus status)
     }
 }
 
+bool ProjectRisk::displayOrder(const ProjectRisk& a, const ProjectRisk& b)
+{
+    const auto isClosed = [](const ProjectRisk& risk) { return riskStatusFromRaw(risk.statusRaw) == RiskStatus::closed; };
+    if (isClosed(a) != isClosed(b))
+        return !isClosed(a);
+    const auto rank = [](const ProjectRisk& risk) { return int(riskSeverityFromRaw(risk.severityRaw).value_or(RiskSeverity::medium)); };
+    if (rank(a) != rank(b))
+        return rank(a) > rank(b);
+    return a.createdAt > b.createdAt;
+}
+
 size_t qHash(const ProjectMilestone& value, size_t seed)
 {
     seed = qHashMulti(seed, value.id, value.title, value.details);

@@ -72,6 +72,12 @@ struct ProjectRisk {
     // Stores the raw text; `closed` stamps `resolvedAt` once, any other status clears it.
     void setStatus(RiskStatus status);
 
+    // The order a project's risks are read in: the ones still open (any status but closed; an
+    // unknown one counts as open) before the closed ones, then by severity, critical first (an
+    // unknown severity counts as medium), then the newest first. The stored list keeps the order
+    // in which the risks were added.
+    static bool displayOrder(const ProjectRisk& a, const ProjectRisk& b);
+
     bool operator==(const ProjectRisk&) const = default;
 };
 
@@ -108,6 +114,9 @@ struct ProjectActionItem {
     QString priorityRaw = rawValue(ActionItemPriority::normal);
     QString notes;
     QDateTime createdAt = Dates::now();
+
+    // Open with its due date already past at `now`.
+    bool isOverdue(const QDateTime& now) const { return !isCompleted && dueDate && *dueDate < now; }
 
     bool operator==(const ProjectActionItem&) const = default;
 };

@@ -19,11 +19,6 @@
 namespace tanvo {
 namespace {
 
-QDateTime meetingDate(const Meeting& meeting)
-{
-    return meeting.startTime().value_or(meeting.createdAt());
-}
-
 // Every record of the type, or none when the store cannot be read: a failed read must not pass
 // for "no records", since deleting and recounting would then unlink or zero real data.
 template <typename T>
@@ -138,10 +133,12 @@ void ClientService::refreshClientStats(const std::shared_ptr<Client>& client)
         return;
     const auto& meetings = *fetched;
     client->setMeetingCount(meetings.size());
+    // The last meeting is the latest one held: a scheduled meeting ahead is not "last".
+    const QDateTime now = Dates::now();
     std::optional<QDateTime> latest;
     for (const auto& meeting : meetings) {
-        const QDateTime date = meetingDate(*meeting);
-        if (!latest || date > *latest)
+        const QDateTime date = meeting->date();
+        if (Meeting::isHeldBy(date, now) && (!latest || date > *latest))
             latest = date;
     }
     client->setLastMeetingAt(latest);
@@ -163,14 +160,15 @@ void ClientService::refreshAllClientStats()
         std::optional<QDateTime> latest;
     };
     QHash<QUuid, Stats> byClient;
+    const QDateTime now = Dates::now();
     for (const auto& meeting : meetings) {
         const auto clientId = meeting->clientId();
         if (!clientId)
             continue;
         Stats& stats = byClient[*clientId];
         ++stats.count;
-        const QDateTime date = meetingDate(*meeting);
-        if (!stats.latest || date > *stats.latest)
+        const QDateTime date = meeting->date();
+        if (Meeting::isHeldBy(date, now) && (!stats.latest || date > *stats.latest))
             stats.latest = date;
     }
     for (const auto& client : clients) {

@@ -36,6 +36,8 @@ public:
     QList<std::shared_ptr<Meeting>> meetingsForClient(const Client& client);
     // The same, or none when there is no context or the meetings cannot be read.
     std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetingsForClient(const Client& client);
+    // The meeting count (every tagged meeting) and the last meeting time (the latest one held by
+    // now; none while the client's meetings are all ahead) of one client, or of every client.
     void refreshClientStats(const std::shared_ptr<Client>& client);
     void refreshAllClientStats();
     void renameClient(const std::shared_ptr<Client>& client, const QString& newName);

@@ -5,6 +5,7 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/UserDefaults.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
@@ -22,15 +23,13 @@ namespace tanvo {
 namespace {
 
 constexpr int rebuildBatchSize = 25;
+constexpr auto vcardSourcesKey = "contactsVCardSources";
+// The address-book identifiers of the people imported as contacts so far.
+constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
 
 QString nameKey(const QString& name)
 {
     return Text::lowercased(name);
-}
-
-QDateTime meetingDate(const Meeting& meeting)
-{
-    return meeting.startTime().value_or(meeting.createdAt());
 }
 
 template <typename T>
@@ -67,8 +66,129 @@ ContactService::~ContactService() = default;
 
 ContactService& ContactService::shared()
 {
-    static ContactService* instance = new ContactService;
+    static ContactService* instance = [] {
+        auto* service = new ContactService;
+        service->followSettings(UserDefaults::standard());
+        return service;
+    }();
     return *instance;
+}
+
+void ContactService::followSettings(UserDefaults& settings)
+{
+    m_settings = &settings;
+    connect(&settings, &UserDefaults::valueChanged, this, [this](const QString& key) {
+        if (key != QLatin1String(vcardSourcesKey) || !m_settings)
+            return;
+        const QStringList sources = m_settings->stringListValue(key);
+        if (sources == m_addressBook.sources())
+            return;
+        m_addressBook.setSources(sources);
+        // The answers came from the old cards.
+        m_contactsKitCache.clear();
+        refreshContactsAccess();
+    });
+    const QStringList sources = settings.stringListValue(QString::fromLatin1(vcardSourcesKey));
+    if (sources != m_addressBook.sources()) {
+        m_addressBook.setSources(sources);
+        m_contactsKitCache.clear();
+        refreshContactsAccess();
+    }
+}
+
+QStringList ContactService::importedIdentifiers() const
+{
+    return m_settings ? m_settings->stringListValue(QString::fromLatin1(importedIdentifiersKey)) : m_importedIdentifiers;
+}
+
+QCoro::Task<int> ContactService::importAddressBook()
+{
+    if (!m_context || !m_hasContactsAccess || m_isBootstrapping)
+        co_return 0;
+    struct Read {
+        QList<AddressBook::Person> people;
+        QString error;
+    };
+    const AddressBook book = m_addressBook;
+    QPointer<ContactService> self(this);
+    // The future is a named local: g++ 12 mishandles temporaries awaited in place.
+    QFuture<Read> reading = QtConcurrent::run([book] {
+        Read read;
+        try {
+            read.people = book.allPeople();
+        } catch (const std::exception& error) {
+            read.error = QString::fromUtf8(error.what());
+        }
+        return read;
+    });
+    const Read read = co_await reading;
+    if (!self || !m_context)
+        co_return 0;
+    if (!read.error.isEmpty()) {
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book import failed: ") + read.error);
+        co_return 0;
+    }
+    QHash<QString, std::shared_ptr<Contact>> byName;
+    QHash<QString, std::shared_ptr<Contact>> byIdentifier;
+    for (const auto& contact : fetchAll<Contact>(*m_context)) {
+        const QString key = nameKey(contact->name());
+        if (!byName.contains(key))
+            byName.insert(key, contact);
+        if (!contact->contactStoreIdentifier().isEmpty())
+            byIdentifier.insert(contact->contactStoreIdentifier(), contact);
+    }
+    QStringList imported = importedIdentifiers();
+    const QSet<QString> importedBefore(imported.begin(), imported.end());
+    int created = 0;
+    bool changed = false;
+    for (const AddressBook::Person& person : read.people) {
+        const QString name = Text::trimmed(!Text::trimmed(person.fullName).isEmpty()
+                                               ? person.fullName
+                                               : person.givenName + u' ' + person.familyName);
+        if (name.isEmpty())
+            continue;
+        const QString email = person.emailAddresses.value(0);
+        const QString phone = person.phoneNumbers.value(0);
+        std::shared_ptr<Contact> contact = byIdentifier.value(person.identifier);
+        if (!contact)
+            contact = byName.value(nameKey(name));
+        if (contact) {
+            // Filled only where the contact knows nothing yet: what the user typed stays.
+            bool filled = false;
+            const auto fill = [&](const QString& current, const QString& value, auto setter) {
+                if (current.isEmpty() && !value.isEmpty()) {
+                    (contact.get()->*setter)(value);
+                    filled = true;
+                }
+            };
+            fill(contact->email(), email, &Contact::setEmail);
+            fill(contact->phone(), phone, &Contact::setPhone);
+            fill(contact->company(), person.organizationName, &Contact::setCompany);
+            fill(contact->contactStoreIdentifier(), person.identifier, &Contact::setContactStoreIdentifier);
+            if (filled) {
+                contact->setUpdatedAt(Dates::now());
+                changed = true;
+            }
+        } else if (!importedBefore.contains(person.identifier)) {
+            contact = Contact::create(name, email, phone, person.organizationName, QStringLiteral("contacts"));
+            contact->setContactStoreIdentifier(person.identifier);
+            m_context->insert(contact);
+            byName.insert(nameKey(name), contact);
+            byIdentifier.insert(person.identifier, contact);
+            ++created;
+            changed = true;
+        }
+        if (!importedBefore.contains(person.identifier) && !imported.contains(person.identifier))
+            imported.append(person.identifier);
+    }
+    if (m_settings)
+        m_settings->setValue(QString::fromLatin1(importedIdentifiersKey), imported);
+    else
+        m_importedIdentifiers = imported;
+    if (changed)
+        save();
+    Log::write(u"📇", u"ContactService", QStringLiteral("Imported %1 contacts from the address book").arg(created));
+    co_return created;
 }
 
 void ContactService::setModelContext(DataContext* context)
@@ -159,6 +279,7 @@ void ContactService::syncMeetingParticipants(const QList<std::shared_ptr<Meeting
         if (!index.contains(key))
             index.insert(key, contact);
     }
+    const QDateTime now = Dates::now();
     for (const auto& meeting : meetings) {
         const TextMap emails = meeting->attendeeEmails();
         for (const QString& participant : meeting->participants()) {
@@ -175,8 +296,9 @@ void ContactService::syncMeetingParticipants(const QList<std::shared_ptr<Meeting
                 contact->setEmail(*email);
                 contact->setUpdatedAt(Dates::now());
             }
-            const QDateTime date = meetingDate(*meeting);
-            if (!contact->lastMeetingAt() || date > *contact->lastMeetingAt())
+            // A meeting ahead has not been met yet.
+            const QDateTime date = meeting->date();
+            if (Meeting::isHeldBy(date, now) && (!contact->lastMeetingAt() || date > *contact->lastMeetingAt()))
                 contact->setLastMeetingAt(date);
         }
     }
@@ -345,16 +467,18 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         std::optional<QDateTime> latest;
     };
     QHash<QString, Attendance> attendance;
+    const QDateTime now = Dates::now();
     for (const auto& meeting : meetings) {
         const QStringList participants = meeting->participants();
         QSet<QString> keys;
         for (const QString& participant : participants)
             keys.insert(nameKey(participant));
-        const QDateTime date = meetingDate(*meeting);
+        const QDateTime date = meeting->date();
+        const bool held = Meeting::isHeldBy(date, now);
         for (const QString& key : keys) {
             Attendance& entry = attendance[key];
             ++entry.count;
-            if (!entry.latest || date > *entry.latest)
+            if (held && (!entry.latest || date > *entry.latest))
                 entry.latest = date;
         }
     }
@@ -418,6 +542,7 @@ void ContactService::refreshContactStats()
         // Unreadable meetings would zero every contact's figures: the stored ones stay.
         return;
     }
+    const QDateTime now = Dates::now();
     for (const auto& contact : contacts) {
         const QString key = nameKey(contact->name());
         qint64 count = 0;
@@ -426,8 +551,8 @@ void ContactService::refreshContactStats()
             if (!includes(*meeting, key))
                 continue;
             ++count;
-            const QDateTime date = meetingDate(*meeting);
-            if (!latest || date > *latest)
+            const QDateTime date = meeting->date();
+            if (Meeting::isHeldBy(date, now) && (!latest || date > *latest))
                 latest = date;
         }
         contact->setMeetingCount(count);
@@ -458,7 +583,7 @@ std::optional<QList<std::shared_ptr<Meeting>>> ContactService::fetchMeetingsForC
             meetings.append(meeting);
     }
     std::stable_sort(meetings.begin(), meetings.end(),
-                     [](const auto& a, const auto& b) { return meetingDate(*a) > meetingDate(*b); });
+                     [](const auto& a, const auto& b) { return a->date() > b->date(); });
     return meetings;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
@@ -21,6 +22,7 @@ namespace tanvo {
 class Contact;
 class DataContext;
 class Meeting;
+class UserDefaults;
 
 // What the address book knows of one person.
 struct ContactSuggestion {
@@ -59,7 +61,8 @@ public:
     std::shared_ptr<Contact> findOrCreateContact(const QString& name, const std::optional<QString>& email, const QString& source);
     void syncMeetingParticipants(const std::shared_ptr<Meeting>& meeting);
     // The participants of every meeting become contacts (found by name, else created with the
-    // meeting's address for them) whose last meeting date follows the meeting; one save.
+    // meeting's address for them) whose last meeting date follows the meeting once it has taken
+    // place; one save.
     void syncMeetingParticipants(const QList<std::shared_ptr<Meeting>>& meetings);
     bool fillAttendeeEmails(const std::shared_ptr<Meeting>& meeting);
     // Records the address on the name's contact and on the name in every meeting that has that
@@ -78,6 +81,8 @@ public:
     void scheduleContactEmailPropagation(const QString& key, std::chrono::milliseconds delay, const QUuid& contactID,
                                          const QString& email);
     std::shared_ptr<Contact> contactWithID(const QUuid& id);
+    // Both recount every contact: the meetings that list its name, and the last meeting time
+    // (the latest of them held by now; none while they are all ahead).
     QCoro::Task<void> rebuildFromMeetings();
     void refreshContactStats();
     QList<std::shared_ptr<Meeting>> meetingsForContact(const Contact& contact);
@@ -92,6 +97,18 @@ public:
     void refreshContactsAccess();
     QCoro::Task<std::optional<ContactSuggestion>> lookupContactSuggestion(const QString& name);
     void applyContactSuggestion(const std::shared_ptr<Contact>& contact, const ContactSuggestion& suggestion);
+    // The people of the address book become contacts, so that the contact list shows them and
+    // the pickers offer them: a person is found by its address-book identifier, else by its name
+    // (that contact is linked and filled where it has no e-mail address, phone or company), else
+    // created with the source "contacts". A person once imported and deleted since is not
+    // brought back. The cards are read off the main thread; one save. Nothing without access or
+    // a data context, or while a rebuild runs (its contacts come first). Answers the number of
+    // contacts created.
+    QCoro::Task<int> importAddressBook();
+    // The address book follows the setting "contactsVCardSources" of `settings` from now on: a
+    // changed list of sources reaches it at once (with access taken afresh and the answers of
+    // the old sources forgotten). The identifiers of imported people are kept there too.
+    void followSettings(UserDefaults& settings);
     static std::optional<AddressBook::Person> bestContactMatch(const QList<AddressBook::Person>& people, const QString& query);
 
     // Which propagation keys are waiting (for the views and tests).
@@ -109,8 +126,13 @@ private:
     void setIsBootstrapping(bool value);
     void bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting, QHash<QString, std::shared_ptr<Contact>>& index);
 
+    QStringList importedIdentifiers() const;
+
     DataContext* m_context = nullptr;
     AddressBook m_addressBook;
+    QPointer<UserDefaults> m_settings;
+    // Without settings to keep them in, the imported identifiers of this run.
+    QStringList m_importedIdentifiers;
     QHash<QString, ContactSuggestion> m_contactsKitCache;
     QHash<QString, QTimer*> m_pendingPropagation;
     bool m_hasContactsAccess = false;

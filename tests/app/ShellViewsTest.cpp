@@ -156,6 +156,16 @@ struct ShellFixture {
         defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
         defaults->setValue(QStringLiteral("acceptedTermsVersion"), qint64(1));
     }
+    // Past the first-run screens, the main window showing its main view.
+    QQuickWindow* startToMainView()
+    {
+        passGate();
+        shell->start();
+        QQuickWindow* window = shell->mainWindow();
+        if (window && !waitUntil([&] { return find(window, "mainView") != nullptr; }))
+            return nullptr;
+        return window;
+    }
     void addMeeting(const QString& title, const QList<bool>& completed)
     {
         auto meeting = Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
@@ -329,6 +339,93 @@ TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
             saveScreenshot(window, QStringLiteral("main-window-1280x720.png"));
     }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The window at its own smallest size stays usable: every button of the meeting toolbar lies
+// inside the window (Reanalyze and Export included, with a long project and client name), and
+// the analytics tiles keep their titles whole and their values clear of their charts.
+TEST(ShellViews, AtTheSmallestWindowTheMeetingToolbarAndTheAnalyticsTilesFitInside)
+{
+    ShellFixture fixture;
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Quarterly business review: the vendor contract"),
+                                   QDateTime::currentDateTimeUtc().addDays(-2), QDateTime::currentDateTimeUtc().addDays(-2).addSecs(3600),
+                                   MeetingStatus::completed, {QStringLiteral("Dana Lee")}, {}, {});
+    meeting->setTranscript(QStringLiteral("**You:** Let's review the contract.\n\n**Dana Lee:** Agreed."));
+    meeting->setProjectName(QStringLiteral("Massive Dynamic Consulting and Strategic Partnerships rollout"));
+    meeting->setClientName(QStringLiteral("Massive Dynamic Consulting and Strategic Partnerships International"));
+    meeting->setAudioDuration(3000);
+    fixture.store->mainContext().insert(meeting);
+    fixture.store->mainContext().save();
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    const QSize smallest = window->minimumSize();
+    ASSERT_EQ(smallest, QSize(AppShell::mainMinimumWidth, AppShell::mainMinimumHeight));
+    window->resize(smallest);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == smallest; }));
+    const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+
+    fixture.center.post(QStringLiteral("macNavigateToMeeting"), {{"meetingID", uuidText(meeting->id())}});
+    ASSERT_TRUE(waitUntil([&] { return find(window, "detailToolbar") && find(window, "analyzeButton") && find(window, "analyzeButton")->isVisible(); }));
+    QTest::qWait(300);
+    for (const char* name : {"projectPicker", "favoriteButton", "chatButton", "copilotButton", "analyzeButton", "exportButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = find(window, name);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(box(button).left(), 0);
+        EXPECT_LE(box(button).right(), smallest.width()) << "inside the window";
+    }
+    saveScreenshot(window, QStringLiteral("main-window-smallest-meeting.png"));
+
+    auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(viewModel);
+    viewModel->setSelectedSidebar(int(MacSidebarItem::analytics));
+    QList<QQuickItem*> tiles;
+    ASSERT_TRUE(waitUntil([&] {
+        tiles.clear();
+        if (auto* grid = find(window, "analyticsTimeTiles"))
+            for (QQuickItem* child : grid->childItems())
+                if (child->objectName() == QStringLiteral("kpiTile"))
+                    tiles.append(child);
+        return tiles.size() == 5;
+    }));
+    QTest::qWait(600);
+    for (QQuickItem* tile : tiles) {
+        auto* title = find(tile, "kpiTitle");
+        auto* value = find(tile, "kpiValue");
+        auto* spark = find(tile, "kpiSparkline");
+        ASSERT_TRUE(title && value && spark);
+        SCOPED_TRACE(title->property("text").toString().toStdString());
+        EXPECT_FALSE(title->property("truncated").toBool()) << "the title reads whole";
+        EXPECT_LE(box(tile).right(), smallest.width());
+        if (spark->isVisible())
+            EXPECT_LE(box(value).left() + value->property("contentWidth").toReal(), box(spark).left()) << "the value clear of its chart";
+    }
+    saveScreenshot(window, QStringLiteral("main-window-smallest-analytics.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Opening the main window from the tray ("Open Tanvo" and the other tray actions) brings it back
+// as the user left it: a maximised window stays maximised, a minimised one comes back maximised.
+TEST(ShellViews, BringingTheMainWindowForwardKeepsItMaximised)
+{
+    ShellFixture fixture;
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return (window->windowStates() & Qt::WindowMaximized) != 0; }));
+
+    fixture.shell->activateMainWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
+    EXPECT_TRUE(window->isVisible());
+
+    window->setWindowStates(Qt::WindowMinimized | Qt::WindowMaximized);
+    fixture.shell->activateMainWindow();
+    QTest::qWait(50);
+    EXPECT_FALSE(window->windowStates() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(fixture.shell->mainWindow(), window) << "the same window, not a new one";
 }
 
 TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)

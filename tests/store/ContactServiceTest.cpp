@@ -255,3 +255,70 @@ TEST(ContactStatistics, UnreadableMeetingsKeepTheStoredFigures)
     EXPECT_EQ(ann->meetingCount(), 1);
     EXPECT_TRUE(ann->lastMeetingAt().has_value());
 }
+
+// The people of the address book are listed as contacts: a new person is created with its card's
+// address, phone and company; a contact of the same name is linked and filled only where it was
+// empty; a nameless card is skipped; a person deleted after the import stays deleted.
+TEST(ContactAddressBook, PeopleOfTheCardsBecomeContactsOnce)
+{
+    ContactFixture fixture;
+    fixture.writeCards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Fox Mulder\r\nUID:fox-1\r\nEMAIL:fox@fbi.gov\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Scully;Dana;;;\r\nFN:Dana Scully\r\nUID:dana-1\r\n"
+        "EMAIL:dana@fbi.gov\r\nTEL:+1 555 0101\r\nORG:FBI\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:nobody\r\nEMAIL:x@y.z\r\nEND:VCARD\r\n");
+    auto dana = fixture.insert(Contact::create(QStringLiteral("dana scully"), QStringLiteral("dana@home.org"), {}, {},
+                                               QStringLiteral("manual")));
+    fixture.context().save();
+    fixture.service.refreshContactsAccess();
+    ASSERT_TRUE(fixture.service.hasContactsAccess());
+
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 1);
+    EXPECT_EQ(fixture.context().fetchCount<Contact>(), 2);
+    const auto fox = fixture.service.findContactByName(QStringLiteral("Fox Mulder"));
+    ASSERT_TRUE(fox);
+    EXPECT_EQ(fox->email(), QStringLiteral("fox@fbi.gov"));
+    EXPECT_EQ(fox->source(), QStringLiteral("contacts"));
+    EXPECT_EQ(fox->contactStoreIdentifier(), QStringLiteral("fox-1"));
+    EXPECT_EQ(dana->email(), QStringLiteral("dana@home.org")) << "what the user typed stays";
+    EXPECT_EQ(dana->phone(), QStringLiteral("+1 555 0101"));
+    EXPECT_EQ(dana->company(), QStringLiteral("FBI"));
+    EXPECT_EQ(dana->contactStoreIdentifier(), QStringLiteral("dana-1"));
+    EXPECT_FALSE(fixture.context().hasChanges()) << "saved";
+
+    // Importing again adds nobody; a deleted person is not brought back.
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 0);
+    fixture.service.deleteContact(fox);
+    EXPECT_EQ(QCoro::waitFor(fixture.service.importAddressBook()), 0);
+    EXPECT_FALSE(fixture.service.findContactByName(QStringLiteral("Fox Mulder")));
+}
+
+// The shared service's address book follows the setting: cards added in the settings after
+// start are read (access and suggestions alike), and the identifiers of imported people are
+// kept with the settings, so a later run does not bring a deleted person back either.
+TEST(ContactAddressBook, SourcesFollowTheSettingWhileTheServiceRuns)
+{
+    ContactFixture fixture;
+    fixture.writeCards("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Fox Mulder\r\nUID:fox-1\r\nEMAIL:fox@fbi.gov\r\nEND:VCARD\r\n");
+    ContactService service{AddressBook(QStringList())};
+    service.setModelContext(&fixture.context());
+    service.followSettings(fixture.defaults);
+    EXPECT_FALSE(service.hasContactsAccess());
+    EXPECT_FALSE(QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Fox Mulder"))).has_value());
+
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{fixture.cards});
+    EXPECT_TRUE(service.hasContactsAccess());
+    const auto suggestion = QCoro::waitFor(service.lookupContactSuggestion(QStringLiteral("Fox Mulder")));
+    ASSERT_TRUE(suggestion) << "the answer of the old, empty address book is forgotten";
+    EXPECT_EQ(suggestion->email, QStringLiteral("fox@fbi.gov"));
+
+    EXPECT_EQ(QCoro::waitFor(service.importAddressBook()), 1);
+    service.deleteContact(service.findContactByName(QStringLiteral("Fox Mulder")));
+    ContactService nextRun{AddressBook(QStringList())};
+    nextRun.setModelContext(&fixture.context());
+    nextRun.followSettings(fixture.defaults);
+    EXPECT_EQ(QCoro::waitFor(nextRun.importAddressBook()), 0);
+
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList());
+    EXPECT_FALSE(service.hasContactsAccess());
+}

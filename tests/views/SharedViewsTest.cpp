@@ -186,6 +186,53 @@ TEST(Theme, SecondaryAndPlaceholderTextsKeepAContrastOfFourAndAHalf)
     }
 }
 
+// Labels on filled colours read too: the label colour the theme gives a prominent button, a
+// badge or a selected chip reaches 3:1 on every fill the views use (white on yellow was 1.5:1),
+// and a label in its own tint over a pale fill of that tint (a favourite "Unfavorite" in yellow)
+// reaches 4.5:1 on the pages and cards of both looks.
+TEST(Theme, ButtonLabelsAndBadgesReadOnTheirFills)
+{
+    auto defaults = makeDefaults(QStringLiteral("label-contrast"));
+    Theme theme(*defaults);
+    const QList<std::pair<const char*, QColor>> fills{
+        {"indigo", Theme::indigo()},         {"violet", Theme::violet()},         {"amber", Theme::amber()},
+        {"emerald", Theme::emerald()},       {"sky", Theme::sky()},               {"rose", Theme::rose()},
+        {"pink", Theme::pink()},             {"cyan", Theme::cyan()},             {"orange", Theme::orangeAccent()},
+        {"blue", Theme::blue()},             {"red", Theme::systemRed()},         {"system orange", Theme::systemOrange()},
+        {"yellow", Theme::systemYellow()},   {"purple", Theme::systemPurple()},   {"green", Theme::systemGreen()},
+        {"system blue", Theme::systemBlue()}, {"system pink", Theme::systemPink()}, {"deep emerald", Theme::emeraldDeep()},
+        {"teal", Theme::teal()},             {"critical", QColor(QStringLiteral("#B91C1C"))},
+    };
+    for (const auto& [name, fill] : fills) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(contrast(Theme::textOn(fill), fill), Theme::labelContrast);
+        EXPECT_GE(contrast(Theme::textOn(Theme::alpha(fill, 0.78)), fill), Theme::labelContrast) << "judged as the opaque colour";
+    }
+    // The saturated darker fills keep their white labels.
+    for (const QColor& fill : {Theme::indigo(), Theme::systemRed(), Theme::systemBlue()})
+        EXPECT_EQ(Theme::textOn(fill), QColor(Qt::white));
+    EXPECT_NE(Theme::textOn(Theme::systemYellow()), QColor(Qt::white));
+
+    for (const bool dark : {false, true}) {
+        defaults->setValue(QStringLiteral("useDarkMode"), dark);
+        for (const QColor& surface : {theme.windowBackground(), theme.cardBackground()}) {
+            for (const auto& [name, tint] : fills) {
+                SCOPED_TRACE(std::string(dark ? "dark " : "light ") + name);
+                const QColor fill = over(Theme::alpha(tint, 0.15), surface);
+                EXPECT_GE(contrast(Theme::readableTint(tint, surface), fill), 4.5);
+            }
+        }
+    }
+    // A tint that already reads stays as it is; one that does not keeps its hue (yellow becomes
+    // ochre, not grey).
+    defaults->setValue(QStringLiteral("useDarkMode"), false);
+    const QColor navy(QStringLiteral("#1E1B4B"));
+    EXPECT_EQ(Theme::readableTint(navy, theme.windowBackground()), navy);
+    const QColor ochre = Theme::readableTint(Theme::systemYellow(), theme.windowBackground());
+    EXPECT_NE(ochre, Theme::systemYellow());
+    EXPECT_NEAR(ochre.hueF(), Theme::systemYellow().hueF(), 0.02);
+}
+
 TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
 {
     const struct {

@@ -3,6 +3,7 @@
 #include "analysis/reports/ReportCalendar.h"
 #include "models/Meeting.h"
 #include "platform/Ids.h"
+#include "platform/Percent.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
 
@@ -382,12 +383,11 @@ QString factsMarkdown(const TrendReport& report)
         lines << QStringLiteral("- This window: %1/%2 closed (%3%)")
                      .arg(tasks.currentCompleted)
                      .arg(tasks.currentTotal)
-                     .arg(percentText(double(tasks.currentCompleted) / double(tasks.currentTotal)));
+                     .arg(wholePercent(tasks.currentCompleted, tasks.currentTotal));
         lines << QStringLiteral("- Prior window: %1/%2 closed (%3%)")
                      .arg(tasks.priorCompleted)
                      .arg(tasks.priorTotal)
-                     .arg(tasks.priorTotal == 0 ? QStringLiteral("0")
-                                                : percentText(double(tasks.priorCompleted) / double(tasks.priorTotal)));
+                     .arg(wholePercent(tasks.priorCompleted, tasks.priorTotal));
     }
     return lines.join(u'\n');
 }

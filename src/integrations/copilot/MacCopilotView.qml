@@ -125,7 +125,7 @@ Item {
                     radius: height / 2
                     color: windowModel.hasActivePersona ? Theme.alpha(windowModel.personaColor, 0.2) : Theme.alpha(Theme.secondaryLabel, 0.12)
                 }
-                Menu {
+                MacMenu {
                     id: personaMenu
                     MenuItem {
                         text: "Default Co-pilot"

@@ -355,7 +355,7 @@ FocusScope {
         }
     }
 
-    Menu {
+    MacMenu {
         id: attachMenu
         objectName: "attachToMenu"
         Instantiator {
@@ -376,7 +376,7 @@ FocusScope {
         }
     }
 
-    Menu {
+    MacMenu {
         id: priorityMenu
         objectName: "composerPriorityMenu"
         MacMenuItem {
@@ -399,7 +399,7 @@ FocusScope {
         }
     }
 
-    Menu {
+    MacMenu {
         id: assignMenu
         objectName: "assignMenu"
         MacMenuItem {

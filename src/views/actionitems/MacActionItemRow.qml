@@ -286,7 +286,7 @@ Item {
         }
     }
 
-    Menu {
+    MacMenu {
         id: priorityMenu
         objectName: "priorityMenu"
         MacMenuItem {

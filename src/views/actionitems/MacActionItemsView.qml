@@ -114,7 +114,7 @@ MacThemedPane {
                         name: "plus"
                         size: 14
                         font.weight: Font.DemiBold
-                        color: Theme.white
+                        color: Theme.textOn(view.accent)
                     }
                     background: Rectangle {
                         radius: width / 2
@@ -143,7 +143,7 @@ MacThemedPane {
                         radius: Theme.radiusSmall
                         color: Theme.alpha(view.accent, 0.12)
                     }
-                    Menu {
+                    MacMenu {
                         id: scanMenu
                         objectName: "scanMenu"
                         MacMenuItem {
@@ -321,7 +321,7 @@ MacThemedPane {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "sparkles"
                         size: Theme.fontSubheadline
-                        color: Theme.white
+                        color: Theme.textOn(view.accent)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -329,7 +329,7 @@ MacThemedPane {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSubheadline
                         font.weight: Font.Medium
-                        color: Theme.white
+                        color: Theme.textOn(view.accent)
                     }
                 }
                 background: Rectangle {
@@ -363,6 +363,9 @@ MacThemedPane {
         width: 360
         padding: 0
         onClosed: pageModel.showComposer = false
+        // The description takes the first keystrokes.
+        focus: true
+        onOpened: FirstField.focus(composerPopup.contentItem)
         background: Rectangle {
             radius: Theme.radiusLarge
             color: Theme.cardBackground

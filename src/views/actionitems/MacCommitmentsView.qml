@@ -325,6 +325,9 @@ MacThemedPane {
         width: 560
         closePolicy: Popup.CloseOnEscape
         onClosed: pageModel.showingNewCommitment = false
+        // The promise takes the first keystrokes.
+        focus: true
+        onOpened: FirstField.focus(sheetPopup.contentItem)
         background: Rectangle {
             radius: Theme.radiusLarge
             color: Theme.windowBackground

@@ -398,7 +398,7 @@ FocusScope {
         color: Theme.divider
     }
 
-    Menu {
+    MacMenu {
         id: projectMenu
         objectName: "projectMenu"
         MacMenuItem {

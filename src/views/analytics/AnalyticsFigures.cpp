@@ -2,7 +2,10 @@
 
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "models/PersonText.h"
+#include "platform/Percent.h"
 #include "platform/Text.h"
+#include "store/ActionItemsInbox.h"
 #include "store/FetchedValues.h"
 
 #include <QHash>
@@ -63,14 +66,14 @@ QString plural(qint64 count, const QString& word) { return number(count) + u' ' 
 
 qint64 minutesOf(const AnalyticsMeeting& meeting) { return meeting.durationMinutes().value_or(0); }
 
-QVariantMap trendMap(const std::optional<AnalyticsTrend>& trend)
+QVariantMap trendMap(const std::optional<AnalyticsTrend>& trend, bool isDuration = false)
 {
     if (!trend)
         return {};
     return {{QStringLiteral("delta"), trend->delta},
             {QStringLiteral("isUp"), trend->isUp},
             {QStringLiteral("isFlat"), trend->isFlat},
-            {QStringLiteral("text"), trend->chipText()}};
+            {QStringLiteral("text"), deltaChipText(*trend, isDuration)}};
 }
 
 QVariantList numbers(const QList<qint64>& values)
@@ -146,6 +149,13 @@ QString AnalyticsTrend::chipText() const
     return QString::number(std::abs(delta));
 }
 
+QString deltaChipText(const AnalyticsTrend& trend, bool isDuration)
+{
+    if (isDuration && !trend.percent)
+        return durationText(std::abs(trend.delta));
+    return trend.chipText();
+}
+
 // --- Meetings ---------------------------------------------------------------------------------
 
 const QStringList& AnalyticsMeeting::storedFields()
@@ -156,9 +166,16 @@ const QStringList& AnalyticsMeeting::storedFields()
         QStringLiteral("audioDuration"), QStringLiteral("participantsString"), QStringLiteral("clientName"),
         QStringLiteral("projectName"),  QStringLiteral("recurringGroupId"), QStringLiteral("recurringGroupName"),
         QStringLiteral("calendarEventId"), QStringLiteral("keyTopicsJSON"), QStringLiteral("actionItemsJSON"),
-        QStringLiteral("decisionsJSON"), QStringLiteral("deadlinesJSON"),
+        QStringLiteral("decisionsJSON"), QStringLiteral("deadlinesJSON"), QStringLiteral("location"),
     };
     return fields;
+}
+
+bool AnalyticsMeeting::isInboxRow(const QVariantList& values, const std::optional<QUuid>& inboxMeetingID)
+{
+    if (inboxMeetingID && values.value(0).toUuid() == *inboxMeetingID)
+        return true;
+    return values.value(17).toString() == QLatin1String(ActionItemsInbox::locationMarker);
 }
 
 AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
@@ -257,24 +274,10 @@ QString initials(const QString& name)
     return out.isEmpty() ? QStringLiteral("?") : out.toUpper();
 }
 
-qint64 stableNameHash(const QString& text)
-{
-    quint64 h = 0;
-    for (const char32_t scalar : text.toUcs4())
-        h = h * 31u + scalar;
-    return static_cast<qint64>(h);
-}
-
 QString avatarColor(const QString& name)
 {
-    static const QStringList palette{QStringLiteral("8B5CF6"), QStringLiteral("0EA5E9"), QStringLiteral("10B981"),
-                                     QStringLiteral("F59E0B"), QStringLiteral("EC4899"), QStringLiteral("EF4444"),
-                                     QStringLiteral("14B8A6"), QStringLiteral("F97316"), QStringLiteral("6366F1"),
-                                     QStringLiteral("84CC16")};
-    const qint64 h = stableNameHash(name);
-    // The most negative value has no magnitude in 64 bits; it takes the first colour.
-    const qint64 index = h == std::numeric_limits<qint64>::min() ? 0 : std::abs(h) % 10;
-    return palette[int(index)];
+    // The colour the person has in every other view.
+    return PersonText::avatarColorHex(PersonText::avatarColorIndex(name));
 }
 
 QString normalizedTitleKey(const QString& title)
@@ -436,7 +439,7 @@ AnalyticsHero heroFigures(const AnalyticsPeriod& period)
         hero.decisionCount += meeting->decisionCount;
         hero.deadlineCount += meeting->deadlineCount;
     }
-    hero.completionText = total < 1 ? QStringLiteral("—") : number(completed * 100 / total) + u'%';
+    hero.completionText = total < 1 ? QStringLiteral("—") : number(wholePercent(completed, total)) + u'%';
     hero.peopleCount = uniqueParticipantCount(period.inRange);
     return hero;
 }
@@ -462,12 +465,12 @@ QList<AnalyticsKpiTile> timeKpiTiles(const AnalyticsPeriod& period)
     const qint64 people = uniqueParticipantCount(now);
     return {
         {QStringLiteral("Total Time"), durationText(total), QStringLiteral("clock.fill"), QStringLiteral("8B5CF6"),
-         scheduled, trend(total, totalMinutes(before))},
+         scheduled, trend(total, totalMinutes(before)), true},
         {QStringLiteral("Time Recorded"), durationText(recorded), QStringLiteral("waveform.circle.fill"),
          QStringLiteral("EC4899"), periodSeries(AnalyticsSeries::recordedMinutes, period, now),
-         trend(recorded, recordedMinutes(before))},
+         trend(recorded, recordedMinutes(before)), true},
         {QStringLiteral("Avg Duration"), durationText(average), QStringLiteral("timer"), QStringLiteral("F59E0B"),
-         averages, trend(average, averageMinutes(before))},
+         averages, trend(average, averageMinutes(before)), true},
         {QStringLiteral("Action Items"), number(items), QStringLiteral("checklist"), QStringLiteral("10B981"),
          periodSeries(AnalyticsSeries::actionItemCount, period, now), trend(items, actionItemCount(before))},
         {QStringLiteral("Collaborators"), number(people), QStringLiteral("person.3.fill"), QStringLiteral("0EA5E9"),
@@ -906,14 +909,17 @@ QVariantList breakdownList(const QList<TimeBreakdownEntry>& entries)
 AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, AnalyticsTimeRange range,
                                    const QDateTime& now, const QString& userName)
 {
+    // The page charts what was captured: a meeting scheduled ahead of now has not taken place
+    // and counts in no period, series or list.
     MeetingRefs all;
     all.reserve(meetings.size());
     for (const AnalyticsMeeting& meeting : meetings)
-        all.append(&meeting);
+        if (Meeting::isHeldBy(meeting.date(), now))
+            all.append(&meeting);
     const AnalyticsPeriod period = AnalyticsPeriod::make(all, range, now);
 
     AnalyticsPage page;
-    page.hasMeetings = !meetings.isEmpty();
+    page.hasMeetings = !all.isEmpty();
     page.subtitle = period.inRange.isEmpty() ? QStringLiteral("No meetings in this range")
                                              : plural(period.inRange.size(), QStringLiteral("meeting")) + u' '
                                                    + subtitlePhrase(range);
@@ -938,7 +944,7 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
                                  {QStringLiteral("icon"), tile.icon},
                                  {QStringLiteral("tint"), QStringLiteral("#") + tile.tint},
                                  {QStringLiteral("spark"), numbers(tile.spark)},
-                                 {QStringLiteral("delta"), trendMap(tile.delta)}});
+                                 {QStringLiteral("delta"), trendMap(tile.delta, tile.isDuration)}});
     s.insert(QStringLiteral("tiles"), tiles);
 
     const AnalyticsVelocity velocity = velocityFigures(period, all);

@@ -72,8 +72,12 @@ struct AnalyticsMeeting {
     qint64 decisionCount = 0;
     qint64 deadlineCount = 0;
 
-    // The stored fields `fromValues` reads, in its order.
+    // The stored fields `fromValues` reads, in its order; the last one, "location", is read only
+    // to leave out the hidden inbox meeting (`isInboxRow`).
     static const QStringList& storedFields();
+    // Whether a row of `storedFields` is the inbox of stand-alone tasks, by the stored inbox
+    // identifier or the location marker: it is no meeting, so the page never counts it.
+    static bool isInboxRow(const QVariantList& values, const std::optional<QUuid>& inboxMeetingID);
     static AnalyticsMeeting fromValues(const QVariantList& values);
 
     // Its start, else its creation.
@@ -97,9 +101,7 @@ QString durationText(qint64 minutes);
 qint64 uniqueParticipantCount(const MeetingRefs& meetings);
 // The first characters of the first two space-separated words, upper-cased; "?" without any.
 QString initials(const QString& name);
-// h = h * 31 + code point over the text's scalars, wrapping in 64 bits.
-qint64 stableNameHash(const QString& text);
-// The avatar colour of a collaborator's name (six hex digits).
+// The avatar colour of a collaborator's name (six hex digits): the person's colour of every view.
 QString avatarColor(const QString& name);
 // Lower-cased ASCII words of letters and digits joined by one space.
 QString normalizedTitleKey(const QString& title);
@@ -136,7 +138,13 @@ struct AnalyticsKpiTile {
     QString tint;
     QList<qint64> spark;
     std::optional<AnalyticsTrend> delta;
+    // The figure is a number of minutes: a change without a percent reads as a duration.
+    bool isDuration = false;
 };
+
+// The chip text of a change: `AnalyticsTrend::chipText`, except that a change of minutes without
+// a percent (nothing in the prior period) keeps its unit, "28h 10m" rather than "1690".
+QString deltaChipText(const AnalyticsTrend& trend, bool isDuration);
 
 struct AnalyticsHero {
     qint64 meetingCount = 0;
@@ -235,7 +243,8 @@ struct AnalyticsPage {
     QString subtitle;
     QVariantMap sections;
 };
-// `meetings` newest created first.
+// `meetings` newest created first; those dated after `now` are left out (the page counts the
+// meetings that have taken place).
 AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, AnalyticsTimeRange range,
                                    const QDateTime& now, const QString& userName);
 

@@ -157,16 +157,27 @@ Item {
                 showsTrend: model.selectedTimeRange !== "All Time"
             }
 
-            Row {
+            // Five tiles side by side where each gets its room; a narrower page (the window at its
+            // smallest) wraps them into rows of three, then two, then one.
+            Flow {
                 id: tiles
                 objectName: "analyticsTimeTiles"
+                readonly property int minimumTileWidth: 180
+                readonly property int columns: {
+                    for (const count of [5, 3, 2]) {
+                        if ((tiles.width - (count - 1) * tiles.spacing) / count >= tiles.minimumTileWidth)
+                            return count
+                    }
+                    return 1
+                }
                 width: parent.width
                 spacing: 14
                 Repeater {
                     model: page.sections.tiles ?? []
                     delegate: MacKPICard {
                         required property var modelData
-                        width: (tiles.width - 4 * 14) / 5
+                        objectName: "kpiTile"
+                        width: Math.floor((tiles.width - (tiles.columns - 1) * tiles.spacing) / tiles.columns)
                         title: modelData.title
                         value: modelData.value
                         icon: modelData.icon

@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "models/UserPreferences.h"
 #include "platform/Log.h"
+#include "store/ActionItemsInbox.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 
@@ -115,6 +116,8 @@ void MacAnalyticsViewModel::reload()
     } catch (const std::exception& error) {
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
     }
+    const auto inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    rows->removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
     m_rows = std::move(rows);
     compute();
 }

@@ -24,22 +24,31 @@ Rectangle {
         y: 14
         width: tile.width - 28
         spacing: 8
+        // The chip sits beside the title while both fit whole, else on a line of its own below.
         Item {
+            id: header
+            readonly property bool chipBeside: !chip.visible
+                || titleIcon.implicitWidth + titleRow.spacing + titleText.implicitWidth + 6 + chip.implicitWidth <= header.width
             width: parent.width
-            height: Math.max(titleRow.implicitHeight, chip.implicitHeight)
+            height: header.chipBeside ? Math.max(titleRow.implicitHeight, chip.visible ? chip.implicitHeight : 0)
+                                      : titleRow.implicitHeight + 6 + chip.implicitHeight
             Row {
                 id: titleRow
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - (chip.visible ? chip.width + 6 : 0)
+                y: header.chipBeside ? (header.height - titleRow.implicitHeight) / 2 : 0
+                width: parent.width - (chip.visible && header.chipBeside ? chip.width + 6 : 0)
                 clip: true
                 spacing: 6
                 Icon {
+                    id: titleIcon
+                    anchors.verticalCenter: parent.verticalCenter
                     name: tile.icon
                     size: Theme.fontCaption
                     color: tile.tint
                 }
                 Text {
-                    width: titleRow.width - 6 - Theme.fontCaption
+                    id: titleText
+                    objectName: "kpiTitle"
+                    width: Math.min(implicitWidth, titleRow.width - titleRow.spacing - titleIcon.implicitWidth)
                     elide: Text.ElideRight
                     text: tile.title.toUpperCase()
                     textFormat: Text.PlainText
@@ -52,12 +61,14 @@ Rectangle {
             }
             AnalyticsDeltaChip {
                 id: chip
+                objectName: "kpiDelta"
                 visible: tile.hasDelta
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                x: header.chipBeside ? header.width - chip.width : 0
+                y: header.chipBeside ? (header.height - chip.height) / 2 : titleRow.implicitHeight + 6
                 trend: tile.delta
             }
         }
+        // The sparkline takes what the value leaves, up to 80, and is left out below 24.
         Item {
             width: parent.width
             height: Math.max(valueText.implicitHeight, 30)
@@ -73,9 +84,12 @@ Rectangle {
                 color: Theme.label
             }
             Sparkline {
+                objectName: "kpiSparkline"
+                readonly property real room: parent.width - valueText.implicitWidth - 8
+                visible: room >= 24
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                width: 80
+                width: Math.min(80, room)
                 height: 30
                 values: tile.spark
                 color: tile.tint

@@ -7,6 +7,7 @@
 #include "models/Meeting.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/Percent.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
 #include "store/DataContext.h"
@@ -325,8 +326,8 @@ QVariantMap MacTrendsSectionViewModel::taskRow() const
     if (!m_report || m_report->taskCompletion.currentTotal < 1)
         return {{QStringLiteral("visible"), false}};
     const TaskCompletion& tasks = m_report->taskCompletion;
-    const qint64 current = qint64(std::trunc(double(tasks.currentCompleted) / double(tasks.currentTotal) * 100));
-    const qint64 prior = tasks.priorTotal < 1 ? 0 : qint64(std::trunc(double(tasks.priorCompleted) / double(tasks.priorTotal) * 100));
+    const qint64 current = wholePercent(tasks.currentCompleted, tasks.currentTotal);
+    const qint64 prior = wholePercent(tasks.priorCompleted, tasks.priorTotal);
     return {{QStringLiteral("visible"), true},
             {QStringLiteral("current"), QString::number(current) + u'%'},
             {QStringLiteral("prior"), QStringLiteral("(was ") + QString::number(prior) + QStringLiteral("%)")},

@@ -39,7 +39,7 @@ ChatCapsule {
 
     onClicked: menu.open()
 
-    Menu {
+    MacMenu {
         id: menu
         objectName: "personaMenu"
         y: persona.height + 4
@@ -81,7 +81,11 @@ ChatCapsule {
                     font.pixelSize: Theme.fontBody
                     color: Theme.label
                 }
-                onTriggered: persona.personaChosen(entry.modelData.id)
+                // Closed first: the choice rebuilds the items, and the menu's own closing with them.
+                onTriggered: {
+                    entry.menu.dismiss()
+                    persona.personaChosen(entry.modelData.id)
+                }
             }
             onObjectAdded: function(index, object) { menu.insertItem(index + 2, object) }
             onObjectRemoved: function(index, object) { menu.removeItem(object) }

@@ -136,7 +136,7 @@ MacThemedPane {
                             enabled: composeModel.showsScopeMenu
                             onTapped: scopeMenu.popup(scopeRow, 0, scopeRow.height + 2)
                         }
-                        Menu {
+                        MacMenu {
                             id: scopeMenu
                             objectName: "scopeMenu"
                             Instantiator {
@@ -597,7 +597,7 @@ MacThemedPane {
                     style: "borderless"
                     tint: Theme.label
                     onClicked: exportMenu.popup(exportButton, 0, -exportMenu.implicitHeight - 4)
-                    Menu {
+                    MacMenu {
                         id: exportMenu
                         objectName: "draftExportMenu"
                         Instantiator {

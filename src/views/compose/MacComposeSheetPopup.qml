@@ -17,8 +17,12 @@ Popup {
     width: 760
     height: 640
     modal: true
+    // A sheet takes the keyboard: its first field gets the typing.
+    focus: true
     padding: 0
     closePolicy: Popup.NoAutoClose
+    // Typing starts in the sheet's first field.
+    onOpened: FirstField.focus(presentation.contentItem)
     background: Rectangle {
         radius: Theme.radiusLarge
         color: Theme.windowBackground

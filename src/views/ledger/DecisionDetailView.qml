@@ -179,7 +179,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "arrow.up.right.square.fill"
                         size: Theme.fontCaption + 1
-                        color: Theme.white
+                        color: Theme.textOn(Theme.sky)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -187,7 +187,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
                         font.weight: Font.DemiBold
-                        color: Theme.white
+                        color: Theme.textOn(Theme.sky)
                     }
                 }
                 background: Rectangle {

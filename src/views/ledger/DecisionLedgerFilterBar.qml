@@ -118,7 +118,7 @@ Flickable {
         }
     }
 
-    Menu {
+    MacMenu {
         id: projectMenu
         objectName: "projectMenu"
         MacMenuItem {
@@ -140,7 +140,7 @@ Flickable {
             onObjectRemoved: function(index, object) { projectMenu.removeItem(object) }
         }
     }
-    Menu {
+    MacMenu {
         id: clientMenu
         objectName: "clientMenu"
         MacMenuItem {

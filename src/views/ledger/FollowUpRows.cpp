@@ -1,6 +1,7 @@
 #include "views/ledger/FollowUpRows.h"
 
 #include "models/Meeting.h"
+#include "platform/DateFormat.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "views/shared/FollowUpDateText.h"
@@ -119,6 +120,7 @@ QHash<int, QByteArray> FollowUpRows::roleNames() const
         {ReasonTextRole, "reasonText"},
         {BadgesRole, "badges"},
         {SuggestedDateTextRole, "suggestedDateText"},
+        {MeetingDateTextRole, "meetingDateText"},
     };
 }
 
@@ -148,6 +150,7 @@ QVariant FollowUpRows::data(const QModelIndex& index, int role) const
     case ReasonTextRole: return FollowUpPresentation::reasonText(suggestion.reason);
     case SuggestedDateTextRole:
         return suggestion.suggestedDate ? followUpDateText(*suggestion.suggestedDate, Dates::now()) : QString();
+    case MeetingDateTextRole: return suggestion.meeting ? DateFormat::abbreviatedDate(suggestion.meeting->date()) : QString();
     default: return {};
     }
 }
@@ -157,7 +160,7 @@ void FollowUpRows::meetingChanged(const QUuid& meetingID)
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const auto& meeting = m_entries[i].suggestion.meeting;
         if (m_entries[i].kind == FollowUpListEntry::Kind::row && meeting && meeting->id() == meetingID)
-            rowChanged(int(i), {TitleRole});
+            rowChanged(int(i), {TitleRole, MeetingDateTextRole});
     }
 }
 

@@ -59,6 +59,8 @@ public:
         ReasonTextRole,
         BadgesRole,
         SuggestedDateTextRole,        // empty without a suggested date
+        MeetingDateTextRole,          // the meeting's own date ("Mar 3, 2026"), which tells apart
+                                      // the meetings of a series that share a title
     };
 
     explicit FollowUpRows(QObject* parent = nullptr);

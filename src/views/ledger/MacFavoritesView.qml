@@ -278,7 +278,7 @@ MacThemedPane {
         }
     }
 
-    Menu {
+    MacMenu {
         id: rowMenu
         objectName: "favoriteRowMenu"
         property string meetingID

@@ -19,6 +19,8 @@ AbstractButton {
     // Each: "label", "icon", "color".
     property var badges: []
     property string suggestedDateText
+    // The meeting's own date, beside its title.
+    property string meetingDateText
     readonly property bool isHovering: card.hovered
     signal openRequested()
     signal dismissRequested()
@@ -59,17 +61,33 @@ AbstractButton {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             spacing: 4
-            Text {
-                objectName: "followUpTitle"
+            Row {
                 width: parent.width
-                text: card.title
-                textFormat: Text.PlainText
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontBody
-                font.weight: Font.DemiBold
-                color: Theme.label
+                spacing: 6
+                Text {
+                    id: titleText
+                    objectName: "followUpTitle"
+                    width: Math.min(implicitWidth, parent.width - (meetingDate.visible ? meetingDate.implicitWidth + parent.spacing : 0))
+                    text: card.title
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                    color: Theme.label
+                }
+                Text {
+                    id: meetingDate
+                    objectName: "followUpMeetingDate"
+                    anchors.baseline: titleText.baseline
+                    visible: card.meetingDateText.length > 0
+                    text: card.meetingDateText
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.secondaryLabel
+                }
             }
             Text {
                 objectName: "followUpReason"
@@ -176,7 +194,7 @@ AbstractButton {
         acceptedButtons: Qt.RightButton
         onTapped: function(eventPoint) { contextMenu.popup(card, eventPoint.position.x, eventPoint.position.y) }
     }
-    Menu {
+    MacMenu {
         id: contextMenu
         objectName: "followUpMenu"
         MacMenuItem {

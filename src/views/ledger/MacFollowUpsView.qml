@@ -192,6 +192,7 @@ Rectangle {
                     required property string reasonText
                     required property var badges
                     required property string suggestedDateText
+                    required property string meetingDateText
 
                     width: ListView.view.width
                     height: entry.kind === "header" ? sectionHeader.implicitHeight : row.implicitHeight
@@ -251,6 +252,7 @@ Rectangle {
                         tint: entry.tint
                         badges: entry.badges
                         suggestedDateText: entry.suggestedDateText
+                        meetingDateText: entry.meetingDateText
                         onOpenRequested: followUps.open(entry.suggestionID)
                         onDismissRequested: followUps.dismiss(entry.suggestionID)
                     }

@@ -181,7 +181,7 @@ Item {
                 toolTip: "Copy email"
                 onClicked: row.editor.copyEmail(row.name)
             }
-            Menu {
+            MacMenu {
                 id: contextMenu
                 objectName: "attendeeMenu"
                 DetailMenuItem {

@@ -103,7 +103,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: card.buttonSymbol
                     size: Theme.fontCaption2
-                    color: Theme.white
+                    color: Theme.textOn(card.tint)
                 }
                 Text {
                     objectName: "generatorButtonLabel"
@@ -112,7 +112,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
                     font.weight: Font.Medium
-                    color: Theme.white
+                    color: Theme.textOn(card.tint)
                 }
             }
             background: Rectangle { radius: height / 2; color: card.tint }

@@ -21,7 +21,6 @@ namespace tanvo {
 namespace {
 
 // The avatar palette: blue, purple, pink, orange, green, teal, indigo, red, mint.
-constexpr std::array avatarPalette{"007AFF", "AF52DE", "FF2D55", "FF9500", "34C759", "30B0C7", "5856D6", "FF3B30", "00C7BE"};
 
 // Meetings whose participants were recorded on their contacts while the application runs:
 // showing the tab again must not count the meeting on each contact again.
@@ -133,10 +132,7 @@ QString MacAttendeesTabViewModel::attendeeInitials(const QString& name)
 
 QString MacAttendeesTabViewModel::avatarColor(const QString& name)
 {
-    const qint64 hash = qint64(qHash(name, 0));
-    // The absolute value of the most negative hash does not fit: it takes the first colour.
-    const quint64 magnitude = hash < 0 ? quint64(-(hash + 1)) + 1 : quint64(hash);
-    return QString::fromLatin1(avatarPalette[magnitude % avatarPalette.size()]);
+    return PersonText::avatarColorHex(PersonText::avatarColorIndex(name));
 }
 
 // MARK: - Refresh

@@ -167,7 +167,7 @@ Column {
                 acceptedButtons: Qt.RightButton
                 onTapped: menu.popup()
             }
-            Menu {
+            MacMenu {
                 id: menu
                 objectName: "highlightMenu"
                 DetailMenuItem {

@@ -32,11 +32,15 @@ RowLayout {
     MacColumnToolbarButton {
         id: projectPicker
         objectName: "projectPicker"
+        // The pickers give up room before the actions: a long name is shortened.
+        Layout.fillWidth: true
+        Layout.minimumWidth: Math.min(implicitWidth, 90)
+        Layout.maximumWidth: implicitWidth
         label: toolbar.viewModel.projectName.length > 0 ? toolbar.viewModel.projectName : "Project"
         systemImage: "folder.fill"
         tint: Theme.secondaryLabel
         onClicked: projectMenu.open()
-        Menu {
+        MacMenu {
             id: projectMenu
             y: projectPicker.height
             MenuItem {
@@ -57,6 +61,9 @@ RowLayout {
         }
     }
     MacClientPicker {
+        Layout.fillWidth: true
+        Layout.minimumWidth: Math.min(implicitWidth, 90)
+        Layout.maximumWidth: implicitWidth
         meetingID: toolbar.viewModel.meetingID
     }
     MacColumnToolbarButton {
@@ -148,7 +155,7 @@ RowLayout {
         ToolTip.visible: toolbar.compact && hovered
         ToolTip.text: "Export"
         onClicked: exportMenu.open()
-        Menu {
+        MacMenu {
             id: exportMenu
             y: exportButton.height
             MenuItem { enabled: false; text: "Save to file" }

@@ -121,7 +121,9 @@ ColumnLayout {
             spacing: 4
             Icon { name: "person.2"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
             Text {
-                Layout.maximumWidth: 320
+                // Shortened before the row runs out of the column.
+                Layout.fillWidth: true
+                Layout.maximumWidth: Math.min(320, implicitWidth)
                 text: header.viewModel.participantsText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -134,7 +136,11 @@ ColumnLayout {
         Rectangle {
             objectName: "clientBadge"
             visible: header.viewModel.clientName.length > 0
-            implicitWidth: clientRow.implicitWidth + 16
+            // A long client name is shortened rather than widening the column past the window.
+            Layout.fillWidth: true
+            Layout.minimumWidth: Math.min(implicitWidth, 60)
+            Layout.maximumWidth: implicitWidth
+            implicitWidth: clientSymbol.implicitWidth + clientRow.spacing + clientName.implicitWidth + 16
             implicitHeight: clientRow.implicitHeight + 6
             radius: height / 2
             color: Theme.alpha(Theme.emerald, 0.12)
@@ -142,9 +148,14 @@ ColumnLayout {
                 id: clientRow
                 anchors.centerIn: parent
                 spacing: 4
-                Icon { anchors.verticalCenter: parent.verticalCenter; name: "briefcase.fill"; size: 10; color: Theme.emerald }
+                Icon { id: clientSymbol; anchors.verticalCenter: parent.verticalCenter; name: "briefcase.fill"; size: 10; color: Theme.emerald }
                 Text {
+                    id: clientName
+                    objectName: "clientBadgeName"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(implicitWidth, clientRow.parent.width - 16 - clientSymbol.implicitWidth - clientRow.spacing))
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     text: header.viewModel.clientName
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily

@@ -127,7 +127,7 @@ ColumnLayout {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.weight: Font.DemiBold
-                color: Theme.white
+                color: Theme.textOn(Theme.systemOrange)
             }
             background: Rectangle {
                 radius: 6

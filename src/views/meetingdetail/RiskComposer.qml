@@ -23,9 +23,12 @@ ColumnLayout {
     }
 
     Rectangle {
+        id: riskForm
         objectName: "riskComposerForm"
         Layout.fillWidth: true
         visible: composer.tab.isComposingRisk
+        // Opened, the composer takes the typing at its text.
+        onVisibleChanged: if (riskForm.visible) FirstField.focus(riskForm)
         implicitHeight: form.implicitHeight + 24
         radius: 12
         color: Theme.alpha(Theme.cardBackground, 0.35)

@@ -22,7 +22,7 @@ AbstractButton {
     }
     background: Item {}
 
-    Menu {
+    MacMenu {
         id: menu
         objectName: "rowActionsMenu"
     }

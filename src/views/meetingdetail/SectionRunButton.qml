@@ -36,7 +36,7 @@ AbstractButton {
             name: button.hasContent ? "arrow.trianglehead.2.clockwise" : "sparkles"
             size: 10
             font.weight: Font.DemiBold
-            color: Theme.white
+            color: button.dimmed ? Theme.white : Theme.textOn(button.tint)
         }
         Text {
             objectName: "runButtonTitle"
@@ -46,7 +46,7 @@ AbstractButton {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             font.weight: Font.Medium
-            color: Theme.white
+            color: button.dimmed ? Theme.white : Theme.textOn(button.tint)
         }
     }
     background: Rectangle {

@@ -89,7 +89,7 @@ RowLayout {
             }
         }
         background: Item {}
-        Menu {
+        MacMenu {
             id: modeMenu
             y: modeButton.height
             Repeater {
@@ -98,7 +98,11 @@ RowLayout {
                     id: modeItem
                     required property var modelData
                     width: 360
-                    onTriggered: speakers.viewModel.selectDiarizationMode(modeItem.modelData.raw)
+                    // Closed first: the choice rebuilds the items, and the menu's own closing with them.
+                    onTriggered: {
+                        modeItem.menu.dismiss()
+                        speakers.viewModel.selectDiarizationMode(modeItem.modelData.raw)
+                    }
                     contentItem: RowLayout {
                         spacing: 8
                         ColumnLayout {

@@ -46,7 +46,7 @@ RowLayout {
             border.width: 0.7
             border.color: Theme.alpha(Theme.indigo, 0.2)
         }
-        Menu {
+        MacMenu {
             id: speakerMenu
             y: speakerButton.height
             MenuItem {

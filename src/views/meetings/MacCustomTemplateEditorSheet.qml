@@ -92,7 +92,7 @@ MacThemedPane {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.Medium
-                    color: Theme.white
+                    color: Theme.textOn(Theme.sky)
                     horizontalAlignment: Text.AlignHCenter
                 }
                 background: Rectangle {

@@ -279,16 +279,19 @@ MacThemedPane {
         }
     }
 
-    Menu {
+    MacMenu {
         id: rowMenu
         objectName: "meetingRowMenu"
         property string meetingID
-        // Opens at the clicked point of the row.
+        // Opens at the clicked point of the row. The menu hangs on the view, not on the row: a
+        // save while it is open (the editor losing focus to it) can rebuild the row, and a menu
+        // whose parent is gone no longer takes clicks.
         function show(id, favoriteTitle, favoriteSymbol, row, point) {
             rowMenu.meetingID = id
             favoriteItem.text = favoriteTitle
             favoriteItem.symbol = favoriteSymbol
-            rowMenu.popup(row, point.x, point.y)
+            const at = row.mapToItem(view, point.x, point.y)
+            rowMenu.popup(view, at.x, at.y)
         }
         MacMenuItem {
             id: favoriteItem
@@ -303,10 +306,25 @@ MacThemedPane {
         MenuSeparator {}
         MacMenuItem {
             objectName: "deleteMenuItem"
-            text: "Delete"
+            text: "Delete…"
             isDestructive: true
-            onTriggered: listModel.deleteMeeting(rowMenu.meetingID)
+            onTriggered: deleteAlert.ask(rowMenu.meetingID)
         }
+    }
+
+    AlertDialog {
+        id: deleteAlert
+        objectName: "deleteMeetingConfirmation"
+        property string meetingID
+        function ask(id) {
+            deleteAlert.meetingID = id
+            deleteAlert.message = listModel.deleteConfirmationMessage(id)
+            deleteAlert.open()
+        }
+        titleText: "Delete this meeting?"
+        acceptText: "Delete"
+        destructive: true
+        onAccepted: listModel.deleteMeeting(deleteAlert.meetingID)
     }
 
     Popup {

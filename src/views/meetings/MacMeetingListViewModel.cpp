@@ -125,6 +125,7 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
             }
         } else if (key == QLatin1String(ActionItemsInbox::settingsKey)) {
             readInboxMeetingID();
+            emit meetingsChanged();
             refreshRows(MacMeetingListRows::UpdateKind::sameQuery);
         }
     });
@@ -168,7 +169,11 @@ void MacMeetingListViewModel::updateCaptureState()
 
 int MacMeetingListViewModel::meetingCount() const
 {
-    return int(m_records->items().size());
+    // The hidden inbox of stand-alone tasks is no meeting of the list.
+    const auto& items = m_records->items();
+    return int(std::count_if(items.begin(), items.end(), [this](const MeetingListItemPointer& meeting) {
+        return !MeetingList::isInboxMeeting(*meeting, m_query.inboxMeetingID);
+    }));
 }
 
 void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
@@ -197,8 +202,8 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     }
     m_rows.setEntries(std::move(entries), kind);
     const QString state = !m_sections.isEmpty() ? QStringLiteral("sections")
-                        : m_records->items().isEmpty() ? QStringLiteral("empty")
-                                                       : QStringLiteral("noMatches");
+                        : meetingCount() == 0       ? QStringLiteral("empty")
+                                                    : QStringLiteral("noMatches");
     if (state != m_listState) {
         m_listState = state;
         emit listStateChanged();
@@ -587,6 +592,17 @@ void MacMeetingListViewModel::duplicateMeeting(const QString& meetingID)
     copy->setSummary(source->summary());
     m_context->insert(copy);
     saveIgnoringErrors();
+}
+
+QString MacMeetingListViewModel::deleteConfirmationMessage(const QString& meetingID) const
+{
+    const auto meeting = fetchMeeting(meetingID);
+    if (!meeting)
+        return {};
+    const QString title = meeting->title().isEmpty() ? QStringLiteral("Untitled Meeting") : meeting->title();
+    const QString what = meeting->hasAudio() ? QStringLiteral("” and its recording will be deleted.")
+                                             : QStringLiteral("” will be deleted.");
+    return u'“' + title + what + QStringLiteral(" This can’t be undone.");
 }
 
 void MacMeetingListViewModel::deleteMeeting(const QString& meetingID)

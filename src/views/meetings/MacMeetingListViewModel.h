@@ -185,6 +185,10 @@ public:
     // record it.
     Q_INVOKABLE void quickRecord();
     Q_INVOKABLE void duplicateMeeting(const QString& meetingID);
+    // Deleting cannot be undone and takes the recording with the meeting, so the view asks first
+    // with this message ("“Weekly Sync” and its recording will be deleted. …"); empty for a
+    // meeting that is gone.
+    Q_INVOKABLE QString deleteConfirmationMessage(const QString& meetingID) const;
     Q_INVOKABLE void deleteMeeting(const QString& meetingID);
     Q_INVOKABLE void toggleFavorite(const QString& meetingID);
 

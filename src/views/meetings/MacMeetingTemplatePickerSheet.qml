@@ -308,6 +308,9 @@ MacThemedPane {
         padding: 0
         closePolicy: Popup.CloseOnEscape
         onClosed: pickerModel.showCustomEditor = false
+        // The name takes the first keystrokes.
+        focus: true
+        onOpened: FirstField.focus(editor.contentItem)
         background: Rectangle {
             radius: Theme.radiusLarge
             color: Theme.windowBackground

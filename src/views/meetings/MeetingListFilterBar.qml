@@ -146,7 +146,7 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: clientMenu
         objectName: "clientMenu"
         MacMenuItem {
@@ -179,7 +179,7 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: dateMenu
         objectName: "dateRangeMenu"
         Instantiator {
@@ -197,7 +197,7 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: sortMenu
         objectName: "sortMenu"
         Instantiator {

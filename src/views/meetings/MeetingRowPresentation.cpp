@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "models/PersonText.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
 
@@ -14,7 +15,6 @@ namespace tanvo::MeetingRowPresentation {
 
 namespace {
 
-constexpr std::array avatarPalette{"0EA5E9", "8B5CF6", "10B981", "F59E0B", "EC4899", "6366F1", "EF4444", "14B8A6"};
 
 }  // namespace
 
@@ -92,7 +92,7 @@ QString initials(const QString& name)
 
 QString avatarColorHex(const QString& name)
 {
-    return QString::fromLatin1(avatarPalette[qHash(name) % avatarPalette.size()]);
+    return PersonText::avatarColorHex(PersonText::avatarColorIndex(name));
 }
 
 QStringList visibleParticipants(const QString& participantsString)

@@ -152,7 +152,7 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "plus.circle.fill"
                     size: 13
-                    color: Theme.white
+                    color: Theme.textOn(Theme.sky)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -161,7 +161,7 @@ ColumnLayout {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
                     font.weight: Font.Medium
-                    color: Theme.white
+                    color: Theme.textOn(Theme.sky)
                 }
             }
             background: Rectangle {

@@ -84,7 +84,7 @@ Item {
                     size: 16
                     color: Theme.secondaryLabel
                 }
-                Menu {
+                MacMenu {
                     id: menu
                     objectName: "templateMenu"
                     MenuItem {
@@ -193,7 +193,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCallout + 1
                 font.weight: Font.Medium
-                color: Theme.white
+                color: Theme.textOn(card.tint)
             }
             background: Rectangle {
                 implicitHeight: 28

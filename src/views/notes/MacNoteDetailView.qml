@@ -59,7 +59,7 @@ MacThemedPane {
                 style: "bordered"
                 small: true
                 onClicked: exportMenu.popup(exportButton, 0, exportButton.height + 2)
-                Menu {
+                MacMenu {
                     id: exportMenu
                     objectName: "exportMenu"
                     MacMenuItem {

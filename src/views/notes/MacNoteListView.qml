@@ -302,16 +302,19 @@ MacThemedPane {
         }
     }
 
-    Menu {
+    MacMenu {
         id: rowMenu
         objectName: "noteRowMenu"
         property string noteID
-        // Opens at the clicked point of the row.
+        // Opens at the clicked point of the row. The menu hangs on the view, not on the row: a
+        // save while it is open (the editor losing focus to it) can rebuild the row, and a menu
+        // whose parent is gone no longer takes clicks.
         function show(id, favoriteTitle, favoriteSymbol, row, point) {
             rowMenu.noteID = id
             favoriteItem.text = favoriteTitle
             favoriteItem.symbol = favoriteSymbol
-            rowMenu.popup(row, point.x, point.y)
+            const at = row.mapToItem(view, point.x, point.y)
+            rowMenu.popup(view, at.x, at.y)
         }
         MacMenuItem {
             id: favoriteItem

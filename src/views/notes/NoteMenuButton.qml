@@ -55,7 +55,7 @@ AbstractButton {
         color: button.hovered && button.enabled ? Theme.alpha(Theme.label, 0.06) : "transparent"
     }
 
-    Menu {
+    MacMenu {
         id: menu
         objectName: "noteMenu"
         MacMenuItem {

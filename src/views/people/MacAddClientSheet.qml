@@ -53,7 +53,7 @@ Item {
                 objectName: "nameField"
                 width: parent.width
                 title: "Name"
-                placeholder: "Acme Corp / Jane Smith"
+                placeholder: "e.g. Acme Corp / Jane Smith"
                 text: form.name
                 onTextChanged: form.name = text
                 onAccepted: form.add()
@@ -72,7 +72,7 @@ Item {
                 objectName: "emailField"
                 width: parent.width
                 title: "Email"
-                placeholder: "contact@acme.com"
+                placeholder: "e.g. contact@acme.com"
                 text: form.email
                 onTextChanged: form.email = text
                 onAccepted: form.add()

@@ -63,7 +63,7 @@ Item {
                 objectName: "emailField"
                 width: parent.width
                 title: "Email"
-                placeholder: "name@company.com"
+                placeholder: "e.g. name@company.com"
                 text: form.email
                 onTextChanged: form.email = text
                 onAccepted: form.add()

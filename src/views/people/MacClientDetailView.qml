@@ -169,7 +169,7 @@ Rectangle {
                     bottomPadding: 4
                     symbol: "building.2"
                     label: "Company"
-                    placeholder: "Acme Corp"
+                    placeholder: "e.g. Acme Corp"
                     text: detail.company
                     onEdited: function(text) { detail.company = text }
                     onSubmitted: detail.touchAndSave()
@@ -181,7 +181,7 @@ Rectangle {
                     bottomPadding: 4
                     symbol: "envelope"
                     label: "Email"
-                    placeholder: "contact@acme.com"
+                    placeholder: "e.g. contact@acme.com"
                     text: detail.email
                     onEdited: function(text) { detail.email = text }
                     onSubmitted: detail.touchAndSave()

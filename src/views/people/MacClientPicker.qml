@@ -23,7 +23,8 @@ AbstractButton {
     rightPadding: 8
     topPadding: 4
     bottomPadding: 4
-    implicitWidth: Math.max(80, label.implicitWidth + 16)
+    // The label's own width; given less (a narrow toolbar), the name is shortened at its end.
+    implicitWidth: Math.max(80, clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16)
     ToolTip.visible: hovered && !menu.visible
     ToolTip.text: qsTr("Tag this meeting with a client")
     onClicked: menu.popup(0, picker.height)
@@ -33,21 +34,24 @@ AbstractButton {
         color: picker.hovered ? Theme.alpha(Theme.label, 0.08) : "transparent"
     }
     contentItem: Item {
-        implicitWidth: label.implicitWidth
+        implicitWidth: clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth
         implicitHeight: label.implicitHeight
         Row {
             id: label
             anchors.centerIn: parent
             spacing: 6
             Icon {
+                id: clientSymbol
                 anchors.verticalCenter: parent.verticalCenter
                 name: choices.hasCurrentClient ? "briefcase.fill" : "briefcase"
                 size: Theme.fontBody
                 color: choices.hasCurrentClient ? Theme.emerald : Theme.secondaryLabel
             }
             Text {
+                id: clientLabel
                 objectName: "clientPickerLabel"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, picker.availableWidth - clientSymbol.implicitWidth - label.spacing))
                 text: choices.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -59,7 +63,7 @@ AbstractButton {
         }
     }
 
-    Menu {
+    MacMenu {
         id: menu
         objectName: "clientPickerMenu"
         MenuItem {
@@ -72,12 +76,17 @@ AbstractButton {
         Repeater {
             model: choices.favoriteClients
             delegate: MenuItem {
+                id: choice
                 required property var modelData
                 objectName: "clientChoice"
                 text: modelData.name
                 checkable: true
                 checked: modelData.isChecked
-                onTriggered: choices.selectClient(modelData.id)
+                // Closed first: the choice rebuilds the items, and the menu's own closing with them.
+                onTriggered: {
+                    choice.menu.dismiss()
+                    choices.selectClient(choice.modelData.id)
+                }
             }
         }
         MenuItem {
@@ -90,12 +99,17 @@ AbstractButton {
         Repeater {
             model: choices.otherClients
             delegate: MenuItem {
+                id: choice
                 required property var modelData
                 objectName: "clientChoice"
                 text: modelData.name
                 checkable: true
                 checked: modelData.isChecked
-                onTriggered: choices.selectClient(modelData.id)
+                // Closed first: the choice rebuilds the items, and the menu's own closing with them.
+                onTriggered: {
+                    choice.menu.dismiss()
+                    choices.selectClient(choice.modelData.id)
+                }
             }
         }
         MenuItem {

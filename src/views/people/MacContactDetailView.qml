@@ -58,7 +58,7 @@ Rectangle {
             size: 16
             color: Theme.secondaryLabel
         }
-        Menu {
+        MacMenu {
             id: actionsMenu
             objectName: "contactActionsMenu"
             MenuItem {
@@ -279,7 +279,7 @@ Rectangle {
                         upperCaseLabel: true
                         symbol: "envelope"
                         label: "Email"
-                        placeholder: "name@company.com"
+                        placeholder: "e.g. name@company.com"
                         text: detail.email
                         onEdited: function(text) { detail.email = text }
                         onSubmitted: detail.submitEmail()
@@ -358,7 +358,7 @@ Rectangle {
                         upperCaseLabel: true
                         symbol: "phone"
                         label: "Phone"
-                        placeholder: "+1 555 010 0100"
+                        placeholder: "e.g. +1 555 010 0100"
                         text: detail.phone
                         onEdited: function(text) { detail.phone = text }
                     }

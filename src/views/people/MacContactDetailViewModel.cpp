@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tanvo {
 
 MacContactDetailViewModel::MacContactDetailViewModel(QObject* parent)
@@ -228,16 +230,19 @@ void MacContactDetailViewModel::start()
             PeopleMeetingEntry entry;
             entry.id = uuidText(meeting->id());
             entry.title = meeting->title();
-            entry.dateText = DateFormat::abbreviatedDateShortTime(meeting->startTime().value_or(meeting->createdAt()));
+            entry.dateText = DateFormat::abbreviatedDateShortTime(meeting->date());
             entry.hasTranscript = !meeting->transcript().isEmpty();
             entries.append(entry);
         }
         if (!entries.isEmpty())
             entries.last().isLast = true;
-        // Unreadable meetings would look like none: the stored figures then stay.
+        // Unreadable meetings would look like none: the stored figures then stay. The meetings
+        // come newest first; the last one met is the first that has taken place.
         m_contact->setMeetingCount(fetched->size());
-        m_contact->setLastMeetingAt(fetched->isEmpty() ? std::nullopt
-                                                       : std::optional(fetched->first()->startTime().value_or(fetched->first()->createdAt())));
+        const QDateTime now = Dates::now();
+        const auto held = std::find_if(fetched->begin(), fetched->end(),
+                                       [&](const std::shared_ptr<Meeting>& meeting) { return meeting->hasTakenPlace(now); });
+        m_contact->setLastMeetingAt(held == fetched->end() ? std::nullopt : std::optional((*held)->date()));
     }
     m_meetingRows.setEntries(std::move(entries), PeopleMeetingRows::UpdateKind::newQuery);
     m_lastPropagatedEmail = Text::trimmed(m_contact->email());

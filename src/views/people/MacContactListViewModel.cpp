@@ -111,13 +111,21 @@ QCoro::Task<void> MacContactListViewModel::runStart()
         if (!self)
             co_return;
     }
+    // The address book's people are listed with the others.
+    co_await m_service.importAddressBook();
+    if (!self)
+        co_return;
     m_service.refreshContactStats();
 }
 
 void MacContactListViewModel::connectAddressBook()
 {
-    // The service records the answer in `hasContactsAccess`, which the button shows.
-    [](ContactService& service) -> QCoro::Task<void> { co_await service.requestContactsAccess(); }(m_service);
+    // The service records the answer in `hasContactsAccess`, which the button shows; with
+    // access the address book's people join the list.
+    [](ContactService& service) -> QCoro::Task<void> {
+        if (co_await service.requestContactsAccess())
+            co_await service.importAddressBook();
+    }(m_service);
 }
 
 void MacContactListViewModel::rescanMeetings()

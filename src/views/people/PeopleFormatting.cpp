@@ -1,5 +1,6 @@
 #include "views/people/PeopleFormatting.h"
 
+#include "models/PersonText.h"
 #include "platform/ColorHex.h"
 #include "platform/DateFormat.h"
 
@@ -29,9 +30,8 @@ QColor clientAvatarColor(const QString& color, int avatarColorIndex)
 
 QColor contactAvatarColor(int avatarColorIndex)
 {
-    static constexpr std::array<const char*, 9> palette{"EC4899", "8B5CF6", "3B82F6", "0EA5E9", "10B981",
-                                                        "F59E0B", "EF4444", "14B8A6", "6366F1"};
-    return paletteEntry(palette, avatarColorIndex);
+    // The person palette that every view draws people in.
+    return colorFromHex(PersonText::avatarColorHex(avatarColorIndex));
 }
 
 QString lastMeetingRelativeText(const QDateTime& time, const QDateTime& now)

@@ -176,7 +176,7 @@ Item {
                         acceptedButtons: Qt.RightButton
                         onTapped: rowMenu.popup()
                     }
-                    Menu {
+                    MacMenu {
                         id: rowMenu
                         objectName: "rowMenu"
                         MenuItem {

@@ -13,8 +13,12 @@ Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // A sheet takes the keyboard: its first field gets the typing.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
+    // Typing starts in the sheet's first field.
+    onOpened: FirstField.focus(loader.item)
     background: Rectangle {
         radius: Theme.radiusLarge
         color: Theme.windowBackground

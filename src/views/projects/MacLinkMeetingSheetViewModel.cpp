@@ -6,6 +6,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "store/ActionItemsInbox.h"
 #include "store/DataController.h"
 #include "store/ProjectService.h"
 #include "store/StoreError.h"
@@ -76,8 +77,10 @@ void MacLinkMeetingSheetViewModel::reload()
     }
     const QString needle = Text::lowercased(m_searchText);
     m_meetings.removeIf([&](const std::shared_ptr<Meeting>& meeting) {
-        // Meetings of other projects are never offered.
+        // Meetings of other projects are never offered, nor the hidden inbox of stand-alone tasks.
         if (meeting->projectId() && meeting->projectId() != m_project->id())
+            return true;
+        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
             return true;
         if (needle.isEmpty())
             return false;
@@ -91,7 +94,7 @@ void MacLinkMeetingSheetViewModel::reload()
             {QStringLiteral("key"), uuidText(meeting->id())},
             {QStringLiteral("meetingID"), uuidText(meeting->id())},
             {QStringLiteral("title"), meeting->title()},
-            {QStringLiteral("dateText"), DateFormat::withSkeleton(meeting->startTime().value_or(meeting->createdAt()), QStringLiteral("MMMdjmm"))},
+            {QStringLiteral("dateText"), DateFormat::withSkeleton(meeting->date(), QStringLiteral("MMMdjmm"))},
             {QStringLiteral("clientName"), meeting->clientName()},
             {QStringLiteral("isLinked"), meeting->projectId() == m_project->id()},
         });

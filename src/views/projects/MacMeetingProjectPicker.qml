@@ -45,7 +45,7 @@ AbstractButton {
         color: pickerModel.hasLinkedProject ? Theme.alpha(picker.tint, 0.15) : Theme.alpha(Theme.secondaryLabel, 0.1)
     }
 
-    Menu {
+    MacMenu {
         id: menu
         objectName: "meetingProjectMenu"
         ProjectMenuItem {

@@ -126,7 +126,9 @@ void MacProjectDetailViewModel::deriveTabRows()
         }
 
         seen.clear();
-        for (const ProjectRisk& risk : m_project->risks()) {
+        QList<ProjectRisk> shownRisks = m_project->risks();
+        std::stable_sort(shownRisks.begin(), shownRisks.end(), ProjectRisk::displayOrder);
+        for (const ProjectRisk& risk : shownRisks) {
             const RiskSeverity severity = riskSeverityFromRaw(risk.severityRaw).value_or(RiskSeverity::medium);
             const RiskStatus status = riskStatusFromRaw(risk.statusRaw).value_or(RiskStatus::open);
             QVariantList choices;

@@ -27,7 +27,7 @@ namespace {
 
 const QByteArrayList meetingRoles{"key", "meetingID", "title", "dayText", "monthText", "durationText",
                                   "openText", "decisionsText", "summary"};
-const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "dueText", "isCompleted",
+const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "dueText", "isOverdue", "isCompleted",
                                       "priorityText", "priorityColor"};
 const QByteArrayList meetingTaskRoles{"key", "meetingID", "itemID", "description", "meetingTitle", "assignee",
                                       "dueText", "priorityText", "priorityColor"};
@@ -186,6 +186,7 @@ void MacProjectDetailViewModel::deriveRows()
     m_meetingRows.setRows(meetings);
 
     QList<QVariantMap> tasks;
+    const QDateTime now = Dates::now();
     if (m_project) {
         QHash<QUuid, int> seen;
         for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
@@ -197,6 +198,7 @@ void MacProjectDetailViewModel::deriveRows()
                 {QStringLiteral("title"), task.title},
                 {QStringLiteral("assignee"), task.assignee},
                 {QStringLiteral("dueText"), task.dueDate ? DateFormat::abbreviatedDate(*task.dueDate) : QString()},
+                {QStringLiteral("isOverdue"), task.isOverdue(now)},
                 {QStringLiteral("isCompleted"), task.isCompleted},
                 {QStringLiteral("priorityText"), ProjectDetail::priorityText(task.priorityRaw)},
                 {QStringLiteral("priorityColor"), ProjectDetail::priorityColorHex(task.priorityRaw)},

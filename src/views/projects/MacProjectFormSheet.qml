@@ -164,7 +164,7 @@ Rectangle {
                                 radius: 8
                                 color: Theme.alpha(Theme.secondaryLabel, 0.06)
                             }
-                            Menu {
+                            MacMenu {
                                 id: clientMenu
                                 objectName: "formClientMenu"
                                 ProjectMenuItem {
@@ -233,7 +233,7 @@ Rectangle {
                                         name: "checkmark"
                                         size: Theme.fontCaption + 1
                                         font.weight: Font.Bold
-                                        color: Theme.white
+                                        color: Theme.textOn(Theme.fromHex(swatch.modelData))
                                     }
                                 }
                             }

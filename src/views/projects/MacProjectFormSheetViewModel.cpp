@@ -77,10 +77,10 @@ std::optional<double> MacProjectFormSheetViewModel::parseNumber(const QString& t
 
 QString MacProjectFormSheetViewModel::numberText(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e'))
-        text += QStringLiteral(".0");
-    return text;
+    // A whole budget reads as people write it ("150000", not "150000.0" or "1.5e+05").
+    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 MacProjectFormSheetViewModel::MacProjectFormSheetViewModel(QObject* parent)

@@ -79,7 +79,7 @@ public:
     static const QStringList& projectIconChoices();
     // Locale-independent decimal text ("120", " 1e3 ", "-2.5"), wholly a finite number; else none.
     static std::optional<double> parseNumber(const QString& text);
-    // Shortest decimal text, a whole number with one fractional digit ("120.0", "7.5").
+    // Shortest decimal text, a whole number without a fraction ("120", "150000", "7.5").
     static QString numberText(double value);
 
     QString projectID() const;

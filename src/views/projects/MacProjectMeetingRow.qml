@@ -115,7 +115,7 @@ AbstractButton {
             padding: 6
             onClicked: rowMenu.popup(menuButton, 0, menuButton.height + 2)
             contentItem: Icon { name: "ellipsis"; color: Theme.secondaryLabel }
-            Menu {
+            MacMenu {
                 id: rowMenu
                 objectName: "meetingRowMenu"
                 ProjectMenuItem {

@@ -202,7 +202,7 @@ AbstractButton {
         onTapped: function(eventPoint) { contextMenu.popup(row, eventPoint.position.x, eventPoint.position.y) }
     }
 
-    Menu {
+    MacMenu {
         id: contextMenu
         objectName: "projectContextMenu"
         ProjectMenuItem {

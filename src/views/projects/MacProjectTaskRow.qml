@@ -11,6 +11,8 @@ Rectangle {
     property string title
     property string assignee
     property string dueText
+    // Open past its due date: the date is drawn red with a warning symbol.
+    property bool isOverdue: false
     property bool isCompleted: false
     property string priorityText
     property string priorityColor
@@ -61,10 +63,11 @@ Rectangle {
                     tint: Theme.tertiaryLabel
                 }
                 ProjectCountLabel {
+                    objectName: "taskDueDate"
                     visible: row.dueText.length > 0
-                    symbol: "calendar"
+                    symbol: row.isOverdue ? "calendar.badge.exclamationmark" : "calendar"
                     title: row.dueText
-                    tint: Theme.tertiaryLabel
+                    tint: row.isOverdue ? Theme.systemRed : Theme.tertiaryLabel
                 }
                 Text {
                     objectName: "taskPriority"

@@ -67,7 +67,7 @@ ProjectSheetScaffold {
                 Icon { name: "chevron.up.chevron.down"; size: Theme.fontCaption; color: Theme.tertiaryLabel }
             }
             background: Rectangle { radius: 8; color: Theme.alpha(Theme.secondaryLabel, 0.06) }
-            Menu {
+            MacMenu {
                 id: clientMenu
                 ProjectMenuItem { text: "None"; onTriggered: creator.clientID = "" }
                 MenuSeparator { visible: creator.clientOptions.length > 0; height: visible ? implicitHeight : 0 }
@@ -108,7 +108,7 @@ ProjectSheetScaffold {
                             name: "checkmark"
                             size: Theme.fontCaption2
                             font.weight: Font.Bold
-                            color: Theme.white
+                            color: Theme.textOn(Theme.fromHex(swatch.hex))
                         }
                     }
                 }

@@ -145,7 +145,7 @@ Column {
                         padding: 6
                         onClicked: decisionMenu.popup(menuButton, 0, menuButton.height + 2)
                         contentItem: Icon { name: "ellipsis.circle"; color: Theme.secondaryLabel }
-                        Menu {
+                        MacMenu {
                             id: decisionMenu
                             ProjectMenuItem {
                                 objectName: "deleteDecisionItem"

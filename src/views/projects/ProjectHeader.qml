@@ -202,7 +202,7 @@ Column {
                     size: Theme.fontTitle3 + 2
                     color: Theme.secondaryLabel
                 }
-                Menu {
+                MacMenu {
                     id: actionsMenu
                     objectName: "projectActionsMenu"
                     ProjectMenuItem {

@@ -37,7 +37,7 @@ RowLayout {
         onClicked: sortMenu.popup(sortChip, 0, sortChip.height + 2)
     }
 
-    Menu {
+    MacMenu {
         id: statusMenu
         objectName: "statusMenu"
         ProjectMenuItem {
@@ -71,7 +71,7 @@ RowLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: clientMenu
         objectName: "clientMenu"
         ProjectMenuItem {
@@ -97,7 +97,7 @@ RowLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: sortMenu
         objectName: "sortMenu"
         Instantiator {

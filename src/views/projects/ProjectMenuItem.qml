@@ -11,6 +11,8 @@ MenuItem {
     property bool isDestructive: false
 
     implicitHeight: 26
+    // The menu closes on a choice even when the choice rebuilds the menu's items.
+    onTriggered: if (item.menu) item.menu.dismiss()
     contentItem: Row {
         spacing: 6
         Icon {

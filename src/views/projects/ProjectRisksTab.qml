@@ -131,7 +131,7 @@ Column {
                     padding: 4
                     onClicked: riskMenu.popup(riskMenuButton, 0, riskMenuButton.height + 2)
                     contentItem: Icon { name: "ellipsis.circle"; color: Theme.secondaryLabel }
-                    Menu {
+                    MacMenu {
                         id: riskMenu
                         objectName: "riskMenu"
                         ProjectMenuItem {

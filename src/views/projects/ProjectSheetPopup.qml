@@ -17,12 +17,17 @@ Popup {
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    // A sheet takes the keyboard: its first field gets the typing.
+    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
     width: loader.item ? Math.min(loader.item.implicitWidth, parent ? parent.width - 40 : 10000) : 0
     height: loader.item ? Math.min(loader.item.implicitHeight, parent ? parent.height - 40 : 10000) : 0
     visible: popup.shown
     onClosed: if (popup.shown) popup.dismissed()
+    // Typing starts in the sheet's first field, once both the popup and its sheet are there
+    // (either can come first).
+    onOpened: FirstField.focus(loader.item)
     background: Rectangle {
         radius: Theme.radiusLarge
         color: Theme.windowBackground
@@ -34,5 +39,6 @@ Popup {
         id: loader
         active: popup.shown
         sourceComponent: popup.sheet
+        onLoaded: if (popup.opened) FirstField.focus(loader.item)
     }
 }

@@ -43,6 +43,7 @@ Column {
                 required title
                 required assignee
                 required dueText
+                required isOverdue
                 required isCompleted
                 required priorityText
                 required priorityColor

@@ -121,7 +121,7 @@ Rectangle {
                                     font.family: "Noto Color Emoji"
                                     font.pixelSize: Theme.fontTitle2
                                 }
-                                Menu {
+                                MacMenu {
                                     id: emojiMenu
                                     Repeater {
                                         model: editor.editorModel.emojiOptions

@@ -57,7 +57,7 @@ Rectangle {
                 systemImage: "plus.circle.fill"
                 label: "New Persona"
                 onClicked: newMenu.popup()
-                Menu {
+                MacMenu {
                     id: newMenu
                     objectName: "newPersonaMenu"
                     MenuItem {
@@ -165,7 +165,7 @@ Rectangle {
                     acceptedButtons: Qt.RightButton
                     onTapped: contextMenu.popup()
                 }
-                Menu {
+                MacMenu {
                     id: contextMenu
                     MenuItem { text: "Edit"; onTriggered: tab.openEditor(entry.index) }
                     MenuItem { text: entry.toggleText; onTriggered: viewModel.toggleEnabled(entry.index) }
@@ -243,5 +243,8 @@ Rectangle {
             }
         }
         onClosed: editorModel = null
+        // The name takes the first keystrokes.
+        focus: true
+        onOpened: FirstField.focus(editorSheet.contentItem)
     }
 }

@@ -4,7 +4,8 @@ import Tanvo.Views
 
 // A labelled toolbar button; `isPrimary` fills it with the tint. `compact` shows the symbol
 // alone (a toolbar too narrow for every label); `fullImplicitWidth` is the width with the label
-// either way.
+// either way. Given less than its width (a layout shrinking it), the label is shortened at its
+// end.
 AbstractButton {
     id: control
     property string label
@@ -15,6 +16,10 @@ AbstractButton {
     readonly property real fullImplicitWidth: leftPadding + rightPadding + buttonSymbol.implicitWidth
                                               + (control.label.length > 0 ? Theme.spacingCompact + buttonLabel.implicitWidth : 0)
 
+    // From the label's own width, not the shown one, so that a shortened label keeps asking for
+    // its whole width.
+    implicitWidth: control.compact || control.label.length === 0
+                   ? leftPadding + rightPadding + buttonSymbol.implicitWidth : control.fullImplicitWidth
     hoverEnabled: true
     leftPadding: 11
     rightPadding: 11
@@ -30,19 +35,22 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             name: control.systemImage
             size: Theme.fontCallout
-            color: control.isPrimary ? Theme.white : control.tint
+            color: control.isPrimary ? Theme.textOn(control.tint) : Theme.readableTint(control.tint, Theme.windowBackground)
         }
         Text {
             id: buttonLabel
             objectName: "toolbarButtonLabel"
             anchors.verticalCenter: parent.verticalCenter
             visible: !control.compact
+            width: Math.max(0, Math.min(implicitWidth, control.availableWidth - buttonSymbol.implicitWidth - parent.spacing))
             text: control.label
             textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCallout
             font.weight: Font.DemiBold
-            color: control.isPrimary ? Theme.white : control.tint
+            color: control.isPrimary ? Theme.textOn(control.tint) : Theme.readableTint(control.tint, Theme.windowBackground)
         }
     }
     background: Item {

@@ -121,7 +121,7 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline + 1
                 font.weight: Font.Medium
-                color: Theme.white
+                color: Theme.textOn(panel.accentColor)
             }
             background: Item {
                 // The shadow under the button, deeper while hovered.

@@ -14,6 +14,9 @@ MenuItem {
     property bool isDestructive: false
 
     implicitHeight: 26
+    // The menu closes on a choice even when the choice rebuilds the menu's items (a list of
+    // options whose checkmark moves): the menu's own closing would go with the item removed.
+    onTriggered: if (item.menu) item.menu.dismiss()
     contentItem: RowLayout {
         spacing: 6
         Icon {

@@ -102,7 +102,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 text: cell.model.day
                 font: grid.font
-                color: cell.isSelected ? Theme.white
+                color: cell.isSelected ? Theme.textOn(calendar.accent)
                        : cell.model.month === grid.month ? Theme.label : Theme.tertiaryLabel
             }
             TapHandler {

@@ -85,7 +85,7 @@ Rectangle {
                         width: segment.hasIcon ? implicitWidth : 0
                         name: segment.modelData.icon || ""
                         size: picker.iconFontSize
-                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                        color: segment.isSelected ? Theme.textOn(picker.tint) : segment.isHovered ? Theme.label : Theme.secondaryLabel
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -94,7 +94,7 @@ Rectangle {
                         font.family: Theme.fontFamily
                         font.pixelSize: picker.labelFontSize
                         font.weight: Font.DemiBold
-                        color: segment.isSelected ? Theme.white : segment.isHovered ? Theme.label : Theme.secondaryLabel
+                        color: segment.isSelected ? Theme.textOn(picker.tint) : segment.isHovered ? Theme.label : Theme.secondaryLabel
                     }
                 }
             }

@@ -10,6 +10,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tanvo {
 
 namespace {
@@ -220,6 +223,47 @@ QColor Theme::backdrop() { return colorFromHex(u"0D0D1A"); }
 QColor Theme::teal() { return colorFromHex(u"30B0C7"); }
 QColor Theme::white() { return QColor(Qt::white); }
 QColor Theme::black() { return QColor(Qt::black); }
+
+double Theme::contrastRatio(const QColor& first, const QColor& second)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const double a = luminance(first) + 0.05;
+    const double b = luminance(second) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+QColor Theme::textOn(const QColor& fill)
+{
+    QColor opaque = fill;
+    opaque.setAlphaF(1);
+    if (contrastRatio(QColor(Qt::white), opaque) >= labelContrast)
+        return QColor(Qt::white);
+    return rgb(0.1, 0.1, 0.1);
+}
+
+QColor Theme::readableTint(const QColor& tint, const QColor& surface)
+{
+    const auto blend = [](const QColor& top, double opacity, const QColor& below) {
+        return QColor::fromRgbF(float(top.redF() * opacity + below.redF() * (1 - opacity)),
+                                float(top.greenF() * opacity + below.greenF() * (1 - opacity)),
+                                float(top.blueF() * opacity + below.blueF() * (1 - opacity)));
+    };
+    QColor opaqueTint = tint;
+    opaqueTint.setAlphaF(1);
+    const QColor fill = blend(opaqueTint, 0.15, surface);
+    const bool lightSurface = surface.lightnessF() > 0.5;
+    const QColor toward = lightSurface ? QColor(Qt::black) : QColor(Qt::white);
+    QColor label = opaqueTint;
+    for (int step = 1; step <= 20 && contrastRatio(label, fill) < 4.5; ++step)
+        label = blend(toward, step * 0.05, opaqueTint);
+    label.setAlphaF(tint.alphaF());
+    return label;
+}
 
 QColor Theme::fromHex(const QString& text)
 {

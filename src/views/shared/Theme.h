@@ -162,6 +162,22 @@ public:
     Q_INVOKABLE static QColor alpha(const QColor& color, double opacity);
     // A colour from record hex text ("0EA5E9", "#0EA5E9", 3 or 8 digits), as colorFromHex reads it.
     Q_INVOKABLE static QColor fromHex(const QString& text);
+    // The label colour on a filled colour (a prominent button, a badge, a chip): white where
+    // white reads on it at `labelContrast` or better (indigo, red, blue), else a near-black that
+    // does (yellow, orange, amber, green, sky), in both looks. A translucent fill is judged as
+    // the opaque colour.
+    Q_INVOKABLE static QColor textOn(const QColor& fill);
+    // The least contrast of a label on its fill: 3:1, the level for the semibold labels of
+    // controls and badges (body texts keep 4.5:1 on the theme's surfaces).
+    static constexpr double labelContrast = 3.0;
+    // The contrast ratio of two opaque colours, as WCAG 2 defines it (1 to 21).
+    static double contrastRatio(const QColor& first, const QColor& second);
+    // A label drawn in its tint on a fill of that tint (at most 15 % over the opaque `surface`,
+    // as the tinted toolbar buttons and chips draw it): the tint itself where it reads at 4.5:1,
+    // else the tint darkened (on a light surface) or lightened (on a dark one) just enough, so
+    // yellow on pale yellow becomes ochre. Bind it with the surface (`Theme.windowBackground`)
+    // so that it follows the look.
+    Q_INVOKABLE static QColor readableTint(const QColor& tint, const QColor& surface);
 
 signals:
     void isDarkChanged();

@@ -13,7 +13,7 @@ AbstractButton {
     property color tint: Theme.indigo
     property bool small: false
     property bool destructive: false
-    property color labelColor: control.style === "prominent" ? Theme.white
+    property color labelColor: control.style === "prominent" ? Theme.textOn(control.tint)
                                : control.destructive ? Theme.systemRed
                                : control.style === "bordered" ? Theme.label : control.tint
     property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody

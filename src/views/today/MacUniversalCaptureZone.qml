@@ -325,7 +325,7 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.weight: Font.DemiBold
-                color: Theme.white
+                color: Theme.textOn(Theme.emerald)
             }
             background: Rectangle {
                 radius: height / 2

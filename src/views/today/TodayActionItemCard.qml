@@ -67,8 +67,15 @@ AbstractButton {
                 font.strikeout: card.isCompleted
                 color: card.isCompleted ? Theme.secondaryLabel : Theme.label
             }
+            // The badge keeps its size; the assignee and the meeting share what is left and are
+            // shortened, the assignee to at most a bit under half unless the meeting needs less,
+            // so that a long name neither pushes the meeting out of the card nor runs out itself.
             Row {
                 id: meta
+                objectName: "itemMeta"
+                readonly property real room: meta.width - (badge.visible ? badge.width + meta.spacing : 0)
+                readonly property real assigneeRoom: !meetingText.visible ? meta.room
+                    : Math.max(meta.room * 0.45, meta.room - meetingText.implicitWidth - meta.spacing)
                 width: parent.width
                 spacing: 6
                 visible: badge.visible || assigneeRow.visible || meetingText.visible
@@ -89,7 +96,7 @@ AbstractButton {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption2
                         font.weight: Font.DemiBold
-                        color: Theme.white
+                        color: Theme.textOn(badge.color)
                     }
                 }
                 Row {
@@ -97,17 +104,24 @@ AbstractButton {
                     objectName: "itemAssignee"
                     visible: card.assignee.length > 0
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(personGlyph.implicitWidth + spacing + assigneeName.implicitWidth, meta.assigneeRoom))
                     spacing: 3
                     Icon {
+                        id: personGlyph
                         anchors.verticalCenter: parent.verticalCenter
                         name: "person.fill"
                         size: Theme.fontCaption2
                         color: Theme.secondaryLabel
                     }
                     Text {
+                        id: assigneeName
+                        objectName: "itemAssigneeName"
                         anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(0, assigneeRow.width - personGlyph.width - assigneeRow.spacing)
                         text: card.assignee
                         textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
                         color: Theme.secondaryLabel
@@ -118,8 +132,7 @@ AbstractButton {
                     objectName: "itemMeeting"
                     visible: card.meetingTitle.length > 0
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.max(0, Math.min(implicitWidth, meta.width - (badge.visible ? badge.width + 6 : 0)
-                                                          - (assigneeRow.visible ? assigneeRow.width + 6 : 0)))
+                    width: Math.max(0, Math.min(implicitWidth, meta.room - (assigneeRow.visible ? assigneeRow.width + meta.spacing : 0)))
                     text: "· " + card.meetingTitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

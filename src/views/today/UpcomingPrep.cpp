@@ -78,12 +78,8 @@ QString chipInitials(const QString& name)
 
 std::pair<QString, QString> avatarColors(const QString& name)
 {
-    static const std::pair<const char*, const char*> palette[] = {
-        {"8B5CF6", "6366F1"}, {"06B6D4", "0EA5E9"}, {"10B981", "059669"},
-        {"F59E0B", "D97706"}, {"EC4899", "DB2777"}, {"EF4444", "DC2626"},
-    };
-    const auto& pair = palette[qHash(name) % std::size(palette)];
-    return {QString::fromLatin1(pair.first), QString::fromLatin1(pair.second)};
+    const qint64 index = PersonText::avatarColorIndex(name);
+    return {PersonText::avatarColorHex(index), PersonText::avatarShadeHex(index)};
 }
 
 QString recentMeetingSubtitle(const Meeting& meeting)

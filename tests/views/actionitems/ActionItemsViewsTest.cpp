@@ -247,8 +247,11 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         EXPECT_TRUE(empty.storedRecords<Meeting>().isEmpty());
         QQuickItem* add = visibleItem(qml.window.contentItem(), QStringLiteral("addTaskButton"));
         EXPECT_FALSE(add->isEnabled());
-        field->setProperty("text", QStringLiteral("Renew the parking permit"));
-        QMetaObject::invokeMethod(field, "textEdited");
+        // The description has the focus as the composer opens: the first keys typed land in it.
+        ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+        for (const char key : std::string("Renew the parking permit"))
+            QTest::keyClick(&qml.window, key);
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("Renew the parking permit"));
         ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
         qml.click(withText(qml.window.contentItem(), QStringLiteral("dueChipTitle"), QStringLiteral("Tomorrow")));
         qml.screenshots(QStringLiteral("composer"));
@@ -428,6 +431,11 @@ TEST(CommitmentsView, ManualSheetRecordsAndSelects)
     QQuickItem* save = visibleItem(qml.window.contentItem(), QStringLiteral("saveCommitmentButton"));
     EXPECT_FALSE(save->isEnabled());
     qml.screenshots(QStringLiteral("manual-sheet"));
+    // The promise has the focus as the sheet opens: the first keys typed land in it.
+    ASSERT_TRUE(waitUntil([&] { return editor->hasActiveFocus(); }));
+    for (const char key : std::string("Send"))
+        QTest::keyClick(&qml.window, key);
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Send"));
     editor->setProperty("text", QStringLiteral("  Send Tom the Q3 numbers \n"));
     ASSERT_TRUE(waitUntil([&] { return save->isEnabled(); }));
     qml.click(save);

@@ -13,12 +13,14 @@
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/Keychain.h"
+#include "store/ActionItemsInbox.h"
 #include "views/analytics/AnalyticsFigures.h"
 #include "views/analytics/MacAnalyticsViewModel.h"
 #include "views/analytics/MacTrendsSectionViewModel.h"
 #include "views/shared/Theme.h"
 
 #include <numeric>
+#include <vector>
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 
@@ -85,8 +87,6 @@ TEST(AnalyticsFigures, TextsAndKeys)
 
     EXPECT_EQ(initials(QStringLiteral("Delta Echo Foxtrot")), QStringLiteral("DE"));
     EXPECT_EQ(initials(QStringLiteral("  ")), QStringLiteral("?"));
-    EXPECT_EQ(stableNameHash(QStringLiteral("ab")), 3105);
-    EXPECT_EQ(avatarColor(QStringLiteral("ab")), QStringLiteral("EF4444"));
 
     // Trends: percent truncates toward zero; no percent against zero; flat wins.
     EXPECT_EQ(AnalyticsTrend::make(6, 4).chipText(), QStringLiteral("50%"));
@@ -408,6 +408,115 @@ TEST(AnalyticsViewModel, FiguresFollowTheRangeAndTheStore)
     model.setSelectedTimeRange(QStringLiteral("Decade"));  // not a range: ignored
     EXPECT_EQ(model.selectedTimeRange(), QStringLiteral("All Time"));
     EXPECT_EQ(model.sections().value("tiles").toList().size(), 5);
+}
+
+// "Captured" counts only the meetings that have taken place: a meeting scheduled ahead is in no
+// period of the page, whatever the range. Each row: meeting offsets in hours from now, the range,
+// the expected hero count and subtitle.
+TEST(AnalyticsFigures, CapturedCountsOnlyTheMeetingsHeld)
+{
+    const struct {
+        std::vector<int> hoursFromNow;
+        AnalyticsTimeRange range;
+        qint64 captured;
+        const char* subtitle;
+    } cases[] = {
+        {{-24, -48, 72, 24 * 10}, AnalyticsTimeRange::month, 2, "2 meetings this month"},
+        {{-24, 1}, AnalyticsTimeRange::week, 1, "1 meeting this week"},
+        {{0, -1}, AnalyticsTimeRange::week, 2, "2 meetings this week"},  // one starting now has taken place
+        {{72}, AnalyticsTimeRange::month, 0, "No meetings in this range"},
+        {{-24 * 400, -24, 24 * 14}, AnalyticsTimeRange::allTime, 2, "2 meetings across your library"},
+    };
+    for (const auto& c : cases) {
+        QList<AnalyticsMeeting> list;
+        for (int hours : c.hoursFromNow)
+            list.append(meeting(now.addSecs(hours * 3600), 60));
+        refs(list);
+        const AnalyticsPage page = computeAnalyticsPage(list, c.range, now, QString());
+        SCOPED_TRACE(c.subtitle);
+        EXPECT_EQ(page.sections.value("hero").toMap().value("meetingCount").toLongLong(), c.captured);
+        EXPECT_EQ(page.subtitle, QString::fromUtf8(c.subtitle));
+        // An hour of conversation per meeting held, none for the scheduled ones.
+        const QString hours = c.captured == 0 ? QStringLiteral("0 min") : QStringLiteral("%1.0 hours").arg(c.captured);
+        EXPECT_TRUE(page.sections.value("hero").toMap().value("conversationLine").toString().startsWith(hours));
+    }
+    // With only scheduled meetings there is nothing to chart yet.
+    QList<AnalyticsMeeting> ahead{meeting(now.addDays(2), 30)};
+    refs(ahead);
+    EXPECT_FALSE(computeAnalyticsPage(ahead, AnalyticsTimeRange::month, now, QString()).hasMeetings);
+}
+
+// A change of minutes against an empty prior period keeps its unit ("↗ 28h 10m", not "↗ 1690");
+// a change with a percent, and a change of a count, read as before.
+TEST(AnalyticsFigures, DeltaChipsOfDurationsNameTheirUnit)
+{
+    const struct {
+        qint64 current;
+        qint64 previous;
+        bool isDuration;
+        const char* text;
+    } cases[] = {
+        {1690, 0, true, "28h 10m"}, {45, 0, true, "45m"}, {120, 60, true, "100%"},
+        {0, 90, true, "100%"},      {5, 0, false, "5"},   {0, 0, true, "0m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(deltaChipText(AnalyticsTrend::make(c.current, c.previous), c.isDuration), QString::fromUtf8(c.text));
+    }
+
+    // On the page: a year of 1690 minutes after an empty year.
+    QList<AnalyticsMeeting> list{meeting(now.addDays(-10), 1690)};
+    list[0].actionItems = {{now, std::nullopt, false}, {now, std::nullopt, false}};
+    refs(list);
+    const QVariantList tiles = computeAnalyticsPage(list, AnalyticsTimeRange::year, now, QString()).sections.value("tiles").toList();
+    ASSERT_EQ(tiles.size(), 5);
+    const auto chip = [&](int tile) { return tiles[tile].toMap().value("delta").toMap().value("text").toString(); };
+    EXPECT_EQ(chip(0), QStringLiteral("28h 10m")) << "Total Time";
+    EXPECT_EQ(chip(2), QStringLiteral("28h 10m")) << "Avg Duration";
+    EXPECT_EQ(chip(3), QStringLiteral("2")) << "Action Items";
+}
+
+// The hidden inbox of stand-alone tasks and a meeting scheduled ahead are no captured meetings:
+// neither counts on the page, and the hero card and the trends section show the same completion
+// rate for the same meetings (17 of 25 items: 68 %).
+TEST(AnalyticsViewModel, TheInboxAndScheduledMeetingsCountNowhereAndBothCardsShowOneRate)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    const QDateTime today = QDateTime::currentDateTime();
+    const auto withItems = [&](std::shared_ptr<Meeting> record, int total, int completed) {
+        QList<ActionItem> items;
+        for (int i = 0; i < total; ++i) {
+            ActionItem item = ActionItem::make(QStringLiteral("Task %1").arg(i));
+            item.isCompleted = i < completed;
+            items.append(item);
+        }
+        record->setActionItems(items);
+        return store.insert(record);
+    };
+    withItems(storedMeeting(QStringLiteral("Kickoff"), today.addDays(-3), 30), 10, 8);
+    withItems(storedMeeting(QStringLiteral("Review"), today.addDays(-2), 30), 10, 6);
+    withItems(storedMeeting(QStringLiteral("Retro"), today.addDays(-1), 30), 5, 3);
+    withItems(storedMeeting(QStringLiteral("Planning"), today.addDays(3), 60), 4, 0);
+    const auto inbox = ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(store.context());
+    withItems(inbox, 6, 0);
+    store.context().save();
+
+    MacAnalyticsViewModel model;
+    model.setNowForTesting(today);
+    model.setUserNameForTesting(QString());
+    model.setContext(&store.context());
+    ASSERT_TRUE(waitUntil([&] { return model.hasFigures(); }));
+    const QVariantMap hero = model.sections().value("hero").toMap();
+    EXPECT_EQ(model.subtitle(), QStringLiteral("3 meetings this month"));
+    EXPECT_EQ(hero.value("meetingCount").toLongLong(), 3);
+    EXPECT_TRUE(hero.value("conversationLine").toString().startsWith(QStringLiteral("1.5 hours")));
+    EXPECT_EQ(hero.value("completionText").toString(), QStringLiteral("68%"));
+
+    MacTrendsSectionViewModel section;
+    section.setServices(&store.context(), &services.trends, &services.mlx, &store.defaults);
+    ASSERT_TRUE(section.hasReport());
+    EXPECT_EQ(section.taskRow().value("current").toString(), hero.value("completionText").toString());
 }
 
 TEST(TrendsSection, SignalRuleSubtitleAndNarrativeFailure)

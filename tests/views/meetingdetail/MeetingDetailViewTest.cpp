@@ -478,7 +478,9 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
     expectRowsInside(view, QStringLiteral("openRisksCard"), QStringLiteral("openRiskRow"));
     expectRowsInside(view, QStringLiteral("resolvedRisksCard"), QStringLiteral("resolvedRiskRow"));
     screenshot(QStringLiteral("tab-risks"));
-    model()->risksTab()->setComposingRisk(true);
+    // Opening the composer puts the typing into its text.
+    click(QStringLiteral("addRiskButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return item(QStringLiteral("riskTextField")) && item(QStringLiteral("riskTextField"))->hasActiveFocus(); }));
     model()->risksTab()->setNewRiskText(QStringLiteral("The second rack may not fit the cage"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(isShown(item(QStringLiteral("riskComposerForm"))));

@@ -85,12 +85,13 @@ TEST(MeetingListViewModel, EmptyStoreInboxOnlyAndTheCollapsedUpcomingSection)
         EXPECT_EQ(model.listState(), QStringLiteral("empty"));
         EXPECT_EQ(model.meetingCount(), 0);
     }
-    // The inbox counts in the title, but the list has nothing to show.
+    // The hidden inbox of stand-alone tasks is no meeting: not in the title's count, and a store
+    // holding only the inbox is an empty list.
     ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(fixture.context());
     {
         MacMeetingListViewModel model;
-        EXPECT_EQ(model.listState(), QStringLiteral("noMatches"));
-        EXPECT_EQ(model.meetingCount(), 1);
+        EXPECT_EQ(model.listState(), QStringLiteral("empty"));
+        EXPECT_EQ(model.meetingCount(), 0);
     }
     const QDateTime now = Dates::now();
     fixture.add(QStringLiteral("Next week"), now.addDays(7));
@@ -99,6 +100,7 @@ TEST(MeetingListViewModel, EmptyStoreInboxOnlyAndTheCollapsedUpcomingSection)
     MacMeetingListViewModel model;
     QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.listState(), QStringLiteral("sections"));
+    EXPECT_EQ(model.meetingCount(), 3) << "the three meetings, not the inbox";
     EXPECT_EQ(shown(*model.rows()), (QStringList{"#Upcoming(2)", "#Today(1)+", "Just now"}));
 
     QSignalSpy resets(model.rows(), &QAbstractItemModel::modelReset);
@@ -236,6 +238,14 @@ TEST(MeetingListViewModel, QuickRecordingDuplicateFavouriteAndDelete)
     EXPECT_FALSE(fixture.stored(source->id())->isFavorite());
     EXPECT_EQ(fixture.stored(source->id())->updatedAt(), updated);
     EXPECT_EQ(roleOf(*model.rows(), source->id(), Rows::FavoriteActionTitleRole).toString(), QStringLiteral("Favorite"));
+
+    // The question asked before deleting names the meeting, and its recording when it has one.
+    EXPECT_EQ(model.deleteConfirmationMessage(uuidText(copy->id())),
+              QStringLiteral("“Planning (Copy)” will be deleted. This can’t be undone."));
+    fixture.stored(source->id())->attachAudio(QByteArray("m4a"), 60, QStringLiteral("m4a"));
+    EXPECT_EQ(model.deleteConfirmationMessage(uuidText(source->id())),
+              QStringLiteral("“Planning” and its recording will be deleted. This can’t be undone."));
+    EXPECT_TRUE(model.deleteConfirmationMessage(uuidText(QUuid::createUuid())).isEmpty());
 
     // Deleting another meeting keeps the selection; deleting the selected one clears it.
     model.deleteMeeting(uuidText(copy->id()));

@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,24 @@ struct QmlViewFixture {
             item->setSize(window.size());
         }
         return item;
+    }
+
+    // Clicks reach items only once the window has laid them out and drawn them.
+    void waitForFrame()
+    {
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        ASSERT_TRUE(frames.wait(5000));
+    }
+    // The menu named `name` below `owner` has ended its opening transition and been drawn: its
+    // items take clicks where they rest.
+    void waitForMenu(QObject* owner, const QString& name)
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            QObject* menu = owner ? owner->findChild<QObject*>(name) : nullptr;
+            return menu && menu->property("opened").toBool();
+        }));
+        waitForFrame();
     }
 
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)

@@ -125,6 +125,30 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     qml.click(menuItem);
     ASSERT_TRUE(waitUntil([&] { return model->meetingCount() == 6; }));
 
+    // Delete asks first: Cancel keeps the meeting, Delete in the question removes it.
+    const auto deleteFromMenu = [&] {
+        qml.click(standup, Qt::RightButton);
+        QQuickItem* deleteItem = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (deleteItem = visibleItem(qml.window.contentItem(), "deleteMenuItem")) != nullptr; }));
+        qml.click(deleteItem);
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem* title = visibleItem(qml.window.contentItem(), "alertTitle");
+            return title && title->property("text").toString() == QStringLiteral("Delete this meeting?");
+        }));
+    };
+    deleteFromMenu();
+    EXPECT_EQ(visibleItem(qml.window.contentItem(), "alertMessage")->property("text").toString(),
+              QStringLiteral("“Standup” will be deleted. This can’t be undone."));
+    EXPECT_EQ(model->meetingCount(), 6) << "nothing is deleted before the answer";
+    qml.screenshot(QStringLiteral("delete-meeting-question"));
+    qml.click(visibleItem(qml.window.contentItem(), "alertCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !visibleItem(qml.window.contentItem(), "alertTitle"); }));
+    EXPECT_EQ(model->meetingCount(), 6);
+    deleteFromMenu();
+    qml.click(visibleItem(qml.window.contentItem(), "alertAccept"));
+    ASSERT_TRUE(waitUntil([&] { return model->meetingCount() == 5; }));
+    EXPECT_FALSE(texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Standup")));
+
     // A search that finds nothing.
     auto* search = visibleItem(view, "searchInput");
     ASSERT_TRUE(search);
@@ -209,8 +233,14 @@ TEST(MeetingListView, FilterMenusAndTheCalendarFeedback)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), "noClientsItem") != nullptr; }));
     QTest::keyClick(&qml.window, Qt::Key_Escape);
 
-    model->chooseDateRange(QStringLiteral("Custom\u2026"));
+    // Choosing "Custom…" in the date menu closes the menu and opens the range popover.
+    qml.click(visibleItem(view, "dateRangeChip"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(qml.window.contentItem(), "dateRangeMenuItem").size() == 8; }));
+    qml.waitForMenu(view, QStringLiteral("dateRangeMenu"));
+    qml.click(visibleItems(qml.window.contentItem(), "dateRangeMenuItem").last());
     ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), "customRangeContent") != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(qml.window.contentItem(), "dateRangeMenuItem").isEmpty(); })) << "the menu closed";
+    EXPECT_TRUE(model->isDateRangeActive());
     EXPECT_EQ(visibleItem(visibleItem(qml.window.contentItem(), "fromDateField"), "dateText")->property("text").toString(),
               model->customRangeStartText());
     qml.screenshot(QStringLiteral("custom-range"));

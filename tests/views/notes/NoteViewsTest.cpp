@@ -61,12 +61,29 @@ void screenshot(QmlViewFixture& qml, const QString& name)
     EXPECT_TRUE(image.save(folder + QStringLiteral("/notes-") + name + QStringLiteral(".png")));
 }
 
-// Clicks reach items only once the window has laid them out and drawn them.
 void waitForFrame(QmlViewFixture& qml)
 {
-    QSignalSpy frames(&qml.window, &QQuickWindow::frameSwapped);
-    qml.window.update();
-    ASSERT_TRUE(frames.wait(5000));
+    qml.waitForFrame();
+}
+
+// The list over the fixture's four notes, laid out and drawn.
+QQuickItem* loadList(QmlViewFixture& qml)
+{
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteListView {}");
+    if (view && !waitUntil([&] { return visibleItems(view, "noteRow").size() == 4; }))
+        return nullptr;
+    qml.waitForFrame();
+    return view;
+}
+
+// Opens the menu of a note menu button and answers its options once they take clicks.
+QList<QQuickItem*> openMenuOptions(QmlViewFixture& qml, QQuickItem* button)
+{
+    qml.click(button);
+    qml.waitForMenu(button, QStringLiteral("noteMenu"));
+    QList<QQuickItem*> options;
+    waitUntil([&] { return !(options = visibleItems(qml.window.contentItem(), "optionMenuItem")).isEmpty(); });
+    return options;
 }
 
 MacNoteListViewModel* listModel(QQuickItem* view)
@@ -161,11 +178,9 @@ TEST(NoteListView, ContextMenuFiltersAndNoMatches)
     ViewsFixture fixture;
     fixture.addNotes();
     QmlViewFixture qml;
-    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteListView {}");
+    QQuickItem* view = loadList(qml);
     ASSERT_TRUE(view);
     auto* model = listModel(view);
-    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "noteRow").size() == 4; }));
-    waitForFrame(qml);
     EXPECT_FALSE(visibleItem(view, "clearNoteFilters"));
 
     qml.click(rowsInOrder(view).value(1), Qt::RightButton);
@@ -180,15 +195,7 @@ TEST(NoteListView, ContextMenuFiltersAndNoMatches)
     // The client menu lists the one client with notes; choosing it filters and shows the clear button.
     QQuickItem* clientMenu = visibleItem(view, "clientFilterMenu");
     ASSERT_TRUE(clientMenu);
-    qml.click(clientMenu);
-    // Items take clicks where they rest, once the menu's opening transition has ended.
-    ASSERT_TRUE(waitUntil([&] {
-        QObject* menu = clientMenu->findChild<QObject*>(QStringLiteral("noteMenu"));
-        return menu && menu->property("opened").toBool();
-    }));
-    waitForFrame(qml);
-    QList<QQuickItem*> options;
-    ASSERT_TRUE(waitUntil([&] { return !(options = visibleItems(qml.window.contentItem(), "optionMenuItem")).isEmpty(); }));
+    const QList<QQuickItem*> options = openMenuOptions(qml, clientMenu);
     EXPECT_EQ(options.size(), 1);
     qml.click(options.value(0));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "clearNoteFilters") != nullptr; }));
@@ -246,6 +253,62 @@ TEST(NoteListView, EmptyStoreOffersTheFirstNoteAndAFailedEnhancementSaysSo)
     EXPECT_EQ(texts(visibleItems(qml.window.contentItem(), "menuItemText")),
               (QStringList{"Export as PDF", "Export as Markdown", "Share..."}));
     QTest::keyClick(&qml.window, Qt::Key_Escape);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+// Linking a note to a client from the editor's menu closes the menu with the choice (the choice
+// moves the checkmark, which rebuilds the menu's items).
+TEST(NoteDetailView, TheLinkClientMenuClosesWithTheChoice)
+{
+    ViewsFixture fixture;
+    fixture.addNotes();
+    QmlViewFixture qml;
+    QQuickItem* view = loadList(qml);
+    ASSERT_TRUE(view);
+    qml.click(rowsInOrder(view).value(2));
+    QQuickItem* linkMenu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (linkMenu = visibleItem(view, "clientLinkMenu")) != nullptr; }));
+    waitForFrame(qml);
+    const QList<QQuickItem*> options = openMenuOptions(qml, linkMenu);
+    ASSERT_FALSE(options.isEmpty());
+    qml.click(options.value(0));
+    ASSERT_TRUE(waitUntil([&] { return textOf(visibleItem(view, "clientLinkMenu"), "menuButtonLabel") == QStringLiteral("Acme Industries"); }));
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(qml.window.contentItem(), "optionMenuItem").isEmpty(); })) << "the menu closed";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+// The top note of the list, open in the editor with a change not yet saved: its context menu
+// takes the mouse (the save that the editor's losing focus to the menu brings rebuilds the
+// row under the menu), and Delete removes that note.
+TEST(NoteListView, TheTopNotesMenuTakesTheMouseWhileItsEditorSaves)
+{
+    ViewsFixture fixture;
+    fixture.addNotes();
+    QmlViewFixture qml;
+    QQuickItem* view = loadList(qml);
+    ASSERT_TRUE(view);
+    auto* model = listModel(view);
+    QQuickItem* top = rowsInOrder(view).value(0);
+    qml.click(top);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "editorArea") != nullptr; }));
+    QQuickItem* area = visibleItem(view, "editorArea");
+    area->forceActiveFocus();
+    area->setProperty("text", QStringLiteral("A change the editor saves when it loses the focus"));
+    waitForFrame(qml);
+
+    qml.click(rowsInOrder(view).value(0), Qt::RightButton);
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* menu = view->findChild<QObject*>(QStringLiteral("noteRowMenu"));
+        return menu && menu->property("opened").toBool() && (remove = visibleItem(qml.window.contentItem(), "deleteMenuItem")) != nullptr;
+    }));
+    QTest::qWait(300);  // past the editor's save
+    waitForFrame(qml);
+    qml.click(remove);
+    ASSERT_TRUE(waitUntil([&] { return model->noteCount() == 3; }));
+    EXPECT_FALSE(rowTitles(view).contains(QStringLiteral("Launch kickoff")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }

@@ -138,6 +138,43 @@ TEST(ClientList, CountsStatesSectionsAndTheSelectionFollowTheStore)
     EXPECT_EQ(rowsText(*list.rows()), QStringLiteral("[A 1] Acme [B 1] beta"));
 }
 
+// A meeting three days ahead is no "last" meeting: the client's row, its page and the contact's
+// page all name the one held before now (pinned at Mar 20, 2025, 15:00).
+TEST(PeopleFigures, LastMeetingTextsNameTheMeetingHeldNotTheOneAhead)
+{
+    PeopleStore store;
+    auto acme = store.client(QStringLiteral("Acme"));
+    auto ann = store.contact(QStringLiteral("Ann Lee"));
+    for (const auto& [start, title] : {std::pair{utc(2025, 3, 17, 9), "Held"}, std::pair{utc(2025, 3, 23, 9), "Ahead"}}) {
+        auto meeting = store.tagged(acme, QString::fromUtf8(title), start);
+        meeting->setParticipantsString(QStringLiteral("Ann Lee"));
+    }
+    store.context().save();
+
+    MacClientListViewModel list(store.context(), store.clientService);
+    list.start();
+    EXPECT_EQ(list.rows()->entries()[1].thirdLine, QStringLiteral("Last 3d ago"));
+    MacClientDetailViewModel clientPage(store.context(), store.clientService);
+    clientPage.setClientID(uuidText(acme->id()));
+    clientPage.start();
+    EXPECT_EQ(clientPage.meetingCountText(), QStringLiteral("2")) << "the meeting ahead still counts among its meetings";
+    EXPECT_EQ(clientPage.lastMeetingText(), QStringLiteral("Mar 17, 2025"));
+
+    MacContactDetailViewModel contactPage(store.context(), store.contactService);
+    contactPage.setContactID(uuidText(ann->id()));
+    contactPage.start();
+    EXPECT_EQ(ann->lastMeetingAt(), utc(2025, 3, 17, 9));
+    EXPECT_FALSE(contactPage.lastMetText().startsWith(QStringLiteral("in "))) << contactPage.lastMetText().toStdString();
+
+    // With only the meeting ahead, nothing has been met yet.
+    auto soon = store.contact(QStringLiteral("Soon"));
+    store.attended({QStringLiteral("Soon")}, QStringLiteral("Intro"), utc(2025, 3, 21, 9));
+    MacContactDetailViewModel soonPage(store.context(), store.contactService);
+    soonPage.setContactID(uuidText(soon->id()));
+    soonPage.start();
+    EXPECT_EQ(soonPage.lastMetText(), QStringLiteral("Never"));
+}
+
 TEST(ClientList, RowCommandsCopyFavouriteAndDeleteKeepingMeetings)
 {
     PeopleStore store;

@@ -67,8 +67,15 @@ TEST_F(ProjectFormTest, BudgetTextsAreReadAsLocaleFreeNumbers)
         SCOPED_TRACE(row.text);
         EXPECT_EQ(MacProjectFormSheetViewModel::parseNumber(QString::fromUtf8(row.text)), row.expected);
     }
-    EXPECT_EQ(MacProjectFormSheetViewModel::numberText(120), QStringLiteral("120.0"));
-    EXPECT_EQ(MacProjectFormSheetViewModel::numberText(7.5), QStringLiteral("7.5"));
+    // A stored budget shows as it was typed: whole amounts without a fraction or an exponent.
+    const std::pair<double, const char*> shown[] = {
+        {120, "120"}, {7.5, "7.5"}, {150000, "150000"}, {2500000, "2500000"}, {-2.5, "-2.5"}, {0.25, "0.25"},
+    };
+    for (const auto& [value, text] : shown) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(MacProjectFormSheetViewModel::numberText(value), QString::fromUtf8(text));
+        EXPECT_EQ(MacProjectFormSheetViewModel::parseNumber(QString::fromUtf8(text)), value) << "the text reads back";
+    }
 }
 
 TEST_F(ProjectFormTest, EditingLoadsTheProjectAndSavesIntoIt)
@@ -90,7 +97,7 @@ TEST_F(ProjectFormTest, EditingLoadsTheProjectAndSavesIntoIt)
     EXPECT_TRUE(form.createdText().startsWith(QStringLiteral("Created ")));
     EXPECT_EQ(form.status(), QStringLiteral("active"));
     EXPECT_EQ(form.health(), QStringLiteral("amber"));
-    EXPECT_EQ(form.budgetHoursText(), QStringLiteral("120.0"));
+    EXPECT_EQ(form.budgetHoursText(), QStringLiteral("120"));
     EXPECT_TRUE(form.hasEndDate());
     EXPECT_FALSE(form.hasStartDate());
     EXPECT_EQ(form.clientLabel(), QStringLiteral("None")) << "a client missing from the choices";

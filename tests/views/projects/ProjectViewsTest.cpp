@@ -139,6 +139,13 @@ TEST_F(ProjectViewsTest, TheEmptyListOffersTheFirstProject)
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->showCreateSheet());
     ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr); }, 5000));
+    // The name has the focus as the sheet opens: the first keys typed land in it.
+    QQuickItem* name = findItem(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("nameField"));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(test::waitUntil([&] { return name->hasActiveFocus(); }, 5000));
+    for (const char key : std::string("Apollo"))
+        QTest::keyClick(&qml.window, key);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Apollo"));
     screenshot(QStringLiteral("form-new"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

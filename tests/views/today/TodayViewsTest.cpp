@@ -356,3 +356,57 @@ Column {
     screenshot(qml.window, QStringLiteral("rows"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
+
+// On your plate: a long assignee name never pushes the due badge, the name and the meeting title
+// over each other or out of the card. The name is shortened to a bit under half of what the badge
+// leaves when the meeting needs the rest; short texts are shown whole. Each row: the card's width,
+// the assignee and the meeting title.
+TEST(TodayViews, APlateRowKeepsItsBadgeNameAndMeetingInsideTheCard)
+{
+    TodayFixture fixture;
+    QmlViewFixture qml(QSize(520, 200));
+    const struct {
+        int width;
+        const char* assignee;
+        const char* meeting;
+        bool assigneeWhole;
+    } cases[] = {
+        {340, "Grace", "Design review", true},
+        {340, "Maximilian Alexander von Hohenberg-Rothschild", "Quarterly planning with the whole leadership team", false},
+        {260, "Maximilian Alexander von Hohenberg-Rothschild", "Budget sync", false},
+        {480, "Maximilian Alexander von Hohenberg-Rothschild", "Sync", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.assignee + std::string(" at ") + std::to_string(c.width));
+        QQuickItem* card = qml.load(QByteArray(R"(import Tanvo.Views.Today
+TodayActionItemCard {
+    itemDescription: "Update the forecast spreadsheet with the new hiring numbers"
+    dueText: "2 days overdue"
+    dueTint: "overdue"
+    assignee: ")") + c.assignee + R"("
+    meetingTitle: ")" + c.meeting + R"("
+})");
+        ASSERT_TRUE(card);
+        card->setSize(QSizeF(c.width, card->implicitHeight()));
+        polishWithAncestors(card);
+        QTest::qWait(20);
+        QQuickItem* badge = visibleItem(card, QStringLiteral("dueBadge"));
+        QQuickItem* assignee = visibleItem(card, QStringLiteral("itemAssignee"));
+        QQuickItem* name = visibleItem(card, QStringLiteral("itemAssigneeName"));
+        QQuickItem* meeting = visibleItem(card, QStringLiteral("itemMeeting"));
+        ASSERT_TRUE(badge && assignee && name && meeting);
+        const auto box = [&](QQuickItem* item) { return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())); };
+        for (QQuickItem* item : {badge, assignee, meeting}) {
+            EXPECT_GE(box(item).left(), 0);
+            EXPECT_LE(box(item).right(), c.width + 0.5) << "inside the card";
+        }
+        EXPECT_LE(box(badge).right(), box(assignee).left()) << "the badge and the name apart";
+        EXPECT_LE(box(assignee).right(), box(meeting).left()) << "the name and the meeting apart";
+        EXPECT_EQ(name->property("truncated").toBool(), !c.assigneeWhole);
+        EXPECT_GT(meeting->width(), 20) << "the meeting keeps a readable part";
+        if (c.width == 340 && !c.assigneeWhole)
+            screenshot(qml.window, QStringLiteral("plate-long-assignee"));
+        delete card;
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
