@@ -415,6 +415,34 @@ TEST(SharedControls, EveryControlLoadsWithoutWarnings)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
+// A modal sheet over a dark page dims the page darker, never with light grey.
+TEST(SharedControls, TheDimBehindAModalSheetDarkensADarkPage)
+{
+    Theme::shared().setSystemColorScheme(1);
+    ASSERT_TRUE(Theme::shared().isDark());
+    QmlFixture fixture;
+    std::unique_ptr<QQuickItem> pane(fixture.load(
+        "import QtQuick.Controls.Basic\nMacThemedPane { width: 400; height: 200\n"
+        "  property alias sheet: sheet\n"
+        "  Popup { id: sheet; modal: true; x: 150; y: 50; width: 100; height: 100 } }"));
+    ASSERT_TRUE(pane);
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+    const auto corner = [&] {
+        QTest::qWait(100);
+        return fixture.window.grabWindow().pixelColor(10, 10);
+    };
+    const QColor page = corner();
+    QObject* sheet = pane->property("sheet").value<QObject*>();
+    ASSERT_TRUE(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }));
+    const QColor dimmed = corner();
+    EXPECT_LE(dimmed.lightnessF(), page.lightnessF() + 0.01) << dimmed.name().toStdString() << " over " << page.name().toStdString();
+    Theme::shared().setSystemColorScheme(0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
 TEST(SharedControls, SegmentedPickerWritesOnlyANewSelection)
 {
     QmlFixture fixture;

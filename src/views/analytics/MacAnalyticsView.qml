@@ -170,6 +170,15 @@ Item {
                     }
                     return 1
                 }
+                readonly property real tileHeight: {
+                    let tallest = 0
+                    for (let i = 0; i < tiles.children.length; ++i) {
+                        const child = tiles.children[i]
+                        if (child.objectName === "kpiTile")
+                            tallest = Math.max(tallest, child.implicitHeight)
+                    }
+                    return tallest
+                }
                 width: parent.width
                 spacing: 14
                 Repeater {
@@ -178,6 +187,7 @@ Item {
                         required property var modelData
                         objectName: "kpiTile"
                         width: Math.floor((tiles.width - (tiles.columns - 1) * tiles.spacing) / tiles.columns)
+                        height: tiles.tileHeight
                         title: modelData.title
                         value: modelData.value
                         icon: modelData.icon

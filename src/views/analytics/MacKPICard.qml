@@ -12,7 +12,8 @@ Rectangle {
     property var delta: ({})
     readonly property bool hasDelta: tile.delta !== undefined && tile.delta.text !== undefined
 
-    implicitHeight: column.implicitHeight + 28
+    // A row of tiles shares the tallest one's height; the value keeps to the bottom of each.
+    implicitHeight: header.height + column.spacing + valueRow.height + 28
     radius: 14
     color: Theme.cardBackground
     border.width: 0.6
@@ -68,8 +69,15 @@ Rectangle {
                 trend: tile.delta
             }
         }
+        Item {
+            readonly property real room: tile.height - tile.implicitHeight - column.spacing
+            visible: room > 0
+            width: parent.width
+            height: Math.max(0, room)
+        }
         // The sparkline takes what the value leaves, up to 80, and is left out below 24.
         Item {
+            id: valueRow
             width: parent.width
             height: Math.max(valueText.implicitHeight, 30)
             Text {

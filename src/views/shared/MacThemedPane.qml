@@ -24,7 +24,9 @@ Pane {
     palette.midlight: Theme.divider
     palette.mid: Theme.border
     palette.dark: Theme.secondaryLabel
-    palette.shadow: Theme.alpha(Theme.label, 0.3)
+    // The dim behind a modal sheet is drawn in this colour: black in both looks (the label colour
+    // would dim a dark page with light grey).
+    palette.shadow: Theme.alpha(Theme.black, 0.3)
     palette.toolTipBase: Theme.cardBackground
     palette.toolTipText: Theme.label
 

@@ -7,9 +7,15 @@
 
 #include "models/Contact.h"
 #include "models/MeetingValueRecords.h"
+#include "models/PersonText.h"
+#include "platform/ColorHex.h"
 #include "platform/Dates.h"
 #include "store/ContactService.h"
+#include "views/analytics/AnalyticsFigures.h"
 #include "views/meetingdetail/MacAttendeesTabViewModel.h"
+#include "views/meetings/MeetingRowPresentation.h"
+#include "views/people/PeopleFormatting.h"
+#include "views/today/UpcomingPrep.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -85,13 +91,26 @@ TEST(AttendeeLooks, InitialsAndAvatarColours)
     };
     for (const auto& [name, initials] : cases)
         EXPECT_EQ(MacAttendeesTabViewModel::attendeeInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
-    const QStringList palette{QStringLiteral("007AFF"), QStringLiteral("AF52DE"), QStringLiteral("FF2D55"),
-                              QStringLiteral("FF9500"), QStringLiteral("34C759"), QStringLiteral("30B0C7"),
-                              QStringLiteral("5856D6"), QStringLiteral("FF3B30"), QStringLiteral("00C7BE")};
-    for (const QString name : {QStringLiteral("Ann"), QStringLiteral("Bo"), QString()}) {
-        EXPECT_TRUE(palette.contains(MacAttendeesTabViewModel::avatarColor(name)));
-        EXPECT_EQ(MacAttendeesTabViewModel::avatarColor(name), MacAttendeesTabViewModel::avatarColor(QString(name)));
+}
+
+// One person has one avatar colour: the attendee row, the meeting row's participant, Today's
+// chips, the analytics collaborator and the contact of that name draw it alike, and the colour
+// is the same in every run (Qt's own string hash is seeded per process, so a fixed value is
+// checked too: "ab" is 97 × 31 + 98 = 3105, index 0).
+TEST(AttendeeLooks, APersonHasOneAvatarColourInEveryView)
+{
+    for (const QString name : {QStringLiteral("Ann Lee"), QStringLiteral("Björn Lindqvist"), QStringLiteral("Bo"), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString colour = MacAttendeesTabViewModel::avatarColor(name);
+        EXPECT_EQ(MeetingRowPresentation::avatarColorHex(name), colour);
+        EXPECT_EQ(today::avatarColors(name).first, colour);
+        EXPECT_EQ(avatarColor(name), colour);
+        const auto contact = Contact::create(name, {}, {}, {}, QStringLiteral("manual"));
+        EXPECT_EQ(PeopleFormatting::contactAvatarColor(int(contact->avatarColorIndex())), colorFromHex(colour));
+        EXPECT_EQ(MacAttendeesTabViewModel::avatarColor(name.toUpper() + QStringLiteral("  ")), colour) << "case and spaces aside";
     }
+    EXPECT_EQ(PersonText::avatarColorIndex(QStringLiteral("ab")), 0);
+    EXPECT_EQ(MacAttendeesTabViewModel::avatarColor(QStringLiteral("ab")), QStringLiteral("EC4899"));
 }
 
 TEST_F(AttendeesEditorTest, ShowingTheTabRecordsTheMeetingOnItsContactsOnce)

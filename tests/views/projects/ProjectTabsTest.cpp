@@ -82,6 +82,39 @@ TEST_F(ProjectTabsTest, DecisionLogListsProjectThenMeetingDecisionsKeyedByMeetin
     EXPECT_EQ(model->decisionRows()->get(0).value(QStringLiteral("label")), QStringLiteral("FROM MEETINGS"));
 }
 
+// The risks tab reads open risks before closed ones, the most severe first and, at one
+// severity, the newest first; a new Critical risk added after a Closed one is listed on top.
+// Each row: title, severity, status, days since it was raised; rows in the expected order.
+TEST_F(ProjectTabsTest, RisksListOpenBeforeClosedThenBySeverityThenNewest)
+{
+    const struct {
+        const char* title;
+        const char* severity;
+        const char* status;
+        int daysAgo;
+    } expected[] = {
+        {"New critical", "critical", "open", 1},   {"Old critical", "critical", "mitigating", 9},
+        {"Unknown status", "high", "weird", 4},     {"Monitored", "medium", "monitoring", 2},
+        {"Unknown severity", "severe", "open", 3},  {"Minor", "low", "open", 1},
+        {"Closed critical", "critical", "closed", 20}, {"Closed low", "low", "closed", 0},
+    };
+    // Stored as added: the closed ones first, the new critical one last.
+    const int storedOrder[] = {6, 7, 5, 1, 3, 4, 2, 0};
+    QList<ProjectRisk> stored;
+    for (int index : storedOrder) {
+        ProjectRisk value = risk(QString::fromUtf8(expected[index].title), expected[index].severity, expected[index].status);
+        value.createdAt = now.addDays(-expected[index].daysAgo);
+        stored.append(value);
+    }
+    const auto project = addProject(QStringLiteral("Ordered"), [&](Project& p) { p.setRisks(stored); }, 10);
+    const auto model = open(project);
+    QStringList titles;
+    for (const auto& row : expected)
+        titles.append(QString::fromUtf8(row.title));
+    EXPECT_EQ(column(*model->riskRows(), "title"), titles);
+    EXPECT_EQ(project->risks(), stored) << "the stored order stays";
+}
+
 TEST_F(ProjectTabsTest, RiskStatusChangesStampResolutionAndOfferTheOtherStatuses)
 {
     const ProjectRisk first = risk(QStringLiteral("Slip"), "high", "monitoring");
@@ -100,7 +133,9 @@ TEST_F(ProjectTabsTest, RiskStatusChangesStampResolutionAndOfferTheOtherStatuses
     auto risks = stored<Project>(project->id())->risks();
     EXPECT_EQ(risks[0].statusRaw, QStringLiteral("closed"));
     EXPECT_EQ(risks[0].resolvedAt, now);
-    EXPECT_TRUE(model->riskRows()->get(0).value(QStringLiteral("isClosed")).toBool());
+    // Closed, it is listed after the open one; the stored list keeps its order.
+    EXPECT_EQ(model->riskRows()->get(0).value(QStringLiteral("riskID")), uuidText(odd.id));
+    EXPECT_TRUE(model->riskRows()->get(1).value(QStringLiteral("isClosed")).toBool());
     model->setRiskStatus(uuidText(first.id), QStringLiteral("open"));
     risks = project->risks();
     EXPECT_EQ(risks[0].statusRaw, QStringLiteral("open"));
