@@ -443,6 +443,58 @@ TEST(SharedControls, TheDimBehindAModalSheetDarkensADarkPage)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
+// A menu is as wide as its widest item (a long project or meeting name shows whole) but never
+// wider than the window, and a menu of more items than the window holds stays inside the window
+// and scrolls to its last item.
+TEST(SharedControls, MenusFitTheirNamesAndScrollWhenLong)
+{
+    QmlFixture fixture;
+    fixture.window.resize(480, 300);
+    std::unique_ptr<QQuickItem> root(fixture.load(
+        "import QtQuick.Controls.Basic\n"
+        "Item { width: 480; height: 300\n"
+        "  property alias shortMenu: shortMenu\n"
+        "  property alias longMenu: longMenu\n"
+        "  MacMenu { id: shortMenu\n"
+        "    MacMenuItem { text: \"None\" }\n"
+        "    MacMenuItem { objectName: \"longName\"; text: \"Massive Dynamic Consulting and Strategic Partnerships\" } }\n"
+        "  MacMenu { id: longMenu\n"
+        "    Repeater { model: 60; MacMenuItem { required property int index; objectName: \"item\" + index; text: \"Client \" + index } } } }"));
+    ASSERT_TRUE(root);
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+
+    auto* shortMenu = root->property("shortMenu").value<QObject*>();
+    QMetaObject::invokeMethod(shortMenu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shortMenu->property("opened").toBool(); }));
+    QQuickItem* longName = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (longName = findItem(fixture.window.contentItem(), QStringLiteral("longName"))) != nullptr; }));
+    QQuickItem* label = findItem(longName, QStringLiteral("menuItemText"));
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->property("truncated").toBool()) << "the name shows whole";
+    EXPECT_GT(shortMenu->property("width").toReal(), 200);
+    EXPECT_LE(shortMenu->property("width").toReal(), 480);
+    QMetaObject::invokeMethod(shortMenu, "close");
+
+    auto* longMenu = root->property("longMenu").value<QObject*>();
+    QMetaObject::invokeMethod(longMenu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longMenu->property("opened").toBool(); }));
+    const qreal y = longMenu->property("y").toReal();
+    const qreal height = longMenu->property("height").toReal();
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + height, 300) << "inside the window";
+    auto* list = qobject_cast<QQuickItem*>(longMenu->property("contentItem").value<QObject*>());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->property("interactive").toBool()) << "it scrolls";
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(50);
+    QQuickItem* last = findItem(fixture.window.contentItem(), QStringLiteral("item59"));
+    ASSERT_TRUE(last);
+    const QRectF shown = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    EXPECT_LE(shown.bottom(), 300.5) << "the last item can be brought into view";
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
 TEST(SharedControls, SegmentedPickerWritesOnlyANewSelection)
 {
     QmlFixture fixture;
