@@ -54,7 +54,7 @@ VectorDBService::VectorDBService(std::shared_ptr<const SentenceEmbedding> embedd
     if (!m_contextProvider)
         m_contextProvider = []() -> DataContext& { return DataController::shared().mainContext(); };
     m_index = std::make_unique<VectorIndex>();
-    logLine(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (iCloud sync)"));
+    logLine(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (local store)"));
     if (m_embedding)
         logLine(QStringLiteral("📊 VectorDBService: NLEmbedding available (512 dimensions)"));
     else

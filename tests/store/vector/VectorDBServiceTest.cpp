@@ -39,7 +39,7 @@ TEST(VectorDBServiceLifecycle, CountsStoredDocumentsHalfASecondAfterStart)
     auto embedder = std::make_shared<SentenceEmbedder>();
     LogCapture log;
     test::VectorStore store(embedder);
-    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (iCloud sync)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (local store)")));
     EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: NLEmbedding available (512 dimensions)")));
     insertDirectly(store, QStringLiteral("stored before"), QStringLiteral("note:A"), 3);
     EXPECT_EQ(store.service->documentCount(), 0);
