@@ -32,6 +32,7 @@ const Word words[] = {
     {R"(\bMacs?\b|MacBook|\bMac mini\b)", "this computer, a laptop"},
     {R"(\bApple\b|\bApple's\b)", "what really serves here (ICS files, vCard files, PocketSphinx…)"},
     {R"(\biCloud\b|CloudKit|Apple ID)", "the local store"},
+    {R"(NLEmbedding|NaturalLanguage|PDFKit|Core ?ML\b|SF Symbols?)", "what serves here (the sentence embedder, poppler…)"},
     {R"(\bFinder\b)", "the file manager"},
     {R"(System Settings|System Preferences|x-apple)", "the desktop's settings or Tanvo's own Settings window"},
     {R"(\bCmd\b|⌘|⌥|Command-[A-Z]|Option-[A-Z])", "Ctrl, Alt"},

@@ -376,7 +376,7 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
     panel->show();
     EXPECT_EQ(textOf(panel, "greetingText"), QStringLiteral("Hi, Ann"));
     EXPECT_EQ(textOf(panel, "openTasksSummaryText"), QStringLiteral("1 open task"));
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_EQ(find<QObject>(panel, "versionRow")->property("title").toString().left(8), QStringLiteral("Version "));
     EXPECT_EQ(textOf(panel, "updateRowTitle"), QStringLiteral("Check for Updates"));
     EXPECT_EQ(panel->width(), 340);
@@ -424,10 +424,10 @@ TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
     panel->show();
     // No source configured: no access.
     EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
 
-    // A readable source is full access: Grant Access reads it and lists today's events.
+    // A readable source is full access: Check Again reads it and lists today's events.
     fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
     QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));

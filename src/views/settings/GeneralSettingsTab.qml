@@ -238,7 +238,7 @@ Rectangle {
                     symbol: "list.bullet.rectangle.portrait"
                     title: viewModel.remindersTitle
                     caption: viewModel.remindersDetail
-                    buttonText: "Grant Access"
+                    buttonText: "Check Again"
                     onButtonClicked: viewModel.requestRemindersAccess()
                 }
                 RowLayout {
