@@ -14,6 +14,7 @@
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DataFolderLock.h"
+#include "platform/DesktopLocale.h"
 #include "platform/Log.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TemporaryFiles.h"
@@ -76,6 +77,8 @@ int reportAlreadyRunning(const QStringList& files)
 
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
+    // Every date, time and count follows the desktop's locale, the tray's as the window's.
+    DesktopLocale::apply();
     const QStringList files = arguments.mid(1);
     // The data belongs to one process at a time: the lock is held until this process ends.
     static DataFolderLock dataLock;

@@ -157,7 +157,7 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     }
 
     const int total = int(extracted.chunks.size());
-    setStatusMessage(QStringLiteral("Indexing ") + QString::number(total) + QStringLiteral(" chunks…"));
+    setStatusMessage(QStringLiteral("Indexing ") + Text::countedNoun(total, QStringLiteral("chunk")) + QStringLiteral("…"));
     const QString category = categoryPrefix() + documentId;
     try {
         vectors().deleteCategory(category);
@@ -215,10 +215,10 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     emit indexedDocumentsChanged();
 
     if (record.pageCount)
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
-                         + QString::number(*record.pageCount) + QStringLiteral(" pages"));
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
+                         + Text::countedNoun(*record.pageCount, QStringLiteral("page")));
     else
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
                          + documentKindLabel(kind).toLower());
     Log::write(QStringLiteral("📄"), component,
                QStringLiteral("Indexed '") + record.title + QStringLiteral("' — ") + QString::number(stored) + QStringLiteral(" chunks, ")

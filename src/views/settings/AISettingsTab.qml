@@ -176,7 +176,7 @@ Rectangle {
 
             SettingsSection {
                 title: "All Models"
-                caption: "Every model registered in MLXService, sorted by size."
+                caption: "Every model in the built-in catalogue, sorted by size."
                 cardPadding: 8
                 cardSpacing: 6
                 Repeater {

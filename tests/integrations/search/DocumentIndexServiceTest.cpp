@@ -144,15 +144,15 @@ TEST(DocumentIndexService, WordRtfAndTextFilesKeepTheirExtensionAndKind)
         {"DOCX in mixed case", QStringLiteral("Plan.Docx"),
          test::makeDocx(test::docxParagraphs({QStringLiteral("Launch in May."), QStringLiteral("Budget is fixed.")})),
          QStringLiteral("word"), QStringLiteral("Docx"), QStringLiteral("Document Plan:\nLaunch in May.\n\nBudget is fixed."),
-         QStringLiteral("Indexed 1 chunks from word document")},
+         QStringLiteral("Indexed 1 chunk from word document")},
         {"RTF through the general reader", QStringLiteral("memo.rtf"), QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Hello memo\\par}"),
          QStringLiteral("text"), QStringLiteral("rtf"), QStringLiteral("Document memo:\nHello memo"),
-         QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Indexed 1 chunk from text document")},
         {"Markdown decoded from its bytes", QStringLiteral("notes.md"), QByteArray("# Heading\r\n\r\nBody text"),
          QStringLiteral("text"), QStringLiteral("md"), QStringLiteral("Document notes:\n# Heading\n\nBody text"),
-         QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Indexed 1 chunk from text document")},
         {"no extension", QStringLiteral("README"), QByteArray("plain words"), QStringLiteral("text"), QStringLiteral("bin"),
-         QStringLiteral("Document README:\nplain words"), QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Document README:\nplain words"), QStringLiteral("Indexed 1 chunk from text document")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -562,7 +562,7 @@ TEST(CloudModelBrowser, ImportsTheNewTicksInListOrderOnce)
     QSignalSpy closing(&browser, &OpenRouterModelBrowserModel::closeRequested);
     browser.toggleSelection(QStringLiteral("b/two"));
     EXPECT_EQ(browser.newSelectionCount(), 0) << "an imported model can be ticked but is not new";
-    EXPECT_EQ(browser.footerText(), QStringLiteral("0 new model(s) selected"));
+    EXPECT_EQ(browser.footerText(), QStringLiteral("0 new models selected"));
     browser.toggleSelection(QStringLiteral("c/three"));
     browser.toggleSelection(QStringLiteral("a/one"));
     browser.setSearchText(QStringLiteral("three"));  // hides "one", which is still imported
@@ -610,7 +610,7 @@ TEST(OpenRouterSettings, TheKeyGoesToTheKeyringOnlyAndIsNeverShownAgain)
     EXPECT_FALSE(tab.apiKeyVisible());
     EXPECT_TRUE(tab.hasStoredKey());
     EXPECT_TRUE(tab.showsRemoveKey());
-    EXPECT_EQ(tab.keyPlaceholder(), QStringLiteral("Saved in the keychain — type a new key to replace it"));
+    EXPECT_EQ(tab.keyPlaceholder(), QStringLiteral("Saved in the keyring — type a new key to replace it"));
 
     // A new tab over a new client (as after a restart) reads the key back from the keyring and
     // still shows none of it.
