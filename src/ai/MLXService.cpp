@@ -185,10 +185,14 @@ void MLXService::setLoading(bool value)
         emit isLoadingChanged();
 }
 
-void MLXService::setErrorMessage(const std::optional<QString>& value)
+void MLXService::setErrorMessage(const std::optional<QString>& value, const std::optional<QString>& modelID)
 {
-    if (std::exchange(m_errorMessage, value) != value)
-        emit errorMessageChanged();
+    const std::optional<QString> failed = value ? modelID : std::nullopt;
+    if (value == m_errorMessage && failed == m_failedModelID)
+        return;
+    m_errorMessage = value;
+    m_failedModelID = failed;
+    emit errorMessageChanged();
 }
 
 void MLXService::setGenerating(bool value)
@@ -254,7 +258,9 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         log(QStringLiteral("   localizedDescription: ") + error.description());
         log(QStringLiteral("   domain: ") + error.domain() + QStringLiteral(", code: ") + QString::number(error.code())
             + QStringLiteral(", userInfo: {}"));
-        setErrorMessage(error.description());
+        // A cancel is the user's own doing, not a fault of the model to show on its row.
+        const bool cancelled = error.domain() == domain && error.code() == cancelledCode;
+        setErrorMessage(error.description(), cancelled ? std::nullopt : std::optional<QString>(model.id));
         setDownloadProgress(0, 0, 0);
         setDownloadingModelID(std::nullopt);
     };
@@ -338,7 +344,8 @@ void MLXService::reportInterruptedLoad(const LMModel& model)
     log(QStringLiteral("⚠️ MLXService: ") + model.name
         + QStringLiteral(" was not loaded at start: its last load did not finish"));
     setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
-                                   "Load it again to retry.").arg(model.name));
+                                   "Load it again to retry.").arg(model.name),
+                    model.id);
 }
 
 void MLXService::cancelLoad()
