@@ -9,6 +9,7 @@
 #include "ai/ThinkBlockParser.h"
 #include "ai/ModelStorageLocation.h"
 #include "ai/OpenRouterService.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
@@ -87,11 +88,15 @@ MLXService::MLXService(UserDefaults& defaults, OpenRouterService& cloud, std::sh
 {
     if (m_runtime)
         m_runtime->setCacheLimit(baseCacheLimit);
-    // Quitting while a model loads is no failure of that model.
+    // Quitting while a model loads is no failure of that model. The load and a generation stop,
+    // so that their workers do not hold the quitting process.
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {
             if (m_isLoading)
                 m_defaults.remove(loadInProgressKey);
+            m_loadCancel.cancel();
+            if (m_isGenerating)
+                cancelGeneration();
         });
 }
 
@@ -573,7 +578,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         GenerationResult outcome;
         try {
             loaded->generate(kept, sampling, [&](const GenerationEvent& event) {
-                if (cancel.isCancelled())
+                // Once quitting has begun the main thread takes no more events: waiting for it
+                // would hold the process.
+                if (cancel.isCancelled() || ApplicationShutdown::isRequested())
                     return false;
                 QMetaObject::invokeMethod(receiver, [&] { deliver(event); }, Qt::BlockingQueuedConnection);
                 return !cancel.isCancelled();
