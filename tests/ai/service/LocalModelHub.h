@@ -21,6 +21,8 @@ namespace tanvo::test {
 class LocalModelHub {
 public:
     explicit LocalModelHub(std::string repository) : m_repository(std::move(repository)) {}
+    // The server's threads use the members below: they end first.
+    ~LocalModelHub() { server.stop(); }
 
     std::map<std::string, std::string> files;      // path -> content
     std::vector<std::string> listedExtra;          // listed (size 1) but not served
