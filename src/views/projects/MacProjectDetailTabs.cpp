@@ -287,6 +287,21 @@ void MacProjectDetailViewModel::editMilestone(const QString& milestoneID)
     }
 }
 
+void MacProjectDetailViewModel::editTask(const QString& taskID)
+{
+    const auto id = uuidFromText(taskID);
+    if (!m_project || !id)
+        return;
+    for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
+        if (task.id == *id) {
+            setSheet(QStringLiteral("editTask"));
+            m_editingTask = task;
+            emit sheetChanged();
+            return;
+        }
+    }
+}
+
 void MacProjectDetailViewModel::toggleMilestoneCompletion(const QString& milestoneID)
 {
     const auto id = uuidFromText(milestoneID);
@@ -460,7 +475,9 @@ QVariantList MacProjectDetailViewModel::reportStats() const
 
 QString MacProjectDetailViewModel::reportAgeText() const
 {
-    return m_report ? relativeDateTimeText(m_report->generatedAt, Dates::now()) : QString();
+    // Named presentation: a report made a moment ago is "now", not "in 0 seconds".
+    const RelativeDateTimeStyle named{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named};
+    return m_report ? relativeDateTimeText(m_report->generatedAt, Dates::now(), named) : QString();
 }
 
 QString MacProjectDetailViewModel::reportSubtitle() const
