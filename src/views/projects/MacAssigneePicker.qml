@@ -66,6 +66,7 @@ AbstractButton {
                                          - popover.topPadding - popover.bottomPadding - headerRow.height
                                          - searchField.height - 2 * popoverContent.spacing
         background: Rectangle {
+            objectName: "assigneePopoverFrame"
             radius: Theme.radiusMedium
             color: Theme.cardBackground
             border.width: 0.5

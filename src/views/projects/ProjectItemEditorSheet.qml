@@ -176,6 +176,7 @@ ProjectSheetScaffold {
         spacing: 12
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignVCenter
             title: "Severity"
             ThemedComboBox {
@@ -190,6 +191,7 @@ ProjectSheetScaffold {
         }
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignVCenter
             title: "Status"
             Loader {
@@ -206,6 +208,7 @@ ProjectSheetScaffold {
         spacing: 12
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignTop
             title: "Assignee"
             Loader {
@@ -215,6 +218,7 @@ ProjectSheetScaffold {
         }
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignTop
             title: "Priority"
             ThemedComboBox {
@@ -270,6 +274,7 @@ ProjectSheetScaffold {
         spacing: 12
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignTop
             title: "Made By"
             Loader {
@@ -279,6 +284,7 @@ ProjectSheetScaffold {
         }
         ProjectSheetSection {
             Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
             Layout.alignment: Qt.AlignTop
             title: "Date"
             DayPickerField {

@@ -244,6 +244,88 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The item editors lay out their fields as the user reads them (the risk's severity beside its
+// status, the task's assignee beside its priority), the assignee popover stays inside the window
+// with a dozen contacts, and Return is Done in the team and link sheets.
+TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversInside)
+{
+    const auto project = fixtureProject();
+    for (int i = 1; i <= 12; ++i)
+        store.addContact(QStringLiteral("Contact %1").arg(i, 2, 10, QLatin1Char('0')));
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    QQuickItem* root = qml.window.contentItem();
+    const auto shown = [&](const char* name) { return visibleItems(root, QString::fromLatin1(name)).value(0); };
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+
+    model->setSheet(QStringLiteral("addRisk"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("severityStatusRow") != nullptr; }, 5000));
+    QQuickItem* severity = shown("severityPicker");
+    QQuickItem* status = shown("statusPicker");
+    ASSERT_TRUE(severity && status);
+    EXPECT_NEAR(sceneRect(severity).center().y(), sceneRect(status).center().y(), 0.5) << "side by side";
+    EXPECT_LT(sceneRect(severity).right(), sceneRect(status).left());
+    EXPECT_EQ(shown("mitigationSection")->property("title").toString(), QStringLiteral("Mitigation Plan"));
+    EXPECT_LT(sceneRect(shown("ownerSection")).bottom(), sceneRect(shown("mitigationSection")).top());
+    EXPECT_DOUBLE_EQ(shown("detailsEditor")->height(), 70 + 16);
+    EXPECT_DOUBLE_EQ(shown("mitigationEditor")->height(), 60 + 16);
+    screenshot(QStringLiteral("sheet-addRisk-layout"));
+
+    // The owner popover opens below the chip, or higher when the window has no room for it there,
+    // never past the window's edge; its list scrolls to the last contact.
+    click(shown("personField"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("assigneePopoverFrame") != nullptr; }, 5000));
+    QTest::qWait(300);
+    QQuickItem* popover = shown("assigneePopoverFrame");
+    const QRectF window(0, 0, qml.window.width(), qml.window.height());
+    EXPECT_TRUE(window.contains(sceneRect(popover))) << "popover at " << sceneRect(popover).top() << "…" << sceneRect(popover).bottom();
+    QQuickItem* list = shown("assigneeList");
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(100);
+    const QList<QQuickItem*> rows = visibleItems(list, QStringLiteral("assigneeRow_contact"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LE(sceneRect(rows.last()).bottom(), window.bottom());
+    EXPECT_LE(sceneRect(rows.last()).bottom(), sceneRect(popover).bottom());
+    screenshot(QStringLiteral("sheet-addRisk-assignee"));
+    QTest::keyClick(&qml.window, Qt::Key_Escape);
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
+    model->setSheet(QStringLiteral("addTask"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("assigneePriorityRow") != nullptr; }, 5000));
+    EXPECT_NEAR(sceneRect(shown("personField")).top(), sceneRect(shown("priorityPicker")).top(), 0.5) << "aligned at their tops";
+    EXPECT_LT(sceneRect(shown("itemTitleField")).bottom(), sceneRect(shown("assigneePriorityRow")).top());
+    EXPECT_LT(sceneRect(shown("assigneePriorityRow")).bottom(), sceneRect(shown("dueDateToggle")).top());
+    EXPECT_LT(sceneRect(shown("dueDateToggle")).bottom(), sceneRect(shown("notesSection")).top());
+    EXPECT_DOUBLE_EQ(shown("notesEditor")->height(), 70 + 16);
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
+    // Return is Done; in the field that adds a person it adds the typed name instead.
+    model->setSheet(QStringLiteral("team"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("newPersonField") != nullptr; }, 5000));
+    QQuickItem* newPerson = shown("newPersonField");
+    newPerson->forceActiveFocus();
+    newPerson->setProperty("text", QStringLiteral("Dana Kim"));
+    QMetaObject::invokeMethod(newPerson, "textEdited");
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(model->sheet(), QStringLiteral("team"));
+    EXPECT_EQ(store.stored<Project>(project->id())->teamMemberIDs().size(), 3) << "Return in the field added Dana Kim";
+    shown("teamSheet")->forceActiveFocus();
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return model->sheet().isEmpty(); }, 5000));
+
+    model->setSheet(QStringLiteral("linkMeeting"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("linkMeetingSheet") != nullptr; }, 5000));
+    QTest::qWait(100);
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return model->sheet().isEmpty(); }, 5000));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST_F(ProjectViewsTest, AnEmptyWorkspaceShowsItsEmptyStates)
 {
     const auto project = store.addProject(QStringLiteral("Blank"));
