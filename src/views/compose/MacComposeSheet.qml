@@ -513,7 +513,7 @@ MacThemedPane {
                                 id: draftBody
                                 objectName: "draftBody"
                                 width: bodyScroll.width
-                                markdownText: composeModel.draftBody
+                                markdown: composeModel.draftBody
                             }
                         }
                     }

@@ -7,6 +7,7 @@
 
 #include "BoundTheme.h"
 #include "ViewTestSupport.h"
+#include "analysis/reports/MacProjectIntelligenceService.h"
 #include "platform/UserDefaults.h"
 #include "views/projects/MacProjectDetailViewModel.h"
 #include "views/projects/MacProjectItemEditorViewModel.h"
@@ -156,6 +157,24 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
     EXPECT_EQ(visibleItems(view, QStringLiteral("projectRow")).size(), 3);
     screenshot(QStringLiteral("list"));
 
+    // A client with a long name: the client chip shortens it and keeps clear of the sort chip.
+    const auto longClient = store.addClient(QStringLiteral("Consolidated International Holdings & Subsidiaries of North America"));
+    auto* list = view->property("viewModel").value<MacProjectListViewModel*>();
+    list->setClientFilterText(uuidText(longClient->id()));
+    QCoreApplication::processEvents();
+    QQuickItem* clientChip = visibleItems(view, QStringLiteral("clientChip")).value(0);
+    QQuickItem* sortChip = visibleItems(view, QStringLiteral("sortChip")).value(0);
+    ASSERT_TRUE(clientChip && sortChip);
+    QQuickItem* clientTitle = findItem(clientChip, QStringLiteral("chipTitle"));
+    EXPECT_EQ(clientTitle->property("text").toString(), longClient->name());
+    EXPECT_TRUE(clientTitle->property("truncated").toBool());
+    const QRectF client = clientChip->mapRectToScene(QRectF(0, 0, clientChip->width(), clientChip->height()));
+    const QRectF sort = sortChip->mapRectToScene(QRectF(0, 0, sortChip->width(), sortChip->height()));
+    EXPECT_LT(client.right(), sort.left());
+    EXPECT_LE(clientTitle->mapRectToScene(QRectF(0, 0, clientTitle->width(), 1)).right(), client.right());
+    screenshot(QStringLiteral("list-long-client"));
+    list->setClientFilterText(QString());
+
     auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
     model->selectProject(uuidText(project->id()));
     ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("projectDetailView")).isEmpty()); }, 5000));
@@ -206,6 +225,12 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
         meetingTasks.append(text(row, QStringLiteral("itemDescription")));
     meetingTasks.sort();
     EXPECT_EQ(meetingTasks, QStringList({"Confirm the test tenant", "Send the data map"}));
+    // Each says which meeting it comes from.
+    QStringList sources;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("meetingTaskRow")))
+        sources.append(text(row, QStringLiteral("contextMeetingLabel")));
+    sources.sort();
+    EXPECT_EQ(sources, QStringList({"Kickoff with finance", "Weekly sync"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
     screenshot(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
@@ -323,6 +348,50 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     QTest::qWait(100);
     QTest::keyClick(&qml.window, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return model->sheet().isEmpty(); }, 5000));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The status report card: a report's Markdown drawn as headings and lists, its age ("now", not
+// "in 0 seconds"), and while a report streams the reasoning disclosure, opened, standing above the
+// answer inside the card instead of over it.
+TEST_F(ProjectViewsTest, TheStatusReportCardShowsItsMarkdownAndReasoning)
+{
+    const auto project = store.addProject(QStringLiteral("Solo"));
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    model->setSelectedTab(QStringLiteral("insights"));
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("generateReportButton")).isEmpty()); }, 5000));
+    click(visibleItems(view, QStringLiteral("generateReportButton")).first());
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("reportText")).isEmpty()); }, 5000));
+    EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("reportText")).first()), QStringList{QStringLiteral("2 Where we stand")});
+    EXPECT_EQ(text(view, QStringLiteral("reportSubtitle")), QStringLiteral("Last generated now."));
+    EXPECT_EQ(text(view, QStringLiteral("reportGeneratedText")), QStringLiteral("Generated now"));
+    screenshot(QStringLiteral("detail-insights-report"));
+
+    ReportStreamingService& stream = MacProjectIntelligenceService::shared();
+    stream.beginStreaming(MacProjectIntelligenceService::scopeKey(project->id()));
+    QString reasoning;
+    for (int i = 1; i <= 12; ++i)
+        reasoning += QStringLiteral("Step %1: weigh the milestones against the open risks of the project.\n").arg(i);
+    stream.setStreamingThinking(reasoning);
+    stream.setStreamingMarkdown(QStringLiteral("## Where we stand\nThe rollout is **on track**.\n\n- Finance first\n- Inventory later"));
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("streamingReport")).isEmpty()); }, 5000));
+    QQuickItem* card = visibleItems(view, QStringLiteral("statusReportCard")).first();
+    QMetaObject::invokeMethod(visibleItems(view, QStringLiteral("reasoningToggle")).first(), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("reasoningBox")).isEmpty()); }, 5000));
+    QTest::qWait(100);
+    const auto inCard = [&](QQuickItem* item) { return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())); };
+    const QRectF box = inCard(visibleItems(view, QStringLiteral("reasoningBox")).first());
+    const QRectF answer = inCard(visibleItems(view, QStringLiteral("streamingReport")).first());
+    EXPECT_LE(box.bottom(), answer.top()) << "the reasoning pushes the answer down";
+    EXPECT_LE(box.right(), card->width());
+    EXPECT_LE(answer.bottom(), card->height()) << "the card grows around both";
+    EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("streamingReport")).first()), QStringList{QStringLiteral("2 Where we stand")});
+    screenshot(QStringLiteral("detail-insights-reasoning"));
+    stream.resetStreamingState();
+    stream.setStreamingThinking(QString());
+    stream.setStreamingMarkdown(QString());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
