@@ -144,14 +144,17 @@ Item {
                 visible: rowModel.isEditing
                 width: body.width
                 spacing: 6
-                ThemedTextField {
+                // One line, growing to three for an extracted sentence; Return saves.
+                ThemedGrowingTextField {
                     id: editor
                     objectName: "descriptionEditor"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - saveButton.width - cancelButton.width - 12
+                    minimumLines: 1
+                    maximumLines: 3
                     placeholderText: "Task description"
                     text: rowModel.draftDescription
-                    onTextEdited: rowModel.draftDescription = text
+                    onTextChanged: rowModel.draftDescription = text
                     onAccepted: rowModel.commitDescriptionEdit()
                 }
                 ThemedButton {
