@@ -25,8 +25,8 @@ Column {
     property color accentColor: Theme.indigo
     // The bullets of bulleted lists outside quotes (numbers keep the text colour).
     property color bulletColor: view.textColor
-    // Inline code, code blocks and table headers: a faint tint of the text colour, so they show
-    // on a bubble or card of any colour without white patches.
+    // Inline code and code blocks: a faint tint of the text colour, so they show on a bubble or
+    // card of any colour without white patches.
     property color codeBackground: Theme.alpha(Theme.label, 0.06)
     // The lines of tables, visible in both appearances.
     property color tableBorderColor: Theme.alpha(Theme.label, 0.22)
