@@ -172,6 +172,13 @@ TEST(ComposeSheetView, AFixedScopeAndAFailureBanner)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(sheet, "composeErrorBanner") != nullptr; }, 20000));
     EXPECT_EQ(textOf(sheet, "composeErrorText"),
               QStringLiteral("There are no meetings or linked notes in this scope yet — record, import, or link a note first."));
+    // The banner stands below the form: the form has scrolled to show it whole.
+    QQuickItem* scroll = visibleItem(sheet, "composeScroll");
+    QQuickItem* banner = visibleItem(sheet, "composeErrorBanner");
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF shown = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+        return shown.contains(banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height())));
+    })) << "the banner is out of view";
     screenshot(qml, QStringLiteral("compose-error"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete sheet;
