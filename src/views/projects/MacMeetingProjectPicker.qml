@@ -52,6 +52,20 @@ AbstractButton {
     Menu {
         id: menu
         objectName: "meetingProjectMenu"
+        // As wide as its widest entry (a project with its client), within bounds.
+        property real widestEntry: 0
+        width: Math.min(480, Math.max(200, menu.widestEntry + menu.leftPadding + menu.rightPadding))
+        onAboutToShow: {
+            let widest = 0
+            for (let k = 0; k < menu.count; ++k) {
+                // Entries hidden in this state have no height (the menu is not on screen yet,
+                // so none is visible).
+                const entry = menu.itemAt(k)
+                if (entry && entry.height > 0)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
+            menu.widestEntry = widest
+        }
         function indexAfter(entry) {
             for (let k = 0; k < menu.count; ++k) {
                 if (menu.itemAt(k) === entry)

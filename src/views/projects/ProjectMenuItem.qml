@@ -43,7 +43,7 @@ MenuItem {
         Text {
             objectName: "menuItemDetail"
             visible: item.detail.length > 0
-            Layout.maximumWidth: 160
+            Layout.maximumWidth: 240
             text: "· " + item.detail
             textFormat: Text.PlainText
             maximumLineCount: 1

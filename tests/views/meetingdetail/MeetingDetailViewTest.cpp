@@ -219,7 +219,7 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
 // client, the linked state with Unlink, and a project made in the quick creator, linked at once.
 TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
 {
-    auto acme = Client::create(QStringLiteral("Acme"), {}, {}, {});
+    auto acme = Client::create(QStringLiteral("Acme Logistics International"), {}, {}, {});
     fixture->context().insert(acme);
     auto migration = Project::make(QUuid::createUuid(), QStringLiteral("Server Migration"), acme->id(), acme->name(),
                                    QStringLiteral("8B5CF6"), QStringLiteral("folder.fill"));
@@ -260,7 +260,17 @@ TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
     EXPECT_EQ(texts("suggestedProjectItem").value(0), QStringLiteral("Server Migration")) << "its name is in the meeting's title";
     EXPECT_EQ(texts("projectItem"), QStringList({QStringLiteral("Portal"), QStringLiteral("Server Migration")}))
         << "most recently changed first, the archived project left out";
-    EXPECT_EQ(texts("menuItemDetail"), QStringList({QStringLiteral("· Acme")})) << "the client of the project beside its name";
+    EXPECT_EQ(texts("menuItemDetail"), QStringList({QStringLiteral("· Acme Logistics International")}))
+        << "the client of the project beside its name";
+    // The menu is as wide as its widest entry: a client name is not cut at its edge.
+    for (QQuickItem* detail : test::visibleItems(window.contentItem(), QStringLiteral("menuItemDetail"))) {
+        QQuickItem* entry = detail->parentItem();
+        while (entry && entry->objectName() != QStringLiteral("projectItem"))
+            entry = entry->parentItem();
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(detail->property("truncated").toBool());
+        EXPECT_LE(detail->mapToScene(QPointF(detail->width(), 0)).x(), entry->mapToScene(QPointF(entry->width(), 0)).x());
+    }
     EXPECT_TRUE(texts("linkedProjectItem").isEmpty());
     // In menu order: the suggestions under their header, every project under "All Projects", then
     // "New Project…".
@@ -293,7 +303,7 @@ TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
     ASSERT_TRUE(creator && creator->isVisible());
     auto* creatorModel = creator->property("viewModel").value<QObject*>();
     ASSERT_TRUE(creatorModel);
-    EXPECT_EQ(test::textOf(test::findItem(creator, QStringLiteral("quickClientLabel"))), QStringLiteral("Acme"))
+    EXPECT_EQ(test::textOf(test::findItem(creator, QStringLiteral("quickClientLabel"))), QStringLiteral("Acme Logistics International"))
         << "the meeting's client is preselected";
     creatorModel->setProperty("name", QStringLiteral("  Acme Q4 Rollout "));
     QMetaObject::invokeMethod(test::findItem(creator, QStringLiteral("quickCreateButton")), "clicked");
