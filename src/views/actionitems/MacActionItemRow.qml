@@ -142,6 +142,8 @@ Item {
             Row {
                 objectName: "inlineEditor"
                 visible: rowModel.isEditing
+                // Typing goes into the text as soon as editing begins.
+                onVisibleChanged: if (visible) editor.forceTextFocus()
                 width: body.width
                 spacing: 6
                 // One line, growing to three for an extracted sentence; Return saves.

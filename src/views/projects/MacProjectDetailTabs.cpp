@@ -264,9 +264,11 @@ void MacProjectDetailViewModel::editRisk(const QString& riskID)
         return;
     for (const ProjectRisk& risk : m_project->risks()) {
         if (risk.id == *id) {
-            setSheet(QStringLiteral("editRisk"));
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
             m_editingRisk = risk;
-            emit sheetChanged();
+            setSheet(QStringLiteral("editRisk"));
             return;
         }
     }
@@ -279,9 +281,11 @@ void MacProjectDetailViewModel::editMilestone(const QString& milestoneID)
         return;
     for (const ProjectMilestone& milestone : m_project->milestones()) {
         if (milestone.id == *id) {
-            setSheet(QStringLiteral("editMilestone"));
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
             m_editingMilestone = milestone;
-            emit sheetChanged();
+            setSheet(QStringLiteral("editMilestone"));
             return;
         }
     }
@@ -294,9 +298,11 @@ void MacProjectDetailViewModel::editTask(const QString& taskID)
         return;
     for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
         if (task.id == *id) {
-            setSheet(QStringLiteral("editTask"));
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
             m_editingTask = task;
-            emit sheetChanged();
+            setSheet(QStringLiteral("editTask"));
             return;
         }
     }

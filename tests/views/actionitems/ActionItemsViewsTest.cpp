@@ -298,6 +298,7 @@ TEST(ActionItemsView, DeleteConfirmationAndEditing)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(budget, QStringLiteral("descriptionEditor")) != nullptr; }));
     QQuickItem* inlineEditor = visibleItem(budget, QStringLiteral("descriptionEditor"));
     EXPECT_EQ(inlineEditor->property("text").toString(), data.overdue.description);
+    EXPECT_TRUE(inlineEditor->property("textActiveFocus").toBool()) << "typing goes into the editor at once";
     // One line high, growing to at most three for a long sentence.
     const auto editorLines = [&] { return std::lround((inlineEditor->height() - 10) / inlineEditor->property("lineHeight").toDouble()); };
     EXPECT_EQ(editorLines(), 1);

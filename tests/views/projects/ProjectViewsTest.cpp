@@ -284,6 +284,27 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     const auto shown = [&](const char* name) { return visibleItems(root, QString::fromLatin1(name)).value(0); };
     const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
 
+    // An existing item opens in its editor with its own values, also straight after another one.
+    struct EditCase {
+        std::function<void()> open;
+        const char* title;
+        QString itemTitle;
+    };
+    const QList<EditCase> edits{
+        {[&] { model->editRisk(uuidText(project->risks().first().id)); }, "Edit Risk", QStringLiteral("Data migration slips")},
+        {[&] { model->editMilestone(uuidText(project->milestones().at(1).id)); }, "Edit Milestone", QStringLiteral("Build")},
+        {[&] { model->editTask(uuidText(project->standaloneActionItems().first().id)); }, "Edit Task", QStringLiteral("Draft the cut-over plan")},
+    };
+    for (const EditCase& edit : edits) {
+        SCOPED_TRACE(edit.title);
+        edit.open();
+        ASSERT_TRUE(test::waitUntil([&] { return text(root, QStringLiteral("sheetTitle")) == QString::fromLatin1(edit.title); }, 5000))
+            << text(root, QStringLiteral("sheetTitle")).toStdString();
+        EXPECT_EQ(text(root, QStringLiteral("itemTitleField")), edit.itemTitle);
+    }
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
     model->setSheet(QStringLiteral("addRisk"));
     ASSERT_TRUE(test::waitUntil([&] { return shown("severityStatusRow") != nullptr; }, 5000));
     QQuickItem* severity = shown("severityPicker");
