@@ -61,6 +61,14 @@ protected:
         QTest::qWait(300);
         EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("projects-") + name));
     }
+    // The same in the light and the dark look ("-dark" added).
+    void screenshots(const QString& name)
+    {
+        screenshot(name);
+        boundTheme().setSystemColorScheme(1);
+        screenshot(name + QStringLiteral("-dark"));
+        boundTheme().setSystemColorScheme(2);
+    }
     QString text(QQuickItem* root, const QString& name)
     {
         QQuickItem* item = visibleItems(root, name).value(0);
@@ -172,7 +180,7 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
     const QRectF sort = sortChip->mapRectToScene(QRectF(0, 0, sortChip->width(), sortChip->height()));
     EXPECT_LT(client.right(), sort.left());
     EXPECT_LE(clientTitle->mapRectToScene(QRectF(0, 0, clientTitle->width(), 1)).right(), client.right());
-    screenshot(QStringLiteral("list-long-client"));
+    screenshots(QStringLiteral("list-long-client"));
     list->setClientFilterText(QString());
 
     auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
@@ -316,7 +324,7 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     EXPECT_LT(sceneRect(shown("ownerSection")).bottom(), sceneRect(shown("mitigationSection")).top());
     EXPECT_DOUBLE_EQ(shown("detailsEditor")->height(), 70 + 16);
     EXPECT_DOUBLE_EQ(shown("mitigationEditor")->height(), 60 + 16);
-    screenshot(QStringLiteral("sheet-addRisk-layout"));
+    screenshots(QStringLiteral("sheet-addRisk-layout"));
 
     // The owner popover opens below the chip, or higher when the window has no room for it there,
     // never past the window's edge; its list scrolls to the last contact.
@@ -334,7 +342,7 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(sceneRect(rows.last()).bottom(), window.bottom());
     EXPECT_LE(sceneRect(rows.last()).bottom(), sceneRect(popover).bottom());
-    screenshot(QStringLiteral("sheet-addRisk-assignee"));
+    screenshots(QStringLiteral("sheet-addRisk-assignee"));
     QTest::keyClick(&qml.window, Qt::Key_Escape);
     model->closeSheet();
     ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
@@ -388,7 +396,7 @@ TEST_F(ProjectViewsTest, TheStatusReportCardShowsItsMarkdownAndReasoning)
     EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("reportText")).first()), QStringList{QStringLiteral("2 Where we stand")});
     EXPECT_EQ(text(view, QStringLiteral("reportSubtitle")), QStringLiteral("Last generated now."));
     EXPECT_EQ(text(view, QStringLiteral("reportGeneratedText")), QStringLiteral("Generated now"));
-    screenshot(QStringLiteral("detail-insights-report"));
+    screenshots(QStringLiteral("detail-insights-report"));
 
     ReportStreamingService& stream = MacProjectIntelligenceService::shared();
     stream.beginStreaming(MacProjectIntelligenceService::scopeKey(project->id()));
@@ -409,7 +417,7 @@ TEST_F(ProjectViewsTest, TheStatusReportCardShowsItsMarkdownAndReasoning)
     EXPECT_LE(box.right(), card->width());
     EXPECT_LE(answer.bottom(), card->height()) << "the card grows around both";
     EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("streamingReport")).first()), QStringList{QStringLiteral("2 Where we stand")});
-    screenshot(QStringLiteral("detail-insights-reasoning"));
+    screenshots(QStringLiteral("detail-insights-reasoning"));
     stream.resetStreamingState();
     stream.setStreamingThinking(QString());
     stream.setStreamingMarkdown(QString());
