@@ -2,14 +2,16 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace tanvo {
 
-// The share `part` of `whole` as whole percent, truncated toward zero: 2 of 3 is 66, 17 of 25 is
-// 68. Worked out in integers, so that every view that shows the same rate shows the same figure
-// (a floating-point 0.29 × 100 would truncate to 28). 0 when `whole` is below 1.
-constexpr qint64 wholePercent(qint64 part, qint64 whole)
+// The share `part` of `whole` as whole percent: divided, then multiplied by 100 and truncated
+// toward zero, as the reports define their rates (2 of 3 is 66, 17 of 25 is 68). Every view that
+// shows the same rate takes it from here, so the figures agree. 0 when `whole` is below 1.
+inline qint64 wholePercent(qint64 part, qint64 whole)
 {
-    return whole < 1 ? 0 : part * 100 / whole;
+    return whole < 1 ? 0 : qint64(std::trunc(double(part) / double(whole) * 100));
 }
 
 }  // namespace tanvo
