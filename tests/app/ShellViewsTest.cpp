@@ -403,6 +403,23 @@ TEST(ShellViews, AtTheSmallestWindowTheMeetingToolbarAndTheAnalyticsTilesFitInsi
             EXPECT_LE(box(value).left() + value->property("contentWidth").toReal(), box(spark).left()) << "the value clear of its chart";
     }
     saveScreenshot(window, QStringLiteral("main-window-smallest-analytics.png"));
+
+    // Today's week card wraps its headline tiles rather than drawing their badges over them.
+    viewModel->setSelectedSidebar(int(MacSidebarItem::today));
+    QList<QQuickItem*> headlines;
+    ASSERT_TRUE(waitUntil([&] {
+        headlines.clear();
+        if (auto* row = find(window, "headlineTiles"))
+            for (QQuickItem* child : row->childItems())
+                if (child->objectName() == QStringLiteral("headlineTile"))
+                    headlines.append(child);
+        return headlines.size() == 5;
+    }));
+    QTest::qWait(300);
+    for (QQuickItem* tile : headlines) {
+        EXPECT_GE(tile->width(), 100) << "room for the symbol beside the change badge";
+        EXPECT_LE(box(tile).right(), smallest.width());
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

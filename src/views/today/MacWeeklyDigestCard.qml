@@ -214,12 +214,20 @@ Rectangle {
             }
         }
 
-        // Headline tiles.
-        Row {
+        // Headline tiles: five side by side where each gets its room; a narrow card (the
+        // window at its smallest) wraps them into rows of three, then two.
+        Flow {
             id: tiles
             objectName: "headlineTiles"
+            readonly property int minimumTileWidth: 100
+            readonly property int columns: {
+                for (const count of [5, 3, 2]) {
+                    if ((tiles.width - (count - 1) * tiles.spacing) / count >= tiles.minimumTileWidth)
+                        return count
+                }
+                return 1
+            }
             width: parent.width
-            height: 96
             spacing: 10
             Repeater {
                 model: digestModel.tiles
@@ -227,8 +235,8 @@ Rectangle {
                     id: tile
                     required property var modelData
                     objectName: "headlineTile"
-                    width: (tiles.width - 4 * tiles.spacing) / 5
-                    height: tiles.height
+                    width: Math.floor((tiles.width - (tiles.columns - 1) * tiles.spacing) / tiles.columns)
+                    height: 96
                     Item {
                         id: tileTop
                         x: 12

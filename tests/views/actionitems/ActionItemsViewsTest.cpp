@@ -250,7 +250,10 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         QQuickItem* add = visibleItem(qml.window.contentItem(), QStringLiteral("addTaskButton"));
         EXPECT_FALSE(add->isEnabled());
         // The description has the focus as the composer opens: the first keys typed land in it.
-        ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            QQuickItem* focused = qml.window.activeFocusItem();
+            return focused && (focused == field || field->isAncestorOf(focused));
+        }));
         for (const char key : std::string("Renew"))
             QTest::keyClick(&qml.window, key);
         EXPECT_EQ(field->property("text").toString(), QStringLiteral("Renew"));
