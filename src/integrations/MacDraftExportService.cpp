@@ -336,7 +336,7 @@ bool MacDraftExportService::emailDraft(const MultiSourceDraft& draft) const
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::warning, QStringLiteral("No mail client"),
-                            QStringLiteral("macOS couldn't find a default mail app. Set one in Mail Settings."));
+                            QStringLiteral("No default mail app was found. Install a mail client and make it the default for email."));
         return false;
     }
     return true;

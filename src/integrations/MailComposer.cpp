@@ -183,8 +183,8 @@ bool MacEmailComposerService::openMeetingMail(const QStringList& recipients, con
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::informational, QStringLiteral("No mail client"),
-                            QStringLiteral("macOS couldn't find a default mail app. Set one in Mail → Settings → "
-                                           "General → Default email reader."));
+                            QStringLiteral("No default mail app was found. Install a mail client (for example "
+                                           "Thunderbird) and make it the desktop's default for email."));
         return false;
     }
     return true;

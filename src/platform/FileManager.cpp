@@ -1,8 +1,9 @@
 #include "platform/FileManager.h"
 
+#include "platform/DesktopApplications.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -26,7 +27,7 @@ bool revealOnDesktop(const QString& path)
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    return DesktopApplications::open(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 }  // namespace
