@@ -46,6 +46,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -253,6 +254,34 @@ TEST(GeneralSettings, NotificationStatusRows)
     }
     EXPECT_TRUE(GeneralSettingsTabModel::notificationRowFor(UserNotificationCenter::authorized, true, true)
                     .message.contains(QStringLiteral("alerts and sounds disabled")));
+}
+
+// "Open System Settings" starts the desktop's notification settings program, or says which
+// programs are missing instead of doing nothing.
+TEST(GeneralSettings, OpeningTheNotificationSettingsSaysWhichProgramIsMissing)
+{
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    const QString programs = makeTemporaryFolder(QStringLiteral("bin"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    QSignalSpy problems(&tab, &GeneralSettingsTabModel::notificationSettingsProblemChanged);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("gnome-control-center")));
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("systemsettings")));
+    EXPECT_EQ(problems.count(), 1);
+
+    const QString started = programs + QStringLiteral("/started");
+    writeFile(programs + QStringLiteral("/systemsettings"), "#!/bin/sh\necho \"$@\" > '" + started.toUtf8() + "'\n");
+    QFile::setPermissions(programs + QStringLiteral("/systemsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(started).size() > 0; }));
+    QFile file(started);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), QByteArray("kcm_notifications"));
 }
 
 TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
