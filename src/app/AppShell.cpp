@@ -6,6 +6,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "views/shared/FileDialogLook.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -131,6 +132,7 @@ QQuickWindow* AppShell::createWindow(const QString& file, const QVariantMap& pro
         return nullptr;
     }
     watchWindow(window);
+    FileDialogLook::watch(window);
     return window;
 }
 

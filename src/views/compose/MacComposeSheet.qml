@@ -668,6 +668,7 @@ MacThemedPane {
         }
         title: "Export Draft"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 
