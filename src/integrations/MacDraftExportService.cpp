@@ -336,7 +336,7 @@ bool MacDraftExportService::emailDraft(const MultiSourceDraft& draft) const
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::warning, QStringLiteral("No mail client"),
-                            QStringLiteral("No default mail app was found. Install a mail client and make it the default for email."));
+                            QStringLiteral("No default mail app is set on this desktop. Set one in your desktop's settings."));
         return false;
     }
     return true;

@@ -183,8 +183,8 @@ bool MacEmailComposerService::openMeetingMail(const QStringList& recipients, con
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::informational, QStringLiteral("No mail client"),
-                            QStringLiteral("No default mail app was found. Install a mail client (for example "
-                                           "Thunderbird) and make it the desktop's default for email."));
+                            QStringLiteral("No default mail app is set on this desktop. Set one in your desktop's settings "
+                                           "under Default Applications → Mail."));
         return false;
     }
     return true;

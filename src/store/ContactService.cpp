@@ -557,7 +557,7 @@ QCoro::Task<std::optional<ContactSuggestion>> ContactService::lookupContactSugge
     if (!self)
         co_return std::nullopt;
     if (!result.error.isEmpty()) {
-        Log::write(u"⚠️", u"ContactService", QStringLiteral("Apple Contacts lookup failed: ") + result.error);
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book lookup failed: ") + result.error);
         co_return std::nullopt;
     }
     const auto person = bestContactMatch(result.people, trimmed);

@@ -672,7 +672,7 @@ QString MacMeetingDetailViewModel::systemAudioNoticeText() const
 {
     return capture().legacySystemAudioCaptureQueued()
                ? QStringLiteral("Legacy system audio capture will be used next time.")
-               : QStringLiteral("System audio isn't being captured on this Mac or output route. Try Legacy capture.");
+               : QStringLiteral("System audio isn't being captured on this computer or output route. Try Legacy capture.");
 }
 
 bool MacMeetingDetailViewModel::showUseLegacyButton() const
@@ -860,7 +860,7 @@ bool MacMeetingDetailViewModel::isRecordingErrorAlertPresented() const
 
 QString MacMeetingDetailViewModel::recordingErrorAlertTitle() const
 {
-    return isScreenPermissionError() ? QStringLiteral("Screen Recording Access Needed") : QStringLiteral("Recording Error");
+    return isScreenPermissionError() ? QStringLiteral("Sound Server Access Needed") : QStringLiteral("Recording Error");
 }
 
 bool MacMeetingDetailViewModel::isScreenPermissionError() const
@@ -878,7 +878,7 @@ void MacMeetingDetailViewModel::dismissRecordingErrorAlert()
 void MacMeetingDetailViewModel::openPrivacySettings()
 {
     if (const auto where = MacScreenRecordingPermission::openPrivacySettings())
-        showNotice(QStringLiteral("Screen Recording Access Needed"), *where);
+        showNotice(QStringLiteral("Sound Server Access Needed"), *where);
     setRecordingErrorText(std::nullopt);
 }
 
@@ -971,7 +971,7 @@ QString MacMeetingDetailViewModel::audioExportPath() const
     const QString folder = ExportSupport::privateTemporaryFolder();
     if (folder.isEmpty() || !m_meeting)
         return {};
-    return folder + QStringLiteral("/Parlwise-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
+    return folder + QStringLiteral("/Tanvo-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
          + QLatin1Char('.') + DetailFormatting::audioExportExtension(m_meeting->audioFormat());
 }
 
@@ -986,7 +986,7 @@ void MacMeetingDetailViewModel::revealAudioInFinder()
     }
     const QString path = audioExportPath();
     const auto fail = [this](const QString& description) {
-        setRecordingErrorText(QStringLiteral("Couldn't reveal audio in Finder: ") + description);
+        setRecordingErrorText(QStringLiteral("Couldn't show the audio in the file manager: ") + description);
     };
     if (path.isEmpty())
         return fail(QStringLiteral("No private temporary folder is available."));

@@ -355,7 +355,7 @@ public:
     Q_INVOKABLE void seekToFraction(double fraction);
     Q_INVOKABLE void revealAudioInFinder();
     Q_INVOKABLE void deleteSavedAudio();
-    // Where the revealed copy of the recording goes: "Parlwise-Audio" in this user's private
+    // Where the revealed copy of the recording goes: "Tanvo-Audio" in this user's private
     // temporary folder, named after the title.
     QString audioExportPath() const;
 

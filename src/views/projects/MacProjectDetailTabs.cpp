@@ -394,14 +394,15 @@ void MacProjectDetailViewModel::regenerateInsights()
 
     QString summary = project.name() + QStringLiteral(" is currently **") + Text::lowercased(label(project.status()))
                       + QStringLiteral("** with health rated **") + label(project.health()) + QStringLiteral("**. ")
-                      + QStringLiteral("There are ") + QString::number(meetingCount()) + QStringLiteral(" meeting(s) on file, ")
-                      + QString::number(openTaskCount()) + QStringLiteral(" open task(s), and ") + QString::number(openRiskCount())
-                      + QStringLiteral(" open risk(s).");
+                      + (meetingCount() == 1 ? QStringLiteral("There is ") : QStringLiteral("There are "))
+                      + Text::countedNoun(meetingCount(), QStringLiteral("meeting")) + QStringLiteral(" on file, ")
+                      + Text::countedNoun(openTaskCount(), QStringLiteral("open task")) + QStringLiteral(", and ")
+                      + Text::countedNoun(openRiskCount(), QStringLiteral("open risk")) + u'.';
     if (const auto target = project.targetEndDate()) {
         if (*target < now)
             summary += QStringLiteral(" The target end date (") + DateFormat::abbreviatedDate(*target) + QStringLiteral(") has passed.");
         else
-            summary += QStringLiteral(" Target end date is in ") + QString::number(project.daysUntilTargetEnd().value_or(0)) + QStringLiteral(" day(s).");
+            summary += QStringLiteral(" Target end date is in ") + Text::countedNoun(project.daysUntilTargetEnd().value_or(0), QStringLiteral("day")) + u'.';
     }
     if (!pending.isEmpty()) {
         summary += QStringLiteral("\n\nNext milestones:");

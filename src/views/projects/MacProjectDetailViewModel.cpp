@@ -179,7 +179,7 @@ void MacProjectDetailViewModel::deriveRows()
             {QStringLiteral("monthText"), Text::upperCased(DateFormat::withSkeleton(date, QStringLiteral("MMM")))},
             {QStringLiteral("durationText"), duration ? ProjectDetail::meetingDurationText(*duration) : QString()},
             {QStringLiteral("openText"), open > 0 ? QString::number(open) + QStringLiteral(" open") : QString()},
-            {QStringLiteral("decisionsText"), decisions > 0 ? QString::number(decisions) + QStringLiteral(" decisions") : QString()},
+            {QStringLiteral("decisionsText"), decisions > 0 ? Text::countedNoun(decisions, QStringLiteral("decision")) : QString()},
             {QStringLiteral("summary"), meeting->summary()},
         });
     }

@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 
@@ -282,18 +280,12 @@ QCoro::Task<void> MacProjectItemEditorViewModel::saveDocument()
     emit formChanged();
     QString failure;
     std::optional<MacIndexedPDFMetadata> indexed;
-    // The file is read on a worker; only its bytes come back.
-    QFuture<QByteArray> reading = QtConcurrent::run([path]() {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    });
-    const QByteArray bytes = co_await reading;
-    if (bytes.isEmpty() && !QFileInfo(path).isReadable()) {
+    if (!QFileInfo(path).isReadable()) {
         failure = QStringLiteral("The file couldn't be read.");
     } else {
         try {
-            QCoro::Task<MacIndexedPDFMetadata> indexing =
-                MacPDFIndexService::shared().indexDocument(bytes, path, documentID, document.title);
+            // The index reads the file itself, on a worker and bounded in size.
+            QCoro::Task<MacIndexedPDFMetadata> indexing = MacPDFIndexService::shared().indexDocument(path, documentID, document.title);
             const MacIndexedPDFMetadata metadata = co_await std::move(indexing);
             indexed = metadata;
         } catch (const std::exception& error) {

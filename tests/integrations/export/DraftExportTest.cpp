@@ -296,5 +296,5 @@ TEST(DraftEmail, CarriesSubjectAndBodyAsSingleFields)
     script.opens = false;
     EXPECT_FALSE(service.emailDraft(draft));
     EXPECT_TRUE(QString::fromLatin1(script.openedUrls.last().toEncoded()).startsWith(QStringLiteral("mailto:?subject=&body=")));
-    EXPECT_EQ(script.alerts.last(), QStringLiteral("No mail client | No default mail app was found. Install a mail client and make it the default for email."));
+    EXPECT_EQ(script.alerts.last(), QStringLiteral("No mail client | No default mail app is set on this desktop. Set one in your desktop's settings."));
 }

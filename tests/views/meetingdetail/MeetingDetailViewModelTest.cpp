@@ -233,8 +233,8 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         QString error;
         QString title;
     } cases[] = {
-        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Screen Recording Access Needed")},
-        {QStringLiteral("Tanvo needs Screen & System Audio Recording access"), QStringLiteral("Screen Recording Access Needed")},
+        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Sound Server Access Needed")},
+        {QStringLiteral("Screen capture was refused"), QStringLiteral("Sound Server Access Needed")},
         {QStringLiteral("No microphone input available"), QStringLiteral("Recording Error")},
     };
     for (const Case& row : cases) {
@@ -242,7 +242,7 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         controller().setRecordingError(meeting->id(), row.error);
         EXPECT_EQ(model->recordingError(), row.error);
         EXPECT_EQ(model->recordingErrorAlertTitle(), row.title);
-        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Screen"));
+        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Sound"));
     }
     // The error belongs to the meeting: a screen opened later still shows it.
     auto reopened = fixture->viewModel(*meeting);
@@ -450,7 +450,7 @@ TEST_F(MeetingDetailViewModelTest, PlaybackScrubbingAndTheSavedAudioActions)
     model->revealAudioInFinder();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(QFileInfo(revealed.first()).fileName(), QStringLiteral("Q3- plan-review-.m4a"));
-    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Parlwise-Audio/")));
+    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Tanvo-Audio/")));
     EXPECT_EQ(QFileInfo(ExportSupport::privateTemporaryFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     model->revealAudioInFinder();  // a second reveal replaces the first copy
     EXPECT_TRUE(QFile::exists(revealed.last()));

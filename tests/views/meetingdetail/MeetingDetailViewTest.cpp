@@ -284,7 +284,7 @@ TEST_F(MeetingDetailViewTest, RecordingErrorAlertAndTheEmptyTranscript)
     EXPECT_TRUE(isShown(item(QStringLiteral("noTranscriptState"))));
 
     MeetingRecordingController::shared().setRecordingError(
-        meeting->id(), QStringLiteral("Tanvo needs Screen & System Audio Recording access to capture meeting audio."));
+        meeting->id(), QStringLiteral("The sound server refused permission to record the output's monitor source."));
     QCoreApplication::processEvents();
     QQuickItem* alert = item(QStringLiteral("alertTitle"));
     ASSERT_TRUE(alert);

@@ -200,7 +200,7 @@ TEST_F(ProjectSheetsTest, TeamSheetEditsMembersAndLead)
     team.toggleMembership(uuidText(ann->id()));
     team.toggleLead(uuidText(ann->id()));
     EXPECT_EQ(stored<Project>(project->id())->leadContactId(), ann->id());
-    EXPECT_EQ(team.memberCountText(), QStringLiteral("1 member(s)"));
+    EXPECT_EQ(team.memberCountText(), QStringLiteral("1 member"));
     team.toggleMembership(uuidText(ann->id()));
     EXPECT_FALSE(project->leadContactId().has_value()) << "leaving the team ends the lead";
 
