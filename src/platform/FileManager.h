@@ -13,8 +13,8 @@ namespace tanvo::FileManager {
 bool revealFile(const QString& path);
 
 // Opens a folder with the desktop's handler: the file manager on the session bus, else the
-// application xdg-open chooses for folders. False when the desktop has none: no file manager
-// answers, and xdg-mime names no application for "inode/directory" (or xdg-open is missing).
+// application the desktop opens folders with. False when the desktop has none: no file manager
+// answers and no installed application opens "inode/directory".
 bool openFolder(const QString& path);
 
 // Replaces what revealFile does (tests record the paths instead of opening windows); an empty
