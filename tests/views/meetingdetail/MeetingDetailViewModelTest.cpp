@@ -731,35 +731,25 @@ TEST_F(MeetingDetailViewModelTest, AutomaticEndOnlyForAnEndAheadAndWhileSwitched
     EXPECT_EQ(stopRequests(), 0) << "that meeting is not being recorded";
 }
 
-TEST_F(MeetingDetailViewModelTest, ProjectAndClientPickersFileTheMeeting)
+TEST_F(MeetingDetailViewModelTest, ClientChoicesFileTheMeeting)
 {
     auto zeta = Client::create(QStringLiteral("Zeta Labs"), {}, {}, {});
     auto acme = Client::create(QStringLiteral("acme corp"), {}, {}, {});
     fixture->context().insert(zeta);
     fixture->context().insert(acme);
-    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), zeta->id(), zeta->name(), QStringLiteral("0EA5E9"),
-                                 QStringLiteral("folder.fill"));
-    fixture->context().insert(project);
     fixture->context().save();
     auto meeting = fixture->meeting();
     auto model = fixture->viewModel(*meeting);
     ASSERT_EQ(model->clientChoices().size(), 2);
     EXPECT_EQ(model->clientChoices().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("acme corp"))
         << "sorted by name, letter case aside";
-    ASSERT_EQ(model->projectChoices().size(), 1);
 
-    // A project brings its client when the meeting has none.
-    model->assignProject(uuidText(project->id()));
-    EXPECT_EQ(model->projectName(), QStringLiteral("Migration"));
-    EXPECT_EQ(model->clientName(), QStringLiteral("Zeta Labs"));
     model->assignClient(uuidText(acme->id()));
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(uuidText(QUuid::createUuid()));  // no such client: nothing changes
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(QString());
-    model->assignProject(QString());
     EXPECT_TRUE(model->clientName().isEmpty());
-    EXPECT_TRUE(model->projectName().isEmpty());
     EXPECT_FALSE(fixture->context().hasChanges());
 
     // A client added elsewhere appears in the picker.
@@ -811,7 +801,6 @@ TEST_F(MeetingDetailViewModelTest, AStoreWithoutClientsOrProjectsLeavesThePicker
         auto model = fixture->viewModel(*meeting);
         EXPECT_TRUE(model->hasMeeting());
         EXPECT_TRUE(model->clientChoices().isEmpty());
-        EXPECT_TRUE(model->projectChoices().isEmpty());
         model->assignClient(uuidText(QUuid::createUuid()));
         EXPECT_TRUE(model->clientName().isEmpty());
     }
