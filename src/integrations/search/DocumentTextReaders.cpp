@@ -500,7 +500,7 @@ std::optional<QByteArray> metaCharset(QByteArrayView data)
 }
 
 // The page's text in its character set: the byte-order mark's, else the one its <meta> names,
-// else the one its bytes show.
+// else the one its bytes show; nothing for binary bytes that only a name made look like a page.
 QString decodeHtml(const QByteArray& data)
 {
     if (const std::optional<TextEncoding::ByteOrderMark> mark = TextEncoding::byteOrderMark(data))
@@ -514,7 +514,7 @@ QString decodeHtml(const QByteArray& data)
     }
     const std::optional<TextEncoding::Detection> detection = TextEncoding::detect(data);
     if (!detection)
-        return QString::fromUtf8(data);
+        return QString();
     return TextEncoding::decode(QByteArrayView(data).sliced(detection->byteOrderMarkLength), detection->charset)
         .value_or(QString::fromUtf8(data));
 }

@@ -392,6 +392,8 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
          {}, QStringLiteral("No text found in “logo.rtf”.")},
         {"binary file named as text", QStringLiteral("photo.txt"), QByteArray::fromHex("89504E470D0A1A0A0000000D4948445200000010"), {},
          QStringLiteral("This text file couldn't be read.")},
+        {"binary file named as a page", QStringLiteral("photo.html"), QByteArray::fromHex("89504E470D0A1A0A0000000D4948445200000010"), {},
+         QStringLiteral("No text found in “photo.html”.")},
         {"DOCX whose main part is elsewhere", QStringLiteral("moved.docx"), mainPartElsewhere, QStringLiteral("Found through the relationships")},
         {"PDF locked with a user password", QStringLiteral("locked.pdf"), test::makePasswordProtectedPdf("secret", "Secret plans"), {},
          QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.")},
