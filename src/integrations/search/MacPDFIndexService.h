@@ -1,7 +1,7 @@
 #pragma once
 
-// The document index: turns one PDF, Word (DOCX, DOC), RTF or plain-text file into chunks in
-// the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
+// The document index: turns one PDF, Word (DOCX; a .doc file when it is RTF, HTML or text, not
+// a Word 97–2003 binary document), RTF, HTML or plain-text file into chunks in the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
 // "Parlwise/IndexedPDFs" of the user's application-support folder, and keeps the registry of
 // indexed documents in the user-defaults store ("macpdfrag.indexed_documents.v1").
 //
