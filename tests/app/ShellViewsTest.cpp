@@ -76,28 +76,6 @@ void saveScreenshot(QQuickWindow* window, const QString& name)
     EXPECT_TRUE(image.save(screenshotPath(name)));
 }
 
-// Searches the object tree and the item tree (items a view creates have no object parent).
-QObject* findObject(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children()) {
-        if (QObject* found = findObject(child, name))
-            return found;
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findObject(child, name))
-                return found;
-        }
-    }
-    if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findObject(window->contentItem(), name);
-    return nullptr;
-}
-
 template <typename T = QQuickItem>
 T* find(QObject* root, const char* name)
 {
