@@ -269,7 +269,7 @@ void AppShell::openSettingsTab(const QString& title)
     const auto tab = MacSettingsViewModel::fromRawValue(title);
     if (!m_settingsWindow || !tab)
         return;
-    if (auto* settings = m_settingsWindow->contentItem()->findChild<MacSettingsViewModel*>())
+    if (auto* settings = m_settingsWindow->findChild<MacSettingsViewModel*>())
         settings->setSelectedTabIndex(int(*tab));
 }
 

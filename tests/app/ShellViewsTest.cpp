@@ -15,6 +15,7 @@
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
+#include "views/settings/MacSettingsViewModel.h"
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -630,5 +631,12 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
     for (QWindow* other : QGuiApplication::topLevelWindows())
         count += other->objectName() == QStringLiteral("settings") ? 1 : 0;
     EXPECT_EQ(count, 1);
+
+    // A view that needs a model and has none opens the settings on the AI Models tab.
+    fixture.center.post(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings));
+    EXPECT_EQ(view->property("viewModel").value<QObject*>()->property("selectedTab").toInt(),
+              int(MacSettingsViewModel::SettingsTab::ai));
+    EXPECT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "aiSettingsTab") != nullptr; }));
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
