@@ -55,12 +55,29 @@ void SaveDialogAnswer::readField()
     QQuickItem* field = window ? visibleItemNamed(window->contentItem(), QStringLiteral("fileNameTextField")) : nullptr;
     if (field != m_field) {
         QObject::disconnect(m_fieldConnection);
+        QObject::disconnect(m_returnConnection);
         m_field = field;
-        if (m_field)
+        if (m_field) {
             m_fieldConnection = connect(m_field, SIGNAL(textChanged()), this, SLOT(readField()));
+            m_returnConnection = connect(m_field, SIGNAL(accepted()), this, SLOT(saveOnReturn()));
+        }
     }
-    if (m_field)
-        setTypedName(m_field->property("text").toString());
+    if (!m_field)
+        return;
+    setTypedName(m_field->property("text").toString());
+    // The dialog takes a typed name only when its field finishes editing, which a click on its
+    // button does not do here (buttons take no focus from a click): so its button would open
+    // the folder still marked in its list instead of saving. Each keystroke finishes the edit.
+    if (m_field->hasActiveFocus())
+        QMetaObject::invokeMethod(m_field, "editingFinished");
+}
+
+void SaveDialogAnswer::saveOnReturn()
+{
+    // Return in the name field saves, as in any save dialog (the dialog itself only takes the
+    // name then).
+    if (m_dialog && !m_typedName.trimmed().isEmpty())
+        QMetaObject::invokeMethod(m_dialog, "accept", Qt::QueuedConnection);
 }
 
 void SaveDialogAnswer::setTypedName(const QString& name)

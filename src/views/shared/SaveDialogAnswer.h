@@ -2,11 +2,12 @@
 
 // What the user answered in a save dialog of QtQuick.Dialogs. Qt 6.4's own (QML) file dialog,
 // used where the desktop offers none, loses that answer: a name typed and confirmed with the
-// button never reaches `selectedFile`, a name confirmed with Return arrives as a path without its
-// "file:" scheme, and changing the folder empties `selectedFile`. This follows the dialog while
-// it is open and keeps the text of its file-name field as the user left it, so the view can hand
-// the folder and that name to its view model (ExportSupport::savedFilePath puts them together).
-// Main thread only.
+// button never reaches `selectedFile` (the button then opens the folder still marked in the list
+// instead of saving), Return in the name field saves nothing and leaves a path without its "file:"
+// scheme, and changing the folder empties `selectedFile`. This follows the dialog while it is
+// open, hands each typed name to it as it is typed, saves on Return, and keeps the text of its
+// file-name field as the user left it, so the view can hand the folder and that name to its view
+// model (ExportSupport::savedFilePath puts them together). Main thread only.
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,8 @@ private slots:
     // the types are QtQuick.Dialogs' own).
     void dialogVisibilityChanged();
     void readField();
+    // The field's accepted(): Return saves.
+    void saveOnReturn();
 
 private:
     void setTypedName(const QString& name);
@@ -48,6 +51,7 @@ private:
     QPointer<QObject> m_dialog;
     QPointer<QQuickItem> m_field;
     QMetaObject::Connection m_fieldConnection;
+    QMetaObject::Connection m_returnConnection;
     QString m_typedName;
 };
 

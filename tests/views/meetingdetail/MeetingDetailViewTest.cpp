@@ -595,6 +595,22 @@ TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).startsWith(QStringLiteral("# Server migration review")));
     EXPECT_EQ(model()->lastExportURL(), written);
 
+    // Typed with the keyboard and confirmed with Return, the name is saved too.
+    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(chosenFolder));
+    QCoreApplication::processEvents();
+    nameField = test::findItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+    ASSERT_TRUE(nameField);
+    nameField->forceActiveFocus();
+    nameField->setProperty("text", QString());
+    for (const char key : std::string("Keyed"))
+        QTest::keyClick(&window, key);
+    QTest::keyClick(&window, Qt::Key_Return);
+    const QString keyed = chosenFolder + QStringLiteral("/Keyed.txt");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(keyed); }, 5000)) << model()->noticeText().toStdString();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+
     // The answer as the dialog gives it after Return: a bare path. A folder gets the proposed
     // name; a name in a folder that is not there fails aloud; an answer naming no file says so.
     model()->exportToLocation(1, QUrl(chosenFolder + QStringLiteral("/Returned")));
