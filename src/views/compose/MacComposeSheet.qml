@@ -692,6 +692,7 @@ MacThemedPane {
         }
         title: "Export Draft"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
                                                   exportAnswer.typedName)
     }

@@ -421,6 +421,7 @@ Rectangle {
         objectName: "clipSaveDialog"
         title: "Export smart clip"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["Meeting clips (*.meetingclip)"]
         onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile, clipDialog.currentFolder, clipAnswer.typedName)
         onRejected: detailModel.highlightsTab.cancelClip()
@@ -438,6 +439,7 @@ Rectangle {
         }
         title: "Export Meeting"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
                                                  exportAnswer.typedName)
     }

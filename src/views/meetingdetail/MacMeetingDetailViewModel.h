@@ -407,6 +407,7 @@ public:
     // The save dialog's answer: the file it gives, the folder it shows and the name typed into it
     // (ExportSupport::savedFilePath); an answer that names no file says so in the notice.
     Q_INVOKABLE void exportToLocation(int format, const QUrl& location, const QUrl& folder = {}, const QString& typedName = {});
+    // Shows the last export in the file manager; without one, a notice says where the file is.
     Q_INVOKABLE void revealLastExport();
     Q_INVOKABLE void dismissNotice();
 

@@ -296,6 +296,7 @@ MacThemedPane {
         }
         title: "Export Note"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
                                                  exportAnswer.typedName)
     }
