@@ -121,6 +121,7 @@ ColumnLayout {
             spacing: 4
             Icon { name: "person.2"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
             Text {
+                objectName: "participantsText"
                 // Shortened before the row runs out of the column.
                 Layout.fillWidth: true
                 Layout.maximumWidth: Math.min(320, implicitWidth)
