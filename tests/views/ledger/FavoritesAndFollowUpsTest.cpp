@@ -284,3 +284,26 @@ TEST(FollowUpsPage, DismissAndOpen)
     EXPECT_NE(uuidText(fixture.service.suggestions().front().id), id);
     EXPECT_EQ(model.reanalyzeTitle(), QStringLiteral("Re-analyze"));
 }
+
+TEST(FollowUpsPage, TheMeetingsOfOneSeriesAreToldApartByTheirDates)
+{
+    // A weekly series: three meetings of one title, each with an overdue deadline.
+    FollowUpsFixture fixture;
+    for (const int weeksAgo : {1, 2, 3}) {
+        fixture.addMeeting(QStringLiteral("Weekly sync"), Dates::now().addDays(-7 * weeksAgo), {}, [&](Meeting& m) {
+            m.setDeadlines({Deadline{QUuid::createUuid(), QStringLiteral("Report"), Dates::now().addDays(-1), std::nullopt, false,
+                                     Dates::now().addDays(-7 * weeksAgo)}});
+        });
+    }
+    auto& model = fixture.open();
+    model.appear();
+    EXPECT_EQ(fixture.shown(), (QStringList{"#High Priority", "Weekly sync", "Weekly sync", "Weekly sync"}));
+    QSet<QString> dates;
+    auto* rows = model.rows();
+    for (int row = 1; row < rows->rowCount(); ++row) {
+        const QString date = rows->data(rows->index(row), FollowUpRows::MeetingDateTextRole).toString();
+        EXPECT_TRUE(date.contains(QStringLiteral("2025"))) << date.toStdString();
+        dates.insert(date);
+    }
+    EXPECT_EQ(dates.size(), 3) << "each row names its own meeting's date";
+}

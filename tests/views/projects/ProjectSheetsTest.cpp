@@ -5,6 +5,7 @@
 #include "ProjectFixture.h"
 
 #include "integrations/search/MacPDFIndexService.h"
+#include "store/ActionItemsInbox.h"
 #include "views/projects/MacAssigneePickerViewModel.h"
 #include "views/projects/MacLinkMeetingSheetViewModel.h"
 #include "views/projects/MacProjectItemEditorViewModel.h"
@@ -304,6 +305,8 @@ TEST_F(ProjectSheetsTest, LinkSheetOffersFreeAndOwnMeetingsAndTogglesThem)
     const auto free = addMeeting(QStringLiteral("Free"), nullptr, {}, now.addDays(-1), [](Meeting& m) { m.setSummary(QStringLiteral("Budget talk")); });
     addMeeting(QStringLiteral("Own"), project, {}, now.addDays(-2));
     addMeeting(QStringLiteral("Theirs"), other, {}, now);
+    // The hidden inbox of stand-alone tasks is no meeting to link.
+    ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(context());
     MacLinkMeetingSheetViewModel linker(context(), nullptr);
     linker.setProjectID(uuidText(project->id()));
     QStringList titles;

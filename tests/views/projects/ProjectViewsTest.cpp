@@ -103,7 +103,12 @@ protected:
             ProjectRisk risk;
             risk.title = QStringLiteral("Data migration slips");
             p.setRisks({risk});
-            p.setStandaloneActionItems({ProjectFixture::task("Draft the cut-over plan"), ProjectFixture::task("Book the training room", true)});
+            // Both past their due dates; only the open one is overdue.
+            ProjectActionItem draft = ProjectFixture::task("Draft the cut-over plan");
+            draft.dueDate = store.now.addDays(-2);
+            ProjectActionItem booking = ProjectFixture::task("Book the training room", true);
+            booking.dueDate = store.now.addDays(-3);
+            p.setStandaloneActionItems({draft, booking});
             ProjectDecision decision;
             decision.summary = QStringLiteral("Phase one covers finance only");
             decision.rationale = QStringLiteral("Inventory depends on the warehouse rollout.");
@@ -233,6 +238,11 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
         projectTasks.append(text(row, QStringLiteral("taskTitle")));
     EXPECT_EQ(projectTasks, QStringList({"Draft the cut-over plan", "Book the training room"}));
+    // The open task past its due date is marked; the completed one is not.
+    QStringList dueSymbols;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
+        dueSymbols.append(findItem(row, QStringLiteral("taskDueDate"))->property("symbol").toString());
+    EXPECT_EQ(dueSymbols, QStringList({"calendar.badge.exclamationmark", "calendar"}));
     EXPECT_EQ(visibleItems(view, QStringLiteral("meetingTaskRow")).size(), 2);
     // Meeting tasks are the shared editable rows, showing the item of their meeting.
     QStringList meetingTasks;
