@@ -66,7 +66,7 @@ AbstractButton {
     MacMenu {
         id: menu
         objectName: "clientPickerMenu"
-        MenuItem {
+        MacMenuItem {
             objectName: "favoritesSectionTitle"
             visible: choices.favoriteClients.length > 0
             height: visible ? implicitHeight : 0
@@ -75,21 +75,16 @@ AbstractButton {
         }
         Repeater {
             model: choices.favoriteClients
-            delegate: MenuItem {
+            delegate: MacMenuItem {
                 id: choice
                 required property var modelData
                 objectName: "clientChoice"
                 text: modelData.name
-                checkable: true
-                checked: modelData.isChecked
-                // Closed first: the choice rebuilds the items, and the menu's own closing with them.
-                onTriggered: {
-                    choice.menu.dismiss()
-                    choices.selectClient(choice.modelData.id)
-                }
+                isCurrent: modelData.isChecked
+                onTriggered: choices.selectClient(choice.modelData.id)
             }
         }
-        MenuItem {
+        MacMenuItem {
             objectName: "otherSectionTitle"
             visible: choices.otherClients.length > 0
             height: visible ? implicitHeight : 0
@@ -98,21 +93,16 @@ AbstractButton {
         }
         Repeater {
             model: choices.otherClients
-            delegate: MenuItem {
+            delegate: MacMenuItem {
                 id: choice
                 required property var modelData
                 objectName: "clientChoice"
                 text: modelData.name
-                checkable: true
-                checked: modelData.isChecked
-                // Closed first: the choice rebuilds the items, and the menu's own closing with them.
-                onTriggered: {
-                    choice.menu.dismiss()
-                    choices.selectClient(choice.modelData.id)
-                }
+                isCurrent: modelData.isChecked
+                onTriggered: choices.selectClient(choice.modelData.id)
             }
         }
-        MenuItem {
+        MacMenuItem {
             objectName: "noClientsItem"
             visible: !choices.hasClients
             height: visible ? implicitHeight : 0
@@ -120,17 +110,17 @@ AbstractButton {
             text: qsTr("No clients yet")
         }
         MenuSeparator {}
-        MenuItem {
+        MacMenuItem {
             objectName: "newClientItem"
             text: qsTr("New Client…")
             onTriggered: addSheet.open()
         }
-        MenuItem {
+        MacMenuItem {
             objectName: "removeClientItem"
             visible: choices.hasCurrentClient
             height: visible ? implicitHeight : 0
             text: qsTr("Remove from Client")
-            palette.windowText: Theme.systemRed
+            isDestructive: true
             onTriggered: choices.removeFromClient()
         }
     }
