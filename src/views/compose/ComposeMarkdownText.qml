@@ -11,10 +11,20 @@ TextEdit {
     selectByMouse: true
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.RichText
-    text: MarkdownRenderer.lightDocumentHtml(markdown.markdownText)
+    text: MarkdownRenderer.boundedLightDocumentHtml(bound.shownText, bound.moreText, bound.canShowMore)
     font.family: Theme.fontFamily
     font.pixelSize: Theme.fontBody
     color: Theme.label
     selectionColor: Theme.alpha(Theme.violet, 0.3)
     selectedTextColor: Theme.label
+    onLinkActivated: function(link) {
+        if (MarkdownRenderer.isShowMoreLink(link))
+            bound.showMore()
+    }
+
+    // A model's text of megabytes is laid out only in part.
+    LongTextBound {
+        id: bound
+        text: markdown.markdownText
+    }
 }

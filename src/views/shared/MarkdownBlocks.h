@@ -71,6 +71,12 @@ struct MarkdownBlock {
 
 namespace MarkdownBlocks {
 
+// How deeply quotes and lists nest, and inline spans (emphasis, strikethrough, links, images)
+// inside each other, before the rest of that branch shows as its plain text. Outside text may
+// nest thousands of levels: walking each one would exhaust the stack, and a view would lay out
+// a quote bar or an indent per level.
+constexpr int maximumNestingDepth = 16;
+
 // The blocks of a whole Markdown text.
 QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style = {});
 
