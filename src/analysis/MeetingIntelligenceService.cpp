@@ -607,9 +607,9 @@ QString MeetingIntelligenceService::fallbackPrepSummary(const Meeting& meeting, 
     if (!Text::isBlank(meeting.transcriptWithSpeakerNames()))
         summary += QStringLiteral("This meeting has a transcript available for review. ");
     if (!related.isEmpty())
-        summary += QStringLiteral("You have %1 previous meeting(s) with these participants. ").arg(related.size());
+        summary += QStringLiteral("You have ") + Text::countedNoun(related.size(), QStringLiteral("previous meeting")) + QStringLiteral(" with these participants. ");
     if (!openActionItems.isEmpty())
-        summary += QStringLiteral("There are %1 open action item(s) to follow up on. ").arg(openActionItems.size());
+        summary += (openActionItems.size() == 1 ? QStringLiteral("There is ") : QStringLiteral("There are ")) + Text::countedNoun(openActionItems.size(), QStringLiteral("open action item")) + QStringLiteral(" to follow up on. ");
     if (summary.isEmpty())
         return QStringLiteral("This appears to be a new meeting with these participants. No prior history found.");
     return summary;

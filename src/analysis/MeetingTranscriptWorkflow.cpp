@@ -233,7 +233,7 @@ QStringList MeetingTranscriptWorkflow::chunkTranscript(const QString& transcript
 
 QCoro::Task<void> MeetingTranscriptWorkflow::clearGPUCacheAndSettle()
 {
-    log(QStringLiteral("📝 MeetingTranscriptWorkflow: Clearing GPU cache"));
+    log(QStringLiteral("📝 MeetingTranscriptWorkflow: Clearing the model cache"));
     if (clearCache)
         clearCache();
     co_await QCoro::sleepFor(std::chrono::nanoseconds(memorySettleDelay));

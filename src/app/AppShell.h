@@ -30,7 +30,7 @@ class AppShell : public QObject {
     Q_PROPERTY(bool hasHelp READ hasHelp CONSTANT)
 
 public:
-    static constexpr auto menuBarExtraKey = "macMenuBarExtraEnabled";
+    static constexpr auto menuBarExtraKey = MacAppDelegate::trayIconKey;
     // The main window's preferred size, and the smallest one: small enough that the window
     // with its title bar fits a 1280 × 720 work area (a 1366 × 768 screen less a panel); below
     // the preferred size the sidebar's list scrolls and the detail column takes what is left.

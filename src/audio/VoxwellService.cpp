@@ -9,6 +9,7 @@
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/SpeakerEmbedding.h"
 #include "audio/speech/SpeechError.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -286,9 +287,10 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
         auto loading = runOffMainThread([path, threads, progress]() -> std::pair<std::shared_ptr<const speech::ParakeetRecognizer>, QString> {
             try {
                 runtime::ParakeetLoadOptions options;
+                // Quitting stops the load: it would otherwise hold the ending process.
                 options.progress = [progress](double fraction) {
                     progress(fraction);
-                    return true;
+                    return !ApplicationShutdown::isRequested();
                 };
                 auto model = runtime::ParakeetModel::load(path, options);
                 return {std::make_shared<const speech::ParakeetRecognizer>(std::move(model), threads), {}};

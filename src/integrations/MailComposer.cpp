@@ -183,8 +183,8 @@ bool MacEmailComposerService::openMeetingMail(const QStringList& recipients, con
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::informational, QStringLiteral("No mail client"),
-                            QStringLiteral("macOS couldn't find a default mail app. Set one in Mail → Settings → "
-                                           "General → Default email reader."));
+                            QStringLiteral("No default mail app is set on this desktop. Set one in your desktop's settings "
+                                           "under Default Applications → Mail."));
         return false;
     }
     return true;

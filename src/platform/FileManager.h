@@ -11,6 +11,11 @@ namespace tanvo::FileManager {
 // instead. False when neither worked.
 bool revealFile(const QString& path);
 
+// Opens a folder with the desktop's handler: the file manager on the session bus, else the
+// application xdg-open chooses for folders. False when the desktop has none: no file manager
+// answers, and xdg-mime names no application for "inode/directory" (or xdg-open is missing).
+bool openFolder(const QString& path);
+
 // Replaces what revealFile does (tests record the paths instead of opening windows); an empty
 // function restores the desktop's.
 using Revealer = std::function<bool(const QString& path)>;

@@ -7,9 +7,13 @@
 #include "app/MenuBarViewModel.h"
 #include "app/RecordingDuration.h"
 #include "support/TestEnvironment.h"
+#include "views/meetings/MeetingRowPresentation.h"
+#include "views/notes/NotePresentation.h"
+#include "views/today/TodayCards.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -131,6 +135,31 @@ TEST(MenuBarCalendar, BarColourAndTimeLineFollowTheClock)
         EXPECT_EQ(MenuBarViewModel::eventAccent(c.event, now), c.accent);
         EXPECT_EQ(MenuBarViewModel::eventTimeText(c.event, now), c.text);
     }
+}
+
+TEST(MenuBarCalendar, TheTrayAndTheWindowNameATimeAlikeInTheDesktopsLocale)
+{
+    // An event at 15:00 seen at 10:00: the tray's line, the meeting list's and the notes' times
+    // and Today's clock all read the locale's own short time.
+    const QDateTime now = at(10, 0);
+    const QDateTime start = at(15, 0);
+    const ListCalendar calendar{QTimeZone::utc(), Qt::Monday};
+    const struct {
+        QLocale locale;
+        QString time;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3:00 PM")},
+                 {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("15:00")},
+                 {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("15:00")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(MenuBarViewModel::eventTimeText({start, {}, {}, {}}, now), c.time);
+        EXPECT_EQ(MeetingRowPresentation::relativeDateText(start, now, calendar), c.time);
+        EXPECT_EQ(NotePresentation::relativeDateText(start, now, calendar), c.time);
+        EXPECT_EQ(today::clockText(start), c.time);
+        EXPECT_EQ(MeetingRowPresentation::relativeDateText(start.addDays(1), now, calendar), QStringLiteral("Tomorrow, ") + c.time);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST(MenuBarCalendar, UpcomingEventsDropEndedOnesAndSortStartlessLast)

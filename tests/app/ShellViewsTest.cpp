@@ -33,6 +33,7 @@
 #include <QQuickWindow>
 #include <QPalette>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -396,7 +397,7 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
     panel->show();
     EXPECT_EQ(textOf(panel, "greetingText"), QStringLiteral("Hi, Ann"));
     EXPECT_EQ(textOf(panel, "openTasksSummaryText"), QStringLiteral("1 open task"));
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_EQ(find<QObject>(panel, "versionRow")->property("title").toString().left(8), QStringLiteral("Version "));
     EXPECT_EQ(textOf(panel, "updateRowTitle"), QStringLiteral("Check for Updates"));
     EXPECT_EQ(panel->width(), 340);
@@ -444,10 +445,10 @@ TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
     panel->show();
     // No source configured: no access.
     EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
 
-    // A readable source is full access: Grant Access reads it and lists today's events.
+    // A readable source is full access: Check Again reads it and lists today's events.
     fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
     QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));
@@ -693,6 +694,55 @@ TEST(ShellViews, AQuitWithUnsavedChangesAsksInAWindowOfItsOwn)
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, quit);
         QTest::qWait(50);
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, TheMenusShowTheShortcutOfEachCommand)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    auto* menuBar = find<QObject>(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    const struct {
+        const char* menu;
+        QStringList rows;  // "text | shortcut"
+    } menus[] = {
+        {"fileMenu",
+         {"New Meeting | Ctrl+N", "New Note | Ctrl+Shift+N", "New Chat | Ctrl+T", "Settings… | Ctrl+,", "Quit | Ctrl+Q"}},
+        {"viewMenu", {"Toggle Sidebar | F9", "Open Co-pilot | Ctrl+Alt+C"}},
+        {"helpMenu", {"Tanvo Help | "}},
+    };
+    QSet<QString> shortcuts;
+    for (const auto& expected : menus) {
+        SCOPED_TRACE(expected.menu);
+        QObject* menu = menuBar->findChild<QObject*>(QString::fromLatin1(expected.menu));
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+        QStringList rows;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (!item || item->objectName() != QLatin1String("menuItem"))
+                continue;  // a separator
+            auto* detail = find<QQuickItem>(item, "menuItemDetail");
+            ASSERT_TRUE(detail);
+            const QString shortcut = detail->isVisible() ? detail->property("text").toString() : QString();
+            rows << item->property("text").toString() + QStringLiteral(" | ") + shortcut;
+            if (!shortcut.isEmpty()) {
+                EXPECT_FALSE(shortcuts.contains(shortcut)) << shortcut.toStdString() << " reaches two commands";
+                shortcuts.insert(shortcut);
+            }
+        }
+        EXPECT_EQ(rows, expected.rows);
+        if (QLatin1String(expected.menu) == QLatin1String("fileMenu"))
+            saveScreenshot(window, QStringLiteral("main-window-file-menu.png"));
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
     }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -1,7 +1,9 @@
 #include "integrations/search/DocumentTextReaders.h"
 
+#include "platform/ApplicationShutdown.h"
 #include "platform/Text.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -12,7 +14,6 @@
 #include <zip.h>
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -228,6 +229,9 @@ QString decodeEntity(const QString& entity)
     };
     return named.value(entity);
 }
+
+// The longest entity read, "&" to ";" ("&#x10FFFF;" is ten).
+constexpr qsizetype maximumEntityLength = 10;
 
 bool looksLikeHtml(const QByteArray& data)
 {
@@ -453,7 +457,10 @@ std::optional<QString> htmlToText(const QByteArray& data)
             const bool closing = tag.startsWith(QLatin1Char('/'));
             if (closing)
                 tag.remove(0, 1);
-            const QString name = tag.section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0);
+            qsizetype nameEnd = 0;
+            while (nameEnd < tag.size() && !tag[nameEnd].isSpace() && tag[nameEnd] != QLatin1Char('/'))
+                ++nameEnd;
+            const QString name = tag.left(nameEnd);
             i = end + 1;
             if (!closing && (name == QLatin1String("script") || name == QLatin1String("style"))) {
                 const qsizetype close = html.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
@@ -465,8 +472,11 @@ std::optional<QString> htmlToText(const QByteArray& data)
             if (blockTags.contains(name))
                 text += name == QLatin1String("br") ? QStringLiteral("\n") : QStringLiteral("\n\n");
         } else if (c == QLatin1Char('&')) {
-            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
-            if (end > i && end - i <= 10) {
+            // An entity is at most ten characters up to its ';': look no further, so that a page
+            // of '&' without ';' costs one pass.
+            const qsizetype semicolon = QStringView(html).mid(i, maximumEntityLength + 1).indexOf(QLatin1Char(';'));
+            const qsizetype end = semicolon < 0 ? -1 : i + semicolon;
+            if (end > i && end - i <= maximumEntityLength) {
                 const QString decoded = decodeEntity(html.mid(i + 1, end - i - 1));
                 if (!decoded.isEmpty()) {
                     text += decoded;
@@ -494,40 +504,118 @@ std::optional<QString> readRichText(const QString& path)
     return htmlToText(*data);
 }
 
+bool looksLikeRichText(const QByteArray& head)
+{
+    return head.startsWith("{\\rtf") || looksLikeHtml(head);
+}
+
+namespace {
+
+constexpr qint64 decodingBlockBytes = 1024 * 1024;
+
+enum class Endianness { little, big };
+
+// Whether bytes that a stateful decoder read without complaint end inside a sequence (which it
+// keeps waiting for): the last bytes of the input, at most four.
+bool endsInsideUtf8Sequence(const QByteArray& tail)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, tail.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(tail[tail.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return back < length;
+    }
+    return false;
+}
+
+bool endsInsideUtf16Pair(const QByteArray& tail, Endianness order)
+{
+    if (tail.size() < 2)
+        return false;
+    const auto first = static_cast<unsigned char>(tail[tail.size() - 2]);
+    const auto second = static_cast<unsigned char>(tail[tail.size() - 1]);
+    const char16_t unit = order == Endianness::little ? char16_t(first | (second << 8)) : char16_t((first << 8) | second);
+    return QChar::isHighSurrogate(unit);
+}
+
+struct Attempt {
+    QStringConverter::Encoding encoding;
+    std::optional<Endianness> utf16;  // the byte order of a UTF-16 attempt
+    bool asciiOnly = false;
+};
+
+// One reading of the whole device in one encoding; true when every byte decoded.
+bool decodePass(QIODevice& device, const Attempt& attempt, TextConsumer& consumer, const CancellationToken& cancel)
+{
+    if (!device.seek(0))
+        return false;
+    consumer.begin();
+    // Stateful: a sequence may be split between two blocks.
+    QStringDecoder decoder(attempt.encoding);
+    QByteArray tail;
+    while (true) {
+        if (cancel.isCancelled() || ApplicationShutdown::isRequested())
+            return false;
+        const QByteArray block = device.read(decodingBlockBytes);
+        if (block.isEmpty())
+            return device.atEnd() && !(attempt.utf16 ? endsInsideUtf16Pair(tail, *attempt.utf16) : endsInsideUtf8Sequence(tail));
+        if (attempt.asciiOnly && std::any_of(block.begin(), block.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }))
+            return false;
+        const QString text = decoder.decode(block);
+        if (decoder.hasError())
+            return false;
+        consumer.append(text);
+        tail = (tail + block.right(4)).right(4);
+    }
+}
+
+// Gathers the text of one attempt.
+class StringConsumer : public TextConsumer {
+public:
+    void begin() override { text.clear(); }
+    void append(QStringView piece) override { text.append(piece); }
+    bool hasText() const override { return !Text::isBlank(text); }
+    QString text;
+};
+
+}  // namespace
+
+bool decodeText(QIODevice& device, TextConsumer& consumer, const CancellationToken& cancel)
+{
+    // Bytes that are valid UTF-8 are UTF-8: a blank UTF-8 file is blank, not some other text
+    // read as UTF-16 (four spaces would otherwise decode to two CJK characters).
+    if (decodePass(device, {QStringConverter::Utf8, std::nullopt}, consumer, cancel))
+        return consumer.hasText();
+    if (cancel.isCancelled() || ApplicationShutdown::isRequested() || !device.seek(0))
+        return false;
+    const QByteArray mark = device.peek(2);
+    const bool evenSize = device.size() % 2 == 0;
+    std::vector<Attempt> attempts;
+    if (evenSize && (mark == "\xFF\xFE" || mark == "\xFE\xFF"))
+        attempts.push_back({QStringConverter::Utf16, mark == "\xFF\xFE" ? Endianness::little : Endianness::big});
+    if (evenSize) {
+        attempts.push_back({QStringConverter::Utf16LE, Endianness::little});
+        attempts.push_back({QStringConverter::Utf16BE, Endianness::big});
+    }
+    attempts.push_back({QStringConverter::Latin1, std::nullopt, true});
+    for (const Attempt& attempt : attempts) {
+        if (decodePass(device, attempt, consumer, cancel) && consumer.hasText())
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> decodeText(const QByteArray& data)
 {
-    auto strict = [&data](QStringConverter::Encoding encoding, QStringConverter::Flags flags) -> std::optional<QString> {
-        QStringDecoder decoder(encoding, flags);
-        QString text = decoder.decode(data);
-        if (decoder.hasError() || Text::isBlank(text))
-            return std::nullopt;
-        return text;
-    };
-    {
-        // Bytes that are valid UTF-8 are UTF-8: a blank UTF-8 file is blank, not some other text
-        // read as UTF-16 (four spaces would otherwise decode to two CJK characters).
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8.decode(data);
-        if (!utf8.hasError())
-            return Text::isBlank(text) ? std::nullopt : std::optional<QString>(std::move(text));
-    }
-    const bool hasUtf16Mark = data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
-    if (hasUtf16Mark && data.size() % 2 == 0)
-        if (auto text = strict(QStringConverter::Utf16, QStringConverter::Flag::Stateless))
-            return text;
-    if (data.size() % 2 == 0) {
-        if (auto text = strict(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless))
-            return text;
-        if (auto text = strict(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless))
-            return text;
-    }
-    for (const char byte : data)
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return std::nullopt;
-    QString ascii = QString::fromLatin1(data);
-    if (Text::isBlank(ascii))
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return ascii;
+    StringConsumer consumer;
+    if (!decodeText(buffer, consumer))
+        return std::nullopt;
+    return std::move(consumer.text);
 }
 
 }  // namespace tanvo::DocumentTextReaders

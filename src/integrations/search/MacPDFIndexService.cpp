@@ -2,6 +2,7 @@
 
 #include "audio/OffMainThread.h"
 #include "integrations/search/DocumentTextReaders.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -28,22 +30,63 @@ QString plural(int count, const char* singular)
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(singular) + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-// Reads a Word or text file: DOCX, then the general reader, then the bytes in the encodings
-// tried in turn; each attempt counts only when its text is not blank.
-std::optional<QString> readDocumentText(const QByteArray& data, const QString& path)
+constexpr qint64 copyBlockBytes = 1024 * 1024;
+
+DomainError fileSystemError(const QFileDevice& file, const QString& what)
 {
-    if (std::optional<QString> text = DocumentTextReaders::readDocx(path); text && !Text::isBlank(*text))
-        return text;
-    if (std::optional<QString> text = DocumentTextReaders::readRichText(path); text && !Text::isBlank(*text))
-        return text;
-    return DocumentTextReaders::decodeText(data);
+    return DomainError(QStringLiteral("FileSystem"), int(file.error()),
+                       QStringLiteral("The file “") + QFileInfo(file.fileName()).fileName() + QStringLiteral("” ") + what
+                           + QStringLiteral(": ") + file.errorString());
+}
+
+// The chunker behind a streamed decoding: each attempt at an encoding starts it afresh.
+class ChunkingConsumer : public DocumentTextReaders::TextConsumer {
+public:
+    explicit ChunkingConsumer(const QString& baseName) : chunker(baseName) {}
+    void begin() override { chunker.reset(); }
+    void append(QStringView text) override { chunker.append(text); }
+    bool hasText() const override { return chunker.hasText(); }
+    DocumentChunker::PlainTextChunker chunker;
+};
+
+// The chunks of a Word or text file: DOCX, then the general reader (RTF or HTML), then the bytes
+// in the encodings tried in turn; each attempt counts only when its text is not blank. The first
+// two are tried only on a file that begins as their formats do; the last reads the file in
+// blocks. Nothing when no attempt gives text.
+std::optional<QList<IndexedChunk>> readDocumentChunks(QFile& file)
+{
+    const QString baseName = QFileInfo(file.fileName()).completeBaseName();
+    const QByteArray head = file.peek(1024);
+    const auto chunksOf = [&](const std::optional<QString>& text) -> std::optional<QList<IndexedChunk>> {
+        if (!text || Text::isBlank(*text))
+            return std::nullopt;
+        return DocumentChunker::chunkPlainText(*text, baseName);
+    };
+    if (head.startsWith("PK\x03\x04"))
+        if (auto chunks = chunksOf(DocumentTextReaders::readDocx(file.fileName())))
+            return chunks;
+    if (DocumentTextReaders::looksLikeRichText(head))
+        if (auto chunks = chunksOf(DocumentTextReaders::readRichText(file.fileName())))
+            return chunks;
+    ChunkingConsumer consumer(baseName);
+    if (!DocumentTextReaders::decodeText(file, consumer))
+        return std::nullopt;
+    return consumer.chunker.finish();
 }
 
 }  // namespace
 
-MacPDFIndexError::MacPDFIndexError(Code code)
-    : DomainError(QStringLiteral("MacPDFIndexError"), code, text(code))
+MacPDFIndexError::MacPDFIndexError(Code code) : MacPDFIndexError(code, text(code)) {}
+
+MacPDFIndexError::MacPDFIndexError(Code code, QString text)
+    : DomainError(QStringLiteral("MacPDFIndexError"), code, std::move(text))
 {
+}
+
+MacPDFIndexError MacPDFIndexError::tooLargeFile(qint64 maximumBytes)
+{
+    return MacPDFIndexError(tooLarge, QStringLiteral("This file is too large to index: documents of up to %1 can be indexed.")
+                                          .arg(QLocale::system().formattedDataSize(maximumBytes, 0, QLocale::DataSizeSIFormat)));
 }
 
 QString MacPDFIndexError::text(Code code)
@@ -53,6 +96,7 @@ QString MacPDFIndexError::text(Code code)
     case cannotOpenWordDocument: return QStringLiteral("This Word document couldn't be read.");
     case cannotOpenTextDocument: return QStringLiteral("This text file couldn't be read.");
     case emptyText: break;
+    case tooLarge: return tooLargeFile(MacPDFIndexService::defaultMaximumDocumentBytes).description();
     }
     return QStringLiteral("This file doesn't contain any extractable text.");
 }
@@ -106,10 +150,19 @@ bool MacPDFIndexService::isIndexed(const QString& documentId) const
     return m_indexedDocuments.contains(documentId);
 }
 
-ExtractedDocument MacPDFIndexService::extract(const QByteArray& data, const QString& sourcePath, DocumentKind kind)
+ExtractedDocument MacPDFIndexService::extract(const QString& path, DocumentKind kind, qint64 maximumBytes)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileSystemError(file, QStringLiteral("couldn’t be opened"));
+    // Refused before anything of it is read.
+    if (file.size() > maximumBytes)
+        throw MacPDFIndexError::tooLargeFile(maximumBytes);
     ExtractedDocument extracted;
     if (kind == DocumentKind::pdf) {
+        const QByteArray data = file.read(maximumBytes + 1);
+        if (data.size() > maximumBytes)
+            throw MacPDFIndexError::tooLargeFile(maximumBytes);
         const std::optional<DocumentTextReaders::PdfText> pdf = DocumentTextReaders::readPdf(data);
         if (!pdf)
             throw MacPDFIndexError(MacPDFIndexError::cannotOpenPDF);
@@ -118,15 +171,17 @@ ExtractedDocument MacPDFIndexService::extract(const QByteArray& data, const QStr
         extracted.pdfTitle = pdf->title;
         return extracted;
     }
-    const std::optional<QString> text = readDocumentText(data, sourcePath);
-    if (!text)
+    std::optional<QList<IndexedChunk>> chunks = readDocumentChunks(file);
+    if (ApplicationShutdown::isRequested())
+        throw DomainError(QStringLiteral("FileSystem"), int(QFileDevice::AbortError), QStringLiteral("Reading stopped: Tanvo is quitting."));
+    if (!chunks)
         throw MacPDFIndexError(kind == DocumentKind::word ? MacPDFIndexError::cannotOpenWordDocument
                                                           : MacPDFIndexError::cannotOpenTextDocument);
-    extracted.chunks = DocumentChunker::chunkPlainText(*text, QFileInfo(sourcePath).completeBaseName());
+    extracted.chunks = std::move(*chunks);
     return extracted;
 }
 
-QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray data, QString sourcePath, QString documentId,
+QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QString sourcePath, QString documentId,
                                                                      std::optional<QString> title)
 {
     setIndexing(true);
@@ -137,7 +192,8 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     const DocumentKind kind = documentKindForExtension(source.suffix());
     ExtractedDocument extracted;
     try {
-        auto extraction = runOffMainThread([data, sourcePath, kind] { return extract(data, sourcePath, kind); });
+        const qint64 maximumBytes = m_maximumDocumentBytes;
+        auto extraction = runOffMainThread([sourcePath, kind, maximumBytes] { return extract(sourcePath, kind, maximumBytes); });
         extracted = co_await std::move(extraction);
     } catch (...) {
         setIndexing(false);
@@ -157,7 +213,7 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     }
 
     const int total = int(extracted.chunks.size());
-    setStatusMessage(QStringLiteral("Indexing ") + QString::number(total) + QStringLiteral(" chunks…"));
+    setStatusMessage(QStringLiteral("Indexing ") + Text::countedNoun(total, QStringLiteral("chunk")) + QStringLiteral("…"));
     const QString category = categoryPrefix() + documentId;
     try {
         vectors().deleteCategory(category);
@@ -189,14 +245,19 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
 
     const QString extension = source.suffix().isEmpty() ? QStringLiteral("bin") : source.suffix();
     const QString storedPath = QDir(indexedDocumentsFolder()).filePath(documentId + QLatin1Char('.') + extension);
+    qint64 fileSize = 0;
     {
-        QSaveFile file(storedPath);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-        if (!written) {
+        const qint64 maximumBytes = m_maximumDocumentBytes;
+        auto copying = runOffMainThread([sourcePath, storedPath, maximumBytes] { return copyDocument(sourcePath, storedPath, maximumBytes); });
+        std::optional<DomainError> failure;
+        try {
+            fileSize = co_await std::move(copying);
+        } catch (const DomainError& error) {
+            failure = error;
+        }
+        if (failure) {
             setIndexing(false);
-            throw DomainError(QStringLiteral("FileSystem"), int(file.error()),
-                              QStringLiteral("The file “") + QFileInfo(storedPath).fileName()
-                                  + QStringLiteral("” couldn’t be saved: ") + file.errorString());
+            throw *failure;
         }
     }
 
@@ -205,7 +266,7 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     record.title = title ? *title : (extracted.pdfTitle ? *extracted.pdfTitle : source.completeBaseName());
     record.pageCount = extracted.pageCount;
     record.chunkCount = stored;
-    record.fileSize = data.size();
+    record.fileSize = fileSize;
     record.indexedAt = Dates::now();
     record.storedURL = QUrl::fromLocalFile(storedPath);
     record.storedFilename = QFileInfo(storedPath).fileName();
@@ -215,16 +276,43 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     emit indexedDocumentsChanged();
 
     if (record.pageCount)
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
-                         + QString::number(*record.pageCount) + QStringLiteral(" pages"));
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
+                         + Text::countedNoun(*record.pageCount, QStringLiteral("page")));
     else
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
                          + documentKindLabel(kind).toLower());
     Log::write(QStringLiteral("📄"), component,
                QStringLiteral("Indexed '") + record.title + QStringLiteral("' — ") + QString::number(stored) + QStringLiteral(" chunks, ")
                    + (record.pageCount ? QString::number(*record.pageCount) + QStringLiteral(" pages") : *record.kindRaw));
     setIndexing(false);
     co_return record;
+}
+
+qint64 MacPDFIndexService::copyDocument(const QString& sourcePath, const QString& storedPath, qint64 maximumBytes)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw fileSystemError(source, QStringLiteral("couldn’t be opened"));
+    QSaveFile copy(storedPath);
+    if (!copy.open(QIODevice::WriteOnly))
+        throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    qint64 copied = 0;
+    while (true) {
+        const QByteArray block = source.read(copyBlockBytes);
+        if (block.isEmpty())
+            break;
+        copied += block.size();
+        // The file may have grown since it was read.
+        if (copied > maximumBytes)
+            throw MacPDFIndexError::tooLargeFile(maximumBytes);
+        if (copy.write(block) != block.size())
+            throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    }
+    if (source.error() != QFileDevice::NoError)
+        throw fileSystemError(source, QStringLiteral("couldn’t be read"));
+    if (!copy.commit())
+        throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    return copied;
 }
 
 QStringList MacPDFIndexService::search(const QString& query, const QString& documentId, int limit)

@@ -357,7 +357,7 @@ Rectangle {
         presented: detailModel.isRecordingErrorAlertPresented
         title: detailModel.recordingErrorAlertTitle
         message: detailModel.recordingError
-        buttons: detailModel.isScreenPermissionError ? ["Later", "Open System Settings"] : ["OK"]
+        buttons: detailModel.isScreenPermissionError ? ["Later", "Open Sound Settings"] : ["OK"]
         onButtonClicked: function(index) {
             if (detailModel.isScreenPermissionError && index === 1)
                 detailModel.openPrivacySettings()

@@ -14,7 +14,6 @@
 #include "integrations/MeetingExporter.h"
 #include "models/Client.h"
 #include "models/Meeting.h"
-#include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
@@ -27,7 +26,6 @@
 #include "store/DataContext.h"
 #include "store/ClientService.h"
 #include "store/DataController.h"
-#include "store/ProjectService.h"
 #include "views/meetingdetail/DetailFormatting.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
@@ -37,10 +35,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlExtensionPlugin>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
+
+// The toolbar files the meeting under a project with the project views' picker.
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 
 namespace tanvo {
 
@@ -194,7 +196,7 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
         m_attachedID = m_meeting->id();
         if (DataContext* current = context()) {
             connect(current, &DataContext::recordsChanged, this, [this](const QString& type) {
-                if (type == Client::schema().name || type == Project::schema().name)
+                if (type == Client::schema().name)
                     reloadChoices();
                 if (type != Meeting::schema().name || !m_meeting)
                     return;
@@ -392,9 +394,8 @@ QString MacMeetingDetailViewModel::projectName() const
 void MacMeetingDetailViewModel::reloadChoices()
 {
     QVariantList clients;
-    QVariantList projects;
     if (DataContext* current = context()) {
-        // A store that cannot list them offers none; the pickers then hold "None" only.
+        // A store that cannot list them offers none; the picker then holds "None" only.
         try {
             auto clientRecords = current->fetch<Client>();
             QCollator collator;
@@ -405,17 +406,10 @@ void MacMeetingDetailViewModel::reloadChoices()
         } catch (const std::exception& error) {
             Log::writeLine(QStringLiteral("⚠️ Meeting detail: clients unavailable: ") + errorDescription(error));
         }
-        try {
-            for (const auto& project : current->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
-                projects.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())}, {QStringLiteral("name"), project->name()}});
-        } catch (const std::exception& error) {
-            Log::writeLine(QStringLiteral("⚠️ Meeting detail: projects unavailable: ") + errorDescription(error));
-        }
     }
-    if (clients == m_clientChoices && projects == m_projectChoices)
+    if (clients == m_clientChoices)
         return;
     m_clientChoices = clients;
-    m_projectChoices = projects;
     emit choicesChanged();
 }
 
@@ -433,33 +427,6 @@ void MacMeetingDetailViewModel::assignClient(const QString& clientID)
         if (id && !client)
             return;
         service.assignMeeting(client, m_meeting);
-    } catch (const std::exception& error) {
-        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
-    }
-    refresh();
-}
-
-void MacMeetingDetailViewModel::assignProject(const QString& projectID)
-{
-    DataContext* current = context();
-    if (!current)
-        return;
-    ProjectService& service = ProjectService::shared();
-    if (service.modelContext() != current)
-        service.setModelContext(current);
-    std::shared_ptr<Project> project;
-    if (const auto id = uuidFromText(projectID)) {
-        QList<std::shared_ptr<Project>> found;
-        try {
-            found = current->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
-        } catch (const std::exception&) {
-        }
-        if (found.isEmpty())
-            return;
-        project = found.first();
-    }
-    try {
-        service.assignMeeting(project, m_meeting, true);
     } catch (const std::exception& error) {
         setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
     }
@@ -672,7 +639,7 @@ QString MacMeetingDetailViewModel::systemAudioNoticeText() const
 {
     return capture().legacySystemAudioCaptureQueued()
                ? QStringLiteral("Legacy system audio capture will be used next time.")
-               : QStringLiteral("System audio isn't being captured on this Mac or output route. Try Legacy capture.");
+               : QStringLiteral("System audio isn't being captured on this computer or output route. Try Legacy capture.");
 }
 
 bool MacMeetingDetailViewModel::showUseLegacyButton() const
@@ -860,7 +827,7 @@ bool MacMeetingDetailViewModel::isRecordingErrorAlertPresented() const
 
 QString MacMeetingDetailViewModel::recordingErrorAlertTitle() const
 {
-    return isScreenPermissionError() ? QStringLiteral("Screen Recording Access Needed") : QStringLiteral("Recording Error");
+    return isScreenPermissionError() ? QStringLiteral("Sound Server Access Needed") : QStringLiteral("Recording Error");
 }
 
 bool MacMeetingDetailViewModel::isScreenPermissionError() const
@@ -878,7 +845,7 @@ void MacMeetingDetailViewModel::dismissRecordingErrorAlert()
 void MacMeetingDetailViewModel::openPrivacySettings()
 {
     if (const auto where = MacScreenRecordingPermission::openPrivacySettings())
-        showNotice(QStringLiteral("Screen Recording Access Needed"), *where);
+        showNotice(QStringLiteral("Sound Server Access Needed"), *where);
     setRecordingErrorText(std::nullopt);
 }
 
@@ -971,7 +938,7 @@ QString MacMeetingDetailViewModel::audioExportPath() const
     const QString folder = ExportSupport::privateTemporaryFolder();
     if (folder.isEmpty() || !m_meeting)
         return {};
-    return folder + QStringLiteral("/Parlwise-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
+    return folder + QStringLiteral("/Tanvo-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
          + QLatin1Char('.') + DetailFormatting::audioExportExtension(m_meeting->audioFormat());
 }
 
@@ -986,7 +953,7 @@ void MacMeetingDetailViewModel::revealAudioInFinder()
     }
     const QString path = audioExportPath();
     const auto fail = [this](const QString& description) {
-        setRecordingErrorText(QStringLiteral("Couldn't reveal audio in Finder: ") + description);
+        setRecordingErrorText(QStringLiteral("Couldn't show the audio in the file manager: ") + description);
     };
     if (path.isEmpty())
         return fail(QStringLiteral("No private temporary folder is available."));

@@ -64,10 +64,8 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString participantsText READ participantsText NOTIFY meetingChanged)
     Q_PROPERTY(QString clientName READ clientName NOTIFY meetingChanged)
     Q_PROPERTY(QString projectName READ projectName NOTIFY meetingChanged)
-    // The toolbar's pickers: maps of "id" and "name"; clients by name, projects most recently
-    // changed first.
+    // The clients to file the meeting under: maps of "id" and "name", by name.
     Q_PROPERTY(QVariantList clientChoices READ clientChoices NOTIFY choicesChanged)
-    Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY choicesChanged)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY meetingChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY meetingChanged)
     Q_PROPERTY(bool isProcessed READ isProcessed NOTIFY meetingChanged)
@@ -212,7 +210,6 @@ public:
     QString clientName() const;
     QString projectName() const;
     QVariantList clientChoices() const { return m_clientChoices; }
-    QVariantList projectChoices() const { return m_projectChoices; }
     bool hasAudio() const;
     bool isFavorite() const;
     bool isProcessed() const;
@@ -355,7 +352,7 @@ public:
     Q_INVOKABLE void seekToFraction(double fraction);
     Q_INVOKABLE void revealAudioInFinder();
     Q_INVOKABLE void deleteSavedAudio();
-    // Where the revealed copy of the recording goes: "Parlwise-Audio" in this user's private
+    // Where the revealed copy of the recording goes: "Tanvo-Audio" in this user's private
     // temporary folder, named after the title.
     QString audioExportPath() const;
 
@@ -372,9 +369,9 @@ public:
 
     // --- Toolbar --------------------------------------------------------------------------------
     Q_INVOKABLE void toggleFavorite();
-    // Files the meeting under a client or a project by identifier; the empty text for none.
+    // Files the meeting under a client by identifier; the empty text for none. (The project
+    // picker of the toolbar files it under a project itself.)
     Q_INVOKABLE void assignClient(const QString& clientID);
-    Q_INVOKABLE void assignProject(const QString& projectID);
     Q_INVOKABLE void openCopilotWindow();
     Q_INVOKABLE void startReanalysis();
     // 0 action items, 1 summary, 2 full recap.
@@ -491,7 +488,6 @@ private:
     QTimer* m_smartPrepSaveTimer = nullptr;
 
     QVariantList m_clientChoices;
-    QVariantList m_projectChoices;
     QHash<int, QVariantList> m_groupCache;
     QVariantList m_levelsCache;
 

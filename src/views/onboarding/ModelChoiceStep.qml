@@ -18,7 +18,7 @@ Column {
         width: parent.width
         icon: "cpu"
         title: "Choose Your AI Model"
-        subtitle: "Models run locally on your Mac. Choose one to get started."
+        subtitle: "Models run locally on your computer. Choose one to get started."
     }
     ListView {
         id: list

@@ -69,8 +69,8 @@ QString OnboardingPermissions::systemAudioSubtitle() const
     if (m_systemAudioDiagnosticMessage)
         return *m_systemAudioDiagnosticMessage;
     if (systemAudioRequested())
-        return QStringLiteral("Try the request again, then enable Tanvo under System Audio Recording Only if macOS adds it");
-    return QStringLiteral("Lets Tanvo capture other participants without ducking other apps");
+        return QStringLiteral("Try the request again with sound playing, and check that an output device is selected in your sound settings");
+    return QStringLiteral("Lets Tanvo capture other participants from the sound server's output streams");
 }
 
 QString OnboardingPermissions::systemAudioActionTitle() const
@@ -83,10 +83,10 @@ QString OnboardingPermissions::systemAudioActionTitle() const
 QString OnboardingPermissions::screenRecordingSubtitle() const
 {
     if (m_screenRecordingGranted)
-        return QStringLiteral("Granted — Tanvo can capture meeting audio from other apps (some apps may limit recording)");
+        return QStringLiteral("Granted — Tanvo can capture meeting audio from other apps through the output's monitor source");
     if (screenRecordingRequested())
-        return QStringLiteral("Open System Settings → Privacy → Screen & System Audio Recording, enable Tanvo, then click Quit & Relaunch");
-    return QStringLiteral("Lets Tanvo capture audio from other apps (some apps may limit recording) — fixes 'everyone shows as You' on built-in mics");
+        return QStringLiteral("Open your sound settings, check that an output device is selected and not muted, then click Quit & Relaunch");
+    return QStringLiteral("Lets Tanvo capture audio from other apps through the output's monitor source — fixes 'everyone shows as You' on built-in mics");
 }
 
 QString OnboardingPermissions::screenRecordingActionTitle() const
@@ -98,7 +98,7 @@ QString OnboardingPermissions::screenRecordingActionTitle() const
 
 QString OnboardingPermissions::notificationSubtitle() const
 {
-    return m_notificationStatus == UserNotificationCenter::denied ? QStringLiteral("Denied — open System Settings to enable")
+    return m_notificationStatus == UserNotificationCenter::denied ? QStringLiteral("Denied — open your desktop's notification settings to enable")
                                                                   : QStringLiteral("Optional — get meeting reminders");
 }
 

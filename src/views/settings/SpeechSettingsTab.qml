@@ -213,7 +213,7 @@ Rectangle {
                 VoiceEnrollmentSettingsView {}
                 Text {
                     Layout.fillWidth: true
-                    text: "Tanvo extracts a small voice fingerprint from a short recording and uses it to anchor the <b>You</b> label across every meeting transcript. Without an enrollment we fall back to per-session heuristics that can mislabel speakers when the call audio path changes (built-in mic vs. headset, AirPods vs. wired, etc.). The fingerprint stays on this Mac and is never uploaded."
+                    text: "Tanvo extracts a small voice fingerprint from a short recording and uses it to anchor the <b>You</b> label across every meeting transcript. Without an enrollment we fall back to per-session heuristics that can mislabel speakers when the call audio path changes (built-in mic vs. headset, Bluetooth vs. wired, etc.). The fingerprint stays on this computer and is never uploaded."
                     textFormat: Text.StyledText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily

@@ -1,6 +1,7 @@
 // Readers and chunkers of the document index, on real files: PDFs written with Qt's PDF writer,
 // DOCX archives written as ZIP, RTF, HTML and text in several encodings, plus damaged and
-// hostile inputs that must give no text quickly.
+// hostile inputs that must give no text quickly, and text whose paragraphs or words are too long
+// for a chunk (every chunk stays bounded, nothing of the text is lost).
 #include "DocumentFixtures.h"
 
 #include "integrations/search/DocumentChunker.h"
@@ -23,6 +24,15 @@ QList<int> wordCounts(const QList<IndexedChunk>& chunks)
     for (const IndexedChunk& chunk : chunks)
         counts.append(chunk.wordCount);
     return counts;
+}
+
+// Every chunk's text after its header line.
+QStringList bodies(const QList<IndexedChunk>& chunks)
+{
+    QStringList texts;
+    for (const IndexedChunk& chunk : chunks)
+        texts.append(chunk.indexedText.section(QLatin1Char('\n'), 1));
+    return texts;
 }
 
 QString twoParagraphs(const QString& separator)
@@ -87,6 +97,71 @@ TEST(DocumentChunker, CarriageReturnLineEndsChunkLikeLineFeeds)
         ASSERT_EQ(chunks.size(), 1);
         EXPECT_EQ(chunks[0].indexedText, reference[0].indexedText);
         EXPECT_EQ(chunks[0].wordCount, reference[0].wordCount);
+    }
+}
+
+TEST(DocumentChunker, EveryChunkIsBoundedWhateverTheText)
+{
+    const QString longWord(30000, QLatin1Char('x'));
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(QStringLiteral("line%1").arg(i));
+    QStringList longWordParagraphs;
+    for (int i = 0; i < 9; ++i)
+        longWordParagraphs.append(QString(5000, QLatin1Char('a' + i)));
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> counts;
+    };
+    const Case cases[] = {
+        {"5,000 words without a blank line", numberedWords(5000), {600, 600, 600, 600, 600, 600, 600, 600, 200}},
+        {"a paragraph just over twice the target", numberedWords(1300), {600, 600, 100}},
+        {"3,000 lines without a blank line", lines.join(QLatin1Char('\n')), {600, 600, 600, 600, 600}},
+        {"one word longer than two chunks", longWord, {1, 1, 1}},
+        {"paragraphs of one long word each", longWordParagraphs.join(QStringLiteral("\n\n")), {2, 2, 2, 2, 1}},
+        {"a long word amid short ones", numberedWords(10) + u' ' + longWord + u' ' + numberedWords(10, QStringLiteral("z")),
+         {10, 1, 1, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<IndexedChunk> chunks = DocumentChunker::chunkPlainText(c.text, QStringLiteral("notes"));
+        EXPECT_EQ(wordCounts(chunks), c.counts);
+        for (const QString& body : bodies(chunks))
+            EXPECT_LE(body.size(), DocumentChunker::maximumChunkCharacters);
+        // Cut where it had to be, the text keeps every character of its words, in order.
+        QString words = DocumentChunker::words(c.text).join(QString());
+        EXPECT_EQ(DocumentChunker::words(bodies(chunks).join(QLatin1Char(' '))).join(QString()), words);
+    }
+
+    // A PDF page of one long word and of words that fill a chunk before the target.
+    const std::vector<std::optional<QString>> pages{longWord, QStringList(1000, QString(20, QLatin1Char('p'))).join(u' ')};
+    const QList<IndexedChunk> pdfChunks = DocumentChunker::chunkPdfPages(pages);
+    EXPECT_EQ(wordCounts(pdfChunks), (QList<int>{1, 1, 1, 571, 429}));
+    for (const QString& body : bodies(pdfChunks))
+        EXPECT_LE(body.size(), DocumentChunker::maximumChunkCharacters);
+}
+
+TEST(DocumentChunker, TextArrivingInPiecesIsChunkedAsTheWholeText)
+{
+    const QString longWord(30000, QLatin1Char('q'));
+    const QString texts[] = {
+        twoParagraphs(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + numberedWords(700),
+        numberedWords(4000) + QStringLiteral("\r\r") + numberedWords(50, QStringLiteral("b")),
+        numberedWords(20) + u' ' + longWord + QStringLiteral("\n\n\n") + longWord + u'\r',
+        QStringLiteral("word ") + QString(40000, QLatin1Char(' ')) + QStringLiteral("end\n \nafter"),
+    };
+    for (const QString& text : texts) {
+        const QList<IndexedChunk> whole = DocumentChunker::chunkPlainText(text, QStringLiteral("x"));
+        for (const qsizetype pieceSize : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(30001)}) {
+            SCOPED_TRACE(pieceSize);
+            DocumentChunker::PlainTextChunker chunker(QStringLiteral("x"));
+            for (qsizetype start = 0; start < text.size(); start += pieceSize)
+                chunker.append(QStringView(text).mid(start, pieceSize));
+            const QList<IndexedChunk> pieces = chunker.finish();
+            EXPECT_EQ(bodies(pieces), bodies(whole));
+            EXPECT_EQ(wordCounts(pieces), wordCounts(whole));
+        }
     }
 }
 
@@ -179,6 +254,35 @@ TEST(DocumentTextReaders, RtfAndHtmlBecomePlainText)
     EXPECT_FALSE(DocumentTextReaders::htmlToText("just text"));
 }
 
+TEST(DocumentTextReaders, HtmlWithManyAmpersandsIsReadInOnePass)
+{
+    // An entity is looked for within its longest length only: a page of '&' without ';' (once a
+    // minute for a megabyte) reads as fast as any other.
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString words;
+    };
+    const Case cases[] = {
+        {"1 MB of ampersands", QByteArray(1 << 20, '&'), QString(1 << 20, QLatin1Char('&'))},
+        {"ampersands and tags", QByteArray("<p>&a &b</p>").repeated(200000), QStringLiteral("&a &b")},
+        {"entities at their longest", "&#x10FFFF; &#1114111; &amp &amp;", QString::fromUcs4(U"\U0010FFFF \U0010FFFF &amp &")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        const auto text = DocumentTextReaders::htmlToText("<html><body>" + c.body + "</body></html>");
+        EXPECT_LT(timer.elapsed(), 10000);
+        ASSERT_TRUE(text);
+        const QStringList words = DocumentChunker::words(*text);
+        if (std::string(c.name) == "ampersands and tags")
+            EXPECT_EQ(words.size(), 400000);
+        else
+            EXPECT_EQ(words.join(u' '), c.words);
+    }
+}
+
 TEST(DocumentTextReaders, TextIsDecodedInTheEncodingsTriedInTurn)
 {
     const QString sample = QStringLiteral("Résumé of the naïve plan");
@@ -199,6 +303,8 @@ TEST(DocumentTextReaders, TextIsDecodedInTheEncodingsTriedInTurn)
         {"blank", QByteArray(" \n\t "), std::nullopt},
         {"empty", QByteArray(), std::nullopt},
         {"odd-length Latin-1", QByteArray("caf\xE9!"), std::nullopt},
+        // A file is decoded in blocks of a megabyte: a character may straddle two of them.
+        {"UTF-8 across a block boundary", QByteArray((1 << 20) - 2, 'a') + sample.toUtf8(), QString((1 << 20) - 2, u'a') + sample},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

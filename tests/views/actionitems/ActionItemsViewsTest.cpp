@@ -15,6 +15,8 @@
 #include "views/actionitems/MacCommitmentsViewModel.h"
 #include "views/shared/Theme.h"
 
+#include <cmath>
+
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 
@@ -247,9 +249,15 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         EXPECT_TRUE(empty.storedRecords<Meeting>().isEmpty());
         QQuickItem* add = visibleItem(qml.window.contentItem(), QStringLiteral("addTaskButton"));
         EXPECT_FALSE(add->isEnabled());
+        // The description is two lines high and grows to four with a longer text.
+        const auto lines = [](QQuickItem* grown) {
+            return std::lround((grown->height() - 10) / grown->property("lineHeight").toDouble());
+        };
+        EXPECT_EQ(lines(field), 2);
+        field->setProperty("text", QStringLiteral("Renew the parking permit ").repeated(30));
+        ASSERT_TRUE(waitUntil([&] { return lines(field) == 4; }));
         field->setProperty("text", QStringLiteral("Renew the parking permit"));
-        QMetaObject::invokeMethod(field, "textEdited");
-        ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return add->isEnabled() && lines(field) == 2; }));
         qml.click(withText(qml.window.contentItem(), QStringLiteral("dueChipTitle"), QStringLiteral("Tomorrow")));
         qml.screenshots(QStringLiteral("composer"));
         qml.click(add);
@@ -288,7 +296,14 @@ TEST(ActionItemsView, DeleteConfirmationAndEditing)
     auto* budgetModel = qvariant_cast<MacActionItemRowViewModel*>(budget->property("viewModel"));
     budgetModel->beginEditing();
     ASSERT_TRUE(waitUntil([&] { return visibleItem(budget, QStringLiteral("descriptionEditor")) != nullptr; }));
-    EXPECT_EQ(visibleItem(budget, QStringLiteral("descriptionEditor"))->property("text").toString(), data.overdue.description);
+    QQuickItem* inlineEditor = visibleItem(budget, QStringLiteral("descriptionEditor"));
+    EXPECT_EQ(inlineEditor->property("text").toString(), data.overdue.description);
+    EXPECT_TRUE(inlineEditor->property("textActiveFocus").toBool()) << "typing goes into the editor at once";
+    // One line high, growing to at most three for a long sentence.
+    const auto editorLines = [&] { return std::lround((inlineEditor->height() - 10) / inlineEditor->property("lineHeight").toDouble()); };
+    EXPECT_EQ(editorLines(), 1);
+    budgetModel->setDraftDescription(QStringLiteral("Finish the budget review with finance and send the numbers to the board ").repeated(6));
+    ASSERT_TRUE(waitUntil([&] { return editorLines() == 3; }));
     qml.screenshots(QStringLiteral("row-editing"));
     budgetModel->cancelEditing();
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -354,7 +355,7 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
     auto model = fixture->viewModel(*record);
     ActionItemsTabModel& tab = *model->actionItemsTab();
     EXPECT_TRUE(tab.canSync());
-    EXPECT_EQ(tab.remindersCaption(), QStringLiteral("Push these tasks to the macOS Reminders app, with due dates and assignees."));
+    EXPECT_EQ(tab.remindersCaption(), QStringLiteral("Push these tasks as to-dos into your reminders folder, with due dates and assignees."));
 
     // The states the bar went through (the export may be over before the call returns).
     QList<bool> syncing;
@@ -379,13 +380,67 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
     ASSERT_TRUE(test::waitUntil([&] { return !tab.isSyncingReminders() && !tab.remindersSyncMessage().isEmpty(); }));
     EXPECT_TRUE(tab.remindersSyncIsError());
     EXPECT_EQ(tab.remindersSyncMessage(),
-              QStringLiteral("Tanvo doesn't have permission to access Reminders. Enable it in System Settings → Privacy & Security → Reminders."));
+              QStringLiteral("Tanvo can't write to the reminders folder. Choose a folder it can write in Settings → General → Reminders."));
     EXPECT_TRUE(tab.canSync());
 
     // Every task completed: nothing to send.
     record->toggleActionItemCompletion(record->actionItems().first().id);
     fixture->context().save();
     EXPECT_FALSE(tab.canSync());
+}
+
+namespace {
+
+// Stand-ins for the desktop's xdg-mime and xdg-open, first on PATH while the object lives:
+// xdg-mime names `folderHandler` (nothing when empty) for folders, xdg-open writes what it was
+// asked to open into `opened`.
+struct DesktopPrograms {
+    QString folder = test::makeTemporaryFolder(QStringLiteral("desktop-programs"));
+    QString opened = folder + QStringLiteral("/opened");
+    QByteArray oldPath = qgetenv("PATH");
+    explicit DesktopPrograms(const QString& folderHandler)
+    {
+        write(QStringLiteral("xdg-mime"), QStringLiteral("#!/bin/sh\necho '%1'\n").arg(folderHandler));
+        write(QStringLiteral("xdg-open"), QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(opened));
+        qputenv("PATH", folder.toUtf8() + ':' + oldPath);
+    }
+    ~DesktopPrograms() { qputenv("PATH", oldPath); }
+    void write(const QString& name, const QString& script) const
+    {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+}  // namespace
+
+TEST_F(AnalysisTabsTest, OpenRemindersShowsTheRemindersFolderOrSaysNoApplicationOpensFolders)
+{
+    auto record = meeting([](Meeting& meeting) { meeting.setActionItems({ActionItem::make(QStringLiteral("Send the report"))}); });
+    auto model = fixture->viewModel(*record);
+    ActionItemsTabModel& tab = *model->actionItemsTab();
+    const QString folder = fixture->reminders->storeFolder();
+    {
+        DesktopPrograms desktop(QStringLiteral("org.gnome.Nautilus.desktop"));
+        tab.openReminders();
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(desktop.opened); }));
+        QFile opened(desktop.opened);
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(opened.readAll()), folder);
+        EXPECT_FALSE(tab.remindersSyncIsError());
+    }
+    {
+        DesktopPrograms desktop(QString{});
+        tab.openReminders();
+        EXPECT_TRUE(tab.remindersSyncIsError());
+        EXPECT_EQ(tab.remindersCaption(),
+                  QStringLiteral("No application is set to open folders on this desktop. The reminders are in ") + folder);
+        QTest::qWait(200);
+        EXPECT_FALSE(QFile::exists(desktop.opened)) << "nothing was launched";
+    }
 }
 
 // --- Insights -----------------------------------------------------------------------------------------

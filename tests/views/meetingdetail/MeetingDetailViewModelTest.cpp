@@ -232,8 +232,8 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         QString error;
         QString title;
     } cases[] = {
-        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Screen Recording Access Needed")},
-        {QStringLiteral("Tanvo needs Screen & System Audio Recording access"), QStringLiteral("Screen Recording Access Needed")},
+        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Sound Server Access Needed")},
+        {QStringLiteral("Screen capture was refused"), QStringLiteral("Sound Server Access Needed")},
         {QStringLiteral("No microphone input available"), QStringLiteral("Recording Error")},
     };
     for (const Case& row : cases) {
@@ -241,7 +241,7 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         controller().setRecordingError(meeting->id(), row.error);
         EXPECT_EQ(model->recordingError(), row.error);
         EXPECT_EQ(model->recordingErrorAlertTitle(), row.title);
-        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Screen"));
+        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Sound"));
     }
     // The error belongs to the meeting: a screen opened later still shows it.
     auto reopened = fixture->viewModel(*meeting);
@@ -449,7 +449,7 @@ TEST_F(MeetingDetailViewModelTest, PlaybackScrubbingAndTheSavedAudioActions)
     model->revealAudioInFinder();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(QFileInfo(revealed.first()).fileName(), QStringLiteral("Q3- plan-review-.m4a"));
-    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Parlwise-Audio/")));
+    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Tanvo-Audio/")));
     EXPECT_EQ(QFileInfo(ExportSupport::privateTemporaryFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     model->revealAudioInFinder();  // a second reveal replaces the first copy
     EXPECT_TRUE(QFile::exists(revealed.last()));
@@ -695,35 +695,25 @@ TEST_F(MeetingDetailViewModelTest, AutomaticEndOnlyForAnEndAheadAndWhileSwitched
     EXPECT_EQ(stopRequests(), 0) << "that meeting is not being recorded";
 }
 
-TEST_F(MeetingDetailViewModelTest, ProjectAndClientPickersFileTheMeeting)
+TEST_F(MeetingDetailViewModelTest, ClientChoicesFileTheMeeting)
 {
     auto zeta = Client::create(QStringLiteral("Zeta Labs"), {}, {}, {});
     auto acme = Client::create(QStringLiteral("acme corp"), {}, {}, {});
     fixture->context().insert(zeta);
     fixture->context().insert(acme);
-    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), zeta->id(), zeta->name(), QStringLiteral("0EA5E9"),
-                                 QStringLiteral("folder.fill"));
-    fixture->context().insert(project);
     fixture->context().save();
     auto meeting = fixture->meeting();
     auto model = fixture->viewModel(*meeting);
     ASSERT_EQ(model->clientChoices().size(), 2);
     EXPECT_EQ(model->clientChoices().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("acme corp"))
         << "sorted by name, letter case aside";
-    ASSERT_EQ(model->projectChoices().size(), 1);
 
-    // A project brings its client when the meeting has none.
-    model->assignProject(uuidText(project->id()));
-    EXPECT_EQ(model->projectName(), QStringLiteral("Migration"));
-    EXPECT_EQ(model->clientName(), QStringLiteral("Zeta Labs"));
     model->assignClient(uuidText(acme->id()));
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(uuidText(QUuid::createUuid()));  // no such client: nothing changes
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(QString());
-    model->assignProject(QString());
     EXPECT_TRUE(model->clientName().isEmpty());
-    EXPECT_TRUE(model->projectName().isEmpty());
     EXPECT_FALSE(fixture->context().hasChanges());
 
     // A client added elsewhere appears in the picker.
@@ -775,7 +765,6 @@ TEST_F(MeetingDetailViewModelTest, AStoreWithoutClientsOrProjectsLeavesThePicker
         auto model = fixture->viewModel(*meeting);
         EXPECT_TRUE(model->hasMeeting());
         EXPECT_TRUE(model->clientChoices().isEmpty());
-        EXPECT_TRUE(model->projectChoices().isEmpty());
         model->assignClient(uuidText(QUuid::createUuid()));
         EXPECT_TRUE(model->clientName().isEmpty());
     }

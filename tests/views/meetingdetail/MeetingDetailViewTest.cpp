@@ -15,7 +15,9 @@
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
+#include "models/Client.h"
 #include "models/MeetingValueRecords.h"
+#include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
@@ -38,6 +40,7 @@ Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 
 using namespace tanvo;
 
@@ -193,7 +196,8 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(toolbar->property("compact").toBool());
     EXPECT_FALSE(isShown(label("exportButton")));
-    EXPECT_TRUE(isShown(label("projectPicker"))) << "the project picker keeps its name";
+    EXPECT_TRUE(isShown(test::findItem(item(QStringLiteral("projectPicker")), QStringLiteral("pickerLabel"))))
+        << "the project picker keeps its name";
     for (const char* name : {"projectPicker", "favoriteButton", "reRecordButton", "analyzeButton", "exportButton"}) {
         SCOPED_TRACE(name);
         QQuickItem* button = item(QString::fromLatin1(name));
@@ -208,6 +212,112 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     QCoreApplication::processEvents();
     EXPECT_FALSE(toolbar->property("compact").toBool());
     EXPECT_TRUE(isShown(label("exportButton")));
+}
+
+// The toolbar's project item over a real store: the projects the service suggests for the
+// meeting, every project but the archived ones (with their clients), linking with the project's
+// client, the linked state with Unlink, and a project made in the quick creator, linked at once.
+TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
+{
+    auto acme = Client::create(QStringLiteral("Acme Logistics International"), {}, {}, {});
+    fixture->context().insert(acme);
+    auto migration = Project::make(QUuid::createUuid(), QStringLiteral("Server Migration"), acme->id(), acme->name(),
+                                   QStringLiteral("8B5CF6"), QStringLiteral("folder.fill"));
+    migration->setUpdatedAt(Dates::now().addDays(-3));
+    auto portal = Project::make(QUuid::createUuid(), QStringLiteral("Portal"), std::nullopt, QString(), QStringLiteral("0EA5E9"),
+                                QStringLiteral("folder.fill"));
+    portal->setUpdatedAt(Dates::now().addDays(-1));
+    auto archived = Project::make(QUuid::createUuid(), QStringLiteral("Old Servers"), std::nullopt, QString(),
+                                  QStringLiteral("0EA5E9"), QStringLiteral("folder.fill"));
+    archived->setStatusRaw(QStringLiteral("archived"));
+    for (const auto& project : {migration, portal, archived})
+        fixture->context().insert(project);
+    auto meeting = fixture->meeting(QStringLiteral("Server migration review"));
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+    window.resize(1100, 900);
+
+    QQuickItem* picker = item(QStringLiteral("projectPicker"));
+    ASSERT_TRUE(isShown(picker));
+    const auto texts = [&](const char* name) { return test::textsOf(test::visibleItems(window.contentItem(), QString::fromLatin1(name))); };
+    const auto openMenu = [&] {
+        QMetaObject::invokeMethod(picker, "clicked");
+        test::spin(100);
+    };
+    const auto trigger = [&](const char* name, const QString& text = {}) {
+        for (QQuickItem* entry : test::visibleItems(window.contentItem(), QString::fromLatin1(name))) {
+            if (text.isEmpty() || test::textOf(entry) == text) {
+                QMetaObject::invokeMethod(entry, "triggered");
+                test::spin(100);
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Project"));
+
+    openMenu();
+    EXPECT_EQ(texts("suggestedProjectItem").value(0), QStringLiteral("Server Migration")) << "its name is in the meeting's title";
+    EXPECT_EQ(texts("projectItem"), QStringList({QStringLiteral("Portal"), QStringLiteral("Server Migration")}))
+        << "most recently changed first, the archived project left out";
+    EXPECT_EQ(texts("menuItemDetail"), QStringList({QStringLiteral("· Acme Logistics International")}))
+        << "the client of the project beside its name";
+    // The menu is as wide as its widest entry: a client name is not cut at its edge.
+    for (QQuickItem* detail : test::visibleItems(window.contentItem(), QStringLiteral("menuItemDetail"))) {
+        QQuickItem* entry = detail->parentItem();
+        while (entry && entry->objectName() != QStringLiteral("projectItem"))
+            entry = entry->parentItem();
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(detail->property("truncated").toBool());
+        EXPECT_LE(detail->mapToScene(QPointF(detail->width(), 0)).x(), entry->mapToScene(QPointF(entry->width(), 0)).x());
+    }
+    EXPECT_TRUE(texts("linkedProjectItem").isEmpty());
+    // In menu order: the suggestions under their header, every project under "All Projects", then
+    // "New Project…".
+    const auto top = [&](QQuickItem* entry) { return entry ? entry->mapToScene(QPointF(0, 0)).y() : -1.0; };
+    const auto first = [&](const char* name) { return test::visibleItem(window.contentItem(), QString::fromLatin1(name)); };
+    const QList<QQuickItem*> suggested = test::visibleItems(window.contentItem(), QStringLiteral("suggestedProjectItem"));
+    const QList<QQuickItem*> listed = test::visibleItems(window.contentItem(), QStringLiteral("projectItem"));
+    ASSERT_FALSE(suggested.isEmpty());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_LT(top(first("suggestedHeader")), top(suggested.first()));
+    EXPECT_LT(top(suggested.last()), top(first("allProjectsHeader")));
+    EXPECT_LT(top(first("allProjectsHeader")), top(listed.first()));
+    EXPECT_LT(top(listed.first()), top(listed.last()));
+    EXPECT_LT(top(listed.last()), top(first("newProjectItem")));
+    screenshot(QStringLiteral("toolbar-project-menu"));
+    ASSERT_TRUE(trigger("suggestedProjectItem", QStringLiteral("Server Migration")));
+    EXPECT_EQ(meeting->projectId(), migration->id());
+    EXPECT_EQ(meeting->clientId(), acme->id()) << "a meeting without a client takes the project's";
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Server Migration"));
+
+    openMenu();
+    EXPECT_EQ(texts("linkedProjectItem"), QStringList({QStringLiteral("Linked: Server Migration")}));
+    EXPECT_TRUE(texts("suggestedProjectItem").isEmpty()) << "a linked meeting is offered no suggestions";
+    for (QQuickItem* entry : test::visibleItems(window.contentItem(), QStringLiteral("projectItem")))
+        EXPECT_EQ(entry->property("isChecked").toBool(), test::textOf(entry) == QStringLiteral("Server Migration"));
+
+    // New Project… opens the quick creator, which closes once the new project is linked.
+    ASSERT_TRUE(trigger("newProjectItem"));
+    QQuickItem* creator = test::findItem(window.contentItem(), QStringLiteral("quickProjectCreator"));
+    ASSERT_TRUE(creator && creator->isVisible());
+    auto* creatorModel = creator->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(creatorModel);
+    EXPECT_EQ(test::textOf(test::findItem(creator, QStringLiteral("quickClientLabel"))), QStringLiteral("Acme Logistics International"))
+        << "the meeting's client is preselected";
+    creatorModel->setProperty("name", QStringLiteral("  Acme Q4 Rollout "));
+    QMetaObject::invokeMethod(test::findItem(creator, QStringLiteral("quickCreateButton")), "clicked");
+    test::spin(150);
+    EXPECT_TRUE(test::waitUntil([&] { return test::visibleItems(window.contentItem(), QStringLiteral("quickProjectCreator")).isEmpty(); }, 3000))
+        << "the creator closes once the project came back";
+    EXPECT_EQ(meeting->projectName(), QStringLiteral("Acme Q4 Rollout"));
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Acme Q4 Rollout"));
+
+    openMenu();
+    ASSERT_TRUE(trigger("unlinkProjectItem"));
+    EXPECT_FALSE(meeting->projectId().has_value());
+    EXPECT_EQ(meeting->clientId(), acme->id()) << "unlinking keeps the client";
+    EXPECT_FALSE(fixture->context().hasChanges());
 }
 
 TEST_F(MeetingDetailViewTest, AnalysedMeetingShowsPlaybackOverviewAndTranscript)
@@ -272,7 +382,7 @@ TEST_F(MeetingDetailViewTest, RecordingErrorAlertAndTheEmptyTranscript)
     EXPECT_TRUE(isShown(item(QStringLiteral("noTranscriptState"))));
 
     MeetingRecordingController::shared().setRecordingError(
-        meeting->id(), QStringLiteral("Tanvo needs Screen & System Audio Recording access to capture meeting audio."));
+        meeting->id(), QStringLiteral("The sound server refused permission to record the output's monitor source."));
     QCoreApplication::processEvents();
     QQuickItem* alert = item(QStringLiteral("alertTitle"));
     ASSERT_TRUE(alert);

@@ -431,7 +431,7 @@ TEST(OnboardingPermissions, FirstTextsBeforeAnyRequest)
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     EXPECT_FALSE(rows.micGranted());
-    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("Lets Tanvo capture other participants without ducking other apps"));
+    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("Lets Tanvo capture other participants from the sound server's output streams"));
     EXPECT_EQ(rows.systemAudioActionTitle(), QStringLiteral("Allow"));
     EXPECT_EQ(rows.screenRecordingActionTitle(), QStringLiteral("Allow"));
     EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Optional — get meeting reminders"));
@@ -442,7 +442,7 @@ TEST(OnboardingPermissions, FirstTextsBeforeAnyRequest)
     MacOnboardingViewModel again(services.services());
     EXPECT_EQ(again.permissions()->systemAudioActionTitle(), QStringLiteral("Try Again"));
     EXPECT_EQ(again.permissions()->systemAudioSubtitle(),
-              QStringLiteral("Try the request again, then enable Tanvo under System Audio Recording Only if macOS adds it"));
+              QStringLiteral("Try the request again with sound playing, and check that an output device is selected in your sound settings"));
     // Continue works with nothing granted.
     again.goForward();
     again.goForward();
@@ -464,7 +464,7 @@ TEST(OnboardingPermissions, RefreshReadsTheMicrophoneOutputCalendarsAndNotificat
     EXPECT_TRUE(rows.screenRecordingGranted());
     EXPECT_EQ(rows.screenRecordingActionTitle(), QStringLiteral("Granted"));
     EXPECT_EQ(rows.screenRecordingSubtitle(),
-              QStringLiteral("Granted — Tanvo can capture meeting audio from other apps (some apps may limit recording)"));
+              QStringLiteral("Granted — Tanvo can capture meeting audio from other apps through the output's monitor source"));
     // Found allowed: the request mark is cleared again.
     EXPECT_EQ(services.defaults->value(QStringLiteral("macScreenRecordingPermissionRequested")), QVariant(false));
     EXPECT_FALSE(rows.calendarGranted());
@@ -481,7 +481,7 @@ TEST(OnboardingPermissions, OneSystemAudioProbeAtATimeAndItsMessageBecomesTheSub
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     services.desktop.systemAudioAnswers = false;
-    services.desktop.systemAudio = {false, QStringLiteral("macOS TCC audio-capture request API was unavailable. Core Audio probe started, but macOS returned silence.")};
+    services.desktop.systemAudio = {false, QStringLiteral("The sound server asks no permission for audio capture. A test recording of the output started, but the sound server returned silence.")};
     rows.requestSystemAudioPermission();
     rows.requestSystemAudioPermission();
     EXPECT_EQ(rows.systemAudioActionTitle(), QStringLiteral("Requesting\u2026"));
@@ -526,7 +526,7 @@ TEST(OnboardingPermissions, ScreenRecordingAsksOpensTheSettingsWatchesThenRelaun
     EXPECT_EQ(services.desktop.soundSettingsOpened, 1);
     EXPECT_EQ(services.defaults->value(QStringLiteral("macScreenRecordingPermissionRequested")), QVariant(true));
     EXPECT_EQ(denied.screenRecordingActionTitle(), QStringLiteral("Quit & Relaunch"));
-    EXPECT_EQ(denied.screenRecordingSubtitle(), QStringLiteral("Open System Settings → Privacy → Screen & System Audio Recording, enable Tanvo, then click Quit & Relaunch"));
+    EXPECT_EQ(denied.screenRecordingSubtitle(), QStringLiteral("Open your sound settings, check that an output device is selected and not muted, then click Quit & Relaunch"));
     EXPECT_FALSE(denied.screenRecordingGranted());
     // "Quit & Relaunch".
     denied.requestScreenRecordingPermission();
@@ -567,7 +567,7 @@ TEST(OnboardingPermissions, WithoutANotificationServerTheRowOpensTheSettings)
     OnboardingPermissions& rows = *flow.permissions();
     rows.refreshPermissionStates();
     ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
-    EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Denied — open System Settings to enable"));
+    EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Denied — open your desktop's notification settings to enable"));
     EXPECT_EQ(rows.notificationActionTitle(), QStringLiteral("Open Settings"));
     rows.requestNotificationPermission();
     ASSERT_TRUE(waitUntil([&] { return services.desktop.notificationSettingsOpened == 1; }));
@@ -612,7 +612,7 @@ TEST(OnboardingCalendarSources, PickedFilesBecomeSourcesAndTheChosenCalendarIsSt
     ASSERT_EQ(sources.rowCount(), 3);
     EXPECT_EQ(roleOf(sources, 0, OnboardingCalendarSources::TitleRole), QVariant(QStringLiteral("All calendars")));
     EXPECT_EQ(roleOf(sources, 0, OnboardingCalendarSources::SubtitleRole),
-              QVariant(QStringLiteral("Import meetings from every Apple Calendar account")));
+              QVariant(QStringLiteral("Import meetings from every calendar file and folder")));
     EXPECT_TRUE(roleOf(sources, 0, OnboardingCalendarSources::IsSelectedRole).toBool());
     // Two calendars of one title are told apart by their source.
     EXPECT_EQ(roleOf(sources, 1, OnboardingCalendarSources::TitleRole), QVariant(QStringLiteral("Team")));
@@ -675,7 +675,7 @@ TEST(OnboardingVoiceProfile, WithoutAMicrophoneTheRecorderMessageShowsAndTheStep
     qunsetenv("PULSE_SOURCE");
     EXPECT_FALSE(voice.isRecording());
     EXPECT_EQ(voice.errorText(),
-              QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
+              QStringLiteral("Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again."));
     EXPECT_EQ(voice.litBarCount(), 0);
 }
 

@@ -112,7 +112,7 @@ TEST(OnboardingView, EveryStepFromWelcomeToOpenTanvo)
     goForward(view, QStringLiteral("permissions"));
     step = currentStep(view.root);
     EXPECT_EQ(textsOf(step, QStringLiteral("permissionTitle")),
-              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio"), QStringLiteral("Screen & System Audio Recording"),
+              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio"), QStringLiteral("Output Monitor Recording"),
                            QStringLiteral("Calendar"), QStringLiteral("Notifications")}));
     // The appearance refresh runs against the desktop underneath (here the test sound server).
     ASSERT_TRUE(waitUntil([&] { return flow->permissions()->refreshCount() >= 1; }, 10000));
@@ -247,7 +247,7 @@ TEST(OnboardingView, VoiceStepAfterAFailedStart)
     auto* error = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("voiceError")));
     ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
     EXPECT_EQ(error->property("text").toString(),
-              QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
+              QStringLiteral("Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again."));
     view.screenshot(QStringLiteral("onboarding-6-voice-error.png"), 200);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -249,7 +249,7 @@ TEST(GeneralSettings, NotificationStatusRows)
         EXPECT_EQ(row.showsOpenSettings, c.button);
     }
     EXPECT_TRUE(GeneralSettingsTabModel::notificationRowFor(UserNotificationCenter::authorized, true, true)
-                    .message.contains(QStringLiteral("alerts and sounds disabled")));
+                    .message.contains(QStringLiteral("banners and sounds cannot appear")));
 }
 
 TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
@@ -258,10 +258,10 @@ TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
     GeneralFixture fixture;
     fixture.notifications.setModelContext(&store.context());
     GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
-    EXPECT_EQ(tab.keepRunningHelp(), QStringLiteral("When on, closing or quitting the window keeps Tanvo alive in the menu bar."));
+    EXPECT_EQ(tab.keepRunningHelp(), QStringLiteral("When on, closing the window keeps Tanvo alive in the tray."));
     tab.setMenuBarExtraEnabled(false);
     EXPECT_EQ(tab.keepRunningHelp(),
-              QStringLiteral("Turn on “Show in menu bar” first so you can re-open Tanvo after it goes to the menu bar."));
+              QStringLiteral("Turn on “Show in tray” first so you can re-open Tanvo after it goes to the tray."));
 
     // Picking the lead time already in force reacts to nothing; another one records the choice.
     tab.chooseReminderOption(2);
@@ -540,7 +540,7 @@ TEST(AnalysisSettings, BandsSelectionCountAndReset)
         EXPECT_EQ(tab.richHighlighted(), c.rich);
     }
     tab.setCustomInstructions(QStringLiteral(" "));
-    EXPECT_EQ(tab.characterCountText(), QStringLiteral("1 chars"));
+    EXPECT_EQ(tab.characterCountText(), QStringLiteral("1 char"));
     tab.setCustomInstructions(QStringLiteral("e\u0301🇫🇷"));
     EXPECT_EQ(tab.characterCountText(), QStringLiteral("2 chars"));
 
@@ -592,10 +592,10 @@ TEST(SpeechSettings, CaptionsFollowThePipelineGainAndEngine)
     EXPECT_EQ(tab.systemAudioPipelineRaw(), QStringLiteral("legacy"));
     EXPECT_TRUE(tab.isEchoCancellationAvailable());
     EXPECT_FALSE(tab.isBleedSuppressionAvailable());
-    EXPECT_TRUE(tab.gainCaption().startsWith(QStringLiteral("Only used when recording without VPIO")));
+    EXPECT_TRUE(tab.gainCaption().startsWith(QStringLiteral("Only used when recording without the echo canceller")));
     tab.setAecEnabled(false);
     EXPECT_EQ(tab.echoCancellationCaption(), QStringLiteral("Microphone is recorded raw. With built-in speakers, the mic will be disabled to avoid echo."));
-    EXPECT_EQ(tab.bleedCaption(), QStringLiteral("Not needed in Legacy mode — VPIO's AEC handles speaker bleed in real time."));
+    EXPECT_EQ(tab.bleedCaption(), QStringLiteral("Not needed in Legacy mode — the echo canceller handles speaker bleed in real time."));
 
     EXPECT_TRUE(tab.engineDescription().contains(QStringLiteral("<b>You:</b>")));
     tab.chooseEngine(2);
