@@ -237,9 +237,13 @@ TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
     EXPECT_TRUE(waiting->canSave());
     EXPECT_FALSE(waiting->isIndexRunning());
     EXPECT_TRUE(waiting->indexStatus().isEmpty());
-    auto elsewhere = MacPDFIndexService::shared().indexDocument(QByteArray("Cut-over happens in October after user testing.\n").repeated(200),
-                                                                folder + QStringLiteral("/elsewhere.txt"), uuidText(QUuid::createUuid()),
-                                                                QStringLiteral("Elsewhere"));
+    const QString elsewherePath = folder + QStringLiteral("/elsewhere.txt");
+    {
+        QFile file(elsewherePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Cut-over happens in October after user testing.\n").repeated(200));
+    }
+    auto elsewhere = MacPDFIndexService::shared().indexDocument(elsewherePath, uuidText(QUuid::createUuid()), QStringLiteral("Elsewhere"));
     // The index goes to work at once and reads the file off the main thread.
     ASSERT_TRUE(MacPDFIndexService::shared().isIndexing());
     EXPECT_TRUE(waiting->isIndexRunning());
