@@ -638,15 +638,7 @@ TEST(ShellViews, TextsNestedTwentyThousandDeepNeverStopTodayOrChatFromOpening)
     ShellFixture fixture;
     fixture.passGate();
     const QString nested = QStringLiteral("Quoted thread:\n\n") + QString(20000, u'>') + QStringLiteral(" the innermost words");
-    MacWeeklyDigestService& digests = MacWeeklyDigestService::shared();
-    WeeklyDigest digest;
-    digest.stats = digests.stats(Dates::now(), {});
-    digest.weekStart = digest.stats.weekStart;
-    digest.weekEnd = digest.stats.weekEnd;
-    digest.generatedAt = Dates::now();
-    digest.fingerprint = MacWeeklyDigestService::fingerprint({});
-    digest.markdown = nested;
-    digests.save(digest);
+    cacheThisWeeksDigest(MacWeeklyDigestService::shared(), nested);
     ChatHistoryStore(fixture.store->mainContext()).save({ChatMessage::user(QStringLiteral("Quote the thread")), ChatMessage::assistant(nested)});
 
     fixture.shell->start();

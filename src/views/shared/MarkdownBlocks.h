@@ -6,7 +6,8 @@
 // and quotes. Inline content becomes a small rich-text fragment built from escaped source text
 // and the renderer's own tags only: bold, italic, strikethrough, inline code and links, where a
 // link is made only for http, https and mailto addresses. Images show their alternative text;
-// raw HTML shows as the text it is.
+// raw HTML shows as the text it is. Nesting past `maximumNestingDepth` shows as plain text, and
+// runs too long to wrap get break opportunities, so no text can exhaust the stack or the layout.
 //
 // `MarkdownStreamParser` serves a text that grows at its end (a streamed answer): the blocks
 // before the last top-level block are final once the line that starts that block is complete,

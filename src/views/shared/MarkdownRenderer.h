@@ -35,7 +35,9 @@ struct MarkdownDocumentStyle {
 // The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,
 // models and users: every character of the source is escaped, and only the renderer's own tags
 // come out (bold, italic, strikethrough, inline code, underlined link text). Images are never
-// loaded: an image shows its alternative text. Whole documents (headings, lists, code, tables,
+// loaded: an image shows its alternative text. Lists, quotes and spans nested deeper than
+// `MarkdownBlocks::maximumNestingDepth` show as their plain text, and runs too long to wrap get
+// break opportunities. Whole documents (headings, lists, code, tables,
 // quotes) are laid out by `MarkdownView` over `MarkdownBlockModel`, whose links open through
 // `openLink`: http, https and mailto addresses only.
 class MarkdownRenderer : public QObject {
