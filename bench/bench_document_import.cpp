@@ -1,6 +1,7 @@
 // What reading a hostile or huge document costs the document index: a plain-text file of 90 MB
-// without a blank line (the size just under the index's limit), an HTML page of a megabyte of
-// '&' without ';', and a file above the limit. For each: the time extraction takes (reading,
+// without a blank line (the size just under the index's limit), the same in Latin-1 (whose
+// reading first tries UTF-8 to the end, then detects the character set and reads it again), an
+// HTML page of a megabyte of '&' without ';', and a file above the limit. For each: the time extraction takes (reading,
 // decoding and cutting into chunks, as the index does on its worker), the number of chunks and
 // the largest, and how much the process's peak resident memory grew meanwhile (each case runs
 // in a child process of its own, so the figure is that case's alone).
@@ -81,12 +82,16 @@ int main()
     if (!folder.isValid())
         return 1;
     const QString text = folder.filePath(QStringLiteral("log.txt"));
+    const QString latin1 = folder.filePath(QStringLiteral("latin1.txt"));
     const QString html = folder.filePath(QStringLiteral("page.html"));
     const QString huge = folder.filePath(QStringLiteral("huge.txt"));
     QByteArray lines;
     for (int i = 0; i < 1000; ++i)
         lines += "line " + QByteArray::number(i) + " of the export, without any blank line between\n";
-    if (!writeRepeated(text, {}, lines, 90LL * 1000 * 1000)
+    QByteArray latin1Lines;
+    for (int i = 0; i < 1000; ++i)
+        latin1Lines += "ligne " + QByteArray::number(i) + " de l'export, d\xE9j\xE0 sans ligne vide entre elles\n";
+    if (!writeRepeated(text, {}, lines, 90LL * 1000 * 1000) || !writeRepeated(latin1, {}, latin1Lines, 90LL * 1000 * 1000)
         || !writeRepeated(html, "<html><body>", QByteArray(64 * 1024, '&'), 1 << 20, "</body></html>"))
         return 1;
     {
@@ -95,6 +100,7 @@ int main()
             return 1;
     }
     measure("90 MB of text without a blank line", text, DocumentKind::text);
+    measure("90 MB of Latin-1 text without a blank line", latin1, DocumentKind::text);
     measure("1 MB of HTML, '&' without ';'", html, DocumentKind::text);
     measure("1 GB text file (over the limit)", huge, DocumentKind::text);
     return 0;

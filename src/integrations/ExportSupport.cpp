@@ -1,10 +1,10 @@
 #include "integrations/ExportSupport.h"
 
 #include "platform/DateFormat.h"
+#include "platform/DesktopApplications.h"
 #include "platform/Text.h"
 #include "platform/TemporaryFiles.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ namespace tanvo {
 ExportInteraction ExportInteraction::desktop()
 {
     ExportInteraction interaction;
-    interaction.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    interaction.openUrl = [](const QUrl& url) { return DesktopApplications::open(url); };
     return interaction;
 }
 

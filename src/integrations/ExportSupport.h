@@ -33,10 +33,11 @@ struct ExportInteraction {
     std::function<std::optional<QString>(const SavePanelRequest&)> runSavePanel;
     std::function<void(AlertStyle, const QString& message, const QString& informativeText)> showAlert;
     std::function<void()> beep;
-    // Hands a link to the desktop's default application; true when it was accepted.
+    // Hands a link to the desktop's default application; true when one was started for it (false
+    // when no installed application handles the link).
     std::function<bool(const QUrl&)> openUrl;
 
-    // The desktop's own services: QDesktopServices for links. Save panels, alerts and the beep
+    // The desktop's own services: the application the desktop opens each link with. Save panels, alerts and the beep
     // stay empty until a view installs them.
     static ExportInteraction desktop();
     // The desktop's services for a view that asked for the location itself: the save panel

@@ -10,6 +10,7 @@
 #include "app/MacSmartClipViewerModel.h"
 #include "app/MacSidebarItem.h"
 #include "app/MenuBarViewModel.h"
+#include "app/TrayIcon.h"
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "analysis/reports/MacWeeklyDigestService.h"
@@ -750,6 +751,14 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     ASSERT_TRUE(copilot);
     EXPECT_EQ(copilot->title(), QStringLiteral("Co-pilot"));
     EXPECT_EQ(copilot->width(), 420);
+    // On the 1366 × 768 screen there is no room beside the main window: the co-pilot keeps to
+    // the screen's right edge, over the detail column, off the sidebar and the meeting list.
+    QQuickWindow* main = fixture.shell->mainWindow();
+    const QRect available = main->screen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] { return copilot->isExposed(); }));
+    EXPECT_TRUE(available.contains(copilot->frameGeometry())) << "the co-pilot lies on the screen";
+    // The sidebar and the meeting list take the main window's first 560 points at the most.
+    EXPECT_GE(copilot->frameGeometry().left(), main->x() + 560);
     fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
     EXPECT_EQ(fixture.shell->copilotWindow(), copilot);
 
@@ -759,10 +768,36 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
-TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
+// The tray icon shows once it has its image, without Qt's "No Icon set" warning at the start,
+// and hides while its image cannot be read.
+TEST(ShellViews, TheTrayIconShowsOnlyWithItsImage)
+{
+    static QStringList messages;
+    messages.clear();
+    ShellFixture fixture;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        messages.append(message);
+    });
+    fixture.passGate();
+    fixture.shell->start();
+    auto* tray = qobject_cast<TrayIcon*>(fixture.shell->menuBarExtra());
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(waitUntil([&] { return tray->isShown(); }));
+    EXPECT_EQ(tray->menuItems(), (QStringList{"Open Tanvo", "Quit Tanvo"}));
+    tray->setIconSource(QUrl::fromLocalFile(makeTemporaryFolder(QStringLiteral("tray")) + QStringLiteral("/missing.png")));
+    EXPECT_FALSE(tray->isShown());
+    tray->setIconSource(fixture.shell->trayIconSource(QStringLiteral("recording")));
+    EXPECT_TRUE(tray->isShown());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.filter(QStringLiteral("No Icon set")).isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSizeOverTheMainWindow)
 {
     ShellFixture fixture;
     fixture.passGate();
+    fixture.shell->start();
+    ASSERT_TRUE(waitUntil([&] { return find(fixture.shell->mainWindow(), "mainView") != nullptr; }));
     fixture.shell->openSettingsWindow();
     QObject* settings = nullptr;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -774,6 +809,12 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
     EXPECT_EQ(window->width(), 720);
     EXPECT_EQ(window->height(), 600);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // Over the middle of the main window, on the screen, not at its corner.
+    QQuickWindow* main = fixture.shell->mainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_NEAR(window->frameGeometry().center().x(), main->frameGeometry().center().x(), AppShell::frameAllowanceWidth);
+    EXPECT_NEAR(window->frameGeometry().center().y(), main->frameGeometry().center().y(), AppShell::frameAllowanceHeight);
     QObject* view = find<QObject>(window->contentItem(), "settingsView");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "generalSettingsTab") != nullptr; }));

@@ -1,6 +1,7 @@
 #include "integrations/search/MacPDFIndexService.h"
 
 #include "audio/OffMainThread.h"
+#include "integrations/search/CompoundFile.h"
 #include "integrations/search/DocumentTextReaders.h"
 #include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
@@ -49,29 +50,31 @@ public:
     DocumentChunker::PlainTextChunker chunker;
 };
 
-// The chunks of a Word or text file: DOCX, then the general reader (RTF or HTML), then the bytes
-// in the encodings tried in turn; each attempt counts only when its text is not blank. The first
-// two are tried only on a file that begins as their formats do; the last reads the file in
-// blocks. Nothing when no attempt gives text.
-std::optional<QList<IndexedChunk>> readDocumentChunks(QFile& file)
+using DocumentTextReaders::Reading;
+using DocumentTextReaders::Unreadable;
+
+// The chunks of a Word or text file, or why it has none. The file's first bytes choose one
+// reader, whose outcome is final: DOCX (a ZIP package, or a compound file, which is what an
+// encrypted package or a Word 97–2003 document is), the general reader (RTF or HTML), or the
+// bytes decoded as text, in blocks. A file that one of the first two cannot read is never
+// decoded as text instead: its bytes would be indexed as garbage.
+Reading<QList<IndexedChunk>> readDocumentChunks(QFile& file)
 {
     const QString baseName = QFileInfo(file.fileName()).completeBaseName();
     const QByteArray head = file.peek(1024);
-    const auto chunksOf = [&](const std::optional<QString>& text) -> std::optional<QList<IndexedChunk>> {
-        if (!text || Text::isBlank(*text))
-            return std::nullopt;
-        return DocumentChunker::chunkPlainText(*text, baseName);
+    const auto chunksOf = [&](const Reading<QString>& text) {
+        if (!text.value)
+            return Reading<QList<IndexedChunk>>{std::nullopt, text.failure};
+        return Reading<QList<IndexedChunk>>{DocumentChunker::chunkPlainText(*text.value, baseName)};
     };
-    if (head.startsWith("PK\x03\x04"))
-        if (auto chunks = chunksOf(DocumentTextReaders::readDocx(file.fileName())))
-            return chunks;
-    if (DocumentTextReaders::looksLikeRichText(head))
-        if (auto chunks = chunksOf(DocumentTextReaders::readRichText(file.fileName())))
-            return chunks;
+    if (head.startsWith("PK\x03\x04") || CompoundFile::hasSignature(head))
+        return chunksOf(DocumentTextReaders::readDocx(file.fileName()));
+    if (DocumentTextReaders::looksLikeRichText(head, file.fileName()))
+        return chunksOf(DocumentTextReaders::readRichText(file.fileName()));
     ChunkingConsumer consumer(baseName);
     if (!DocumentTextReaders::decodeText(file, consumer))
-        return std::nullopt;
-    return consumer.chunker.finish();
+        return {};
+    return {consumer.chunker.finish()};
 }
 
 }  // namespace
@@ -89,6 +92,11 @@ MacPDFIndexError MacPDFIndexError::tooLargeFile(qint64 maximumBytes)
                                           .arg(QLocale::system().formattedDataSize(maximumBytes, 0, QLocale::DataSizeSIFormat)));
 }
 
+MacPDFIndexError MacPDFIndexError::noTextIn(const QString& fileName)
+{
+    return MacPDFIndexError(noTextFound, QStringLiteral("No text found in “%1”.").arg(fileName));
+}
+
 QString MacPDFIndexError::text(Code code)
 {
     switch (code) {
@@ -97,6 +105,13 @@ QString MacPDFIndexError::text(Code code)
     case cannotOpenTextDocument: return QStringLiteral("This text file couldn't be read.");
     case emptyText: break;
     case tooLarge: return tooLargeFile(MacPDFIndexService::defaultMaximumDocumentBytes).description();
+    case noTextFound: return QStringLiteral("No text found in this document.");
+    case legacyWordDocument:
+        return QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.");
+    case encryptedDocument:
+        return QStringLiteral("This document is encrypted: save a copy without a password and add that file instead.");
+    case passwordProtectedPDF:
+        return QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.");
     }
     return QStringLiteral("This file doesn't contain any extractable text.");
 }
@@ -163,21 +178,30 @@ ExtractedDocument MacPDFIndexService::extract(const QString& path, DocumentKind 
         const QByteArray data = file.read(maximumBytes + 1);
         if (data.size() > maximumBytes)
             throw MacPDFIndexError::tooLargeFile(maximumBytes);
-        const std::optional<DocumentTextReaders::PdfText> pdf = DocumentTextReaders::readPdf(data);
-        if (!pdf)
-            throw MacPDFIndexError(MacPDFIndexError::cannotOpenPDF);
-        extracted.chunks = DocumentChunker::chunkPdfPages(pdf->pages);
-        extracted.pageCount = int(pdf->pages.size());
-        extracted.pdfTitle = pdf->title;
+        const Reading<DocumentTextReaders::PdfText> reading = DocumentTextReaders::readPdf(data);
+        if (!reading.value)
+            throw MacPDFIndexError(reading.failure == Unreadable::encrypted ? MacPDFIndexError::passwordProtectedPDF
+                                                                           : MacPDFIndexError::cannotOpenPDF);
+        const DocumentTextReaders::PdfText& pdf = *reading.value;
+        extracted.chunks = DocumentChunker::chunkPdfPages(pdf.pages);
+        extracted.pageCount = int(pdf.pages.size());
+        extracted.pdfTitle = pdf.title;
         return extracted;
     }
-    std::optional<QList<IndexedChunk>> chunks = readDocumentChunks(file);
+    Reading<QList<IndexedChunk>> chunks = readDocumentChunks(file);
     if (ApplicationShutdown::isRequested())
         throw DomainError(QStringLiteral("FileSystem"), int(QFileDevice::AbortError), QStringLiteral("Reading stopped: Tanvo is quitting."));
-    if (!chunks)
+    if (!chunks.value) {
+        switch (chunks.failure) {
+        case Unreadable::noText: throw MacPDFIndexError::noTextIn(QFileInfo(path).fileName());
+        case Unreadable::encrypted: throw MacPDFIndexError(MacPDFIndexError::encryptedDocument);
+        case Unreadable::legacyWord: throw MacPDFIndexError(MacPDFIndexError::legacyWordDocument);
+        case Unreadable::damaged: break;
+        }
         throw MacPDFIndexError(kind == DocumentKind::word ? MacPDFIndexError::cannotOpenWordDocument
                                                           : MacPDFIndexError::cannotOpenTextDocument);
-    extracted.chunks = std::move(*chunks);
+    }
+    extracted.chunks = std::move(*chunks.value);
     return extracted;
 }
 

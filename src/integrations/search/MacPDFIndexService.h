@@ -1,7 +1,7 @@
 #pragma once
 
-// The document index: turns one PDF, Word (DOCX, DOC), RTF or plain-text file into chunks in
-// the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
+// The document index: turns one PDF, Word (DOCX; a .doc file when it is RTF, HTML or text, not
+// a Word 97–2003 binary document), RTF, HTML or plain-text file into chunks in the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
 // "Parlwise/IndexedPDFs" of the user's application-support folder, and keeps the registry of
 // indexed documents in the user-defaults store ("macpdfrag.indexed_documents.v1").
 //
@@ -34,10 +34,22 @@ class VectorDBService;
 // The errors of indexing, with their user-facing texts (the description).
 class MacPDFIndexError : public DomainError {
 public:
-    enum Code { cannotOpenPDF = 1, cannotOpenWordDocument, cannotOpenTextDocument, emptyText, tooLarge };
+    enum Code {
+        cannotOpenPDF = 1,
+        cannotOpenWordDocument,
+        cannotOpenTextDocument,
+        emptyText,
+        tooLarge,
+        noTextFound,         // a sound Word, RTF or HTML file without text (blank, images only)
+        legacyWordDocument,  // a Word 97–2003 binary document
+        encryptedDocument,   // a password-protected Word document
+        passwordProtectedPDF,
+    };
     explicit MacPDFIndexError(Code code);
     // A file above the index's limit (`tooLarge`), naming the limit.
     static MacPDFIndexError tooLargeFile(qint64 maximumBytes);
+    // A file without text (`noTextFound`), naming the file.
+    static MacPDFIndexError noTextIn(const QString& fileName);
     Code errorCode() const { return static_cast<Code>(code()); }
     static QString text(Code code);
 
@@ -114,7 +126,9 @@ public:
 
     // Extraction of the file at `path`, without touching any store: at most `maximumBytes` of it
     // are read. Throws MacPDFIndexError, or a DomainError ("FileSystem") when it cannot be read
-    // (also when the application quits meanwhile).
+    // (also when the application quits meanwhile). A file whose reader finds no text is never
+    // read as bytes of text instead: it throws `noTextFound`, `legacyWordDocument`,
+    // `encryptedDocument` or `passwordProtectedPDF`.
     static ExtractedDocument extract(const QString& path, DocumentKind kind, qint64 maximumBytes = defaultMaximumDocumentBytes);
 
 signals:

@@ -690,6 +690,7 @@ MacThemedPane {
         }
         title: "Export Draft"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 

@@ -400,6 +400,7 @@ Rectangle {
         objectName: "clipSaveDialog"
         title: "Export smart clip"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["Meeting clips (*.meetingclip)"]
         onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
         onRejected: detailModel.highlightsTab.cancelClip()
@@ -416,6 +417,7 @@ Rectangle {
         }
         title: "Export Meeting"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 }

@@ -965,7 +965,8 @@ void MacMeetingDetailViewModel::revealAudioInFinder()
     if (!file.open(QIODevice::WriteOnly) || file.write(*audio) != audio->size())
         return fail(file.errorString());
     file.close();
-    FileManager::revealFile(path);
+    if (!FileManager::revealFile(path))
+        fail(QStringLiteral("no file manager is installed to show it."));
 }
 
 void MacMeetingDetailViewModel::deleteSavedAudio()
@@ -1430,8 +1431,10 @@ void MacMeetingDetailViewModel::exportTo(int format, const QString& path)
 
 void MacMeetingDetailViewModel::revealLastExport()
 {
-    if (!m_lastExportURL.isEmpty())
-        FileManager::revealFile(m_lastExportURL);
+    if (m_lastExportURL.isEmpty() || FileManager::revealFile(m_lastExportURL))
+        return;
+    showNotice(QStringLiteral("No file manager"),
+               QStringLiteral("No file manager is installed to show the export. It was saved as ") + m_lastExportURL + u'.');
 }
 
 // MARK: - Analysis

@@ -385,6 +385,7 @@ public:
     Q_INVOKABLE QUrl proposedExportLocation(int format) const;
     void exportTo(int format, const QString& path);
     Q_INVOKABLE void exportToLocation(int format, const QUrl& location) { exportTo(format, location.toLocalFile()); }
+    // Shows the last export in the file manager; without one, a notice says where the file is.
     Q_INVOKABLE void revealLastExport();
     Q_INVOKABLE void dismissNotice();
 

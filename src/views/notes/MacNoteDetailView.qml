@@ -320,6 +320,7 @@ MacThemedPane {
         }
         title: "Export Note"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 

@@ -189,7 +189,12 @@ TEST(DocumentIndexService, UnreadableFilesFailWithTheirKindsErrorAndChangeNothin
         {"empty DOCX", QStringLiteral("empty.docx"), QByteArray(), MacPDFIndexError::cannotOpenWordDocument,
          QStringLiteral("This Word document couldn't be read.")},
         {"DOCX with blank paragraphs", QStringLiteral("blank.docx"), test::makeDocx(test::docxParagraphs({QStringLiteral("  ")})),
-         MacPDFIndexError::cannotOpenWordDocument, QStringLiteral("This Word document couldn't be read.")},
+         MacPDFIndexError::noTextFound, QStringLiteral("No text found in “blank.docx”.")},
+        {"Word 97–2003 document", QStringLiteral("old.doc"), test::makeLegacyWordDocument(), MacPDFIndexError::legacyWordDocument,
+         QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.")},
+        {"PDF locked with a password", QStringLiteral("locked.pdf"), test::makePasswordProtectedPdf("secret", "Plans"),
+         MacPDFIndexError::passwordProtectedPDF,
+         QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.")},
         {"blank text file", QStringLiteral("blank.txt"), QByteArray(" \n \n"), MacPDFIndexError::cannotOpenTextDocument,
          QStringLiteral("This text file couldn't be read.")},
     };

@@ -7,6 +7,7 @@
 
 #include "MeetingDetailFixture.h"
 #include "MeetingScripts.h"
+#include "support/InstalledApplications.h"
 
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorderService.h"
@@ -632,6 +633,41 @@ TEST_F(MeetingDetailViewModelTest, ToolbarFavoriteExportAndCopy)
     // Nothing to e-mail yet: the composer's alert, no mail program started.
     model->emailMeeting(0);
     EXPECT_FALSE(model->noticeTitle().isEmpty());
+}
+
+// Without a mail client or a file manager the e-mail and reveal actions say so; with them the
+// desktop's applications get the link and the export's folder.
+TEST_F(MeetingDetailViewModelTest, EmailAndRevealSayWhenNoApplicationTakesThem)
+{
+    FileManager::setRevealerForTesting({});
+    test::InstalledApplications desktop;
+    auto meeting = fixture->meeting(QStringLiteral("Launch review"), QStringLiteral("**You:** hello"));
+    meeting->setSummary(QStringLiteral("We ship on Friday."));
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+    const QString path = test::makeTemporaryFolder(QStringLiteral("export")) + QStringLiteral("/Launch review.md");
+    model->exportTo(0, path);
+    ASSERT_EQ(model->lastExportURL(), path);
+
+    model->emailMeeting(1);
+    EXPECT_EQ(model->noticeTitle(), QStringLiteral("No mail client"));
+    EXPECT_FALSE(model->noticeText().contains(QStringLiteral("macOS")));
+    model->dismissNotice();
+    model->revealLastExport();
+    EXPECT_EQ(model->noticeTitle(), QStringLiteral("No file manager"));
+    EXPECT_TRUE(model->noticeText().contains(path)) << model->noticeText().toStdString();
+    model->dismissNotice();
+
+    desktop.install(QStringLiteral("mail-client"), QStringLiteral("x-scheme-handler/mailto;"));
+    desktop.install(QStringLiteral("file-manager"), QStringLiteral("inode/directory;"), false, QStringLiteral("%F"));
+    model->emailMeeting(1);
+    EXPECT_TRUE(model->noticeTitle().isEmpty());
+    const QStringList mails = desktop.startsOf(QStringLiteral("mail-client"));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails.first().startsWith(QStringLiteral("mailto:?subject=Meeting%20Summary"))) << mails.first().toStdString();
+    model->revealLastExport();
+    EXPECT_TRUE(model->noticeTitle().isEmpty());
+    EXPECT_EQ(desktop.startsOf(QStringLiteral("file-manager")), QStringList{QFileInfo(path).absolutePath()});
 }
 
 TEST_F(MeetingDetailViewModelTest, AFailedSaveIsShownInTheErrorLine)

@@ -8,6 +8,7 @@
 #include "CaptureTestSupport.h"
 #include "MeetingDetailFixture.h"
 #include "BoundTheme.h"
+#include "Contrast.h"
 #include "ViewTestSupport.h"
 
 #include "audio/AudioFiles.h"
@@ -21,9 +22,11 @@
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
+#include "views/shared/FileDialogLook.h"
 #include "views/shared/Theme.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -125,6 +128,15 @@ protected:
     QQuickWindow window;
     QQuickItem* view = nullptr;
 };
+
+// `root` and every item below it.
+QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items{root};
+    for (int i = 0; i < items.size(); ++i)
+        items.append(items[i]->childItems());
+    return items;
+}
 
 std::shared_ptr<Meeting> analysedMeeting(test::MeetingDetailFixture& fixture)
 {
@@ -652,5 +664,84 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsOfATranscriptWithNothingExtracted)
         // The empty state spans the tab, so its texts stand in the middle of the page.
         EXPECT_GT(empty->width(), view->width() * 0.8);
         screenshot(QStringLiteral("tab-empty-") + QString::fromUtf8(row.tab).toLower().replace(u' ', u'-'));
+    }
+}
+
+// The export dialog (Qt's own where the desktop offers none) says Save, and its path bar and the
+// chosen row of its folder list are readable in the light and the dark look.
+TEST_F(MeetingDetailViewTest, TheExportDialogSaysSaveAndIsReadableInBothLooks)
+{
+    FileDialogLook::watch(&window);
+    auto meeting = analysedMeeting(*fixture);
+    // Made inside the window, as the application makes its views: a dialog finds the window it
+    // shows in when it is made.
+    QQmlComponent component(&engine);
+    component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
+                      QUrl(QStringLiteral("qrc:/detailtest.qml")));
+    view = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
+    ASSERT_TRUE(view);
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1100, 900));
+    component.completeCreate();
+    window.show();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Reports"));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
+        // The window's palette as the application's themed windows set it.
+        auto* windowPalette = qvariant_cast<QObject*>(window.property("palette"));
+        const QVariantMap roles = Theme::shared().paletteColors();
+        for (auto role = roles.begin(); role != roles.end(); ++role)
+            windowPalette->setProperty(role.key().toUtf8().constData(), role.value());
+        test::spin(50);
+        QMetaObject::invokeMethod(item(QStringLiteral("detailToolbar")), "exportRequested", Q_ARG(int, 2));
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            list = test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView"));
+            return list && list->property("count").toInt() > 0;
+        }));
+        QQuickItem* popup = list;
+        while (popup->parentItem() && !popup->parentItem()->inherits("QQuickOverlay"))
+            popup = popup->parentItem();
+        const auto palette = [](QQuickItem* control, const char* role) {
+            return qvariant_cast<QObject*>(control->property("palette"))->property(role).value<QColor>();
+        };
+
+        QStringList buttons;
+        QQuickItem* cancel = nullptr;
+        for (QQuickItem* found : allItems(popup)) {
+            if (!found->inherits("QQuickAbstractButton") || !found->isVisible())
+                continue;
+            buttons.append(found->property("text").toString());
+            if (buttons.last() == QStringLiteral("Cancel"))
+                cancel = found;
+        }
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Save"))) << buttons.join(u',').toStdString();
+        EXPECT_FALSE(buttons.contains(QStringLiteral("Open")));
+
+        // The path bar: its folder names on the theme's field colour.
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* found : allItems(popup))
+            if (found->inherits("QQuickFolderBreadcrumbBar"))
+                bar = found;
+        ASSERT_TRUE(bar);
+        const QColor barBackground = qvariant_cast<QQuickItem*>(bar->property("background"))->property("color").value<QColor>();
+        EXPECT_GE(test::contrast(palette(bar, "windowText"), barBackground), 4.5);
+
+        // The chosen row: its text against its tinted background.
+        list->setProperty("currentIndex", 0);
+        test::spin(50);
+        QQuickItem* row = test::findItem(list, QStringLiteral("fileDialogDelegate0"));
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(row->property("highlighted").toBool());
+        const QColor text = qvariant_cast<QQuickItem*>(row->property("contentItem"))->property("fileDetailRowTextColor").value<QColor>();
+        const QColor tint = qvariant_cast<QQuickItem*>(row->property("background"))->property("color").value<QColor>();
+        EXPECT_GE(test::contrast(text, tint), 4.5) << text.name().toStdString() << " on " << tint.name().toStdString();
+        const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grabWindow().save(folder + (dark ? QStringLiteral("/export-dialog-dark.png") : QStringLiteral("/export-dialog.png"))));
+        ASSERT_TRUE(cancel);
+        QMetaObject::invokeMethod(cancel, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return !test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView")); }));
     }
 }

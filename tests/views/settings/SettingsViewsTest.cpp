@@ -46,12 +46,16 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -250,6 +254,34 @@ TEST(GeneralSettings, NotificationStatusRows)
     }
     EXPECT_TRUE(GeneralSettingsTabModel::notificationRowFor(UserNotificationCenter::authorized, true, true)
                     .message.contains(QStringLiteral("banners and sounds cannot appear")));
+}
+
+// "Open System Settings" starts the desktop's notification settings program, or says which
+// programs are missing instead of doing nothing.
+TEST(GeneralSettings, OpeningTheNotificationSettingsSaysWhichProgramIsMissing)
+{
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    const QString programs = makeTemporaryFolder(QStringLiteral("bin"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    QSignalSpy problems(&tab, &GeneralSettingsTabModel::notificationSettingsProblemChanged);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("gnome-control-center")));
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("systemsettings")));
+    EXPECT_EQ(problems.count(), 1);
+
+    const QString started = programs + QStringLiteral("/started");
+    writeFile(programs + QStringLiteral("/systemsettings"), "#!/bin/sh\necho \"$@\" > '" + started.toUtf8() + "'\n");
+    QFile::setPermissions(programs + QStringLiteral("/systemsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(started).size() > 0; }));
+    QFile file(started);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), QByteArray("kcm_notifications"));
 }
 
 TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
@@ -995,4 +1027,47 @@ TEST(AboutSettings, VersionTextAndCard)
     EXPECT_EQ(tab.privacyAddress().path(), QStringLiteral("/privacy"));
     EXPECT_EQ(tab.termsAddress().path(), QStringLiteral("/terms"));
     EXPECT_EQ(tab.privacyAddress().scheme(), QStringLiteral("https"));
+}
+
+// "Tanvo is up to date" only after a check that got an answer: while a check runs the card says
+// so, and a failed check (the tab's own Check Now included) shows why, keeping Check Now.
+TEST(AboutSettings, TheCardShowsARunningOrFailedCheckInsteadOfUpToDate)
+{
+    LocalHttpServer server;
+    std::atomic<int> status = 503;
+    server.get("/update.json", [&](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.status = status;
+        response.set_content(R"({"version":"1.0","build":3,"dmgURL":"https://example.test/a.tar.gz","releaseNotes":"",)"
+                             R"("minOSVersion":"","sha256":""})",
+                             "application/json");
+    });
+    server.start();
+    UserDefaults defaults(makeTemporaryFolder(QStringLiteral("about")) + QStringLiteral("/defaults.sqlite"));
+    defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), server.baseAddress() + QStringLiteral("/update.json"));
+    UpdateService::Configuration configuration;
+    configuration.settings = &defaults;
+    configuration.downloadFolder = makeTemporaryFolder(QStringLiteral("updates"));
+    configuration.currentVersion = QStringLiteral("1.0");
+    configuration.currentBuild = QStringLiteral("3");
+    configuration.systemVersion = QStringLiteral("12");
+    configuration.allowInsecureLoopbackForTesting = true;
+    UpdateService updates(configuration);
+    AboutSettingsTabModel tab(updates);
+    QSignalSpy changes(&tab, &AboutSettingsTabModel::updateStateChanged);
+
+    tab.checkNow();
+    EXPECT_EQ(tab.card(), QStringLiteral("checking"));
+    ASSERT_TRUE(waitUntil([&] { return tab.card() != QStringLiteral("checking"); }));
+    EXPECT_EQ(tab.card(), QStringLiteral("checkFailed"));
+    EXPECT_EQ(tab.checkErrorMessage(), QStringLiteral("Update check failed: the server answered HTTP 503."));
+    EXPECT_GE(changes.count(), 2);
+
+    // The next check clears the failure while it runs and says "up to date" once answered.
+    status = 200;
+    tab.checkNow();
+    EXPECT_EQ(tab.card(), QStringLiteral("checking"));
+    ASSERT_TRUE(waitUntil([&] { return tab.card() != QStringLiteral("checking"); }));
+    EXPECT_EQ(tab.card(), QStringLiteral("upToDate"));
+    EXPECT_TRUE(tab.checkErrorMessage().isEmpty());
 }
