@@ -28,7 +28,7 @@ const QString domain = QStringLiteral("OpenRouter");
 const QString component = QStringLiteral("OpenRouterService");
 
 // How much of an event stream is handled per turn of the event loop (bytes).
-constexpr qint64 streamSliceBytes = 256 * 1024;
+constexpr qint64 streamSliceBytes = 128 * 1024;
 
 // Error codes of failures that carry no HTTP status.
 constexpr int notConfiguredCode = -1;

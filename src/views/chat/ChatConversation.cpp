@@ -28,8 +28,9 @@ ChatConversation::ChatConversation(MLXService& mlx, Texts texts, QObject* parent
 
 void ChatConversation::publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser)
 {
-    // Each publish lets the views keep the text, so the parser's next piece copies all of it:
-    // a long answer is shown at most every interval, however fast its pieces come.
+    // Each publish makes the views lay out the answer's last paragraph again, and lets them keep
+    // the text, so the parser's next piece copies all of it: past a few pages an answer is
+    // shown at most every interval, however fast its pieces come.
     if (parser->visible.size() + parser->thinking.size() < longAnswerLength) {
         setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
         return;

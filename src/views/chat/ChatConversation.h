@@ -85,8 +85,9 @@ public:
     };
 
     // From this length on (UTF-16 units of answer and reasoning) the streamed state is updated
-    // at most once per interval rather than with every piece.
-    static constexpr qsizetype longAnswerLength = 64 * 1024;
+    // at most once per interval rather than with every piece (20 times a second still reads as
+    // the answer arriving).
+    static constexpr qsizetype longAnswerLength = 4 * 1024;
     static constexpr int longAnswerPublishIntervalMs = 50;
 
     ChatConversation(MLXService& mlx, Texts texts, QObject* parent = nullptr);
