@@ -154,6 +154,24 @@ bool MLXService::shouldRouteToOpenRouter() const
     return std::any_of(imported.begin(), imported.end(), [&](const OpenRouterModel& m) { return m.id == defaultID; });
 }
 
+std::optional<QString> MLXService::answeringModelName() const
+{
+    if (shouldRouteToOpenRouter()) {
+        const QString defaultID = m_cloud.defaultModelID();
+        for (const OpenRouterModel& model : m_cloud.importedModels()) {
+            if (model.id == defaultID)
+                return model.displayName();
+        }
+    }
+    if (!m_loadedModelID)
+        return std::nullopt;
+    for (const LMModel& model : availableModels()) {
+        if (model.id == *m_loadedModelID)
+            return model.name;
+    }
+    return std::nullopt;
+}
+
 bool MLXService::hasAvailableModel() const
 {
     if (shouldRouteToOpenRouter())

@@ -95,6 +95,10 @@ public:
     bool hasAvailableModel() const;
     // The cloud client has a key and its default model is one of the imported ones.
     bool shouldRouteToOpenRouter() const;
+    // The name of the model that answers a request now, for status lines: the cloud model's
+    // display name while requests go to the cloud, else the loaded catalogue model's name;
+    // nothing when neither would answer.
+    std::optional<QString> answeringModelName() const;
 
     // Loads a catalogue model, from the models folder when it is there (the hub is not asked),
     // else downloading it when `allowDownload`. Reuses the model already in memory. Throws

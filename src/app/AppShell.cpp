@@ -5,6 +5,7 @@
 #include "app/MacSmartClipViewerModel.h"
 #include "app/UnsavedChangesQuestion.h"
 #include "platform/AppNotificationCenter.h"
+#include "views/settings/MacSettingsViewModel.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "views/shared/FileDialogLook.h"
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -44,6 +46,9 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
             updateMenuBarExtra();
         }
     });
+    // Views that need a model and have none offer the model settings through this command.
+    m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
+                         [this](const QVariantMap&) { openSettingsTab(MacSettingsViewModel::rawValue(MacSettingsViewModel::SettingsTab::ai)); });
 }
 
 AppShell::~AppShell()
@@ -312,6 +317,16 @@ void AppShell::openSettingsWindow()
         m_settingsWindow->raise();
         m_settingsWindow->requestActivate();
     }
+}
+
+void AppShell::openSettingsTab(const QString& title)
+{
+    openSettingsWindow();
+    const auto tab = MacSettingsViewModel::fromRawValue(title);
+    if (!m_settingsWindow || !tab)
+        return;
+    if (auto* settings = m_settingsWindow->findChild<MacSettingsViewModel*>())
+        settings->setSelectedTabIndex(int(*tab));
 }
 
 void AppShell::toggleSidebar()

@@ -62,6 +62,9 @@ public:
     Q_INVOKABLE bool activateMainWindow();
     Q_INVOKABLE void openCopilotWindow();
     Q_INVOKABLE void openSettingsWindow();
+    // The settings window on the tab of that title ("AI Models"); the tab it shows when no tab
+    // has the title.
+    void openSettingsTab(const QString& title);
     Q_INVOKABLE void openHelp();
     // The key window's sidebar shows or hides (only the main window has one).
     Q_INVOKABLE void toggleSidebar();

@@ -119,6 +119,7 @@ void VoxwellService::setModelFolder(const QString& folder)
     m_streamingModel.reset();
     m_asrModels.reset();
     m_fallback.reset();
+    setBuiltInASRServing(false);
     if (!m_parakeet)
         m_asrManager.reset();
     m_streamingModelsLoadedVariant.reset();
@@ -249,8 +250,11 @@ QCoro::Task<QString> VoxwellService::parakeetFolder(QString repository, double s
     QPointer<VoxwellService> self(this);
     auto download = downloader->download(repository, std::nullopt, {QStringLiteral("*.safetensors"), QStringLiteral("*.json")},
                                          [self, share](const HubDownloader::Progress& progress) {
-                                             if (self)
-                                                 self->setASRDownloadProgress(share * std::clamp(progress.fractionCompleted, 0.0, 1.0));
+                                             if (!self)
+                                                 return;
+                                             self->setASRDownloadProgress(share * std::clamp(progress.fractionCompleted, 0.0, 1.0));
+                                             if (progress.fractionCompleted > 0 || progress.completedUnits > 0)
+                                                 self->setASRDownloadReceiving(true);
                                          });
     const QString folder = co_await download;
     co_return folder;
@@ -276,6 +280,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
     } catch (const DomainError& error) {
         reason = QStringLiteral("the hub could not provide ") + repository + QStringLiteral(": ") + error.description();
     }
+    setASRDownloadReceiving(false);
     std::shared_ptr<const speech::ParakeetRecognizer> parakeet;
     if (reason.isEmpty()) {
         setASRDownloadProgress(downloadShare);
@@ -308,6 +313,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
         m_asrManager = std::move(parakeet);
         m_fallback.reset();
         m_parakeetRetryAt.reset();
+        setBuiltInASRServing(false);
         setASRReady(true);
         setASRDownloadProgress(1.0);
         Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), QStringLiteral("Parakeet v3 ready"));
@@ -328,6 +334,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
 
 QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
 {
+    setBuiltInASRServing(true);
     std::optional<DomainError> failure;
     try {
         // Checking the files is quick; loading the decoders (about a second each) is the bulk.
@@ -356,6 +363,7 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
     }
     // The callers report a failed preparation in their own words: no log, no error message.
     if (failure) {
+        setBuiltInASRServing(false);
         setASRDownloading(false);
         throw *failure;
     }
@@ -424,6 +432,8 @@ QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::ma
 TANVO_SETTER(setASRReady, m_isASRReady, isASRReadyChanged)
 TANVO_SETTER(setASRDownloading, m_isASRDownloading, isASRDownloadingChanged)
 TANVO_SETTER(setASRDownloadProgress, m_asrDownloadProgress, asrDownloadProgressChanged)
+TANVO_SETTER(setASRDownloadReceiving, m_isASRDownloadReceiving, isASRDownloadReceivingChanged)
+TANVO_SETTER(setBuiltInASRServing, m_isBuiltInASRServing, isBuiltInASRServingChanged)
 TANVO_SETTER(setStreamingASRReady, m_isStreamingASRReady, isStreamingASRReadyChanged)
 TANVO_SETTER(setStreamingASRDownloading, m_isStreamingASRDownloading, isStreamingASRDownloadingChanged)
 TANVO_SETTER(setStreamingASRDownloadProgress, m_streamingASRDownloadProgress, streamingASRDownloadProgressChanged)

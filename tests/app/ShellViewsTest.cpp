@@ -17,6 +17,7 @@
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
+#include "views/settings/MacSettingsViewModel.h"
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -79,28 +80,6 @@ void saveScreenshot(QQuickWindow* window, const QString& name)
     const QImage image = window->grabWindow();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(screenshotPath(name)));
-}
-
-// Searches the object tree and the item tree (items a view creates have no object parent).
-QObject* findObject(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children()) {
-        if (QObject* found = findObject(child, name))
-            return found;
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findObject(child, name))
-                return found;
-        }
-    }
-    if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findObject(window->contentItem(), name);
-    return nullptr;
 }
 
 template <typename T = QQuickItem>
@@ -824,5 +803,12 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSizeOverTheMainWindow)
     for (QWindow* other : QGuiApplication::topLevelWindows())
         count += other->objectName() == QStringLiteral("settings") ? 1 : 0;
     EXPECT_EQ(count, 1);
+
+    // A view that needs a model and has none opens the settings on the AI Models tab.
+    fixture.center.post(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings));
+    EXPECT_EQ(view->property("viewModel").value<QObject*>()->property("selectedTab").toInt(),
+              int(MacSettingsViewModel::SettingsTab::ai));
+    EXPECT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "aiSettingsTab") != nullptr; }));
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -678,6 +678,8 @@ MacThemedPane {
         }
     }
 
+    // The name typed into the dialog, which its own answer may lose.
+    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
     FileDialog {
         id: exportDialog
         property int format: 0
@@ -691,7 +693,8 @@ MacThemedPane {
         title: "Export Draft"
         fileMode: FileDialog.SaveFile
         acceptLabel: "Save"
-        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
+                                                  exportAnswer.typedName)
     }
 
     AlertDialog {

@@ -1,5 +1,6 @@
 #include "views/meetingdetail/MacAttendeesTabViewModel.h"
 
+#include "analysis/MeetingIntelligenceService.h"
 #include "models/Meeting.h"
 #include "models/PersonText.h"
 #include "platform/Dates.h"
@@ -413,6 +414,7 @@ void MacAttendeesTabViewModel::commitRename(const QString& oldName)
 
     record->setUpdatedAt(Dates::now());
     save();
+    reindexForSearch(record);
 
     if (m_emails.contains(oldName))
         m_emails.insert(renamed, m_emails.take(oldName));
@@ -495,7 +497,17 @@ void MacAttendeesTabViewModel::setSpeakerName(const QString& label, const QStrin
         return;
     record->setSpeakerLabel(name, label);
     save();
+    reindexForSearch(record);
     refresh();
+}
+
+void MacAttendeesTabViewModel::reindexForSearch(const std::shared_ptr<Meeting>& meeting)
+{
+    // The meeting's search documents carry its people under the names the user gave them: a
+    // renamed speaker is found, and shown, under the new name. Not waited for; a meeting whose
+    // documents already match is left alone.
+    if (meeting && meeting->isIndexed())
+        MeetingIntelligenceService::shared().indexMeeting(meeting);
 }
 
 }  // namespace tanvo

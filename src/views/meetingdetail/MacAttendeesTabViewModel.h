@@ -141,6 +141,7 @@ signals:
     void renameFocusRequested();
 
 private:
+    void reindexForSearch(const std::shared_ptr<Meeting>& meeting);
     void meetingDidChange() override { refresh(); }
     void save();
     void commitEmail(const QString& name);

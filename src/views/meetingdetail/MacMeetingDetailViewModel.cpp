@@ -1,6 +1,7 @@
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/MeetingFocusedAnalysisService.h"
 #include "analysis/MeetingIntelligenceService.h"
 #include "audio/AudioRecorderService.h"
@@ -36,7 +37,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -112,6 +112,7 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     VoxwellService* speech = &voxwell();
     for (auto signal : {&VoxwellService::isTranscribingChanged, &VoxwellService::transcribeStageChanged,
                         &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
+                        &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged,
                         &VoxwellService::isSortformerDownloadingChanged, &VoxwellService::sortformerDownloadProgressChanged})
         watch(speech, signal);
     AudioRecorderService* playback = &player();
@@ -129,6 +130,7 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     };
     connect(&controller(), &MeetingRecordingController::recordingErrorChanged, this, forThisMeeting);
     connect(&controller(), &MeetingRecordingController::analysisStateChanged, this, forThisMeeting);
+    connect(&controller(), &MeetingRecordingController::awaitingTranscriptChanged, this, forThisMeeting);
     connect(m_turns, &TranscriptTurnsModel::speakersEdited, this, [this] { emitGroup(Group::speakerOptions); });
 
     AppNotificationCenter& center = AppNotificationCenter::shared();
@@ -254,7 +256,7 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
         return {transcriptState(), selectedTranscriptVersion(), copiedTranscriptVersion(), isEditingFullTranscript(),
                 availableTranscriptVersions(), hasFullTranscript(), hasStoredTranscript(), trimmedLiveTranscript(),
                 transcriptWithSpeakerNames(), transcriptBody(), canCopyFullTranscript(), canCopyLiveTranscript(),
-                transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText()};
+                transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText(), recognizerNote()};
     case Group::speakerOptions:
         return {speakerOptions()};
     case Group::playback:
@@ -378,7 +380,15 @@ QString MacMeetingDetailViewModel::durationText() const
 
 QString MacMeetingDetailViewModel::participantsText() const
 {
-    return m_meeting ? m_meeting->participantsString() : QString();
+    if (!m_meeting)
+        return {};
+    // Stored joined by "," alone; shown as a list a person reads.
+    QStringList names;
+    for (const QString& name : m_meeting->participants()) {
+        if (!Text::isBlank(name))
+            names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QString MacMeetingDetailViewModel::clientName() const
@@ -1057,8 +1067,10 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
         if (self)
             self->setProcessingSpeakers(false);
     };
-    const auto storeTranscript = [&](const QString& text) {
+    const auto storeTranscript = [&](const QString& text, const std::optional<QList<TranscriptSegment>>& segments) {
         meeting->setTranscript(text);
+        if (segments)
+            meeting->setTranscriptSegments(*segments);
         meeting->setUpdatedAt(Dates::now());
         if (self && self->m_meeting == meeting)
             self->saveMeeting();
@@ -1082,17 +1094,17 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
             co_return;
         }
         QString failure;
-        QString text;
+        TimedTranscript transcript;
         try {
-            text = co_await MeetingRecordingController::transcribeChannels(mode, mic, system);
+            transcript = co_await MeetingRecordingController::transcribeChannels(mode, mic, system);
         } catch (const std::exception& error) {
             failure = errorDescription(error);
         }
         if (!failure.isEmpty()) {
             Log::writeLine(QStringLiteral("Channel-based diarization failed: ") + failure);
             controller().setRecordingError(id, failure);
-        } else if (!text.isEmpty()) {
-            storeTranscript(text);
+        } else if (!Text::isBlank(transcript.text)) {
+            storeTranscript(transcript.text, TranscriptFormat::segmentsOf(transcript.turns));
         }
         finish();
         co_return;
@@ -1124,7 +1136,8 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
         for (const DiarizedSpeakerSegment& segment : result.segments)
             segments.push_back({segment.speakerId, segment.startTimeSeconds, segment.endTimeSeconds});
         const double duration = meeting->audioDuration().value_or(60);
-        storeTranscript(TranscriptFormat::formatSpeakerTranscript(meeting->transcript(), segments, duration));
+        // The turns keep their times; only who speaks in them is decided again.
+        storeTranscript(TranscriptFormat::formatSpeakerTranscript(meeting->transcript(), segments, duration), std::nullopt);
     }
     finish();
 }
@@ -1135,8 +1148,12 @@ QString MacMeetingDetailViewModel::transcriptState() const
 {
     if (isRecordingThisMeeting() || isPreparingLiveTranscriptionForThisMeeting())
         return QStringLiteral("live");
-    if (voxwell().isTranscribing())
+    // From the stop on: the audio is stored and merged before the transcription itself starts.
+    if (voxwell().isTranscribing() || (m_meeting && controller().isAwaitingTranscript(m_meeting->id())))
         return QStringLiteral("transcribing");
+    const bool noText = !m_meeting || Text::isBlank(m_meeting->transcript());
+    if (noText && trimmedLiveTranscript().isEmpty() && hasAudio() && recordingError().isEmpty())
+        return QStringLiteral("noSpeech");
     if ((!m_meeting || m_meeting->transcript().isEmpty()) && trimmedLiveTranscript().isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("full");
@@ -1201,13 +1218,30 @@ bool MacMeetingDetailViewModel::canCopyLiveTranscript() const
 
 QString MacMeetingDetailViewModel::transcribeStageText() const
 {
+    if (!voxwell().isTranscribing()) {
+        // Stopped, the recording still being stored and merged.
+        const QString status = isActiveMeeting() ? capture().finalizeStatus() : QString();
+        return status.isEmpty() ? QStringLiteral("Wrapping up recording…") : status;
+    }
     const QString stage = voxwell().transcribeStage();
-    return stage.isEmpty() ? QStringLiteral("Processing with Parakeet v3") : stage;
+    if (!stage.isEmpty())
+        return stage;
+    return voxwell().isBuiltInASRServing() ? QStringLiteral("Processing with the built-in recognizer")
+                                           : QStringLiteral("Processing with Parakeet v3");
 }
 
 bool MacMeetingDetailViewModel::showASRDownload() const
 {
-    return voxwell().isASRDownloading() && voxwell().asrDownloadProgress() < 1.0;
+    // Only while model bytes really arrive: a preparation that cannot reach the hub shows none.
+    return voxwell().isASRDownloadReceiving() && voxwell().asrDownloadProgress() < 1.0;
+}
+
+QString MacMeetingDetailViewModel::recognizerNote() const
+{
+    if (!voxwell().isBuiltInASRServing() || showASRDownload())
+        return {};
+    return QStringLiteral("Parakeet v3 is not available, so the built-in recognizer (") + VoxwellService::builtInRecognizerName
+           + QStringLiteral(") transcribes this recording.");
 }
 
 double MacMeetingDetailViewModel::asrDownloadProgress() const
@@ -1268,10 +1302,25 @@ void MacMeetingDetailViewModel::saveEditedTranscript()
 {
     if (!m_meeting)
         return;
-    const QString text = TranscriptTurns::serialize(m_turns->turns());
+    const QList<EditableTranscriptTurn> turns = m_turns->turns();
+    const QString text = TranscriptTurns::serialize(turns);
     if (text.isEmpty())
         return;
     m_meeting->setTranscript(text);
+    // The timed turns follow the edit one for one (a turn emptied here goes); when the editor
+    // showed other turns than the timed ones, the times stay as they were.
+    if (QList<TranscriptSegment> segments = m_meeting->transcriptSegments(); segments.size() == turns.size()) {
+        QList<TranscriptSegment> edited;
+        for (qsizetype at = 0; at < turns.size(); ++at) {
+            if (Text::isBlank(turns[at].text))
+                continue;
+            TranscriptSegment segment = segments[at];
+            segment.speaker = turns[at].speaker.isEmpty() ? std::nullopt : std::optional<QString>(turns[at].speaker);
+            segment.text = Text::trimmed(turns[at].text);
+            edited.append(segment);
+        }
+        m_meeting->setTranscriptSegments(edited);
+    }
     m_meeting->setUpdatedAt(Dates::now());
     saveMeeting();
     m_turns->setTurns({});
@@ -1352,8 +1401,46 @@ void MacMeetingDetailViewModel::openCopilotWindow()
 
 void MacMeetingDetailViewModel::startReanalysis()
 {
-    if (m_meeting)
-        controller().startReanalysis(m_meeting);
+    if (!m_meeting)
+        return;
+    if (controller().startReanalysis(m_meeting) == MeetingRecordingController::AnalysisStart::noModel) {
+        Log::writeLine(QStringLiteral("⚠️ Analysis not started: no AI model is available"));
+        setShowModelNeeded(true);
+    }
+}
+
+void MacMeetingDetailViewModel::setShowModelNeeded(bool show)
+{
+    if (show == m_showModelNeeded)
+        return;
+    m_showModelNeeded = show;
+    emit modelNeededChanged();
+}
+
+QString MacMeetingDetailViewModel::modelNeededTitle() const
+{
+    return ModelNeeded::title;
+}
+
+QString MacMeetingDetailViewModel::modelNeededMessage() const
+{
+    return ModelNeeded::message;
+}
+
+QString MacMeetingDetailViewModel::openModelSettingsTitle() const
+{
+    return ModelNeeded::openSettingsTitle;
+}
+
+void MacMeetingDetailViewModel::openModelSettings()
+{
+    setShowModelNeeded(false);
+    ModelNeeded::openModelSettings();
+}
+
+void MacMeetingDetailViewModel::dismissModelNeeded()
+{
+    setShowModelNeeded(false);
 }
 
 void MacMeetingDetailViewModel::emailMeeting(int kind)
@@ -1402,7 +1489,19 @@ QUrl MacMeetingDetailViewModel::proposedExportLocation(int format) const
     const QString name = proposedExportFileName(format);
     if (name.isEmpty())
         return {};
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name);
+    return ExportSupport::proposedSaveLocation(name);
+}
+
+void MacMeetingDetailViewModel::exportToLocation(int format, const QUrl& location, const QUrl& folder, const QString& typedName)
+{
+    if (!m_meeting || format < 0 || format > 2)
+        return;
+    const QString path = ExportSupport::savedFilePath(location, folder, typedName, proposedExportFileName(format), exportFileExtension(format));
+    if (path.isEmpty()) {
+        showNotice(ExportSupport::noFileChosenTitle, ExportSupport::noFileChosenText);
+        return;
+    }
+    exportTo(format, path);
 }
 
 void MacMeetingDetailViewModel::exportTo(int format, const QString& path)

@@ -131,9 +131,9 @@ RowLayout {
             id: exportMenu
             y: exportButton.height
             MenuItem { enabled: false; text: "Save to file" }
-            MenuItem { text: "PDF…"; onTriggered: toolbar.exportRequested(2) }
-            MenuItem { text: "Markdown…"; onTriggered: toolbar.exportRequested(0) }
-            MenuItem { text: "Plain Text…"; onTriggered: toolbar.exportRequested(1) }
+            MenuItem { objectName: "exportPDFItem"; text: "PDF…"; onTriggered: toolbar.exportRequested(2) }
+            MenuItem { objectName: "exportMarkdownItem"; text: "Markdown…"; onTriggered: toolbar.exportRequested(0) }
+            MenuItem { objectName: "exportTextItem"; text: "Plain Text…"; onTriggered: toolbar.exportRequested(1) }
             MenuSeparator {}
             MenuItem { enabled: false; text: "Email" }
             MenuItem { text: "Email Summary"; onTriggered: toolbar.viewModel.emailMeeting(1) }

@@ -308,6 +308,8 @@ MacThemedPane {
         }
     }
 
+    // The name typed into the dialog, which its own answer may lose.
+    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
     FileDialog {
         id: exportDialog
         property int format: 0
@@ -321,7 +323,8 @@ MacThemedPane {
         title: "Export Note"
         fileMode: FileDialog.SaveFile
         acceptLabel: "Save"
-        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
+                                                 exportAnswer.typedName)
     }
 
     AlertDialog {

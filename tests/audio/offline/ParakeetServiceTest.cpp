@@ -151,8 +151,14 @@ TEST(ParakeetService, DownloadsTheModelFromTheHubWithProgress)
     std::vector<double> progress;
     QObject::connect(&fixture.service, &VoxwellService::asrDownloadProgressChanged, &fixture.service,
                      [&] { progress.push_back(fixture.service.asrDownloadProgress()); });
+    // Bytes arrive: the download shows as one while they do, and not after.
+    std::vector<bool> receiving;
+    QObject::connect(&fixture.service, &VoxwellService::isASRDownloadReceivingChanged, &fixture.service,
+                     [&] { receiving.push_back(fixture.service.isASRDownloadReceiving()); });
     LogCapture log;
     ASSERT_FALSE(test::runToEnd(fixture.service.prepareASR()));
+    EXPECT_EQ(receiving, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(fixture.service.isBuiltInASRServing());
     ASSERT_TRUE(fixture.service.parakeetRecognizer());
     EXPECT_TRUE(QFile::exists(fixture.modelFolder() + QStringLiteral("/model.safetensors")));
     EXPECT_FALSE(QFile::exists(fixture.modelFolder() + QStringLiteral("/README.md")));
@@ -202,6 +208,8 @@ TEST(ParakeetService, AModelThatIsCutShortOrFailsValidationIsNeverUsed)
         EXPECT_FALSE(fixture.service.parakeetRecognizer());
         ASSERT_TRUE(fixture.service.fallbackRecognizer());
         EXPECT_TRUE(fixture.service.isASRReady());
+        EXPECT_TRUE(fixture.service.isBuiltInASRServing());
+        EXPECT_FALSE(fixture.service.isASRDownloadReceiving());
         const QStringList unavailable = log.lines().filter(QStringLiteral("⚠️ Voxwell: Parakeet v3 unavailable ("));
         ASSERT_EQ(unavailable.size(), 1);
         EXPECT_TRUE(unavailable.front().contains(c.reason)) << unavailable.front().toStdString();

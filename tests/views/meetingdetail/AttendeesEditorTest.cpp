@@ -276,9 +276,16 @@ TEST_F(AttendeesEditorTest, SpeakerLabelsMapToPeopleWithoutStampingTheMeeting)
               (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ann"), QStringLiteral("Zed"), QStringLiteral("bo")}));
     EXPECT_EQ(editor->speakers()->column(QStringLiteral("label")), (QVariantList{QStringLiteral("Speaker 10"), QStringLiteral("Speaker 2")}));
 
+    // Indexed for search before the names were given, the meeting is found under them after.
+    ASSERT_FALSE(test::runToEnd(MeetingIntelligenceService::shared().indexMeeting(meeting)));
+    ASSERT_TRUE(meeting->isIndexed());
     editor->setSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ann"));
     editor->setSpeakerName(QStringLiteral("Speaker 10"), QStringLiteral("Ann"));
     EXPECT_EQ(meeting->transcriptWithSpeakerNames(), QStringLiteral("Ann: a\nAnn: b\nAnn: c"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto documents = VectorDBService::shared().allDocuments(meeting->vectorSourceID());
+        return !documents.isEmpty() && documents.first().text.contains(QStringLiteral("Ann: a"));
+    }));
     EXPECT_EQ(editor->speakers()->column(QStringLiteral("choiceIndex")), (QVariantList{1, 1}));
     EXPECT_EQ(meeting->updatedAt(), stamped);
 

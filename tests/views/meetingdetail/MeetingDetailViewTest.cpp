@@ -19,6 +19,7 @@
 #include "models/Client.h"
 #include "models/MeetingValueRecords.h"
 #include "models/Project.h"
+#include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
@@ -26,7 +27,10 @@
 #include "views/shared/Theme.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -390,8 +394,11 @@ TEST_F(MeetingDetailViewTest, RecordingErrorAlertAndTheEmptyTranscript)
     ASSERT_TRUE(load(*meeting));
     EXPECT_TRUE(isShown(item(QStringLiteral("noRecordingState")))) << "audio without transcript shows the start button";
     EXPECT_TRUE(isShown(item(QStringLiteral("startRecordingButton"))));
+    // A recording in which nothing was recognized (a tone) says so, not "Record a meeting".
     click(QStringLiteral("tab_Transcript"));
-    EXPECT_TRUE(isShown(item(QStringLiteral("noTranscriptState"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("noSpeechState"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("noTranscriptState"))));
+    screenshot(QStringLiteral("no-speech"));
 
     MeetingRecordingController::shared().setRecordingError(
         meeting->id(), QStringLiteral("The sound server refused permission to record the output's monitor source."));
@@ -434,13 +441,29 @@ TEST_F(MeetingDetailViewTest, RecordingThroughTheViewShowsLiveLinesThenTheAnalys
     EXPECT_TRUE(isShown(item(QStringLiteral("liveTranscriptText"))));
     screenshot(QStringLiteral("recording"));
 
+    // From the stop on, the tab shows the processing: never the empty state, and never a
+    // download that cannot happen here (no model hub is reachable).
     click(QStringLiteral("stopButton"));
-    ASSERT_TRUE(test::waitUntil([&] { return !fixture->copilot->activeMeeting(); }, 60000));
+    EXPECT_EQ(model()->transcriptState(), QStringLiteral("transcribing"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("transcribingCard"))));
+    bool showedEmpty = false;
+    bool showedDownload = false;
+    bool namedTheBuiltInRecognizer = false;
+    const auto watchTab = [&] {
+        QCoreApplication::processEvents();
+        showedEmpty |= isShown(item(QStringLiteral("noTranscriptState"))) || isShown(item(QStringLiteral("noSpeechState")));
+        showedDownload |= isShown(item(QStringLiteral("asrDownloadText")));
+        namedTheBuiltInRecognizer |= isShown(item(QStringLiteral("recognizerNote")));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { watchTab(); return !fixture->copilot->activeMeeting(); }, 60000));
     fixture->models.script->push(QStringLiteral(
         "TITLE: Server migration review\nSUMMARY:\nThe server migration went well over the weekend.\n"
         "ACTION_ITEMS:\n- Send the migration report | Remote\nSENTIMENT:\npositive"));
     fixture->models.script->push(QStringLiteral(R"({"commitments": []})"));
-    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    ASSERT_TRUE(test::waitUntil([&] { watchTab(); return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    EXPECT_FALSE(showedEmpty);
+    EXPECT_FALSE(showedDownload);
+    EXPECT_TRUE(namedTheBuiltInRecognizer) << "Parakeet cannot be had here: the built-in recognizer does the work";
     QCoreApplication::processEvents();
     EXPECT_TRUE(isShown(item(QStringLiteral("fullTranscriptCard"))));
     EXPECT_TRUE(isShown(item(QStringLiteral("playbackCard"))));
@@ -452,6 +475,167 @@ TEST_F(MeetingDetailViewTest, RecordingThroughTheViewShowsLiveLinesThenTheAnalys
 
     setLiveTranscriberFactory({});
     setSystemSpeechRecognizerFactory({});
+}
+
+// A wheel turn over `item` (angle in eighths of a degree, 120 a notch; negative is down).
+void turnWheel(QQuickWindow& window, QQuickItem* item, QPoint angle)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&window, &event);
+    QCoreApplication::processEvents();
+}
+
+// At a common width the tabs run past the bar's right edge: the bar shows that it goes on, the
+// wheel scrolls it either way round, its chevrons page through it, and choosing a tab brings
+// that tab into view. Wide enough, none of that shows and the wheel is the page's.
+TEST_F(MeetingDetailViewTest, TheTabBarShowsItGoesOnAndScrollsWithTheWheel)
+{
+    auto meeting = analysedMeeting(*fixture);
+    window.resize(640, 900);
+    ASSERT_TRUE(load(*meeting));
+    view->setSize(QSizeF(640, 900));
+    QCoreApplication::processEvents();
+    QQuickItem* strip = item(QStringLiteral("tabStrip"));
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(strip->property("overflows").toBool());
+    EXPECT_TRUE(isShown(item(QStringLiteral("scrollRowOn"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowBack"))));
+    screenshot(QStringLiteral("tab-bar-continues"));
+
+    turnWheel(window, strip, QPoint(0, -120));
+    const double afterWheel = strip->property("contentX").toDouble();
+    EXPECT_GT(afterWheel, 0) << "a turn of the wheel down scrolls the tabs on";
+    EXPECT_TRUE(isShown(item(QStringLiteral("scrollRowBack"))));
+    turnWheel(window, strip, QPoint(120, 0));
+    EXPECT_LT(strip->property("contentX").toDouble(), afterWheel) << "a sideways wheel scrolls too";
+
+    test::clickItem(window, item(QStringLiteral("scrollRowOnButton")));
+    QCoreApplication::processEvents();
+    EXPECT_GT(strip->property("contentX").toDouble(), 0);
+
+    // The last tab, chosen from elsewhere (its keyboard shortcut, a link), is scrolled into view.
+    strip->setProperty("contentX", 0);
+    model()->selectTab(QStringLiteral("Attendees"));
+    QCoreApplication::processEvents();
+    QQuickItem* attendees = item(QStringLiteral("tab_Attendees"));
+    ASSERT_TRUE(attendees);
+    const QRectF shown = attendees->mapRectToItem(strip, QRectF(0, 0, attendees->width(), attendees->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), strip->width() + 0.5);
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowOn"))));
+    screenshot(QStringLiteral("tab-bar-scrolled"));
+
+    window.resize(1600, 900);
+    view->setSize(QSizeF(1600, 900));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip->property("overflows").toBool());
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowOn"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowBack"))));
+}
+
+// Analyze with no model that could answer says why and offers the model settings.
+TEST_F(MeetingDetailViewTest, AnalyzeWithoutAModelSaysWhyAndOffersTheModelSettings)
+{
+    fixture.reset();
+    fixture = std::make_unique<test::MeetingDetailFixture>(false);
+    auto meeting = fixture->meeting(QStringLiteral("Budget review"), QStringLiteral("**You:** Let us look at the budget."));
+    ASSERT_TRUE(load(*meeting));
+    ASSERT_FALSE(model()->hasAvailableModel());
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+
+    click(QStringLiteral("analyzeButton"));
+    ASSERT_TRUE(model()->showModelNeeded());
+    QCoreApplication::processEvents();
+    const QStringList titles = test::textsOf(test::visibleItems(window.contentItem(), QStringLiteral("alertTitle")));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("No AI Model Available")});
+    const QStringList messages = test::textsOf(test::visibleItems(window.contentItem(), QStringLiteral("alertMessage")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("AI Models settings"))) << messages.first().toStdString();
+    EXPECT_FALSE(MeetingRecordingController::shared().isAnalyzing(meeting->id()));
+    screenshot(QStringLiteral("analyze-without-model"));
+
+    click(QStringLiteral("alertButton_Open AI Models Settings"));
+    EXPECT_FALSE(model()->showModelNeeded());
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+
+    // Not now: the alert goes, nothing is opened.
+    model()->startReanalysis();
+    ASSERT_TRUE(model()->showModelNeeded());
+    click(QStringLiteral("alertButton_Not Now"));
+    EXPECT_FALSE(model()->showModelNeeded());
+    EXPECT_EQ(posted.size(), 1);
+}
+
+// The export dialog writes what the user chose: a name typed without its extension, in another
+// folder than the one proposed. The proposed folder is the desktop's documents folder, made
+// when it is missing.
+TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
+{
+    auto meeting = analysedMeeting(*fixture);
+    ASSERT_TRUE(load(*meeting));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    const QUrl proposed = model()->proposedExportLocation(0);
+    EXPECT_EQ(proposed.toLocalFile(), documents + QStringLiteral("/") + model()->proposedExportFileName(0));
+    EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder is made for the export";
+
+    QObject* dialog = view->findChild<QObject*>(QStringLiteral("exportDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(&window));
+    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    const QString chosenFolder = test::temporaryHome() + QStringLiteral("/Reports ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QDir().mkpath(chosenFolder);
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(chosenFolder));
+    QCoreApplication::processEvents();
+    QQuickItem* nameField = test::findItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+    ASSERT_TRUE(nameField);
+    // The user types a name without its extension and confirms with the dialog's button.
+    nameField->setProperty("text", QStringLiteral("Road notes"));
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCoreApplication::processEvents();
+    const QString written = chosenFolder + QStringLiteral("/Road notes.md");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(written); }, 5000)) << model()->noticeText().toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).startsWith(QStringLiteral("# Server migration review")));
+    EXPECT_EQ(model()->lastExportURL(), written);
+
+    // Typed with the keyboard and confirmed with Return, the name is saved too.
+    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(chosenFolder));
+    QCoreApplication::processEvents();
+    nameField = test::findItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+    ASSERT_TRUE(nameField);
+    nameField->forceActiveFocus();
+    nameField->setProperty("text", QString());
+    for (const char key : std::string("Keyed"))
+        QTest::keyClick(&window, key);
+    QTest::keyClick(&window, Qt::Key_Return);
+    const QString keyed = chosenFolder + QStringLiteral("/Keyed.txt");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(keyed); }, 5000)) << model()->noticeText().toStdString();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+
+    // The answer as the dialog gives it after Return: a bare path. A folder gets the proposed
+    // name; a name in a folder that is not there fails aloud; an answer naming no file says so.
+    model()->exportToLocation(1, QUrl(chosenFolder + QStringLiteral("/Returned")));
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + QStringLiteral("/Returned.txt")));
+    model()->exportToLocation(1, QUrl(), QUrl::fromLocalFile(chosenFolder));
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + u'/' + model()->proposedExportFileName(1)));
+    EXPECT_TRUE(model()->noticeTitle().isEmpty());
+    model()->exportToLocation(1, QUrl(), QUrl::fromLocalFile(chosenFolder), QStringLiteral("missing folder/name"));
+    EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
+    model()->dismissNotice();
+    model()->exportToLocation(1, QUrl());
+    EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
+    EXPECT_TRUE(model()->noticeText().contains(QStringLiteral("no file")));
+    model()->dismissNotice();
 }
 
 TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)

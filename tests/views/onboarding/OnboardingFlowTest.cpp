@@ -15,6 +15,7 @@
 #include "audio/VoiceEnrollmentRecorder.h"
 #include "audio/capture/CaptureTestSupport.h"
 #include "integrations/CalendarStore.h"
+#include "platform/AppNotificationCenter.h"
 #include "platform/Json.h"
 #include "views/onboarding/ConfettiFlight.h"
 #include "views/onboarding/OnboardingCalendarSources.h"
@@ -322,6 +323,39 @@ TEST(OnboardingModelChoice, ADownloadedModelIsWrittenOnlyOnceItHasLoaded)
     ASSERT_TRUE(waitUntil([&] { return services.defaults->contains(QStringLiteral("selectedModelID")); }));
     EXPECT_EQ(services.defaults->value(QStringLiteral("selectedModelID")), QVariant(model.id));
     EXPECT_EQ(services.mlx->loadedModelID(), model.id);
+}
+
+// Without a network the chosen model's download fails: its row says why and offers the model
+// settings; choosing the row again clears the message while the new attempt runs.
+TEST(OnboardingModelChoice, AFailedDownloadShowsItsErrorOnTheRowAndOffersTheModelSettings)
+{
+    OnboardingServices services;
+    const LMModel& model = *catalogueModel(QStringLiteral("qwen3.5-2b-4bit"));
+    services.defaults->setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:9"));
+    services.mlx->setModelDownloader(HubDownloader::modelDownloader(*services.defaults));
+    OnboardingModelChoice choice(*services.mlx, *services.defaults, MLXService::availableModels());
+    const int row = rowOf(choice, model.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+
+    choice.select(model.id);
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
+    const QString error = roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Download failed: "))) << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("Download failed: ").size());
+    EXPECT_FALSE(services.defaults->contains(QStringLiteral("selectedModelID")));
+    EXPECT_EQ(choice.openModelSettingsTitle(), QStringLiteral("Open AI Models Settings"));
+
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+    choice.openModelSettings();
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+
+    choice.select(model.id);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
 }
 
 TEST(OnboardingModelChoice, TheLatestChoiceWinsAndALoadOutlivesTheFlow)

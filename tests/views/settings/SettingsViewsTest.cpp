@@ -10,6 +10,7 @@
 #include "StoreFixture.h"
 #include "support/AsyncTestSupport.h"
 
+#include "ai/HubDownloader.h"
 #include "ai/MLXService.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelStorageLocation.h"
@@ -642,6 +643,46 @@ TEST(SpeechSettings, CaptionsFollowThePipelineGainAndEngine)
     store.defaults.setValue(QStringLiteral("diarizationModel"), QStringLiteral("other"));
     EXPECT_EQ(tab.diarizationIndex(), -1);
     EXPECT_EQ(tab.diarizationDescription(), QString());
+}
+
+// The engine's model row names what really serves: the installed streaming recognizer is
+// loaded, not downloaded; the multilingual engine's Parakeet model, when the hub cannot provide
+// it, is replaced by the built-in recognizer, and the row says so instead of "ready".
+TEST(SpeechSettings, TheEngineRowNamesWhatServes)
+{
+    StoreFixture store;
+    store.defaults.setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:9"));
+    store.defaults.setValue(ModelStorageLocation::customPathKey, makeTemporaryFolder(QStringLiteral("speech-models")));
+    VoxwellService voxwell;
+    voxwell.setDefaults(&store.defaults);
+    voxwell.setWorkerThreads(1);
+    SpeechSettingsTabModel tab(store.defaults, voxwell, [] { return CaptureDevices(); });
+    tab.setLiveEngineRaw(QStringLiteral("parakeet"));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("missing"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Live recognizer not loaded yet"));
+    EXPECT_EQ(tab.prepareButtonTitle(), QStringLiteral("Load Now"));
+    ASSERT_FALSE(runToEnd(voxwell.prepareStreamingASR()));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("ready"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Live recognizer ready: pocketsphinx en-us (streaming)"));
+    EXPECT_FALSE(tab.modelStatusText().contains(QStringLiteral("Parakeet")));
+
+    // Choosing the multilingual engine prepares its model at once: the hub cannot be reached,
+    // so no download ever shows and the built-in recognizer takes its place.
+    QStringList states;
+    QObject::connect(&tab, &SpeechSettingsTabModel::modelStateChanged, &tab, [&] {
+        if (states.isEmpty() || states.last() != tab.modelRowState())
+            states.append(tab.modelRowState());
+    });
+    tab.setLiveEngineRaw(QStringLiteral("parakeetTdtV3"));
+    EXPECT_EQ(tab.prepareButtonTitle(), QStringLiteral("Download Now"));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("preparing"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Looking for the Parakeet TDT v3 model…"));
+    ASSERT_FALSE(runToEnd(voxwell.prepareASR()));
+    ASSERT_TRUE(waitUntil([&] { return tab.modelRowState() != QStringLiteral("preparing"); }, 30000));
+    EXPECT_FALSE(states.contains(QStringLiteral("downloading"))) << states.join(u',').toStdString();
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("fallback"));
+    EXPECT_EQ(tab.modelStatusText(),
+              QStringLiteral("Parakeet TDT v3 is not available: the built-in recognizer (pocketsphinx en-us) transcribes instead"));
 }
 
 TEST(SpeechSettings, ShowingTheTabSettlesThePipelineAndReadsTheSoundDevices)
