@@ -73,24 +73,6 @@ T* find(QObject* root, const char* name)
     return qobject_cast<T*>(findObject(root, QString::fromLatin1(name)));
 }
 
-// The visible items named `name` under `root`, in tree order.
-void collectVisible(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
-{
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectVisible(child, name, found);
-}
-
-QList<QQuickItem*> visibleItems(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    collectVisible(root, name, found);
-    return found;
-}
-
 QString textOf(QObject* root, const char* name)
 {
     QObject* item = find<QObject>(root, name);
