@@ -71,6 +71,17 @@ struct KernelTable {
                             int headDim, int count, float scale, float* scores);
     void (*attentionValues)(const float* weights, int group, const float* values, std::size_t stride, int headDim, int count,
                             float* out);
+    // Attention of `rows` query rows (`headDim` floats each, one after another) over positions
+    // [first, end), whose key and value rows lie `stride` floats apart (a prompt's queries: many
+    // rows read each key and value). Row r weighs the positions of [first, end) it sees, those in
+    // [visibleFirst[r], visibleEnd[r]), by the softmax of its scores s_p = scale * (query r . key
+    // p): maxima[r] = its largest score (-inf when it sees none of these positions), sums[r] = the
+    // sum over them of e^(s_p - maxima[r]), and out[r * headDim + i] = the sum over them of
+    // e^(s_p - maxima[r]) * value p [i], not yet divided by the sum (zeros when it sees none), so
+    // that the parts of a row's positions can be combined.
+    void (*attentionRows)(const float* queries, int rows, const float* keys, const float* values, std::size_t stride,
+                          int headDim, int first, int end, const int* visibleFirst, const int* visibleEnd, float scale,
+                          float* out, float* maxima, float* sums);
 };
 
 // The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole runs of

@@ -2,10 +2,12 @@
 // -mf16c; nothing here runs unless the CPU reports all three.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAttention.h"
 #include "ai/runtime/KernelsAvx2FourBit.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 #include "ai/runtime/KernelsPrefetch.h"
+#include "ai/runtime/SimdAvx2.h"
 #include "ai/runtime/TokenTiles.h"
 
 #include <immintrin.h>
@@ -499,6 +501,7 @@ int inputLevelsAvx2(QuantizationScheme scheme, int) {
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotRowsAvx2, dequantizeRowAvx2, rmsNormAvx2,
     gemmCoversAvx2, quantizedGemmAvx2, inputLevelsAvx2, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
+    simd::attentionRows<simd::Avx2>,
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr int maximumTileTokens = 16;
 // Bytes of a tile's inputs that one pass over the rows reads: they stay in the L1 cache, beside
 // the rows' weights and partial sums, while the rows go by. Wider inputs are multiplied a run of
 // blocks at a time.
-constexpr std::size_t passBytes = 16384;
+constexpr std::size_t passBytes = 40960;
 
 // A tile's inputs are copied together unit by unit (a unit: one 64-byte block of weights, or a
 // run of `Run` of them): per unit, the inputs' int8 values for the unit one after another, then
@@ -199,9 +199,22 @@ void multiplyRow(const std::uint8_t* row, const std::uint16_t* scaleBias, const 
             const std::int8_t* input = x + t * unitValueBytes;
             __m512i sum;
             if constexpr (narrowsInputs<Bits>()) {
-                sum = _mm512_dpbusd_epi32(_mm512_setzero_si512(), unpacked[0], _mm512_loadu_si512(input));
+                if constexpr (vectors >= 4) {
+                    // Two sums of every other vector: one chain of `vectors` dependent
+                    // instructions per input would leave the tile bound by their latency.
+                    __m512i even = _mm512_dpbusd_epi32(_mm512_setzero_si512(), unpacked[0], _mm512_loadu_si512(input));
+                    __m512i odd = _mm512_dpbusd_epi32(_mm512_setzero_si512(), unpacked[1], _mm512_loadu_si512(input + 64));
 #pragma GCC unroll 8
-                for (int k = 1; k < vectors; ++k) sum = _mm512_dpbusd_epi32(sum, unpacked[k], _mm512_loadu_si512(input + 64 * k));
+                    for (int k = 2; k < vectors; k += 2) {
+                        even = _mm512_dpbusd_epi32(even, unpacked[k], _mm512_loadu_si512(input + 64 * k));
+                        odd = _mm512_dpbusd_epi32(odd, unpacked[k + 1], _mm512_loadu_si512(input + 64 * (k + 1)));
+                    }
+                    sum = _mm512_add_epi32(even, odd);
+                } else {
+                    sum = _mm512_dpbusd_epi32(_mm512_setzero_si512(), unpacked[0], _mm512_loadu_si512(input));
+#pragma GCC unroll 8
+                    for (int k = 1; k < vectors; ++k) sum = _mm512_dpbusd_epi32(sum, unpacked[k], _mm512_loadu_si512(input + 64 * k));
+                }
             } else {
                 // 8-bit weights against int16 inputs: the block's bytes as two vectors of words.
                 const __m512i words[2] = {_mm512_and_si512(unpacked[0], _mm512_set1_epi16(0x00ff)),
