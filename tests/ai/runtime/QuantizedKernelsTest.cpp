@@ -303,8 +303,10 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
         // Wide rows, multiplied a run of blocks at a time.
         {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
-        // Runs of four blocks (4 bits in groups of 64), with tiles of 16 inputs, in one pass and in several.
-        {4, 64, 512, 4, 19},    {4, 64, 2048, 3, 21},    {4, 64, 1536, 2, 33},
+        // 4 bits in groups of 64, the rows in the lanes: vectors of 16 rows, whole, partial and in
+        // pairs, against tiles of 6, 4, 2 and 1 inputs.
+        {4, 64, 512, 4, 19},    {4, 64, 2048, 3, 21},    {4, 64, 1536, 2, 33},  {4, 64, 256, 37, 23},
+        {4, 64, 128, 48, 13},
         // Not whole 128-value blocks, and 6 bits: the AVX-512 table hands these to the AVX2 kernel.
         {4, 64, 192, 3, 9},     {6, 64, 192, 2, 4},      {6, 32, 320, 3, 9},
         // No packed kernel: one quantizedDot per row and input.
