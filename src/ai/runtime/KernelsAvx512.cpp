@@ -20,6 +20,7 @@
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsAttention.h"
+#include "ai/runtime/KernelsDeltaRule.h"
 #include "ai/runtime/KernelsAvx512Layout.h"
 #include "ai/runtime/KernelsAvx512SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
@@ -331,6 +332,7 @@ const KernelTable* avx512Kernels() {
         t.gemmCovers = gemmCoversAvx512;
         t.quantizedGemm = quantizedGemmAvx512;
         t.attentionRows = simd::attentionRows<simd::Avx512>;
+        t.deltaRule = simd::deltaRule<simd::Avx512>;
         return &t;
     }();
     return table;

@@ -83,11 +83,16 @@ void quantizedGemmScalar(const std::uint32_t* packed, const std::uint16_t* scale
 void deltaRuleScalar(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
                      float decay, float* out) {
     for (int r = 0; r < rows; ++r) {
-        float* s = state + std::size_t(r) * n;
-        for (int i = 0; i < n; ++i) s[i] *= decay;
-        const float delta = (values[r] - dotScalar(s, key, n)) * beta;
-        axpyScalar(delta, key, s, n);
-        out[r] = dotScalar(s, query, n);
+        const auto element = [&](int i) -> float& { return state[deltaRuleIndex(r, i, n)]; };
+        float keyDot = 0;
+        for (int i = 0; i < n; ++i) keyDot += decay * element(i) * key[i];
+        const float delta = (values[r] - keyDot) * beta;
+        float queryDot = 0;
+        for (int i = 0; i < n; ++i) {
+            element(i) = element(i) * decay + delta * key[i];
+            queryDot += element(i) * query[i];
+        }
+        out[r] = queryDot;
     }
 }
 

@@ -139,8 +139,11 @@ void blockedAttention(const float* queries, int queryCount, const float* keys, c
                                (widest + maximumPositionsPerBlockPart - 1) / maximumPositionsPerBlockPart);
     const int jobs = units * parts;
     const std::size_t blockRows = std::size_t(perBlock) * group;
-    // Parts of one unit's rows when its positions are split; the last part to finish combines them.
-    std::vector<float> partOutputs, partMaxima, partSums;
+    // Parts of one unit's rows when its positions are split; the last part to finish combines
+    // them. The calling thread keeps their storage from one call to the next (a long prompt's
+    // parts run to megabytes a layer), and the workers use it through these references.
+    thread_local std::vector<float> partOutputStorage, partMaximumStorage, partSumStorage;
+    std::vector<float>&partOutputs = partOutputStorage, &partMaxima = partMaximumStorage, &partSums = partSumStorage;
     std::unique_ptr<std::atomic<int>[]> partsLeft;
     if (parts > 1) {
         partOutputs.resize(std::size_t(jobs) * blockRows * headDim);
