@@ -9,6 +9,7 @@
 #include "ai/ThinkBlockParser.h"
 #include "ai/ModelStorageLocation.h"
 #include "ai/OpenRouterService.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
@@ -87,11 +88,15 @@ MLXService::MLXService(UserDefaults& defaults, OpenRouterService& cloud, std::sh
 {
     if (m_runtime)
         m_runtime->setCacheLimit(baseCacheLimit);
-    // Quitting while a model loads is no failure of that model.
+    // Quitting while a model loads is no failure of that model. The load and a generation stop,
+    // so that their workers do not hold the quitting process.
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {
             if (m_isLoading)
                 m_defaults.remove(loadInProgressKey);
+            m_loadCancel.cancel();
+            if (m_isGenerating)
+                cancelGeneration();
         });
 }
 
@@ -149,6 +154,24 @@ bool MLXService::shouldRouteToOpenRouter() const
     return std::any_of(imported.begin(), imported.end(), [&](const OpenRouterModel& m) { return m.id == defaultID; });
 }
 
+std::optional<QString> MLXService::answeringModelName() const
+{
+    if (shouldRouteToOpenRouter()) {
+        const QString defaultID = m_cloud.defaultModelID();
+        for (const OpenRouterModel& model : m_cloud.importedModels()) {
+            if (model.id == defaultID)
+                return model.displayName();
+        }
+    }
+    if (!m_loadedModelID)
+        return std::nullopt;
+    for (const LMModel& model : availableModels()) {
+        if (model.id == *m_loadedModelID)
+            return model.name;
+    }
+    return std::nullopt;
+}
+
 bool MLXService::hasAvailableModel() const
 {
     if (shouldRouteToOpenRouter())
@@ -185,10 +208,14 @@ void MLXService::setLoading(bool value)
         emit isLoadingChanged();
 }
 
-void MLXService::setErrorMessage(const std::optional<QString>& value)
+void MLXService::setErrorMessage(const std::optional<QString>& value, const std::optional<QString>& modelID)
 {
-    if (std::exchange(m_errorMessage, value) != value)
-        emit errorMessageChanged();
+    const std::optional<QString> failed = value ? modelID : std::nullopt;
+    if (value == m_errorMessage && failed == m_failedModelID)
+        return;
+    m_errorMessage = value;
+    m_failedModelID = failed;
+    emit errorMessageChanged();
 }
 
 void MLXService::setGenerating(bool value)
@@ -254,7 +281,9 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
         log(QStringLiteral("   localizedDescription: ") + error.description());
         log(QStringLiteral("   domain: ") + error.domain() + QStringLiteral(", code: ") + QString::number(error.code())
             + QStringLiteral(", userInfo: {}"));
-        setErrorMessage(error.description());
+        // A cancel is the user's own doing, not a fault of the model to show on its row.
+        const bool cancelled = error.domain() == domain && error.code() == cancelledCode;
+        setErrorMessage(error.description(), cancelled ? std::nullopt : std::optional<QString>(model.id));
         setDownloadProgress(0, 0, 0);
         setDownloadingModelID(std::nullopt);
     };
@@ -338,7 +367,8 @@ void MLXService::reportInterruptedLoad(const LMModel& model)
     log(QStringLiteral("⚠️ ModelService: ") + model.name
         + QStringLiteral(" was not loaded at start: its last load did not finish"));
     setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
-                                   "Load it again to retry.").arg(model.name));
+                                   "Load it again to retry.").arg(model.name),
+                    model.id);
 }
 
 void MLXService::cancelLoad()
@@ -566,7 +596,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         GenerationResult outcome;
         try {
             loaded->generate(kept, sampling, [&](const GenerationEvent& event) {
-                if (cancel.isCancelled())
+                // Once quitting has begun the main thread takes no more events: waiting for it
+                // would hold the process.
+                if (cancel.isCancelled() || ApplicationShutdown::isRequested())
                     return false;
                 QMetaObject::invokeMethod(receiver, [&] { deliver(event); }, Qt::BlockingQueuedConnection);
                 return !cancel.isCancelled();

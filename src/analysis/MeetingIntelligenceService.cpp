@@ -123,7 +123,7 @@ QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
         text += u'\n';
     }
 
-    if (const QList<ActionItem> items = meeting.actionItems(); !items.isEmpty()) {
+    if (const QList<ActionItem> items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         text += QStringLiteral("Action items:\n");
         for (const ActionItem& item : items) {
             text += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[DONE]") : QStringLiteral("[PENDING]")) + u' '
@@ -135,7 +135,7 @@ QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
         text += u'\n';
     }
 
-    if (const QList<Decision> decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const QList<Decision> decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         text += QStringLiteral("Decisions made:\n");
         for (const Decision& decision : decisions)
             text += QStringLiteral("- ") + decision.description + u'\n';

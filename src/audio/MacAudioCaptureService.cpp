@@ -2,6 +2,7 @@
 
 #include "audio/AudioBuffers.h"
 #include "audio/AudioFiles.h"
+#include "audio/VoxwellService.h"
 #include "audio/pulse/PulseContext.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
@@ -221,7 +222,10 @@ QCoro::Task<void> MacAudioCaptureService::chooseLiveEngine(SystemAudioPipeline p
     const bool multilingual = choice == LiveTranscriptionEngine::parakeetTdtV3;
     assign(m_isPreparingLiveTranscription, true, &MacAudioCaptureService::isPreparingLiveTranscriptionChanged);
     assign(m_liveTranscriptionPreparationStatus,
-           multilingual ? QStringLiteral("Loading Parakeet TDT v3 model…") : QStringLiteral("Loading Parakeet EOU model…"),
+           // The streaming engine runs the installed recognizer: the line names it.
+           multilingual ? QStringLiteral("Loading Parakeet TDT v3 model…")
+                        : QStringLiteral("Loading the live recognizer (") + VoxwellService::shared().streamingVariantName()
+                              + QStringLiteral(")…"),
            &MacAudioCaptureService::liveTranscriptionPreparationStatusChanged);
     std::shared_ptr<MacLiveParakeetTranscribing> transcriber;
     if (const auto& factory = liveTranscriberFactory())

@@ -98,7 +98,7 @@ QString MacEmailComposerService::senderSignature()
 
 QString MacEmailComposerService::actionItemsBody(const Meeting& meeting)
 {
-    const auto items = meeting.actionItems();
+    const auto items = meeting.actionItemsWithSpeakerNames();
     if (items.isEmpty())
         return {};
     QString body = QStringLiteral("Hi,\n\nFollowing up on \"") + meeting.title() + u'"';
@@ -132,7 +132,7 @@ QString MacEmailComposerService::summaryBody(const Meeting& meeting)
     if (const auto start = meeting.startTime())
         body += QStringLiteral(" on ") + meetingDate(*start);
     body += QStringLiteral(":\n\n") + meeting.summary() + QStringLiteral("\n\n");
-    const auto decisions = meeting.decisions();
+    const auto decisions = meeting.decisionsWithSpeakerNames();
     if (!decisions.isEmpty()) {
         body += QStringLiteral("Decisions:\n");
         for (const auto& decision : decisions) {

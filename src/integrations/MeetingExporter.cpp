@@ -132,7 +132,7 @@ QString MacMeetingExportService::markdownDocument(const Meeting& meeting, const 
         }
         out += u'\n';
     }
-    if (const auto decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const auto decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         out += QStringLiteral("## Decisions\n\n");
         for (const auto& decision : decisions) {
             out += QStringLiteral("- ") + decision.description;
@@ -144,7 +144,7 @@ QString MacMeetingExportService::markdownDocument(const Meeting& meeting, const 
         }
         out += u'\n';
     }
-    if (const auto items = meeting.actionItems(); !items.isEmpty()) {
+    if (const auto items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         out += QStringLiteral("## Action Items\n\n");
         for (const auto& item : items) {
             out += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + u' '
@@ -204,7 +204,7 @@ QString MacMeetingExportService::plainTextDocument(const Meeting& meeting, const
         }
         out += u'\n';
     }
-    if (const auto decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const auto decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         heading(QStringLiteral("Decisions"));
         for (const auto& decision : decisions) {
             out += QStringLiteral("  • ") + decision.description;
@@ -216,7 +216,7 @@ QString MacMeetingExportService::plainTextDocument(const Meeting& meeting, const
         }
         out += u'\n';
     }
-    if (const auto items = meeting.actionItems(); !items.isEmpty()) {
+    if (const auto items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         heading(QStringLiteral("Action Items"));
         for (const auto& item : items) {
             out += QStringLiteral("  ") + (item.isCompleted ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + u' '
@@ -313,7 +313,7 @@ void MacMeetingExportService::styledDocument(const Meeting& meeting, const Optio
         }
         out.append(QString(), listGap);
     }
-    if (const auto decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const auto decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         out.append(QStringLiteral("Decisions"), heading);
         for (const auto& decision : decisions) {
             QString text = QStringLiteral("• ") + decision.description;
@@ -324,7 +324,7 @@ void MacMeetingExportService::styledDocument(const Meeting& meeting, const Optio
         }
         out.append(QString(), listGap);
     }
-    if (const auto items = meeting.actionItems(); !items.isEmpty()) {
+    if (const auto items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         out.append(QStringLiteral("Action Items"), heading);
         for (const auto& item : items) {
             QString text = QStringLiteral("• ") + (item.isCompleted ? QStringLiteral("☑") : QStringLiteral("☐")) + u' '

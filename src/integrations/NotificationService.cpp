@@ -384,7 +384,7 @@ QCoro::Task<void> NotificationService::printPendingMeetingReminders()
     co_return;
 }
 
-void NotificationService::openSystemNotificationSettings()
+std::optional<QString> NotificationService::openSystemNotificationSettings()
 {
     // The desktops' own notification settings pages; the first one installed opens.
     const QList<QStringList> commands{{QStringLiteral("gnome-control-center"), QStringLiteral("notifications")},
@@ -392,9 +392,12 @@ void NotificationService::openSystemNotificationSettings()
     for (const QStringList& command : commands) {
         if (QStandardPaths::findExecutable(command.first()).isEmpty())
             continue;
-        QProcess::startDetached(command.first(), command.mid(1));
-        return;
+        if (QProcess::startDetached(command.first(), command.mid(1)))
+            return std::nullopt;
     }
+    log(QStringLiteral("⚠️ No notification settings program to open"));
+    return QStringLiteral("No notification settings program is installed: neither gnome-control-center nor "
+                          "systemsettings was found. Use your desktop's own notification settings.");
 }
 
 // --- Deadline reminders ----------------------------------------------------------------------

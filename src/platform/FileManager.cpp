@@ -1,11 +1,10 @@
 #include "platform/FileManager.h"
 
+#include "platform/DesktopApplications.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace tanvo::FileManager {
@@ -35,24 +34,7 @@ bool revealOnDesktop(const QString& path)
     const QFileInfo info(path);
     if (askFileManager(QStringLiteral("ShowItems"), info.absoluteFilePath()))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
-}
-
-// Whether xdg-mime names an application for folders; a desktop without xdg-mime is given the
-// benefit of the doubt.
-bool hasFolderHandler()
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (program.isEmpty())
-        return true;
-    QProcess query;
-    query.start(program, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return true;
-    }
-    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    return DesktopApplications::open(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 }  // namespace
@@ -69,10 +51,7 @@ bool openFolder(const QString& path)
     const QString folder = QFileInfo(path).absoluteFilePath();
     if (askFileManager(QStringLiteral("ShowFolders"), folder))
         return true;
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty() || !hasFolderHandler())
-        return false;
-    return QProcess::startDetached(opener, {folder});
+    return DesktopApplications::open(QUrl::fromLocalFile(folder));
 }
 
 void setRevealerForTesting(Revealer revealer)

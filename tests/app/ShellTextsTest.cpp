@@ -59,6 +59,49 @@ TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinim
     }
 }
 
+// The co-pilot window beside the main window and the settings window over it, always inside
+// the work area; on a 1366 × 768 screen the co-pilot keeps off the sidebar and the list.
+TEST(WindowPlacement, TheCoPilotBesideTheMainWindowAndSettingsOverItWithinTheScreen)
+{
+    const QSize copilot(436, 588);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect main;
+        QPoint position;
+    } beside[] = {
+        {"room on the right", {0, 0, 1920, 1050}, {100, 50, 1336, 948}, {1444, 50}},
+        {"room on the left only", {0, 0, 1920, 1050}, {560, 50, 1336, 948}, {116, 50}},
+        {"1366 × 768: at the right edge, over the detail column", {0, 32, 1366, 736}, {0, 32, 1366, 736}, {930, 32}},
+        {"a low main window: raised to fit", {0, 0, 1920, 1050}, {100, 600, 1336, 400}, {1444, 462}},
+        {"a second screen to the right", {1920, 0, 1920, 1080}, {2000, 40, 1336, 900}, {3344, 40}},
+    };
+    for (const auto& c : beside) {
+        SCOPED_TRACE(c.name);
+        const QPoint position = AppShell::besideMainWindow(c.main, copilot, c.available);
+        EXPECT_EQ(position, c.position);
+        EXPECT_TRUE(c.available.contains(QRect(position, copilot)));
+    }
+    // A sidebar and a list take the first 560 points of the main window at most.
+    EXPECT_GE(AppShell::besideMainWindow({0, 32, 1366, 736}, copilot, {0, 32, 1366, 736}).x(), 560);
+
+    const QSize settings(736, 648);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect main;
+        QPoint position;
+    } over[] = {
+        {"centred over the main window", {0, 0, 1920, 1050}, {100, 50, 1336, 948}, {400, 200}},
+        {"no main window: the work area's middle", {0, 32, 1366, 736}, {}, {315, 76}},
+        {"a main window partly off screen", {0, 0, 1920, 1050}, {-900, 700, 1336, 948}, {0, 402}},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppShell::overMainWindow(c.main, settings, c.available), c.position);
+    }
+}
+
 TEST(MacSidebarItem, ThirteenSectionsInOrderWithExactTitles)
 {
     const auto& all = MacSidebarItems::allCases();

@@ -122,7 +122,7 @@ void ActionItemsTabModel::refreshLists()
             allCompleted = allCompleted && item.isCompleted;
             rows.append({{QStringLiteral("rowID"), uuidText(item.id)},
                          {QStringLiteral("description"), item.description},
-                         {QStringLiteral("assignee"), item.assignee.value_or(QString())},
+                         {QStringLiteral("assignee"), record->withSpeakerName(item.assignee).value_or(QString())},
                          {QStringLiteral("isCompleted"), item.isCompleted},
                          {QStringLiteral("dueText"), item.dueDate ? ExportSupport::mediumDate(*item.dueDate) : QString()},
                          {QStringLiteral("priority"), rawValue(item.priority())}});

@@ -43,6 +43,9 @@ Column {
             required progressFraction
             required percentText
             required progressText
+            required errorText
+            openSettingsTitle: step.choice.openModelSettingsTitle()
+            onOpenSettingsClicked: step.choice.openModelSettings()
             objectName: "modelRow_" + modelID
             x: 2
             width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)

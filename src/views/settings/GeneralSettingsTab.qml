@@ -124,6 +124,12 @@ Rectangle {
                             color: Theme.label
                         }
                         CaptionText { text: viewModel.notificationMessage }
+                        CaptionText {
+                            objectName: "notificationSettingsProblem"
+                            visible: viewModel.notificationSettingsProblem.length > 0
+                            text: viewModel.notificationSettingsProblem
+                            color: Theme.systemOrange
+                        }
                     }
                     ThemedButton {
                         Layout.alignment: Qt.AlignTop

@@ -105,6 +105,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
 {
     NotificationService* notifications = m_services.notifications;
     UserDefaults& store = defaults();
+    // The tab may close while the service answers.
+    QPointer<GeneralSettingsTabModel> self(this);
     if (!on) {
         co_await notifications->cancelAllMeetingReminders();
         co_return;
@@ -112,7 +114,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
     co_await notifications->refreshAuthorizationStatus();
     if (notifications->authorizationStatus() == UserNotificationCenter::denied) {
         store.setValue(QStringLiteral("notificationsEnabled"), false);
-        notifications->openSystemNotificationSettings();
+        if (self)
+            self->showNotificationSettings();
         co_await notifications->cancelAllMeetingReminders();
         co_return;
     }
@@ -121,7 +124,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
         co_await notifications->scheduleMeetingReminders();
     } else {
         store.setValue(QStringLiteral("notificationsEnabled"), false);
-        notifications->openSystemNotificationSettings();
+        if (self)
+            self->showNotificationSettings();
         co_await notifications->cancelAllMeetingReminders();
     }
 }
@@ -232,7 +236,16 @@ bool GeneralSettingsTabModel::showsOpenNotificationSettings() const
 
 void GeneralSettingsTabModel::openNotificationSettings()
 {
-    m_services.notifications->openSystemNotificationSettings();
+    showNotificationSettings();
+}
+
+void GeneralSettingsTabModel::showNotificationSettings()
+{
+    const QString problem = m_services.notifications->openSystemNotificationSettings().value_or(QString());
+    if (problem == m_notificationSettingsProblem)
+        return;
+    m_notificationSettingsProblem = problem;
+    emit notificationSettingsProblemChanged();
 }
 
 bool GeneralSettingsTabModel::proactivePrepEnabled() const

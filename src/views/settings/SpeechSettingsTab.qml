@@ -151,16 +151,22 @@ Rectangle {
                     spacing: 8
                     Icon {
                         visible: viewModel.modelRowState !== "downloading"
-                        name: viewModel.modelRowState === "ready" ? "checkmark.circle.fill" : "arrow.down.circle"
-                        color: viewModel.modelRowState === "ready" ? Theme.systemGreen : Theme.secondaryLabel
+                        name: viewModel.modelRowState === "ready" ? "checkmark.circle.fill"
+                            : viewModel.modelRowState === "fallback" ? "exclamationmark.triangle.fill"
+                            : viewModel.modelRowState === "preparing" ? "hourglass" : "arrow.down.circle"
+                        color: viewModel.modelRowState === "ready" ? Theme.systemGreen
+                            : viewModel.modelRowState === "fallback" ? Theme.systemOrange : Theme.secondaryLabel
                     }
                     Text {
+                        objectName: "engineModelStatus"
+                        Layout.fillWidth: true
                         visible: viewModel.modelRowState !== "downloading"
                         textFormat: Text.PlainText
-                        text: viewModel.modelRowState === "ready" ? viewModel.modelReadyText : "Model not downloaded yet"
+                        wrapMode: Text.Wrap
+                        text: viewModel.modelStatusText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
-                        color: viewModel.modelRowState === "ready" ? Theme.label : Theme.secondaryLabel
+                        color: viewModel.modelRowState === "ready" || viewModel.modelRowState === "fallback" ? Theme.label : Theme.secondaryLabel
                     }
                     ProgressBar {
                         visible: viewModel.modelRowState === "downloading"
@@ -178,12 +184,12 @@ Rectangle {
                         font.pixelSize: Theme.fontCaption
                         color: Theme.secondaryLabel
                     }
-                    Item { Layout.fillWidth: true }
+                    Item { Layout.fillWidth: true; visible: viewModel.modelRowState === "downloading" }
                     ThemedButton {
                         objectName: "downloadEngineModel"
                         visible: viewModel.modelRowState === "missing"
                         small: true
-                        label: "Download Now"
+                        label: viewModel.prepareButtonTitle
                         onClicked: viewModel.downloadModel()
                     }
                 }

@@ -96,7 +96,8 @@ SpeechSettingsTabModel::SpeechSettingsTabModel(UserDefaults& defaults, VoxwellSe
     });
     for (auto signal : {&VoxwellService::isStreamingASRReadyChanged, &VoxwellService::isStreamingASRDownloadingChanged,
                         &VoxwellService::streamingASRDownloadProgressChanged, &VoxwellService::isASRReadyChanged,
-                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged})
+                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
+                        &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged})
         connect(&m_voxwell, signal, this, &SpeechSettingsTabModel::modelStateChanged);
 }
 
@@ -203,24 +204,56 @@ QString SpeechSettingsTabModel::engineDescription() const
 
 QString SpeechSettingsTabModel::modelRowState() const
 {
+    // The streaming recognizer is the installed pocketsphinx model: it is loaded, never
+    // downloaded. Only the Parakeet model of the multilingual engine comes from the hub, and
+    // only arriving bytes count as downloading.
     const QString engine = liveEngineRaw();
     if (engine == QLatin1String("parakeet")) {
         if (m_voxwell.isStreamingASRReady())
             return QStringLiteral("ready");
-        return m_voxwell.isStreamingASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+        return m_voxwell.isStreamingASRDownloading() ? QStringLiteral("preparing") : QStringLiteral("missing");
     }
     if (engine == QLatin1String("parakeetTdtV3")) {
+        if (m_voxwell.isASRDownloadReceiving())
+            return QStringLiteral("downloading");
         if (m_voxwell.isASRReady())
-            return QStringLiteral("ready");
-        return m_voxwell.isASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+            return m_voxwell.isBuiltInASRServing() ? QStringLiteral("fallback") : QStringLiteral("ready");
+        return m_voxwell.isASRDownloading() ? QStringLiteral("preparing") : QStringLiteral("missing");
     }
     return QString();
 }
 
 QString SpeechSettingsTabModel::modelReadyText() const
 {
-    return liveEngineRaw() == QLatin1String("parakeet") ? QStringLiteral("Streaming Parakeet model ready")
-                                                        : QStringLiteral("Parakeet TDT v3 model ready");
+    return liveEngineRaw() == QLatin1String("parakeet")
+               ? QStringLiteral("Live recognizer ready: ") + m_voxwell.streamingVariantName()
+               : QStringLiteral("Parakeet TDT v3 model ready");
+}
+
+QString SpeechSettingsTabModel::modelStatusText() const
+{
+    const QString state = modelRowState();
+    const bool streaming = liveEngineRaw() == QLatin1String("parakeet");
+    if (state == QLatin1String("ready"))
+        return modelReadyText();
+    if (state == QLatin1String("fallback"))
+        return QStringLiteral("Parakeet TDT v3 is not available: the built-in recognizer (") + VoxwellService::builtInRecognizerName
+               + QStringLiteral(") transcribes instead");
+    if (state == QLatin1String("preparing")) {
+        if (streaming)
+            return QStringLiteral("Loading the live recognizer (") + m_voxwell.streamingVariantName() + QStringLiteral(")…");
+        return m_voxwell.isBuiltInASRServing()
+                   ? QStringLiteral("Loading the built-in recognizer (") + VoxwellService::builtInRecognizerName + QStringLiteral(")…")
+                   : QStringLiteral("Looking for the Parakeet TDT v3 model…");
+    }
+    if (state == QLatin1String("missing"))
+        return streaming ? QStringLiteral("Live recognizer not loaded yet") : QStringLiteral("Model not downloaded yet");
+    return {};
+}
+
+QString SpeechSettingsTabModel::prepareButtonTitle() const
+{
+    return liveEngineRaw() == QLatin1String("parakeet") ? QStringLiteral("Load Now") : QStringLiteral("Download Now");
 }
 
 double SpeechSettingsTabModel::modelProgress() const

@@ -5,6 +5,7 @@
 // saves while the Fact Checks tab shows the meeting). Runs that fail leave what was stored.
 
 #include "MeetingDetailFixture.h"
+#include "support/InstalledApplications.h"
 
 #include "integrations/copilot/LiveCaptureSource.h"
 #include "integrations/MeetingClipService.h"
@@ -389,34 +390,6 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
     EXPECT_FALSE(tab.canSync());
 }
 
-namespace {
-
-// Stand-ins for the desktop's xdg-mime and xdg-open, first on PATH while the object lives:
-// xdg-mime names `folderHandler` (nothing when empty) for folders, xdg-open writes what it was
-// asked to open into `opened`.
-struct DesktopPrograms {
-    QString folder = test::makeTemporaryFolder(QStringLiteral("desktop-programs"));
-    QString opened = folder + QStringLiteral("/opened");
-    QByteArray oldPath = qgetenv("PATH");
-    explicit DesktopPrograms(const QString& folderHandler)
-    {
-        write(QStringLiteral("xdg-mime"), QStringLiteral("#!/bin/sh\necho '%1'\n").arg(folderHandler));
-        write(QStringLiteral("xdg-open"), QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n").arg(opened));
-        qputenv("PATH", folder.toUtf8() + ':' + oldPath);
-    }
-    ~DesktopPrograms() { qputenv("PATH", oldPath); }
-    void write(const QString& name, const QString& script) const
-    {
-        QFile file(folder + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(script.toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-};
-
-}  // namespace
-
 TEST_F(AnalysisTabsTest, OpenRemindersShowsTheRemindersFolderOrSaysNoApplicationOpensFolders)
 {
     auto record = meeting([](Meeting& meeting) { meeting.setActionItems({ActionItem::make(QStringLiteral("Send the report"))}); });
@@ -424,22 +397,20 @@ TEST_F(AnalysisTabsTest, OpenRemindersShowsTheRemindersFolderOrSaysNoApplication
     ActionItemsTabModel& tab = *model->actionItemsTab();
     const QString folder = fixture->reminders->storeFolder();
     {
-        DesktopPrograms desktop(QStringLiteral("org.gnome.Nautilus.desktop"));
+        test::InstalledApplications desktop;
+        desktop.install(QStringLiteral("org.gnome.Nautilus"), QStringLiteral("inode/directory;"), true, QStringLiteral("%F"));
         tab.openReminders();
-        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(desktop.opened); }));
-        QFile opened(desktop.opened);
-        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(opened.readAll()), folder);
+        EXPECT_EQ(desktop.startsOf(QStringLiteral("org.gnome.Nautilus")), QStringList{folder});
         EXPECT_FALSE(tab.remindersSyncIsError());
     }
     {
-        DesktopPrograms desktop(QString{});
+        test::InstalledApplications desktop;
+        desktop.install(QStringLiteral("mail-client"), QStringLiteral("x-scheme-handler/mailto;"));
         tab.openReminders();
         EXPECT_TRUE(tab.remindersSyncIsError());
         EXPECT_EQ(tab.remindersCaption(),
                   QStringLiteral("No application is set to open folders on this desktop. The reminders are in ") + folder);
-        QTest::qWait(200);
-        EXPECT_FALSE(QFile::exists(desktop.opened)) << "nothing was launched";
+        EXPECT_TRUE(desktop.startsOf(QStringLiteral("mail-client"), 200).isEmpty()) << "nothing was launched";
     }
 }
 

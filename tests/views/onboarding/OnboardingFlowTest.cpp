@@ -5,6 +5,7 @@
 // real ICS files, and the voice step against the test sound server with Festival speech.
 
 #include "OnboardingTestSupport.h"
+#include "views/settings/GeneralSettingsTabModel.h"
 
 #include "ai/EngineModelRuntime.h"
 #include "ai/HubDownloader.h"
@@ -14,6 +15,7 @@
 #include "audio/VoiceEnrollmentRecorder.h"
 #include "audio/capture/CaptureTestSupport.h"
 #include "integrations/CalendarStore.h"
+#include "platform/AppNotificationCenter.h"
 #include "platform/Json.h"
 #include "views/onboarding/ConfettiFlight.h"
 #include "views/onboarding/OnboardingCalendarSources.h"
@@ -323,6 +325,39 @@ TEST(OnboardingModelChoice, ADownloadedModelIsWrittenOnlyOnceItHasLoaded)
     EXPECT_EQ(services.mlx->loadedModelID(), model.id);
 }
 
+// Without a network the chosen model's download fails: its row says why and offers the model
+// settings; choosing the row again clears the message while the new attempt runs.
+TEST(OnboardingModelChoice, AFailedDownloadShowsItsErrorOnTheRowAndOffersTheModelSettings)
+{
+    OnboardingServices services;
+    const LMModel& model = *catalogueModel(QStringLiteral("qwen3.5-2b-4bit"));
+    services.defaults->setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:9"));
+    services.mlx->setModelDownloader(HubDownloader::modelDownloader(*services.defaults));
+    OnboardingModelChoice choice(*services.mlx, *services.defaults, MLXService::availableModels());
+    const int row = rowOf(choice, model.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+
+    choice.select(model.id);
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
+    const QString error = roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Download failed: "))) << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("Download failed: ").size());
+    EXPECT_FALSE(services.defaults->contains(QStringLiteral("selectedModelID")));
+    EXPECT_EQ(choice.openModelSettingsTitle(), QStringLiteral("Open AI Models Settings"));
+
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+    choice.openModelSettings();
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+
+    choice.select(model.id);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
+}
+
 TEST(OnboardingModelChoice, TheLatestChoiceWinsAndALoadOutlivesTheFlow)
 {
     OnboardingServices services;
@@ -470,9 +505,40 @@ TEST(OnboardingPermissions, RefreshReadsTheMicrophoneOutputCalendarsAndNotificat
     EXPECT_FALSE(rows.calendarGranted());
     EXPECT_FALSE(rows.notificationsGranted());
     EXPECT_EQ(rows.notificationStatus(), int(UserNotificationCenter::notDetermined));
-    // The system-audio row is changed by its own request only.
-    EXPECT_FALSE(rows.systemAudioGranted());
     EXPECT_EQ(services.desktop.systemAudioProbes, 0);
+}
+
+// The system-audio row and the whole-output row capture the same monitors: until its own probe
+// answers, the system-audio row shows what the output check finds, never "Allow" beside
+// "Granted"; the probe's answer then stands.
+TEST(OnboardingPermissions, TheTwoAudioRowsAgreeUntilTheProbeAnswers)
+{
+    for (const bool recordable : {true, false}) {
+        SCOPED_TRACE(recordable ? "output recordable" : "no output to record");
+        OnboardingServices services;
+        services.desktop.outputRecordable = recordable;
+        services.defaults->setValue(QStringLiteral("hasRequestedSystemAudioOnlyPermission"), true);
+        MacOnboardingViewModel flow(services.services());
+        OnboardingPermissions& rows = *flow.permissions();
+        rows.refreshPermissionStates();
+        ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
+        EXPECT_EQ(rows.screenRecordingGranted(), recordable);
+        EXPECT_EQ(rows.systemAudioGranted(), recordable);
+        EXPECT_EQ(rows.systemAudioSubtitle().startsWith(QStringLiteral("Try the request again")), !recordable);
+        EXPECT_EQ(services.desktop.systemAudioProbes, 0);
+    }
+
+    OnboardingServices services;
+    services.desktop.systemAudio = {false, QStringLiteral("The probe heard silence.")};
+    MacOnboardingViewModel flow(services.services());
+    OnboardingPermissions& rows = *flow.permissions();
+    rows.requestSystemAudioPermission();
+    ASSERT_TRUE(waitUntil([&] { return !rows.systemAudioRequestInFlight(); }));
+    rows.refreshPermissionStates();
+    ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
+    EXPECT_TRUE(rows.screenRecordingGranted());
+    EXPECT_FALSE(rows.systemAudioGranted());
+    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("The probe heard silence."));
 }
 
 TEST(OnboardingPermissions, OneSystemAudioProbeAtATimeAndItsMessageBecomesTheSubtitle)
@@ -560,19 +626,33 @@ TEST(OnboardingPermissions, NotificationsAreAllowedOnceAServerAnswers)
     ASSERT_TRUE(waitUntil([&] { return services.desktop.notificationSettingsOpened == 0 && rows.notificationsGranted(); }));
 }
 
-TEST(OnboardingPermissions, WithoutANotificationServerTheRowOpensTheSettings)
+// Without a notification server the row shows the same state as Settings ▸ General (not yet
+// requested, then allowed), says that no server runs, and opens no settings.
+TEST(OnboardingPermissions, WithoutANotificationServerTheRowAgreesWithSettingsAndSaysWhy)
 {
     OnboardingServices services(false);
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     rows.refreshPermissionStates();
     ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
-    EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Denied — open your desktop's notification settings to enable"));
-    EXPECT_EQ(rows.notificationActionTitle(), QStringLiteral("Open Settings"));
+    const auto settingsLabel = [&] {
+        return GeneralSettingsTabModel::notificationRowFor(services.notifications->authorizationStatus(),
+                                                           services.notifications->alertSetting() == UserNotificationCenter::disabled,
+                                                           false)
+            .label;
+    };
+    EXPECT_EQ(rows.notificationStatus(), services.notifications->authorizationStatus());
+    EXPECT_EQ(settingsLabel(), QStringLiteral("Not Requested"));
+    EXPECT_EQ(rows.notificationActionTitle(), QStringLiteral("Allow"));
+    EXPECT_EQ(rows.notificationSubtitle(),
+              QStringLiteral("Optional — get meeting reminders (no notification server is running on this desktop yet)"));
+
     rows.requestNotificationPermission();
-    ASSERT_TRUE(waitUntil([&] { return services.desktop.notificationSettingsOpened == 1; }));
-    EXPECT_FALSE(rows.notificationsGranted());
-    EXPECT_FALSE(services.defaults->contains(QStringLiteral("notificationsEnabled")));
+    ASSERT_TRUE(waitUntil([&] { return rows.notificationsGranted(); }));
+    EXPECT_EQ(rows.notificationStatus(), services.notifications->authorizationStatus());
+    EXPECT_EQ(settingsLabel(), QStringLiteral("Authorized"));
+    EXPECT_EQ(services.defaults->value(QStringLiteral("notificationsEnabled")), QVariant(true));
+    EXPECT_EQ(services.desktop.notificationSettingsOpened, 0);
 }
 
 TEST(OnboardingPermissions, TheRealMicrophoneProbeFindsTheTestSoundServersSource)

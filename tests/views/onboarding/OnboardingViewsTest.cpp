@@ -81,11 +81,15 @@ TEST(OnboardingView, EveryStepFromWelcomeToOpenTanvo)
     goForward(view, QStringLiteral("features"));
     EXPECT_EQ(textsOf(currentStep(view.root), QStringLiteral("featureTitle")),
               (QStringList{QStringLiteral("Meetings"), QStringLiteral("AI Chat"), QStringLiteral("Smart Notes"), QStringLiteral("Diarization")}));
-    // The four cards share one row.
+    // Two rows of two cards, each description shown whole.
     const auto cards = shownNamed(currentStep(view.root), QStringLiteral("featureCard"));
     ASSERT_EQ(cards.size(), 4);
-    for (QQuickItem* card : cards)
-        EXPECT_NEAR(card->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y(), 0.5);
+    EXPECT_NEAR(cards[1]->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y(), 0.5);
+    EXPECT_GT(cards[2]->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y() + cards[0]->height() - 0.5);
+    const auto descriptions = shownNamed(currentStep(view.root), QStringLiteral("featureSubtitle"));
+    ASSERT_EQ(descriptions.size(), 4);
+    for (QQuickItem* description : descriptions)
+        EXPECT_FALSE(description->property("truncated").toBool()) << textOf(description).toStdString();
     view.screenshot(QStringLiteral("onboarding-1-features.png"));
 
     goForward(view, QStringLiteral("modelChoice"));

@@ -202,7 +202,7 @@ TEST_F(ProjectTabsTest, StatusReportIsGeneratedCachedAndCopied)
     // Without linked meetings the service answers with its fixed report, without a model.
     QCoro::waitFor(model->generateReport());
     ASSERT_TRUE(model->hasReport()) << model->reportError().toStdString();
-    EXPECT_TRUE(model->reportSubtitle().startsWith(QStringLiteral("Last generated ")));
+    EXPECT_EQ(model->reportSubtitle(), QStringLiteral("Last generated now.")) << "a report of this moment is not \"in 0 seconds\"";
     model->copyStatusReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportMarkdown());
 
