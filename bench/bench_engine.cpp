@@ -11,7 +11,9 @@
 // read as a range.
 //
 // Options: --model qwen3.5-2b|gemma4-e2b|all (both) or gemma3n-e2b, --layers N (fewer layers for a quick run),
-// --prompt N, --decode N, --threads N, --rounds N, --bits 4|6|8 (the weights' bit width);
+// --prompt N (or N,M,...: a prefill of each length, one after another), --decode N, --threads N,
+// --rounds N, --bits 4|6|8 (the weights' bit width),
+// --prefills N (the prompt is evaluated N times, each printed, then the best: for profiling);
 // --model kernels runs only the single products of the models' layer shapes (one input and
 // --prompt inputs) and prints their multiply-add rates.
 
@@ -531,8 +533,9 @@ void runKernels(int threads, int tokens, int bits, int groupSize) {
 // Writes a model folder, loads it, and prints prefill and decode speed against the bound.
 // `weightBytesRead` receives the loaded model's info and answers the weight bytes one decode step reads.
 int runModel(const std::string& title, const std::function<std::size_t(const fs::path&)>& write,
-             const std::function<double(const ModelInfo&)>& weightBytesRead, double bandwidth, int promptTokens,
-             int decodeTokens, int threads, int rounds, ThreadPool& pool, const Dimensions& kernelShape) {
+             const std::function<double(const ModelInfo&)>& weightBytesRead, double bandwidth,
+             const std::vector<int>& promptLengths,
+             int decodeTokens, int threads, int rounds, int prefills, ThreadPool& pool, const Dimensions& kernelShape) {
     fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path folder = base / ("tanvo-bench-engine-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -545,23 +548,45 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
     try {
         LoadParams params;
         params.threadCount = threads;
-        params.contextLength = 4096;
+        // Room for the prompt and the decode steps after it (at least the 4,096 positions a
+        // short prompt's decode has always run with).
+        const int longest = *std::max_element(promptLengths.begin(), promptLengths.end());
+        params.contextLength = std::max(4096, longest + decodeTokens + 16);
         start = std::chrono::steady_clock::now();
         auto model = Model::load(folder.string(), params);
         std::printf("load: %.2f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const auto& info = model->info();
         std::mt19937 random(5);
         std::uniform_int_distribution<int> byte(0, 255);
-        std::vector<int> prompt(static_cast<std::size_t>(promptTokens));
-        for (auto& t : prompt) t = byte(random);
+        std::vector<int> tokens(static_cast<std::size_t>(longest));
+        for (auto& t : tokens) t = byte(random);
 
-        const std::vector<int> shortPrompt(prompt.begin(), prompt.begin() + std::min(16, promptTokens));
+        const std::vector<int> shortPrompt(tokens.begin(), tokens.begin() + std::min(16, longest));
         GenerationParams prefill;
         prefill.maxTokens = 0;
         model->generate(shortPrompt, prefill);  // warm up
-        auto prefillResult = model->generate(prompt, prefill);
-        std::printf("prefill: %d tokens in %.2f s = %.1f tokens/s\n", promptTokens, prefillResult.prefillSeconds,
-                    prefillResult.promptTokensPerSecond());
+        for (int length : promptLengths) {
+            const std::vector<int> prompt(tokens.begin(), tokens.begin() + length);
+            GenerationResult prefillResult;
+            double prefillProcessor = 0;
+            for (int run = 1; run <= prefills; ++run) {
+                const double processorBefore = processorSeconds();
+                auto result = model->generate(prompt, prefill);
+                const double processor = processorSeconds() - processorBefore;
+                if (prefills > 1) std::printf("prefill run %d: %.1f tokens/s\n", run, result.promptTokensPerSecond());
+                if (run == 1 || result.prefillSeconds < prefillResult.prefillSeconds) {
+                    prefillResult = result;
+                    prefillProcessor = processor;
+                }
+            }
+            std::printf("prefill: %d tokens in %.2f s = %.1f tokens/s\n", length, prefillResult.prefillSeconds,
+                        prefillResult.promptTokensPerSecond());
+            // The machine may be shared: the processor time the prefill took tells its cost apart
+            // from how much of the machine it got.
+            std::printf("prefill processors: %.1f s, %.1f tokens a processor second, processors held %.0f %% of %d\n",
+                        prefillProcessor, length / prefillProcessor,
+                        100.0 * prefillProcessor / prefillResult.prefillSeconds / pool.size(), pool.size());
+        }
 
         GenerationParams decode;
         decode.maxTokens = decodeTokens;
@@ -612,23 +637,33 @@ int runModel(const std::string& title, const std::function<std::size_t(const fs:
 int main(int argc, char** argv) {
     Dimensions d;
     Gemma4Dimensions g;
-    int promptTokens = 512, decodeTokens = 64, threads = 0, rounds = 3;
+    std::vector<int> promptLengths = {512};
+    int decodeTokens = 64, threads = 0, rounds = 3, prefills = 1;
     std::string which = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
         int value = std::atoi(argv[i + 1]);
         if (option == "--layers") d.layers = g.layers = value;
-        else if (option == "--prompt") promptTokens = value;
+        else if (option == "--prompt") {
+            promptLengths.clear();
+            for (const char* text = argv[i + 1]; *text;) {
+                promptLengths.push_back(std::max(1, std::atoi(text)));
+                while (*text && *text != ',') ++text;
+                if (*text == ',') ++text;
+            }
+            if (promptLengths.empty()) promptLengths.push_back(512);
+        }
         else if (option == "--decode") decodeTokens = value;
         else if (option == "--threads") threads = value;
         else if (option == "--rounds") rounds = std::max(1, value);
+        else if (option == "--prefills") prefills = std::max(1, value);
         else if (option == "--bits") d.bits = g.bits = value;  // 4, 6 or 8
         else if (option == "--model") which = argv[i + 1];  // qwen3.5-2b, gemma4-e2b or all
     }
     // With fewer layers, the layers that keep their own cache still include a global one.
     g.sharedLayers = std::clamp(g.layers - g.pattern, 0, g.sharedLayers);
     if (which == "kernels") {
-        runKernels(threads, promptTokens, d.bits, d.groupSize);
+        runKernels(threads, promptLengths.front(), d.bits, d.groupSize);
         return 0;
     }
     ThreadPool pool(threads);
@@ -653,8 +688,8 @@ int main(int argc, char** argv) {
                 writeQwenConfig(folder, d);
                 return writeModel(folder / "model.safetensors", modelTensors(d));
             },
-            [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptTokens, decodeTokens, threads,
-            rounds, pool, d);
+            [](const ModelInfo& info) { return double(info.weightBytes); }, bandwidth, promptLengths, decodeTokens, threads,
+            rounds, prefills, pool, d);
     }
     if (which == "all" || which == "gemma4-e2b") {
         const std::string title = "Gemma 4 E2B dimensions, " + std::to_string(g.layers) + " layers (" +
@@ -668,7 +703,7 @@ int main(int argc, char** argv) {
                 return writeModel(folder / "model.safetensors", gemma4Tensors(g));
             },
             [&](const ModelInfo& info) { return double(info.weightBytes) - g.perLayerTableBytes() * (1.0 - 1.0 / g.vocabulary); },
-            bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
+            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d);
     }
     if (which == "gemma3n-e2b") {
         Gemma3nDimensions n;  // all 30 layers: llama.cpp takes E2B's split of own and shared caches as fixed
@@ -685,7 +720,7 @@ int main(int argc, char** argv) {
             [&](const ModelInfo& info) {
                 return double(info.weightBytes) - n.perLayerTableBytes() * (1.0 - 1.0 / n.perLayerVocabulary);
             },
-            bandwidth, promptTokens, decodeTokens, threads, rounds, pool, d);
+            bandwidth, promptLengths, decodeTokens, threads, rounds, prefills, pool, d);
     }
     return status;
 }

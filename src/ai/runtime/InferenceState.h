@@ -29,7 +29,7 @@ struct RecurrentCache {
     // in place and nothing moves.
     std::vector<float> convolution;
     int convolutionFirst = 0;
-    std::vector<float> state;        // [valueHeads][valueDim][keyDim]
+    std::vector<float> state;        // per value head, its rows in the delta rule's tiles (Kernels.h)
 
     // Row `index` counted from the oldest input (index `convolutionHistory` is the free row).
     float* convolutionRow(int index) {

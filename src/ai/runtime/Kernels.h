@@ -56,9 +56,11 @@ struct KernelTable {
     // activations are), 0 where the input stays in float (the scalar table: the exact reference).
     // Each input then moves by at most half a step.
     int (*gemmInputLevels)(QuantizationScheme scheme, int columns);
-    // One step of the gated delta rule over `rows` rows of a recurrent state, `n` floats each:
-    // for row r with values s, s = decay * s, then s += beta * (values[r] - s . key) * key, and
-    // out[r] = s . query.
+    // One step of the gated delta rule over `rows` rows of a recurrent state, `n` floats each, in
+    // tiles of `deltaRuleTileRows` rows laid out by key value (see deltaRuleIndex), so that the
+    // rows of a tile are consecutive floats: for row r with values s, s = decay * s, then
+    // s += beta * (values[r] - s . key) * key, and out[r] = s . query. The last tile may be
+    // partial; the floats of its missing rows are left as they are.
     void (*deltaRule)(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
                       float decay, float* out);
     // Attention of `group` query heads (`headDim` floats each, one after another) over `count`
@@ -71,7 +73,27 @@ struct KernelTable {
                             int headDim, int count, float scale, float* scores);
     void (*attentionValues)(const float* weights, int group, const float* values, std::size_t stride, int headDim, int count,
                             float* out);
+    // Attention of `rows` query rows (`headDim` floats each, one after another) over positions
+    // [first, end), whose key and value rows lie `stride` floats apart (a prompt's queries: many
+    // rows read each key and value). Row r weighs the positions of [first, end) it sees, those in
+    // [visibleFirst[r], visibleEnd[r]), by the softmax of its scores s_p = scale * (query r . key
+    // p): maxima[r] = its largest score (-inf when it sees none of these positions), sums[r] = the
+    // sum over them of e^(s_p - maxima[r]), and out[r * headDim + i] = the sum over them of
+    // e^(s_p - maxima[r]) * value p [i], not yet divided by the sum (zeros when it sees none), so
+    // that the parts of a row's positions can be combined.
+    void (*attentionRows)(const float* queries, int rows, const float* keys, const float* values, std::size_t stride,
+                          int headDim, int first, int end, const int* visibleFirst, const int* visibleEnd, float scale,
+                          float* out, float* maxima, float* sums);
 };
+
+// Rows of a tile of the delta rule's state, and where element i of row r lies in it (for rows of
+// `n` elements): a tile's state is one stretch of memory, which stays in the first level cache
+// while a run of rows goes through the tokens of a prompt.
+constexpr int deltaRuleTileRows = 16;
+constexpr std::size_t deltaRuleIndex(int r, int i, int n) {
+    return std::size_t(r / deltaRuleTileRows) * deltaRuleTileRows * std::size_t(n) +
+           std::size_t(i) * deltaRuleTileRows + std::size_t(r % deltaRuleTileRows);
+}
 
 // The inputs of the smallest part `prepareInput` prepares alone: whole groups and whole runs of
 // blocks of every table's layout (runs of four 128-value blocks at most: 512 values).

@@ -2,10 +2,13 @@
 // -mf16c; nothing here runs unless the CPU reports all three.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAttention.h"
+#include "ai/runtime/KernelsDeltaRule.h"
 #include "ai/runtime/KernelsAvx2FourBit.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 #include "ai/runtime/KernelsPrefetch.h"
+#include "ai/runtime/SimdAvx2.h"
 #include "ai/runtime/TokenTiles.h"
 
 #include <immintrin.h>
@@ -378,40 +381,6 @@ void rmsNormAvx2(const float* x, const float* weight, float epsilon, int n, floa
     for (; i < n; ++i) out[i] = x[i] * inverse * (weight ? weight[i] : 1.0f);
 }
 
-// Two passes over each row, both from the first level cache: (decay s) . key, then the update,
-// its store and s . query together. The sums run in the order of `dotAvx2` and the update is
-// `axpyAvx2`'s, so over whole vectors the step gives the same numbers as scaling, `dot`, `axpy`
-// and `dot` one after another. The state comes from memory (a layer's state is a megabyte, evicted by the weights
-// streamed since the last token), so the rows a few ahead are fetched while this one is worked on.
-void deltaRuleAvx2(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
-                   float decay, float* out) {
-    constexpr int ahead = 4;
-    const __m256 decays = _mm256_set1_ps(decay);
-    for (int r = 0; r < rows; ++r) {
-        float* s = state + std::size_t(r) * n;
-        if (r + ahead < rows)
-            for (int i = 0; i < n; i += 16)
-                _mm_prefetch(reinterpret_cast<const char*>(s + std::size_t(ahead) * n + i), _MM_HINT_T0);
-        const auto decayed = [&](int i) { return _mm256_mul_ps(decays, _mm256_loadu_ps(s + i)); };
-        int i;
-        float keyDot = vectorDot(decayed, key, n, i);
-        for (; i < n; ++i) keyDot += (s[i] * decay) * key[i];
-        const float delta = (values[r] - keyDot) * beta;
-        const __m256 deltas = _mm256_set1_ps(delta);
-        const auto update = [&](int i) {
-            const __m256 updated = _mm256_fmadd_ps(deltas, _mm256_loadu_ps(key + i), decayed(i));
-            _mm256_storeu_ps(s + i, updated);
-            return updated;
-        };
-        float queryDot = vectorDot(update, query, n, i);
-        for (; i < n; ++i) {
-            s[i] = s[i] * decay + delta * key[i];
-            queryDot += s[i] * query[i];
-        }
-        out[r] = queryDot;
-    }
-}
-
 // Four query heads at a time against each key row, which is loaded once for them; a last one to
 // three heads go one at a time. The rows come from memory (a layer's cache is evicted by the
 // weights streamed since the last token): the key rows a few positions ahead, and the value rows
@@ -498,7 +467,8 @@ int inputLevelsAvx2(QuantizationScheme scheme, int) {
 
 const KernelTable avx2Table = {
     "avx2", dotAvx2, axpyAvx2, prepareInputAvx2, quantizedDotAvx2, quantizedDotRowsAvx2, dequantizeRowAvx2, rmsNormAvx2,
-    gemmCoversAvx2, quantizedGemmAvx2, inputLevelsAvx2, deltaRuleAvx2, attentionScoresAvx2, attentionValuesAvx2,
+    gemmCoversAvx2, quantizedGemmAvx2, inputLevelsAvx2, simd::deltaRule<simd::Avx2>, attentionScoresAvx2, attentionValuesAvx2,
+    simd::attentionRows<simd::Avx2>,
 };
 
 }  // namespace

@@ -19,10 +19,13 @@
 // group's bias times the input's plain group sum) once per row at the end, 16 groups per vector.
 
 #include "ai/runtime/Kernels.h"
+#include "ai/runtime/KernelsAttention.h"
+#include "ai/runtime/KernelsDeltaRule.h"
 #include "ai/runtime/KernelsAvx512Layout.h"
 #include "ai/runtime/KernelsAvx512SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
 #include "ai/runtime/KernelsPrefetch.h"
+#include "ai/runtime/SimdAvx512.h"
 #include "ai/runtime/TokenTiles.h"
 
 #include <algorithm>
@@ -328,6 +331,8 @@ const KernelTable* avx512Kernels() {
         t.quantizedDotRows = quantizedDotRowsAvx512;
         t.gemmCovers = gemmCoversAvx512;
         t.quantizedGemm = quantizedGemmAvx512;
+        t.attentionRows = simd::attentionRows<simd::Avx512>;
+        t.deltaRule = simd::deltaRule<simd::Avx512>;
         return &t;
     }();
     return table;

@@ -3,9 +3,12 @@
 #include "ai/runtime/HalfFloat.h"
 #include "ai/runtime/KernelsGemm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace tanvo::runtime {
 
@@ -80,11 +83,16 @@ void quantizedGemmScalar(const std::uint32_t* packed, const std::uint16_t* scale
 void deltaRuleScalar(float* state, int rows, int n, const float* key, const float* query, const float* values, float beta,
                      float decay, float* out) {
     for (int r = 0; r < rows; ++r) {
-        float* s = state + std::size_t(r) * n;
-        for (int i = 0; i < n; ++i) s[i] *= decay;
-        const float delta = (values[r] - dotScalar(s, key, n)) * beta;
-        axpyScalar(delta, key, s, n);
-        out[r] = dotScalar(s, query, n);
+        const auto element = [&](int i) -> float& { return state[deltaRuleIndex(r, i, n)]; };
+        float keyDot = 0;
+        for (int i = 0; i < n; ++i) keyDot += decay * element(i) * key[i];
+        const float delta = (values[r] - keyDot) * beta;
+        float queryDot = 0;
+        for (int i = 0; i < n; ++i) {
+            element(i) = element(i) * decay + delta * key[i];
+            queryDot += element(i) * query[i];
+        }
+        out[r] = queryDot;
     }
 }
 
@@ -104,10 +112,34 @@ void attentionValuesScalar(const float* weights, int group, const float* values,
                        headDim);
 }
 
+void attentionRowsScalar(const float* queries, int rows, const float* keys, const float* values, std::size_t stride,
+                         int headDim, int first, int end, const int* visibleFirst, const int* visibleEnd, float scale,
+                         float* out, float* maxima, float* sums) {
+    std::vector<float> scores;
+    for (int r = 0; r < rows; ++r) {
+        const int from = std::max(first, visibleFirst[r]), to = std::min(end, visibleEnd[r]);
+        float* o = out + std::size_t(r) * headDim;
+        std::fill(o, o + headDim, 0.0f);
+        maxima[r] = -std::numeric_limits<float>::infinity();
+        sums[r] = 0.0f;
+        if (from >= to) continue;
+        scores.resize(std::size_t(to - from));
+        for (int p = from; p < to; ++p)
+            scores[std::size_t(p - from)] =
+                dotScalar(queries + std::size_t(r) * headDim, keys + std::size_t(p) * stride, headDim) * scale;
+        maxima[r] = *std::max_element(scores.begin(), scores.end());
+        for (int p = from; p < to; ++p) {
+            const float weight = std::exp(scores[std::size_t(p - from)] - maxima[r]);
+            sums[r] += weight;
+            axpyScalar(weight, values + std::size_t(p) * stride, o, headDim);
+        }
+    }
+}
+
 const KernelTable scalarTable = {
     "scalar", dotScalar, axpyScalar, prepareInputScalar, quantizedDotScalar, quantizedDotRowsScalar,
     dequantizeRowScalar, rmsNormScalar, gemmCoversScalar, quantizedGemmScalar, floatInputLevels, deltaRuleScalar,
-    attentionScoresScalar, attentionValuesScalar,
+    attentionScoresScalar, attentionValuesScalar, attentionRowsScalar,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -110,6 +111,120 @@ void applyGate(float* o, const float* gate, int headDim) {
 // Positions one job of the split path covers at least: below this a split costs more than it saves.
 constexpr int minimumPositionsPerSegment = 16;
 
+// From this many queries on (a prompt's), the queries that share a key-value head go in blocks
+// through `attentionRows`, which reads each key and value once for a whole block.
+constexpr int minimumBlockedQueries = 16;
+// Query rows (query heads of one key-value head times queries) of a block: enough to share each
+// key's reading widely, few enough for a prompt's batch to make a block for every thread.
+constexpr int rowsPerBlock = 64;
+// Positions one part of a block's positions covers at least, when the blocks are too few to
+// keep the threads busy, and at most: the parts go out one after another for all blocks, so
+// that the threads read the same stretch of the cache at the same time, which then comes from
+// the shared cache rather than from memory.
+constexpr int minimumPositionsPerBlockPart = 512;
+constexpr int maximumPositionsPerBlockPart = 2048;
+
+using VisibleRange = std::pair<int, int>;
+
+void blockedAttention(const float* queries, int queryCount, const float* keys, const float* values, int heads, int kvHeads,
+                      int headDim, float scale, float* out, ThreadPool& pool, const float* gates,
+                      const std::function<VisibleRange(int)>& visibleRange) {
+    const int group = heads / kvHeads, kvWidth = kvHeads * headDim;
+    const int perBlock = std::max(1, rowsPerBlock / group);
+    const int blocks = (queryCount + perBlock - 1) / perBlock;
+    const int units = kvHeads * blocks;
+    const int widest = visibleRange(queryCount - 1).second - visibleRange(0).first;
+    const int partsToShare = units >= 2 * pool.size() ? 1 : (2 * pool.size() + units - 1) / units;
+    const int parts = std::max(std::clamp(std::min(partsToShare, widest / minimumPositionsPerBlockPart), 1, 64),
+                               (widest + maximumPositionsPerBlockPart - 1) / maximumPositionsPerBlockPart);
+    const int jobs = units * parts;
+    const std::size_t blockRows = std::size_t(perBlock) * group;
+    // Parts of one unit's rows when its positions are split; the last part to finish combines
+    // them. The calling thread keeps their storage from one call to the next (a long prompt's
+    // parts run to megabytes a layer), and the workers use it through these references.
+    thread_local std::vector<float> partOutputStorage, partMaximumStorage, partSumStorage;
+    std::vector<float>&partOutputs = partOutputStorage, &partMaxima = partMaximumStorage, &partSums = partSumStorage;
+    std::unique_ptr<std::atomic<int>[]> partsLeft;
+    if (parts > 1) {
+        partOutputs.resize(std::size_t(jobs) * blockRows * headDim);
+        partMaxima.resize(std::size_t(jobs) * blockRows);
+        partSums.resize(std::size_t(jobs) * blockRows);
+        partsLeft.reset(new std::atomic<int>[std::size_t(units)]);
+        for (int unit = 0; unit < units; ++unit) partsLeft[std::size_t(unit)].store(parts, std::memory_order_relaxed);
+    }
+    // Row r of a unit's block (query t0 + r / group, head kvHead * group + r % group), divided by
+    // its sum, gated and stored.
+    const auto finish = [&](int kvHead, int t0, int r, const float* o, float sum) {
+        const int t = t0 + r / group, head = kvHead * group + r % group;
+        float* target = out + (std::size_t(t) * heads + head) * headDim;
+        for (int i = 0; i < headDim; ++i) target[i] = o[i] / sum;
+        if (gates) applyGate(target, gates + (std::size_t(t) * heads + head) * headDim, headDim);
+    };
+    pool.parallelFor(jobs, 1, [&](int begin, int end) {
+        thread_local std::vector<float> rowQueries, rowOutputs, rowMaxima, rowSums;
+        thread_local std::vector<int> rowFirst, rowEnd;
+        for (int job = begin; job < end; ++job) {
+            // The blocks of the latest queries, which see the most positions, go first.
+            const int unit = units - 1 - job % units, part = job / units;
+            const int kvHead = unit % kvHeads, block = unit / kvHeads;
+            const int t0 = block * perBlock, t1 = std::min(queryCount, t0 + perBlock);
+            const int rows = (t1 - t0) * group;
+            rowQueries.resize(std::size_t(rows) * headDim);
+            rowFirst.resize(std::size_t(rows));
+            rowEnd.resize(std::size_t(rows));
+            for (int t = t0; t < t1; ++t) {
+                std::copy_n(queries + (std::size_t(t) * heads + std::size_t(kvHead) * group) * headDim,
+                            std::size_t(group) * headDim, rowQueries.data() + std::size_t(t - t0) * group * headDim);
+                const auto [first, last] = visibleRange(t);
+                std::fill_n(rowFirst.data() + std::size_t(t - t0) * group, group, first);
+                std::fill_n(rowEnd.data() + std::size_t(t - t0) * group, group, last);
+            }
+            const int first = visibleRange(t0).first, last = visibleRange(t1 - 1).second;
+            const int length = (last - first + parts - 1) / parts;
+            const int from = std::min(last, first + part * length), to = std::min(last, from + length);
+            float *o, *maxima, *sums;
+            if (parts > 1) {
+                const std::size_t slot = std::size_t(unit) * parts + part;
+                o = partOutputs.data() + slot * blockRows * headDim;
+                maxima = partMaxima.data() + slot * blockRows;
+                sums = partSums.data() + slot * blockRows;
+            } else {
+                rowOutputs.resize(std::size_t(rows) * headDim);
+                rowMaxima.resize(std::size_t(rows));
+                rowSums.resize(std::size_t(rows));
+                o = rowOutputs.data();
+                maxima = rowMaxima.data();
+                sums = rowSums.data();
+            }
+            kernels().attentionRows(rowQueries.data(), rows, keys + std::size_t(kvHead) * headDim,
+                                    values + std::size_t(kvHead) * headDim, std::size_t(kvWidth), headDim, from, to,
+                                    rowFirst.data(), rowEnd.data(), scale, o, maxima, sums);
+            if (parts == 1) {
+                for (int r = 0; r < rows; ++r) finish(kvHead, t0, r, o + std::size_t(r) * headDim, sums[r]);
+                continue;
+            }
+            if (partsLeft[std::size_t(unit)].fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+            // The softmax of the whole from each part's largest score and sum.
+            rowOutputs.resize(std::size_t(headDim));
+            const std::size_t firstSlot = std::size_t(unit) * parts;
+            for (int r = 0; r < rows; ++r) {
+                float largest = -std::numeric_limits<float>::infinity();
+                for (int s = 0; s < parts; ++s) largest = std::max(largest, partMaxima[(firstSlot + s) * blockRows + r]);
+                std::fill(rowOutputs.begin(), rowOutputs.end(), 0.0f);
+                float sum = 0;
+                for (int s = 0; s < parts; ++s) {
+                    const std::size_t slot = firstSlot + s;
+                    if (partSums[slot * blockRows + r] == 0) continue;
+                    const float factor = std::exp(partMaxima[slot * blockRows + r] - largest);
+                    sum += partSums[slot * blockRows + r] * factor;
+                    kernels().axpy(factor, partOutputs.data() + (slot * blockRows + r) * headDim, rowOutputs.data(), headDim);
+                }
+                finish(kvHead, t0, r, rowOutputs.data(), sum);
+            }
+        }
+    });
+}
+
 }  // namespace
 
 void causalAttention(const float* queries, int queryCount, int firstPosition, const float* keys, const float* values,
@@ -121,6 +236,10 @@ void causalAttention(const float* queries, int queryCount, int firstPosition, co
         const int end = firstPosition + t + 1;
         return std::pair{window > 0 ? std::max(0, end - window) : 0, end};
     };
+    if (queryCount >= minimumBlockedQueries) {
+        blockedAttention(queries, queryCount, keys, values, heads, kvHeads, headDim, scale, out, pool, gates, visibleRange);
+        return;
+    }
     // A decode step has a job per head only, fewer than the threads, and each job reads its
     // key-value head from memory on one thread: over a longer context the positions of each
     // key-value head are cut into segments. A job is one segment of one key-value head for all

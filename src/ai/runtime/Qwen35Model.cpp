@@ -9,7 +9,6 @@
 #include "ai/runtime/WeightStore.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <cstring>
 
@@ -48,7 +47,7 @@ struct Names {
 
 // Buffers of a forward pass in the state's workspace. Every buffer is written in full before it
 // is read; the attention layers of either kind reuse the same four.
-enum class Slot { hidden, normed, mixed, feedForward, window, valueGate, beta, decay, mixedHeads };
+enum class Slot { hidden, normed, mixed, feedForward, window, valueGate, beta, decay, mixedHeads, convolved };
 
 struct Buffer {
     Buffer(Workspace& workspace, Slot slot, std::size_t count) : values(workspace.floats(std::size_t(slot), count)), count(count) {}
@@ -293,10 +292,16 @@ std::size_t Qwen35Model::bytesPerPosition() const {
     return fullLayers * 2 * std::size_t(hyper_.nHeadKv) * hyper_.headDim * sizeof(float);
 }
 
+// Floats of one value head's recurrent state: its rows in whole tiles of the delta rule.
+std::size_t headStateFloats(const Hyper& h) {
+    const int tiles = (h.linearValueDim + deltaRuleTileRows - 1) / deltaRuleTileRows;
+    return std::size_t(tiles) * deltaRuleTileRows * h.linearKeyDim;
+}
+
 std::size_t Qwen35Model::fixedStateBytes() const {
     std::size_t linearLayers = std::count(hyper_.isLinear.begin(), hyper_.isLinear.end(), true);
     std::size_t perLayer = std::size_t(hyper_.convKernel) * hyper_.convWidth() +
-                           std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim;
+                           std::size_t(hyper_.linearValueHeads) * headStateFloats(hyper_);
     return linearLayers * perLayer * sizeof(float);
 }
 
@@ -311,7 +316,7 @@ std::unique_ptr<InferenceState> Qwen35Model::newState(int maxPositions) const {
             r.convolutionWidth = hyper_.convWidth();
             r.convolutionHistory = hyper_.convKernel - 1;
             r.convolution.assign(std::size_t(r.convolutionHistory + 1) * r.convolutionWidth, 0.0f);
-            r.state.assign(std::size_t(hyper_.linearValueHeads) * hyper_.linearValueDim * hyper_.linearKeyDim, 0.0f);
+            r.state.assign(std::size_t(hyper_.linearValueHeads) * headStateFloats(hyper_), 0.0f);
         } else {
             // The key-value cache grows with the positions actually used.
             state->attention[std::size_t(i)].width = hyper_.nHeadKv * hyper_.headDim;
@@ -346,23 +351,7 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     Buffer a(workspace, Slot::decay, std::size_t(count) * h.linearValueHeads);
     matmul({{&l.qkv, fresh}, {&l.z, z.data()}, {&l.b, b.data()}, {&l.a, a.data()}},
            input, count, pool);
-    // Causal depthwise convolution, then SiLU: each head convolves the channels it reads inside
-    // its own job of the recurrence below.
     const auto& activation = activations();
-    auto convolve = [&](int firstChannel, int channels, int t, float* out) {
-        for (int c = 0; c < channels; ++c) out[c] = 0;
-        for (int j = 0; j < h.convKernel; ++j) {
-            const float* tap = l.convolution.data() + std::size_t(j) * width + firstChannel;
-            const float* row = rows[std::size_t(t + j)] + firstChannel;
-            for (int c = 0; c < channels; ++c) out[c] += tap[c] * row[c];
-        }
-        activation.silu(out, std::size_t(channels));
-    };
-    // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
-    // reads the head's key and query, never another row), so a job is a run of rows of one head:
-    // with as many heads as threads or fewer, whole heads would leave threads idle or one thread
-    // with two heads. The thread that finishes a head's last run applies its gated norm, which
-    // needs the whole output of the head.
     const int ratio = h.linearValueHeads / h.linearKeyHeads;
     const int dk = h.linearKeyDim, dv = h.linearValueDim;
     const float keyScale = 1.0f / std::sqrt(float(dk));
@@ -370,50 +359,70 @@ void Qwen35Model::linearAttention(const Layer& layer, RecurrentCache& cache, Wor
     // normalisation does: the RMS norm with epsilon 1e-6 / dk gives sqrt(dk) times that, which
     // the key scale 1 / sqrt(dk) applied below takes back.
     const float unitLengthEpsilon = 1e-6f / float(dk);
-    const int runsPerHead = std::clamp((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, 1, std::max(1, dv / 8));
-    const int runRows = (dv + runsPerHead - 1) / runsPerHead;
-    Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
-    std::unique_ptr<std::atomic<int>[]> runsLeft(new std::atomic<int>[std::size_t(h.linearValueHeads)]);
-    for (int head = 0; head < h.linearValueHeads; ++head) runsLeft[std::size_t(head)].store(runsPerHead);
-    auto gatedNorm = [&](int head) {
-        for (int t = 0; t < count; ++t) {
-            float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
-            k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
-            activation.siluMultiply(z.data() + std::size_t(t) * h.valueWidth() + head * dv, o, o, std::size_t(dv));
-        }
-    };
-    pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
-        thread_local std::vector<float> scratch;
-        scratch.resize(std::size_t(2 * dk + runRows));
-        float* q = scratch.data();
-        float* key = q + dk;
-        float* v = key + dk;
-        for (int run = begin; run < end; ++run) {
-            const int head = run / runsPerHead, keyHead = head / ratio;
-            const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
-            float* state = cache.state.data() + (std::size_t(head) * dv + firstRow) * dk;
-            // The state comes from memory: its first rows are on their way while the inputs are
-            // convolved (the kernel fetches the rest ahead of itself).
-            for (std::size_t i = 0; i < std::size_t(std::min(4, lastRow - firstRow)) * dk; i += 16)
-                __builtin_prefetch(state + i, 1, 3);
-            for (int t = 0; t < count; ++t) {
-                convolve(keyHead * dk, dk, t, q);
-                convolve(h.keyWidth() + keyHead * dk, dk, t, key);
-                convolve(2 * h.keyWidth() + head * dv + firstRow, lastRow - firstRow, t, v);
+    // Per token: the causal depthwise convolution of every channel, then SiLU; queries and keys
+    // to unit length (the query also takes the key scale twice, the key once); the gates' beta
+    // and decay in place of their projections.
+    Buffer convolved(workspace, Slot::convolved, std::size_t(count) * width);
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t) {
+            float* out = convolved.data() + std::size_t(t) * width;
+            std::fill(out, out + width, 0.0f);
+            for (int j = 0; j < h.convKernel; ++j) {
+                const float* tap = l.convolution.data() + std::size_t(j) * width;
+                const float* row = rows[std::size_t(t + j)];
+                for (int c = 0; c < width; ++c) out[c] += tap[c] * row[c];
+            }
+            activation.silu(out, std::size_t(width));
+            for (int head = 0; head < h.linearKeyHeads; ++head) {
+                float* q = out + head * dk;
+                float* key = out + h.keyWidth() + head * dk;
                 k.rmsNorm(q, nullptr, unitLengthEpsilon, dk, q);
                 k.rmsNorm(key, nullptr, unitLengthEpsilon, dk, key);
                 for (int i = 0; i < dk; ++i) {
                     q[i] *= keyScale * keyScale;
                     key[i] *= keyScale;
                 }
-                const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
-                const float beta = sigmoid(b[gateIndex]);
-                const float decay = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
-                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv + firstRow;
-                k.deltaRule(state, lastRow - firstRow, dk, key, q, v, beta, decay, o);
             }
-            if (runsLeft[std::size_t(head)].fetch_sub(1, std::memory_order_acq_rel) == 1) gatedNorm(head);
+            for (int head = 0; head < h.linearValueHeads; ++head) {
+                const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
+                b[gateIndex] = sigmoid(b[gateIndex]);
+                a[gateIndex] = std::exp(l.decay[head] * softplus(a[gateIndex] + l.timeStepBias[head]));
+            }
         }
+    });
+    // Delta-rule recurrence per value head. Each row of a head's state evolves on its own (it
+    // reads the head's key and query, never another row), so a job is a run of rows of one head
+    // through every token: with as many heads as threads or fewer, whole heads would leave
+    // threads idle or one thread with two heads. A run of a few dozen rows keeps its state in
+    // the first level cache from one token to the next.
+    const int tiles = (dv + deltaRuleTileRows - 1) / deltaRuleTileRows;
+    const int wantedRuns = std::max((4 * pool.size() + h.linearValueHeads - 1) / h.linearValueHeads, count > 2 ? dv / 32 : 1);
+    const int runsPerHead = std::clamp(wantedRuns, 1, tiles);
+    const int runRows = (tiles + runsPerHead - 1) / runsPerHead * deltaRuleTileRows;
+    Buffer y(workspace, Slot::mixedHeads, std::size_t(count) * h.valueWidth());
+    pool.parallelFor(h.linearValueHeads * runsPerHead, 1, [&](int begin, int end) {
+        for (int run = begin; run < end; ++run) {
+            const int head = run / runsPerHead, keyHead = head / ratio;
+            const int firstRow = (run % runsPerHead) * runRows, lastRow = std::min(dv, firstRow + runRows);
+            if (firstRow >= lastRow) continue;
+            float* state = cache.state.data() + std::size_t(head) * headStateFloats(h) + deltaRuleIndex(firstRow, 0, dk);
+            for (int t = 0; t < count; ++t) {
+                const float* c = convolved.data() + std::size_t(t) * width;
+                const std::size_t gateIndex = std::size_t(t) * h.linearValueHeads + head;
+                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv + firstRow;
+                k.deltaRule(state, lastRow - firstRow, dk, c + h.keyWidth() + keyHead * dk, c + keyHead * dk,
+                            c + 2 * h.keyWidth() + head * dv + firstRow, b[gateIndex], a[gateIndex], o);
+            }
+        }
+    });
+    // The gated norm of each head's output.
+    forEachRow(count, pool, [&](int begin, int end) {
+        for (int t = begin; t < end; ++t)
+            for (int head = 0; head < h.linearValueHeads; ++head) {
+                float* o = y.data() + std::size_t(t) * h.valueWidth() + head * dv;
+                k.rmsNorm(o, l.norm.data(), h.normEpsilon, dv, o);
+                activation.siluMultiply(z.data() + std::size_t(t) * h.valueWidth() + head * dv, o, o, std::size_t(dv));
+            }
     });
     // The newest `history` inputs stay: the oldest row becomes the free one.
     if (count == 1) {

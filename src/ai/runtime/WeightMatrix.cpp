@@ -268,9 +268,11 @@ bool usesQuantizedGemm(const WeightMatrix& w) {
 
 // Parts of a quantized product with many inputs: up to this many rows, whose weights stay in
 // the core's cache while the part runs through its inputs a tile at a time. Parts are split
-// further, over inputs (down to the minimum) and then over rows, until there are enough of them
-// to keep every thread busy.
+// further until there are enough of them to keep every thread busy: over rows first, down to
+// `gemmPreferredPartRows` (a kernel may rearrange a part's rows before it multiplies them, once
+// for all the part's inputs), then over inputs down to the minimum, then over rows again.
 constexpr int gemmPartRows = 256;
+constexpr int gemmPreferredPartRows = 32;
 constexpr int gemmMinimumPartRows = 16;
 constexpr int gemmMinimumPartTokens = 16;
 
@@ -329,7 +331,8 @@ void quantizedGemmPath(const std::vector<GemmProduct>& targets, const float* x, 
         return rowParts * ((tokens + partTokens - 1) / partTokens);
     };
     while (partCount() < 4 * pool.size()) {
-        if (partTokens > gemmMinimumPartTokens) partTokens = (partTokens + 1) / 2;
+        if (partRows > gemmPreferredPartRows) partRows /= 2;
+        else if (partTokens > gemmMinimumPartTokens) partTokens = (partTokens + 1) / 2;
         else if (partRows > gemmMinimumPartRows) partRows /= 2;
         else break;
     }

@@ -72,11 +72,16 @@ TEST(Ops, GatedAttentionEqualsAttentionThenGate) {
 
 // Attention against a plain double-precision softmax, over short contexts (one job per head) and
 // long ones, where few queries split each head's positions into segments that are combined
-// afterwards; with grouped key-value heads, sliding windows and gates.
+// afterwards; with grouped key-value heads, sliding windows and gates. From 16 queries on (a
+// prompt's) blocks of query rows go through the kernel table's `attentionRows` together: blocks
+// whose last one is short, heads whose size no vector or tile divides, windows whose edges cut
+// through the blocks of positions, and few blocks against many positions, which are then cut
+// into parts.
 TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
     struct Case {
         int queries, positions, heads, kvHeads, window;
         bool gated;
+        int headDim = 32;
     };
     const Case cases[] = {
         {1, 5, 4, 2, 0, false},    {1, 1000, 4, 2, 0, false}, {2, 1000, 4, 1, 0, true},
@@ -85,13 +90,18 @@ TEST(Ops, AttentionMatchesAPlainSoftmaxOverShortAndLongContexts) {
         {1, 100, 8, 2, 0, true},   {2, 70, 4, 1, 0, false},
         // Enough queries for a job per key-value head and query, short and windowed.
         {8, 20, 4, 2, 0, true},    {12, 200, 6, 2, 50, false},
+        // Blocks of query rows: a prompt from its start, one after earlier positions, windowed.
+        {64, 64, 8, 2, 0, true},   {40, 700, 4, 1, 0, false, 40}, {33, 600, 8, 1, 100, false, 24},
+        {21, 300, 6, 2, 130, true, 20}, {16, 16, 1, 1, 0, false, 17},
+        // Two blocks against thousands of positions, each cut into parts.
+        {17, 5000, 2, 2, 0, true}, {16, 3000, 8, 2, 0, false},
     };
     ThreadPool pool(8);
-    const int headDim = 32;
     const float scale = 0.25f;
     for (const auto& c : cases) {
         SCOPED_TRACE("queries " + std::to_string(c.queries) + " positions " + std::to_string(c.positions) + " window " +
-                     std::to_string(c.window));
+                     std::to_string(c.window) + " head size " + std::to_string(c.headDim));
+        const int headDim = c.headDim;
         const int kvWidth = c.kvHeads * headDim;
         const auto queries = randomValues(std::size_t(c.queries) * c.heads * headDim, 1);
         const auto keys = randomValues(std::size_t(c.positions) * kvWidth, 2);

@@ -258,36 +258,49 @@ TEST(Kernels, AttentionKernelsMatchReference) {
 }
 
 // One step of the gated delta rule on every table against a double-precision reference, for
-// head sizes with and without a partial last vector and runs of one row to many.
+// head sizes with and without a partial last vector of the key, and runs of one row to many in
+// the state's tiles of rows (rows that fill the tiles and rows that end mid-tile, whose missing
+// rows' floats stay untouched).
 TEST(Kernels, DeltaRuleMatchesReference) {
     std::vector<const KernelTable*> tables{&scalarKernels()};
     for (const KernelTable* table : {avx2Kernels(), avx512Kernels()})
         if (table) tables.push_back(table);
     for (const KernelTable* table : tables)
         for (int n : {3, 8, 40, 128})
-            for (int rows : {1, 5, 32}) {
+            for (int rows : {1, 5, 16, 32, 37}) {
                 SCOPED_TRACE(std::string(table->name) + " n=" + std::to_string(n) + " rows=" + std::to_string(rows));
-                auto state = randomValues(std::size_t(rows) * n, 3), key = randomValues(n, 4), query = randomValues(n, 5),
-                     values = randomValues(rows, 6);
+                const int tiles = (rows + deltaRuleTileRows - 1) / deltaRuleTileRows;
+                auto state = randomValues(std::size_t(tiles) * deltaRuleTileRows * n, 3), key = randomValues(n, 4),
+                     query = randomValues(n, 5), values = randomValues(rows, 6);
+                const auto before = state;
                 const float beta = 0.7f, decay = 0.9f;
                 std::vector<double> expectedState(state.begin(), state.end());
                 std::vector<double> expectedOut(static_cast<std::size_t>(rows));
                 for (int r = 0; r < rows; ++r) {
-                    double* s = expectedState.data() + std::size_t(r) * n;
+                    const auto element = [&](int i) -> double& { return expectedState[deltaRuleIndex(r, i, n)]; };
                     double keyDot = 0;
-                    for (int i = 0; i < n; ++i) keyDot += decay * s[i] * key[i];
+                    for (int i = 0; i < n; ++i) keyDot += decay * element(i) * key[i];
                     const double delta = (values[r] - keyDot) * beta;
                     double queryDot = 0;
                     for (int i = 0; i < n; ++i) {
-                        s[i] = decay * s[i] + delta * key[i];
-                        queryDot += s[i] * query[i];
+                        element(i) = decay * element(i) + delta * key[i];
+                        queryDot += element(i) * query[i];
                     }
                     expectedOut[std::size_t(r)] = queryDot;
                 }
                 std::vector<float> out(std::size_t(rows) + 1, -5.0f);
                 table->deltaRule(state.data(), rows, n, key.data(), query.data(), values.data(), beta, decay, out.data());
-                for (std::size_t i = 0; i < state.size(); ++i) ASSERT_NEAR(state[i], expectedState[i], 2e-5) << "state " << i;
-                for (int r = 0; r < rows; ++r) ASSERT_NEAR(out[std::size_t(r)], expectedOut[std::size_t(r)], 1e-4) << "row " << r;
+                for (int r = 0; r < tiles * deltaRuleTileRows; ++r)
+                    for (int i = 0; i < n; ++i) {
+                        const std::size_t index = deltaRuleIndex(r, i, n);
+                        if (r >= rows) ASSERT_EQ(state[index], before[index]) << "missing row " << r;
+                        else
+                            ASSERT_NEAR(state[index], expectedState[index], 2e-5 * (1 + std::fabs(expectedState[index])))
+                                << "row " << r << " element " << i;
+                    }
+                for (int r = 0; r < rows; ++r)
+                    ASSERT_NEAR(out[std::size_t(r)], expectedOut[std::size_t(r)], 1e-4 * (1 + std::fabs(expectedOut[std::size_t(r)])))
+                        << "row " << r;
                 EXPECT_EQ(out[std::size_t(rows)], -5.0f);
             }
 }
@@ -303,8 +316,10 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
         {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
         // Wide rows, multiplied a run of blocks at a time.
         {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
-        // Runs of four blocks (4 bits in groups of 64), with tiles of 16 inputs, in one pass and in several.
-        {4, 64, 512, 4, 19},    {4, 64, 2048, 3, 21},    {4, 64, 1536, 2, 33},
+        // 4 bits in groups of 64, the rows in the lanes: vectors of 16 rows, whole, partial and in
+        // pairs, against tiles of 6, 4, 2 and 1 inputs.
+        {4, 64, 512, 4, 19},    {4, 64, 2048, 3, 21},    {4, 64, 1536, 2, 33},  {4, 64, 256, 37, 23},
+        {4, 64, 128, 48, 13},
         // Not whole 128-value blocks, and 6 bits: the AVX-512 table hands these to the AVX2 kernel.
         {4, 64, 192, 3, 9},     {6, 64, 192, 2, 4},      {6, 32, 320, 3, 9},
         // No packed kernel: one quantizedDot per row and input.
