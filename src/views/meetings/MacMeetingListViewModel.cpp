@@ -196,9 +196,10 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
         }
     }
     m_rows.setEntries(std::move(entries), kind);
-    const QString state = !m_sections.isEmpty() ? QStringLiteral("sections")
-                        : m_records->items().isEmpty() ? QStringLiteral("empty")
-                                                       : QStringLiteral("noMatches");
+    const QString state = !m_sections.isEmpty()                                    ? QStringLiteral("sections")
+                        : m_records->isLoading()                                    ? QStringLiteral("loading")
+                        : m_records->items().isEmpty()                              ? QStringLiteral("empty")
+                                                                                    : QStringLiteral("noMatches");
     if (state != m_listState) {
         m_listState = state;
         emit listStateChanged();
