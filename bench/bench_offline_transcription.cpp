@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     clock.start();
     double cpu = cpuSeconds();
     const QString combo = run(service.transcribeChannelsWithRemoteDiarization(
-        folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt));
+        folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt)).text;
     const double comboSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double comboCpu = (cpuSeconds() - cpu) / audioSeconds;
     const double comboWer = test::wordErrorRate(meeting.script(), test::transcriptWords(combo));

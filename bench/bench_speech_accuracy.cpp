@@ -156,7 +156,7 @@ int main(int argc, char** argv)
             confidence += recognition.confidence / double(repeats);
         }
         const QString woven = run(service.transcribeChannels(folder.filePath(QStringLiteral("mic.caf")),
-                                                             folder.filePath(QStringLiteral("system.caf"))));
+                                                             folder.filePath(QStringLiteral("system.caf")))).text;
         const double channelWer = test::wordErrorRate(meeting.script(), test::transcriptWords(woven));
         const auto clustering = measure(meeting.turns, run(service.diarizeFile(merged, DiarizationModel::pyannote)));
         const auto highContext =

@@ -16,6 +16,8 @@ function(tanvo_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+option(TANVO_TEST_DEBUG_INFO "Keep the debug information in test programs (for gdb)" OFF)
+
 # tanvo_tests(LABEL <label> LINK <libs...> [GUI] [PLAIN])
 # Every *Test.cpp below the calling folder becomes one test executable and one CTest test
 # carrying <label>. GUI tests get a QGuiApplication (offscreen), others a QCoreApplication;
@@ -32,6 +34,11 @@ function(tanvo_tests)
     string(REPLACE "/" "_" target "${target}")
     add_executable(${target} ${source})
     target_compile_options(${target} PRIVATE ${TANVO_WARNINGS})
+    # With the libraries' debug information a view test program is about half a gigabyte, and
+    # the suite's 170 programs would fill the disk; failures name their file and line without it.
+    if(NOT TANVO_TEST_DEBUG_INFO)
+      target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+    endif()
     if(ARG_PLAIN)
       target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
     elseif(ARG_GUI)

@@ -90,7 +90,8 @@ std::optional<QSet<QString>> weightMapFiles(const QString& folder)
     return files;
 }
 
-// Aborts `reply` once `cancel` is set (checked every 100 ms while it runs).
+// Aborts `reply` once `cancel` is set (checked every 100 ms while it runs, for a server that
+// sends nothing; a piece that arrives checks it at once).
 class CancelWatch {
 public:
     CancelWatch(QNetworkReply* reply, const CancellationToken& cancel) : m_cancel(cancel)
@@ -114,6 +115,107 @@ private:
     bool m_aborted = false;
 };
 
+// How one request ended.
+struct Transfer {
+    int status = 0;
+    bool networkFailed = false;
+    QString networkError;
+    // Why this client stopped the transfer itself (a refused redirect, a body over its bound, a
+    // failed write).
+    std::optional<DomainError> refusal;
+    bool cancelled = false;
+};
+
+// Takes each piece of the body as it arrives; an error it returns stops the transfer at once.
+using BodySink = std::function<std::optional<DomainError>(QNetworkReply& reply, const QByteArray& piece)>;
+// Says why a redirect to the address may not be followed, or nothing when it may.
+using RedirectRule = std::function<std::optional<DomainError>(const QUrl& target)>;
+
+// At most this much of a body waits in memory: the network is read no faster than the pieces
+// are taken (without it Qt buffers whatever a fast server sends).
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
+QCoro::Task<Transfer> transfer(QNetworkAccessManager& network, QNetworkRequest request, RedirectRule redirects,
+                               BodySink sink, CancellationToken cancel)
+{
+    request.setTransferTimeout(60'000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply* reply = network.get(request);
+    reply->setReadBufferSize(readBufferBytes);
+    Transfer result;
+    bool stopped = false;
+    // Queued, as in CancelWatch: abort() finishes the reply and so resumes this coroutine.
+    const auto stop = [&] {
+        if (stopped)
+            return;
+        stopped = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto take = [&] {
+        if (!reply->isOpen())
+            return;  // aborted
+        const QByteArray piece = reply->readAll();
+        if (stopped || piece.isEmpty())
+            return;
+        if (cancel.isCancelled()) {
+            result.cancelled = true;
+            stop();
+            return;
+        }
+        if (std::optional<DomainError> refusal = sink(*reply, piece)) {
+            result.refusal = std::move(refusal);
+            stop();
+        }
+    };
+    QObject context;
+    QObject::connect(reply, &QNetworkReply::readyRead, &context, take);
+    QObject::connect(reply, &QNetworkReply::redirected, &context, [&](const QUrl& target) {
+        if (stopped)
+            return;
+        if (std::optional<DomainError> refusal = redirects(target)) {
+            result.refusal = std::move(refusal);
+            stop();
+            return;
+        }
+        emit reply->redirectAllowed();
+    });
+    {
+        CancelWatch watch(reply, cancel);
+        auto finishing = qCoro(reply).waitForFinished();
+        co_await std::move(finishing);
+        result.cancelled = result.cancelled || watch.aborted();
+    }
+    take();
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.networkFailed = reply->error() != QNetworkReply::NoError;
+    result.networkError = reply->errorString();
+    reply->deleteLater();
+    co_return result;
+}
+
+// A redirect stays on the hub's own host, or goes to a host the settings name (or a subdomain
+// of one), and never from HTTPS to plain HTTP.
+RedirectRule redirectRule(const QUrl& hub, const QStringList& allowedHosts, const QString& what)
+{
+    return [hub, allowedHosts, what](const QUrl& target) -> std::optional<DomainError> {
+        const QString host = target.host().toLower();
+        bool allowed = host == hub.host().toLower();
+        for (const QString& entry : allowedHosts) {
+            QString name = entry.trimmed().toLower();
+            while (name.startsWith(u'.'))
+                name.remove(0, 1);
+            if (!name.isEmpty() && (host == name || host.endsWith(u'.' + name)))
+                allowed = true;
+        }
+        const bool downgrade = hub.scheme() == u"https" && target.scheme() != u"https";
+        if (allowed && !downgrade && (target.scheme() == u"https" || target.scheme() == u"http"))
+            return std::nullopt;
+        return DomainError(domain, HubDownloader::redirectRefusedCode,
+                           QStringLiteral("Refusing a redirect of %1 to another host (%2)")
+                               .arg(what, target.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString()));
+    };
+}
+
 QString megabytes(qint64 bytes)
 {
     return QString::asprintf("%.1f", double(bytes) / 1048576.0);
@@ -134,6 +236,11 @@ bool prune(const QFileInfo& entry, const QString& repository, const QString& wha
 }
 
 }  // namespace
+
+QStringList HubDownloader::defaultRedirectHosts()
+{
+    return {QStringLiteral("huggingface.co"), QStringLiteral("hf.co")};
+}
 
 QStringList HubDownloader::modelFilePatterns()
 {
@@ -253,34 +360,38 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         base.chop(1);
     const QString encodedRevision = QString::fromUtf8(QUrl::toPercentEncoding(revision));
 
+    const QUrl hub(base);
+    QStringList redirectHosts = defaultRedirectHosts();
+    if (m_defaults.contains(redirectHostsKey))
+        redirectHosts = m_defaults.stringListValue(redirectHostsKey);
+
     // The listing: every file of the revision with its size.
     const QUrl listing(base + QStringLiteral("/api/models/") + repository + QStringLiteral("/tree/") + encodedRevision
                        + QStringLiteral("?recursive=true"));
-    QNetworkRequest listRequest(listing);
-    listRequest.setTransferTimeout(60'000);
-    QNetworkReply* listReply = m_network->get(listRequest);
-    bool listCancelled = false;
-    {
-        CancelWatch watch(listReply, cancel);
-        auto listed = qCoro(listReply).waitForFinished();
-        co_await std::move(listed);
-        listCancelled = watch.aborted();
-    }
-    if (listCancelled) {
-        listReply->deleteLater();
+    QByteArray listBody;
+    const BodySink collectListing = [&](QNetworkReply& reply, const QByteArray& piece) -> std::optional<DomainError> {
+        if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            return std::nullopt;  // an error page is not kept
+        if (listBody.size() + piece.size() > maximumListingBytes)
+            return DomainError(domain, 3, QStringLiteral("The file listing of %1 is larger than %2 MB")
+                                              .arg(repository).arg(maximumListingBytes / (1024 * 1024)));
+        listBody.append(piece);
+        return std::nullopt;
+    };
+    auto listingTransfer = transfer(*m_network, QNetworkRequest(listing),
+                                    redirectRule(hub, redirectHosts, QStringLiteral("the file listing")), collectListing, cancel);
+    const Transfer listed = co_await std::move(listingTransfer);
+    if (listed.cancelled)
         throw failWith(cancelledCode, cancelledText);
-    }
-    const int listStatus = listReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray listBody = listReply->readAll();
-    const QString listError = listReply->errorString();
-    const bool listFailed = listReply->error() != QNetworkReply::NoError;
-    listReply->deleteLater();
-    if (listFailed && listStatus == 0)
-        throw failWith(2, listError);
-    if (listStatus != 200)
-        throw failWith(listStatus, QStringLiteral("HTTP %1 listing %2").arg(listStatus).arg(repository));
+    if (listed.refusal)
+        throw failWith(listed.refusal->code(), listed.refusal->description());
+    if (listed.networkFailed && listed.status == 0)
+        throw failWith(2, listed.networkError);
+    if (listed.status != 200)
+        throw failWith(listed.status, QStringLiteral("HTTP %1 listing %2").arg(listed.status).arg(repository));
     QList<RepositoryFile> files;
     const auto parsed = Json::parse(listBody);
+    listBody = QByteArray();
     if (!parsed || !parsed->is_array())
         throw failWith(3, QStringLiteral("Invalid file listing for ") + repository);
     for (const auto& entry : *parsed) {
@@ -290,8 +401,12 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
                             entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
         if (!isSafeFilePath(file.path))
             throw failWith(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
-        if (matchesAny(file.path, patterns))
-            files.append(file);
+        if (!matchesAny(file.path, patterns))
+            continue;
+        // The listed size is what bounds the download of the file.
+        if (file.size < 0)
+            throw failWith(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
+        files.append(file);
     }
     if (files.isEmpty())
         throw failWith(4, QStringLiteral("No files of %1 match %2").arg(repository, patternList(patterns)));
@@ -303,7 +418,7 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
 
     qint64 totalBytes = 0;
     for (const RepositoryFile& file : files)
-        totalBytes += std::max<qint64>(file.size, 0);
+        totalBytes += file.size;
     qint64 doneBytes = 0;
     qint64 lastReported = -1;
     const auto report = [&](qint64 inFlight) {
@@ -311,7 +426,7 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         if (completed == lastReported)
             return;
         lastReported = completed;
-        const double fraction = totalBytes > 0 ? double(completed) / double(totalBytes) : 0;
+        const double fraction = totalBytes > 0 ? std::min(1.0, double(completed) / double(totalBytes)) : 0;
         Log::writeLine(QStringLiteral("📥 ") + prefix + repository
                        + QStringLiteral(" %1% (%2/%3)").arg(int(fraction * 100)).arg(completed).arg(totalBytes));
         if (progress)
@@ -320,20 +435,22 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
 
     for (const RepositoryFile& file : files) {
         const QString target = destination + u'/' + file.path;
-        if (file.size >= 0 && QFileInfo(target).size() == file.size && QFileInfo(target).isFile()) {
+        if (QFileInfo(target).size() == file.size && QFileInfo(target).isFile()) {
             doneBytes += file.size;
             report(0);
             continue;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
         const QString partialPath = bookkeeping + u'/' + QString(file.path).replace(u'/', u'_') + QStringLiteral(".incomplete");
+        // Unbuffered: a write that fails (a full disk) fails at once, not at the end.
         QFile partial(partialPath);
-        if (!partial.open(QIODevice::ReadWrite))
-            throw failWith(5, QStringLiteral("Cannot write ") + partialPath);
+        if (!partial.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            throw failWith(5, QStringLiteral("Cannot write %1: %2").arg(partialPath, partial.errorString()));
         qint64 resumeAt = partial.size();
-        if (file.size >= 0 && resumeAt > file.size)
+        if (resumeAt > file.size) {
             resumeAt = 0;  // longer than the file: start again
-        partial.resize(resumeAt);
+            partial.resize(0);
+        }
         partial.seek(resumeAt);
 
         QStringList encodedParts;
@@ -341,56 +458,56 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
             encodedParts.append(QString::fromUtf8(QUrl::toPercentEncoding(part)));
         QNetworkRequest request(QUrl(base + u'/' + repository + QStringLiteral("/resolve/") + encodedRevision + u'/'
                                      + encodedParts.join(u'/')));
-        request.setTransferTimeout(60'000);
         if (resumeAt > 0)
             request.setRawHeader("Range", "bytes=" + QByteArray::number(resumeAt) + '-');
-        QNetworkReply* reply = m_network->get(request);
-        bool writeFailed = false;
-        bool restarted = false;
-        QObject context;
-        QObject::connect(reply, &QNetworkReply::readyRead, &context, [&] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 200 && resumeAt > 0 && !restarted) {
-                // The server ignored the range and sends the whole file.
-                restarted = true;
-                partial.resize(0);
-                partial.seek(0);
-                resumeAt = 0;
-            }
+        qint64 received = resumeAt;  // bytes of the file in the partial file
+        bool started = false;
+        const auto largerThanListed = [&] {
+            return DomainError(domain, largerThanListedCode,
+                               QStringLiteral("%1 is larger than listed (%2 bytes)").arg(file.path).arg(file.size));
+        };
+        const BodySink write = [&](QNetworkReply& reply, const QByteArray& piece) -> std::optional<DomainError> {
+            const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 200 && status != 206)
-                return;
-            const QByteArray data = reply->readAll();
-            if (partial.write(data) != data.size())
-                writeFailed = true;
-            report(partial.pos());
-        });
-        bool cancelled = false;
-        {
-            CancelWatch watch(reply, cancel);
-            auto finishing = qCoro(reply).waitForFinished();
-            co_await std::move(finishing);
-            cancelled = watch.aborted();
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 200 || status == 206) {
-            const QByteArray rest = reply->readAll();
-            if (partial.write(rest) != rest.size())
-                writeFailed = true;
-        }
-        const QString errorText = reply->errorString();
-        const bool failed = reply->error() != QNetworkReply::NoError;
-        reply->deleteLater();
+                return std::nullopt;  // an error page is not kept
+            if (!started) {
+                started = true;
+                if (status == 200 && received > 0) {
+                    // The server ignored the range and sends the whole file.
+                    partial.resize(0);
+                    partial.seek(0);
+                    received = 0;
+                }
+                // A body announced longer than the rest of the file is refused before any of it.
+                const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+                if (length.isValid() && length.toLongLong() > file.size - received)
+                    return largerThanListed();
+            }
+            if (received + piece.size() > file.size)
+                return largerThanListed();
+            if (partial.write(piece) != piece.size())
+                return DomainError(domain, 5, QStringLiteral("Cannot write %1: %2").arg(file.path, partial.errorString()));
+            received += piece.size();
+            report(received);
+            return std::nullopt;
+        };
+        auto fileTransfer = transfer(*m_network, request, redirectRule(hub, redirectHosts, file.path), write, cancel);
+        const Transfer fetched = co_await std::move(fileTransfer);
         partial.close();
-        if (cancelled)
+        if (fetched.cancelled)
             throw failWith(cancelledCode, cancelledText);
-        if (failed || (status != 200 && status != 206))
+        if (fetched.refusal) {
+            // What came is not the listed file: none of it is kept.
+            if (fetched.refusal->code() != 5)
+                QFile::remove(partialPath);
+            throw failWith(fetched.refusal->code(), fetched.refusal->description());
+        }
+        const int status = fetched.status;
+        if (fetched.networkFailed || (status != 200 && status != 206))
             throw failWith(status ? status : 2, status && status != 200 && status != 206
                                                      ? QStringLiteral("HTTP %1 downloading %2").arg(status).arg(file.path)
-                                                     : errorText);
-        if (writeFailed)
-            throw failWith(5, QStringLiteral("Cannot write ") + partialPath);
-        const qint64 received = QFileInfo(partialPath).size();
-        if (file.size >= 0 && received != file.size) {
+                                                     : fetched.networkError);
+        if (received != file.size) {
             QFile::remove(partialPath);
             throw failWith(6, QStringLiteral("Downloaded %1 has %2 bytes, expected %3").arg(file.path).arg(received).arg(file.size));
         }

@@ -23,6 +23,11 @@ class UserDefaults;
 // resumed where an earlier attempt stopped and checked against the listed size. Downloaded files
 // are data only; nothing of them is ever run. A complete snapshot in the caches folder is used
 // as it is when allowed.
+//
+// What a hub sends is bounded: a listing above `maximumListingBytes` is refused, every file must
+// have a listed size and stops with an error as soon as the hub sends more than that, bytes go
+// to disk as they arrive and the first failed write ends the download, and a redirect is
+// followed only to the hub's own host or to a host the settings name.
 class HubDownloader {
 public:
     static inline const QString baseAddressKey = QStringLiteral("modelHubBaseURL");
@@ -41,12 +46,28 @@ public:
     HubDownloader(UserDefaults& defaults, QString downloadBase, bool useLocalIfPresent);
     ~HubDownloader();
 
+    // Hosts besides the hub's own that a redirect may lead to: a text list in this setting (a
+    // name also allows its subdomains), else `defaultRedirectHosts` (where the public hub keeps
+    // its files).
+    static inline const QString redirectHostsKey = QStringLiteral("modelHubRedirectHosts");
+    static QStringList defaultRedirectHosts();
+    // A real listing is a few hundred kilobytes even for a model of many shards.
+    static constexpr qint64 maximumListingBytes = 16LL * 1024 * 1024;
+
+    // The codes of the errors besides HTTP statuses: 1 invalid repository, 2 network failure,
+    // 3 invalid listing (also one without a file's size, or larger than the maximum), 4 no file
+    // matches, 5 a file cannot be written (the system's reason, such as a full disk, in the
+    // text), 6 a file ended shorter than listed, 7 cancelled, 8 a file larger than listed,
+    // 9 a redirect refused.
     static constexpr int cancelledCode = 7;
+    static constexpr int largerThanListedCode = 8;
+    static constexpr int redirectRefusedCode = 9;
     static inline const QString cancelledText = QStringLiteral("Download cancelled");
 
     // The snapshot's folder, or DomainError ("HubDownloader") naming what failed. Setting
     // `cancel` aborts the transfer within a tenth of a second and fails with code 7 "Download
-    // cancelled"; the part already received stays, so the next attempt resumes it.
+    // cancelled"; the part already received stays, so the next attempt resumes it (as it does
+    // after a failed write; a file that came larger than listed is dropped).
     QCoro::Task<QString> download(QString repository, std::optional<QString> revision, QStringList patterns,
                                   ProgressHandler progress, CancellationToken cancel = {});
 

@@ -9,6 +9,7 @@
 #include "ai/ThinkBlockParser.h"
 #include "ai/ModelStorageLocation.h"
 #include "ai/OpenRouterService.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
@@ -87,11 +88,15 @@ MLXService::MLXService(UserDefaults& defaults, OpenRouterService& cloud, std::sh
 {
     if (m_runtime)
         m_runtime->setCacheLimit(baseCacheLimit);
-    // Quitting while a model loads is no failure of that model.
+    // Quitting while a model loads is no failure of that model. The load and a generation stop,
+    // so that their workers do not hold the quitting process.
     if (QCoreApplication* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] {
             if (m_isLoading)
                 m_defaults.remove(loadInProgressKey);
+            m_loadCancel.cancel();
+            if (m_isGenerating)
+                cancelGeneration();
         });
 }
 
@@ -149,6 +154,24 @@ bool MLXService::shouldRouteToOpenRouter() const
     return std::any_of(imported.begin(), imported.end(), [&](const OpenRouterModel& m) { return m.id == defaultID; });
 }
 
+std::optional<QString> MLXService::answeringModelName() const
+{
+    if (shouldRouteToOpenRouter()) {
+        const QString defaultID = m_cloud.defaultModelID();
+        for (const OpenRouterModel& model : m_cloud.importedModels()) {
+            if (model.id == defaultID)
+                return model.displayName();
+        }
+    }
+    if (!m_loadedModelID)
+        return std::nullopt;
+    for (const LMModel& model : availableModels()) {
+        if (model.id == *m_loadedModelID)
+            return model.name;
+    }
+    return std::nullopt;
+}
+
 bool MLXService::hasAvailableModel() const
 {
     if (shouldRouteToOpenRouter())
@@ -185,10 +208,14 @@ void MLXService::setLoading(bool value)
         emit isLoadingChanged();
 }
 
-void MLXService::setErrorMessage(const std::optional<QString>& value)
+void MLXService::setErrorMessage(const std::optional<QString>& value, const std::optional<QString>& modelID)
 {
-    if (std::exchange(m_errorMessage, value) != value)
-        emit errorMessageChanged();
+    const std::optional<QString> failed = value ? modelID : std::nullopt;
+    if (value == m_errorMessage && failed == m_failedModelID)
+        return;
+    m_errorMessage = value;
+    m_failedModelID = failed;
+    emit errorMessageChanged();
 }
 
 void MLXService::setGenerating(bool value)
@@ -205,7 +232,7 @@ void MLXService::setGenerationCancelled(bool value)
 
 QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, bool allowDownload)
 {
-    log(QStringLiteral("MLXService.load called for model: ") + model.name + QStringLiteral(", allowDownload: ") + flag(allowDownload));
+    log(QStringLiteral("ModelService.load called for model: ") + model.name + QStringLiteral(", allowDownload: ") + flag(allowDownload));
     setLoading(true);
     setErrorMessage(std::nullopt);
     bool succeeded = false;
@@ -215,9 +242,9 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
             return;
         setLoading(false);
         if (succeeded)
-            log(QStringLiteral("MLXService.load completed for model: ") + model.name);
+            log(QStringLiteral("ModelService.load completed for model: ") + model.name);
         else
-            log(QStringLiteral("⚠️ MLXService.load EXITED WITHOUT SUCCESS for model: ") + model.name
+            log(QStringLiteral("⚠️ ModelService.load EXITED WITHOUT SUCCESS for model: ") + model.name
                 + QStringLiteral(" (errorMessage: ") + m_errorMessage.value_or(QStringLiteral("nil")) + u')');
     });
 
@@ -249,12 +276,14 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     setDownloadProgress(0, 0, 0);
 
     const auto fail = [&](const DomainError& error) {
-        log(QStringLiteral("❌ MLXService.load FAILED for ") + model.name + QStringLiteral(" [") + model.id
+        log(QStringLiteral("❌ ModelService.load FAILED for ") + model.name + QStringLiteral(" [") + model.id
             + QStringLiteral("] — DomainError: ") + error.description());
         log(QStringLiteral("   localizedDescription: ") + error.description());
         log(QStringLiteral("   domain: ") + error.domain() + QStringLiteral(", code: ") + QString::number(error.code())
             + QStringLiteral(", userInfo: {}"));
-        setErrorMessage(error.description());
+        // A cancel is the user's own doing, not a fault of the model to show on its row.
+        const bool cancelled = error.domain() == domain && error.code() == cancelledCode;
+        setErrorMessage(error.description(), cancelled ? std::nullopt : std::optional<QString>(model.id));
         setDownloadProgress(0, 0, 0);
         setDownloadingModelID(std::nullopt);
     };
@@ -335,17 +364,18 @@ std::optional<QString> MLXService::interruptedLoadModelID() const
 
 void MLXService::reportInterruptedLoad(const LMModel& model)
 {
-    log(QStringLiteral("⚠️ MLXService: ") + model.name
+    log(QStringLiteral("⚠️ ModelService: ") + model.name
         + QStringLiteral(" was not loaded at start: its last load did not finish"));
     setErrorMessage(QStringLiteral("%1 was not loaded at start because Tanvo closed while loading it last time. "
-                                   "Load it again to retry.").arg(model.name));
+                                   "Load it again to retry.").arg(model.name),
+                    model.id);
 }
 
 void MLXService::cancelLoad()
 {
     if (!m_downloadingModelID)
         return;
-    log(QStringLiteral("🛑 MLXService: Load cancel requested for ") + *m_downloadingModelID);
+    log(QStringLiteral("🛑 ModelService: Load cancel requested for ") + *m_downloadingModelID);
     m_loadCancel.cancel();
 }
 
@@ -361,7 +391,7 @@ void MLXService::unloadModel()
     }
     if (m_runtime)
         m_runtime->clearCache();
-    log(QStringLiteral("🧹 Model unloaded and GPU cache cleared"));
+    log(QStringLiteral("🧹 Model unloaded and its cache cleared"));
 }
 
 qint64 MLXService::physicalMemory() const
@@ -481,14 +511,14 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
     }
 
     const bool vision = model.isVisionModel();
-    log(QStringLiteral("🖼️ MLXService: model.isVisionModel = ") + flag(vision));
-    log(QStringLiteral("🖼️ MLXService: Checking %1 messages for images").arg(kept.size()));
+    log(QStringLiteral("🖼️ ModelService: model.isVisionModel = ") + flag(vision));
+    log(QStringLiteral("🖼️ ModelService: Checking %1 messages for images").arg(kept.size()));
     qsizetype target = -1;
     for (qsizetype i = 0; i < kept.size(); ++i) {
         const LMMessage& message = kept[i];
         QString preview = Text::graphemePrefix(message.content, 60);
         preview.replace(u'\n', u' ');
-        log(QStringLiteral("🖼️ MLXService: [%1] %2: \"%3...\" (%4 images)")
+        log(QStringLiteral("🖼️ ModelService: [%1] %2: \"%3...\" (%4 images)")
                 .arg(i).arg(LMMessage::roleText(message.role), preview).arg(message.images.size()));
         if (message.role == LMMessage::Role::user)
             target = i;
@@ -499,16 +529,16 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         QList<QByteArray> images;
         if (vision && i == target) {
             if (!kept[i].images.isEmpty())
-                log(QStringLiteral("🖼️ MLXService: Processing %1 images for last user message").arg(kept[i].images.size()));
+                log(QStringLiteral("🖼️ ModelService: Processing %1 images for last user message").arg(kept[i].images.size()));
             for (qsizetype n = 0; n < kept[i].images.size(); ++n) {
                 const QByteArray& image = kept[i].images[n];
-                log(QStringLiteral("🖼️ MLXService: Processing image %1: %2 bytes").arg(n).arg(image.size()));
+                log(QStringLiteral("🖼️ ModelService: Processing image %1: %2 bytes").arg(n).arg(image.size()));
                 QBuffer buffer;
                 buffer.setData(image);
                 QImageReader reader(&buffer);
                 const QSize size = reader.size();
                 if (!reader.canRead() || !size.isValid()) {
-                    log(QStringLiteral("❌ MLXService: Failed to create any image from data %1").arg(n));
+                    log(QStringLiteral("❌ ModelService: Failed to create any image from data %1").arg(n));
                     continue;
                 }
                 log(QStringLiteral("📷 Image %1 from data: %2x%3").arg(n).arg(size.width()).arg(size.height()));
@@ -522,9 +552,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         if (imageCount > 0) {
             log(QStringLiteral("📷 Creating VLM input with %1 images embedded in chat messages").arg(imageCount));
             if (imageCount >= 3)
-                log(QStringLiteral("⚠️ MLXService: Warning - %1 images may cause memory pressure").arg(imageCount));
+                log(QStringLiteral("⚠️ ModelService: Warning - %1 images may cause memory pressure").arg(imageCount));
         } else {
-            log(QStringLiteral("⚠️ MLXService: Vision model but NO images - treating as text-only"));
+            log(QStringLiteral("⚠️ ModelService: Vision model but NO images - treating as text-only"));
         }
     }
     log(QStringLiteral("📷 Starting model generation..."));
@@ -566,7 +596,9 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         GenerationResult outcome;
         try {
             loaded->generate(kept, sampling, [&](const GenerationEvent& event) {
-                if (cancel.isCancelled())
+                // Once quitting has begun the main thread takes no more events: waiting for it
+                // would hold the process.
+                if (cancel.isCancelled() || ApplicationShutdown::isRequested())
                     return false;
                 QMetaObject::invokeMethod(receiver, [&] { deliver(event); }, Qt::BlockingQueuedConnection);
                 return !cancel.isCancelled();
@@ -610,11 +642,11 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
 
     if (shouldRouteToOpenRouter()) {
         const QString cloudModel = m_cloud.defaultModelID();
-        log(QStringLiteral("☁️ MLXService.generateStreaming: Routing to OpenRouter default model ") + cloudModel);
+        log(QStringLiteral("☁️ ModelService.generateStreaming: Routing to OpenRouter default model ") + cloudModel);
         bool cancelled = false;
         const EventHandler relay = [&](const GenerationEvent& event) {
             if (!self || self->m_isGenerationCancelled) {
-                log(QStringLiteral("🛑 MLXService: OpenRouter generation cancelled by user"));
+                log(QStringLiteral("🛑 ModelService: OpenRouter generation cancelled by user"));
                 cancelled = true;
                 return false;
             }
@@ -649,26 +681,26 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     if (!chosen)
         throw DomainError(domain, -2, QStringLiteral("No models downloaded. Please download a Qwen VL model in Settings."));
 
-    log(QStringLiteral("🔄 MLXService.generateStreaming: Calling generate()..."));
-    log(QStringLiteral("🔄 MLXService.generateStreaming: Got stream, starting iteration..."));
+    log(QStringLiteral("🔄 ModelService.generateStreaming: Calling generate()..."));
+    log(QStringLiteral("🔄 ModelService.generateStreaming: Got stream, starting iteration..."));
     QString response;
     int chunkCount = 0;
     bool cancelled = false;
     const EventHandler handle = [&](const GenerationEvent& event) {
         if (!self || self->m_isGenerationCancelled) {
-            log(QStringLiteral("🛑 MLXService: Generation cancelled by user"));
+            log(QStringLiteral("🛑 ModelService: Generation cancelled by user"));
             cancelled = true;
             return false;
         }
         const QString* text = std::get_if<QString>(&event);
         if (!text) {
-            log(QStringLiteral("🔄 MLXService.generateStreaming: Non-chunk generation received"));
+            log(QStringLiteral("🔄 ModelService.generateStreaming: Non-chunk generation received"));
             return true;
         }
         ++chunkCount;
         response += *text;
         if (chunkCount < 6 || chunkCount % 50 == 0)
-            log(QStringLiteral("🔄 MLXService.generateStreaming: Token %1: '%2'").arg(chunkCount).arg(*text));
+            log(QStringLiteral("🔄 ModelService.generateStreaming: Token %1: '%2'").arg(chunkCount).arg(*text));
         onChunk(*text);
         return true;
     };
@@ -676,8 +708,8 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     co_await std::move(generation);
     if (cancelled)
         co_return false;
-    log(QStringLiteral("🔄 MLXService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));
-    log(QStringLiteral("🔄 MLXService.generateStreaming: Total response: %1 chars").arg(Text::graphemeCount(response)));
+    log(QStringLiteral("🔄 ModelService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));
+    log(QStringLiteral("🔄 ModelService.generateStreaming: Total response: %1 chars").arg(Text::graphemeCount(response)));
     co_return true;
 }
 
@@ -699,7 +731,7 @@ MLXService::ChunkHandler MLXService::publishingChunkHandler(QObject* service, st
 void MLXService::cancelGeneration()
 {
     setGenerationCancelled(true);
-    log(QStringLiteral("🛑 MLXService: Cancel requested"));
+    log(QStringLiteral("🛑 ModelService: Cancel requested"));
 }
 
 GenerationSettings MLXService::savedGenerationSettings(const QString& modelID, const SavedSettingsLookup& lookup)

@@ -83,6 +83,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    // The catalogue model that `errorMessage` is about: the one whose last load (or download)
+    // failed, not counting a cancel. None once a load starts. Changes with `errorMessage`.
+    const std::optional<QString>& failedModelID() const { return m_failedModelID; }
     bool isGenerating() const { return m_isGenerating; }
     bool isGenerationCancelled() const { return m_isGenerationCancelled; }
     int generationCounter() const { return m_generationCounter; }
@@ -92,6 +95,10 @@ public:
     bool hasAvailableModel() const;
     // The cloud client has a key and its default model is one of the imported ones.
     bool shouldRouteToOpenRouter() const;
+    // The name of the model that answers a request now, for status lines: the cloud model's
+    // display name while requests go to the cloud, else the loaded catalogue model's name;
+    // nothing when neither would answer.
+    std::optional<QString> answeringModelName() const;
 
     // Loads a catalogue model, from the models folder when it is there (the hub is not asked),
     // else downloading it when `allowDownload`. Reuses the model already in memory. Throws
@@ -162,7 +169,7 @@ private:
     void setDownloadingModelID(const std::optional<QString>& id);
     void setLoadedModelID(const std::optional<QString>& id);
     void setLoading(bool value);
-    void setErrorMessage(const std::optional<QString>& value);
+    void setErrorMessage(const std::optional<QString>& value, const std::optional<QString>& modelID = std::nullopt);
     void setGenerating(bool value);
     void setGenerationCancelled(bool value);
     QCoro::Task<void> generateInCloud(QList<LMMessage> messages, QString cloudModelID,
@@ -181,6 +188,7 @@ private:
     std::optional<QString> m_loadedModelID;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    std::optional<QString> m_failedModelID;
     CancellationToken m_loadCancel;
     std::shared_ptr<LoadedLocalModel> m_currentModel;
     std::optional<QString> m_currentModelID;

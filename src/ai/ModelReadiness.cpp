@@ -1,8 +1,14 @@
 #include "ai/ModelReadiness.h"
 
 #include "ai/MLXService.h"
+#include "platform/AppNotificationCenter.h"
 
 namespace tanvo {
+
+void ModelNeeded::openModelSettings()
+{
+    AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings));
+}
 
 std::optional<LMModel> downloadedCatalogueModel(const MLXService& service, const QString& selectedModelID)
 {

@@ -264,7 +264,7 @@ QCoro::Task<void> OpenRouterService::syncKey()
                     setKeyState(KeyState::available, QString());
                 }
             } else {
-                Log::write(u"⚠️", component, QStringLiteral("Could not store the API key in the keychain: ") + stored.error);
+                Log::write(u"⚠️", component, QStringLiteral("Could not store the API key in the keyring: ") + stored.error);
                 setKeyState(KeyState::available, stored.error);
             }
         }
@@ -297,16 +297,16 @@ QString OpenRouterService::apiKeyAvailabilityText() const
 {
     switch (m_keyState) {
     case KeyState::reading:
-        return QStringLiteral("Reading the API key from the keychain…");
+        return QStringLiteral("Reading the API key from the keyring…");
     case KeyState::unavailable:
         return m_keyProblem + QStringLiteral(", so the API key is unavailable. Tanvo reads it again once the "
-                                             "keychain is unlocked.");
+                                             "keyring is unlocked.");
     case KeyState::available:
         break;
     }
     if (m_keyNeedsStoring && !m_keyProblem.isEmpty())
         return m_keyProblem + QStringLiteral(", so the API key is kept only until Tanvo quits. Tanvo stores it once "
-                                             "the keychain is unlocked.");
+                                             "the keyring is unlocked.");
     return QString();
 }
 

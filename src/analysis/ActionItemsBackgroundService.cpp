@@ -57,6 +57,11 @@ void ActionItemsBackgroundService::setScanning(bool value)
         emit isScanningChanged();
 }
 
+bool ActionItemsBackgroundService::hasAvailableModel() const
+{
+    return m_mlx.hasAvailableModel();
+}
+
 void ActionItemsBackgroundService::setStatusText(const QString& text)
 {
     if (m_statusText == text)

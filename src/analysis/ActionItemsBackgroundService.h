@@ -46,6 +46,8 @@ public:
     void setModelContext(DataContext* context);
 
     bool isScanning() const { return m_isScanning; }
+    // A model can answer, so a scan would run.
+    bool hasAvailableModel() const;
     const QString& statusText() const { return m_statusText; }
     int lastRunExtractedCount() const { return m_lastRunExtractedCount; }
 

@@ -107,11 +107,9 @@ QString CommitmentExtractionService::systemPrompt()
 
 QString CommitmentExtractionService::userMessage(const Meeting& meeting, const QString& transcript)
 {
-    QStringList attendees;
-    for (const QString& name : meeting.participants()) {
-        if (!name.isEmpty())
-            attendees.append(name);
-    }
+    // The attendee list and the names the user gave the transcript's speakers: the transcript
+    // below carries those names, so the model can attribute promises to them.
+    const QStringList attendees = meeting.attendeesWithNamedSpeakers();
     return QStringLiteral("Meeting date: ") + Dates::toIso8601(meetingDate(meeting)) + QStringLiteral("\nAttendees: ")
            + (attendees.isEmpty() ? QStringLiteral("(unknown attendees)") : attendees.join(QStringLiteral(", ")))
            + QStringLiteral("\n\nTranscript:\n\"\"\"\n") + Text::graphemePrefix(transcript, transcriptCharacterLimit)
@@ -128,7 +126,10 @@ QCoro::Task<QList<std::shared_ptr<Commitment>>> CommitmentExtractionService::ext
         m_mlx, systemAndUserMessages(systemPrompt(), userMessage(*meeting, transcript)), std::nullopt);
     if (!self)
         co_return {};
-    co_return saveCommitments(parseCommitments(answer), *meeting);
+    const std::optional<QList<ExtractedCommitment>> read = readCommitments(answer);
+    if (!read)
+        co_return {};
+    co_return saveCommitments(*read, *meeting);
 }
 
 std::optional<QString> CommitmentExtractionService::firstJSONObject(const QString& answer)
@@ -162,19 +163,24 @@ std::optional<QString> CommitmentExtractionService::firstJSONObject(const QStrin
 
 QList<ExtractedCommitment> CommitmentExtractionService::parseCommitments(const QString& answer)
 {
+    return readCommitments(answer).value_or(QList<ExtractedCommitment>());
+}
+
+std::optional<QList<ExtractedCommitment>> CommitmentExtractionService::readCommitments(const QString& answer)
+{
     const auto object = firstJSONObject(answer);
     if (!object)
-        return {};
+        return std::nullopt;
     QList<ExtractedCommitment> commitments;
     try {
         const QByteArray bytes = object->toUtf8();
         const nlohmann::json wrapper = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
         const auto list = wrapper.find("commitments");
         if (list == wrapper.end() || !list->is_array())
-            return {};
+            return std::nullopt;
         for (const nlohmann::json& item : *list) {
             if (!item.is_object())
-                return {};
+                return std::nullopt;
             const auto text = optionalText(item, "text");
             const auto from = optionalText(item, "fromPerson");
             const auto to = optionalText(item, "toPerson");
@@ -189,9 +195,15 @@ QList<ExtractedCommitment> CommitmentExtractionService::parseCommitments(const Q
             commitments.append(commitment);
         }
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
     return commitments;
+}
+
+bool CommitmentExtractionService::isUntouchedExtraction(const Commitment& commitment)
+{
+    return commitment.meetingId() && commitment.status() == CommitmentStatus::pending && !commitment.resolvedAt()
+           && Text::isBlank(commitment.notes()) && commitment.updatedAt() == commitment.createdAt();
 }
 
 QString CommitmentExtractionService::commitmentKey(const Commitment& commitment)
@@ -206,15 +218,26 @@ QList<std::shared_ptr<Commitment>> CommitmentExtractionService::saveCommitments(
 {
     if (!m_modelContext)
         return {};
+    // A new run replaces what an earlier run of this meeting extracted; what the user has done
+    // with a commitment (resolved it, written notes, edited it) keeps it, and the new run does
+    // not bring it back a second time.
     QSet<QString> stored;
+    QList<std::shared_ptr<Commitment>> replaced;
     try {
         FetchDescriptor descriptor;
         descriptor.whereEqual(QStringLiteral("meetingId"), meeting.id());
-        for (const auto& record : m_modelContext->fetch<Commitment>(descriptor))
-            stored.insert(commitmentKey(*record));
+        for (const auto& record : m_modelContext->fetch<Commitment>(descriptor)) {
+            if (isUntouchedExtraction(*record))
+                replaced.append(record);
+            else
+                stored.insert(commitmentKey(*record));
+        }
     } catch (const std::exception&) {
         stored.clear();  // every extracted commitment then counts as new
+        replaced.clear();
     }
+    for (const auto& record : replaced)
+        m_modelContext->remove(record);
     QList<std::shared_ptr<Commitment>> created;
     for (const ExtractedCommitment& commitment : extracted) {
         const QString text = Text::trimmed(commitment.text);
@@ -231,7 +254,7 @@ QList<std::shared_ptr<Commitment>> CommitmentExtractionService::saveCommitments(
         m_modelContext->insert(record);
         created.append(record);
     }
-    if (!created.isEmpty()) {
+    if (!created.isEmpty() || !replaced.isEmpty()) {
         try {
             m_modelContext->save();
         } catch (const std::exception&) {

@@ -48,7 +48,9 @@ public:
 
     // The records created and inserted by this call, in the answer's order. Empty for an empty
     // transcript (no model call), without a data context, for an unreadable answer, or when
-    // every commitment is already stored. Throws only the model call's error.
+    // every commitment is already stored. A readable answer replaces the commitments an earlier
+    // run extracted from this meeting that the user left untouched (isUntouchedExtraction); an
+    // unreadable one changes nothing. Throws only the model call's error.
     QCoro::Task<QList<std::shared_ptr<Commitment>>> extractCommitments(std::shared_ptr<Meeting> meeting);
 
     static QString systemPrompt();
@@ -58,6 +60,12 @@ public:
     static std::optional<QString> firstJSONObject(const QString& answer);
     // meetingId (or "no-meeting") + "::" + the text lower-cased and trimmed.
     static QString commitmentKey(const Commitment& commitment);
+    // An extracted commitment of a meeting as the extraction stored it: pending, never resolved,
+    // without notes and never changed since it was created.
+    static bool isUntouchedExtraction(const Commitment& commitment);
+    // The commitments of an answer; none when the answer holds no readable commitments object
+    // (parseCommitments gives the empty list then).
+    static std::optional<QList<ExtractedCommitment>> readCommitments(const QString& answer);
 
 private:
     QList<std::shared_ptr<Commitment>> saveCommitments(const QList<ExtractedCommitment>& extracted, const Meeting& meeting);

@@ -105,12 +105,12 @@ MeetingDraftsService::PromptContext MeetingDraftsService::promptContext(const Me
     PromptContext context;
     context.title = meeting.title().isEmpty() ? QStringLiteral("Untitled meeting") : meeting.title();
     context.dateLabel = DateFormat::withSkeleton(meeting.startTime().value_or(meeting.createdAt()), QStringLiteral("yMMMdjmm"));
-    context.attendeeLine = meeting.participants().join(QStringLiteral(", "));
+    context.attendeeLine = meeting.attendeesWithNamedSpeakers().join(QStringLiteral(", "));
     context.summary = Text::trimmed(meeting.summary());
-    const QList<Decision> decisions = meeting.decisions();
+    const QList<Decision> decisions = meeting.decisionsWithSpeakerNames();
     for (qsizetype at = 0; at < decisions.size() && at < 8; ++at)
         context.decisions.append(decisions.at(at).description);
-    const QList<ActionItem> items = meeting.actionItems();
+    const QList<ActionItem> items = meeting.actionItemsWithSpeakerNames();
     for (qsizetype at = 0; at < items.size() && at < 12; ++at)
         context.actionItems.append(actionItemLine(items.at(at)));
     context.userContext = Text::trimmed(meeting.smartPrepUserContext());

@@ -739,7 +739,7 @@ QCoro::Task<void> MeetingFocusedAnalysisService::analyzeInsights(std::shared_ptr
     if (!finalTopics.isEmpty()) {
         QList<KeyTopic> keyTopics;
         for (const QString& title : finalTopics)
-            keyTopics.append(KeyTopic::make(title));
+            keyTopics.append(KeyTopic::fromAnswerEntry(title));
         meeting->setKeyTopics(keyTopics);
     }
     if (insights.sentiment) {

@@ -123,7 +123,7 @@ QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
         text += u'\n';
     }
 
-    if (const QList<ActionItem> items = meeting.actionItems(); !items.isEmpty()) {
+    if (const QList<ActionItem> items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         text += QStringLiteral("Action items:\n");
         for (const ActionItem& item : items) {
             text += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[DONE]") : QStringLiteral("[PENDING]")) + u' '
@@ -135,7 +135,7 @@ QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
         text += u'\n';
     }
 
-    if (const QList<Decision> decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const QList<Decision> decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         text += QStringLiteral("Decisions made:\n");
         for (const Decision& decision : decisions)
             text += QStringLiteral("- ") + decision.description + u'\n';
@@ -607,9 +607,9 @@ QString MeetingIntelligenceService::fallbackPrepSummary(const Meeting& meeting, 
     if (!Text::isBlank(meeting.transcriptWithSpeakerNames()))
         summary += QStringLiteral("This meeting has a transcript available for review. ");
     if (!related.isEmpty())
-        summary += QStringLiteral("You have %1 previous meeting(s) with these participants. ").arg(related.size());
+        summary += QStringLiteral("You have ") + Text::countedNoun(related.size(), QStringLiteral("previous meeting")) + QStringLiteral(" with these participants. ");
     if (!openActionItems.isEmpty())
-        summary += QStringLiteral("There are %1 open action item(s) to follow up on. ").arg(openActionItems.size());
+        summary += (openActionItems.size() == 1 ? QStringLiteral("There is ") : QStringLiteral("There are ")) + Text::countedNoun(openActionItems.size(), QStringLiteral("open action item")) + QStringLiteral(" to follow up on. ");
     if (summary.isEmpty())
         return QStringLiteral("This appears to be a new meeting with these participants. No prior history found.");
     return summary;

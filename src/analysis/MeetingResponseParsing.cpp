@@ -112,7 +112,7 @@ std::optional<Decision> decisionFrom(const QString& text)
     const QString trimmed = trimBlanks(text);
     if (trimmed.isEmpty() || isNone(trimmed) || isNoDecisionText(trimmed))
         return std::nullopt;
-    return Decision::make(trimmed, false);
+    return Decision::fromAnswerEntry(trimmed);
 }
 
 MeetingAssignee assignee(const QString& name, const QString& email)
@@ -189,7 +189,7 @@ std::optional<ExtractedMeetingData> MeetingService::parseJSONResponse(const QStr
     data.summary = textFor(object, {"SUMMARY", "summary", "Summary"}).value_or(QString());
     if (auto topics = textListFor(object, {"KEY_TOPICS", "key_topics", "keyTopics"})) {
         for (const QString& topic : *topics)
-            data.keyTopics.append(KeyTopic::make(topic));
+            data.keyTopics.append(KeyTopic::fromAnswerEntry(topic));
     }
     if (auto names = textListFor(object, {"ASSIGNEES", "assignees", "Assignees"})) {
         for (const QString& entry : *names) {
@@ -349,7 +349,7 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
             switch (section) {
             case Section::topics:
                 if (!item.isEmpty() && !isNone(item))
-                    data.keyTopics.append(KeyTopic::make(item));
+                    data.keyTopics.append(KeyTopic::fromAnswerEntry(item));
                 break;
             case Section::assignees: {
                 if (item.isEmpty() || isNone(item))
@@ -388,7 +388,7 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
             }
             case Section::decisions:
                 if (!item.isEmpty() && !isNone(item) && !isNoDecisionText(item))
-                    data.decisions.append(Decision::make(item, false));
+                    data.decisions.append(Decision::fromAnswerEntry(item));
                 break;
             case Section::deadlines: {
                 if (item.isEmpty() || isNone(item))

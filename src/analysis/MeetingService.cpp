@@ -286,6 +286,8 @@ bool MeetingService::isPlaceholderTitle(const QString& title)
     const QString lower = Text::lowercased(trimmed);
     if (lower.startsWith(QStringLiteral("imported from ")))
         return true;
+    if (isDefaultTitle(trimmed))
+        return true;
     static const QRegularExpression uuidLike(QStringLiteral(
         R"(^[0-9A-Fa-f]{8}[\s\-_]+[0-9A-Fa-f]{4}[\s\-_]+[0-9A-Fa-f]{4}[\s\-_]+[0-9A-Fa-f]{4}[\s\-_]+[0-9A-Fa-f]{12}$)"));
     if (uuidLike.match(trimmed).hasMatch())
@@ -308,6 +310,20 @@ bool MeetingService::isPlaceholderTitle(const QString& title)
             return false;
     }
     return true;
+}
+
+bool MeetingService::isDefaultTitle(const QString& title)
+{
+    // The two titles the application gives a meeting nobody named: a quick recording's
+    // "Meeting — Tue, Jun 3 • 2:05 PM" and a detected call's "Zoom call — Mar 3, 2:07 PM". The
+    // names of days, months and the day period follow the user's locale, so only the frame is
+    // matched: the fixed words, the em dash, and the clock time "h:mm" at the end.
+    static const QRegularExpression quickRecording(
+        QStringLiteral("^Meeting \u2014 \\S.* \u2022 \\d{1,2}:\\d{2}(\\s*\\S{1,12})?$"));
+    static const QRegularExpression detectedCall(
+        QStringLiteral("^\\S.* call \u2014 \\S.*, \\d{1,2}:\\d{2}(\\s*\\S{1,12})?$"));
+    const QString trimmed = Text::trimmed(title);
+    return quickRecording.match(trimmed).hasMatch() || detectedCall.match(trimmed).hasMatch();
 }
 
 QString MeetingService::normalizedComparisonKey(QStringView text)

@@ -73,6 +73,9 @@ public:
     // --- Storing ------------------------------------------------------------------------
     void applyExtractionResult(Meeting& meeting, const ExtractedMeetingData& data);
     static bool isPlaceholderTitle(const QString& title);
+    // One of the titles the application makes itself for a quick recording or a detected call
+    // (whatever the locale's date and time form): the model's title replaces it.
+    static bool isDefaultTitle(const QString& title);
     static void applyExtractedRisks(const QList<MeetingRisk>& extracted, Meeting& meeting,
                                     const AnalysisPreferences& preferences);
     // Lower case, white-space runs collapsed to single blanks, trimmed.

@@ -233,7 +233,7 @@ QStringList MeetingTranscriptWorkflow::chunkTranscript(const QString& transcript
 
 QCoro::Task<void> MeetingTranscriptWorkflow::clearGPUCacheAndSettle()
 {
-    log(QStringLiteral("📝 MeetingTranscriptWorkflow: Clearing GPU cache"));
+    log(QStringLiteral("📝 MeetingTranscriptWorkflow: Clearing the model cache"));
     if (clearCache)
         clearCache();
     co_await QCoro::sleepFor(std::chrono::nanoseconds(memorySettleDelay));
@@ -371,7 +371,10 @@ MeetingExtractionResult MeetingTranscriptWorkflow::mergeChunkResults(const QList
             if (key.isEmpty() || topicKeys.contains(key))
                 continue;
             topicKeys.insert(key);
-            merged.keyTopics.append(KeyTopic::make(cleaned));
+            KeyTopic kept = KeyTopic::make(cleaned);
+            if (topic.summary)
+                kept.summary = stripMarkdown(*topic.summary);
+            merged.keyTopics.append(kept);
         }
         for (const ActionItem& item : result.actionItems) {
             const QString cleaned = stripMarkdown(item.description);
@@ -387,7 +390,10 @@ MeetingExtractionResult MeetingTranscriptWorkflow::mergeChunkResults(const QList
             if (tooShort(key) || decisionKeys.contains(key) || isNoDecisionText(cleaned))
                 continue;
             decisionKeys.insert(key);
-            merged.decisions.append(Decision::make(cleaned, false));
+            Decision kept = Decision::make(cleaned, false);
+            kept.madeBy = decision.madeBy;
+            kept.context = decision.context;
+            merged.decisions.append(kept);
         }
         for (const Deadline& deadline : result.deadlines)
             merged.deadlines.append(Deadline{QUuid::createUuid(), stripMarkdown(deadline.description), deadline.dueDate, std::nullopt, false, now});
@@ -723,7 +729,7 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
                 r.summary = r.summary.isEmpty() ? item : r.summary + u' ' + item;
             } else if (section == u"topics" || section == u"keypoints") {
                 if (!isNoneText(item))
-                    r.keyTopics.append(KeyTopic::make(item));
+                    r.keyTopics.append(KeyTopic::fromAnswerEntry(item));
             } else if (section == u"actions") {
                 const QStringList f = fields(item);
                 std::optional<QString> owner;
@@ -733,7 +739,7 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
                     r.actionItems.append(ActionItem::make(f[0], owner));
             } else if (section == u"decisions") {
                 if (!isNoneText(item) && !isNoDecisionText(item))
-                    r.decisions.append(Decision::make(item, false));
+                    r.decisions.append(Decision::fromAnswerEntry(item));
             } else if (section == u"deadlines") {
                 const QStringList f = fields(item);
                 if (f.size() >= 2) {

@@ -4,11 +4,14 @@ import QtQuick.Layouts
 
 // Shown by a second start when a running Tanvo holds the data but does not answer. It reads no
 // setting (only the running Tanvo may open them), so it takes the style's palette and the
-// application font instead of the Theme.
+// application font instead of the Theme. When the running process is known it can be ended from
+// here (`endChosen` tells the start so once the window has closed).
 ApplicationWindow {
     id: window
     objectName: "alreadyRunning"
     property string informativeText
+    property bool canEndRunning: false
+    property bool endChosen: false
     readonly property int margin: 24
     title: "Tanvo is already running"
     width: 460
@@ -36,11 +39,23 @@ ApplicationWindow {
             wrapMode: Text.Wrap
             color: window.palette.placeholderText
         }
-        Button {
-            objectName: "alreadyRunningOK"
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: "OK"
-            onClicked: window.close()
+            spacing: window.margin / 2
+            Button {
+                objectName: "alreadyRunningEnd"
+                visible: window.canEndRunning
+                text: "End Running Tanvo"
+                onClicked: {
+                    window.endChosen = true
+                    window.close()
+                }
+            }
+            Button {
+                objectName: "alreadyRunningOK"
+                text: "OK"
+                onClicked: window.close()
+            }
         }
     }
 }

@@ -4,8 +4,10 @@
 #include "app/MacAppDelegate.h"
 #include "app/MacSmartClipViewerModel.h"
 #include "platform/AppNotificationCenter.h"
+#include "views/settings/MacSettingsViewModel.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "views/shared/FileDialogLook.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -42,6 +45,9 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
             updateMenuBarExtra();
         }
     });
+    // Views that need a model and have none offer the model settings through this command.
+    m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
+                         [this](const QVariantMap&) { openSettingsTab(MacSettingsViewModel::rawValue(MacSettingsViewModel::SettingsTab::ai)); });
 }
 
 AppShell::~AppShell()
@@ -131,6 +137,7 @@ QQuickWindow* AppShell::createWindow(const QString& file, const QVariantMap& pro
         return nullptr;
     }
     watchWindow(window);
+    FileDialogLook::watch(window);
     return window;
 }
 
@@ -221,6 +228,54 @@ QSize AppShell::initialMainWindowSize(const QRect& availableGeometry)
     return {width, height};
 }
 
+namespace {
+
+// `frame` moved (not resized) to lie inside `available` where it fits; a frame larger than the
+// work area keeps its top left corner inside it.
+QPoint keptInside(const QRect& frame, const QRect& available)
+{
+    const int x = std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width()));
+    const int y = std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height()));
+    return {x, y};
+}
+
+}  // namespace
+
+QPoint AppShell::besideMainWindow(const QRect& main, const QSize& size, const QRect& available)
+{
+    constexpr int gap = 8;
+    int x;
+    if (main.right() + 1 + gap + size.width() <= available.right() + 1)
+        x = main.right() + 1 + gap;
+    else if (main.left() - gap - size.width() >= available.left())
+        x = main.left() - gap - size.width();
+    else
+        x = available.right() + 1 - size.width();
+    return keptInside(QRect(QPoint(x, main.top()), size), available);
+}
+
+QPoint AppShell::overMainWindow(const QRect& main, const QSize& size, const QRect& available)
+{
+    const QRect around = main.isValid() ? main : available;
+    const QPoint topLeft(around.x() + (around.width() - size.width()) / 2, around.y() + (around.height() - size.height()) / 2);
+    return keptInside(QRect(topLeft, size), available);
+}
+
+void AppShell::place(QQuickWindow* window, Placement placement)
+{
+    const bool hasMain = m_mainWindow && m_mainWindow->isVisible() && m_mainWindow != window;
+    QScreen* screen = hasMain ? m_mainWindow->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame's size before the window manager has framed the window: the estimate.
+    const QSize frame = window->size() + QSize(frameAllowanceWidth, frameAllowanceHeight);
+    const QRect main = hasMain ? m_mainWindow->frameGeometry() : QRect();
+    const QPoint position = placement == Placement::besideMainWindow && hasMain ? besideMainWindow(main, frame, available)
+                                                                                : overMainWindow(main, frame, available);
+    window->setFramePosition(position);
+}
+
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
 {
     for (QWindow* window : windows) {
@@ -243,19 +298,34 @@ void AppShell::openCopilotWindow()
         return;
     }
     m_copilotWindow = createWindow(QStringLiteral("MacCopilotWindow.qml"));
-    if (m_copilotWindow)
+    if (m_copilotWindow) {
+        // It floats above the others: beside the main window, not over its sidebar and list.
+        place(m_copilotWindow, Placement::besideMainWindow);
         m_copilotWindow->show();
+    }
 }
 
 void AppShell::openSettingsWindow()
 {
     if (!m_settingsWindow)
         m_settingsWindow = createWindow(QStringLiteral("MacSettingsWindow.qml"));
+    if (m_settingsWindow && !m_settingsWindow->isVisible())
+        place(m_settingsWindow, Placement::overMainWindow);
     if (m_settingsWindow) {
         m_settingsWindow->show();
         m_settingsWindow->raise();
         m_settingsWindow->requestActivate();
     }
+}
+
+void AppShell::openSettingsTab(const QString& title)
+{
+    openSettingsWindow();
+    const auto tab = MacSettingsViewModel::fromRawValue(title);
+    if (!m_settingsWindow || !tab)
+        return;
+    if (auto* settings = m_settingsWindow->findChild<MacSettingsViewModel*>())
+        settings->setSelectedTabIndex(int(*tab));
 }
 
 void AppShell::toggleSidebar()

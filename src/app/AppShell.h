@@ -28,7 +28,7 @@ class AppShell : public QObject {
     Q_PROPERTY(bool hasHelp READ hasHelp CONSTANT)
 
 public:
-    static constexpr auto menuBarExtraKey = "macMenuBarExtraEnabled";
+    static constexpr auto menuBarExtraKey = MacAppDelegate::trayIconKey;
     // The main window's preferred size, and the smallest one: small enough that the window
     // with its title bar fits a 1280 × 720 work area (a 1366 × 768 screen less a panel); below
     // the preferred size the sidebar's list scrolls and the detail column takes what is left.
@@ -60,6 +60,9 @@ public:
     Q_INVOKABLE bool activateMainWindow();
     Q_INVOKABLE void openCopilotWindow();
     Q_INVOKABLE void openSettingsWindow();
+    // The settings window on the tab of that title ("AI Models"); the tab it shows when no tab
+    // has the title.
+    void openSettingsTab(const QString& title);
     Q_INVOKABLE void openHelp();
     // The key window's sidebar shows or hides (only the main window has one).
     Q_INVOKABLE void toggleSidebar();
@@ -84,6 +87,15 @@ public:
     // smaller to fit the work area with the frame, never below the minimum.
     static QSize initialMainWindowSize(const QRect& availableGeometry);
 
+    // Where a window whose frame has `size` goes beside the main window's frame `main`, inside
+    // the work area `available`: right of the main window when it fits there, else left of it,
+    // else at the work area's right edge over the main window's right part (its detail column),
+    // so that the sidebar and the list stay in view; the top edges level where the height allows.
+    static QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& available);
+    // A window whose frame has `size`, centred over the main window's frame `main` (over the
+    // work area when there is no main window), moved inside the work area `available`.
+    static QPoint overMainWindow(const QRect& main, const QSize& size, const QRect& available);
+
     // Of `windows` in order, the first whose object name contains "copilot", or failing that
     // whose title contains "co-pilot" in any case.
     static QWindow* findCopilotWindow(const QList<QWindow*>& windows);
@@ -103,6 +115,10 @@ private:
     void showClip(const std::optional<SmartClipPayload>& payload, const QString& informative);
     QQuickWindow* createWindow(const QString& file, const QVariantMap& properties = {});
     void watchWindow(QQuickWindow* window);
+    // Moves a window that is about to show: beside or over the main window (while it is shown),
+    // else over the middle of the work area.
+    enum class Placement { besideMainWindow, overMainWindow };
+    void place(QQuickWindow* window, Placement placement);
     void updateMenuBarExtra();
 
     QQmlEngine& m_engine;

@@ -63,6 +63,14 @@ void LocalModelStatus::setHasAvailableModel(bool available)
     emit stateChanged();
 }
 
+void LocalModelStatus::setCloudModelName(const QString& name)
+{
+    if (name == m_cloudModelName)
+        return;
+    m_cloudModelName = name;
+    emit stateChanged();
+}
+
 void LocalModelStatus::setCatalogue(const QList<CatalogueEntry>& entries)
 {
     m_catalogue = entries;

@@ -92,10 +92,13 @@ public:
 
     QString loadedModelID() const { return m_loadedModelID; }
     bool hasAvailableModel() const { return m_hasAvailableModel; }
+    // The cloud model's name while requests go to it (empty otherwise).
+    QString cloudModelName() const { return m_cloudModelName; }
     const QList<CatalogueEntry>& catalogue() const { return m_catalogue; }
 
     void setLoadedModelID(const QString& id);
     void setHasAvailableModel(bool available);
+    void setCloudModelName(const QString& name);
     void setCatalogue(const QList<CatalogueEntry>& entries);
 
     // Frees the loaded model; the default only clears `loadedModelID`.
@@ -107,6 +110,7 @@ signals:
 private:
     QString m_loadedModelID;
     bool m_hasAvailableModel = false;
+    QString m_cloudModelName;
     QList<CatalogueEntry> m_catalogue;
 };
 

@@ -41,6 +41,9 @@ bool MacAppDelegate::keepRunningInBackground() const
 {
     if (m_platform.isSystemTrayAvailable && !m_platform.isSystemTrayAvailable())
         return false;
+    // Without its icon the tray gives no way back to a closed window.
+    if (!m_defaults.optionalBool(QString::fromLatin1(trayIconKey)).value_or(true))
+        return false;
     return m_defaults.optionalBool(QString::fromLatin1(keepRunningKey)).value_or(true);
 }
 

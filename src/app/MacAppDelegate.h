@@ -48,6 +48,8 @@ public:
     };
 
     static constexpr auto keepRunningKey = "macKeepRunningInBackground";
+    // Whether the tray icon is shown ("Show in tray"), true unless it holds the Bool false.
+    static constexpr auto trayIconKey = "macMenuBarExtraEnabled";
     static constexpr auto clipFileExtension = "meetingclip";
     static constexpr int accessoryCheckDelayMs = 300;
     static constexpr int quitExitDelayMs = 1000;
@@ -62,8 +64,11 @@ public:
     ActivationPolicy activationPolicy() const { return m_activationPolicy; }
     void setActivationPolicy(ActivationPolicy policy);
 
-    // True unless "macKeepRunningInBackground" holds the Bool false or the desktop has no tray;
-    // read afresh at every use.
+    // The quit rule: closing the last main window keeps the application running in its tray
+    // only while there is a tray icon to come back through, i.e. unless
+    // "macKeepRunningInBackground" or "macMenuBarExtraEnabled" holds the Bool false or the
+    // desktop shows no tray icons. Ctrl+Q, File ▸ Quit and the tray's Quit always quit
+    // (quitApplication). Read afresh at every use.
     bool keepRunningInBackground() const;
 
     // The launch sequence: the update checks (at launch and every four hours) and regular policy.

@@ -12,11 +12,18 @@ ThemedApplicationWindow {
     width: 1320
     height: 900
 
+    // A menu row that shows its action's shortcut at its end, in this desktop's words.
+    component ShortcutMenuItem: MacMenuItem {
+        objectName: "menuItem"
+        detail: action && action.shortcut ? KeyHints.text(action.shortcut) : ""
+    }
+
     menuBar: MenuBar {
         objectName: "menuBar"
         Menu {
             objectName: "fileMenu"
             title: "File"
+            delegate: ShortcutMenuItem {}
             Action { text: "New Meeting"; shortcut: "Ctrl+N"; onTriggered: AppShell.post("macNewMeeting") }
             Action { text: "New Note"; shortcut: "Ctrl+Shift+N"; onTriggered: AppShell.post("macNewNote") }
             MenuSeparator {}
@@ -26,13 +33,19 @@ ThemedApplicationWindow {
             Action { objectName: "quitAction"; text: "Quit"; shortcut: "Ctrl+Q"; onTriggered: AppShell.requestQuit() }
         }
         Menu {
+            objectName: "viewMenu"
             title: "View"
-            Action { text: "Toggle Sidebar"; shortcut: "Ctrl+Meta+S"; onTriggered: AppShell.toggleSidebar() }
+            delegate: ShortcutMenuItem {}
+            // F9 shows and hides the side pane in the desktop's own applications (file managers,
+            // document viewers) and is bound to nothing else here.
+            Action { text: "Toggle Sidebar"; shortcut: "F9"; onTriggered: AppShell.toggleSidebar() }
             MenuSeparator {}
             Action { text: "Open Co-pilot"; shortcut: "Ctrl+Alt+C"; onTriggered: AppShell.post("macOpenCopilotWindow") }
         }
         Menu {
+            objectName: "helpMenu"
             title: "Help"
+            delegate: ShortcutMenuItem {}
             Action { text: "Tanvo Help"; enabled: AppShell.hasHelp; onTriggered: AppShell.openHelp() }
         }
     }

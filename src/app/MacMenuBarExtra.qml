@@ -1,23 +1,27 @@
 import QtQuick
 import QtQuick.Window
-import Qt.labs.platform as Platform
 import Tanvo.App
 import Tanvo.Views
 
 // The tray icon; activating it opens or closes the panel.
-Platform.SystemTrayIcon {
+TrayIcon {
     id: tray
     objectName: "menuBarExtra"
     required property Window panel
     property MenuBarLabelViewModel label: MenuBarLabelViewModel {}
 
-    // Shown once its image is set, so the desktop never gets an empty icon.
-    visible: false
-    Component.onCompleted: Qt.callLater(function() { tray.visible = true })
-    icon.source: AppShell.trayIconSource(!tray.label.isRecording ? "menu-icon" : tray.label.isPaused ? "paused" : "recording")
+    visible: true
+    iconSource: AppShell.trayIconSource(!tray.label.isRecording ? "menu-icon" : tray.label.isPaused ? "paused" : "recording")
     tooltip: tray.label.isRecording ? tray.label.text : tray.label.accessibilityLabel
+    menuItems: ["Open Tanvo", "Quit Tanvo"]
+    onMenuItemTriggered: function(index) {
+        if (index === 0)
+            AppShell.activateMainWindow()
+        else
+            tray.panel.content.viewModel.quitApplication()
+    }
     onActivated: function(reason) {
-        if (reason === Platform.SystemTrayIcon.Context)
+        if (reason === TrayIcon.Context)
             return
         if (tray.panel.visible) {
             tray.panel.close()
@@ -31,9 +35,5 @@ Platform.SystemTrayIcon {
         tray.panel.y = y
         tray.panel.show()
         tray.panel.requestActivate()
-    }
-    menu: Platform.Menu {
-        Platform.MenuItem { text: "Open Tanvo"; onTriggered: AppShell.activateMainWindow() }
-        Platform.MenuItem { text: "Quit Tanvo"; onTriggered: tray.panel.content.viewModel.quitApplication() }
     }
 }

@@ -34,7 +34,7 @@ QCoro::Task<bool> autoLoadSelectedModel(MLXService& mlx, UserDefaults& defaults)
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    Log::writeLine(QStringLiteral("macOS: Failed to auto-load model: ") + failure);
+    Log::writeLine(QStringLiteral("MacApp: Failed to auto-load model: ") + failure);
     co_return false;
 }
 

@@ -6,7 +6,7 @@ import Tanvo.App
 import Tanvo.Views
 
 // Today's calendar in the tray panel: the remaining events (at most five) while the calendar
-// service can read a calendar, otherwise a line saying access is missing and Grant Access.
+// service can read a calendar, otherwise a line saying no calendar file can be read and Check Again.
 ColumnLayout {
     id: section
     objectName: "panelCalendar"
@@ -28,7 +28,7 @@ ColumnLayout {
             }
             Text {
                 objectName: "calendarAccessText"
-                text: "Calendar access not granted"
+                text: "No readable calendar files"
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.weight: Font.Medium
@@ -37,7 +37,7 @@ ColumnLayout {
         }
         Button {
             objectName: "grantAccessButton"
-            text: "Grant Access"
+            text: "Check Again"
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             onClicked: section.viewModel.grantCalendarAccess()

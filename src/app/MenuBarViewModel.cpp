@@ -5,6 +5,7 @@
 #include "integrations/CalendarService.h"
 #include "integrations/copilot/CopilotListModel.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/DateFormat.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -130,8 +131,7 @@ QString MenuBarViewModel::eventTimeText(const CalendarEvent& event, const QDateT
 {
     if (!event.startDate)
         return {};
-    const QLocale locale;
-    const auto timeOf = [&locale](const QDateTime& time) { return locale.toString(time.toLocalTime().time(), QLocale::ShortFormat); };
+    const auto timeOf = [](const QDateTime& time) { return DateFormat::shortTime(time); };
     if (eventAccent(event, now) == EventAccent::live)
         return QStringLiteral("Live now · ends ") + timeOf(*event.endDate);
     const qint64 minutes = now.msecsTo(*event.startDate) / 1000 / 60;  // truncates toward zero

@@ -40,6 +40,7 @@ void ModelServiceStatus::publish()
 {
     setLoadedModelID(m_models.loadedModelID().value_or(QString()));
     setHasAvailableModel(m_models.hasAvailableModel());
+    setCloudModelName(m_models.shouldRouteToOpenRouter() ? m_models.answeringModelName().value_or(QString()) : QString());
 }
 
 }  // namespace tanvo

@@ -2,7 +2,8 @@ import QtQuick
 import Tanvo.App
 import Tanvo.Views
 
-// The loaded local model's name with a green dot, or "No model" with an orange one.
+// The answering model's name (the cloud model while requests go to it, else the loaded local
+// model) with a green dot, or "No model" with an orange one.
 Rectangle {
     id: badge
     objectName: "modelStatusBadge"

@@ -13,6 +13,8 @@ ModelStatusViewModel::ModelStatusViewModel(LocalModelStatus& models, QObject* pa
 
 std::optional<QString> ModelStatusViewModel::loadedModelDisplayName() const
 {
+    if (!m_models.cloudModelName().isEmpty())
+        return m_models.cloudModelName();
     const QString loaded = m_models.loadedModelID();
     if (loaded.isEmpty())
         return std::nullopt;

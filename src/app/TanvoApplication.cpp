@@ -3,7 +3,9 @@
 #include "app/ApplicationServices.h"
 #include "platform/UserNotificationCenter.h"
 
+#include "app/AlreadyRunning.h"
 #include "app/AppIconProvider.h"
+#include "app/ApplicationExit.h"
 #include "app/AppShell.h"
 #include "app/CaptureControl.h"
 #include "app/LocalOnlyNetworkAccess.h"
@@ -13,7 +15,9 @@
 #include "app/StartupRecovery.h"
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/DataFolderLock.h"
+#include "platform/DesktopLocale.h"
 #include "platform/Log.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TemporaryFiles.h"
@@ -30,12 +34,11 @@
 #include <QSessionManager>
 #include <QSystemTrayIcon>
 
-#include <QEventLoop>
-#include <QQmlComponent>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace tanvo {
 
@@ -44,38 +47,12 @@ namespace {
 // How long a second start waits for the running one to take its files.
 constexpr int handOverTimeoutMs = 5000;
 
-// The second start's word when the running Tanvo does not answer: on the terminal, in the log
-// and in a window of its own, which it waits for the user to close.
-int reportAlreadyRunning(const QStringList& files)
-{
-    QString informative = QStringLiteral("It did not answer: it may be busy for a moment. Try again shortly, or quit "
-                                         "the running Tanvo from its tray icon first.");
-    if (!files.isEmpty())
-        informative += QStringLiteral(" The files were not opened.");
-    std::fprintf(stderr, "Tanvo is already running. %s\n", informative.toUtf8().constData());
-    std::fflush(stderr);
-    Log::write(u"⚠️", u"MacApp", QStringLiteral("Tanvo is already running; this start ends without opening the data"));
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tanvo/App/AlreadyRunningWindow.qml")));
-    std::unique_ptr<QObject> object(component.createWithInitialProperties({{QStringLiteral("informativeText"), informative}}));
-    if (auto* window = qobject_cast<QQuickWindow*>(object.get())) {
-        QEventLoop loop;
-        QObject::connect(window, &QWindow::visibleChanged, &loop, [&](bool visible) {
-            if (!visible)
-                loop.quit();
-        });
-        window->show();
-        window->requestActivate();
-        loop.exec();
-    }
-    return EXIT_FAILURE;
-}
-
 }  // namespace
 
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
+    // Every date, time and count follows the desktop's locale, the tray's as the window's.
+    DesktopLocale::apply();
     const QStringList files = arguments.mid(1);
     // The data belongs to one process at a time: the lock is held until this process ends.
     static DataFolderLock dataLock;
@@ -85,7 +62,16 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
         // opens the store or the settings, also when the other one does not answer.
         if (SingleInstance::sendToPrimary(instance.socketPath(), files, handOverTimeoutMs))
             return 0;
-        return reportAlreadyRunning(files);
+        const std::optional<qint64> running = dataLock.holderProcessId();
+        if (!AlreadyRunning::ask(files, running))
+            return EXIT_FAILURE;
+        if (!dataLock.takeOverFromHolder()) {
+            std::fprintf(stderr, "The running Tanvo could not be ended.\n");
+            Log::write(u"❌", u"MacApp", QStringLiteral("The running Tanvo could not be ended; this start ends"));
+            return EXIT_FAILURE;
+        }
+        Log::write(u"⚠️", u"MacApp",
+                   QStringLiteral("Ended the Tanvo that did not answer (process %1); this start takes its place").arg(running.value_or(0)));
     }
     // With the lock held, a socket left behind is a dead process's, and so are the temporary
     // files in the application's folder for them.
@@ -180,13 +166,19 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     // Logging out or shutting down may end the process.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &delegate, [](QSessionManager&) {});
 
-    // A clean quit leaves every saved record in the store file itself.
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { closeApplicationData(); });
+    // Quitting tells background work to stop first, then leaves every saved record in the store
+    // file itself.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+        ApplicationShutdown::request();
+        closeApplicationData();
+    });
 
     shell.start();
     delegate.applicationDidFinishLaunching();
     delegate.openFiles(files);
-    return application.exec();
+    // Work still running on the thread pool gets a few seconds, never the power to keep a
+    // process that has closed its windows running.
+    return ApplicationExit::finish(application.exec());
 }
 
 }  // namespace tanvo

@@ -198,7 +198,7 @@ QCoro::Task<void> CaptureEngine::startModernSystemAudio()
 
 QCoro::Task<void> CaptureEngine::startTarvelStyleSystemAudio()
 {
-    auto capture = std::make_unique<TarvelStyleTapCapture>(systemURL, true, QStringLiteral("Tanvo Tarvel-style Tap"), true);
+    auto capture = std::make_unique<TarvelStyleTapCapture>(systemURL, true, QStringLiteral("Tanvo Per-App Tap"), true);
     capture->setRecognitionRequest(m_recognitionRequest);
     capture->setOnAudioBuffer(m_onSystemAudioBuffer);
     capture->setOnLevel(m_onSystemLevel);

@@ -12,11 +12,9 @@ PulseTapCapture::Settings modernSettings(QString outputURL)
     settings.excludesOwnProcess = false;
     settings.queueLabel = QStringLiteral("com.zq.ovtem.parlwise.tap.io");
     settings.deviceErrorText = QStringLiteral("Could not resolve default output device (status ");
-    settings.tapErrorText = QStringLiteral("Failed to create Core Audio process tap (status ");
-    settings.tapErrorSuffix = QStringLiteral(
-        "If this happened on first launch, the user may have denied the Audio Capture permission — the tap exists but "
-        "will only return silence.");
-    settings.startErrorText = QStringLiteral("Failed to start aggregate device (status ");
+    settings.tapErrorText = QStringLiteral("Failed to connect to the sound server for the output's monitor (status ");
+    settings.tapErrorSuffix = QStringLiteral("Check that the sound server (PulseAudio or PipeWire) is running.");
+    settings.startErrorText = QStringLiteral("Failed to start recording the output's monitor (status ");
     return settings;
 }
 }  // namespace

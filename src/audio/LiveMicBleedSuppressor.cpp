@@ -114,7 +114,11 @@ QStringList wordsOf(const QString& text)
     return words;
 }
 
-QString unconfirmedTail(const QString& reported, const QString& committed)
+namespace {
+
+enum class ReportKind { mayBeNew, continuesCommitted };
+
+QString tailAfterCommitted(const QString& reported, const QString& committed, ReportKind kind)
 {
     const QStringList committedWords = wordsOf(committed);
     if (committedWords.isEmpty())
@@ -178,15 +182,35 @@ QString unconfirmedTail(const QString& reported, const QString& committed)
             end = j;
     }
     const Cell& alignment = table[std::size_t(n)][std::size_t(end)];
-    // A report that does not start where the commit started, or shares less than half of its
-    // words, is not a revision of it (a new utterance): all of it is new.
-    if (end == 0 || !alignment.startsTogether || 2 * alignment.matches < n)
-        return reported.trimmed();
+    if (kind == ReportKind::mayBeNew) {
+        // A report that does not start where the commit started, or shares less than half of
+        // its words, is not a revision of it (a new utterance): all of it is new.
+        if (end == 0 || !alignment.startsTogether || 2 * alignment.matches < n)
+            return reported.trimmed();
+    } else if (end == 0) {
+        // Known to go on the committed utterance, but no prefix aligns better than none: its
+        // first words stand for the committed ones, however differently recognized.
+        end = std::min(n, m);
+        if (end == m)
+            return QString();
+    }
     QString tail = reported.mid(wordEnds[std::size_t(end - 1)]);
     qsizetype first = 0;
     while (first < tail.size() && !tail[first].isLetterOrNumber())
         ++first;
     return tail.mid(first).trimmed();
+}
+
+}  // namespace
+
+QString unconfirmedTail(const QString& reported, const QString& committed)
+{
+    return tailAfterCommitted(reported, committed, ReportKind::mayBeNew);
+}
+
+QString revisedUtteranceTail(const QString& reported, const QString& committed)
+{
+    return tailAfterCommitted(reported, committed, ReportKind::continuesCommitted);
 }
 
 bool isLikelyBleed(const QString& micText, const QString& systemText)

@@ -73,6 +73,13 @@ QStringList wordsOf(const QString& text);
 // trimmed.
 QString unconfirmedTail(const QString& reported, const QString& committed);
 
+// The same for a report known to go on the utterance whose first words were committed (a pause
+// or the remote side starting committed them while the recognizer kept listening): the report
+// is never new as a whole, so when the recognizer revised the committed words beyond the
+// alignment ("grade brown v please" reported again as "great ravi please"), as many leading
+// words as were committed are skipped instead of showing the turn a second time.
+QString revisedUtteranceTail(const QString& reported, const QString& committed);
+
 // Whether a microphone partial most likely repeats the system partial (bleed): the shorter word
 // list (at least 4 words) occurs in the longer one as a phrase, or 85 % of its distinct words do.
 bool isLikelyBleed(const QString& micText, const QString& systemText);

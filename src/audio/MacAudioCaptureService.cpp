@@ -2,6 +2,7 @@
 
 #include "audio/AudioBuffers.h"
 #include "audio/AudioFiles.h"
+#include "audio/VoxwellService.h"
 #include "audio/pulse/PulseContext.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
@@ -213,22 +214,25 @@ QCoro::Task<void> MacAudioCaptureService::chooseLiveEngine(SystemAudioPipeline p
     }
     if (pipeline == SystemAudioPipeline::legacy) {
         Log::writeLine(QStringLiteral(
-            "🎙️ Live transcription: Parakeet selected but legacy capture is on — falling back to Apple Speech (legacy "
-            "SCStream path can't feed streaming ASR)."));
+            "🎙️ Live transcription: Parakeet selected but legacy capture is on — falling back to the plain recognizer (the "
+            "legacy path can't feed streaming ASR)."));
         systemSpeechPath();
         co_return;
     }
     const bool multilingual = choice == LiveTranscriptionEngine::parakeetTdtV3;
     assign(m_isPreparingLiveTranscription, true, &MacAudioCaptureService::isPreparingLiveTranscriptionChanged);
     assign(m_liveTranscriptionPreparationStatus,
-           multilingual ? QStringLiteral("Loading Parakeet TDT v3 model…") : QStringLiteral("Loading Parakeet EOU model…"),
+           // The streaming engine runs the installed recognizer: the line names it.
+           multilingual ? QStringLiteral("Loading Parakeet TDT v3 model…")
+                        : QStringLiteral("Loading the live recognizer (") + VoxwellService::shared().streamingVariantName()
+                              + QStringLiteral(")…"),
            &MacAudioCaptureService::liveTranscriptionPreparationStatusChanged);
     std::shared_ptr<MacLiveParakeetTranscribing> transcriber;
     if (const auto& factory = liveTranscriberFactory())
         transcriber = factory(liveTranscriptionEngineText(choice));
     if (!transcriber) {
         Log::writeLine(QStringLiteral("⚠️ Failed to prepare Parakeet live model (Live transcription is not available) — "
-                                      "falling back to Apple Speech for this session."));
+                                      "falling back to the plain recognizer for this session."));
         systemSpeechPath();
         co_return;
     }
@@ -251,7 +255,7 @@ QCoro::Task<void> MacAudioCaptureService::chooseLiveEngine(SystemAudioPipeline p
         co_return;
     if (!failure.isEmpty()) {
         Log::writeLine(QStringLiteral("⚠️ Failed to start Parakeet live transcription (") + failure
-                       + QStringLiteral(") — falling back to Apple Speech."));
+                       + QStringLiteral(") — falling back to the plain recognizer."));
         systemSpeechPath();
         co_return;
     }
@@ -296,7 +300,7 @@ void MacAudioCaptureService::startMicrophone()
     case CaptureEngine::MicMode::aec:
         try {
             m_engine->startAECMic();
-            Log::writeLine(QStringLiteral("🎙️ Mic capture with AEC (VPIO) — speaker bleed will be cancelled."));
+            Log::writeLine(QStringLiteral("🎙️ Mic capture with AEC (WebRTC echo canceller) — speaker bleed will be cancelled."));
             assign(m_isMicActive, true, &MacAudioCaptureService::isMicActiveChanged);
             assign(m_isMicAECActive, true, &MacAudioCaptureService::isMicAECActiveChanged);
         } catch (const std::exception& error) {

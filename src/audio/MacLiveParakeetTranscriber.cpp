@@ -187,8 +187,9 @@ QString MacLiveParakeetTranscriber::usableText(const QString& reported, const QS
     if (!prefixIsPartOfUtterance)
         return reported;
     // The recognizer may revise words of text already committed by a pause or by the remote side
-    // starting, and drop or add one; repeating the whole utterance would show it twice.
-    return unconfirmedTail(reported, prefix);
+    // starting, drop or add one, or recognize them anew altogether; repeating the whole
+    // utterance would show it twice.
+    return revisedUtteranceTail(reported, prefix);
 }
 
 void MacLiveParakeetTranscriber::notify()

@@ -41,8 +41,8 @@ std::vector<SettingsApplication> soundSettingsApplications()
 QString privacySettingsText()
 {
     return QStringLiteral(
-        "Tanvo needs Screen & System Audio Recording access to capture meeting audio. Open System Settings → Privacy & "
-        "Security → Screen & System Audio Recording, enable Tanvo, then quit and relaunch the app.");
+        "No sound settings program was found (gnome-control-center, systemsettings or pavucontrol). Tanvo records meeting "
+        "audio from the sound server's output monitor: check that an output device is selected, then quit and relaunch the app.");
 }
 
 std::optional<QString> openPrivacySettings(const Launcher& launcher)

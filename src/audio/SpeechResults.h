@@ -35,6 +35,22 @@ struct DiarizationResult {
     std::optional<DiarizationTimings> timings;
 };
 
+// One speaker turn of a channel transcript.
+struct ChannelTurn {
+    QString speaker;    // "You", "Remote" or a remote speaker's label
+    double start = 0;   // seconds from the start of the channel file
+    double end = 0;
+    QString text;       // the token pieces as appended (may begin with a space)
+};
+
+// A transcript with the recognizer's times of its turns: `text` is the turns rendered as
+// "**speaker:** text" blocks (or the plain recognized text when nothing could be split into
+// turns, `turns` then empty), `turns` the same turns in order with their times and trimmed text.
+struct TimedTranscript {
+    QString text;
+    std::vector<ChannelTurn> turns;
+};
+
 // What VoxwellService::transcribeFile gives.
 struct FileTranscriptionResult {
     // The speaker-labelled transcript; the plain recognized text when diarization failed or
@@ -43,14 +59,8 @@ struct FileTranscriptionResult {
     speech::BatchRecognition recognition;
     // Empty after a failed diarization.
     std::vector<DiarizedSpeakerSegment> speakerSegments;
-};
-
-// One speaker turn of a channel transcript.
-struct ChannelTurn {
-    QString speaker;    // "You", "Remote" or a remote speaker's label
-    double start = 0;   // seconds from the start of the channel file
-    double end = 0;
-    QString text;       // the token pieces as appended (may begin with a space)
+    // The labelled turns of `transcriptText` with their times; empty when it is the plain text.
+    std::vector<ChannelTurn> turns;
 };
 
 }  // namespace tanvo

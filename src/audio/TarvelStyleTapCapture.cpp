@@ -28,11 +28,11 @@ PulseTapCapture::Settings tarvelSettings(QString outputURL, bool excludesOwnProc
     settings.outputURL = std::move(outputURL);
     settings.excludesOwnProcess = excludesOwnProcess;
     settings.queueLabel = QStringLiteral("com.zq.ovtem.parlwise.tarvel.io");
-    settings.deviceErrorText = QStringLiteral("Could not resolve default output device for Tarvel-style aggregate (status ");
-    settings.tapErrorText = QStringLiteral("Failed to create Tarvel-style process tap (status ");
+    settings.deviceErrorText = QStringLiteral("Could not resolve default output device for per-app capture (status ");
+    settings.tapErrorText = QStringLiteral("Failed to connect to the sound server for per-app capture (status ");
     settings.tapErrorSuffix =
-        QStringLiteral("If this happened on first launch, the user may have denied the System Audio Recording Only permission.");
-    settings.startErrorText = QStringLiteral("Failed to start Tarvel-style aggregate device (status ");
+        QStringLiteral("Check that the sound server (PulseAudio or PipeWire) is running.");
+    settings.startErrorText = QStringLiteral("Failed to start per-app capture of the output streams (status ");
     return settings;
 }
 
@@ -43,15 +43,15 @@ QString systemAudioTCCRequestResultText(SystemAudioTCCRequestResult result)
 {
     switch (result) {
     case SystemAudioTCCRequestResult::apiUnavailable:
-        return QStringLiteral("macOS TCC audio-capture request API was unavailable.");
+        return QStringLiteral("The sound server asks no permission for audio capture.");
     case SystemAudioTCCRequestResult::alreadyAuthorized:
-        return QStringLiteral("macOS already reports System Audio permission as authorized.");
+        return QStringLiteral("The system already reports audio capture as allowed.");
     case SystemAudioTCCRequestResult::deniedBeforePrompt:
-        return QStringLiteral("macOS reports System Audio permission as denied before showing a prompt.");
+        return QStringLiteral("The system reports audio capture as denied before asking.");
     case SystemAudioTCCRequestResult::granted:
-        return QStringLiteral("macOS granted System Audio permission.");
+        return QStringLiteral("The system allowed audio capture.");
     case SystemAudioTCCRequestResult::denied:
-        return QStringLiteral("macOS denied the System Audio request.");
+        return QStringLiteral("The system denied audio capture.");
     }
     return {};
 }
@@ -93,7 +93,7 @@ QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPer
     // recording below gives the answer.
     const auto result = SystemAudioTCCRequestResult::apiUnavailable;
     const QString resultText = systemAudioTCCRequestResultText(result);
-    Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: TCC audio request result: ") + resultText);
+    Log::writeLine(QStringLiteral("🎙️ SystemAudioProbe: permission request: ") + resultText);
 
     const QString probePath = TemporaryFiles::filePath(QStringLiteral("tanvo-system-audio-permission-")
                                                        + uuidText(QUuid::createUuid()) + QStringLiteral(".caf"));
@@ -115,8 +115,8 @@ QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPer
     if (!failure.isNull()) {
         co_await capture->stop();
         QFile::remove(probePath);
-        Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: permission probe failed: ") + failure);
-        co_return std::make_pair(false, resultText + QStringLiteral(" Core Audio probe failed: ") + failure);
+        Log::writeLine(QStringLiteral("🎙️ SystemAudioProbe: test recording failed: ") + failure);
+        co_return std::make_pair(false, resultText + QStringLiteral(" A test recording of the output failed: ") + failure);
     }
     // The test tone plays on the default output while the capture listens.
     auto tone = QtConcurrent::run([] {
@@ -140,9 +140,9 @@ QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPer
         peak = tracker->peakLevel;
     }
     const bool audible = peak > audibleLevel;
-    const QString probeText = audible ? QStringLiteral("Core Audio probe captured audible system output.")
-                                      : QStringLiteral("Core Audio probe started, but macOS returned silence.");
-    Log::writeLine(QStringLiteral("🎙️ TarvelStyleTapCapture: ") + probeText);
+    const QString probeText = audible ? QStringLiteral("A test recording of the output captured audible sound.")
+                                      : QStringLiteral("A test recording of the output started, but the sound server returned silence.");
+    Log::writeLine(QStringLiteral("🎙️ SystemAudioProbe: ") + probeText);
     co_return std::make_pair(audible, resultText + QStringLiteral(" ") + probeText);
 }
 

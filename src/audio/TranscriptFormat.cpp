@@ -1,7 +1,10 @@
 #include "audio/TranscriptFormat.h"
 
+#include "platform/Text.h"
+
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUuid>
 
 #include <cmath>
 
@@ -122,6 +125,17 @@ QString formatTime(double seconds)
     if (hours > 0)
         return QString::asprintf("%lld:%02lld:%02lld", hours, minutes, secs);
     return QString::asprintf("%lld:%02lld", whole / 60, secs);
+}
+
+QList<TranscriptSegment> segmentsOf(const std::vector<ChannelTurn>& turns)
+{
+    QList<TranscriptSegment> segments;
+    for (const ChannelTurn& turn : turns) {
+        const QString text = Text::trimmed(turn.text);
+        if (!text.isEmpty())
+            segments.append({QUuid::createUuid(), turn.start, turn.end, turn.speaker, text});
+    }
+    return segments;
 }
 
 }  // namespace TranscriptFormat

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "audio/SpeechResults.h"
+#include "models/MeetingValueRecords.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -49,6 +53,10 @@ QString stripSpeakerLabels(const QString& text);
 // equal share of `duration` ("Speaker A" when none covers it).
 QString formatSpeakerTranscript(const QString& transcript, const std::vector<SpeakerSegment>& segments,
                                 double duration);
+
+// The turns as the meeting keeps them with its transcript (a fresh id each, speaker, times and
+// trimmed text), in order; turns without text are left out.
+QList<TranscriptSegment> segmentsOf(const std::vector<ChannelTurn>& turns);
 
 // A position or length as clock text: "m:ss" under an hour, "h:mm:ss" from an hour on, whole
 // seconds truncated (59.9 gives "0:59", 3,600 gives "1:00:00").

@@ -40,7 +40,7 @@ DomainError VPIOMicCapture::makeStatusError(int status, const QString& step)
 VPIOMicCapture::VPIOMicCapture(QString outputURL, double sampleRate) : m_outputURL(std::move(outputURL)), m_sampleRate(sampleRate)
 {
     if (sampleRate < 8000 || sampleRate > 48000 || int(sampleRate) % 100 != 0)
-        throw DomainError(QStringLiteral("VPIOMicCapture"), -1, QStringLiteral("Could not create AVAudioFormat"));
+        throw DomainError(QStringLiteral("VPIOMicCapture"), -1, QStringLiteral("The echo canceller cannot take this sample rate"));
 }
 
 VPIOMicCapture::~VPIOMicCapture()
@@ -56,10 +56,10 @@ void VPIOMicCapture::start()
     auto processor = std::make_unique<Processor>();
     processor->processing.reset(webrtc::AudioProcessing::Create(config));
     if (!processor->processing)
-        throw makeStatusError(-1, QStringLiteral("VoiceProcessingIO component not found"));
+        throw makeStatusError(-1, QStringLiteral("Creating the echo canceller"));
     auto* apm = processor->processing.get();
     if (int status = apm->echo_cancellation()->Enable(true); status != 0)
-        throw makeStatusError(status, QStringLiteral("EnableIO input"));
+        throw makeStatusError(status, QStringLiteral("Enabling echo cancellation"));
     apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kHighSuppression);
     apm->echo_cancellation()->enable_drift_compensation(false);
     // No automatic gain control: WebRTC's digital gain control lifts the residual echo along
@@ -74,12 +74,12 @@ void VPIOMicCapture::start()
     processor->out.resize(processor->frameLength);
     webrtc::ProcessingConfig processingConfig = {{processor->config, processor->config, processor->config, processor->config}};
     if (int status = apm->Initialize(processingConfig); status != 0)
-        throw makeStatusError(status, QStringLiteral("AudioUnitInitialize"));
+        throw makeStatusError(status, QStringLiteral("Setting up the echo canceller"));
 
     try {
         m_context = std::make_unique<pulse::PulseContext>("Tanvo");
     } catch (const pulse::PulseError& error) {
-        throw makeStatusError(error.code(), QStringLiteral("AudioComponentInstanceNew"));
+        throw makeStatusError(error.code(), QStringLiteral("Connecting to the sound server"));
     }
     std::string monitor;
     try {
@@ -88,7 +88,7 @@ void VPIOMicCapture::start()
             monitor = sink->monitorSourceName;
     } catch (const pulse::PulseError& error) {
         m_context.reset();
-        throw makeStatusError(error.code(), QStringLiteral("StreamFormat output bus input scope"));
+        throw makeStatusError(error.code(), QStringLiteral("Finding the default output's monitor source"));
     }
     {
         auto file = std::make_unique<ChannelFile>(m_outputURL, m_sampleRate, 1);
@@ -124,9 +124,9 @@ void VPIOMicCapture::start()
             *m_context, micOptions, [worker](const float* samples, std::size_t frames) { worker->push(samples, frames); });
     } catch (const pulse::PulseError& error) {
         stop();
-        throw makeStatusError(error.code(), QStringLiteral("AudioOutputUnitStart"));
+        throw makeStatusError(error.code(), QStringLiteral("Starting the microphone and echo reference streams"));
     }
-    Log::writeLine(QStringLiteral("🎙️ VPIO started — sampleRate=%1 channels=1")
+    Log::writeLine(QStringLiteral("🎙️ Echo-cancelled mic started — sampleRate=%1 channels=1")
                        .arg(QString::number(m_sampleRate, 'f', 1)));
 }
 
@@ -185,11 +185,11 @@ void VPIOMicCapture::handleInput(const speech::PcmBuffer& block)
     }
     if (status != 0) {
         if (m_renderCallCount == 0)
-            Log::writeLine(QStringLiteral("⚠️ VPIO AudioUnitRender failed: ") + QString::number(status));
+            Log::writeLine(QStringLiteral("⚠️ Echo canceller failed to process the mic: ") + QString::number(status));
         return;
     }
     if (++m_renderCallCount == 1)
-        Log::writeLine(QStringLiteral("🎙️ VPIO first input buffer: %1 frames").arg(frames));
+        Log::writeLine(QStringLiteral("🎙️ Echo-cancelled mic first input buffer: %1 frames").arg(frames));
     if (isPaused.load())
         return;
     speech::PcmBuffer cleaned;

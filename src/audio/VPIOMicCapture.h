@@ -26,8 +26,8 @@ class ChannelFile;
 // natural signal. Callbacks run on the unit's worker thread.
 class VPIOMicCapture {
 public:
-    // Throws DomainError("VPIOMicCapture", -1, "Could not create AVAudioFormat") for a rate the
-    // canceller cannot take.
+    // Throws DomainError("VPIOMicCapture", -1, "The echo canceller cannot take this sample rate")
+    // for a rate the canceller cannot take.
     VPIOMicCapture(QString outputURL, double sampleRate);
     ~VPIOMicCapture();
 

@@ -50,7 +50,7 @@ void VoiceEnrollmentRecorder::start()
     setInputLevel(0);
 
     const QString unavailable = QStringLiteral(
-        "Microphone is not available. Please grant microphone access in System Settings and try again.");
+        "Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again.");
     std::optional<pulse::DeviceInfo> source;
     try {
         if (!m_context)

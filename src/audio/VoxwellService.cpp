@@ -9,6 +9,7 @@
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/SpeakerEmbedding.h"
 #include "audio/speech/SpeechError.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -118,6 +119,7 @@ void VoxwellService::setModelFolder(const QString& folder)
     m_streamingModel.reset();
     m_asrModels.reset();
     m_fallback.reset();
+    setBuiltInASRServing(false);
     if (!m_parakeet)
         m_asrManager.reset();
     m_streamingModelsLoadedVariant.reset();
@@ -248,8 +250,11 @@ QCoro::Task<QString> VoxwellService::parakeetFolder(QString repository, double s
     QPointer<VoxwellService> self(this);
     auto download = downloader->download(repository, std::nullopt, {QStringLiteral("*.safetensors"), QStringLiteral("*.json")},
                                          [self, share](const HubDownloader::Progress& progress) {
-                                             if (self)
-                                                 self->setASRDownloadProgress(share * std::clamp(progress.fractionCompleted, 0.0, 1.0));
+                                             if (!self)
+                                                 return;
+                                             self->setASRDownloadProgress(share * std::clamp(progress.fractionCompleted, 0.0, 1.0));
+                                             if (progress.fractionCompleted > 0 || progress.completedUnits > 0)
+                                                 self->setASRDownloadReceiving(true);
                                          });
     const QString folder = co_await download;
     co_return folder;
@@ -275,6 +280,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
     } catch (const DomainError& error) {
         reason = QStringLiteral("the hub could not provide ") + repository + QStringLiteral(": ") + error.description();
     }
+    setASRDownloadReceiving(false);
     std::shared_ptr<const speech::ParakeetRecognizer> parakeet;
     if (reason.isEmpty()) {
         setASRDownloadProgress(downloadShare);
@@ -286,9 +292,10 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
         auto loading = runOffMainThread([path, threads, progress]() -> std::pair<std::shared_ptr<const speech::ParakeetRecognizer>, QString> {
             try {
                 runtime::ParakeetLoadOptions options;
+                // Quitting stops the load: it would otherwise hold the ending process.
                 options.progress = [progress](double fraction) {
                     progress(fraction);
-                    return true;
+                    return !ApplicationShutdown::isRequested();
                 };
                 auto model = runtime::ParakeetModel::load(path, options);
                 return {std::make_shared<const speech::ParakeetRecognizer>(std::move(model), threads), {}};
@@ -306,6 +313,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
         m_asrManager = std::move(parakeet);
         m_fallback.reset();
         m_parakeetRetryAt.reset();
+        setBuiltInASRServing(false);
         setASRReady(true);
         setASRDownloadProgress(1.0);
         Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"), QStringLiteral("Parakeet v3 ready"));
@@ -326,6 +334,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
 
 QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
 {
+    setBuiltInASRServing(true);
     std::optional<DomainError> failure;
     try {
         // Checking the files is quick; loading the decoders (about a second each) is the bulk.
@@ -356,6 +365,7 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
     }
     // The callers report a failed preparation in their own words: no log, no error message.
     if (failure) {
+        setBuiltInASRServing(false);
         setASRDownloading(false);
         throw *failure;
     }
@@ -424,6 +434,8 @@ QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::ma
 TANVO_SETTER(setASRReady, m_isASRReady, isASRReadyChanged)
 TANVO_SETTER(setASRDownloading, m_isASRDownloading, isASRDownloadingChanged)
 TANVO_SETTER(setASRDownloadProgress, m_asrDownloadProgress, asrDownloadProgressChanged)
+TANVO_SETTER(setASRDownloadReceiving, m_isASRDownloadReceiving, isASRDownloadReceivingChanged)
+TANVO_SETTER(setBuiltInASRServing, m_isBuiltInASRServing, isBuiltInASRServingChanged)
 TANVO_SETTER(setStreamingASRReady, m_isStreamingASRReady, isStreamingASRReadyChanged)
 TANVO_SETTER(setStreamingASRDownloading, m_isStreamingASRDownloading, isStreamingASRDownloadingChanged)
 TANVO_SETTER(setStreamingASRDownloadProgress, m_streamingASRDownloadProgress, streamingASRDownloadProgressChanged)

@@ -48,6 +48,12 @@ class VoxwellService : public QObject {
     Q_PROPERTY(bool isASRReady READ isASRReady NOTIFY isASRReadyChanged)
     Q_PROPERTY(bool isASRDownloading READ isASRDownloading NOTIFY isASRDownloadingChanged)
     Q_PROPERTY(double asrDownloadProgress READ asrDownloadProgress NOTIFY asrDownloadProgressChanged)
+    // Bytes of the Parakeet model are arriving from the hub right now (not merely a preparation
+    // that may download: without a network nothing arrives and this stays false).
+    Q_PROPERTY(bool isASRDownloadReceiving READ isASRDownloadReceiving NOTIFY isASRDownloadReceivingChanged)
+    // The built-in pocketsphinx recognizer does the batch work: while it is prepared after the
+    // Parakeet model could not be had, and while it serves in the model's place.
+    Q_PROPERTY(bool isBuiltInASRServing READ isBuiltInASRServing NOTIFY isBuiltInASRServingChanged)
     Q_PROPERTY(bool isStreamingASRReady READ isStreamingASRReady NOTIFY isStreamingASRReadyChanged)
     Q_PROPERTY(bool isStreamingASRDownloading READ isStreamingASRDownloading NOTIFY isStreamingASRDownloadingChanged)
     Q_PROPERTY(double streamingASRDownloadProgress READ streamingASRDownloadProgress NOTIFY streamingASRDownloadProgressChanged)
@@ -85,6 +91,10 @@ public:
     bool isASRReady() const { return m_isASRReady; }
     bool isASRDownloading() const { return m_isASRDownloading; }
     double asrDownloadProgress() const { return m_asrDownloadProgress; }
+    bool isASRDownloadReceiving() const { return m_isASRDownloadReceiving; }
+    bool isBuiltInASRServing() const { return m_isBuiltInASRServing; }
+    // The built-in recognizer's name in status lines.
+    static inline const QString builtInRecognizerName = QStringLiteral("pocketsphinx en-us");
     bool isStreamingASRReady() const { return m_isStreamingASRReady; }
     bool isStreamingASRDownloading() const { return m_isStreamingASRDownloading; }
     double streamingASRDownloadProgress() const { return m_streamingASRDownloadProgress; }
@@ -141,11 +151,12 @@ public:
 
     // One recording transcribed and diarized with `model` into "Speaker A", "Speaker B", ... turns.
     QCoro::Task<FileTranscriptionResult> transcribeFile(QString path, DiarizationModel model);
-    // The microphone and system files recognized apart and woven by time as "You" and "Remote".
-    QCoro::Task<QString> transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath);
+    // The microphone and system files recognized apart and woven by time as "You" and "Remote",
+    // with the times of the turns.
+    QCoro::Task<TimedTranscript> transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath);
     // As transcribeChannels, with the system channel split into remote speakers and, given a
     // voice embedding, microphone turns of another voice removed.
-    QCoro::Task<QString> transcribeChannelsWithRemoteDiarization(std::optional<QString> micPath,
+    QCoro::Task<TimedTranscript> transcribeChannelsWithRemoteDiarization(std::optional<QString> micPath,
                                                                 std::optional<QString> systemPath,
                                                                 std::optional<std::vector<float>> voiceEmbedding);
 
@@ -154,6 +165,13 @@ public:
     static QString formatDiarizedTranscript(const QString& text, const std::vector<speech::TokenTiming>& tokenTimings,
                                             std::vector<DiarizedSpeakerSegment> segments,
                                             QHash<QString, QString> labels, double duration);
+    // The turns of formatDiarizedTranscript with their times (from the token times, else from
+    // the words spread evenly over `duration`); empty when there are no segments or no words.
+    static std::vector<ChannelTurn> diarizedTurns(const QString& text, const std::vector<speech::TokenTiming>& tokenTimings,
+                                                  std::vector<DiarizedSpeakerSegment> segments,
+                                                  QHash<QString, QString> labels, double duration);
+    // Turns as "**speaker:** text" blocks separated by a blank line.
+    static QString renderTurns(const std::vector<ChannelTurn>& turns);
     // The label of the speaker at `time` (segments sorted by start): the containing segment, else
     // the nearest edge (the earlier segment on ties), "Speaker A" when unknown.
     static QString speakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& segments,
@@ -172,6 +190,10 @@ public:
     static std::vector<ChannelTurn> removeMicEchoTurns(const std::vector<ChannelTurn>& turns);
     // Sorts by start (stable), merges consecutive turns of one speaker, removes echoes, renders.
     static QString mergeAndRender(std::vector<ChannelTurn> all);
+    // The turns mergeAndRender renders, trimmed.
+    static std::vector<ChannelTurn> mergeTurns(std::vector<ChannelTurn> all);
+    static std::vector<ChannelTurn> weaveChannelTurns(const std::optional<speech::BatchRecognition>& micResult,
+                                                      const std::optional<speech::BatchRecognition>& systemResult);
     static std::vector<ChannelTurn> makeRemoteTurns(const std::optional<speech::BatchRecognition>& systemResult,
                                                     const std::vector<DiarizedSpeakerSegment>& sortedSegments,
                                                     const QHash<QString, QString>& labels,
@@ -179,7 +201,7 @@ public:
     static QString remoteSpeakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& sortedSegments,
                                       const QHash<QString, QString>& labels,
                                       const std::vector<DiarizedSpeakerSegment>& segments);
-    QCoro::Task<QString> weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
+    QCoro::Task<std::vector<ChannelTurn>> weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
                                                  std::optional<speech::BatchRecognition> systemResult,
                                                  std::vector<DiarizedSpeakerSegment> segments,
                                                  std::optional<QString> micPath,
@@ -205,6 +227,8 @@ signals:
     void isASRReadyChanged();
     void isASRDownloadingChanged();
     void asrDownloadProgressChanged();
+    void isASRDownloadReceivingChanged();
+    void isBuiltInASRServingChanged();
     void isStreamingASRReadyChanged();
     void isStreamingASRDownloadingChanged();
     void streamingASRDownloadProgressChanged();
@@ -229,6 +253,8 @@ private:
     void setASRReady(bool value);
     void setASRDownloading(bool value);
     void setASRDownloadProgress(double value);
+    void setASRDownloadReceiving(bool value);
+    void setBuiltInASRServing(bool value);
     void setStreamingASRReady(bool value);
     void setStreamingASRDownloading(bool value);
     void setStreamingASRDownloadProgress(double value);
@@ -259,11 +285,16 @@ private:
         std::optional<speech::BatchRecognition>& micResult, bool& systemUsable);
     static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                      const std::optional<speech::BatchRecognition>& systemResult);
+    // The rendered turns, or the channels' plain texts (without turns) when no turn has text.
+    static TimedTranscript timedTranscript(std::vector<ChannelTurn> turns, const std::optional<speech::BatchRecognition>& micResult,
+                                           const std::optional<speech::BatchRecognition>& systemResult);
 
     QString m_modelFolder;
     bool m_isASRReady = false;
     bool m_isASRDownloading = false;
     double m_asrDownloadProgress = 0;
+    bool m_isASRDownloadReceiving = false;
+    bool m_isBuiltInASRServing = false;
     bool m_isStreamingASRReady = false;
     bool m_isStreamingASRDownloading = false;
     double m_streamingASRDownloadProgress = 0;

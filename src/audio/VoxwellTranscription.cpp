@@ -134,48 +134,66 @@ QString VoxwellService::formatDiarizedTranscript(const QString& text, const std:
                                                  std::vector<DiarizedSpeakerSegment> segments,
                                                  QHash<QString, QString> labels, double duration)
 {
+    const std::vector<ChannelTurn> turns = diarizedTurns(text, tokenTimings, std::move(segments), std::move(labels), duration);
+    return turns.empty() ? text : renderTurns(turns);
+}
+
+std::vector<ChannelTurn> VoxwellService::diarizedTurns(const QString& text, const std::vector<speech::TokenTiming>& tokenTimings,
+                                                       std::vector<DiarizedSpeakerSegment> segments,
+                                                       QHash<QString, QString> labels, double duration)
+{
+    std::vector<ChannelTurn> turns;
     if (segments.empty())
-        return text;
+        return turns;
     segments = sortedByStart(std::move(segments));
     labels = letterSpeakers(segments, std::move(labels));
 
     if (!tokenTimings.empty()) {
-        std::vector<std::pair<QString, QString>> groups;
         for (const auto& token : tokenTimings) {
             const float time = float((token.startTime + token.endTime) / 2);
             const QString label = speakerLabel(time, segments, labels);
-            if (!groups.empty() && groups.back().first == label)
-                groups.back().second += tokenPiece(token.token);
-            else
-                groups.emplace_back(label, tokenPiece(token.token));
+            if (!turns.empty() && turns.back().speaker == label) {
+                turns.back().text += tokenPiece(token.token);
+                turns.back().end = token.endTime;
+            } else {
+                turns.push_back({label, token.startTime, token.endTime, tokenPiece(token.token)});
+            }
         }
-        QStringList lines;
-        for (const auto& [label, piece] : groups) {
-            const QString line = TranscriptFormat::turn(label, trimmed(piece));
-            if (!line.endsWith(QStringLiteral(":** ")))
-                lines.append(line);
+        std::vector<ChannelTurn> spoken;
+        for (ChannelTurn& turn : turns) {
+            turn.text = trimmed(turn.text);
+            if (!turn.text.isEmpty())
+                spoken.push_back(std::move(turn));
         }
-        const QString joined = lines.join(QStringLiteral("\n\n"));
-        if (!joined.isEmpty())
-            return joined;
+        if (!spoken.empty())
+            return spoken;
+        turns.clear();
     }
 
+    // Without token times the words are spread evenly over the recording.
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QStringList words = text.split(whiteSpace, Qt::SkipEmptyParts);
     if (words.isEmpty() || !(duration > 0))
-        return text;
+        return turns;
     const double share = duration / double(words.size());
-    std::vector<std::pair<QString, QStringList>> groups;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString label = speakerLabel(float(share * 0.5 + share * double(i)), segments, labels);
-        if (!groups.empty() && groups.back().first == label)
-            groups.back().second.append(words[i]);
-        else
-            groups.emplace_back(label, QStringList{words[i]});
+        const double start = share * double(i);
+        if (!turns.empty() && turns.back().speaker == label) {
+            turns.back().text += QChar(' ') + words[i];
+            turns.back().end = start + share;
+        } else {
+            turns.push_back({label, start, start + share, words[i]});
+        }
     }
+    return turns;
+}
+
+QString VoxwellService::renderTurns(const std::vector<ChannelTurn>& turns)
+{
     QStringList lines;
-    for (const auto& [label, groupWords] : groups)
-        lines.append(TranscriptFormat::turn(label, groupWords.join(QChar(' '))));
+    for (const auto& turn : turns)
+        lines.append(TranscriptFormat::turn(turn.speaker, trimmed(turn.text)));
     return lines.join(QStringLiteral("\n\n"));
 }
 
@@ -252,8 +270,9 @@ QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path
     result.recognition = std::move(*recognition);
     if (diarization) {
         setTranscribeStage(QStringLiteral("Formatting transcript"));
-        result.transcriptText = formatDiarizedTranscript(text, result.recognition.tokenTimings, diarization->segments,
-                                                         {}, result.recognition.duration);
+        result.turns = diarizedTurns(text, result.recognition.tokenTimings, diarization->segments, {},
+                                     result.recognition.duration);
+        result.transcriptText = result.turns.empty() ? text : renderTurns(result.turns);
         result.speakerSegments = std::move(diarization->segments);
     } else {
         logVoxwell(QStringLiteral("Diarization failed (") + diarizationError +
@@ -339,6 +358,11 @@ std::vector<ChannelTurn> VoxwellService::removeMicEchoTurns(const std::vector<Ch
 
 QString VoxwellService::mergeAndRender(std::vector<ChannelTurn> all)
 {
+    return renderTurns(mergeTurns(std::move(all)));
+}
+
+std::vector<ChannelTurn> VoxwellService::mergeTurns(std::vector<ChannelTurn> all)
+{
     std::stable_sort(all.begin(), all.end(), [](const ChannelTurn& a, const ChannelTurn& b) { return a.start < b.start; });
     std::vector<ChannelTurn> merged;
     for (auto& turn : all) {
@@ -353,29 +377,45 @@ QString VoxwellService::mergeAndRender(std::vector<ChannelTurn> all)
             merged.push_back(std::move(turn));
         }
     }
-    QStringList lines;
-    for (const auto& turn : removeMicEchoTurns(merged))
-        lines.append(TranscriptFormat::turn(turn.speaker, trimmed(turn.text)));
-    return lines.join(QStringLiteral("\n\n"));
+    return removeMicEchoTurns(merged);
 }
 
 QString VoxwellService::weaveChannelTranscripts(const std::optional<speech::BatchRecognition>& micResult,
                                                 const std::optional<speech::BatchRecognition>& systemResult)
 {
+    return renderTurns(weaveChannelTurns(micResult, systemResult));
+}
+
+std::vector<ChannelTurn> VoxwellService::weaveChannelTurns(const std::optional<speech::BatchRecognition>& micResult,
+                                                           const std::optional<speech::BatchRecognition>& systemResult)
+{
     std::vector<ChannelTurn> all = makeChannelTurns(micResult, TranscriptFormat::youLabel);
     for (auto& turn : makeChannelTurns(systemResult, TranscriptFormat::remoteLabel))
         all.push_back(std::move(turn));
-    return mergeAndRender(std::move(all));
+    return mergeTurns(std::move(all));
+}
+
+TimedTranscript VoxwellService::timedTranscript(std::vector<ChannelTurn> turns, const std::optional<speech::BatchRecognition>& micResult,
+                                                const std::optional<speech::BatchRecognition>& systemResult)
+{
+    TimedTranscript result;
+    result.text = renderTurns(turns);
+    if (result.text.isEmpty())
+        result.text = plainChannelTexts(micResult, systemResult);
+    else
+        result.turns = std::move(turns);
+    return result;
 }
 
 QString VoxwellService::plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                           const std::optional<speech::BatchRecognition>& systemResult)
 {
+    // Blank texts are left out: two silent channels give the empty text, not a blank line.
     QStringList texts;
-    if (micResult)
-        texts.append(QString::fromStdString(micResult->text));
-    if (systemResult)
-        texts.append(QString::fromStdString(systemResult->text));
+    for (const auto* result : {&micResult, &systemResult}) {
+        if (*result && !Text::isBlank(QString::fromStdString((*result)->text)))
+            texts.append(QString::fromStdString((*result)->text));
+    }
     return texts.join(QStringLiteral("\n\n"));
 }
 
@@ -417,7 +457,7 @@ QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeCh
     co_return systemResult;
 }
 
-QCoro::Task<QString> VoxwellService::transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath)
+QCoro::Task<TimedTranscript> VoxwellService::transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath)
 {
     auto entering = m_transcriptionGate.acquire();
     co_await entering;
@@ -429,14 +469,12 @@ QCoro::Task<QString> VoxwellService::transcribeChannels(std::optional<QString> m
     const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
 
     setTranscribeStage(QStringLiteral("Weaving transcripts"));
-    QString text = weaveChannelTranscripts(micResult, systemResult);
-    if (text.isEmpty())
-        text = plainChannelTexts(micResult, systemResult);
+    TimedTranscript result = timedTranscript(weaveChannelTurns(micResult, systemResult), micResult, systemResult);
     endTranscription();
-    co_return text;
+    co_return result;
 }
 
-QCoro::Task<QString> VoxwellService::transcribeChannelsWithRemoteDiarization(
+QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiarization(
     std::optional<QString> micPath, std::optional<QString> systemPath, std::optional<std::vector<float>> voiceEmbedding)
 {
     auto entering = m_transcriptionGate.acquire();
@@ -470,11 +508,11 @@ QCoro::Task<QString> VoxwellService::transcribeChannelsWithRemoteDiarization(
     }
 
     setTranscribeStage(QStringLiteral("Weaving transcripts"));
-    QString text;
+    std::vector<ChannelTurn> turns;
     std::exception_ptr failure;
     try {
         auto weaving = weaveWithRemoteSpeakers(micResult, systemResult, segments, micPath, voiceEmbedding);
-        text = co_await weaving;
+        turns = co_await weaving;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -482,10 +520,9 @@ QCoro::Task<QString> VoxwellService::transcribeChannelsWithRemoteDiarization(
         endTranscription();
         std::rethrow_exception(failure);
     }
-    if (text.isEmpty())
-        text = plainChannelTexts(micResult, systemResult);
+    TimedTranscript result = timedTranscript(std::move(turns), micResult, systemResult);
     endTranscription();
-    co_return text;
+    co_return result;
 }
 
 QString VoxwellService::remoteSpeakerLabel(float time, const std::vector<DiarizedSpeakerSegment>& sortedSegments,
@@ -532,7 +569,7 @@ std::vector<ChannelTurn> VoxwellService::makeRemoteTurns(const std::optional<spe
     return turns;
 }
 
-QCoro::Task<QString> VoxwellService::weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
+QCoro::Task<std::vector<ChannelTurn>> VoxwellService::weaveWithRemoteSpeakers(std::optional<speech::BatchRecognition> micResult,
                                                              std::optional<speech::BatchRecognition> systemResult,
                                                              std::vector<DiarizedSpeakerSegment> segments,
                                                              std::optional<QString> micPath,
@@ -544,7 +581,7 @@ QCoro::Task<QString> VoxwellService::weaveWithRemoteSpeakers(std::optional<speec
     std::vector<ChannelTurn> all = co_await verification;
     for (auto& turn : makeRemoteTurns(systemResult, sorted, labels, segments))
         all.push_back(std::move(turn));
-    co_return mergeAndRender(std::move(all));
+    co_return mergeTurns(std::move(all));
 }
 
 QCoro::Task<std::vector<ChannelTurn>> VoxwellService::verifiedMicTurns(std::optional<speech::BatchRecognition> micResult,

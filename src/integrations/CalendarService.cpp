@@ -381,7 +381,7 @@ QCoro::Task<void> CalendarService::performAutoSyncIfNeeded()
     }
     if (!isAuthorized()) {
         log(QStringLiteral("❌ Not authorized for auto-sync (status: ") + QString::number(m_authorizationStatus) + QStringLiteral(")"));
-        log(QStringLiteral("User needs to grant calendar access in Settings > Privacy > Calendars"));
+        log(QStringLiteral("User needs to add a calendar file or folder in Settings → General → Calendar Source"));
         co_return;
     }
     log(QStringLiteral("✅ Auto-sync enabled and authorized"));

@@ -15,6 +15,9 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
+#include <map>
+
 namespace tanvo {
 
 namespace {
@@ -80,7 +83,24 @@ QString occurrenceKey(const QDateTime& originalStart)
 struct Override {
     icalcomponent* component;
     QDateTime recurrenceId;
+    bool thisAndFuture = false;  // RANGE=THISANDFUTURE: this and every later occurrence
 };
+
+// The VCALENDARs of a parsed file: libical gives one calendar as the root, several wrapped in
+// one extra component (which may also hold stray events of its own).
+QList<icalcomponent*> calendarsOf(icalcomponent* root)
+{
+    if (!root)
+        return {};
+    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
+        return {root};
+    QList<icalcomponent*> calendars;
+    for (icalcomponent* calendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); calendar;
+         calendar = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
+        calendars.append(calendar);
+    calendars.append(root);
+    return calendars;
+}
 
 struct ParsedFile {
     QString path;
@@ -245,12 +265,15 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
     if (input.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = input.readAll();
         file->root = icalparser_parse_string(bytes.constData());
-        if (file->root) {
-            if (icalproperty* name = icalcomponent_get_first_property(file->root, ICAL_X_PROPERTY); name) {
-                for (; name; name = icalcomponent_get_next_property(file->root, ICAL_X_PROPERTY))
-                    if (qstrcmp(icalproperty_get_x_name(name), "X-WR-CALNAME") == 0 && icalproperty_get_x(name))
-                        file->title = QString::fromUtf8(icalproperty_get_x(name));
-            }
+        // The first calendar that names itself names the file.
+        bool named = false;
+        for (icalcomponent* calendar : calendarsOf(file->root)) {
+            for (icalproperty* name = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); name && !named;
+                 name = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY))
+                if (qstrcmp(icalproperty_get_x_name(name), "X-WR-CALNAME") == 0 && icalproperty_get_x(name)) {
+                    file->title = QString::fromUtf8(icalproperty_get_x(name));
+                    named = true;
+                }
         }
     }
     if (found != files.end()) {
@@ -307,13 +330,57 @@ void readDetails(icalcomponent* component, CalendarEvent& event)
         event.attendees = attendees;
 }
 
-// The length of a VEVENT in seconds: DTEND − DTSTART, else DURATION, else none (0).
-qint64 lengthSeconds(icalcomponent* component, const QDateTime& start)
+// The length of a timed VEVENT in seconds: DTEND − DTSTART, else its DURATION (also when a
+// DTEND is there but libical could not read it), else none.
+std::optional<qint64> lengthSeconds(icalcomponent* component)
 {
+    const QDateTime start = toDateTime(icalcomponent_get_dtstart(component));
     const icaltimetype end = icalcomponent_get_dtend(component);
     if (!icaltime_is_null_time(end) && start.isValid())
         return start.secsTo(toDateTime(end));
-    return 0;
+    if (icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype value = icalproperty_get_duration(duration);
+        if (!icaldurationtype_is_bad_duration(value))
+            return icaldurationtype_as_int(value);
+    }
+    return std::nullopt;
+}
+
+// The length of an all-day VEVENT in days: from DTSTART's date to DTEND's, else its DURATION's
+// whole days, else one day. Kept in days, so an all-day event on a daylight-saving change
+// still ends at midnight.
+qint64 lengthDays(icalcomponent* component)
+{
+    const icaltimetype dtstart = icalcomponent_get_dtstart(component);
+    const QDate first(dtstart.year, dtstart.month, dtstart.day);
+    const icaltimetype end = icalcomponent_get_dtend(component);
+    if (!icaltime_is_null_time(end))
+        return qMax<qint64>(0, first.daysTo(QDate(end.year, end.month, end.day)));
+    if (icalproperty* duration = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+        const icaldurationtype value = icalproperty_get_duration(duration);
+        if (!icaldurationtype_is_bad_duration(value))
+            return qMax<qint64>(0, icaldurationtype_as_int(value) / 86400);
+    }
+    return 1;
+}
+
+// A time of a property with a TZID parameter that libical left without its zone (RDATE): the
+// zone from the file's VTIMEZONE of that name, else libical's built-in one, else `fallback`'s.
+icaltimetype withZoneOf(icaltimetype time, icalproperty* property, icalcomponent* component, const icaltimetype& fallback)
+{
+    if (time.is_date || time.zone || icaltime_is_utc(time))
+        return time;
+    icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    if (!tzid)
+        return time;
+    const char* name = icalparameter_get_tzid(tzid);
+    icaltimezone* zone = nullptr;
+    for (icalcomponent* holder = component; holder && !zone; holder = icalcomponent_get_parent(holder))
+        zone = icalcomponent_get_timezone(holder, name);
+    if (!zone && name)
+        zone = icaltimezone_get_builtin_timezone(name);
+    time.zone = zone ? zone : fallback.zone;
+    return time;
 }
 
 }  // namespace
@@ -361,17 +428,26 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
     // Overridden occurrences, by UID, so the series' own occurrence at that time is skipped.
     QHash<QString, QList<Override>> overrides;
     QList<icalcomponent*> masters;
-    for (icalcomponent* component = icalcomponent_get_first_component(file.root, ICAL_VEVENT_COMPONENT); component;
-         component = icalcomponent_get_next_component(file.root, ICAL_VEVENT_COMPONENT)) {
-        const QString uid = text(icalcomponent_get_uid(component));
-        if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY))
-            overrides[uid].append({component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))});
-        else
-            masters.append(component);
+    QSet<QString> masterUids;
+    for (icalcomponent* calendar : calendarsOf(file.root)) {
+        for (icalcomponent* component = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); component;
+             component = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+            const QString uid = text(icalcomponent_get_uid(component));
+            if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+                Override item{component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))};
+                if (icalparameter* range = icalproperty_get_first_parameter(recurrence, ICAL_RANGE_PARAMETER))
+                    item.thisAndFuture = icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+                overrides[uid].append(item);
+            } else {
+                masters.append(component);
+                masterUids.insert(uid);
+            }
+        }
     }
 
+    // `ownLength`: the seconds a PERIOD gives one occurrence, instead of the event's own length.
     auto makeEvent = [&](icalcomponent* component, const QDateTime& occurrenceStart, const std::optional<QString>& occurrence,
-                         bool recurring) {
+                         bool recurring, std::optional<qint64> ownLength = std::nullopt) {
         CalendarEvent event;
         const QString uid = text(icalcomponent_get_uid(component));
         event.externalIdentifier = uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
@@ -383,11 +459,14 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
         event.isAllDay = dtstart.is_date;
         if (occurrenceStart.isValid()) {
             event.startDate = occurrenceStart;
-            const qint64 length = lengthSeconds(component, toDateTime(dtstart));
-            if (!icaltime_is_null_time(icalcomponent_get_dtend(component)))
-                event.endDate = occurrenceStart.addSecs(length);
+            if (ownLength)
+                event.endDate = occurrenceStart.addSecs(*ownLength);
             else if (event.isAllDay)
-                event.endDate = occurrenceStart.addDays(1);
+                event.endDate = QDateTime(occurrenceStart.toLocalTime().date().addDays(lengthDays(component)), QTime(0, 0),
+                                          Qt::LocalTime)
+                                    .toUTC();
+            else if (const std::optional<qint64> length = lengthSeconds(component))
+                event.endDate = occurrenceStart.addSecs(*length);
         }
         event.hasRecurrenceRules = recurring;
         readDetails(component, event);
@@ -402,53 +481,147 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
 
     for (icalcomponent* master : masters) {
         const QString uid = text(icalcomponent_get_uid(master));
-        icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY);
         const icaltimetype dtstart = icalcomponent_get_dtstart(master);
-        if (!rule) {
-            CalendarEvent event = makeEvent(master, toDateTime(dtstart), std::nullopt, false);
+        const QDateTime seriesStart = toDateTime(dtstart);
+        QList<icalproperty*> rules;
+        for (icalproperty* rule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); rule;
+             rule = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY))
+            rules.append(rule);
+        QList<icalproperty*> extraDates;
+        for (icalproperty* rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY); rdate;
+             rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY))
+            extraDates.append(rdate);
+        if (rules.isEmpty() && extraDates.isEmpty()) {
+            CalendarEvent event = makeEvent(master, seriesStart, std::nullopt, false);
             if (overlaps(event))
                 result.append(event);
             continue;
         }
 
+        // Exceptions: exact times, and days (a date-valued EXDATE on a timed series removes the
+        // occurrence of that day, in the series' own time zone).
         QSet<qint64> excluded;
+        QSet<QDate> excludedDays;
         for (icalproperty* exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY); exdate;
              exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
             icaltimetype time = icalproperty_get_datetime_with_component(exdate, master);
+            if (time.is_date && !dtstart.is_date) {
+                excludedDays.insert(QDate(time.year, time.month, time.day));
+                continue;
+            }
             if (!time.zone && !icaltime_is_utc(time) && !time.is_date && dtstart.zone)
                 time.zone = dtstart.zone;
             excluded.insert(toDateTime(time).toSecsSinceEpoch());
         }
+        // Overrides of one occurrence replace it; one with RANGE=THISANDFUTURE moves it and
+        // every later one by the same offset and gives them its details.
         QSet<qint64> overridden;
-        for (const Override& item : overrides.value(uid))
-            overridden.insert(item.recurrenceId.toSecsSinceEpoch());
+        QList<Override> fromThenOn;
+        for (const Override& item : overrides.value(uid)) {
+            if (item.thisAndFuture)
+                fromThenOn.append(item);
+            else
+                overridden.insert(item.recurrenceId.toSecsSinceEpoch());
+        }
+        std::sort(fromThenOn.begin(), fromThenOn.end(),
+                  [](const Override& a, const Override& b) { return a.recurrenceId < b.recurrenceId; });
+        qint64 shift = 0;
+        for (const Override& item : fromThenOn)
+            shift = qMax(shift, qAbs(item.recurrenceId.secsTo(toDateTime(icalcomponent_get_dtstart(item.component)))));
 
-        const qint64 length = qMax<qint64>(0, lengthSeconds(master, toDateTime(dtstart)));
-        const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-        icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
-        if (!iterator)
-            continue;
-        // The walk begins at the window (less one occurrence's length, for one that began
-        // before it and still runs), not at the series' first occurrence, which may lie decades
-        // back. A rule with COUNT can only be walked from its start.
-        const QDateTime from = start.addSecs(-length);
-        if (recurrence.count == 0 && toDateTime(dtstart) < from)
-            icalrecur_iterator_set_start(iterator, icalTimeLike(from, dtstart));
-        int read = 0;
+        // The walk covers the window widened by one occurrence's length (for one that began
+        // before it and still runs) and by the largest move of an override.
+        const qint64 length = dtstart.is_date ? lengthDays(master) * 86400 + 3600 : qMax<qint64>(0, lengthSeconds(master).value_or(0));
+        const QDateTime from = start.addSecs(-length - shift);
+        const QDateTime until = end.addSecs(shift);
+        // Original starts in time order, each once, with the length a PERIOD gives it.
+        std::map<qint64, std::optional<qint64>> starts;
+        auto take = [&](const QDateTime& occurrenceStart, std::optional<qint64> ownLength) {
+            if (occurrenceStart.isValid() && occurrenceStart >= from && occurrenceStart < until)
+                starts.emplace(occurrenceStart.toSecsSinceEpoch(), ownLength);
+        };
+        if (rules.isEmpty())
+            take(seriesStart, std::nullopt);  // DTSTART is the first occurrence of a series of dates
+        // Each rule gives its occurrences in time order, so its first ones in the window are
+        // enough for the query's first ones, even with exceptions taken out.
+        const qsizetype enough = 4 * CalendarStore::maximumOccurrencesPerSeries + excluded.size() + overridden.size();
         int step = 0;
-        for (; step < maximumOccurrenceSteps; ++step) {
-            const icaltimetype next = icalrecur_iterator_next(iterator);
-            if (icaltime_is_null_time(next))
-                break;
-            const QDateTime occurrenceStart = toDateTime(next);
-            if (occurrenceStart >= end)
-                break;
-            if (occurrenceStart.addSecs(length) < start && occurrenceStart < start)
+        for (icalproperty* rule : rules) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
+            if (!iterator)
                 continue;
-            const qint64 seconds = occurrenceStart.toSecsSinceEpoch();
+            // A rule without COUNT is walked from the window, not from a start decades back.
+            if (recurrence.count == 0 && seriesStart < from)
+                icalrecur_iterator_set_start(iterator, icalTimeLike(from, dtstart));
+            qsizetype taken = 0;
+            for (; step < maximumOccurrenceSteps && taken < enough; ++step) {
+                const icaltimetype next = icalrecur_iterator_next(iterator);
+                if (icaltime_is_null_time(next))
+                    break;
+                const QDateTime occurrenceStart = toDateTime(next);
+                if (occurrenceStart >= until)
+                    break;
+                if (occurrenceStart < from)
+                    continue;
+                take(occurrenceStart, std::nullopt);
+                ++taken;
+            }
+            icalrecur_iterator_free(iterator);
+        }
+        if (step == maximumOccurrenceSteps)
+            Log::write(u"📅", component,
+                       QStringLiteral("⚠️ '%1': stopped after %2 occurrences before reaching %3")
+                           .arg(text(icalcomponent_get_summary(master)))
+                           .arg(maximumOccurrenceSteps)
+                           .arg(Dates::toIso8601(end)));
+        for (icalproperty* rdate : extraDates) {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+            icaltimetype time = value.time;
+            std::optional<qint64> ownLength;
+            if (icaltime_is_null_time(time)) {
+                if (icalperiodtype_is_null_period(value.period))
+                    continue;
+                time = withZoneOf(value.period.start, rdate, master, dtstart);
+                if (!icaltime_is_null_time(value.period.end))
+                    ownLength = toDateTime(time).secsTo(toDateTime(withZoneOf(value.period.end, rdate, master, dtstart)));
+                else if (!icaldurationtype_is_bad_duration(value.period.duration))
+                    ownLength = icaldurationtype_as_int(value.period.duration);
+            } else {
+                time = withZoneOf(time, rdate, master, dtstart);
+            }
+            if (time.is_date && !dtstart.is_date) {
+                // A date added to a timed series: that day at the series' own time.
+                icaltimetype onDay = dtstart;
+                onDay.year = time.year;
+                onDay.month = time.month;
+                onDay.day = time.day;
+                time = onDay;
+            }
+            take(toDateTime(time), ownLength);
+        }
+
+        int read = 0;
+        for (const auto& [seconds, ownLength] : starts) {
             if (excluded.contains(seconds) || overridden.contains(seconds))
                 continue;
-            CalendarEvent event = makeEvent(master, occurrenceStart, occurrenceKey(occurrenceStart), true);
+            const QDateTime original = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+            if (!excludedDays.isEmpty()) {
+                const icaltimetype there = icalTimeLike(original, dtstart);
+                if (excludedDays.contains(QDate(there.year, there.month, there.day)))
+                    continue;
+            }
+            const Override* moved = nullptr;
+            for (const Override& item : fromThenOn)
+                if (item.recurrenceId <= original)
+                    moved = &item;
+            if (moved && icalcomponent_get_status(moved->component) == ICAL_STATUS_CANCELLED)
+                continue;
+            const QDateTime occurrenceStart =
+                moved ? original.addSecs(moved->recurrenceId.secsTo(toDateTime(icalcomponent_get_dtstart(moved->component))))
+                      : original;
+            CalendarEvent event = makeEvent(moved ? moved->component : master, occurrenceStart, occurrenceKey(original), true,
+                                            moved ? std::nullopt : ownLength);
             if (!overlaps(event))
                 continue;
             if (read == CalendarStore::maximumOccurrencesPerSeries) {
@@ -462,19 +635,15 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             result.append(event);
             ++read;
         }
-        if (step == maximumOccurrenceSteps)
-            Log::write(u"📅", component,
-                       QStringLiteral("⚠️ '%1': stopped after %2 occurrences before reaching %3")
-                           .arg(text(icalcomponent_get_summary(master)))
-                           .arg(maximumOccurrenceSteps)
-                           .arg(Dates::toIso8601(end)));
-        icalrecur_iterator_free(iterator);
     }
 
     // Overridden occurrences at their own (possibly moved) times; an override whose series
-    // has a rule belongs to that series.
+    // has a rule belongs to that series, and one for this and later occurrences was placed
+    // with the series above.
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
         for (const Override& item : it.value()) {
+            if (item.thisAndFuture && masterUids.contains(it.key()))
+                continue;
             if (icalcomponent_get_status(item.component) == ICAL_STATUS_CANCELLED)
                 continue;
             CalendarEvent event = makeEvent(item.component, toDateTime(icalcomponent_get_dtstart(item.component)),

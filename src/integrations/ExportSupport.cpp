@@ -1,11 +1,13 @@
 #include "integrations/ExportSupport.h"
 
 #include "platform/DateFormat.h"
+#include "platform/DesktopApplications.h"
 #include "platform/Text.h"
 #include "platform/TemporaryFiles.h"
 
-#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -18,7 +20,7 @@ namespace tanvo {
 ExportInteraction ExportInteraction::desktop()
 {
     ExportInteraction interaction;
-    interaction.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    interaction.openUrl = [](const QUrl& url) { return DesktopApplications::open(url); };
     return interaction;
 }
 
@@ -65,6 +67,57 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& da
     if (!file.commit())
         return file.errorString();
     return std::nullopt;
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && (QFileInfo(documents).isDir() || QDir().mkpath(documents)))
+        return documents;
+    return QDir::homePath();
+}
+
+QUrl proposedSaveLocation(const QString& fileName)
+{
+    return QUrl::fromLocalFile(documentsFolder() + u'/' + fileName);
+}
+
+namespace {
+
+// A local path from a dialog's address: a "file:" address, or a bare absolute path.
+QString localPath(const QUrl& address)
+{
+    if (address.isLocalFile())
+        return address.toLocalFile();
+    if (address.scheme().isEmpty() && address.path().startsWith(u'/'))
+        return address.path();
+    return {};
+}
+
+}  // namespace
+
+QString savedFilePath(const QUrl& chosen, const QUrl& folder, const QString& typedName, const QString& proposedName,
+                      const QString& extension)
+{
+    const QString shownFolder = localPath(folder);
+    const QString name = Text::trimmed(typedName);
+    QString path;
+    if (!name.isEmpty() && (name.startsWith(u'/') || !shownFolder.isEmpty()))
+        path = name.startsWith(u'/') ? name : QDir(shownFolder).filePath(name);
+    else
+        path = localPath(chosen);
+    if (path.isEmpty())
+        path = shownFolder;
+    if (path.isEmpty())
+        return {};
+    if (path.endsWith(u'/') || QFileInfo(path).isDir()) {
+        if (proposedName.isEmpty())
+            return {};
+        path = QDir(path).filePath(proposedName);
+    }
+    if (!extension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += u'.' + extension;
+    return QDir::cleanPath(path);
 }
 
 QString privateTemporaryFolder()

@@ -33,10 +33,11 @@ struct ExportInteraction {
     std::function<std::optional<QString>(const SavePanelRequest&)> runSavePanel;
     std::function<void(AlertStyle, const QString& message, const QString& informativeText)> showAlert;
     std::function<void()> beep;
-    // Hands a link to the desktop's default application; true when it was accepted.
+    // Hands a link to the desktop's default application; true when one was started for it (false
+    // when no installed application handles the link).
     std::function<bool(const QUrl&)> openUrl;
 
-    // The desktop's own services: QDesktopServices for links. Save panels, alerts and the beep
+    // The desktop's own services: the application the desktop opens each link with. Save panels, alerts and the beep
     // stay empty until a view installs them.
     static ExportInteraction desktop();
     // The desktop's services for a view that asked for the location itself: the save panel
@@ -55,6 +56,25 @@ namespace ExportSupport {
 // Writes through a temporary file in the target's folder that then replaces the target.
 // Gives the error's description on failure.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
+
+// The folder exports are proposed in: the desktop's documents folder (XDG_DOCUMENTS_DIR of the
+// user's user-dirs settings, else ~/Documents), made when it does not exist yet; the home
+// folder when it cannot be made.
+QString documentsFolder();
+// `fileName` in documentsFolder(), as the location a save dialog opens on.
+QUrl proposedSaveLocation(const QString& fileName);
+
+// The file a save dialog's answer names: what it shows in its file-name field (`typedName`; a
+// relative name, sub-folders included, is taken in `folder`, the folder it shows), else the file
+// it gives (`chosen`: a local file address, or a path without its "file:" scheme), else
+// `proposedName` in `folder`. A folder given as the file gets `proposedName` too, and a name
+// without any extension gets ".`extension`" (when one is given). Empty when nothing names a file.
+QString savedFilePath(const QUrl& chosen, const QUrl& folder, const QString& typedName, const QString& proposedName,
+                      const QString& extension);
+// What an export says when the dialog's answer names no file.
+inline const QString noFileChosenTitle = QStringLiteral("Export failed");
+inline const QString noFileChosenText =
+    QStringLiteral("The save dialog gave no file to write to. Choose a folder, type a file name and press Save.");
 
 // A folder private to this user and process (mode 0700, a unique name under the system's
 // temporary folder), created on first use and removed when the process ends.

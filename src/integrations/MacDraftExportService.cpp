@@ -336,7 +336,7 @@ bool MacDraftExportService::emailDraft(const MultiSourceDraft& draft) const
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::warning, QStringLiteral("No mail client"),
-                            QStringLiteral("macOS couldn't find a default mail app. Set one in Mail Settings."));
+                            QStringLiteral("No default mail app is set on this desktop. Set one in your desktop's settings."));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
+#include "platform/FileManager.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -25,9 +26,9 @@ QString describe(RemindersError::Kind kind, const QString& underlying)
     case RemindersError::saveFailed:
         return QStringLiteral("Couldn't save reminders: ") + underlying;
     case RemindersError::permissionDenied:
-        return QStringLiteral("Tanvo doesn't have permission to access Reminders. Enable it in System Settings → Privacy & Security → Reminders.");
+        return QStringLiteral("Tanvo can't write to the reminders folder. Choose a folder it can write in Settings → General → Reminders.");
     case RemindersError::noList:
-        return QStringLiteral("No Reminders list available. Open the Reminders app once to create your default list.");
+        return QStringLiteral("No Reminders list available. Tanvo couldn't create Reminders.ics in the reminders folder; choose another folder in Settings.");
     }
     return {};
 }
@@ -258,15 +259,14 @@ QCoro::Task<MacRemindersService::SyncResult> MacRemindersService::syncActionItem
     co_return result;
 }
 
-void MacRemindersService::openRemindersApp()
+bool MacRemindersService::openRemindersApp()
 {
-    // The desktops' task applications that read a folder of ICS lists; the first one installed.
-    for (const QString& program : {QStringLiteral("gnome-todo"), QStringLiteral("endeavour"), QStringLiteral("korganizer")}) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            continue;
-        QProcess::startDetached(program, {});
-        return;
-    }
+    // The lists are the ICS files of the reminders folder: the desktop's handler for folders
+    // shows them, and any task application that reads such files opens them from there.
+    const bool opened = m_store->hasAccess() && FileManager::openFolder(storeFolder());
+    if (!opened)
+        log(QStringLiteral("⚠️ No application opens folders on this desktop: ") + storeFolder());
+    return opened;
 }
 
 }  // namespace tanvo

@@ -84,7 +84,9 @@ public:
     void setStoreFolder(const QString& folder);
     // Throws RemindersError.
     QCoro::Task<SyncResult> syncActionItems(std::shared_ptr<Meeting> meeting, bool includeCompleted);
-    void openRemindersApp();
+    // Opens the reminders folder with the desktop's handler for folders; false when the desktop
+    // has none (or the folder cannot be made).
+    bool openRemindersApp();
 
     std::optional<ReminderList> targetList();
     static QString reminderNotes(const ActionItem& item, const Meeting& meeting);

@@ -98,7 +98,7 @@ QString MacEmailComposerService::senderSignature()
 
 QString MacEmailComposerService::actionItemsBody(const Meeting& meeting)
 {
-    const auto items = meeting.actionItems();
+    const auto items = meeting.actionItemsWithSpeakerNames();
     if (items.isEmpty())
         return {};
     QString body = QStringLiteral("Hi,\n\nFollowing up on \"") + meeting.title() + u'"';
@@ -132,7 +132,7 @@ QString MacEmailComposerService::summaryBody(const Meeting& meeting)
     if (const auto start = meeting.startTime())
         body += QStringLiteral(" on ") + meetingDate(*start);
     body += QStringLiteral(":\n\n") + meeting.summary() + QStringLiteral("\n\n");
-    const auto decisions = meeting.decisions();
+    const auto decisions = meeting.decisionsWithSpeakerNames();
     if (!decisions.isEmpty()) {
         body += QStringLiteral("Decisions:\n");
         for (const auto& decision : decisions) {
@@ -183,8 +183,8 @@ bool MacEmailComposerService::openMeetingMail(const QStringList& recipients, con
     }
     if (!m_interaction.open(*url)) {
         m_interaction.alert(AlertStyle::informational, QStringLiteral("No mail client"),
-                            QStringLiteral("macOS couldn't find a default mail app. Set one in Mail → Settings → "
-                                           "General → Default email reader."));
+                            QStringLiteral("No default mail app is set on this desktop. Set one in your desktop's settings "
+                                           "under Default Applications → Mail."));
         return false;
     }
     return true;

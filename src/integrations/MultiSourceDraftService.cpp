@@ -194,13 +194,13 @@ QString MultiSourceDraftService::buildContext(const QString& label, MultiSourceD
             lines.append(QStringLiteral("Summary:"));
             lines.append(Text::graphemePrefix(meeting->summary(), 800));
         }
-        const auto decisions = meeting->decisions();
+        const auto decisions = meeting->decisionsWithSpeakerNames();
         if (!decisions.isEmpty()) {
             lines.append(QStringLiteral("Decisions:"));
             for (const auto& decision : decisions.mid(0, 6))
                 lines.append(QStringLiteral("- ") + decision.description);
         }
-        const auto items = meeting->actionItems();
+        const auto items = meeting->actionItemsWithSpeakerNames();
         if (!items.isEmpty()) {
             lines.append(QStringLiteral("Action items:"));
             for (const auto& item : items.mid(0, 8)) {

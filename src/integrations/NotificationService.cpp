@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/UserNotificationCenter.h"
 #include "store/DataContext.h"
+#include "platform/Text.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -130,7 +131,7 @@ std::optional<qint64> NotificationService::effectiveLeadMinutes() const
 QString NotificationService::subtitleForLeadTime(qint64 minutes)
 {
     if (minutes < 60)
-        return QStringLiteral("In ") + QString::number(minutes) + QStringLiteral(" minutes");
+        return QStringLiteral("In ") + Text::countedNoun(minutes, QStringLiteral("minute"));
     return QStringLiteral("In ") + QString::number(minutes / 60) + QStringLiteral(" hour") + (minutes >= 120 ? QStringLiteral("s") : QString());
 }
 
@@ -150,7 +151,7 @@ QCoro::Task<bool> NotificationService::requestAuthorization()
     applySettings(true);
     if (m_authorizationStatus == UserNotificationCenter::denied) {
         setIsAuthorized(false);
-        log(QStringLiteral("❌ Authorization status is .denied — macOS will not re-prompt. User must enable notifications in System Settings → Notifications → Parlwise."));
+        log(QStringLiteral("❌ Authorization status is .denied — no notification service answers. User must enable notifications in the desktop's notification settings."));
         co_return false;
     }
     if (m_authorizationStatus == UserNotificationCenter::authorized) {
@@ -202,7 +203,7 @@ QCoro::Task<void> NotificationService::scheduleMeetingReminders()
         log(QStringLiteral("⚠️ Notifications not yet requested — flip the Meeting Reminders toggle in Settings to prompt."));
         co_return;
     case UserNotificationCenter::denied:
-        log(QStringLiteral("❌ Notifications are DENIED at the OS level. Open System Settings → Notifications → Parlwise to re-enable."));
+        log(QStringLiteral("❌ Notifications are DENIED at the desktop level. Open the desktop's notification settings to re-enable."));
         co_return;
     case UserNotificationCenter::provisional:
         log(QStringLiteral("⚠️ Notifications are authorized quietly. Open Tanvo notification settings and enable alerts/sounds for audible reminders."));
@@ -383,7 +384,7 @@ QCoro::Task<void> NotificationService::printPendingMeetingReminders()
     co_return;
 }
 
-void NotificationService::openSystemNotificationSettings()
+std::optional<QString> NotificationService::openSystemNotificationSettings()
 {
     // The desktops' own notification settings pages; the first one installed opens.
     const QList<QStringList> commands{{QStringLiteral("gnome-control-center"), QStringLiteral("notifications")},
@@ -391,9 +392,12 @@ void NotificationService::openSystemNotificationSettings()
     for (const QStringList& command : commands) {
         if (QStandardPaths::findExecutable(command.first()).isEmpty())
             continue;
-        QProcess::startDetached(command.first(), command.mid(1));
-        return;
+        if (QProcess::startDetached(command.first(), command.mid(1)))
+            return std::nullopt;
     }
+    log(QStringLiteral("⚠️ No notification settings program to open"));
+    return QStringLiteral("No notification settings program is installed: neither gnome-control-center nor "
+                          "systemsettings was found. Use your desktop's own notification settings.");
 }
 
 // --- Deadline reminders ----------------------------------------------------------------------

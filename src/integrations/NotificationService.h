@@ -70,7 +70,9 @@ public:
     std::optional<MeetingReminder> meetingReminder(const Meeting& meeting, qint64 minutesBefore) const;
     QCoro::Task<void> cancelAllMeetingReminders();
     QCoro::Task<void> printPendingMeetingReminders();
-    void openSystemNotificationSettings();
+    // Opens the desktop's notification settings (GNOME's or KDE's settings program). Nothing
+    // when one was started; otherwise the text that says which programs are missing.
+    std::optional<QString> openSystemNotificationSettings();
 
     QCoro::Task<void> scheduleDeadlineReminders(std::shared_ptr<Meeting> meeting);
     QCoro::Task<void> scheduleDeadlineReminder(QUuid meetingId, QString meetingTitle, Deadline deadline,

@@ -45,7 +45,7 @@ app_running() {
 }
 
 echo "[tanvo-update] $(date) starting"
-echo "[tanvo-update] dmg="@ARCHIVE@
+echo "[tanvo-update] archive="@ARCHIVE@
 echo "[tanvo-update] app="@APP@
 echo "[tanvo-update] waiting for pid @PID@ to exit"
 for i in $(seq 1 @TRIES@); do
@@ -59,11 +59,11 @@ if app_running; then
 fi
 echo "[tanvo-update] app exited, beginning install"
 
-echo "[tanvo-update] mounting dmg"
+echo "[tanvo-update] unpacking the archive"
 mkdir -p @UNPACK_PARENT@
 MOUNT_POINT=$(mktemp -d @UNPACK_PARENT@/unpacked.XXXXXX)
 if [ -z "$MOUNT_POINT" ] || [ ! -d "$MOUNT_POINT" ]; then
-  show_dialog "Failed to mount the update DMG. See $LOG for details."
+  show_dialog "Failed to unpack the update archive. See $LOG for details."
   exit 1
 fi
 ATTACH_OUT=$(tar -xzf @ARCHIVE@ -C "$MOUNT_POINT" --no-same-owner 2>&1)
@@ -73,7 +73,7 @@ echo "$ATTACH_OUT"
 echo "[tanvo-update] mount=$MOUNT_POINT"
 if [ "$ATTACH_RC" -ne 0 ]; then
   rm -rf "$MOUNT_POINT"
-  show_dialog "Failed to mount the update DMG. See $LOG for details."
+  show_dialog "Failed to unpack the update archive. See $LOG for details."
   exit 1
 fi
 
@@ -81,7 +81,7 @@ APP_SOURCE=$(find "$MOUNT_POINT" -mindepth 1 -maxdepth 1 -type d -print -quit)
 echo "[tanvo-update] source=$APP_SOURCE"
 if [ -z "$APP_SOURCE" ] || [ ! -d "$APP_SOURCE" ]; then
   rm -rf "$MOUNT_POINT"
-  show_dialog "No .app found inside the update DMG. See $LOG for details."
+  show_dialog "No application folder found inside the update archive. See $LOG for details."
   exit 1
 fi
 
@@ -108,7 +108,7 @@ echo "[tanvo-update] staged check rc=$VERIFY_RC"
 if [ "$VERIFY_RC" -ne 0 ]; then
   rm -rf "$STAGED_APP"
   rm -rf "$MOUNT_POINT"
-  show_dialog "The downloaded update failed code signature verification. See $LOG for details."
+  show_dialog "The downloaded update holds no Tanvo program to start. See $LOG for details."
   exit 1
 fi
 
@@ -137,10 +137,10 @@ fi
 echo "[tanvo-update] removing backup bundle"
 rm -rf "$BACKUP_APP"
 
-echo "[tanvo-update] unmounting"
+echo "[tanvo-update] removing the unpacked archive"
 rm -rf "$MOUNT_POINT"
 
-echo "[tanvo-update] cleaning up dmg"
+echo "[tanvo-update] removing the downloaded archive"
 rm -f @ARCHIVE@
 
 echo "[tanvo-update] relaunching"

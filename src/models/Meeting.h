@@ -290,6 +290,25 @@ public:
     // run of white space), in one pass so that names are never rewritten again. Unchanged when
     // no names are stored.
     QString transcriptWithSpeakerNames() const;
+    // A person named by the meeting's analysis (an action item's owner, who made a decision,
+    // a risk's owner): the name the user gave it when the text is a speaker label with a name
+    // (compared trimmed, white space runs alike, case-sensitive like the transcript's labels),
+    // else the text unchanged. So a rename reaches every place that shows the person.
+    QString withSpeakerName(const QString& person) const;
+    std::optional<QString> withSpeakerName(const std::optional<QString>& person) const;
+    // The action items and decisions with their owners through `withSpeakerName`, for showing,
+    // exporting and prompting (edits go to the stored lists).
+    QList<ActionItem> actionItemsWithSpeakerNames() const;
+    QList<Decision> decisionsWithSpeakerNames() const;
+    // The same against a speaker-label map read elsewhere (a list page's stored values).
+    static QString withSpeakerName(const TextMap& speakerLabels, const QString& person);
+    // A text map from its stored JSON text (`speakerLabelsJSON`, `attendeeEmailsJSON`): the
+    // empty map for text that is not one JSON object of texts.
+    static TextMap textMapFromJSON(QStringView json);
+    // The people of the meeting for prompts and drafts: the participants (trimmed, blank ones
+    // left out), then the names the user gave speaker labels, each name once (compared
+    // ignoring case).
+    QStringList attendeesWithNamedSpeakers() const;
     // The generic labels ("Speaker" + white space + 1-3 ASCII letters or digits, before a colon)
     // in `transcript`, double spaces collapsed, distinct, sorted as plain text.
     QStringList detectedSpeakerLabels() const;

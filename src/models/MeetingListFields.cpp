@@ -112,6 +112,11 @@ bool Meeting::writeList(Field field, const QList<T>& items, bool emptyListWhenUn
     return true;
 }
 
+TextMap Meeting::textMapFromJSON(QStringView json)
+{
+    return decodeTextMap(json).value_or(TextMap());
+}
+
 TextMap Meeting::readMap(Field field) const
 {
     return decodeTextMap(textValue(index(field))).value_or(TextMap());

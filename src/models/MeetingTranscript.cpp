@@ -2,9 +2,11 @@
 #include "models/Meeting.h"
 
 #include "platform/Dates.h"
+#include "platform/Text.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -61,6 +63,87 @@ QString Meeting::transcriptWithSpeakerNames() const
     }
     result += QStringView(text).mid(last);
     return result;
+}
+
+namespace {
+
+// A label or name with its white space runs collapsed to single spaces and its ends trimmed.
+QString collapsedLabel(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption),
+                      Qt::SkipEmptyParts)
+        .join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString Meeting::withSpeakerName(const QString& person) const
+{
+    return withSpeakerName(speakerLabels(), person);
+}
+
+QString Meeting::withSpeakerName(const TextMap& labels, const QString& person)
+{
+    const QString key = collapsedLabel(person);
+    if (key.isEmpty() || labels.isEmpty())
+        return person;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        if (!it.value().isEmpty() && collapsedLabel(it.key()) == key)
+            return it.value();
+    }
+    return person;
+}
+
+std::optional<QString> Meeting::withSpeakerName(const std::optional<QString>& person) const
+{
+    if (!person)
+        return person;
+    return withSpeakerName(*person);
+}
+
+QList<ActionItem> Meeting::actionItemsWithSpeakerNames() const
+{
+    QList<ActionItem> items = actionItems();
+    const TextMap labels = speakerLabels();
+    if (labels.isEmpty())
+        return items;
+    for (ActionItem& item : items) {
+        if (item.assignee)
+            item.assignee = withSpeakerName(labels, *item.assignee);
+    }
+    return items;
+}
+
+QList<Decision> Meeting::decisionsWithSpeakerNames() const
+{
+    QList<Decision> decisions = this->decisions();
+    const TextMap labels = speakerLabels();
+    if (labels.isEmpty())
+        return decisions;
+    for (Decision& decision : decisions) {
+        if (decision.madeBy)
+            decision.madeBy = withSpeakerName(labels, *decision.madeBy);
+    }
+    return decisions;
+}
+
+QStringList Meeting::attendeesWithNamedSpeakers() const
+{
+    QStringList people;
+    QSet<QString> seen;
+    const auto add = [&](const QString& name) {
+        const QString trimmed = Text::trimmed(name);
+        if (trimmed.isEmpty() || seen.contains(trimmed.toLower()))
+            return;
+        seen.insert(trimmed.toLower());
+        people.append(trimmed);
+    };
+    for (const QString& name : participants())
+        add(name);
+    const TextMap labels = speakerLabels();
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        add(it.value());
+    return people;
 }
 
 QStringList Meeting::detectedSpeakerLabels() const

@@ -198,6 +198,79 @@ KeyTopic KeyTopic::make(const QString& title)
     return topic;
 }
 
+namespace {
+
+// The fields of an answer's list entry, split at " | " and trimmed.
+QStringList answerFields(const QString& entry)
+{
+    QStringList fields;
+    for (const QString& field : entry.split(QStringLiteral(" | ")))
+        fields.append(Text::trimmed(field));
+    return fields;
+}
+
+// A field the answer left open: blank, or a word standing for nobody and nothing.
+bool isOpenField(const QString& field)
+{
+    static const QStringList placeholders{QStringLiteral("none"), QStringLiteral("n/a"), QStringLiteral("unknown"),
+                                          QStringLiteral("-"), QStringLiteral("\u2014"), QStringLiteral("tbd")};
+    return field.isEmpty() || placeholders.contains(Text::lowercased(field));
+}
+
+// The fields from `first` on that hold something, joined again with " | "; none when there are none.
+std::optional<QString> fieldsFrom(const QStringList& fields, qsizetype first)
+{
+    QStringList kept;
+    for (qsizetype at = first; at < fields.size(); ++at) {
+        if (!isOpenField(fields[at]))
+            kept.append(fields[at]);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept.join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+KeyTopic KeyTopic::fromAnswerEntry(const QString& entry)
+{
+    KeyTopic topic = make(Text::trimmed(entry));
+    return topic.withAnswerFieldsSplit();
+}
+
+KeyTopic KeyTopic::withAnswerFieldsSplit() const
+{
+    if ((summary && !Text::isBlank(*summary)) || !title.contains(QStringLiteral(" | ")))
+        return *this;
+    const QStringList fields = answerFields(title);
+    if (fields.first().isEmpty())
+        return *this;
+    KeyTopic split = *this;
+    split.title = fields.first();
+    split.summary = fieldsFrom(fields, 1);
+    return split;
+}
+
+Decision Decision::fromAnswerEntry(const QString& entry)
+{
+    return make(Text::trimmed(entry), false).withAnswerFieldsSplit();
+}
+
+Decision Decision::withAnswerFieldsSplit() const
+{
+    if (isManual || (madeBy && !Text::isBlank(*madeBy)) || !description.contains(QStringLiteral(" | ")))
+        return *this;
+    const QStringList fields = answerFields(description);
+    if (fields.first().isEmpty())
+        return *this;
+    Decision split = *this;
+    split.description = fields.first();
+    split.madeBy = fields.size() > 1 && !isOpenField(fields[1]) ? std::optional<QString>(fields[1]) : std::nullopt;
+    if (!context || Text::isBlank(*context))
+        split.context = fieldsFrom(fields, 2);
+    return split;
+}
+
 QString MeetingHighlight::formattedTimestamp() const
 {
     // Truncation toward zero, as an integer conversion of the seconds does. A time that no
@@ -396,6 +469,7 @@ void fromJson(const nlohmann::ordered_json& object, Decision& decision)
     decision.context = Json::optionalString(object, "context");
     decision.createdAt = Json::requireDate(object, "createdAt");
     decision.isManual = Json::requireBool(object, "isManual");
+    decision = decision.withAnswerFieldsSplit();
 }
 
 nlohmann::ordered_json toJson(const Deadline& deadline)
@@ -436,6 +510,7 @@ void fromJson(const nlohmann::ordered_json& object, KeyTopic& topic)
     topic.title = Json::requireString(object, "title");
     topic.summary = Json::optionalString(object, "summary");
     topic.discussionDuration = Json::optionalDouble(object, "discussionDuration");
+    topic = topic.withAnswerFieldsSplit();
 }
 
 nlohmann::ordered_json toJson(const MeetingHighlight& highlight)

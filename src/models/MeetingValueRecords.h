@@ -101,6 +101,13 @@ struct Decision {
     bool isManual = false;
 
     static Decision make(const QString& description, bool isManual);
+    // A decision as an analysis answer writes it, "Decision | Who decided": the text before the
+    // first " | " is the description, the next field (unless blank or "none") who made it, and
+    // any further fields the context. Text without " | " is the description alone.
+    static Decision fromAnswerEntry(const QString& entry);
+    // The same reading for a decision stored before answers were split: one that is not manual,
+    // names nobody and holds " | " in its description comes back split; any other is unchanged.
+    Decision withAnswerFieldsSplit() const;
 
     bool operator==(const Decision&) const = default;
 };
@@ -123,6 +130,12 @@ struct KeyTopic {
     std::optional<double> discussionDuration;
 
     static KeyTopic make(const QString& title);
+    // A topic as an analysis answer writes it, "Topic | Brief context": the text before the first
+    // " | " is the title, the rest (unless blank or "none") the summary.
+    static KeyTopic fromAnswerEntry(const QString& entry);
+    // The same reading for a topic stored before answers were split: one without a summary whose
+    // title holds " | " comes back split; any other is unchanged.
+    KeyTopic withAnswerFieldsSplit() const;
 
     bool operator==(const KeyTopic&) const = default;
 };

@@ -121,7 +121,10 @@ QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, const 
 
 QString relativeDateTimeText(const QDateTime& time, const QDateTime& now, RelativeDateTimeStyle style, const QString& localeName)
 {
-    const QString name = localeName.isEmpty() ? QLocale().name() : localeName;
+    // ICU reads the C locale as a language of its own, with no singular ("in 1 weeks").
+    const QString name = !localeName.isEmpty()              ? localeName
+                         : QLocale().language() == QLocale::C ? QStringLiteral("en_US")
+                                                               : QLocale().name();
     const icu::Locale locale(name.toUtf8().constData());
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());

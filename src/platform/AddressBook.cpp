@@ -1,12 +1,14 @@
 #include "platform/AddressBook.h"
 
 #include "platform/Text.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
 #include <stdexcept>
 
 namespace tanvo {
@@ -50,6 +52,158 @@ QStringList splitUnescaped(QStringView value, QChar separator)
 
 constexpr qint64 maximumCardFileBytes = 32 * 1024 * 1024;
 
+bool isQuotedPrintable(const QByteArray& line);
+
+// The logical lines of a vCard file, as bytes: folded lines (a line break followed by a space
+// or tab) are joined before any text is decoded, so a fold inside a multi-byte character is
+// mended; so are quoted-printable values broken with a soft line break ("=" at a line's end),
+// which vCard 2.1 writes without the leading space of a fold.
+QList<QByteArray> logicalLines(const QByteArray& bytes)
+{
+    QList<QByteArray> physical;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r')
+            continue;
+        physical.append(bytes.mid(begin, i - begin));
+        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n')
+            ++i;
+        begin = i + 1;
+    }
+    QList<QByteArray> lines;
+    for (const QByteArray& line : physical) {
+        if (!lines.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+            lines.last() += line.mid(1);
+            continue;
+        }
+        if (!lines.isEmpty() && lines.last().endsWith('=') && isQuotedPrintable(lines.last())) {
+            lines.last().chop(1);
+            lines.last() += line;
+            continue;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// The index of the first `separator` outside double quotes, or -1.
+qsizetype indexOutsideQuotes(QByteArrayView text, char separator, qsizetype from = 0)
+{
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == separator && !quoted)
+            return i;
+    }
+    return -1;
+}
+
+// One content line: NAME (upper case, without a group prefix), its parameters (NAME=VALUE, or
+// a vCard 2.1 bare value such as "QUOTED-PRINTABLE" with an empty name), and the raw value.
+struct ContentLine {
+    QByteArray name;
+    QList<std::pair<QByteArray, QByteArray>> parameters;
+    QByteArray rawValue;
+
+    QByteArray parameter(QByteArrayView wanted) const
+    {
+        for (const auto& [key, value] : parameters)
+            if (key == wanted)
+                return value;
+        return {};
+    }
+    bool hasBareParameter(QByteArrayView wanted) const
+    {
+        for (const auto& [key, value] : parameters)
+            if (key.isEmpty() && value.toUpper() == wanted)
+                return true;
+        return false;
+    }
+    bool isQuotedPrintable() const
+    {
+        return parameter("ENCODING").toUpper() == "QUOTED-PRINTABLE" || hasBareParameter("QUOTED-PRINTABLE");
+    }
+    // PREF=1 (vCard 4) or a type list holding PREF (vCard 3), or a bare PREF (vCard 2.1).
+    bool isPreferred() const
+    {
+        if (parameter("PREF") == "1" || hasBareParameter("PREF"))
+            return true;
+        for (const auto& [key, value] : parameters)
+            if (key == "TYPE" && value.toUpper().split(',').contains("PREF"))
+                return true;
+        return false;
+    }
+    // The value's text: quoted-printable decoded, then read in its CHARSET (UTF-8 when none is
+    // named; Windows-1252, which old phones and mail programs write unnamed, when the bytes
+    // are not UTF-8).
+    QString value() const
+    {
+        const QByteArray bytes = isQuotedPrintable() ? decodeQuotedPrintable(rawValue) : rawValue;
+        const QByteArray charset = parameter("CHARSET");
+        if (!charset.isEmpty())
+            if (const std::optional<QString> text = TextEncoding::decode(bytes, charset))
+                return *text;
+        if (TextEncoding::isValidUtf8(bytes))
+            return QString::fromUtf8(bytes);
+        return TextEncoding::decode(bytes, "windows-1252").value_or(QString::fromLatin1(bytes));
+    }
+    static QByteArray decodeQuotedPrintable(const QByteArray& encoded)
+    {
+        QByteArray decoded;
+        decoded.reserve(encoded.size());
+        for (qsizetype i = 0; i < encoded.size(); ++i) {
+            if (encoded[i] == '=' && i + 2 < encoded.size() && isxdigit(uchar(encoded[i + 1])) && isxdigit(uchar(encoded[i + 2]))) {
+                decoded += char(QByteArray(encoded.constData() + i + 1, 2).toInt(nullptr, 16));
+                i += 2;
+            } else {
+                decoded += encoded[i];
+            }
+        }
+        return decoded;
+    }
+};
+
+std::optional<ContentLine> contentLine(const QByteArray& raw)
+{
+    const QByteArray line = raw.trimmed();
+    const qsizetype colon = indexOutsideQuotes(line, ':');
+    if (line.isEmpty() || colon < 0)
+        return std::nullopt;
+    ContentLine parsed;
+    parsed.rawValue = line.mid(colon + 1);
+    const QByteArray head = line.left(colon);
+    qsizetype begin = 0;
+    bool first = true;
+    while (begin <= head.size()) {
+        qsizetype end = indexOutsideQuotes(head, ';', begin);
+        if (end < 0)
+            end = head.size();
+        const QByteArray part = head.mid(begin, end - begin).trimmed();
+        if (first) {
+            // A group prefix ("item1.EMAIL") names no property of its own.
+            const qsizetype dot = part.lastIndexOf('.');
+            parsed.name = (dot < 0 ? part : part.mid(dot + 1)).toUpper();
+            first = false;
+        } else if (!part.isEmpty()) {
+            const qsizetype equals = part.indexOf('=');
+            QByteArray key = equals < 0 ? QByteArray() : part.left(equals).trimmed().toUpper();
+            QByteArray value = equals < 0 ? part : part.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            parsed.parameters.append({key, value});
+        }
+        begin = end + 1;
+    }
+    return parsed;
+}
+
+bool isQuotedPrintable(const QByteArray& line)
+{
+    const std::optional<ContentLine> parsed = contentLine(line);
+    return parsed && parsed->isQuotedPrintable();
+}
+
 }  // namespace
 
 AddressBook::AddressBook(QStringList sources)
@@ -90,56 +244,68 @@ AddressBook::Authorization AddressBook::authorizationStatus() const
 
 QList<AddressBook::Person> AddressBook::parse(const QString& text)
 {
-    // Unfold continuation lines (a line break followed by a space or tab).
-    QString unfolded = text;
-    unfolded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unfolded.replace(QStringLiteral("\n "), QString());
-    unfolded.replace(QStringLiteral("\n\t"), QString());
+    return parse(text.toUtf8());
+}
 
+QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
+{
     QList<Person> people;
     std::optional<Person> current;
-    for (const QString& rawLine : unfolded.split(u'\n')) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty())
+    bool fullNameIsPreferred = false;
+    // Cards inside a card (a vCard 2.1 AGENT) are skipped whole: their properties are another
+    // person's.
+    int nestedCards = 0;
+    for (const QByteArray& line : logicalLines(bytes)) {
+        const std::optional<ContentLine> parsed = contentLine(line);
+        if (!parsed)
             continue;
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0)
+        const QByteArray& property = parsed->name;
+        const bool beginsCard = property == "BEGIN" && parsed->rawValue.trimmed().toUpper() == "VCARD";
+        const bool endsCard = property == "END" && parsed->rawValue.trimmed().toUpper() == "VCARD";
+        if (beginsCard) {
+            if (current)
+                ++nestedCards;
+            else
+                current = Person{}, fullNameIsPreferred = false;
             continue;
-        QString property = line.left(colon);
-        const QString value = line.mid(colon + 1);
-        // Drop parameters (TYPE=work...) and a group prefix (item1.EMAIL).
-        property = property.section(u';', 0, 0);
-        if (property.contains(u'.'))
-            property = property.section(u'.', -1);
-        property = property.toUpper();
-
-        if (property == u"BEGIN" && value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
-            current = Person{};
-        } else if (property == u"END" && current) {
+        }
+        if (endsCard && nestedCards > 0) {
+            --nestedCards;
+            continue;
+        }
+        if (!current || nestedCards > 0)
+            continue;
+        if (endsCard) {
             if (current->fullName.isEmpty())
                 current->fullName = Text::trimmed(current->givenName + u' ' + current->familyName);
             people.append(*current);
             current.reset();
-        } else if (!current) {
             continue;
-        } else if (property == u"FN") {
-            current->fullName = unescape(value);
-        } else if (property == u"N") {
+        }
+        const QString value = parsed->value();
+        if (property == "FN") {
+            // The first name wins, unless a later one is marked as the preferred one.
+            const bool preferred = parsed->isPreferred();
+            if (current->fullName.isEmpty() || (preferred && !fullNameIsPreferred)) {
+                current->fullName = unescape(value);
+                fullNameIsPreferred = preferred;
+            }
+        } else if (property == "N") {
             const QStringList parts = splitUnescaped(value, u';');
             current->familyName = parts.value(0);
             current->givenName = parts.value(1);
-        } else if (property == u"EMAIL") {
+        } else if (property == "EMAIL") {
             if (!value.trimmed().isEmpty())
                 current->emailAddresses.append(unescape(value).trimmed());
-        } else if (property == u"TEL") {
+        } else if (property == "TEL") {
             QString number = unescape(value).trimmed();
             if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
                 number = number.mid(4);
             if (!number.isEmpty())
                 current->phoneNumbers.append(number);
-        } else if (property == u"ORG") {
+        } else if (property == "ORG") {
             current->organizationName = splitUnescaped(value, u';').value(0);
-        } else if (property == u"UID") {
+        } else if (property == "UID") {
             current->identifier = unescape(value).trimmed();
         }
     }
@@ -156,7 +322,7 @@ QList<AddressBook::Person> AddressBook::allPeople() const
         QFile file(path);
         if (file.size() > maximumCardFileBytes || !file.open(QIODevice::ReadOnly))
             continue;
-        const QList<Person> found = parse(QString::fromUtf8(file.readAll()));
+        const QList<Person> found = parse(file.readAll());
         for (Person person : found) {
             if (person.identifier.isEmpty())
                 person.identifier = QFileInfo(path).fileName() + u'#' + QString::number(people.size());

@@ -45,7 +45,11 @@ public:
     // person's name (case-insensitive).
     QList<Person> peopleMatchingName(const QString& name) const;
 
-    // Parses the cards of one vCard text.
+    // Parses the cards of one vCard file's bytes (vCard 2.1, 3.0 and 4.0): folded lines joined
+    // before decoding, quoted-printable values and their CHARSET, quoted parameter values;
+    // a card nested in a card (an AGENT) is skipped.
+    static QList<Person> parse(const QByteArray& bytes);
+    // The same for a text already decoded.
     static QList<Person> parse(const QString& text);
 
 private:

@@ -41,6 +41,9 @@ public:
     static constexpr auto macOpenCopilotWindow = "macOpenCopilotWindow";
     static constexpr auto macAutoStartRecordingForEvent = "macAutoStartRecordingForEvent";
     static constexpr auto macOpenCalendarMeeting = "macOpenCalendarMeeting";
+    // A view that needs a model and has none asks for the model settings (the settings window
+    // on its AI Models tab).
+    static constexpr auto macOpenModelSettings = "macOpenModelSettings";
 
     // User-info keys.
     static constexpr auto meetingIDKey = "meetingID";

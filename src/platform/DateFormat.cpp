@@ -109,6 +109,12 @@ QString withPattern(const QDateTime& time, const QString& pattern, const QString
     return formatOrFallback(cachedFormat(false, pattern, locale), time);
 }
 
+QString shortTime(const QDateTime& time, const QString& locale)
+{
+    const QLocale chosen = locale.isEmpty() ? QLocale() : QLocale(locale);
+    return chosen.toString(time.toLocalTime().time(), QLocale::ShortFormat);
+}
+
 QString longDateShortTime(const QDateTime& time, const QString& locale)
 {
     std::unique_ptr<icu::DateFormat> format(

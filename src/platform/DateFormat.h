@@ -17,6 +17,11 @@ QString withSkeleton(const QDateTime& time, const QString& skeleton, const QStri
 // the AM/PM marker.
 QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale = {});
 
+// The time of day in the locale's short time style, in the local time zone: "3:05 PM" in
+// en_US, "15:05" in en_GB or de_DE. Every time of day the user reads goes through here, so the
+// tray and the window agree.
+QString shortTime(const QDateTime& time, const QString& locale = {});
+
 // Date styles without a time, as the platform names them.
 QString abbreviatedDate(const QDateTime& time, const QString& locale = {});  // "Dec 18, 2026"
 QString abbreviatedWeekdayMonthDay(const QDateTime& time, const QString& locale = {});  // "Fri, Dec 18"

@@ -1,8 +1,9 @@
 #include "platform/FileManager.h"
 
+#include "platform/DesktopApplications.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -16,17 +17,24 @@ Revealer& installedRevealer()
     return revealer;
 }
 
+// Asks the file manager on the session bus to show files ("ShowItems") or folders
+// ("ShowFolders"); true when it answered.
+bool askFileManager(const QString& method, const QString& path)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 bool revealOnDesktop(const QString& path)
 {
     const QFileInfo info(path);
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                       QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage)
+    if (askFileManager(QStringLiteral("ShowItems"), info.absoluteFilePath()))
         return true;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    return DesktopApplications::open(QUrl::fromLocalFile(info.absolutePath()));
 }
 
 }  // namespace
@@ -36,6 +44,14 @@ bool revealFile(const QString& path)
     if (const Revealer& revealer = installedRevealer())
         return revealer(path);
     return revealOnDesktop(path);
+}
+
+bool openFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).absoluteFilePath();
+    if (askFileManager(QStringLiteral("ShowFolders"), folder))
+        return true;
+    return DesktopApplications::open(QUrl::fromLocalFile(folder));
 }
 
 void setRevealerForTesting(Revealer revealer)

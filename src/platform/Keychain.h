@@ -57,8 +57,8 @@ public:
     std::chrono::milliseconds timeout() const { return m_timeout; }
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
-    static QString lockedText() { return QStringLiteral("The keychain is locked"); }
-    static QString notAnsweringText() { return QStringLiteral("The keychain did not answer"); }
+    static QString lockedText() { return QStringLiteral("The keyring is locked"); }
+    static QString notAnsweringText() { return QStringLiteral("The keyring did not answer"); }
 
 signals:
     // The Secret Service appeared, went away or had a keyring locked, unlocked or changed, or a

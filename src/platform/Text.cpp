@@ -175,6 +175,12 @@ QString capitalizedFirst(QStringView text)
     return upperCased(text.left(first)) + text.mid(first).toString();
 }
 
+QString countedNoun(qint64 count, const QString& singular, const QString& plural)
+{
+    const QString& noun = count == 1 ? singular : plural.isEmpty() ? singular + u's' : plural;
+    return QString::number(count) + u' ' + noun;
+}
+
 namespace {
 
 // One collator per thread: making one is the slow part of a comparison.

@@ -37,6 +37,9 @@ QByteArray caseFoldedUtf8(QStringView text);
 QStringList lowercasedWords(QStringView text);
 // First grapheme upper-cased, the rest unchanged.
 QString capitalizedFirst(QStringView text);
+// A count and the noun that fits it: "1 decision", "0 decisions", "3 decisions"; `plural`
+// defaults to the singular with "s" ("1 copy", "2 copies" need it given).
+QString countedNoun(qint64 count, const QString& singular, const QString& plural = {});
 
 // The user's locale's orders for names shown in lists: the standard order (case-insensitive,
 // runs of digits compared by value, as file names are sorted) and the case-insensitive order.

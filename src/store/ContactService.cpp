@@ -261,21 +261,29 @@ void ContactService::scheduleContactEmailPropagation(const QString& key, std::ch
 
 void ContactService::schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work)
 {
-    if (QTimer* waiting = m_pendingPropagation.take(key)) {
-        waiting->stop();
-        waiting->deleteLater();
+    if (const PendingPropagation waiting = m_pendingPropagation.take(key); waiting.timer) {
+        waiting.timer->stop();
+        waiting.timer->deleteLater();
     }
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     timer->setInterval(delay);
-    connect(timer, &QTimer::timeout, this, [this, timer, key, work = std::move(work)] {
-        work();
-        if (m_pendingPropagation.value(key) == timer)
-            m_pendingPropagation.remove(key);
-        timer->deleteLater();
+    connect(timer, &QTimer::timeout, this, [this, timer, key] {
+        if (m_pendingPropagation.value(key).timer == timer)
+            runPendingPropagation(key);
     });
-    m_pendingPropagation.insert(key, timer);
+    m_pendingPropagation.insert(key, PendingPropagation{timer, std::move(work)});
     timer->start();
+}
+
+void ContactService::runPendingPropagation(const QString& key)
+{
+    const PendingPropagation pending = m_pendingPropagation.take(key);
+    if (!pending.timer)
+        return;
+    pending.timer->stop();
+    pending.timer->deleteLater();
+    pending.work();
 }
 
 std::shared_ptr<Contact> ContactService::contactWithID(const QUuid& id)
@@ -573,7 +581,7 @@ QCoro::Task<std::optional<ContactSuggestion>> ContactService::lookupContactSugge
     if (!self)
         co_return std::nullopt;
     if (!result.error.isEmpty()) {
-        Log::write(u"⚠️", u"ContactService", QStringLiteral("Apple Contacts lookup failed: ") + result.error);
+        Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book lookup failed: ") + result.error);
         co_return std::nullopt;
     }
     const auto person = bestContactMatch(result.people, trimmed);

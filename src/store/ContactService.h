@@ -97,6 +97,9 @@ public:
 
     // Which propagation keys are waiting (for the views and tests).
     bool hasPendingPropagation(const QString& key) const { return m_pendingPropagation.contains(key); }
+    // Runs the propagation waiting under `key` now instead of after its pause (a view that goes
+    // away writes what its user typed); nothing when none waits.
+    void runPendingPropagation(const QString& key);
 
 signals:
     void hasContactsAccessChanged();
@@ -113,7 +116,11 @@ private:
     DataContext* m_context = nullptr;
     AddressBook m_addressBook;
     QHash<QString, ContactSuggestion> m_contactsKitCache;
-    QHash<QString, QTimer*> m_pendingPropagation;
+    struct PendingPropagation {
+        QTimer* timer = nullptr;
+        std::function<void()> work;
+    };
+    QHash<QString, PendingPropagation> m_pendingPropagation;
     bool m_hasContactsAccess = false;
     bool m_isBootstrapping = false;
 };

@@ -29,14 +29,14 @@ DataController::DataController(const QString& path, StoreSchema schema, UserDefa
     m_syncEnabled = defaults.optionalBool(QStringLiteral("iCloudSyncEnabled")).value_or(true);
     schema.version = QStringLiteral("1.0.0");
     Log::write({}, u"DataController",
-               m_syncEnabled ? QStringLiteral("Configuring with iCloud sync enabled")
-                             : QStringLiteral("Configuring with local-only storage (iCloud disabled)"));
+               m_syncEnabled ? QStringLiteral("Configuring the local store (cloud sync on, but no cloud account here)")
+                             : QStringLiteral("Configuring the local store (cloud sync off)"));
     m_container = std::make_unique<ModelContainer>(path, std::move(schema));
     m_container->mainContext().setAutosaveEnabled(true);
-    Log::write({}, u"DataController", QStringLiteral("SwiftData initialized successfully"));
+    Log::write({}, u"DataController", QStringLiteral("Store opened successfully"));
 
     if (!m_syncEnabled) {
-        setSyncStatusMessage(QStringLiteral("Local only (iCloud sync disabled)"));
+        setSyncStatusMessage(QStringLiteral("Local only (cloud sync off)"));
         return;
     }
     QTimer::singleShot(0, this, &DataController::checkiCloudStatus);
@@ -108,27 +108,27 @@ void DataController::applyAccountStatus(int rawStatus)
     switch (rawStatus) {
     case 0:
         setICloudAvailable(false);
-        setSyncStatusMessage(QStringLiteral("Could not determine iCloud status"));
+        setSyncStatusMessage(QStringLiteral("Could not determine the cloud account status"));
         break;
     case 1:
         setICloudAvailable(true);
-        setSyncStatusMessage(QStringLiteral("iCloud sync enabled"));
+        setSyncStatusMessage(QStringLiteral("Cloud sync enabled"));
         break;
     case 2:
         setICloudAvailable(false);
-        setSyncStatusMessage(QStringLiteral("iCloud is restricted"));
+        setSyncStatusMessage(QStringLiteral("Cloud sync is restricted"));
         break;
     case 3:
         setICloudAvailable(false);
-        setSyncStatusMessage(QStringLiteral("Sign in to iCloud to sync chats"));
+        setSyncStatusMessage(QStringLiteral("Local only — no cloud account on this computer"));
         break;
     case 4:
         setICloudAvailable(false);
-        setSyncStatusMessage(QStringLiteral("iCloud temporarily unavailable"));
+        setSyncStatusMessage(QStringLiteral("Cloud sync temporarily unavailable"));
         break;
     default:
         setICloudAvailable(false);
-        setSyncStatusMessage(QStringLiteral("Unknown iCloud status"));
+        setSyncStatusMessage(QStringLiteral("Unknown cloud account status"));
         break;
     }
 }
@@ -136,7 +136,7 @@ void DataController::applyAccountStatus(int rawStatus)
 void DataController::applyAccountError(const QString& localizedDescription)
 {
     setICloudAvailable(false);
-    setSyncStatusMessage(QStringLiteral("iCloud error: ") + localizedDescription);
+    setSyncStatusMessage(QStringLiteral("Cloud account error: ") + localizedDescription);
 }
 
 void DataController::setSyncStatusMessage(const QString& message)

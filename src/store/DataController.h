@@ -113,7 +113,7 @@ private:
     QList<EraseStep> m_eraseSteps;
     bool m_iCloudAvailable = false;
     int m_iCloudStatus = 0;
-    QString m_syncStatusMessage = QStringLiteral("Checking iCloud...");
+    QString m_syncStatusMessage = QStringLiteral("Checking cloud sync...");
     bool m_syncEnabled = true;
 };
 

@@ -138,9 +138,9 @@ QCoro::Task<void> DataController::deleteAllData()
     logLine(u"✅", QStringLiteral("Deleted all local data"));
 
     // No cloud account exists on this platform, so there is nothing to purge remotely.
-    setSyncStatusMessage(QStringLiteral("Waiting for iCloud sync..."));
+    setSyncStatusMessage(QStringLiteral("Finishing the deletion..."));
     co_await wait(m_deleteAllWait);
-    setSyncStatusMessage(m_iCloudAvailable ? QStringLiteral("iCloud sync enabled") : QStringLiteral("Local only"));
+    setSyncStatusMessage(m_iCloudAvailable ? QStringLiteral("Cloud sync enabled") : QStringLiteral("Local only"));
     logLine(u"✅", QStringLiteral("Purge complete"));
 }
 
@@ -220,7 +220,7 @@ QCoro::Task<EraseReport> DataController::eraseAllData(bool removeDownloadedModel
     }
     const bool complete = report.failures.isEmpty();
     if (complete)
-        logLine(u"✅", QStringLiteral("Erased all SwiftData entities"));
+        logLine(u"✅", QStringLiteral("Erased all stored records"));
     else
         logLine(u"⚠️", QStringLiteral("Some records could not be erased"));
 
@@ -266,7 +266,7 @@ QCoro::Task<EraseReport> DataController::eraseAllData(bool removeDownloadedModel
         report.removed.append(step(removeDownloadedModels));
 
     co_await wait(m_eraseAllWait);
-    setSyncStatusMessage(m_iCloudAvailable ? QStringLiteral("iCloud sync enabled") : QStringLiteral("Local only"));
+    setSyncStatusMessage(m_iCloudAvailable ? QStringLiteral("Cloud sync enabled") : QStringLiteral("Local only"));
     if (complete)
         logLine(u"✅", QStringLiteral("Full erase complete"));
     else

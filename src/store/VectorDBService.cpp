@@ -54,11 +54,11 @@ VectorDBService::VectorDBService(std::shared_ptr<const SentenceEmbedding> embedd
     if (!m_contextProvider)
         m_contextProvider = []() -> DataContext& { return DataController::shared().mainContext(); };
     m_index = std::make_unique<VectorIndex>();
-    logLine(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (iCloud sync)"));
+    logLine(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (local store)"));
     if (m_embedding)
-        logLine(QStringLiteral("📊 VectorDBService: NLEmbedding available (512 dimensions)"));
+        logLine(QStringLiteral("📊 VectorDBService: Sentence embedder available (512 dimensions)"));
     else
-        logLine(QStringLiteral("⚠️ VectorDBService: NLEmbedding not available"));
+        logLine(QStringLiteral("⚠️ VectorDBService: Sentence embedder not available"));
     // The first count waits for the application to finish starting.
     QTimer::singleShot(500, this, [this] {
         int count = 0;

@@ -5,6 +5,7 @@
 
 #include "analysis/CommitmentExtractionService.h"
 #include "models/Commitment.h"
+#include "platform/Dates.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,12 @@ TEST_F(CommitmentTest, UserMessageNamesDateAndAttendees)
     const QString message = CommitmentExtractionService::userMessage(*meeting, meeting->transcript());
     EXPECT_TRUE(message.startsWith(QStringLiteral("Meeting date: 2025-03-04T09:30:00Z\nAttendees: Ann, Bob\n\nTranscript:\n\"\"\"\n")));
     EXPECT_TRUE(message.endsWith(QString(12000, u'x') + QStringLiteral("\n\"\"\"")));
+    // The names the user gave the transcript's speakers are attendees too, each person once.
+    meeting->setSpeakerLabels({{QStringLiteral("Speaker A"), QStringLiteral("Ravi Kumar")}, {QStringLiteral("Speaker B"), QStringLiteral("bob")}});
+    EXPECT_TRUE(CommitmentExtractionService::userMessage(*meeting, QStringLiteral("t")).contains(QStringLiteral("\nAttendees: Ann, Bob, Ravi Kumar\n")));
     meeting->setParticipantsString(QString());
+    EXPECT_TRUE(CommitmentExtractionService::userMessage(*meeting, QStringLiteral("t")).contains(QStringLiteral("\nAttendees: Ravi Kumar, bob\n")));
+    meeting->setSpeakerLabels({});
     EXPECT_TRUE(CommitmentExtractionService::userMessage(*meeting, QStringLiteral("t")).contains(QStringLiteral("Attendees: (unknown attendees)")));
 }
 
@@ -94,16 +100,38 @@ TEST_F(CommitmentTest, StoresNewCommitmentsOnceAndLinksThem)
     EXPECT_EQ(first[0]->meetingTitle(), QStringLiteral("Planning"));
     EXPECT_EQ(first[0]->utteredAt(), meeting->createdAt());
 
+    // The user resolves one of them; a new run replaces the other (untouched) one with what it
+    // finds, and does not bring back the one the user resolved.
+    first[0]->setStatus(CommitmentStatus::fulfilled);
+    first[0]->setResolvedAt(Dates::now());
+    first[0]->setUpdatedAt(Dates::now().addSecs(5));
+    auto manual = Commitment::make(QUuid::createUuid(), QStringLiteral("Written by hand"), QString(), QString(), std::nullopt,
+                                   QStringLiteral("Manually recorded"), std::nullopt, QString(), std::nullopt, QString(), Dates::now());
+    fixture.context().insert(manual);
+    fixture.context().save();
     fixture.script->push(QStringLiteral("{\"commitments\": [{\"text\": \"  send the DECK \"}, {\"text\": \"Book the room\"}]}"));
     const auto second = extract(meeting);
     ASSERT_EQ(second.size(), 1);
     EXPECT_EQ(second[0]->text(), QStringLiteral("Book the room"));
+    QStringList stored;
+    for (const auto& commitment : fixture.context().fetch<Commitment>())
+        stored.append(commitment->text() + u'/' + commitment->statusRaw());
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("Book the room/pending"), QStringLiteral("Send the deck/fulfilled"),
+                                   QStringLiteral("Written by hand/pending")}));
+
+    // An unreadable answer changes nothing; an answer of no commitments clears the untouched ones.
+    fixture.script->push(QStringLiteral("I could not find any."));
+    EXPECT_TRUE(extract(meeting).isEmpty());
     EXPECT_EQ(fixture.context().fetch<Commitment>().size(), 3);
+    fixture.script->push(QStringLiteral("{\"commitments\": []}"));
+    EXPECT_TRUE(extract(meeting).isEmpty());
+    EXPECT_EQ(fixture.context().fetch<Commitment>().size(), 2) << "the resolved and the hand-written one stay";
 
     service.setModelContext(nullptr);
     fixture.script->push(QStringLiteral("{\"commitments\": [{\"text\": \"Another\"}]}"));
     EXPECT_TRUE(extract(meeting).isEmpty());
-    EXPECT_EQ(fixture.script->calls().size(), 3);  // the model was still asked
+    EXPECT_EQ(fixture.script->calls().size(), 5);  // the model was still asked
 }
 
 TEST_F(CommitmentTest, ModelErrorIsThrown)

@@ -106,7 +106,7 @@ TEST(EndToEndExtractionTest, TranscriptToSavedMeetingThroughTheCloudClient)
         QCoro::waitFor(service.extractMeetingData(meeting));
         for (int i = 0; i < 300 && !log.contains(QStringLiteral("🤝 MeetingService: extracted 1 commitments")); ++i)
             QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
-        EXPECT_TRUE(log.contains(QStringLiteral("☁️ MLXService.generateStreaming: Routing to OpenRouter default model")));
+        EXPECT_TRUE(log.contains(QStringLiteral("☁️ ModelService.generateStreaming: Routing to OpenRouter default model")));
 
         const auto requests = server.requests();
         ASSERT_GE(requests.size(), 3u);

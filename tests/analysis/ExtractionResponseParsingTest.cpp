@@ -123,7 +123,9 @@ TEST_F(ParsingTest, SectionedTextAnswer)
     EXPECT_EQ(data.title, QStringLiteral("Budget review"));
     EXPECT_EQ(data.summary, QStringLiteral("First line. Second line.\r"));
     ASSERT_EQ(data.keyTopics.size(), 1);
-    EXPECT_EQ(data.keyTopics[0].title, QStringLiteral("Budget | Q3 numbers"));
+    // The answer's fields become the parts of a topic and a decision.
+    EXPECT_EQ(data.keyTopics[0].title, QStringLiteral("Budget"));
+    EXPECT_EQ(data.keyTopics[0].summary, QStringLiteral("Q3 numbers"));
     ASSERT_EQ(data.assignees.size(), 2);
     EXPECT_EQ(data.assignees[0].name, QStringLiteral("Speaker A"));
     // A role is never stored as an e-mail address; a real address is.
@@ -134,7 +136,8 @@ TEST_F(ParsingTest, SectionedTextAnswer)
     EXPECT_EQ(data.actionItems[0].assignee, QStringLiteral("Maria"));
     EXPECT_FALSE(data.actionItems[1].assignee);
     ASSERT_EQ(data.decisions.size(), 1);
-    EXPECT_EQ(data.decisions[0].description, QStringLiteral("Go with vendor A | Priya"));
+    EXPECT_EQ(data.decisions[0].description, QStringLiteral("Go with vendor A"));
+    EXPECT_EQ(data.decisions[0].madeBy, QStringLiteral("Priya"));
     ASSERT_EQ(data.deadlines.size(), 1);
     EXPECT_EQ(data.deadlines[0].dueDate, QDateTime(QDate(2025, 3, 7), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(data.sentiment, MeetingSentiment::neutral);

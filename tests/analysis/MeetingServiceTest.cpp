@@ -226,6 +226,13 @@ TEST_F(MeetingServiceTest, TitleRule)
         {"3F2504E0 4F89_11D3-9A0C - 0305E82C3301", "Call", "Call"},
         {"", "  \"\"  ", ""},
         {"Meeting on Monday", "", "Meeting on Monday"},
+        // The application's own titles for a quick recording and a detected call.
+        {"Meeting \u2014 Sun, Dec 27 \u2022 10:37 AM", "Quarterly budget review", "Quarterly budget review"},
+        {"Meeting \u2014 Tue, Jun 3 \u2022 2:05\u202fPM", "Quarterly budget review", "Quarterly budget review"},
+        {"Microsoft Teams call \u2014 Jan 12, 9:05 AM", "Hiring plan for the spring", "Hiring plan for the spring"},
+        // Titles a person chose in the same shape stay.
+        {"Budget call \u2014 plans for the third quarter", "Hiring plan for the spring", "Budget call \u2014 plans for the third quarter"},
+        {"Meeting \u2014 the long awaited offsite", "Hiring plan for the spring", "Meeting \u2014 the long awaited offsite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);

@@ -255,10 +255,12 @@ TEST_F(WorkflowTest, SectionedParser)
     EXPECT_EQ(r.actionItems[0].assignee, QStringLiteral("Priya"));
     EXPECT_FALSE(r.actionItems[1].assignee);
     ASSERT_EQ(r.decisions.size(), 2);
-    EXPECT_EQ(r.decisions[0].description, QStringLiteral("Go with vendor A | Priya"));
+    EXPECT_EQ(r.decisions[0].description, QStringLiteral("Go with vendor A"));
+    EXPECT_EQ(r.decisions[0].madeBy, QStringLiteral("Priya"));
     EXPECT_EQ(r.decisions[1].description, QStringLiteral("Still a decision"));
     ASSERT_EQ(r.keyTopics.size(), 1);
-    EXPECT_EQ(r.keyTopics[0].title, QStringLiteral("Budget | Q3 numbers"));
+    EXPECT_EQ(r.keyTopics[0].title, QStringLiteral("Budget"));
+    EXPECT_EQ(r.keyTopics[0].summary, QStringLiteral("Q3 numbers"));
     ASSERT_EQ(r.deadlines.size(), 2);
     EXPECT_EQ(r.deadlines[0].dueDate.date(), QDate(2025, 3, 15));
     ASSERT_EQ(r.assignees.size(), 2);

@@ -144,7 +144,7 @@ TEST(SmartPrep, FallbackSummaryAndAgendaWithoutModel)
     auto meeting = storedMeeting(fixture, QStringLiteral("Review"), day(3));
 
     const SmartPrepResult result = awaitValue(fixture.service->generateSmartPrep(meeting, false));
-    EXPECT_EQ(result.summary, QStringLiteral("You have 2 previous meeting(s) with these participants. There are 3 open action item(s) to follow up on. "));
+    EXPECT_EQ(result.summary, QStringLiteral("You have 2 previous meetings with these participants. There are 3 open action items to follow up on. "));
     EXPECT_EQ(result.suggestedAgenda, (QStringList{QStringLiteral("Review open action items (3 pending)"),
                                                    QStringLiteral("Continue discussion: Scope"), QStringLiteral("Continue discussion: Cost")}));
     EXPECT_FALSE(fixture.service->cachedSmartPrep(meeting->id()));

@@ -34,7 +34,7 @@ namespace {
 
 const QString selectedKey = QStringLiteral("selectedModelID");
 const QString modelID = QStringLiteral("qwen3.5-2b-4bit");
-const QString failurePrefix = QStringLiteral("macOS: Failed to auto-load model: ");
+const QString failurePrefix = QStringLiteral("MacApp: Failed to auto-load model: ");
 
 // The engine behind a gate: a load waits until the test opens it, so the test sees the load
 // running however fast the tiny model loads.

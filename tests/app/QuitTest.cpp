@@ -1,7 +1,11 @@
 // A clean quit leaves the store and the settings each in its own file: a copy of the store file
 // alone, opened read-only, holds every record saved before the quit (and the edit still pending).
+// Quitting while background work runs ends the process within seconds all the same (the test
+// runs itself as a child process that quits with such work on the pool).
 
+#include "app/ApplicationExit.h"
 #include "app/ApplicationServices.h"
+#include "app/MacAppDelegate.h"
 #include "models/Meeting.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
@@ -10,11 +14,18 @@
 #include "store/ModelContainer.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 using namespace tanvo;
@@ -60,4 +71,49 @@ TEST(Quit, TheStoreFileAloneHoldsEverythingAfterACleanQuit)
 
     DataController::installShared(nullptr);
     UserDefaults::installStandard(nullptr);
+}
+
+namespace {
+
+// The child's part of the test below (run only there): work on the shared pool that never
+// looks at any token and keeps a core busy, as a runaway reader would, then the application's
+// own quit: the event loop ends and the process finishes as the application's does.
+TEST(Quit, DISABLED_ChildQuitsWhileWorkRuns)
+{
+    std::atomic<bool> running = false;
+    QThreadPool::globalInstance()->start([&running] {
+        running = true;
+        for (volatile std::uint64_t spin = 0;; spin = spin + 1) {
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return running.load(); }, 10000));
+    QTimer::singleShot(0, [] { MacAppDelegate::quitCurrentApplication(); });
+    const int status = ApplicationExit::finish(QCoreApplication::exec(), std::chrono::milliseconds(1500));
+    std::printf("returned %d from the quit\n", status);
+}
+
+}  // namespace
+
+TEST(Quit, EndsWithinSecondsWhateverBackgroundWorkRuns)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Quit.DISABLED_ChildQuitsWhileWorkRuns"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(30000);
+    const QByteArray output = child.readAll();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the process keeps running after the quit\n" << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Background work still running 1.5 s after quitting; ending without waiting for it"))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("returned 0 from the quit")) << "the process ends inside the quit";
+    EXPECT_LT(timer.elapsed(), 20000);
 }

@@ -175,6 +175,12 @@ TEST(ModelStatus, BadgeNamesTheCatalogueEntryAndTheUnloadButtonFollowsAvailabili
 
     models.setLoadedModelID(QStringLiteral("cloud-model"));
     EXPECT_EQ(badge.badgeText(), QStringLiteral("No model")) << "the identifier itself is never shown";
+    // While requests go to the cloud model, the badge names it.
+    models.setCloudModelName(QStringLiteral("GPT-4o"));
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("GPT-4o"));
+    EXPECT_TRUE(badge.hasLoadedModel());
+    models.setCloudModelName(QString());
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("No model"));
     EXPECT_GE(changes.count(), 4);
 }
 

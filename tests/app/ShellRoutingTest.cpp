@@ -307,6 +307,55 @@ TEST(MacAppDelegate, KeepRunningUnlessTheSettingIsTheBoolFalse)
     }
 }
 
+TEST(MacAppDelegate, ClosingTheLastWindowStaysInTheTrayOnlyWhileATrayIconLeadsBack)
+{
+    // The quit rule the General settings describe: closing keeps Tanvo in the tray while
+    // "Close to tray" and "Show in tray" are on and the desktop shows tray icons; otherwise
+    // closing quits. File ▸ Quit quits in every case.
+    const struct {
+        const char* name;
+        QVariant keepRunning;
+        QVariant trayIcon;
+        bool trayAvailable;
+        bool staysInTray;
+    } cases[] = {
+        {"defaults", {}, {}, true, true},
+        {"both on", true, true, true, true},
+        {"close to tray off", false, true, true, false},
+        {"tray icon hidden", true, false, true, false},
+        {"tray icon hidden, keep-running unset", {}, false, true, false},
+        {"no tray on this desktop", true, true, false, false},
+        {"tray icon setting not a Bool", true, QStringLiteral("no"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelegateFixture fixture;
+        fixture.trayAvailable = c.trayAvailable;
+        fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), c.keepRunning);
+        fixture.defaults->setValue(QStringLiteral("macMenuBarExtraEnabled"), c.trayIcon);
+        EXPECT_EQ(fixture.delegate->keepRunningInBackground(), c.staysInTray);
+        EXPECT_EQ(fixture.delegate->applicationShouldTerminateAfterLastWindowClosed(), !c.staysInTray);
+
+        // The window closes: the tray takes over, or the process ends.
+        fixture.visibleMainWindow = true;
+        fixture.delegate->windowDidBecomeMain();
+        fixture.visibleMainWindow = false;
+        fixture.delegate->windowWillClose(true);
+        if (fixture.delegate->applicationShouldTerminateAfterLastWindowClosed())
+            fixture.delegate->requestTermination();
+        QTest::qWait(400);
+        EXPECT_EQ(fixture.events.contains(QStringLiteral("terminate")), !c.staysInTray);
+        EXPECT_EQ(fixture.delegate->activationPolicy() == MacAppDelegate::ActivationPolicy::accessory, c.staysInTray);
+
+        // From the tray, File ▸ Quit (and Ctrl+Q, the tray's Quit) ends the process.
+        if (c.staysInTray) {
+            fixture.events.clear();
+            fixture.delegate->quitApplication();
+            EXPECT_EQ(fixture.events.value(0), QStringLiteral("terminate"));
+        }
+    }
+}
+
 TEST(MacAppDelegate, WithoutASystemTrayClosingTheLastWindowOrQuittingEndsTheProcess)
 {
     // GNOME's default: no tray to live on in, whatever the setting says.

@@ -9,6 +9,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QTest>
 
@@ -89,6 +91,28 @@ public:
         setState(next);
     }
 };
+
+// Searches the object tree and the item tree (items a view creates have no object parent).
+inline QObject* findObject(QObject* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject* child : root->children()) {
+        if (QObject* found = findObject(child, name))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(root)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = findObject(child, name))
+                return found;
+        }
+    }
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        return findObject(window->contentItem(), name);
+    return nullptr;
+}
 
 inline std::unique_ptr<UserDefaults> makeDefaults(const QString& name)
 {

@@ -7,9 +7,13 @@
 #include "app/MenuBarViewModel.h"
 #include "app/RecordingDuration.h"
 #include "support/TestEnvironment.h"
+#include "views/meetings/MeetingRowPresentation.h"
+#include "views/notes/NotePresentation.h"
+#include "views/today/TodayCards.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -52,6 +56,49 @@ TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinim
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppShell::initialMainWindowSize(c.available), c.size);
+    }
+}
+
+// The co-pilot window beside the main window and the settings window over it, always inside
+// the work area; on a 1366 × 768 screen the co-pilot keeps off the sidebar and the list.
+TEST(WindowPlacement, TheCoPilotBesideTheMainWindowAndSettingsOverItWithinTheScreen)
+{
+    const QSize copilot(436, 588);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect main;
+        QPoint position;
+    } beside[] = {
+        {"room on the right", {0, 0, 1920, 1050}, {100, 50, 1336, 948}, {1444, 50}},
+        {"room on the left only", {0, 0, 1920, 1050}, {560, 50, 1336, 948}, {116, 50}},
+        {"1366 × 768: at the right edge, over the detail column", {0, 32, 1366, 736}, {0, 32, 1366, 736}, {930, 32}},
+        {"a low main window: raised to fit", {0, 0, 1920, 1050}, {100, 600, 1336, 400}, {1444, 462}},
+        {"a second screen to the right", {1920, 0, 1920, 1080}, {2000, 40, 1336, 900}, {3344, 40}},
+    };
+    for (const auto& c : beside) {
+        SCOPED_TRACE(c.name);
+        const QPoint position = AppShell::besideMainWindow(c.main, copilot, c.available);
+        EXPECT_EQ(position, c.position);
+        EXPECT_TRUE(c.available.contains(QRect(position, copilot)));
+    }
+    // A sidebar and a list take the first 560 points of the main window at most.
+    EXPECT_GE(AppShell::besideMainWindow({0, 32, 1366, 736}, copilot, {0, 32, 1366, 736}).x(), 560);
+
+    const QSize settings(736, 648);
+    const struct {
+        const char* name;
+        QRect available;
+        QRect main;
+        QPoint position;
+    } over[] = {
+        {"centred over the main window", {0, 0, 1920, 1050}, {100, 50, 1336, 948}, {400, 200}},
+        {"no main window: the work area's middle", {0, 32, 1366, 736}, {}, {315, 76}},
+        {"a main window partly off screen", {0, 0, 1920, 1050}, {-900, 700, 1336, 948}, {0, 402}},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppShell::overMainWindow(c.main, settings, c.available), c.position);
     }
 }
 
@@ -131,6 +178,31 @@ TEST(MenuBarCalendar, BarColourAndTimeLineFollowTheClock)
         EXPECT_EQ(MenuBarViewModel::eventAccent(c.event, now), c.accent);
         EXPECT_EQ(MenuBarViewModel::eventTimeText(c.event, now), c.text);
     }
+}
+
+TEST(MenuBarCalendar, TheTrayAndTheWindowNameATimeAlikeInTheDesktopsLocale)
+{
+    // An event at 15:00 seen at 10:00: the tray's line, the meeting list's and the notes' times
+    // and Today's clock all read the locale's own short time.
+    const QDateTime now = at(10, 0);
+    const QDateTime start = at(15, 0);
+    const ListCalendar calendar{QTimeZone::utc(), Qt::Monday};
+    const struct {
+        QLocale locale;
+        QString time;
+    } cases[] = {{QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("3:00 PM")},
+                 {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("15:00")},
+                 {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("15:00")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(MenuBarViewModel::eventTimeText({start, {}, {}, {}}, now), c.time);
+        EXPECT_EQ(MeetingRowPresentation::relativeDateText(start, now, calendar), c.time);
+        EXPECT_EQ(NotePresentation::relativeDateText(start, now, calendar), c.time);
+        EXPECT_EQ(today::clockText(start), c.time);
+        EXPECT_EQ(MeetingRowPresentation::relativeDateText(start.addDays(1), now, calendar), QStringLiteral("Tomorrow, ") + c.time);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST(MenuBarCalendar, UpcomingEventsDropEndedOnesAndSortStartlessLast)

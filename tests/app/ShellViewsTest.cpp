@@ -10,11 +10,13 @@
 #include "app/MacSmartClipViewerModel.h"
 #include "app/MacSidebarItem.h"
 #include "app/MenuBarViewModel.h"
+#include "app/TrayIcon.h"
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
+#include "views/settings/MacSettingsViewModel.h"
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -30,6 +32,7 @@
 #include <QQuickWindow>
 #include <QPalette>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -74,28 +77,6 @@ void saveScreenshot(QQuickWindow* window, const QString& name)
     const QImage image = window->grabWindow();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(screenshotPath(name)));
-}
-
-// Searches the object tree and the item tree (items a view creates have no object parent).
-QObject* findObject(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children()) {
-        if (QObject* found = findObject(child, name))
-            return found;
-    }
-    if (auto* item = qobject_cast<QQuickItem*>(root)) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findObject(child, name))
-                return found;
-        }
-    }
-    if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findObject(window->contentItem(), name);
-    return nullptr;
 }
 
 template <typename T = QQuickItem>
@@ -375,7 +356,7 @@ TEST(ShellViews, TrayPanelGreetsAndCountsOpenTasks)
     panel->show();
     EXPECT_EQ(textOf(panel, "greetingText"), QStringLiteral("Hi, Ann"));
     EXPECT_EQ(textOf(panel, "openTasksSummaryText"), QStringLiteral("1 open task"));
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_EQ(find<QObject>(panel, "versionRow")->property("title").toString().left(8), QStringLiteral("Version "));
     EXPECT_EQ(textOf(panel, "updateRowTitle"), QStringLiteral("Check for Updates"));
     EXPECT_EQ(panel->width(), 340);
@@ -423,10 +404,10 @@ TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
     panel->show();
     // No source configured: no access.
     EXPECT_TRUE(find(panel, "calendarAccessPrompt")->isVisible());
-    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("Calendar access not granted"));
+    EXPECT_EQ(textOf(panel, "calendarAccessText"), QStringLiteral("No readable calendar files"));
     EXPECT_FALSE(find(panel, "calendarEvents")->isVisible());
 
-    // A readable source is full access: Grant Access reads it and lists today's events.
+    // A readable source is full access: Check Again reads it and lists today's events.
     fixture.defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendar});
     QMetaObject::invokeMethod(find(panel, "grantAccessButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(panel, "calendarEvents")->isVisible(); }));
@@ -608,6 +589,55 @@ TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
+TEST(ShellViews, TheMenusShowTheShortcutOfEachCommand)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    auto* menuBar = find<QObject>(window, "menuBar");
+    ASSERT_TRUE(menuBar);
+    const struct {
+        const char* menu;
+        QStringList rows;  // "text | shortcut"
+    } menus[] = {
+        {"fileMenu",
+         {"New Meeting | Ctrl+N", "New Note | Ctrl+Shift+N", "New Chat | Ctrl+T", "Settings… | Ctrl+,", "Quit | Ctrl+Q"}},
+        {"viewMenu", {"Toggle Sidebar | F9", "Open Co-pilot | Ctrl+Alt+C"}},
+        {"helpMenu", {"Tanvo Help | "}},
+    };
+    QSet<QString> shortcuts;
+    for (const auto& expected : menus) {
+        SCOPED_TRACE(expected.menu);
+        QObject* menu = menuBar->findChild<QObject*>(QString::fromLatin1(expected.menu));
+        ASSERT_TRUE(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }));
+        QStringList rows;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (!item || item->objectName() != QLatin1String("menuItem"))
+                continue;  // a separator
+            auto* detail = find<QQuickItem>(item, "menuItemDetail");
+            ASSERT_TRUE(detail);
+            const QString shortcut = detail->isVisible() ? detail->property("text").toString() : QString();
+            rows << item->property("text").toString() + QStringLiteral(" | ") + shortcut;
+            if (!shortcut.isEmpty()) {
+                EXPECT_FALSE(shortcuts.contains(shortcut)) << shortcut.toStdString() << " reaches two commands";
+                shortcuts.insert(shortcut);
+            }
+        }
+        EXPECT_EQ(rows, expected.rows);
+        if (QLatin1String(expected.menu) == QLatin1String("fileMenu"))
+            saveScreenshot(window, QStringLiteral("main-window-file-menu.png"));
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
 {
     ShellFixture fixture;
@@ -619,6 +649,14 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     ASSERT_TRUE(copilot);
     EXPECT_EQ(copilot->title(), QStringLiteral("Co-pilot"));
     EXPECT_EQ(copilot->width(), 420);
+    // On the 1366 × 768 screen there is no room beside the main window: the co-pilot keeps to
+    // the screen's right edge, over the detail column, off the sidebar and the meeting list.
+    QQuickWindow* main = fixture.shell->mainWindow();
+    const QRect available = main->screen()->availableGeometry();
+    ASSERT_TRUE(waitUntil([&] { return copilot->isExposed(); }));
+    EXPECT_TRUE(available.contains(copilot->frameGeometry())) << "the co-pilot lies on the screen";
+    // The sidebar and the meeting list take the main window's first 560 points at the most.
+    EXPECT_GE(copilot->frameGeometry().left(), main->x() + 560);
     fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
     EXPECT_EQ(fixture.shell->copilotWindow(), copilot);
 
@@ -628,10 +666,36 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
-TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
+// The tray icon shows once it has its image, without Qt's "No Icon set" warning at the start,
+// and hides while its image cannot be read.
+TEST(ShellViews, TheTrayIconShowsOnlyWithItsImage)
+{
+    static QStringList messages;
+    messages.clear();
+    ShellFixture fixture;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        messages.append(message);
+    });
+    fixture.passGate();
+    fixture.shell->start();
+    auto* tray = qobject_cast<TrayIcon*>(fixture.shell->menuBarExtra());
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(waitUntil([&] { return tray->isShown(); }));
+    EXPECT_EQ(tray->menuItems(), (QStringList{"Open Tanvo", "Quit Tanvo"}));
+    tray->setIconSource(QUrl::fromLocalFile(makeTemporaryFolder(QStringLiteral("tray")) + QStringLiteral("/missing.png")));
+    EXPECT_FALSE(tray->isShown());
+    tray->setIconSource(fixture.shell->trayIconSource(QStringLiteral("recording")));
+    EXPECT_TRUE(tray->isShown());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.filter(QStringLiteral("No Icon set")).isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSizeOverTheMainWindow)
 {
     ShellFixture fixture;
     fixture.passGate();
+    fixture.shell->start();
+    ASSERT_TRUE(waitUntil([&] { return find(fixture.shell->mainWindow(), "mainView") != nullptr; }));
     fixture.shell->openSettingsWindow();
     QObject* settings = nullptr;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -643,6 +707,12 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
     EXPECT_EQ(window->width(), 720);
     EXPECT_EQ(window->height(), 600);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // Over the middle of the main window, on the screen, not at its corner.
+    QQuickWindow* main = fixture.shell->mainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_NEAR(window->frameGeometry().center().x(), main->frameGeometry().center().x(), AppShell::frameAllowanceWidth);
+    EXPECT_NEAR(window->frameGeometry().center().y(), main->frameGeometry().center().y(), AppShell::frameAllowanceHeight);
     QObject* view = find<QObject>(window->contentItem(), "settingsView");
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "generalSettingsTab") != nullptr; }));
@@ -652,5 +722,12 @@ TEST(ShellViews, TheSettingsWindowOpensOnGeneralAtItsFixedSize)
     for (QWindow* other : QGuiApplication::topLevelWindows())
         count += other->objectName() == QStringLiteral("settings") ? 1 : 0;
     EXPECT_EQ(count, 1);
+
+    // A view that needs a model and has none opens the settings on the AI Models tab.
+    fixture.center.post(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings));
+    EXPECT_EQ(view->property("viewModel").value<QObject*>()->property("selectedTab").toInt(),
+              int(MacSettingsViewModel::SettingsTab::ai));
+    EXPECT_TRUE(waitUntil([&] { return find<QObject>(window->contentItem(), "aiSettingsTab") != nullptr; }));
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

@@ -8,6 +8,7 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "support/TestEnvironment.h"
+#include "WindowUserSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,27 +94,13 @@ struct WindowUser {
     StartupRecovery::Asker answering(Choice choice)
     {
         return [this, choice](const StartupRecovery::Failure& failure) {
-            const char* button = choice == Choice::quit ? "recoveryQuit" : "recoveryMoveAside";
-            auto* poll = new QTimer;
-            poll->setInterval(20);
-            QObject::connect(poll, &QTimer::timeout, poll, [this, poll, button] {
-                for (QWindow* window : QGuiApplication::topLevelWindows()) {
-                    auto* quick = qobject_cast<QQuickWindow*>(window);
-                    if (!quick || window->objectName() != QLatin1String("startupRecovery") || !window->isExposed())
-                        continue;
-                    poll->deleteLater();
-                    sawWindow = true;
-                    if (inspect)
-                        inspect(quick);
-                    auto* pressed = quick->findChild<QQuickItem*>(QString::fromLatin1(button));
-                    if (pressed && pressed->isVisible())
-                        QMetaObject::invokeMethod(pressed, "clicked");
-                    else
-                        window->close();
-                    return;
-                }
-            });
-            poll->start();
+            pressWhenShown(QStringLiteral("startupRecovery"),
+                           choice == Choice::quit ? QStringLiteral("recoveryQuit") : QStringLiteral("recoveryMoveAside"),
+                           [this](QQuickWindow* window) {
+                               sawWindow = true;
+                               if (inspect)
+                                   inspect(window);
+                           });
             return StartupRecovery::askInWindow(engine, failure);
         };
     }
@@ -125,14 +112,6 @@ QString textOf(QQuickWindow* window, const char* name)
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
 
-void saveScreenshot(QQuickWindow* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    const QImage image = window->grabWindow();
-    EXPECT_FALSE(image.isNull());
-    image.save(folder + u'/' + name);
-}
 
 }  // namespace
 

@@ -125,3 +125,38 @@ TEST(SpeakerNames, RewritesOnlyWholeLabelsOfTheNamedSpeaker)
         EXPECT_EQ(meetingWith(QString::fromUtf8(c.transcript), c.labels)->transcriptWithSpeakerNames(), QString::fromUtf8(c.expected))
             << c.transcript;
 }
+
+// A renamed speaker reaches the people the analysis named after the label: owners of action
+// items, who made a decision, and the attendees handed to prompts.
+TEST(SpeakerNames, ReachThePeopleTheAnalysisNamed)
+{
+    auto meeting = meetingWith(QStringLiteral("**Speaker A:** I'll send it.\n\n**Speaker B:** Thanks."),
+                               {{QStringLiteral("Speaker A"), QStringLiteral("Ravi Kumar")}});
+    const std::pair<const char*, const char*> people[] = {
+        {"Speaker A", "Ravi Kumar"},
+        {" Speaker  A ", "Ravi Kumar"},     // trimmed, white space runs alike
+        {"speaker a", "speaker a"},         // labels are case-sensitive, as in the transcript
+        {"Speaker B", "Speaker B"},         // no name given
+        {"Speaker AB", "Speaker AB"},
+        {"Dana", "Dana"},
+        {"", ""},
+    };
+    for (const auto& [person, shown] : people)
+        EXPECT_EQ(meeting->withSpeakerName(QString::fromUtf8(person)), QString::fromUtf8(shown)) << person;
+    EXPECT_EQ(meeting->withSpeakerName(std::optional<QString>()), std::nullopt);
+
+    ActionItem item = ActionItem::make(QStringLiteral("Send the report"), QStringLiteral("Speaker A"));
+    meeting->setActionItems({item, ActionItem::make(QStringLiteral("Book a room"), std::nullopt)});
+    Decision decision = Decision::make(QStringLiteral("Keep the servers"), false);
+    decision.madeBy = QStringLiteral("Speaker A");
+    meeting->setDecisions({decision});
+    EXPECT_EQ(meeting->actionItemsWithSpeakerNames().first().assignee, QStringLiteral("Ravi Kumar"));
+    EXPECT_FALSE(meeting->actionItemsWithSpeakerNames().last().assignee);
+    EXPECT_EQ(meeting->decisionsWithSpeakerNames().first().madeBy, QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(meeting->actionItems().first().assignee, QStringLiteral("Speaker A")) << "the stored owner stays the label";
+
+    meeting->setParticipantsString(QStringLiteral("Dana Lee, ,ravi kumar"));
+    EXPECT_EQ(meeting->attendeesWithNamedSpeakers(), (QStringList{QStringLiteral("Dana Lee"), QStringLiteral("ravi kumar")}));
+    meeting->setParticipantsString(QStringLiteral("Dana Lee"));
+    EXPECT_EQ(meeting->attendeesWithNamedSpeakers(), (QStringList{QStringLiteral("Dana Lee"), QStringLiteral("Ravi Kumar")}));
+}

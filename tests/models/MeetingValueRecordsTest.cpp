@@ -5,6 +5,7 @@
 #include "models/MeetingValueRecords.h"
 
 #include "platform/Dates.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +227,70 @@ TEST(RecordValues, EqualityAndHashCoverEveryField)
     second.context = QString();
     EXPECT_NE(first, second);
     EXPECT_NE(qHash(first), qHash(second));
+}
+
+// Topics and decisions as analysis answers write them ("Budget | discussed in the meeting",
+// "Keep the servers | Team") come apart into their fields, when made from an answer and when
+// read back from a meeting stored before that.
+TEST(AnswerFields, TopicsAndDecisionsComeApart)
+{
+    struct TopicCase {
+        const char* entry;
+        const char* title;
+        std::optional<const char*> summary;
+    };
+    const TopicCase topics[] = {
+        {"Budget | discussed in the meeting", "Budget", "discussed in the meeting"},
+        {"  Budget  |  Q3 numbers | and Q4 ", "Budget", "Q3 numbers | and Q4"},
+        {"Budget | none", "Budget", std::nullopt},
+        {"Budget |", "Budget |", std::nullopt},  // no " | " with a field after it: kept as it is
+        {"CI|CD pipeline", "CI|CD pipeline", std::nullopt},
+        {" | only context", " | only context", std::nullopt},
+    };
+    for (const TopicCase& c : topics) {
+        SCOPED_TRACE(c.entry);
+        const KeyTopic topic = KeyTopic::fromAnswerEntry(QString::fromUtf8(c.entry));
+        EXPECT_EQ(topic.title, Text::trimmed(QString::fromUtf8(c.title)));
+        EXPECT_EQ(topic.summary, c.summary ? std::optional<QString>(QString::fromUtf8(*c.summary)) : std::nullopt);
+    }
+
+    struct DecisionCase {
+        const char* entry;
+        const char* description;
+        std::optional<const char*> madeBy;
+        std::optional<const char*> context;
+    };
+    const DecisionCase decisions[] = {
+        {"Keep the new servers | Team", "Keep the new servers", "Team", std::nullopt},
+        {"Keep the new servers | N/A", "Keep the new servers", std::nullopt, std::nullopt},
+        {"Keep the new servers | Dana | after the outage", "Keep the new servers", "Dana", "after the outage"},
+        {"Keep the new servers", "Keep the new servers", std::nullopt, std::nullopt},
+    };
+    for (const DecisionCase& c : decisions) {
+        SCOPED_TRACE(c.entry);
+        const Decision decision = Decision::fromAnswerEntry(QString::fromUtf8(c.entry));
+        EXPECT_EQ(decision.description, QString::fromUtf8(c.description));
+        EXPECT_EQ(decision.madeBy, c.madeBy ? std::optional<QString>(QString::fromUtf8(*c.madeBy)) : std::nullopt);
+        EXPECT_EQ(decision.context, c.context ? std::optional<QString>(QString::fromUtf8(*c.context)) : std::nullopt);
+        EXPECT_FALSE(decision.isManual);
+    }
+
+    // Stored before the answers were split: read in parts. What a person typed, and records
+    // that have their parts already, stay as stored.
+    const auto topic = decodeJsonObject<KeyTopic>(QStringLiteral(R"({"id":"%1","title":"Budget | discussed in the meeting"})").arg(kId));
+    ASSERT_TRUE(topic);
+    EXPECT_EQ(topic->title, QStringLiteral("Budget"));
+    EXPECT_EQ(topic->summary, QStringLiteral("discussed in the meeting"));
+    const auto withSummary = decodeJsonObject<KeyTopic>(QStringLiteral(R"({"id":"%1","title":"A | B","summary":"C"})").arg(kId));
+    ASSERT_TRUE(withSummary);
+    EXPECT_EQ(withSummary->title, QStringLiteral("A | B"));
+    const QString decision = QStringLiteral(R"({"id":"%1","description":"Keep it | Team","createdAt":1,"isManual":%2})");
+    const auto extracted = decodeJsonObject<Decision>(decision.arg(kId, QStringLiteral("false")));
+    ASSERT_TRUE(extracted);
+    EXPECT_EQ(extracted->description, QStringLiteral("Keep it"));
+    EXPECT_EQ(extracted->madeBy, QStringLiteral("Team"));
+    const auto typed = decodeJsonObject<Decision>(decision.arg(kId, QStringLiteral("true")));
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->description, QStringLiteral("Keep it | Team"));
+    EXPECT_FALSE(typed->madeBy);
 }

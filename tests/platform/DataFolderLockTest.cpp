@@ -48,3 +48,36 @@ TEST(DataFolderLock, AnotherProcessHoldsItUntilItIsKilled)
     holder.waitForFinished(10000);
     EXPECT_TRUE(waitUntil([&] { return lock.tryLock(); }, 10000));
 }
+
+// A second start whose first does not answer can end it: the lock table names the holder, which
+// is asked to end (then killed), and the lock passes to the one that asked.
+TEST(DataFolderLock, AHolderThatNoLongerAnswersCanBeEndedAndTheLockTaken)
+{
+    const QString path = makeTemporaryFolder(QStringLiteral("lock")) + QStringLiteral("/Tanvo.lock");
+    struct Case {
+        const char* name;
+        bool ignoresTermination;  // as a process stuck in its end may
+    } cases[] = {{"ends when asked", false}, {"must be killed", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess holder;
+        // A process that takes the lock itself and keeps it (perl is part of every Debian system).
+        holder.start(QStringLiteral("perl"),
+                     {QStringLiteral("-e"),
+                      QStringLiteral("use Fcntl qw(:flock); %1 open(my $f, '>>', $ARGV[0]) or die; flock($f, LOCK_EX) or die; "
+                                     "print \"locked\\n\"; $| = 1; sleep 600")
+                          .arg(c.ignoresTermination ? QStringLiteral("$SIG{TERM} = 'IGNORE';") : QString()),
+                      path});
+        ASSERT_TRUE(holder.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return holder.readAllStandardOutput().contains("locked") || holder.state() != QProcess::Running; }, 10000));
+        DataFolderLock lock(path);
+        ASSERT_FALSE(lock.tryLock());
+        EXPECT_EQ(lock.holderProcessId(), holder.processId());
+
+        EXPECT_TRUE(lock.takeOverFromHolder(std::chrono::milliseconds(1000)));
+        EXPECT_TRUE(lock.isLocked());
+        EXPECT_TRUE(holder.waitForFinished(5000));
+        EXPECT_EQ(holder.exitStatus(), QProcess::CrashExit) << "ended by a signal";
+        EXPECT_FALSE(lock.holderProcessId()) << "the lock table names no other holder";
+    }
+}

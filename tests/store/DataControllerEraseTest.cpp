@@ -93,6 +93,6 @@ TEST(EraseAllData, EmptiesEveryTypeAndTheDataOutsideTheStore)
     EXPECT_TRUE(log.contains(QStringLiteral("📍 Deleting 1 Client(s)…")));
     EXPECT_FALSE(log.contains(QStringLiteral("Contact(s)")));
     EXPECT_EQ(log.lines().mid(log.lines().size() - 4),
-              (QStringList{"✅ Erased all SwiftData entities", "🗑️ Removed PDF index directory", "🗑️ Removed downloaded model cache",
+              (QStringList{"✅ Erased all stored records", "🗑️ Removed PDF index directory", "🗑️ Removed downloaded model cache",
                            "✅ Full erase complete"}));
 }

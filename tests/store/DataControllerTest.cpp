@@ -31,9 +31,9 @@ TEST(DataControllerOpening, LocalOnlyWhenSyncIsOff)
     fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
     LogCapture log;
     DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
-    EXPECT_EQ(log.lines(), (QStringList{"DataController: Configuring with local-only storage (iCloud disabled)",
-                                        "DataController: SwiftData initialized successfully"}));
-    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Local only (iCloud sync disabled)"));
+    EXPECT_EQ(log.lines(), (QStringList{"DataController: Configuring the local store (cloud sync off)",
+                                        "DataController: Store opened successfully"}));
+    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Local only (cloud sync off)"));
     EXPECT_FALSE(controller.syncEnabled());
     emit controller.accountChanged();
     QTest::qWait(20);
@@ -50,14 +50,14 @@ TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
         DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
         EXPECT_TRUE(controller.syncEnabled());
         // A wrongly typed setting is reported by the settings store first.
-        EXPECT_TRUE(log.lines().contains(QStringLiteral("DataController: Configuring with iCloud sync enabled")))
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("DataController: Configuring the local store (cloud sync on, but no cloud account here)")))
             << log.lines().join(u'\n').toStdString();
-        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Checking iCloud..."));
+        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Checking cloud sync..."));
         QSignalSpy spy(&controller, &DataController::syncStatusMessageChanged);
         ASSERT_TRUE(spy.wait(1000));
         EXPECT_EQ(controller.iCloudStatus(), 3);
         EXPECT_FALSE(controller.iCloudAvailable());
-        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Sign in to iCloud to sync chats"));
+        EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Local only — no cloud account on this computer"));
     }
 }
 
@@ -70,9 +70,9 @@ TEST(DataControllerStatus, EveryAccountStatusHasItsText)
         int raw;
         bool available;
         const char* text;
-    } cases[] = {{0, false, "Could not determine iCloud status"}, {1, true, "iCloud sync enabled"},
-                 {2, false, "iCloud is restricted"},             {3, false, "Sign in to iCloud to sync chats"},
-                 {4, false, "iCloud temporarily unavailable"},   {5, false, "Unknown iCloud status"}};
+    } cases[] = {{0, false, "Could not determine the cloud account status"}, {1, true, "Cloud sync enabled"},
+                 {2, false, "Cloud sync is restricted"},             {3, false, "Local only — no cloud account on this computer"},
+                 {4, false, "Cloud sync temporarily unavailable"},   {5, false, "Unknown cloud account status"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         controller.applyAccountStatus(c.raw);
@@ -83,7 +83,7 @@ TEST(DataControllerStatus, EveryAccountStatusHasItsText)
     controller.applyAccountError(QStringLiteral("Network down"));
     EXPECT_EQ(controller.iCloudStatus(), 1);
     EXPECT_FALSE(controller.iCloudAvailable());
-    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("iCloud error: Network down"));
+    EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Cloud account error: Network down"));
 }
 
 TEST(DataControllerDeathTest, UnopenableStoreStopsTheProcess)

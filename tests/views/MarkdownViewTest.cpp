@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -296,6 +297,46 @@ TEST(MarkdownView, LaysOutEveryBlockWithoutWarningsInLightAndDark)
     theme().setSystemColorScheme(1);
     EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-view-dark")));
     theme().setSystemColorScheme(0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete root;
+}
+
+// A table in a light chat bubble: its lines show against the bubble, and its header row is no
+// brighter than the bubble (no white patches behind the header cells). Checked on the pixels.
+TEST(MarkdownView, TableLinesShowAndHeaderCellsKeepTheBubbleLightInLightMode)
+{
+    theme().setSystemColorScheme(0);
+    QmlFixture fixture(520, 300);
+    QQuickItem* root = fixture.load("import QtQuick\nimport Tanvo.Views",
+                                    "Rectangle { color: Theme.windowBackground\n"
+                                    "  property alias view: view\n"
+                                    "  Rectangle { id: bubble; x: 10; y: 10; width: 500; height: 280; radius: 12; color: Theme.assistantBubble\n"
+                                    "    MarkdownView { id: view; x: 14; y: 10; width: 472 } } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* view = qvariant_cast<QQuickItem*>(root->property("view"));
+    view->setProperty("markdown", QStringLiteral("| Owner | Task | Due |\n|:------|:----:|----:|\n| Dana | Beta | Fri |\n| Sam | Audit | Q3 |\n"));
+    fixture.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownText")).size() == 1; }));
+    QTest::qWait(100);
+    QQuickItem* table = visibleItems(root, QStringLiteral("markdownText")).first();
+    const QRect shown = table->mapRectToScene(QRectF(0, 0, table->width(), table->height())).toAlignedRect();
+    const QImage image = fixture.window.grabWindow();
+    ASSERT_FALSE(image.isNull());
+    const qreal ratio = image.devicePixelRatio();
+    const auto lightness = [&](int x, int y) { return double(QColor(image.pixel(int(x * ratio), int(y * ratio))).lightnessF()); };
+    const double bubble = lightness(shown.left() - 6, shown.top() + 4);
+    // Down the first column's padding the line crosses the table's horizontal lines; anywhere in
+    // the table nothing is lighter than the bubble (the text is dark, the header fill a tint).
+    double darkest = 1.0;
+    for (int y = shown.top(); y < shown.bottom(); ++y)
+        darkest = std::min(darkest, lightness(shown.left() + 3, y));
+    double brightest = 0.0;
+    for (int y = shown.top(); y < shown.bottom(); ++y)
+        for (int x = shown.left(); x < shown.right(); ++x)
+            brightest = std::max(brightest, lightness(x, y));
+    EXPECT_GT(bubble - darkest, 0.1) << "the table's lines are visible on the bubble";
+    EXPECT_LE(brightest, bubble + 0.01) << "no cell is lighter than the bubble";
+    EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-table-light")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     delete root;
 }

@@ -1,5 +1,6 @@
 // The theme, the symbol table, the mesh gradient and the shared controls, each control loaded
 // from its QML file with no QML warning and driven as a user would.
+#include "Contrast.h"
 #include "platform/ColorHex.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -31,6 +32,7 @@
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 
 using namespace tanvo;
+using namespace tanvo::test;
 
 namespace {
 
@@ -120,34 +122,6 @@ TEST(Theme, DarkFromTheSettingOrTheDesktopAndBackToTheSystemNotLight)
     EXPECT_EQ(dark.count(), 2);
     EXPECT_NEAR(Theme::alpha(Theme::violet(), 0.5).alphaF(), 0.5, 0.01);
 }
-
-namespace {
-
-double relativeLuminance(const QColor& color)
-{
-    const auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-// `top` (maybe translucent) laid over an opaque colour.
-QColor over(const QColor& top, const QColor& below)
-{
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
-                            float(top.blueF() * a + below.blueF() * (1 - a)));
-}
-
-// The WCAG contrast ratio of a text colour on an opaque background.
-double contrast(const QColor& text, const QColor& background)
-{
-    const double a = relativeLuminance(over(text, background)) + 0.05;
-    const double b = relativeLuminance(background) + 0.05;
-    return std::max(a, b) / std::min(a, b);
-}
-
-}  // namespace
 
 // Every secondary, tertiary and placeholder text can be read (WCAG AA, 4.5:1) on every surface
 // it is drawn on, in both looks: pages, cards, the sidebar and hovered or selected rows.

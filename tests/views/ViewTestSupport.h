@@ -6,6 +6,7 @@
 
 #include "BoundTheme.h"
 #include "ItemPolish.h"
+#include "MarkdownTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -30,9 +31,17 @@ inline QStringList& qmlWarnings()
     return list;
 }
 
+// Whether a message comes from QML: a file or type of it, or Qt's component machinery (whose
+// "QQmlComponent: Component is not ready" names no file).
+inline bool isQmlMessage(const QString& message)
+{
+    return message.contains(u"qrc:/") || message.contains(u".qml") || message.contains(u"QML")
+           || message.startsWith(u"QQmlComponent");
+}
+
 inline void collectQmlWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg && (message.contains(u"qrc:/") || message.contains(u"QML")))
+    if (type != QtDebugMsg && type != QtInfoMsg && isQmlMessage(message))
         qmlWarnings().append(message);
 }
 
@@ -40,8 +49,7 @@ inline void collectQmlWarning(QtMsgType type, const QMessageLogContext&, const Q
 inline void collectQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QByteArray category(context.category ? context.category : "");
-    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || message.contains(u"qrc:/")
-                         || message.contains(u".qml") || message.contains(u"QML");
+    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || isQmlMessage(message);
     if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
         qmlWarnings().append(message);
     fprintf(stderr, "%s\n", qPrintable(message));

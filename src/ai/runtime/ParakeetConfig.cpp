@@ -111,6 +111,17 @@ ParakeetConfig ParakeetConfig::fromJson(const nlohmann::json& root, const std::s
     const std::string window = read.text(pre, "preprocessor", "window", "hann");
     if (window != "hann" && window != "hanning")
         throw EngineError(EngineError::Kind::unsupported, "Unsupported analysis window \"" + window + "\" in " + path);
+    // The front end's tables grow with the FFT and the features (a filterbank of features × FFT
+    // bins): sizes far beyond any speech model's are refused before anything is built.
+    if (c.sampleRate < minimumSampleRate || c.sampleRate > maximumSampleRate)
+        read.fail("preprocessor.sample_rate", "must be from " + std::to_string(minimumSampleRate) + " to " +
+                                                  std::to_string(maximumSampleRate) + " Hz");
+    if (c.fftSize > maximumFftSize)
+        read.fail("preprocessor.n_fft", "is " + std::to_string(c.fftSize) + ", more than the " +
+                                            std::to_string(maximumFftSize) + " a speech model uses");
+    if (c.melBins > maximumMelBins)
+        read.fail("preprocessor.features", "is " + std::to_string(c.melBins) + ", more than the " +
+                                               std::to_string(maximumMelBins) + " a speech model uses");
     if (c.fftSize < 2 || (c.fftSize & (c.fftSize - 1)) != 0 || c.windowLength < 2 || c.windowLength > c.fftSize ||
         c.hopLength < 1)
         read.fail("preprocessor", "has a window of " + std::to_string(c.windowLength) + ", a hop of " +

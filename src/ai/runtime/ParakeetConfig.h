@@ -13,6 +13,13 @@
 namespace tanvo::runtime {
 
 struct ParakeetConfig {
+    // Bounds of the front end far above any speech model's (Parakeet: 16 kHz, FFT of 512, 128
+    // features), below which its tables stay a few megabytes.
+    static constexpr int minimumSampleRate = 8000;
+    static constexpr int maximumSampleRate = 96000;
+    static constexpr int maximumFftSize = 8192;
+    static constexpr int maximumMelBins = 512;
+
     // Log-mel front end.
     int sampleRate = 16000;
     int windowLength = 400;   // samples (window_size seconds × rate)

@@ -7,7 +7,7 @@
 namespace tanvo::runtime {
 
 ParakeetModel::ParakeetModel(ParakeetConfig config, std::string folder)
-    : config_(std::move(config)), folder_(std::move(folder)), vocabulary_(config_.vocabulary), frontEnd_(config_) {}
+    : config_(std::move(config)), folder_(std::move(folder)), vocabulary_(config_.vocabulary) {}
 
 std::shared_ptr<const ParakeetModel> ParakeetModel::load(const std::string& folder, const ParakeetLoadOptions& options) {
     ParakeetConfig config = ParakeetConfig::load(folder);
@@ -23,6 +23,9 @@ std::shared_ptr<const ParakeetModel> ParakeetModel::load(const std::string& fold
     std::shared_ptr<ParakeetModel> model(new ParakeetModel(std::move(config), folder));
     model->encoder_ = std::make_unique<ParakeetEncoder>(model->config_, *weights, precision);
     model->transducer_ = std::make_unique<TdtTransducer>(model->config_, *weights, precision);
+    // Last: every tensor's shape has now been checked against the configuration (the features
+    // through the subsampling's output matrix), so the front end's tables fit the weights.
+    model->frontEnd_ = std::make_unique<LogMelFrontEnd>(model->config_);
     // Packed words read in place keep the store's mapping alive: the store goes with the model.
     struct Holder {
         std::shared_ptr<ParakeetModel> model;
@@ -35,7 +38,7 @@ std::shared_ptr<const ParakeetModel> ParakeetModel::load(const std::string& fold
 }
 
 std::vector<TdtToken> ParakeetModel::recognize(const float* samples, std::size_t count, ThreadPool& pool) const {
-    const MelFeatures features = frontEnd_.compute(samples, count, &pool);
+    const MelFeatures features = frontEnd_->compute(samples, count, &pool);
     const EncoderOutput encoded = encoder_->forward(features.values.data(), features.frames, features.validFrames, pool);
     return transducer_->decodeGreedy(encoded, pool);
 }

@@ -37,7 +37,7 @@ public:
 
     const ParakeetConfig& config() const { return config_; }
     const SentencePieceVocabulary& vocabulary() const { return vocabulary_; }
-    const LogMelFrontEnd& frontEnd() const { return frontEnd_; }
+    const LogMelFrontEnd& frontEnd() const { return *frontEnd_; }
     const ParakeetEncoder& encoder() const { return *encoder_; }
     const TdtTransducer& transducer() const { return *transducer_; }
     const std::string& folder() const { return folder_; }
@@ -53,7 +53,8 @@ private:
     ParakeetConfig config_;
     std::string folder_;
     SentencePieceVocabulary vocabulary_;
-    LogMelFrontEnd frontEnd_;
+    // Built once the weights have been checked against the configuration.
+    std::unique_ptr<LogMelFrontEnd> frontEnd_;
     std::unique_ptr<ParakeetEncoder> encoder_;
     std::unique_ptr<TdtTransducer> transducer_;
 };

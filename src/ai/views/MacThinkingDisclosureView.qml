@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.AI
 
-// The rounded box that shows a model's reasoning: a header with a chevron, and either a faded
-// preview of the end of the reasoning or the whole text in a scrollable, selectable area.
+// The rounded box that shows a model's reasoning: a header with a chevron ("Thinking…" while the
+// reasoning streams, "Reasoning" after), and either a preview of the end of the reasoning (faded
+// when it is cut) or the whole text in a scrollable, selectable area.
 // Colours come from the system palette, which follows light and dark appearance.
 Rectangle {
     id: root
@@ -118,13 +119,15 @@ Rectangle {
             }
         }
 
-        // Collapsed: a 92-high preview of the end of the reasoning under a fade.
+        // Collapsed: a preview of the end of the reasoning, at most 92 high and under a fade when
+        // the text is taller; a short reasoning shows whole, as tall as its text.
         Item {
             id: preview
             objectName: "thinkingPreview"
+            readonly property bool isCut: previewText.implicitHeight > viewModel.previewMaximumHeight
             visible: !viewModel.isExpanded
             Layout.fillWidth: true
-            Layout.preferredHeight: 92
+            Layout.preferredHeight: Math.min(viewModel.previewMaximumHeight, previewText.implicitHeight)
             clip: true
 
             Flickable {
@@ -154,6 +157,7 @@ Rectangle {
 
             Rectangle {
                 objectName: "thinkingFade"
+                visible: preview.isCut
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -15,12 +15,16 @@ class MacThinkingDisclosureViewModel : public QObject {
     Q_PROPERTY(QString thinkingContent READ thinkingContent WRITE setThinkingContent NOTIFY thinkingContentChanged)
     Q_PROPERTY(bool isExpanded READ isExpanded WRITE setExpanded NOTIFY isExpandedChanged)
     Q_PROPERTY(bool isActivelyThinking READ isActivelyThinking WRITE setActivelyThinking NOTIFY isActivelyThinkingChanged)
-    Q_PROPERTY(QString headerText READ headerText CONSTANT)
+    // "Thinking…" while the reasoning streams, "Reasoning" once the block has closed.
+    Q_PROPERTY(QString headerText READ headerText NOTIFY isActivelyThinkingChanged)
     Q_PROPERTY(bool showsProgressIndicator READ isActivelyThinking NOTIFY isActivelyThinkingChanged)
     Q_PROPERTY(double chevronRotation READ chevronRotation NOTIFY isExpandedChanged)
     Q_PROPERTY(bool isTextSelectable READ isTextSelectable NOTIFY isExpandedChanged)
+    Q_PROPERTY(double previewMaximumHeight READ previewMaximumHeight CONSTANT)
 
 public:
+    // The collapsed preview shows at most this much of the end of the reasoning; a shorter
+    // reasoning gets a preview as tall as its text.
     static constexpr double previewHeight = 92;
     static constexpr double expandedMaximumHeight = 170;
 
@@ -33,7 +37,8 @@ public:
     bool isActivelyThinking() const { return m_isActivelyThinking; }
     void setActivelyThinking(bool thinking);
 
-    QString headerText() const { return QStringLiteral("Thinking…"); }
+    QString headerText() const { return m_isActivelyThinking ? QStringLiteral("Thinking…") : QStringLiteral("Reasoning"); }
+    static double previewMaximumHeight() { return previewHeight; }
     // Degrees: the chevron points right when collapsed and down when expanded.
     double chevronRotation() const { return m_isExpanded ? 90 : 0; }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/reports/ReportCalendar.h"
 #include "models/Project.h"
+#include "platform/Text.h"
 
 #include <cstdlib>
 
@@ -148,14 +149,14 @@ QString deltaHighlights(const DeltaSnapshot& snapshot, const DeltaScope& scope)
                          .arg(activity.meetings > 0 ? QStringLiteral("more") : QStringLiteral("fewer"))
                          .arg(activity.meetingsThisWeek);
     if (!snapshot.brokenCommitments.isEmpty())
-        headlines << QStringLiteral("**%1 commitment(s)** marked broken — first: _").arg(snapshot.brokenCommitments.size()) +
+        headlines << QStringLiteral("**") + Text::countedNoun(snapshot.brokenCommitments.size(), QStringLiteral("commitment")) + QStringLiteral("** marked broken — first: _") +
                          snapshot.brokenCommitments.first().text + QStringLiteral("_.");
     if (!snapshot.rescheduled.isEmpty())
         headlines << QStringLiteral("At least one **calendar move**: _") + snapshot.rescheduled.first().title +
                          QStringLiteral("_ is now scheduled for a new time.");
     const ProjectDelta& p = snapshot.projectChanges;
     if (!p.newRisks.isEmpty())
-        headlines << QStringLiteral("**%1 new project risk(s)** — lead item: _").arg(p.newRisks.size()) +
+        headlines << QStringLiteral("**") + Text::countedNoun(p.newRisks.size(), QStringLiteral("new project risk")) + QStringLiteral("** — lead item: _") +
                          p.newRisks.first().title + QStringLiteral("_.");
 
     QStringList items;
@@ -163,7 +164,7 @@ QString deltaHighlights(const DeltaSnapshot& snapshot, const DeltaScope& scope)
         items << QStringLiteral("**New promise**") + (ref.toPerson.isEmpty() ? QString() : QStringLiteral(" → ") + ref.toPerson) +
                      QStringLiteral(": ") + ref.text;
     if (!snapshot.fulfilledCommitments.isEmpty())
-        items << QStringLiteral("**Fulfilled:** %1 commitment(s) closed this week.").arg(snapshot.fulfilledCommitments.size());
+        items << QStringLiteral("**Fulfilled:** ") + Text::countedNoun(snapshot.fulfilledCommitments.size(), QStringLiteral("commitment")) + QStringLiteral(" closed this week.");
     for (const ProjectDecision& decision : p.newDecisions.mid(0, 3))
         items << QStringLiteral("**Decision:** ") + decision.summary;
     if (activity.actionItemsClosedThisWeek >= 1)

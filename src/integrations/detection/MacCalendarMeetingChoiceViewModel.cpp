@@ -1,6 +1,7 @@
 #include "integrations/detection/MacCalendarMeetingChoiceViewModel.h"
 
 #include "models/Meeting.h"
+#include "platform/DateFormat.h"
 
 #include <QLocale>
 
@@ -33,11 +34,9 @@ void MacCalendarMeetingChoiceViewModel::setMeetings(const QList<std::shared_ptr<
 
 QString MacCalendarMeetingChoiceViewModel::timeRangeText(const Meeting& meeting)
 {
-    const QLocale locale;
-    const QString format = QStringLiteral("h:mm AP");
-    const QString start = locale.toString(meeting.startTime().value_or(meeting.createdAt()).toLocalTime(), format);
+    const QString start = DateFormat::shortTime(meeting.startTime().value_or(meeting.createdAt()));
     if (const auto end = meeting.endTime())
-        return start + QStringLiteral(" - ") + locale.toString(end->toLocalTime(), format);
+        return start + QStringLiteral(" - ") + DateFormat::shortTime(*end);
     return start;
 }
 

@@ -38,7 +38,7 @@ public:
     void setMeetings(const QList<std::shared_ptr<Meeting>>& meetings);
 
     // The start (`startTime`, else `createdAt`) and, when the meeting has an end, " - " and the
-    // end, each as "h:mm AP" in the current locale and time zone.
+    // end, each in the locale's short time style and the local time zone.
     static QString timeRangeText(const Meeting& meeting);
     static QString titleText(const Meeting& meeting);
 

@@ -13,9 +13,34 @@ QString MacPDFChatService::buildSystemPrompt(const QString& question, const MacI
     return systemPrompt(document, personaPreface, service.search(question, document.documentId, excerptLimit));
 }
 
-QString MacPDFChatService::systemPrompt(const MacIndexedPDFMetadata& document, const std::optional<QString>& personaPreface,
-                                        const QStringList& excerpts)
+namespace {
+
+// The excerpts as they go into the prompt: trimmed, each and all of them within their bounds.
+QStringList boundedExcerpts(const QStringList& retrieved)
 {
+    QStringList shown;
+    qsizetype total = 0;
+    for (const QString& excerpt : retrieved) {
+        // Only the start of a huge excerpt is looked at.
+        QString text = Text::trimmed(QStringView(excerpt).left(4 * MacPDFChatService::maximumExcerptCharacters));
+        if (excerpt.size() > 4 * MacPDFChatService::maximumExcerptCharacters
+            || Text::graphemeCount(text) > MacPDFChatService::maximumExcerptCharacters)
+            text = Text::graphemePrefix(text, MacPDFChatService::maximumExcerptCharacters) + u'\n'
+                   + MacPDFChatService::shortenedExcerptNote;
+        if (!shown.isEmpty() && total + text.size() > MacPDFChatService::maximumExcerptsCharacters)
+            break;
+        total += text.size();
+        shown.append(text);
+    }
+    return shown;
+}
+
+}  // namespace
+
+QString MacPDFChatService::systemPrompt(const MacIndexedPDFMetadata& document, const std::optional<QString>& personaPreface,
+                                        const QStringList& retrieved)
+{
+    const QStringList excerpts = boundedExcerpts(retrieved);
     QString title = Text::trimmed(document.title);
     if (title.isEmpty())
         title = QStringLiteral("Untitled document");
@@ -66,7 +91,7 @@ QString MacPDFChatService::systemPrompt(const MacIndexedPDFMetadata& document, c
         QStringList lines{QStringLiteral("## Document excerpts (most relevant first)")};
         for (qsizetype k = 0; k < excerpts.size(); ++k) {
             lines.append(QStringLiteral("### Excerpt ") + QString::number(k + 1));
-            lines.append(Text::trimmed(excerpts[k]));
+            lines.append(excerpts[k]);
             lines.append(QString());
         }
         sections.append(lines.join(QLatin1Char('\n')));

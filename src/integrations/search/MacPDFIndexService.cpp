@@ -1,7 +1,9 @@
 #include "integrations/search/MacPDFIndexService.h"
 
 #include "audio/OffMainThread.h"
+#include "integrations/search/CompoundFile.h"
 #include "integrations/search/DocumentTextReaders.h"
+#include "platform/ApplicationShutdown.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -28,22 +31,70 @@ QString plural(int count, const char* singular)
     return QString::number(count) + QLatin1Char(' ') + QLatin1String(singular) + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-// Reads a Word or text file: DOCX, then the general reader, then the bytes in the encodings
-// tried in turn; each attempt counts only when its text is not blank.
-std::optional<QString> readDocumentText(const QByteArray& data, const QString& path)
+constexpr qint64 copyBlockBytes = 1024 * 1024;
+
+DomainError fileSystemError(const QFileDevice& file, const QString& what)
 {
-    if (std::optional<QString> text = DocumentTextReaders::readDocx(path); text && !Text::isBlank(*text))
-        return text;
-    if (std::optional<QString> text = DocumentTextReaders::readRichText(path); text && !Text::isBlank(*text))
-        return text;
-    return DocumentTextReaders::decodeText(data);
+    return DomainError(QStringLiteral("FileSystem"), int(file.error()),
+                       QStringLiteral("The file “") + QFileInfo(file.fileName()).fileName() + QStringLiteral("” ") + what
+                           + QStringLiteral(": ") + file.errorString());
+}
+
+// The chunker behind a streamed decoding: each attempt at an encoding starts it afresh.
+class ChunkingConsumer : public DocumentTextReaders::TextConsumer {
+public:
+    explicit ChunkingConsumer(const QString& baseName) : chunker(baseName) {}
+    void begin() override { chunker.reset(); }
+    void append(QStringView text) override { chunker.append(text); }
+    bool hasText() const override { return chunker.hasText(); }
+    DocumentChunker::PlainTextChunker chunker;
+};
+
+using DocumentTextReaders::Reading;
+using DocumentTextReaders::Unreadable;
+
+// The chunks of a Word or text file, or why it has none. The file's first bytes choose one
+// reader, whose outcome is final: DOCX (a ZIP package, or a compound file, which is what an
+// encrypted package or a Word 97–2003 document is), the general reader (RTF or HTML), or the
+// bytes decoded as text, in blocks. A file that one of the first two cannot read is never
+// decoded as text instead: its bytes would be indexed as garbage.
+Reading<QList<IndexedChunk>> readDocumentChunks(QFile& file)
+{
+    const QString baseName = QFileInfo(file.fileName()).completeBaseName();
+    const QByteArray head = file.peek(1024);
+    const auto chunksOf = [&](const Reading<QString>& text) {
+        if (!text.value)
+            return Reading<QList<IndexedChunk>>{std::nullopt, text.failure};
+        return Reading<QList<IndexedChunk>>{DocumentChunker::chunkPlainText(*text.value, baseName)};
+    };
+    if (head.startsWith("PK\x03\x04") || CompoundFile::hasSignature(head))
+        return chunksOf(DocumentTextReaders::readDocx(file.fileName()));
+    if (DocumentTextReaders::looksLikeRichText(head, file.fileName()))
+        return chunksOf(DocumentTextReaders::readRichText(file.fileName()));
+    ChunkingConsumer consumer(baseName);
+    if (!DocumentTextReaders::decodeText(file, consumer))
+        return {};
+    return {consumer.chunker.finish()};
 }
 
 }  // namespace
 
-MacPDFIndexError::MacPDFIndexError(Code code)
-    : DomainError(QStringLiteral("MacPDFIndexError"), code, text(code))
+MacPDFIndexError::MacPDFIndexError(Code code) : MacPDFIndexError(code, text(code)) {}
+
+MacPDFIndexError::MacPDFIndexError(Code code, QString text)
+    : DomainError(QStringLiteral("MacPDFIndexError"), code, std::move(text))
 {
+}
+
+MacPDFIndexError MacPDFIndexError::tooLargeFile(qint64 maximumBytes)
+{
+    return MacPDFIndexError(tooLarge, QStringLiteral("This file is too large to index: documents of up to %1 can be indexed.")
+                                          .arg(QLocale::system().formattedDataSize(maximumBytes, 0, QLocale::DataSizeSIFormat)));
+}
+
+MacPDFIndexError MacPDFIndexError::noTextIn(const QString& fileName)
+{
+    return MacPDFIndexError(noTextFound, QStringLiteral("No text found in “%1”.").arg(fileName));
 }
 
 QString MacPDFIndexError::text(Code code)
@@ -53,6 +104,14 @@ QString MacPDFIndexError::text(Code code)
     case cannotOpenWordDocument: return QStringLiteral("This Word document couldn't be read.");
     case cannotOpenTextDocument: return QStringLiteral("This text file couldn't be read.");
     case emptyText: break;
+    case tooLarge: return tooLargeFile(MacPDFIndexService::defaultMaximumDocumentBytes).description();
+    case noTextFound: return QStringLiteral("No text found in this document.");
+    case legacyWordDocument:
+        return QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.");
+    case encryptedDocument:
+        return QStringLiteral("This document is encrypted: save a copy without a password and add that file instead.");
+    case passwordProtectedPDF:
+        return QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.");
     }
     return QStringLiteral("This file doesn't contain any extractable text.");
 }
@@ -106,27 +165,47 @@ bool MacPDFIndexService::isIndexed(const QString& documentId) const
     return m_indexedDocuments.contains(documentId);
 }
 
-ExtractedDocument MacPDFIndexService::extract(const QByteArray& data, const QString& sourcePath, DocumentKind kind)
+ExtractedDocument MacPDFIndexService::extract(const QString& path, DocumentKind kind, qint64 maximumBytes)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileSystemError(file, QStringLiteral("couldn’t be opened"));
+    // Refused before anything of it is read.
+    if (file.size() > maximumBytes)
+        throw MacPDFIndexError::tooLargeFile(maximumBytes);
     ExtractedDocument extracted;
     if (kind == DocumentKind::pdf) {
-        const std::optional<DocumentTextReaders::PdfText> pdf = DocumentTextReaders::readPdf(data);
-        if (!pdf)
-            throw MacPDFIndexError(MacPDFIndexError::cannotOpenPDF);
-        extracted.chunks = DocumentChunker::chunkPdfPages(pdf->pages);
-        extracted.pageCount = int(pdf->pages.size());
-        extracted.pdfTitle = pdf->title;
+        const QByteArray data = file.read(maximumBytes + 1);
+        if (data.size() > maximumBytes)
+            throw MacPDFIndexError::tooLargeFile(maximumBytes);
+        const Reading<DocumentTextReaders::PdfText> reading = DocumentTextReaders::readPdf(data);
+        if (!reading.value)
+            throw MacPDFIndexError(reading.failure == Unreadable::encrypted ? MacPDFIndexError::passwordProtectedPDF
+                                                                           : MacPDFIndexError::cannotOpenPDF);
+        const DocumentTextReaders::PdfText& pdf = *reading.value;
+        extracted.chunks = DocumentChunker::chunkPdfPages(pdf.pages);
+        extracted.pageCount = int(pdf.pages.size());
+        extracted.pdfTitle = pdf.title;
         return extracted;
     }
-    const std::optional<QString> text = readDocumentText(data, sourcePath);
-    if (!text)
+    Reading<QList<IndexedChunk>> chunks = readDocumentChunks(file);
+    if (ApplicationShutdown::isRequested())
+        throw DomainError(QStringLiteral("FileSystem"), int(QFileDevice::AbortError), QStringLiteral("Reading stopped: Tanvo is quitting."));
+    if (!chunks.value) {
+        switch (chunks.failure) {
+        case Unreadable::noText: throw MacPDFIndexError::noTextIn(QFileInfo(path).fileName());
+        case Unreadable::encrypted: throw MacPDFIndexError(MacPDFIndexError::encryptedDocument);
+        case Unreadable::legacyWord: throw MacPDFIndexError(MacPDFIndexError::legacyWordDocument);
+        case Unreadable::damaged: break;
+        }
         throw MacPDFIndexError(kind == DocumentKind::word ? MacPDFIndexError::cannotOpenWordDocument
                                                           : MacPDFIndexError::cannotOpenTextDocument);
-    extracted.chunks = DocumentChunker::chunkPlainText(*text, QFileInfo(sourcePath).completeBaseName());
+    }
+    extracted.chunks = std::move(*chunks.value);
     return extracted;
 }
 
-QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray data, QString sourcePath, QString documentId,
+QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QString sourcePath, QString documentId,
                                                                      std::optional<QString> title)
 {
     setIndexing(true);
@@ -137,7 +216,8 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     const DocumentKind kind = documentKindForExtension(source.suffix());
     ExtractedDocument extracted;
     try {
-        auto extraction = runOffMainThread([data, sourcePath, kind] { return extract(data, sourcePath, kind); });
+        const qint64 maximumBytes = m_maximumDocumentBytes;
+        auto extraction = runOffMainThread([sourcePath, kind, maximumBytes] { return extract(sourcePath, kind, maximumBytes); });
         extracted = co_await std::move(extraction);
     } catch (...) {
         setIndexing(false);
@@ -157,7 +237,7 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     }
 
     const int total = int(extracted.chunks.size());
-    setStatusMessage(QStringLiteral("Indexing ") + QString::number(total) + QStringLiteral(" chunks…"));
+    setStatusMessage(QStringLiteral("Indexing ") + Text::countedNoun(total, QStringLiteral("chunk")) + QStringLiteral("…"));
     const QString category = categoryPrefix() + documentId;
     try {
         vectors().deleteCategory(category);
@@ -189,14 +269,19 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
 
     const QString extension = source.suffix().isEmpty() ? QStringLiteral("bin") : source.suffix();
     const QString storedPath = QDir(indexedDocumentsFolder()).filePath(documentId + QLatin1Char('.') + extension);
+    qint64 fileSize = 0;
     {
-        QSaveFile file(storedPath);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-        if (!written) {
+        const qint64 maximumBytes = m_maximumDocumentBytes;
+        auto copying = runOffMainThread([sourcePath, storedPath, maximumBytes] { return copyDocument(sourcePath, storedPath, maximumBytes); });
+        std::optional<DomainError> failure;
+        try {
+            fileSize = co_await std::move(copying);
+        } catch (const DomainError& error) {
+            failure = error;
+        }
+        if (failure) {
             setIndexing(false);
-            throw DomainError(QStringLiteral("FileSystem"), int(file.error()),
-                              QStringLiteral("The file “") + QFileInfo(storedPath).fileName()
-                                  + QStringLiteral("” couldn’t be saved: ") + file.errorString());
+            throw *failure;
         }
     }
 
@@ -205,7 +290,7 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     record.title = title ? *title : (extracted.pdfTitle ? *extracted.pdfTitle : source.completeBaseName());
     record.pageCount = extracted.pageCount;
     record.chunkCount = stored;
-    record.fileSize = data.size();
+    record.fileSize = fileSize;
     record.indexedAt = Dates::now();
     record.storedURL = QUrl::fromLocalFile(storedPath);
     record.storedFilename = QFileInfo(storedPath).fileName();
@@ -215,16 +300,43 @@ QCoro::Task<MacIndexedPDFMetadata> MacPDFIndexService::indexDocument(QByteArray 
     emit indexedDocumentsChanged();
 
     if (record.pageCount)
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
-                         + QString::number(*record.pageCount) + QStringLiteral(" pages"));
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
+                         + Text::countedNoun(*record.pageCount, QStringLiteral("page")));
     else
-        setStatusMessage(QStringLiteral("Indexed ") + QString::number(stored) + QStringLiteral(" chunks from ")
+        setStatusMessage(QStringLiteral("Indexed ") + Text::countedNoun(stored, QStringLiteral("chunk")) + QStringLiteral(" from ")
                          + documentKindLabel(kind).toLower());
     Log::write(QStringLiteral("📄"), component,
                QStringLiteral("Indexed '") + record.title + QStringLiteral("' — ") + QString::number(stored) + QStringLiteral(" chunks, ")
                    + (record.pageCount ? QString::number(*record.pageCount) + QStringLiteral(" pages") : *record.kindRaw));
     setIndexing(false);
     co_return record;
+}
+
+qint64 MacPDFIndexService::copyDocument(const QString& sourcePath, const QString& storedPath, qint64 maximumBytes)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw fileSystemError(source, QStringLiteral("couldn’t be opened"));
+    QSaveFile copy(storedPath);
+    if (!copy.open(QIODevice::WriteOnly))
+        throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    qint64 copied = 0;
+    while (true) {
+        const QByteArray block = source.read(copyBlockBytes);
+        if (block.isEmpty())
+            break;
+        copied += block.size();
+        // The file may have grown since it was read.
+        if (copied > maximumBytes)
+            throw MacPDFIndexError::tooLargeFile(maximumBytes);
+        if (copy.write(block) != block.size())
+            throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    }
+    if (source.error() != QFileDevice::NoError)
+        throw fileSystemError(source, QStringLiteral("couldn’t be read"));
+    if (!copy.commit())
+        throw fileSystemError(copy, QStringLiteral("couldn’t be saved"));
+    return copied;
 }
 
 QStringList MacPDFIndexService::search(const QString& query, const QString& documentId, int limit)

@@ -1,13 +1,15 @@
 #pragma once
 
-// The document index: turns one PDF, Word (DOCX, DOC), RTF or plain-text file into chunks in
-// the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
+// The document index: turns one PDF, Word (DOCX; a .doc file when it is RTF, HTML or text, not
+// a Word 97–2003 binary document), RTF, HTML or plain-text file into chunks in the vector store under the category "pdf:" + document identifier, keeps a copy of the file in
 // "Parlwise/IndexedPDFs" of the user's application-support folder, and keeps the registry of
 // indexed documents in the user-defaults store ("macpdfrag.indexed_documents.v1").
 //
-// Main thread only. Reading and chunking a file runs on a worker; each chunk is embedded and
-// stored by the vector store on the main thread, with a pause to the event loop before every
-// fifth chunk (0, 5, 10, ...).
+// Main thread only. Reading and chunking a file runs on a worker, which reads plain text in
+// blocks as it decodes and cuts it (never the whole file at once) and refuses a file above the
+// size limit before reading it; each chunk is embedded and stored by the vector store on the
+// main thread, with a pause to the event loop before every fifth chunk (0, 5, 10, ...). The copy
+// of the file is written block by block too.
 
 #include "integrations/search/DocumentChunker.h"
 #include "integrations/search/MacIndexedPDFMetadata.h"
@@ -32,10 +34,27 @@ class VectorDBService;
 // The errors of indexing, with their user-facing texts (the description).
 class MacPDFIndexError : public DomainError {
 public:
-    enum Code { cannotOpenPDF = 1, cannotOpenWordDocument, cannotOpenTextDocument, emptyText };
+    enum Code {
+        cannotOpenPDF = 1,
+        cannotOpenWordDocument,
+        cannotOpenTextDocument,
+        emptyText,
+        tooLarge,
+        noTextFound,         // a sound Word, RTF or HTML file without text (blank, images only)
+        legacyWordDocument,  // a Word 97–2003 binary document
+        encryptedDocument,   // a password-protected Word document
+        passwordProtectedPDF,
+    };
     explicit MacPDFIndexError(Code code);
+    // A file above the index's limit (`tooLarge`), naming the limit.
+    static MacPDFIndexError tooLargeFile(qint64 maximumBytes);
+    // A file without text (`noTextFound`), naming the file.
+    static MacPDFIndexError noTextIn(const QString& fileName);
     Code errorCode() const { return static_cast<Code>(code()); }
     static QString text(Code code);
+
+private:
+    MacPDFIndexError(Code code, QString text);
 };
 
 // What extraction gives: the chunks, the PDF's page count and its own title attribute.
@@ -56,6 +75,9 @@ public:
     static constexpr int chunkWordTarget = DocumentChunker::chunkWordTarget;
     static const QString& storeKey();  // "macpdfrag.indexed_documents.v1"
     static constexpr double searchMinimumScore = 0.25;
+    // The largest file indexed: far above any real document's text, and a bound on what reading
+    // one may cost.
+    static constexpr qint64 defaultMaximumDocumentBytes = 100LL * 1000 * 1000;
 
     using VectorStoreProvider = std::function<VectorDBService&()>;
     using DefaultsProvider = std::function<UserDefaults&()>;
@@ -75,12 +97,15 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     double indexingProgress() const { return m_indexingProgress; }
 
-    // Indexes the file's bytes `data`; `sourcePath` is the file's location (its extension tells
-    // the kind; the Word and text readers open it again). A caller's `title` wins, even empty.
-    // Throws MacPDFIndexError, or a DomainError of domain "FileSystem" when the copy cannot be
+    // Indexes the file at `sourcePath` (its extension tells the kind). A caller's `title` wins,
+    // even empty. Throws MacPDFIndexError (`tooLarge` above `maximumDocumentBytes`), or a
+    // DomainError of domain "FileSystem" when the file cannot be read or the copy cannot be
     // written. Indexing an identifier again replaces its chunks and its record.
-    QCoro::Task<MacIndexedPDFMetadata> indexDocument(QByteArray data, QString sourcePath, QString documentId,
+    QCoro::Task<MacIndexedPDFMetadata> indexDocument(QString sourcePath, QString documentId,
                                                      std::optional<QString> title = std::nullopt);
+
+    qint64 maximumDocumentBytes() const { return m_maximumDocumentBytes; }
+    void setMaximumDocumentBytes(qint64 bytes) { m_maximumDocumentBytes = bytes; }
 
     // The chunk texts (header line included) most similar to `query` within the document,
     // best first, at most `limit`; empty when the document is not registered or the store fails.
@@ -99,8 +124,12 @@ public:
     // The document folder, created when missing (a failure shows at the later write).
     QString indexedDocumentsFolder() const;
 
-    // Extraction of one file, without touching any store. Throws MacPDFIndexError.
-    static ExtractedDocument extract(const QByteArray& data, const QString& sourcePath, DocumentKind kind);
+    // Extraction of the file at `path`, without touching any store: at most `maximumBytes` of it
+    // are read. Throws MacPDFIndexError, or a DomainError ("FileSystem") when it cannot be read
+    // (also when the application quits meanwhile). A file whose reader finds no text is never
+    // read as bytes of text instead: it throws `noTextFound`, `legacyWordDocument`,
+    // `encryptedDocument` or `passwordProtectedPDF`.
+    static ExtractedDocument extract(const QString& path, DocumentKind kind, qint64 maximumBytes = defaultMaximumDocumentBytes);
 
 signals:
     void indexedDocumentsChanged();
@@ -109,6 +138,9 @@ signals:
     void indexingProgressChanged();
 
 private:
+    // Copies the file block by block into `storedPath` (replaced at once when complete); the
+    // bytes copied. Throws as `extract` does.
+    static qint64 copyDocument(const QString& sourcePath, const QString& storedPath, qint64 maximumBytes);
     void loadRegistry();
     void saveRegistry();
     void setIndexing(bool indexing);
@@ -124,6 +156,7 @@ private:
     bool m_isIndexing = false;
     QString m_statusMessage;
     double m_indexingProgress = 0;
+    qint64 m_maximumDocumentBytes = defaultMaximumDocumentBytes;
 };
 
 }  // namespace tanvo

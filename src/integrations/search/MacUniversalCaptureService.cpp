@@ -3,6 +3,7 @@
 #include "analysis/MeetingService.h"
 #include "audio/AudioFiles.h"
 #include "audio/OffMainThread.h"
+#include "audio/TranscriptFormat.h"
 #include "audio/VoxwellService.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
@@ -218,10 +219,8 @@ QCoro::Task<std::shared_ptr<Meeting>> MacUniversalCaptureService::importMediaFil
         throw;
     }
     meeting->setTranscript(transcription.transcriptText);
-    QList<TranscriptSegment> segments;
-    for (const DiarizedSpeakerSegment& turn : transcription.speakerSegments)
-        segments.append({QUuid::createUuid(), double(turn.startTimeSeconds), double(turn.endTimeSeconds), turn.speakerId, QString()});
-    meeting->setTranscriptSegments(segments);
+    // The turns with the recognizer's times: highlights and clips find their moments by them.
+    meeting->setTranscriptSegments(TranscriptFormat::segmentsOf(transcription.turns));
     meeting->setUpdatedAt(Dates::now());
     if (context)
         saveIgnoringFailure(*context);

@@ -33,6 +33,18 @@ const FilterInfo& info(ActionItemsFilter filter)
     return filterTable[size_t(filter)];
 }
 
+// The page shows an owner that is one of the transcript's speaker labels by the name the user
+// gave that speaker; searching finds it by that name too.
+void nameSpeakers(ActionItemsMeeting& meeting, const TextMap& speakerLabels)
+{
+    if (speakerLabels.isEmpty())
+        return;
+    for (ActionItem& item : meeting.items) {
+        if (item.assignee)
+            item.assignee = Meeting::withSpeakerName(speakerLabels, *item.assignee);
+    }
+}
+
 void fillLowercased(ActionItemsMeeting& meeting)
 {
     meeting.lowercasedTitle = Text::lowercased(meeting.title);
@@ -94,7 +106,7 @@ const QStringList& ActionItemsMeeting::storedFields()
 {
     static const QStringList fields{QStringLiteral("id"),        QStringLiteral("title"),    QStringLiteral("clientName"),
                                     QStringLiteral("startTime"), QStringLiteral("createdAt"), QStringLiteral("location"),
-                                    QStringLiteral("actionItemsJSON")};
+                                    QStringLiteral("actionItemsJSON"), QStringLiteral("speakerLabelsJSON")};
     return fields;
 }
 
@@ -108,6 +120,7 @@ ActionItemsMeeting ActionItemsMeeting::fromValues(const QVariantList& values)
     meeting.createdAt = values.value(4).toDateTime();
     meeting.location = values.value(5).toString();
     meeting.items = decodeJsonList<ActionItem>(values.value(6).toString()).value_or(QList<ActionItem>());
+    nameSpeakers(meeting, Meeting::textMapFromJSON(values.value(7).toString()));
     fillLowercased(meeting);
     return meeting;
 }
@@ -122,6 +135,7 @@ ActionItemsMeeting ActionItemsMeeting::fromMeeting(const Meeting& record)
     meeting.createdAt = record.createdAt();
     meeting.location = record.location();
     meeting.items = decodeJsonList<ActionItem>(record.actionItemsJSON()).value_or(QList<ActionItem>());
+    nameSpeakers(meeting, record.speakerLabels());
     fillLowercased(meeting);
     return meeting;
 }

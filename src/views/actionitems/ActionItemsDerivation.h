@@ -44,7 +44,8 @@ struct ActionItemsMeeting {
     std::optional<QDateTime> startTime;
     QDateTime createdAt;
     QString location;
-    // Decoded from `actionItemsJSON`; empty when the text is missing or cannot be decoded.
+    // Decoded from `actionItemsJSON`; empty when the text is missing or cannot be decoded. An
+    // owner that is a speaker label the user named carries that name.
     QList<ActionItem> items;
     QString lowercasedTitle;
     QString lowercasedClientName;

@@ -23,7 +23,7 @@ FocusScope {
     implicitWidth: 360
     implicitHeight: content.implicitHeight + 32
 
-    Component.onCompleted: descriptionField.forceActiveFocus()
+    Component.onCompleted: descriptionField.forceTextFocus()
 
     Keys.onEscapePressed: composer.dismissed()
 
@@ -53,13 +53,16 @@ FocusScope {
             }
         }
 
-        ThemedTextField {
+        // Two lines high, growing to four with a long description; Return adds the task.
+        ThemedGrowingTextField {
             id: descriptionField
             objectName: "descriptionField"
             width: parent.width
+            minimumLines: 2
+            maximumLines: 4
             placeholderText: "What needs to happen?"
             text: composerModel.description
-            onTextEdited: composerModel.description = text
+            onTextChanged: composerModel.description = text
             onAccepted: composerModel.submit()
         }
 

@@ -142,16 +142,21 @@ Item {
             Row {
                 objectName: "inlineEditor"
                 visible: rowModel.isEditing
+                // Typing goes into the text as soon as editing begins.
+                onVisibleChanged: if (visible) editor.forceTextFocus()
                 width: body.width
                 spacing: 6
-                ThemedTextField {
+                // One line, growing to three for an extracted sentence; Return saves.
+                ThemedGrowingTextField {
                     id: editor
                     objectName: "descriptionEditor"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - saveButton.width - cancelButton.width - 12
+                    minimumLines: 1
+                    maximumLines: 3
                     placeholderText: "Task description"
                     text: rowModel.draftDescription
-                    onTextEdited: rowModel.draftDescription = text
+                    onTextChanged: rowModel.draftDescription = text
                     onAccepted: rowModel.commitDescriptionEdit()
                 }
                 ThemedButton {

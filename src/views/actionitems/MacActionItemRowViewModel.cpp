@@ -218,7 +218,8 @@ QVariantList MacActionItemRowViewModel::chips() const
         return list;
     const ActionItem& item = *m_item;
     if (item.assignee && !item.assignee->isEmpty())
-        list.append(chip(QStringLiteral("person.fill"), *item.assignee, Theme::systemBlue()));
+        list.append(chip(QStringLiteral("person.fill"), m_meeting ? m_meeting->withSpeakerName(*item.assignee) : *item.assignee,
+                         Theme::systemBlue()));
     if (item.dueDate) {
         const bool overdue = !item.isCompleted && *item.dueDate < m_lookedUpAt;
         list.append(chip(overdue ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("calendar"),

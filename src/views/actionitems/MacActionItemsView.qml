@@ -175,7 +175,7 @@ MacThemedPane {
         }
     }
 
-    Flickable {
+    HorizontalScrollRow {
         id: filterBar
         objectName: "filterBar"
         anchors.top: header.bottom
@@ -183,9 +183,6 @@ MacThemedPane {
         width: parent.width
         height: chips.implicitHeight
         contentWidth: chips.implicitWidth + 48
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
         Row {
             id: chips
             x: 24
@@ -355,6 +352,17 @@ MacThemedPane {
                 color: Theme.tertiaryLabel
             }
         }
+    }
+
+    AlertDialog {
+        objectName: "modelNeededAlert"
+        titleText: pageModel.modelNeededTitle
+        message: pageModel.modelNeededMessage
+        cancelText: "Not Now"
+        acceptText: pageModel.openModelSettingsTitle
+        visible: pageModel.showModelNeeded
+        onAccepted: pageModel.openModelSettings()
+        onRejected: pageModel.dismissModelNeeded()
     }
 
     Popup {

@@ -1,5 +1,6 @@
 #include "views/actionitems/MacActionItemsViewModel.h"
 
+#include "ai/ModelReadiness.h"
 #include "analysis/ActionItemsBackgroundService.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
@@ -145,13 +146,49 @@ QString MacActionItemsViewModel::scanNotice() const
 
 void MacActionItemsViewModel::appear()
 {
-    startScan(false);
+    // Quietly: without a model the notice under the scan button says why nothing happened.
+    runScan(false);
 }
 
 void MacActionItemsViewModel::startScan(bool force)
 {
+    if (m_background && !m_background->isScanning() && !m_background->hasAvailableModel()) {
+        if (!m_showModelNeeded) {
+            m_showModelNeeded = true;
+            emit modelNeededChanged();
+        }
+    }
     // Not tied to the page: a scan runs to its end after the page is gone.
     runScan(force);
+}
+
+QString MacActionItemsViewModel::modelNeededTitle() const
+{
+    return ModelNeeded::title;
+}
+
+QString MacActionItemsViewModel::modelNeededMessage() const
+{
+    return ModelNeeded::message;
+}
+
+QString MacActionItemsViewModel::openModelSettingsTitle() const
+{
+    return ModelNeeded::openSettingsTitle;
+}
+
+void MacActionItemsViewModel::openModelSettings()
+{
+    dismissModelNeeded();
+    ModelNeeded::openModelSettings();
+}
+
+void MacActionItemsViewModel::dismissModelNeeded()
+{
+    if (!m_showModelNeeded)
+        return;
+    m_showModelNeeded = false;
+    emit modelNeededChanged();
 }
 
 QCoro::Task<void> MacActionItemsViewModel::runScan(bool force)

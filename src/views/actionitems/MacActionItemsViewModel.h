@@ -69,6 +69,12 @@ class MacActionItemsViewModel : public QObject {
     // Why the last scan request did nothing (no language model), while no scan runs.
     Q_PROPERTY(QString scanNotice READ scanNotice NOTIFY scanStateChanged)
     Q_PROPERTY(bool showComposer READ showComposer WRITE setShowComposer NOTIFY showComposerChanged)
+    // A scan the user asked for found no model to answer: the alert that says so and offers
+    // the model settings.
+    Q_PROPERTY(bool showModelNeeded READ showModelNeeded NOTIFY modelNeededChanged)
+    Q_PROPERTY(QString modelNeededTitle READ modelNeededTitle CONSTANT)
+    Q_PROPERTY(QString modelNeededMessage READ modelNeededMessage CONSTANT)
+    Q_PROPERTY(QString openModelSettingsTitle READ openModelSettingsTitle CONSTANT)
 
 public:
     // Over the shared store and the shared background service.
@@ -115,8 +121,16 @@ public:
 
     // The page was shown: scans the meetings never scanned. Returns at once.
     Q_INVOKABLE void appear();
-    // The scan menu's entries (new meetings, or all) and the empty state's button (all).
+    // The scan menu's entries (new meetings, or all) and the empty state's button (all). With
+    // no model to answer, the model-needed alert shows instead.
     Q_INVOKABLE void startScan(bool force);
+    bool showModelNeeded() const { return m_showModelNeeded; }
+    QString modelNeededTitle() const;
+    QString modelNeededMessage() const;
+    QString openModelSettingsTitle() const;
+    // The alert's buttons: the settings window on its AI Models tab, or not now.
+    Q_INVOKABLE void openModelSettings();
+    Q_INVOKABLE void dismissModelNeeded();
     QCoro::Task<void> runScan(bool force);
 
     bool showComposer() const { return m_showComposer; }
@@ -131,6 +145,7 @@ public:
     QString addComposedItem(const NewActionItemDraft& draft);
 
 signals:
+    void modelNeededChanged();
     void filterChanged();
     void searchTextChanged();
     void countsChanged();
@@ -150,6 +165,7 @@ private:
     QString m_searchText;
     QSet<QString> m_collapsed;
     bool m_showComposer = false;
+    bool m_showModelNeeded = false;
 
     QList<ActionItemPair> m_allItems;
     QList<ActionItemPair> m_filteredItems;

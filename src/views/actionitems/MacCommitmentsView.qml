@@ -125,14 +125,11 @@ MacThemedPane {
                     onTextChanged: pageModel.searchText = text
                 }
 
-                Flickable {
+                HorizontalScrollRow {
                     objectName: "commitmentChips"
                     width: parent.width
                     height: chipRow.implicitHeight
                     contentWidth: chipRow.implicitWidth
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
                     Row {
                         id: chipRow
                         spacing: 6

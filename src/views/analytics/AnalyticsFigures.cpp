@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "platform/DateFormat.h"
 #include "platform/Text.h"
 #include "store/FetchedValues.h"
 
@@ -132,8 +133,10 @@ AnalyticsTrend AnalyticsTrend::make(qint64 current, qint64 previous)
 {
     AnalyticsTrend trend;
     trend.delta = current - previous;
+    // In floating point, divided first and then multiplied, truncated toward zero: 129 against
+    // 100 is 28 %, since 0.29 * 100 is just under 29 in binary floating point.
     if (previous != 0)
-        trend.percent = trend.delta * 100 / previous;  // integer division truncates toward zero
+        trend.percent = qint64(std::trunc(double(trend.delta) / double(previous) * 100.0));
     trend.isUp = trend.delta > 0;
     trend.isFlat = trend.delta == 0;
     return trend;
@@ -249,11 +252,10 @@ QString initials(const QString& name)
 {
     const QStringList pieces = name.split(u' ', Qt::SkipEmptyParts);
     QString out;
-    for (qsizetype i = 0; i < std::min<qsizetype>(2, pieces.size()); ++i) {
-        const QString& piece = pieces[i];
-        // The first character, a surrogate pair kept whole.
-        out += piece.left(piece.at(0).isHighSurrogate() && piece.size() > 1 ? 2 : 1);
-    }
+    // The first user-perceived character of each: a letter with its combining accents, a
+    // flag or a family emoji stays whole.
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, pieces.size()); ++i)
+        out += Text::graphemePrefix(pieces[i], 1);
     return out.isEmpty() ? QStringLiteral("?") : out.toUpper();
 }
 
@@ -953,16 +955,22 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
         meetingMax = std::max(meetingMax, day.meetings);
         actionMax = std::max({actionMax, day.created, day.completed});
     }
+    // Each mark at its own date: where it falls across the domain (0 at its start, 1 at its end)
+    // and its label, the abbreviated month and the day in the user's locale.
     QVariantList axis;
+    const DateFormat::Formatter monthDay = DateFormat::Formatter::withSkeleton(QStringLiteral("MMMd"));
+    const double domainLength = double(velocity.domainStart.msecsTo(velocity.domainEnd));
     for (const QDateTime& date : velocity.axisDates)
-        axis.append(msecs(date));
+        axis.append(QVariantMap{{QStringLiteral("date"), msecs(date)},
+                                {QStringLiteral("position"), domainLength > 0 ? double(velocity.domainStart.msecsTo(date)) / domainLength : 0.0},
+                                {QStringLiteral("label"), monthDay.format(date)}});
     s.insert(QStringLiteral("velocity"),
              QVariantMap{{QStringLiteral("days"), days},
                          {QStringLiteral("meetingMax"), meetingMax},
                          {QStringLiteral("actionMax"), actionMax},
                          {QStringLiteral("domainStart"), msecs(velocity.domainStart)},
                          {QStringLiteral("domainEnd"), msecs(velocity.domainEnd)},
-                         {QStringLiteral("axisDates"), axis},
+                         {QStringLiteral("axisMarks"), axis},
                          {QStringLiteral("actionSubtitle"), number(velocity.closedTotal) + QStringLiteral(" closed of ")
                                                                 + number(velocity.createdTotal) + QStringLiteral(" opened")},
                          {QStringLiteral("hasActionFlow"), velocity.createdTotal > 0 || velocity.closedTotal > 0},

@@ -190,6 +190,7 @@ Item {
                     subtitle: qsTr("Meetings recorded per day")
                     icon: "calendar"
                     VelocityChart {
+                        objectName: "meetingVelocity"
                         width: parent.width
                         kind: "meetings"
                         figures: page.sections.velocity ?? ({})
@@ -202,6 +203,7 @@ Item {
                     subtitle: (page.sections.velocity ?? {}).actionSubtitle ?? ""
                     icon: "bolt.fill"
                     VelocityChart {
+                        objectName: "actionVelocity"
                         width: parent.width
                         kind: "actions"
                         figures: page.sections.velocity ?? ({})

@@ -500,9 +500,11 @@ Rectangle {
                     color: Theme.secondaryLabel
                 }
             }
+            // A failed request, also under a narrative that a failed refresh leaves on show.
             Row {
                 objectName: "narrativeError"
-                visible: model.narrativeState === "error"
+                visible: model.showsError
+                width: parent.width
                 spacing: 6
                 Icon {
                     name: "exclamationmark.triangle.fill"
@@ -511,8 +513,10 @@ Rectangle {
                 }
                 Text {
                     objectName: "narrativeErrorText"
+                    width: parent.width - 20
                     text: model.errorMessage
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font.pixelSize: Theme.fontCaption
                     font.family: Theme.fontFamily
                     color: Theme.label

@@ -48,6 +48,9 @@ class MacTrendsSectionViewModel : public QObject {
     Q_PROPERTY(QString streamingThinking READ streamingThinking NOTIFY streamingChanged)
     Q_PROPERTY(bool streamingIsThinking READ streamingIsThinking NOTIFY streamingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // The last request's failure is shown while nothing streams here: in place of the placeholder
+    // ("error"), or under a narrative that a failed refresh left on show.
+    Q_PROPERTY(bool showsError READ showsError NOTIFY narrativeStateChanged)
     Q_PROPERTY(bool thinkingExpanded READ thinkingExpanded WRITE setThinkingExpanded NOTIFY thinkingExpandedChanged)
     // "narrative", "streaming", "crunching", "error" or "placeholder".
     Q_PROPERTY(QString narrativeState READ narrativeState NOTIFY narrativeStateChanged)
@@ -84,6 +87,7 @@ public:
     QString streamingThinking() const;
     bool streamingIsThinking() const;
     QString errorMessage() const { return m_errorMessage.value_or(QString()); }
+    bool showsError() const { return m_errorMessage.has_value() && !isStreamingHere(); }
     bool thinkingExpanded() const { return m_thinkingExpanded; }
     void setThinkingExpanded(bool expanded);
     QString narrativeState() const;

@@ -1,55 +1,75 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtCharts
 import Tanvo.Views
+import Tanvo.Views.Analytics
 
-// A day-by-day chart of the velocity cards: meetings per day as a filled line, or action items
-// created and closed per day as two lines with point symbols and a legend.
+// A day-by-day chart of the velocity cards: meetings per day as a line over a fading area, or
+// action items created and closed per day as two lines with point symbols under a legend at the
+// trailing edge. The horizontal axis has its marks at the dates the figures give, each placed by
+// its own date; when the plot is too narrow for every label, labels are kept on every few marks
+// counted back from the last one, and each mark keeps its grid line and tick.
 Item {
     id: velocity
     // The "velocity" section of the page's figures.
     property var figures: ({})
     // "meetings" or "actions".
     property string kind: "meetings"
-    readonly property var days: velocity.figures.days ?? []
-    readonly property bool isEmpty: velocity.days.length === 0
+    readonly property bool isEmpty: (velocity.figures.days ?? []).length === 0
                                     || (velocity.kind === "actions" && velocity.figures.hasActionFlow !== true)
+    readonly property var axisMarks: velocity.figures.axisMarks ?? []
+    // How many days the series hold now (for the page's tests and the screen reader alike).
+    property int plottedDays: 0
+    readonly property real labelRoom: labelMetrics.width + 12
+    readonly property int labelStride: Math.max(1, Math.ceil(velocity.axisMarks.length * velocity.labelRoom
+                                                             / Math.max(1, chart.plotArea.width)))
     implicitHeight: velocity.isEmpty ? placeholder.implicitHeight : 200
 
+    // Everything is read from `figures` itself: a binding derived from it may not have caught up
+    // yet when this runs on its change.
     function rebuild() {
-        if (velocity.isEmpty || !chart.visible)
+        const figures = velocity.figures
+        const days = figures.days ?? []
+        areaLine.clear()
+        createdLine.clear()
+        closedLine.clear()
+        velocity.plottedDays = 0
+        if (days.length === 0)
             return
-        chart.removeAllSeries()
-        axisX.min = new Date(velocity.figures.domainStart)
-        axisX.max = new Date(velocity.figures.domainEnd)
-        const top = velocity.kind === "meetings" ? velocity.figures.meetingMax : velocity.figures.actionMax
+        const start = figures.domainStart
+        const end = Math.max(figures.domainEnd, start + 1)
+        if (start > axisX.max) {
+            axisX.max = end
+            axisX.min = start
+        } else {
+            axisX.min = start
+            axisX.max = end
+        }
+        const top = velocity.kind === "meetings" ? figures.meetingMax : figures.actionMax
         // Whole numbers only: a step of at least one meeting or task.
         const step = Math.max(1, Math.ceil(top / 4))
         axisY.max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
         axisY.tickInterval = step
-        if (velocity.kind === "meetings") {
-            const area = chart.createSeries(ChartView.SeriesTypeArea, "Meetings", axisX, axisY)
-            area.color = Theme.alpha(Theme.indigo, 0.3)
-            area.borderColor = Theme.indigo
-            area.borderWidth = 2
-            for (const day of velocity.days)
-                area.upperSeries.append(day.date, day.meetings)
-            return
+        for (const day of days) {
+            if (velocity.kind === "meetings") {
+                areaLine.append(day.date, day.meetings)
+            } else {
+                createdLine.append(day.date, day.created)
+                closedLine.append(day.date, day.completed)
+            }
         }
-        const created = chart.createSeries(ChartView.SeriesTypeLine, "Created", axisX, axisY)
-        const closed = chart.createSeries(ChartView.SeriesTypeLine, "Closed", axisX, axisY)
-        created.color = Theme.amber
-        closed.color = Theme.emerald
-        for (const series of [created, closed]) {
-            series.width = 2
-            series.pointsVisible = true
-        }
-        for (const day of velocity.days) {
-            created.append(day.date, day.created)
-            closed.append(day.date, day.completed)
-        }
+        velocity.plottedDays = days.length
     }
     onFiguresChanged: rebuild()
+    onKindChanged: rebuild()
     Component.onCompleted: rebuild()
+
+    TextMetrics {
+        id: labelMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontCaption2
+        text: "Mmm 00"
+    }
 
     EmptyChartPlaceholder {
         id: placeholder
@@ -62,28 +82,58 @@ Item {
         objectName: velocity.kind === "meetings" ? "meetingVelocityChart" : "actionVelocityChart"
         visible: !velocity.isEmpty
         anchors.fill: parent
-        margins.top: 0
-        margins.bottom: 0
+        // Room above for the legend of the action chart and below for the date labels.
+        margins.top: velocity.kind === "actions" ? legend.height + 6 : 4
+        margins.bottom: labelMetrics.height + 10
         margins.left: 0
-        margins.right: 0
+        margins.right: 8
         backgroundColor: "transparent"
         plotAreaColor: "transparent"
         antialiasing: true
-        legend.visible: velocity.kind === "actions"
-        legend.alignment: Qt.AlignTop
-        legend.labelColor: Theme.secondaryLabel
-        legend.font.pixelSize: Theme.fontCaption2
-        onVisibleChanged: velocity.rebuild()
+        legend.visible: false
+
+        AreaSeries {
+            id: area
+            name: "Meetings"
+            visible: velocity.kind === "meetings"
+            axisX: axisX
+            axisY: axisY
+            borderColor: Theme.indigo
+            borderWidth: 2
+            brush: ChartFill.verticalFade(Theme.indigo, 0.55, 0.05)
+            upperSeries: LineSeries { id: areaLine }
+        }
+        LineSeries {
+            id: createdLine
+            name: "Created"
+            visible: velocity.kind === "actions"
+            axisX: axisX
+            axisY: axisY
+            color: Theme.amber
+            width: 2
+            pointsVisible: true
+        }
+        LineSeries {
+            id: closedLine
+            name: "Closed"
+            visible: velocity.kind === "actions"
+            axisX: axisX
+            axisY: axisY
+            color: Theme.emerald
+            width: 2
+            pointsVisible: true
+        }
     }
 
-    DateTimeAxis {
+    // The horizontal axis is drawn here rather than by the chart, which can only space its marks
+    // evenly by count.
+    ValueAxis {
         id: axisX
-        format: "MMM d"
-        tickCount: Math.max(2, (velocity.figures.axisDates ?? []).length)
-        labelsFont.pixelSize: Theme.fontCaption2
-        labelsColor: Theme.secondaryLabel
-        gridLineColor: Theme.alpha(Theme.secondaryLabel, 0.12)
+        labelsVisible: false
+        gridVisible: false
         lineVisible: false
+        minorGridVisible: false
+        tickCount: 2
     }
     ValueAxis {
         id: axisY
@@ -96,5 +146,82 @@ Item {
         labelsColor: Theme.secondaryLabel
         gridLineColor: Theme.alpha(Theme.secondaryLabel, 0.12)
         lineVisible: false
+    }
+
+    Item {
+        id: dateAxis
+        objectName: "velocityDateAxis"
+        visible: chart.visible
+        anchors.fill: chart
+        Repeater {
+            model: velocity.axisMarks
+            delegate: Item {
+                id: mark
+                required property var modelData
+                required property int index
+                objectName: "velocityAxisMark"
+                readonly property string label: mark.modelData.label
+                readonly property bool showsLabel: (velocity.axisMarks.length - 1 - mark.index) % velocity.labelStride === 0
+                x: chart.plotArea.x + mark.modelData.position * chart.plotArea.width
+                y: chart.plotArea.y
+                width: 1
+                height: chart.plotArea.height
+                Rectangle {
+                    objectName: "velocityGridLine"
+                    width: 1
+                    height: parent.height
+                    color: Theme.alpha(Theme.secondaryLabel, 0.12)
+                }
+                Rectangle {
+                    width: 1
+                    height: 4
+                    y: parent.height
+                    color: Theme.alpha(Theme.secondaryLabel, 0.4)
+                }
+                Text {
+                    objectName: "velocityAxisLabel"
+                    visible: mark.showsLabel
+                    y: parent.height + 5
+                    // Centred on the mark, kept inside the chart at both ends.
+                    x: Math.max(-mark.x, Math.min(dateAxis.width - mark.x - width, -width / 2))
+                    text: mark.label
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption2
+                    color: Theme.secondaryLabel
+                }
+            }
+        }
+    }
+
+    Row {
+        id: legend
+        objectName: "velocityLegend"
+        visible: chart.visible && velocity.kind === "actions"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        spacing: 12
+        Repeater {
+            model: [{ name: "Created", tint: Theme.amber }, { name: "Closed", tint: Theme.emerald }]
+            delegate: Row {
+                id: entry
+                required property var modelData
+                spacing: 4
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: entry.modelData.tint
+                }
+                Text {
+                    objectName: "velocityLegendEntry"
+                    text: entry.modelData.name
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption2
+                    color: Theme.secondaryLabel
+                }
+            }
+        }
     }
 }

@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// Not under "pragma ComponentBehavior: Bound": with it Qt 6.4 never creates a list's footer
+// ("QQmlComponent: Component is not ready"), and the footer holds the live answer and the
+// waiting indicator.
 import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.Views

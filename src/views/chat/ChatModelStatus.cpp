@@ -17,19 +17,7 @@ ChatModelStatus::ChatModelStatus(MLXService& mlx, OpenRouterService& cloud, QObj
 
 std::optional<QString> ChatModelStatus::activeModelName() const
 {
-    const QString defaultID = m_cloud.defaultModelID();
-    for (const OpenRouterModel& model : m_cloud.importedModels()) {
-        if (model.id == defaultID)
-            return model.displayName();
-    }
-    const auto& loaded = m_mlx.loadedModelID();
-    if (!loaded)
-        return std::nullopt;
-    for (const LMModel& model : MLXService::availableModels()) {
-        if (model.id == *loaded)
-            return model.name;
-    }
-    return std::nullopt;
+    return m_mlx.answeringModelName();
 }
 
 bool ChatModelStatus::hasAvailableModel() const

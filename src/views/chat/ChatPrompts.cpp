@@ -162,7 +162,7 @@ std::optional<QString> chatPageSystemPrompt(const ChatPageInput& input)
             else if (!transcript.isEmpty())
                 lines.append(QStringLiteral("   Transcript excerpt: ") + truncated(transcript, 600));
             QStringList open;
-            for (const ActionItem& item : meeting.actionItems()) {
+            for (const ActionItem& item : meeting.actionItemsWithSpeakerNames()) {
                 if (!item.isCompleted && open.size() < 5)
                     open.append(openItemLine(item));
             }
@@ -192,7 +192,7 @@ std::optional<QString> chatPageSystemPrompt(const ChatPageInput& input)
 
     QList<OpenItemRef> openItems;
     for (const auto& meeting : meetings) {
-        for (const ActionItem& item : meeting->actionItems()) {
+        for (const ActionItem& item : meeting->actionItemsWithSpeakerNames()) {
             if (!item.isCompleted)
                 openItems.append({item, meeting->title()});
         }
@@ -257,7 +257,7 @@ QString meetingSystemPrompt(const Meeting& meeting, const std::optional<PersonaP
         sections.append(lines.join(u'\n'));
     }
 
-    if (const QList<Decision> decisions = meeting.decisions(); !decisions.isEmpty()) {
+    if (const QList<Decision> decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
         QStringList lines{QStringLiteral("## Decisions")};
         for (const Decision& decision : decisions) {
             QString line = QStringLiteral("- ") + decision.description;
@@ -270,7 +270,7 @@ QString meetingSystemPrompt(const Meeting& meeting, const std::optional<PersonaP
         sections.append(lines.join(u'\n'));
     }
 
-    if (const QList<ActionItem> items = meeting.actionItems(); !items.isEmpty()) {
+    if (const QList<ActionItem> items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
         QStringList lines{QStringLiteral("## Action items")};
         for (const ActionItem& item : items) {
             QString line = QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + u' ' + item.description;

@@ -39,7 +39,7 @@ QList<std::shared_ptr<Meeting>> candidateMeetings(const ChatRecords& records)
 
 QString plural(qsizetype count, const QString& noun)
 {
-    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return Text::countedNoun(count, noun);
 }
 
 QSet<QString> lowerCasedParticipants(const Meeting& meeting)

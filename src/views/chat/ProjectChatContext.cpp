@@ -24,7 +24,7 @@ namespace {
 
 QString plural(qsizetype count, const QString& noun)
 {
-    return QString::number(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return Text::countedNoun(count, noun);
 }
 
 int severityRank(const QString& raw)

@@ -1,20 +1,9 @@
 import QtQuick
 import Tanvo.Views
 
-// A model's Markdown (a draft body, a change narrative) as formatted, selectable text through the
-// shared renderer. The one place of this module that renders Markdown.
-TextEdit {
-    id: markdown
-    property string markdownText
-
-    readOnly: true
-    selectByMouse: true
-    wrapMode: TextEdit.Wrap
-    textFormat: TextEdit.RichText
-    text: MarkdownRenderer.lightDocumentHtml(markdown.markdownText)
-    font.family: Theme.fontFamily
-    font.pixelSize: Theme.fontBody
-    color: Theme.label
-    selectionColor: Theme.alpha(Theme.violet, 0.3)
-    selectedTextColor: Theme.label
+// A model's Markdown (a draft body, a change narrative) through the shared block renderer:
+// headings, numbered and bulleted lists, task boxes, quotes, code and tables as formatted,
+// selectable blocks. The one place of this module that renders Markdown.
+MarkdownView {
+    accentColor: Theme.violet
 }

@@ -99,9 +99,30 @@ MacThemedPane {
             color: Theme.divider
         }
 
+        // A failed generation's banner stands below the form: the form scrolls to bring it into view.
+        Connections {
+            target: composeModel
+            function onErrorTextChanged() {
+                if (composeModel.errorText.length > 0)
+                    Qt.callLater(scroll.revealErrorBanner)
+            }
+        }
         ScrollView {
             id: scroll
             objectName: "composeScroll"
+            function revealErrorBanner() {
+                if (!errorBanner.visible)
+                    return
+                contentColumn.forceLayout()
+                const flick = scroll.contentItem
+                const top = contentColumn.y + errorBanner.y - 12
+                const bottom = contentColumn.y + errorBanner.y + errorBanner.height + 20
+                const furthest = Math.max(0, flick.contentHeight - flick.height)
+                if (bottom > flick.contentY + flick.height)
+                    flick.contentY = Math.min(furthest, bottom - flick.height)
+                if (top < flick.contentY)
+                    flick.contentY = Math.max(0, top)
+            }
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
@@ -412,6 +433,7 @@ MacThemedPane {
                 }
 
                 Rectangle {
+                    id: errorBanner
                     objectName: "composeErrorBanner"
                     visible: !composeModel.hasDraft && composeModel.errorText.length > 0
                     width: parent.width
@@ -513,7 +535,7 @@ MacThemedPane {
                                 id: draftBody
                                 objectName: "draftBody"
                                 width: bodyScroll.width
-                                markdownText: composeModel.draftBody
+                                markdown: composeModel.draftBody
                             }
                         }
                     }
@@ -656,6 +678,8 @@ MacThemedPane {
         }
     }
 
+    // The name typed into the dialog, which its own answer may lose.
+    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
     FileDialog {
         id: exportDialog
         property int format: 0
@@ -668,7 +692,9 @@ MacThemedPane {
         }
         title: "Export Draft"
         fileMode: FileDialog.SaveFile
-        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        acceptLabel: "Save"
+        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
+                                                  exportAnswer.typedName)
     }
 
     AlertDialog {

@@ -12,7 +12,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QStandardPaths>
 
 namespace tanvo {
 
@@ -426,16 +425,20 @@ QUrl MacComposeSheetViewModel::proposedExportLocation(int format) const
     const auto chosen = exportFormat(format);
     if (!m_draft || !chosen)
         return {};
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/'
-                               + MacDraftExportService::fileName(*m_draft, *chosen));
+    return ExportSupport::proposedSaveLocation(MacDraftExportService::fileName(*m_draft, *chosen));
 }
 
-void MacComposeSheetViewModel::exportToLocation(int format, const QUrl& location)
+void MacComposeSheetViewModel::exportToLocation(int format, const QUrl& location, const QUrl& folder, const QString& typedName)
 {
     const auto chosen = exportFormat(format);
-    const QString path = location.toLocalFile();
-    if (!m_draft || !chosen || path.isEmpty())
+    if (!m_draft || !chosen)
         return;
+    const QString path = ExportSupport::savedFilePath(location, folder, typedName, MacDraftExportService::fileName(*m_draft, *chosen),
+                                                      MacDraftExportService::extension(*chosen));
+    if (path.isEmpty()) {
+        showNotice(ExportSupport::noFileChosenTitle, ExportSupport::noFileChosenText);
+        return;
+    }
     // The view asked for the location already; the exporter renders, writes atomically and
     // reports a failed write through the alert.
     QPointer<MacComposeSheetViewModel> self(this);

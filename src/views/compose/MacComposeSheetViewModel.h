@@ -157,7 +157,9 @@ public:
     Q_INVOKABLE void copyDraftMarkdown();
     Q_INVOKABLE QUrl proposedExportLocation(int format) const;
     Q_INVOKABLE QString exportFileExtension(int format) const;
-    Q_INVOKABLE void exportToLocation(int format, const QUrl& location);
+    // The save dialog's answer: the file it gives, the folder it shows and the name typed into it
+    // (ExportSupport::savedFilePath); an answer that names no file says so in the notice.
+    Q_INVOKABLE void exportToLocation(int format, const QUrl& location, const QUrl& folder = {}, const QString& typedName = {});
     Q_INVOKABLE void emailDraft();
     // Back to the form with every input as it was.
     Q_INVOKABLE void startNewDraft();

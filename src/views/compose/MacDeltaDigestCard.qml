@@ -14,6 +14,8 @@ Rectangle {
     // The project of a project card; empty for the whole workspace.
     property alias projectID: cardModel.projectID
     readonly property alias viewModel: cardModel
+    // The narrative's text, finished or streaming: 0.95 of the body size, with amber bullets.
+    readonly property int narrativeFontSize: Math.round(Theme.fontBody * 0.95)
 
     implicitWidth: 520
     implicitHeight: column.implicitHeight + 32
@@ -379,7 +381,10 @@ Rectangle {
                         objectName: "streamingMarkdown"
                         width: parent.width
                         visible: cardModel.streamingMarkdown.length > 0
-                        markdownText: cardModel.streamingMarkdown
+                        fontSize: card.narrativeFontSize
+                        bulletColor: Theme.amber
+                        selectable: false
+                        markdown: cardModel.streamingMarkdown
                     }
                     Row {
                         spacing: 6
@@ -408,8 +413,9 @@ Rectangle {
                     ComposeMarkdownText {
                         objectName: "narrativeText"
                         width: parent.width
-                        markdownText: cardModel.narrativeMarkdown
-                        font.pixelSize: Theme.fontBody - 1
+                        fontSize: card.narrativeFontSize
+                        bulletColor: Theme.amber
+                        markdown: cardModel.narrativeMarkdown
                     }
                     Text {
                         objectName: "narrativeGeneratedText"

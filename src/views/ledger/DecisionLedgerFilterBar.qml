@@ -7,7 +7,7 @@ import Tanvo.Views.Meetings
 
 // One row of filters that scrolls sideways when the pane is narrow: the five range chips, a
 // divider, the project and client menus and, while set, the person chip with its clear button.
-Flickable {
+HorizontalScrollRow {
     id: bar
     required property MacDecisionLedgerViewModel viewModel
 
@@ -20,10 +20,6 @@ Flickable {
         bar.contentX = bar.viewModel.hasPersonFilter ? end : Math.min(bar.contentX, end)
     }
     contentWidth: row.implicitWidth
-    contentHeight: row.implicitHeight
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
     Row {
         id: row

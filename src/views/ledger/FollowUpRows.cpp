@@ -4,6 +4,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "views/shared/FollowUpDateText.h"
+#include "platform/Text.h"
 
 #include <QVariantMap>
 
@@ -63,9 +64,7 @@ QString displayTitle(const QString& title)
 QVariantList badges(qsizetype relatedItems, qsizetype relatedDeadlines)
 {
     QVariantList list;
-    const auto counted = [](qsizetype count, const QString& word) {
-        return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
-    };
+    const auto counted = [](qsizetype count, const QString& word) { return Text::countedNoun(count, word); };
     if (relatedItems > 0)
         list.append(QVariantMap{{QStringLiteral("label"), counted(relatedItems, QStringLiteral("action"))},
                                 {QStringLiteral("icon"), QStringLiteral("checklist")},

@@ -38,7 +38,7 @@ void ActionItemsTabModel::setNewActionItemText(const QString& text)
 
 QString ActionItemsTabModel::remindersCaption() const
 {
-    return m_remindersSyncMessage.value_or(QStringLiteral("Push these tasks to the macOS Reminders app, with due dates and assignees."));
+    return m_remindersSyncMessage.value_or(QStringLiteral("Push these tasks as to-dos into your reminders folder, with due dates and assignees."));
 }
 
 bool ActionItemsTabModel::canSync() const
@@ -93,7 +93,13 @@ QCoro::Task<void> ActionItemsTabModel::performSync()
 
 void ActionItemsTabModel::openReminders()
 {
-    MacRemindersService::shared().openRemindersApp();
+    MacRemindersService& reminders = MacRemindersService::shared();
+    if (reminders.openRemindersApp())
+        return;
+    m_remindersSyncMessage = QStringLiteral("No application is set to open folders on this desktop. The reminders are in ")
+                             + reminders.storeFolder();
+    m_remindersSyncIsError = true;
+    refresh();
 }
 
 QString ActionItemsTabModel::runError() const
@@ -116,7 +122,7 @@ void ActionItemsTabModel::refreshLists()
             allCompleted = allCompleted && item.isCompleted;
             rows.append({{QStringLiteral("rowID"), uuidText(item.id)},
                          {QStringLiteral("description"), item.description},
-                         {QStringLiteral("assignee"), item.assignee.value_or(QString())},
+                         {QStringLiteral("assignee"), record->withSpeakerName(item.assignee).value_or(QString())},
                          {QStringLiteral("isCompleted"), item.isCompleted},
                          {QStringLiteral("dueText"), item.dueDate ? ExportSupport::mediumDate(*item.dueDate) : QString()},
                          {QStringLiteral("priority"), rawValue(item.priority())}});

@@ -2,6 +2,7 @@
 
 #include "analysis/MeetingHighlightsService.h"
 #include "audio/AudioRecorderService.h"
+#include "integrations/ExportSupport.h"
 #include "integrations/MeetingClipService.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
@@ -10,7 +11,6 @@
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include <QPointer>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -123,12 +123,17 @@ QCoro::Task<void> HighlightsTabModel::performShare(std::shared_ptr<Meeting> reco
         emit self->clipSaveRequested();
 }
 
-void HighlightsTabModel::saveClip(const QUrl& location)
+void HighlightsTabModel::saveClip(const QUrl& location, const QUrl& folder, const QString& typedName)
 {
     if (m_pendingClips.isEmpty())
         return;
     const PendingClip clip = m_pendingClips.first();
-    const QString path = location.isLocalFile() ? location.toLocalFile() : location.toString();
+    const QString path = ExportSupport::savedFilePath(location, folder, typedName, clip.name, QStringLiteral("meetingclip"));
+    if (path.isEmpty()) {
+        setGenerationError(ExportSupport::noFileChosenTitle + QStringLiteral(": ") + ExportSupport::noFileChosenText);
+        finishPendingClip();
+        return;
+    }
     ExportInteraction interaction = ExportInteraction::desktop();
     interaction.runSavePanel = [path](const SavePanelRequest&) { return std::optional<QString>(path); };
     QPointer<HighlightsTabModel> self(this);
@@ -145,7 +150,7 @@ QUrl HighlightsTabModel::proposedClipLocation() const
 {
     if (m_pendingClips.isEmpty())
         return {};
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + m_pendingClips.first().name);
+    return ExportSupport::proposedSaveLocation(m_pendingClips.first().name);
 }
 
 void HighlightsTabModel::cancelClip()

@@ -68,7 +68,7 @@ public:
     Q_INVOKABLE void shareHighlightClip(const QString& id);
     // Writes the waiting clip at the chosen location (".meetingclip" added unless its name ends
     // in it), or drops it; the next waiting clip is asked for then.
-    Q_INVOKABLE void saveClip(const QUrl& location);
+    Q_INVOKABLE void saveClip(const QUrl& location, const QUrl& folder = {}, const QString& typedName = {});
     // The save panel's first location: the waiting clip's name in the documents folder.
     Q_INVOKABLE QUrl proposedClipLocation() const;
     Q_INVOKABLE void cancelClip();

@@ -36,7 +36,7 @@ void InsightsTabModel::refreshLists()
         for (const KeyTopic& topic : record->keyTopics())
             topics.append({{QStringLiteral("rowID"), uuidText(topic.id)}, {QStringLiteral("title"), topic.title}});
         for (const MeetingAssignee& person : record->assignees())
-            people.append({{QStringLiteral("rowID"), uuidText(person.id)}, {QStringLiteral("name"), person.name}});
+            people.append({{QStringLiteral("rowID"), uuidText(person.id)}, {QStringLiteral("name"), record->withSpeakerName(person.name)}});
         if (const auto sentiment = record->sentiment()) {
             const auto look = AnalysisPresentation::sentimentLook(*sentiment);
             m_sentimentLabel = look.label;

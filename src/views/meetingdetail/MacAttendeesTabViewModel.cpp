@@ -1,5 +1,6 @@
 #include "views/meetingdetail/MacAttendeesTabViewModel.h"
 
+#include "analysis/MeetingIntelligenceService.h"
 #include "models/Meeting.h"
 #include "models/PersonText.h"
 #include "platform/Dates.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <set>
 
 namespace tanvo {
@@ -22,6 +24,9 @@ namespace {
 
 // The avatar palette: blue, purple, pink, orange, green, teal, indigo, red, mint.
 constexpr std::array avatarPalette{"007AFF", "AF52DE", "FF2D55", "FF9500", "34C759", "30B0C7", "5856D6", "FF3B30", "00C7BE"};
+
+// The pause after the last change of an address before it reaches the contact.
+constexpr std::chrono::milliseconds emailPropagationDelay{400};
 
 // Meetings whose participants were recorded on their contacts while the application runs:
 // showing the tab again must not count the meeting on each contact again.
@@ -53,7 +58,13 @@ MacAttendeesTabViewModel::MacAttendeesTabViewModel(QObject* parent)
 {
 }
 
-MacAttendeesTabViewModel::~MacAttendeesTabViewModel() = default;
+MacAttendeesTabViewModel::~MacAttendeesTabViewModel()
+{
+    // An address typed within the last pause reaches the contact and the other meetings now.
+    ContactService& contacts = ContactService::shared();
+    for (const QString& key : std::as_const(m_propagationKeys))
+        contacts.runPendingPropagation(key);
+}
 
 void MacAttendeesTabViewModel::save()
 {
@@ -403,13 +414,12 @@ void MacAttendeesTabViewModel::commitRename(const QString& oldName)
 
     record->setUpdatedAt(Dates::now());
     save();
+    reindexForSearch(record);
 
     if (m_emails.contains(oldName))
         m_emails.insert(renamed, m_emails.take(oldName));
     if (m_suggestions.contains(oldName))
         m_suggestions.insert(renamed, m_suggestions.take(oldName));
-    if (m_unpropagated.remove(oldName))
-        m_unpropagated.insert(renamed);
     m_loadedEmailsJSON = record->attendeeEmailsJSON();
 
     const auto address = m_emails.constFind(renamed);
@@ -441,19 +451,16 @@ void MacAttendeesTabViewModel::commitEmail(const QString& name)
     record->setAttendeeEmail(typed, name);
     record->setUpdatedAt(Dates::now());
     save();
-    m_unpropagated.insert(name);
+    // One propagation per attendee, 0.4 s after the last change: a newer keystroke replaces the
+    // waiting one.
+    const QString key = Text::lowercased(name);
+    ContactService::shared().scheduleEmailPropagation(key, emailPropagationDelay, name, typed, record);
+    m_propagationKeys.insert(key);
 }
 
 void MacAttendeesTabViewModel::finishEmailEditing(const QString& name)
 {
-    const auto record = meeting();
-    if (!record)
-        return;
     commitEmail(name);
-    if (!m_unpropagated.remove(name))
-        return;
-    ContactService::shared().assignEmail(name, record->attendeeEmails().value(name), record);
-    refresh();
 }
 
 void MacAttendeesTabViewModel::applySuggestion(const QString& name)
@@ -471,7 +478,6 @@ void MacAttendeesTabViewModel::applySuggestion(const QString& name)
     if (const auto contact = contacts.findOrCreateContact(name, std::nullopt, QStringLiteral("manual")))
         contacts.applyContactSuggestion(contact, chosen);
     contacts.assignEmail(name, chosen.email, record);
-    m_unpropagated.remove(name);
     refresh();
 }
 
@@ -491,7 +497,17 @@ void MacAttendeesTabViewModel::setSpeakerName(const QString& label, const QStrin
         return;
     record->setSpeakerLabel(name, label);
     save();
+    reindexForSearch(record);
     refresh();
+}
+
+void MacAttendeesTabViewModel::reindexForSearch(const std::shared_ptr<Meeting>& meeting)
+{
+    // The meeting's search documents carry its people under the names the user gave them: a
+    // renamed speaker is found, and shown, under the new name. Not waited for; a meeting whose
+    // documents already match is left alone.
+    if (meeting && meeting->isIndexed())
+        MeetingIntelligenceService::shared().indexMeeting(meeting);
 }
 
 }  // namespace tanvo

@@ -112,9 +112,10 @@ public:
     Q_INVOKABLE void cancelRename();
 
     // The field's text for the attendee, exactly as typed: written to the meeting when its
-    // trimmed form differs from the stored address.
+    // trimmed form differs from the stored address, and 0.4 s after the last such write the
+    // address goes to the attendee's contact and other meetings (at once when the tab goes away).
     Q_INVOKABLE void editEmail(const QString& name, const QString& text);
-    // Editing the address ended: a changed address goes to the contact and the other meetings.
+    // Return in the field: the same as a change of its text.
     Q_INVOKABLE void finishEmailEditing(const QString& name);
     Q_INVOKABLE void applySuggestion(const QString& name);
     Q_INVOKABLE void copyEmail(const QString& name);
@@ -140,6 +141,7 @@ signals:
     void renameFocusRequested();
 
 private:
+    void reindexForSearch(const std::shared_ptr<Meeting>& meeting);
     void meetingDidChange() override { refresh(); }
     void save();
     void commitEmail(const QString& name);
@@ -155,8 +157,8 @@ private:
     QHash<QString, QString> m_emails;
     QString m_loadedEmailsJSON;
     QHash<QString, ContactSuggestion> m_suggestions;
-    // Attendees whose address was written since their last propagation.
-    QSet<QString> m_unpropagated;
+    // The propagation keys (lower-cased names) this tab scheduled with the contact service.
+    QSet<QString> m_propagationKeys;
     QString m_newAttendeeName;
     QString m_newAttendeeEmail;
     std::optional<QString> m_renamingName;

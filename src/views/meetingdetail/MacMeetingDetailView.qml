@@ -254,25 +254,29 @@ Rectangle {
                     radius: 10
                     color: Theme.alpha(Theme.cardBackground, 0.5)
                     clip: true
-                    Flickable {
+                    // Past the right edge at narrow widths: the row says it goes on, scrolls
+                    // with the wheel, and keeps the chosen tab in view.
+                    HorizontalScrollRow {
+                        id: tabStrip
+                        objectName: "tabStrip"
                         anchors.fill: parent
                         anchors.margins: 4
                         contentWidth: tabRow.implicitWidth
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
+                        fadeColor: Qt.tint(Theme.windowBackground, Theme.alpha(Theme.cardBackground, 0.5))
                         Row {
                             id: tabRow
                             spacing: 2
                             Repeater {
                                 model: detailModel.availableTabs
                                 DetailTabButton {
+                                    id: tabButton
                                     required property string modelData
                                     objectName: "tab_" + modelData
                                     title: modelData
                                     isSelected: detailModel.selectedTab === modelData
                                     showLiveBadge: modelData === "Transcript" && detailModel.isRecordingThisMeeting
                                     onClicked: detailModel.selectTab(modelData)
+                                    onIsSelectedChanged: if (isSelected) tabStrip.ensureVisible(tabButton)
                                 }
                             }
                         }
@@ -357,7 +361,7 @@ Rectangle {
         presented: detailModel.isRecordingErrorAlertPresented
         title: detailModel.recordingErrorAlertTitle
         message: detailModel.recordingError
-        buttons: detailModel.isScreenPermissionError ? ["Later", "Open System Settings"] : ["OK"]
+        buttons: detailModel.isScreenPermissionError ? ["Later", "Open Sound Settings"] : ["OK"]
         onButtonClicked: function(index) {
             if (detailModel.isScreenPermissionError && index === 1)
                 detailModel.openPrivacySettings()
@@ -365,6 +369,20 @@ Rectangle {
                 detailModel.dismissRecordingErrorAlert()
         }
         onDismissed: detailModel.dismissRecordingErrorAlert()
+    }
+    DetailAlert {
+        objectName: "modelNeededAlert"
+        presented: detailModel.showModelNeeded
+        title: detailModel.modelNeededTitle
+        message: detailModel.modelNeededMessage
+        buttons: ["Not Now", detailModel.openModelSettingsTitle]
+        onButtonClicked: function(index) {
+            if (index === 1)
+                detailModel.openModelSettings()
+            else
+                detailModel.dismissModelNeeded()
+        }
+        onDismissed: detailModel.dismissModelNeeded()
     }
     DetailAlert {
         objectName: "noticeAlert"
@@ -395,18 +413,23 @@ Rectangle {
             clipDialog.open()
         }
     }
+    // The names typed into the dialogs, which their own answers may lose.
+    SaveDialogAnswer { id: clipAnswer; dialog: clipDialog }
+    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
     FileDialog {
         id: clipDialog
         objectName: "clipSaveDialog"
         title: "Export smart clip"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["Meeting clips (*.meetingclip)"]
-        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
+        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile, clipDialog.currentFolder, clipAnswer.typedName)
         onRejected: detailModel.highlightsTab.cancelClip()
     }
 
     FileDialog {
         id: exportDialog
+        objectName: "exportDialog"
         property int format: 0
         function ask(chosen) {
             exportDialog.format = chosen
@@ -416,6 +439,8 @@ Rectangle {
         }
         title: "Export Meeting"
         fileMode: FileDialog.SaveFile
-        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        acceptLabel: "Save"
+        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
+                                                 exportAnswer.typedName)
     }
 }

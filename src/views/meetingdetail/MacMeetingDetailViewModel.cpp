@@ -1,6 +1,7 @@
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "analysis/MeetingFocusedAnalysisService.h"
 #include "analysis/MeetingIntelligenceService.h"
 #include "audio/AudioRecorderService.h"
@@ -14,7 +15,6 @@
 #include "integrations/MeetingExporter.h"
 #include "models/Client.h"
 #include "models/Meeting.h"
-#include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
@@ -27,7 +27,6 @@
 #include "store/DataContext.h"
 #include "store/ClientService.h"
 #include "store/DataController.h"
-#include "store/ProjectService.h"
 #include "views/meetingdetail/DetailFormatting.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 
@@ -37,10 +36,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStandardPaths>
+#include <QQmlExtensionPlugin>
 #include <QTimer>
 
 #include <algorithm>
+
+// The toolbar files the meeting under a project with the project views' picker.
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 
 namespace tanvo {
 
@@ -110,6 +112,7 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     VoxwellService* speech = &voxwell();
     for (auto signal : {&VoxwellService::isTranscribingChanged, &VoxwellService::transcribeStageChanged,
                         &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
+                        &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged,
                         &VoxwellService::isSortformerDownloadingChanged, &VoxwellService::sortformerDownloadProgressChanged})
         watch(speech, signal);
     AudioRecorderService* playback = &player();
@@ -127,6 +130,7 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     };
     connect(&controller(), &MeetingRecordingController::recordingErrorChanged, this, forThisMeeting);
     connect(&controller(), &MeetingRecordingController::analysisStateChanged, this, forThisMeeting);
+    connect(&controller(), &MeetingRecordingController::awaitingTranscriptChanged, this, forThisMeeting);
     connect(m_turns, &TranscriptTurnsModel::speakersEdited, this, [this] { emitGroup(Group::speakerOptions); });
 
     AppNotificationCenter& center = AppNotificationCenter::shared();
@@ -194,7 +198,7 @@ void MacMeetingDetailViewModel::loadMeeting(const std::optional<QUuid>& id)
         m_attachedID = m_meeting->id();
         if (DataContext* current = context()) {
             connect(current, &DataContext::recordsChanged, this, [this](const QString& type) {
-                if (type == Client::schema().name || type == Project::schema().name)
+                if (type == Client::schema().name)
                     reloadChoices();
                 if (type != Meeting::schema().name || !m_meeting)
                     return;
@@ -252,7 +256,7 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
         return {transcriptState(), selectedTranscriptVersion(), copiedTranscriptVersion(), isEditingFullTranscript(),
                 availableTranscriptVersions(), hasFullTranscript(), hasStoredTranscript(), trimmedLiveTranscript(),
                 transcriptWithSpeakerNames(), transcriptBody(), canCopyFullTranscript(), canCopyLiveTranscript(),
-                transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText()};
+                transcribeStageText(), showASRDownload(), asrDownloadProgress(), asrDownloadText(), recognizerNote()};
     case Group::speakerOptions:
         return {speakerOptions()};
     case Group::playback:
@@ -376,7 +380,15 @@ QString MacMeetingDetailViewModel::durationText() const
 
 QString MacMeetingDetailViewModel::participantsText() const
 {
-    return m_meeting ? m_meeting->participantsString() : QString();
+    if (!m_meeting)
+        return {};
+    // Stored joined by "," alone; shown as a list a person reads.
+    QStringList names;
+    for (const QString& name : m_meeting->participants()) {
+        if (!Text::isBlank(name))
+            names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QString MacMeetingDetailViewModel::clientName() const
@@ -392,9 +404,8 @@ QString MacMeetingDetailViewModel::projectName() const
 void MacMeetingDetailViewModel::reloadChoices()
 {
     QVariantList clients;
-    QVariantList projects;
     if (DataContext* current = context()) {
-        // A store that cannot list them offers none; the pickers then hold "None" only.
+        // A store that cannot list them offers none; the picker then holds "None" only.
         try {
             auto clientRecords = current->fetch<Client>();
             QCollator collator;
@@ -405,17 +416,10 @@ void MacMeetingDetailViewModel::reloadChoices()
         } catch (const std::exception& error) {
             Log::writeLine(QStringLiteral("⚠️ Meeting detail: clients unavailable: ") + errorDescription(error));
         }
-        try {
-            for (const auto& project : current->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false)))
-                projects.append(QVariantMap{{QStringLiteral("id"), uuidText(project->id())}, {QStringLiteral("name"), project->name()}});
-        } catch (const std::exception& error) {
-            Log::writeLine(QStringLiteral("⚠️ Meeting detail: projects unavailable: ") + errorDescription(error));
-        }
     }
-    if (clients == m_clientChoices && projects == m_projectChoices)
+    if (clients == m_clientChoices)
         return;
     m_clientChoices = clients;
-    m_projectChoices = projects;
     emit choicesChanged();
 }
 
@@ -433,33 +437,6 @@ void MacMeetingDetailViewModel::assignClient(const QString& clientID)
         if (id && !client)
             return;
         service.assignMeeting(client, m_meeting);
-    } catch (const std::exception& error) {
-        setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
-    }
-    refresh();
-}
-
-void MacMeetingDetailViewModel::assignProject(const QString& projectID)
-{
-    DataContext* current = context();
-    if (!current)
-        return;
-    ProjectService& service = ProjectService::shared();
-    if (service.modelContext() != current)
-        service.setModelContext(current);
-    std::shared_ptr<Project> project;
-    if (const auto id = uuidFromText(projectID)) {
-        QList<std::shared_ptr<Project>> found;
-        try {
-            found = current->fetch<Project>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id));
-        } catch (const std::exception&) {
-        }
-        if (found.isEmpty())
-            return;
-        project = found.first();
-    }
-    try {
-        service.assignMeeting(project, m_meeting, true);
     } catch (const std::exception& error) {
         setSaveError(QStringLiteral("Couldn't save the meeting: ") + errorDescription(error));
     }
@@ -672,7 +649,7 @@ QString MacMeetingDetailViewModel::systemAudioNoticeText() const
 {
     return capture().legacySystemAudioCaptureQueued()
                ? QStringLiteral("Legacy system audio capture will be used next time.")
-               : QStringLiteral("System audio isn't being captured on this Mac or output route. Try Legacy capture.");
+               : QStringLiteral("System audio isn't being captured on this computer or output route. Try Legacy capture.");
 }
 
 bool MacMeetingDetailViewModel::showUseLegacyButton() const
@@ -860,7 +837,7 @@ bool MacMeetingDetailViewModel::isRecordingErrorAlertPresented() const
 
 QString MacMeetingDetailViewModel::recordingErrorAlertTitle() const
 {
-    return isScreenPermissionError() ? QStringLiteral("Screen Recording Access Needed") : QStringLiteral("Recording Error");
+    return isScreenPermissionError() ? QStringLiteral("Sound Server Access Needed") : QStringLiteral("Recording Error");
 }
 
 bool MacMeetingDetailViewModel::isScreenPermissionError() const
@@ -878,7 +855,7 @@ void MacMeetingDetailViewModel::dismissRecordingErrorAlert()
 void MacMeetingDetailViewModel::openPrivacySettings()
 {
     if (const auto where = MacScreenRecordingPermission::openPrivacySettings())
-        showNotice(QStringLiteral("Screen Recording Access Needed"), *where);
+        showNotice(QStringLiteral("Sound Server Access Needed"), *where);
     setRecordingErrorText(std::nullopt);
 }
 
@@ -971,7 +948,7 @@ QString MacMeetingDetailViewModel::audioExportPath() const
     const QString folder = ExportSupport::privateTemporaryFolder();
     if (folder.isEmpty() || !m_meeting)
         return {};
-    return folder + QStringLiteral("/Parlwise-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
+    return folder + QStringLiteral("/Tanvo-Audio/") + DetailFormatting::audioExportBaseName(m_meeting->title())
          + QLatin1Char('.') + DetailFormatting::audioExportExtension(m_meeting->audioFormat());
 }
 
@@ -986,7 +963,7 @@ void MacMeetingDetailViewModel::revealAudioInFinder()
     }
     const QString path = audioExportPath();
     const auto fail = [this](const QString& description) {
-        setRecordingErrorText(QStringLiteral("Couldn't reveal audio in Finder: ") + description);
+        setRecordingErrorText(QStringLiteral("Couldn't show the audio in the file manager: ") + description);
     };
     if (path.isEmpty())
         return fail(QStringLiteral("No private temporary folder is available."));
@@ -998,7 +975,8 @@ void MacMeetingDetailViewModel::revealAudioInFinder()
     if (!file.open(QIODevice::WriteOnly) || file.write(*audio) != audio->size())
         return fail(file.errorString());
     file.close();
-    FileManager::revealFile(path);
+    if (!FileManager::revealFile(path))
+        fail(QStringLiteral("no file manager is installed to show it."));
 }
 
 void MacMeetingDetailViewModel::deleteSavedAudio()
@@ -1089,8 +1067,10 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
         if (self)
             self->setProcessingSpeakers(false);
     };
-    const auto storeTranscript = [&](const QString& text) {
+    const auto storeTranscript = [&](const QString& text, const std::optional<QList<TranscriptSegment>>& segments) {
         meeting->setTranscript(text);
+        if (segments)
+            meeting->setTranscriptSegments(*segments);
         meeting->setUpdatedAt(Dates::now());
         if (self && self->m_meeting == meeting)
             self->saveMeeting();
@@ -1114,17 +1094,17 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
             co_return;
         }
         QString failure;
-        QString text;
+        TimedTranscript transcript;
         try {
-            text = co_await MeetingRecordingController::transcribeChannels(mode, mic, system);
+            transcript = co_await MeetingRecordingController::transcribeChannels(mode, mic, system);
         } catch (const std::exception& error) {
             failure = errorDescription(error);
         }
         if (!failure.isEmpty()) {
             Log::writeLine(QStringLiteral("Channel-based diarization failed: ") + failure);
             controller().setRecordingError(id, failure);
-        } else if (!text.isEmpty()) {
-            storeTranscript(text);
+        } else if (!Text::isBlank(transcript.text)) {
+            storeTranscript(transcript.text, TranscriptFormat::segmentsOf(transcript.turns));
         }
         finish();
         co_return;
@@ -1156,7 +1136,8 @@ QCoro::Task<void> MacMeetingDetailViewModel::performIdentifySpeakers()
         for (const DiarizedSpeakerSegment& segment : result.segments)
             segments.push_back({segment.speakerId, segment.startTimeSeconds, segment.endTimeSeconds});
         const double duration = meeting->audioDuration().value_or(60);
-        storeTranscript(TranscriptFormat::formatSpeakerTranscript(meeting->transcript(), segments, duration));
+        // The turns keep their times; only who speaks in them is decided again.
+        storeTranscript(TranscriptFormat::formatSpeakerTranscript(meeting->transcript(), segments, duration), std::nullopt);
     }
     finish();
 }
@@ -1167,8 +1148,12 @@ QString MacMeetingDetailViewModel::transcriptState() const
 {
     if (isRecordingThisMeeting() || isPreparingLiveTranscriptionForThisMeeting())
         return QStringLiteral("live");
-    if (voxwell().isTranscribing())
+    // From the stop on: the audio is stored and merged before the transcription itself starts.
+    if (voxwell().isTranscribing() || (m_meeting && controller().isAwaitingTranscript(m_meeting->id())))
         return QStringLiteral("transcribing");
+    const bool noText = !m_meeting || Text::isBlank(m_meeting->transcript());
+    if (noText && trimmedLiveTranscript().isEmpty() && hasAudio() && recordingError().isEmpty())
+        return QStringLiteral("noSpeech");
     if ((!m_meeting || m_meeting->transcript().isEmpty()) && trimmedLiveTranscript().isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("full");
@@ -1233,13 +1218,30 @@ bool MacMeetingDetailViewModel::canCopyLiveTranscript() const
 
 QString MacMeetingDetailViewModel::transcribeStageText() const
 {
+    if (!voxwell().isTranscribing()) {
+        // Stopped, the recording still being stored and merged.
+        const QString status = isActiveMeeting() ? capture().finalizeStatus() : QString();
+        return status.isEmpty() ? QStringLiteral("Wrapping up recording…") : status;
+    }
     const QString stage = voxwell().transcribeStage();
-    return stage.isEmpty() ? QStringLiteral("Processing with Parakeet v3") : stage;
+    if (!stage.isEmpty())
+        return stage;
+    return voxwell().isBuiltInASRServing() ? QStringLiteral("Processing with the built-in recognizer")
+                                           : QStringLiteral("Processing with Parakeet v3");
 }
 
 bool MacMeetingDetailViewModel::showASRDownload() const
 {
-    return voxwell().isASRDownloading() && voxwell().asrDownloadProgress() < 1.0;
+    // Only while model bytes really arrive: a preparation that cannot reach the hub shows none.
+    return voxwell().isASRDownloadReceiving() && voxwell().asrDownloadProgress() < 1.0;
+}
+
+QString MacMeetingDetailViewModel::recognizerNote() const
+{
+    if (!voxwell().isBuiltInASRServing() || showASRDownload())
+        return {};
+    return QStringLiteral("Parakeet v3 is not available, so the built-in recognizer (") + VoxwellService::builtInRecognizerName
+           + QStringLiteral(") transcribes this recording.");
 }
 
 double MacMeetingDetailViewModel::asrDownloadProgress() const
@@ -1300,10 +1302,25 @@ void MacMeetingDetailViewModel::saveEditedTranscript()
 {
     if (!m_meeting)
         return;
-    const QString text = TranscriptTurns::serialize(m_turns->turns());
+    const QList<EditableTranscriptTurn> turns = m_turns->turns();
+    const QString text = TranscriptTurns::serialize(turns);
     if (text.isEmpty())
         return;
     m_meeting->setTranscript(text);
+    // The timed turns follow the edit one for one (a turn emptied here goes); when the editor
+    // showed other turns than the timed ones, the times stay as they were.
+    if (QList<TranscriptSegment> segments = m_meeting->transcriptSegments(); segments.size() == turns.size()) {
+        QList<TranscriptSegment> edited;
+        for (qsizetype at = 0; at < turns.size(); ++at) {
+            if (Text::isBlank(turns[at].text))
+                continue;
+            TranscriptSegment segment = segments[at];
+            segment.speaker = turns[at].speaker.isEmpty() ? std::nullopt : std::optional<QString>(turns[at].speaker);
+            segment.text = Text::trimmed(turns[at].text);
+            edited.append(segment);
+        }
+        m_meeting->setTranscriptSegments(edited);
+    }
     m_meeting->setUpdatedAt(Dates::now());
     saveMeeting();
     m_turns->setTurns({});
@@ -1384,8 +1401,46 @@ void MacMeetingDetailViewModel::openCopilotWindow()
 
 void MacMeetingDetailViewModel::startReanalysis()
 {
-    if (m_meeting)
-        controller().startReanalysis(m_meeting);
+    if (!m_meeting)
+        return;
+    if (controller().startReanalysis(m_meeting) == MeetingRecordingController::AnalysisStart::noModel) {
+        Log::writeLine(QStringLiteral("⚠️ Analysis not started: no AI model is available"));
+        setShowModelNeeded(true);
+    }
+}
+
+void MacMeetingDetailViewModel::setShowModelNeeded(bool show)
+{
+    if (show == m_showModelNeeded)
+        return;
+    m_showModelNeeded = show;
+    emit modelNeededChanged();
+}
+
+QString MacMeetingDetailViewModel::modelNeededTitle() const
+{
+    return ModelNeeded::title;
+}
+
+QString MacMeetingDetailViewModel::modelNeededMessage() const
+{
+    return ModelNeeded::message;
+}
+
+QString MacMeetingDetailViewModel::openModelSettingsTitle() const
+{
+    return ModelNeeded::openSettingsTitle;
+}
+
+void MacMeetingDetailViewModel::openModelSettings()
+{
+    setShowModelNeeded(false);
+    ModelNeeded::openModelSettings();
+}
+
+void MacMeetingDetailViewModel::dismissModelNeeded()
+{
+    setShowModelNeeded(false);
 }
 
 void MacMeetingDetailViewModel::emailMeeting(int kind)
@@ -1434,7 +1489,19 @@ QUrl MacMeetingDetailViewModel::proposedExportLocation(int format) const
     const QString name = proposedExportFileName(format);
     if (name.isEmpty())
         return {};
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + name);
+    return ExportSupport::proposedSaveLocation(name);
+}
+
+void MacMeetingDetailViewModel::exportToLocation(int format, const QUrl& location, const QUrl& folder, const QString& typedName)
+{
+    if (!m_meeting || format < 0 || format > 2)
+        return;
+    const QString path = ExportSupport::savedFilePath(location, folder, typedName, proposedExportFileName(format), exportFileExtension(format));
+    if (path.isEmpty()) {
+        showNotice(ExportSupport::noFileChosenTitle, ExportSupport::noFileChosenText);
+        return;
+    }
+    exportTo(format, path);
 }
 
 void MacMeetingDetailViewModel::exportTo(int format, const QString& path)
@@ -1463,8 +1530,10 @@ void MacMeetingDetailViewModel::exportTo(int format, const QString& path)
 
 void MacMeetingDetailViewModel::revealLastExport()
 {
-    if (!m_lastExportURL.isEmpty())
-        FileManager::revealFile(m_lastExportURL);
+    if (m_lastExportURL.isEmpty() || FileManager::revealFile(m_lastExportURL))
+        return;
+    showNotice(QStringLiteral("No file manager"),
+               QStringLiteral("No file manager is installed to show the export. It was saved as ") + m_lastExportURL + u'.');
 }
 
 // MARK: - Analysis

@@ -64,10 +64,8 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString participantsText READ participantsText NOTIFY meetingChanged)
     Q_PROPERTY(QString clientName READ clientName NOTIFY meetingChanged)
     Q_PROPERTY(QString projectName READ projectName NOTIFY meetingChanged)
-    // The toolbar's pickers: maps of "id" and "name"; clients by name, projects most recently
-    // changed first.
+    // The clients to file the meeting under: maps of "id" and "name", by name.
     Q_PROPERTY(QVariantList clientChoices READ clientChoices NOTIFY choicesChanged)
-    Q_PROPERTY(QVariantList projectChoices READ projectChoices NOTIFY choicesChanged)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY meetingChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY meetingChanged)
     Q_PROPERTY(bool isProcessed READ isProcessed NOTIFY meetingChanged)
@@ -114,7 +112,8 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString selectedTab READ selectedTab NOTIFY tabsChanged)
 
     // --- Transcript tab -----------------------------------------------------------------------
-    // "live", "transcribing", "empty" or "full".
+    // "live", "transcribing" (from the stop until the offline transcript is stored), "noSpeech"
+    // (a recording whose transcription heard nothing), "empty" or "full".
     Q_PROPERTY(QString transcriptState READ transcriptState NOTIFY transcriptChanged)
     Q_PROPERTY(QString selectedTranscriptVersion READ selectedTranscriptVersion NOTIFY transcriptChanged)
     // Empty while no "Copied" confirmation shows.
@@ -134,6 +133,9 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(bool showASRDownload READ showASRDownload NOTIFY transcriptChanged)
     Q_PROPERTY(double asrDownloadProgress READ asrDownloadProgress NOTIFY transcriptChanged)
     Q_PROPERTY(QString asrDownloadText READ asrDownloadText NOTIFY transcriptChanged)
+    // Under the transcribing card's stage: that the built-in recognizer does the work (empty
+    // while Parakeet serves or its download runs).
+    Q_PROPERTY(QString recognizerNote READ recognizerNote NOTIFY transcriptChanged)
     Q_PROPERTY(tanvo::TranscriptTurnsModel* turns READ turns CONSTANT)
     Q_PROPERTY(QStringList speakerOptions READ speakerOptions NOTIFY speakerOptionsChanged)
 
@@ -188,6 +190,12 @@ class MacMeetingDetailViewModel : public QObject {
     // The last failed save of an edit made here (empty: none).
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
     Q_PROPERTY(QString lastExportURL READ lastExportURL NOTIFY exportChanged)
+    // Analyze or Reanalyze was asked for with no model that could answer: the alert that says
+    // so and offers the model settings.
+    Q_PROPERTY(bool showModelNeeded READ showModelNeeded NOTIFY modelNeededChanged)
+    Q_PROPERTY(QString modelNeededTitle READ modelNeededTitle CONSTANT)
+    Q_PROPERTY(QString modelNeededMessage READ modelNeededMessage CONSTANT)
+    Q_PROPERTY(QString openModelSettingsTitle READ openModelSettingsTitle CONSTANT)
 
 public:
     // The analysis sections a run can regenerate, in order (summary, action items, decisions,
@@ -212,7 +220,6 @@ public:
     QString clientName() const;
     QString projectName() const;
     QVariantList clientChoices() const { return m_clientChoices; }
-    QVariantList projectChoices() const { return m_projectChoices; }
     bool hasAudio() const;
     bool isFavorite() const;
     bool isProcessed() const;
@@ -268,6 +275,7 @@ public:
     bool showASRDownload() const;
     double asrDownloadProgress() const;
     QString asrDownloadText() const;
+    QString recognizerNote() const;
     TranscriptTurnsModel* turns() const { return m_turns; }
     QStringList speakerOptions() const;
 
@@ -326,6 +334,10 @@ public:
     bool isPlaybackRunning() const;
     QString saveError() const { return m_saveError; }
     QString lastExportURL() const { return m_lastExportURL; }
+    bool showModelNeeded() const { return m_showModelNeeded; }
+    QString modelNeededTitle() const;
+    QString modelNeededMessage() const;
+    QString openModelSettingsTitle() const;
 
     // --- Tabs ---------------------------------------------------------------------------------
     Q_INVOKABLE void selectTab(const QString& title);
@@ -355,7 +367,7 @@ public:
     Q_INVOKABLE void seekToFraction(double fraction);
     Q_INVOKABLE void revealAudioInFinder();
     Q_INVOKABLE void deleteSavedAudio();
-    // Where the revealed copy of the recording goes: "Parlwise-Audio" in this user's private
+    // Where the revealed copy of the recording goes: "Tanvo-Audio" in this user's private
     // temporary folder, named after the title.
     QString audioExportPath() const;
 
@@ -372,11 +384,16 @@ public:
 
     // --- Toolbar --------------------------------------------------------------------------------
     Q_INVOKABLE void toggleFavorite();
-    // Files the meeting under a client or a project by identifier; the empty text for none.
+    // Files the meeting under a client by identifier; the empty text for none. (The project
+    // picker of the toolbar files it under a project itself.)
     Q_INVOKABLE void assignClient(const QString& clientID);
-    Q_INVOKABLE void assignProject(const QString& projectID);
     Q_INVOKABLE void openCopilotWindow();
+    // Analyses the meeting again; with no model that could answer it says so instead
+    // (showModelNeeded).
     Q_INVOKABLE void startReanalysis();
+    // The model-needed alert's two buttons: the settings window on its AI Models tab, or not now.
+    Q_INVOKABLE void openModelSettings();
+    Q_INVOKABLE void dismissModelNeeded();
     // 0 action items, 1 summary, 2 full recap.
     Q_INVOKABLE void emailMeeting(int kind);
     Q_INVOKABLE void copyMeetingAsText();
@@ -387,7 +404,10 @@ public:
     // The save panel's first location: the proposed name in the documents folder.
     Q_INVOKABLE QUrl proposedExportLocation(int format) const;
     void exportTo(int format, const QString& path);
-    Q_INVOKABLE void exportToLocation(int format, const QUrl& location) { exportTo(format, location.toLocalFile()); }
+    // The save dialog's answer: the file it gives, the folder it shows and the name typed into it
+    // (ExportSupport::savedFilePath); an answer that names no file says so in the notice.
+    Q_INVOKABLE void exportToLocation(int format, const QUrl& location, const QUrl& folder = {}, const QString& typedName = {});
+    // Shows the last export in the file manager; without one, a notice says where the file is.
     Q_INVOKABLE void revealLastExport();
     Q_INVOKABLE void dismissNotice();
 
@@ -428,6 +448,7 @@ signals:
     void noticeChanged();
     void saveErrorChanged();
     void exportChanged();
+    void modelNeededChanged();
     // A section run started or ended, or its status changed.
     void sectionsChanged();
     // A copy put this text on the clipboard.
@@ -450,6 +471,7 @@ private:
     void setProcessingSpeakers(bool processing);
     void setRecordingErrorText(const std::optional<QString>& text);
     void setSaveError(const QString& text);
+    void setShowModelNeeded(bool show);
     void saveMeeting();
     void refreshTabs();
     void reloadChoices();
@@ -480,6 +502,7 @@ private:
     QString m_noticeText;
     QString m_saveError;
     QString m_lastExportURL;
+    bool m_showModelNeeded = false;
     bool m_hasDisappeared = false;
 
     // The observed values that trigger the screen's own rules.
@@ -491,7 +514,6 @@ private:
     QTimer* m_smartPrepSaveTimer = nullptr;
 
     QVariantList m_clientChoices;
-    QVariantList m_projectChoices;
     QHash<int, QVariantList> m_groupCache;
     QVariantList m_levelsCache;
 

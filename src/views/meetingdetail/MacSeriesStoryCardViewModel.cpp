@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/shared/NarrativePanel.h"
+#include "platform/Text.h"
 
 #include <QQmlExtensionPlugin>
 
@@ -21,7 +22,7 @@ namespace {
 
 QString counted(qint64 count, const QString& singular)
 {
-    return QString::number(count) + u' ' + singular + (count == 1 ? QString() : QStringLiteral("s"));
+    return Text::countedNoun(count, singular);
 }
 
 }  // namespace

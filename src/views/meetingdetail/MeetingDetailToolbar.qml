@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.MeetingDetail
 import Tanvo.Views.People
+import Tanvo.Views.Projects
 
 // The detail's toolbar, leading to trailing: project and client pickers, favourite, Record or
 // Re-record, Chat, Co-pilot, Analyze (or its progress) and the Export menu.
@@ -29,32 +30,10 @@ RowLayout {
 
     Item { Layout.fillWidth: true }
 
-    MacColumnToolbarButton {
-        id: projectPicker
+    MacMeetingProjectPicker {
         objectName: "projectPicker"
-        label: toolbar.viewModel.projectName.length > 0 ? toolbar.viewModel.projectName : "Project"
-        systemImage: "folder.fill"
-        tint: Theme.secondaryLabel
-        onClicked: projectMenu.open()
-        Menu {
-            id: projectMenu
-            y: projectPicker.height
-            MenuItem {
-                text: "None"
-                onTriggered: toolbar.viewModel.assignProject("")
-            }
-            MenuSeparator {}
-            Repeater {
-                model: toolbar.viewModel.projectChoices
-                MenuItem {
-                    required property var modelData
-                    text: modelData.name
-                    checkable: true
-                    checked: modelData.name === toolbar.viewModel.projectName
-                    onTriggered: toolbar.viewModel.assignProject(modelData.id)
-                }
-            }
-        }
+        Layout.alignment: Qt.AlignVCenter
+        meetingID: toolbar.viewModel.meetingID
     }
     MacClientPicker {
         meetingID: toolbar.viewModel.meetingID
@@ -152,9 +131,9 @@ RowLayout {
             id: exportMenu
             y: exportButton.height
             MenuItem { enabled: false; text: "Save to file" }
-            MenuItem { text: "PDF…"; onTriggered: toolbar.exportRequested(2) }
-            MenuItem { text: "Markdown…"; onTriggered: toolbar.exportRequested(0) }
-            MenuItem { text: "Plain Text…"; onTriggered: toolbar.exportRequested(1) }
+            MenuItem { objectName: "exportPDFItem"; text: "PDF…"; onTriggered: toolbar.exportRequested(2) }
+            MenuItem { objectName: "exportMarkdownItem"; text: "Markdown…"; onTriggered: toolbar.exportRequested(0) }
+            MenuItem { objectName: "exportTextItem"; text: "Plain Text…"; onTriggered: toolbar.exportRequested(1) }
             MenuSeparator {}
             MenuItem { enabled: false; text: "Email" }
             MenuItem { text: "Email Summary"; onTriggered: toolbar.viewModel.emailMeeting(1) }

@@ -121,6 +121,7 @@ ColumnLayout {
             spacing: 4
             Icon { name: "person.2"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
             Text {
+                objectName: "participantsText"
                 Layout.maximumWidth: 320
                 text: header.viewModel.participantsText
                 textFormat: Text.PlainText

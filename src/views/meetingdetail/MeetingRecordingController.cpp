@@ -5,6 +5,7 @@
 #include "analysis/MeetingService.h"
 #include "audio/DiarizationModel.h"
 #include "audio/MacAudioCaptureService.h"
+#include "audio/TranscriptFormat.h"
 #include "audio/UserVoiceProfile.h"
 #include "audio/VoxwellService.h"
 #include "integrations/CalendarService.h"
@@ -247,6 +248,7 @@ QCoro::Task<void> MeetingRecordingController::stopRecording(std::shared_ptr<Meet
     // In use until the work after the stop is done, so no calendar merge removes it meanwhile.
     m_recording.insert(id);
     updateMeetingInUse(id);
+    setAwaitingTranscript(id, true);
     const auto stored = co_await stopAndStore(meeting);
     std::optional<QString> micURL;
     std::optional<QString> systemURL;
@@ -255,6 +257,7 @@ QCoro::Task<void> MeetingRecordingController::stopRecording(std::shared_ptr<Meet
         systemURL = stored->result->systemURL;
     }
     co_await runAfterRecordingPipeline(meeting, micURL, systemURL);
+    setAwaitingTranscript(id, false);
     m_recording.remove(id);
     updateMeetingInUse(id);
     MacAudioCaptureService::shared().resetSession(id);
@@ -274,26 +277,33 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
     const QUuid id = meeting->id();
     VoxwellService& voxwell = VoxwellService::shared();
     const DiarizationModel mode = DiarizationModels::stored(UserDefaults::standard()).value_or(DiarizationModel::pyannote);
-    updateFinalizeStatus(voxwell.isASRReady() ? QStringLiteral("Transcribing audio with Parakeet…")
-                                              : QStringLiteral("Downloading speech recognition model… (first recording only)"),
-                         id);
+    // Says what will do the work: a download is only named by the transcript tab, while its
+    // bytes arrive.
+    QString firstStatus = QStringLiteral("Preparing speech recognition…");
+    if (voxwell.isASRReady())
+        firstStatus = voxwell.isBuiltInASRServing() ? QStringLiteral("Transcribing audio with the built-in recognizer…")
+                                                    : QStringLiteral("Transcribing audio with Parakeet…");
+    updateFinalizeStatus(firstStatus, id);
     const auto fail = [this, id](const QString& description) {
         Log::writeLine(QStringLiteral("⚠️ Parakeet transcription failed: ") + description);
         setRecordingError(id, QStringLiteral("Offline transcription failed: ") + description);
         updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);
     };
-    const auto store = [this, &meeting, id](const QString& text) {
-        meeting->setTranscript(text);
+    // The transcript goes with the times of its turns, so highlights and clips land on the
+    // moment they name.
+    const auto store = [this, &meeting, id](const TimedTranscript& transcript) {
+        meeting->setTranscript(transcript.text);
+        meeting->setTranscriptSegments(TranscriptFormat::segmentsOf(transcript.turns));
         meeting->setUpdatedAt(Dates::now());
         if (const auto error = save(*meeting))
             setRecordingError(id, QStringLiteral("The transcript couldn't be saved: ") + *error);
     };
 
-    QString text;
+    TimedTranscript transcript;
     QString failure;
     if (DiarizationModels::isChannelBased(mode)) {
         try {
-            text = co_await transcribeChannels(mode, micURL, systemURL);
+            transcript = co_await transcribeChannels(mode, micURL, systemURL);
         } catch (const std::exception& error) {
             failure = errorDescription(error);
         }
@@ -310,7 +320,8 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
             file.close();
             try {
                 const FileTranscriptionResult result = co_await voxwell.transcribeFile(path, mode);
-                text = result.transcriptText;
+                transcript.text = result.transcriptText;
+                transcript.turns = result.turns;
             } catch (const std::exception& error) {
                 failure = errorDescription(error);
             }
@@ -322,14 +333,18 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
         fail(failure);
         co_return;
     }
-    if (!text.isEmpty())
-        store(text);
+    const bool heardSpeech = !Text::isBlank(transcript.text);
+    if (heardSpeech)
+        store(transcript);
+    else
+        Log::writeLine(QStringLiteral("🎙️ No speech was detected in the recording"));
+    setAwaitingTranscript(id, false);
     updateFinalizeStatus(QStringLiteral("Saving transcript…"), id);
-    if (!text.isEmpty())
+    if (heardSpeech)
         co_await runAutomaticAnalysis(meeting);
 }
 
-QCoro::Task<QString> MeetingRecordingController::transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
+QCoro::Task<TimedTranscript> MeetingRecordingController::transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
                                                                    std::optional<QString> systemURL)
 {
     VoxwellService& voxwell = VoxwellService::shared();
@@ -356,11 +371,28 @@ QCoro::Task<void> MeetingRecordingController::runAutomaticAnalysis(std::shared_p
                          QStringLiteral("Transcript saved, but automatic analysis failed: "), true);
 }
 
-void MeetingRecordingController::startReanalysis(std::shared_ptr<Meeting> meeting)
+MeetingRecordingController::AnalysisStart MeetingRecordingController::startReanalysis(std::shared_ptr<Meeting> meeting)
 {
-    if (!meeting || meeting->transcript().isEmpty() || !MLXService::shared().hasAvailableModel() || isAnalyzing(meeting->id()))
-        return;
+    if (!meeting || meeting->transcript().isEmpty())
+        return AnalysisStart::noTranscript;
+    if (!MLXService::shared().hasAvailableModel())
+        return AnalysisStart::noModel;
+    if (isAnalyzing(meeting->id()))
+        return AnalysisStart::alreadyRunning;
     runAnalysis(meeting, QStringLiteral("Starting..."), QStringLiteral("Analysis failed: "), false);
+    return AnalysisStart::started;
+}
+
+void MeetingRecordingController::setAwaitingTranscript(const QUuid& meetingID, bool awaiting)
+{
+    const bool changed = awaiting ? !m_awaitingTranscript.contains(meetingID) : m_awaitingTranscript.contains(meetingID);
+    if (!changed)
+        return;
+    if (awaiting)
+        m_awaitingTranscript.insert(meetingID);
+    else
+        m_awaitingTranscript.remove(meetingID);
+    emit awaitingTranscriptChanged(meetingID);
 }
 
 QCoro::Task<void> MeetingRecordingController::runAnalysis(std::shared_ptr<Meeting> meeting, QString firstStatus,

@@ -28,6 +28,7 @@ namespace tanvo {
 
 class DataContext;
 class Meeting;
+struct TimedTranscript;
 enum class DiarizationModel;
 
 class MeetingRecordingController : public QObject {
@@ -68,12 +69,17 @@ public:
     void stopKeepingRecording(std::function<void()> done);
     // A recording is running or its audio is still being stored.
     bool hasRecordingToKeep() const;
+    // From the stop of the meeting's recording until its offline transcript is stored (or the
+    // transcription failed or found nothing): the time the transcript tab shows the processing.
+    bool isAwaitingTranscript(const QUuid& meetingID) const { return m_awaitingTranscript.contains(meetingID); }
 
     // --- Whole-meeting analysis ------------------------------------------------------------
 
+    // What a request to analyse a meeting came to.
+    enum class AnalysisStart { started, noTranscript, noModel, alreadyRunning };
     // Re-analyses the meeting (only when it has a transcript and a model is available); the
     // analysis gets the meeting's data context. Its failure goes to recordingError.
-    void startReanalysis(std::shared_ptr<Meeting> meeting);
+    AnalysisStart startReanalysis(std::shared_ptr<Meeting> meeting);
     bool isAnalyzing(const QUuid& meetingID) const { return m_analyses.contains(meetingID); }
     QString analysisStatus(const QUuid& meetingID) const { return m_analyses.value(meetingID); }
 
@@ -102,7 +108,7 @@ public:
     // The channel files transcribed apart and woven as "You" and remote speakers, as a channel
     // mode does it: the combo modes split the remote side (the voice-profile mode checks the
     // microphone turns against the enrolled voice), "channel_based" keeps one "Remote".
-    static QCoro::Task<QString> transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
+    static QCoro::Task<TimedTranscript> transcribeChannels(DiarizationModel mode, std::optional<QString> micURL,
                                                    std::optional<QString> systemURL);
     // The data context `meeting` belongs to (nullptr when it is in none).
     static DataContext* contextOf(const Meeting& meeting);
@@ -111,6 +117,7 @@ signals:
     void recordingErrorChanged(const QUuid& meetingID);
     void analysisStateChanged(const QUuid& meetingID);
     void hasRecordingToKeepChanged();
+    void awaitingTranscriptChanged(const QUuid& meetingID);
 
 private:
     struct StoredRecording;
@@ -124,6 +131,7 @@ private:
     void clearForReRecord(Meeting& meeting);
     void updateFinalizeStatus(const QString& status, const QUuid& meetingID);
     void setAnalysis(const QUuid& meetingID, const std::optional<QString>& status);
+    void setAwaitingTranscript(const QUuid& meetingID, bool awaiting);
     void setStoring(bool storing);
     void updateMeetingInUse(const QUuid& meetingID);
     void handleStopRequest(const QVariantMap& userInfo);
@@ -134,6 +142,7 @@ private:
     QHash<QUuid, QString> m_errors;
     QHash<QUuid, int> m_viewCounts;
     QSet<QUuid> m_recording;
+    QSet<QUuid> m_awaitingTranscript;
     bool m_isStoring = false;
     QList<std::function<void()>> m_waitingForStore;
 };

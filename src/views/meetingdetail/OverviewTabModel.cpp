@@ -125,7 +125,7 @@ void OverviewTabModel::refreshLists()
     m_counts = {};
     if (const auto& record = meeting()) {
         for (const Decision& decision : record->decisions()) {
-            const QString madeBy = decision.madeBy.value_or(QString());
+            const QString madeBy = record->withSpeakerName(decision.madeBy).value_or(QString());
             decisionRows.append({{QStringLiteral("rowID"), uuidText(decision.id)},
                                  {QStringLiteral("description"), decision.description},
                                  {QStringLiteral("madeBy"), madeBy},

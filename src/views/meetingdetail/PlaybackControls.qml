@@ -82,7 +82,7 @@ RowLayout {
         implicitWidth: 24
         implicitHeight: 24
         systemImage: "folder"
-        help: "Reveal audio file in Finder"
+        help: "Show audio file in the file manager"
         onClicked: playback.viewModel.revealAudioInFinder()
     }
     MacColumnIconButton {

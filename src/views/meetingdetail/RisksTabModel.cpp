@@ -19,7 +19,7 @@ QStringList riskRoles()
             QStringLiteral("resolvedText"), QStringLiteral("mitigation"), QStringLiteral("menuTitle"), QStringLiteral("menuSymbol")};
 }
 
-QVariantMap riskRow(const MeetingRisk& risk, const QDateTime& now)
+QVariantMap riskRow(const MeetingRisk& risk, const Meeting& meeting, const QDateTime& now)
 {
     const auto look = AnalysisPresentation::severityLook(risk.severityRaw);
     return {{QStringLiteral("rowID"), uuidText(risk.id)},
@@ -29,7 +29,7 @@ QVariantMap riskRow(const MeetingRisk& risk, const QDateTime& now)
             {QStringLiteral("symbol"), look.symbol},
             {QStringLiteral("tint"), colorFromHex(look.colorHex)},
             {QStringLiteral("badgeWord"), look.badgeWord},
-            {QStringLiteral("owner"), risk.owner},
+            {QStringLiteral("owner"), meeting.withSpeakerName(risk.owner)},
             {QStringLiteral("resolvedText"),
              risk.resolvedAt ? AnalysisPresentation::riskResolvedText(*risk.resolvedAt, now) : QString()},
             {QStringLiteral("mitigation"), risk.mitigation.value_or(QString())},
@@ -171,7 +171,7 @@ void RisksTabModel::refreshLists()
     if (const auto& record = meeting()) {
         const QDateTime now = Dates::now();
         for (const MeetingRisk& risk : record->risks())
-            (risk.isResolved ? resolved : open).append(riskRow(risk, now));
+            (risk.isResolved ? resolved : open).append(riskRow(risk, *record, now));
     }
     m_openRisks->setRows(open);
     m_resolvedRisks->setRows(resolved);

@@ -306,11 +306,9 @@ Column {
         tint: Theme.amber
         title: "Recurring Topics"
         subtitle: "These have come up in multiple past meetings — be ready to address them."
-        ContinuityChipSection {
+        FlowChips {
             width: parent.width
-            texts: brief.prep.recurringTopics
-            tint: Theme.amber
-            chipSpacing: 6
+            topics: brief.prep.recurringTopics
         }
     }
     SmartPrepCard {

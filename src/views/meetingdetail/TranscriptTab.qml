@@ -99,9 +99,21 @@ ColumnLayout {
             value: tab.viewModel.asrDownloadProgress
         }
         Text {
+            objectName: "asrDownloadText"
             visible: tab.viewModel.showASRDownload
             textFormat: Text.PlainText
             text: tab.viewModel.asrDownloadText
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.secondaryLabel
+        }
+        Text {
+            objectName: "recognizerNote"
+            Layout.fillWidth: true
+            visible: tab.viewModel.recognizerNote.length > 0
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            text: tab.viewModel.recognizerNote
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             color: Theme.secondaryLabel
@@ -132,6 +144,14 @@ ColumnLayout {
         icon: "text.alignleft"
         title: "No Transcript"
         subtitle: "Record a meeting to generate a transcript."
+    }
+
+    TranscriptEmptyState {
+        objectName: "noSpeechState"
+        visible: tab.viewModel.transcriptState === "noSpeech"
+        icon: "waveform"
+        title: "No Speech Detected"
+        subtitle: "No speech was detected in this recording."
     }
 
     MacDetailCard {

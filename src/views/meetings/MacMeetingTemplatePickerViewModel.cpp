@@ -105,7 +105,7 @@ QString MacMeetingTemplatePickerViewModel::minutesText(double suggestedDuration)
 
 QString MacMeetingTemplatePickerViewModel::agendaCountText(qsizetype count)
 {
-    return count > 0 ? QString::number(count) + QStringLiteral(" items") : QString();
+    return count > 0 ? Text::countedNoun(count, QStringLiteral("item")) : QString();
 }
 
 QString MacMeetingTemplatePickerViewModel::searchQuery(const QString& searchText)

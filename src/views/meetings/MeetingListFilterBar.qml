@@ -103,9 +103,14 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
+            // While a refresh outcome shows, the sort chip gives up room (its label shortens), so
+            // the outcome is read whole in the narrow list column.
             FilterChip {
                 id: sortChip
                 objectName: "sortChip"
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 48
                 symbol: bar.viewModel.sortSymbol
                 label: bar.viewModel.sortLabel
                 isActive: bar.viewModel.isSortActive
@@ -128,9 +133,7 @@ ColumnLayout {
             Item { Layout.fillWidth: true }
             CalendarRefreshFeedbackChip {
                 objectName: "refreshFeedbackChip"
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
-                Layout.minimumWidth: 40
+                Layout.minimumWidth: implicitWidth
                 visible: opacity > 0
                 opacity: bar.viewModel.hasRefreshFeedback ? 1 : 0
                 symbol: bar.viewModel.refreshFeedbackSymbol

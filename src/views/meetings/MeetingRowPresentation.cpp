@@ -52,7 +52,7 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now, const List
         return seconds < 0 ? QStringLiteral("just now") : QStringLiteral("in seconds");
     const QDate day = calendar.dayOf(date);
     const QDate today = calendar.dayOf(now);
-    const auto time = [&] { return DateFormat::withPattern(date, QStringLiteral("h:mm a"), locale); };
+    const auto time = [&] { return DateFormat::shortTime(date, locale); };
     if (day == today)
         return time();
     if (day == today.addDays(-1))
@@ -60,9 +60,9 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now, const List
     if (day == today.addDays(1))
         return QStringLiteral("Tomorrow, ") + time();
     if (std::abs(seconds) < 604800)
-        return DateFormat::withPattern(date, QStringLiteral("EEE, h:mm a"), locale);
+        return DateFormat::withPattern(date, QStringLiteral("EEE"), locale) + QStringLiteral(", ") + time();
     if (day.year() == today.year())
-        return DateFormat::withPattern(date, QStringLiteral("MMM d, h:mm a"), locale);
+        return DateFormat::withPattern(date, QStringLiteral("MMM d"), locale) + QStringLiteral(", ") + time();
     return DateFormat::withPattern(date, QStringLiteral("MMM d, yyyy"), locale);
 }
 

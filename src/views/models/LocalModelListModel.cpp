@@ -19,6 +19,7 @@ LocalModelListModel::LocalModelListModel(ModelServices services, qint64 physical
     connect(m_services.mlx, &MLXService::loadedModelIDChanged, this, &LocalModelListModel::runtimeChanged);
     connect(m_services.mlx, &MLXService::downloadingModelIDChanged, this, &LocalModelListModel::runtimeChanged);
     connect(m_services.mlx, &MLXService::downloadProgressChanged, this, &LocalModelListModel::progressChanged);
+    connect(m_services.mlx, &MLXService::errorMessageChanged, this, &LocalModelListModel::runtimeChanged);
     connect(m_services.cloud, &OpenRouterService::defaultModelIDChanged, this, &LocalModelListModel::runtimeChanged);
     // Another models folder has other models on disk (a finished download and a delete are seen
     // through the runtime and the delete action).
@@ -51,7 +52,8 @@ QHash<int, QByteArray> LocalModelListModel::roleNames() const
             {deleteTitleRole, "deleteTitle"},
             {deleteMessageRole, "deleteMessage"},
             {identityRole, "identity"},
-            {memoryWarningRole, "memoryWarning"}};
+            {memoryWarningRole, "memoryWarning"},
+            {failureTextRole, "failureText"}};
 }
 
 QVariant LocalModelListModel::data(const QModelIndex& index, int role) const
@@ -104,6 +106,8 @@ QVariant LocalModelListModel::rowValue(const LMModel& model, int role) const
         return model.id + u'-' + QString::number(m_refreshTick);
     case memoryWarningRole:
         return ModelRowText::memoryWarning(model, m_physicalMemory);
+    case failureTextRole:
+        return !isDownloading && mlx.failedModelID() == model.id ? mlx.errorMessageText() : QString();
     default:
         return {};
     }

@@ -12,7 +12,8 @@ namespace tanvo {
 struct LMModel;
 
 // The rows of the on-device catalogue as the model rows show them: each entry's badges, size,
-// whether it is on disk, loaded or in use, and the running download's progress. Follows the model
+// whether it is on disk, loaded or in use, the running download's progress and why the last one
+// failed. Follows the model
 // runtime and the cloud client (a download's progress updates only its row); whether a model is
 // on disk is read again on `refresh` (after a delete or a change of the models folder), which
 // also gives every row a new identity, so rows drop their own state.
@@ -47,6 +48,9 @@ public:
         deleteMessageRole,
         identityRole,
         memoryWarningRole,
+        // Why the model's last download or load failed (a full disk, a refused file), shown on
+        // its row until another load starts; empty otherwise.
+        failureTextRole,
     };
 
     explicit LocalModelListModel(QObject* parent = nullptr);

@@ -24,6 +24,7 @@ Rectangle {
     required property string deleteHelp
     required property string deleteTitle
     required property string deleteMessage
+    required property string failureText
 
     signal downloadRequested()
     signal loadRequested()
@@ -102,6 +103,20 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 color: Theme.secondaryLabel
+            }
+            // Why the last download failed (a full disk, a file the hub sent wrong).
+            Text {
+                objectName: "downloadFailure"
+                visible: row.failureText.length > 0
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: row.failureText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption
+                color: Theme.systemRed
             }
         }
 

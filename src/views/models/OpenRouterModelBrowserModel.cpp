@@ -2,6 +2,7 @@
 
 #include "ai/OpenRouterService.h"
 #include "views/models/ModelRowText.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <limits>
@@ -146,7 +147,7 @@ int OpenRouterModelBrowserModel::newSelectionCount() const
 
 QString OpenRouterModelBrowserModel::footerText() const
 {
-    return QString::number(newSelectionCount()) + QStringLiteral(" new model(s) selected");
+    return Text::countedNoun(newSelectionCount(), QStringLiteral("new model")) + QStringLiteral(" selected");
 }
 
 QStringList OpenRouterModelBrowserModel::visibleIDs() const

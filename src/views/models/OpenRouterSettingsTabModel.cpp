@@ -74,7 +74,7 @@ bool OpenRouterSettingsTabModel::hasStoredKey() const
 QString OpenRouterSettingsTabModel::keyPlaceholder() const
 {
     if (hasStoredKey() && m_keyDraft.isEmpty())
-        return QStringLiteral("Saved in the keychain — type a new key to replace it");
+        return QStringLiteral("Saved in the keyring — type a new key to replace it");
     return ModelRowText::cloudKeyPrefix + QStringLiteral("...");
 }
 

@@ -282,6 +282,8 @@ MacThemedPane {
         }
     }
 
+    // The name typed into the dialog, which its own answer may lose.
+    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
     FileDialog {
         id: exportDialog
         property int format: 0
@@ -294,7 +296,9 @@ MacThemedPane {
         }
         title: "Export Note"
         fileMode: FileDialog.SaveFile
-        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        acceptLabel: "Save"
+        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
+                                                 exportAnswer.typedName)
     }
 
     AlertDialog {

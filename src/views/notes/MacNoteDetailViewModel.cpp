@@ -1,6 +1,7 @@
 #include "views/notes/MacNoteDetailViewModel.h"
 
 #include "ai/MLXService.h"
+#include "integrations/ExportSupport.h"
 #include "integrations/NoteExporter.h"
 #include "models/Client.h"
 #include "models/MosswickNote.h"
@@ -16,7 +17,6 @@
 #include "views/notes/NoteQueries.h"
 
 #include <QCoreApplication>
-#include <QStandardPaths>
 
 namespace tanvo {
 
@@ -337,16 +337,20 @@ QUrl MacNoteDetailViewModel::proposedExportLocation(int format) const
     const auto chosen = exportFormat(format);
     if (!m_note || !chosen)
         return {};
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/'
-                               + MacNoteExportService::fileName(*m_note, *chosen));
+    return ExportSupport::proposedSaveLocation(MacNoteExportService::fileName(*m_note, *chosen));
 }
 
-void MacNoteDetailViewModel::exportToLocation(int format, const QUrl& location)
+void MacNoteDetailViewModel::exportToLocation(int format, const QUrl& location, const QUrl& folder, const QString& typedName)
 {
     const auto chosen = exportFormat(format);
-    const QString path = location.toLocalFile();
-    if (!m_note || !chosen || path.isEmpty())
+    if (!m_note || !chosen)
         return;
+    const QString path = ExportSupport::savedFilePath(location, folder, typedName, MacNoteExportService::fileName(*m_note, *chosen),
+                                                      MacNoteExportService::extension(*chosen));
+    if (path.isEmpty()) {
+        showNotice(ExportSupport::noFileChosenTitle, ExportSupport::noFileChosenText);
+        return;
+    }
     // The view asked for the location already; the exporter renders, writes atomically and
     // reports a failed write through the alert.
     QPointer<MacNoteDetailViewModel> self(this);

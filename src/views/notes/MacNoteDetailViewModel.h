@@ -107,7 +107,9 @@ public:
     Q_INVOKABLE QUrl proposedExportLocation(int format) const;
     Q_INVOKABLE QString exportFileExtension(int format) const;
     // Writes the note in `format` to the chosen location (a failed write shows the alert).
-    Q_INVOKABLE void exportToLocation(int format, const QUrl& location);
+    // The save dialog's answer: the file it gives, the folder it shows and the name typed into it
+    // (ExportSupport::savedFilePath); an answer that names no file says so in the notice.
+    Q_INVOKABLE void exportToLocation(int format, const QUrl& location, const QUrl& folder = {}, const QString& typedName = {});
     // The Markdown file in the private temporary folder, shown in the file manager.
     Q_INVOKABLE void share();
     QString noticeTitle() const { return m_noticeTitle; }

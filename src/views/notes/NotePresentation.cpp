@@ -25,12 +25,13 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now, const List
     const QDate day = calendar.dayOf(date);
     const QDate today = calendar.dayOf(now);
     const auto pattern = [&](const char* text) { return DateFormat::withPattern(date, QString::fromLatin1(text), locale); };
+    const QString time = DateFormat::shortTime(date, locale);
     if (day == today)
-        return pattern("h:mm a");
+        return time;
     if (day == today.addDays(-1))
-        return QStringLiteral("Yesterday, ") + pattern("h:mm a");
+        return QStringLiteral("Yesterday, ") + time;
     if (std::abs(double(now.msecsTo(date))) < 604800.0 * 1000.0)
-        return pattern("EEE, h:mm a");
+        return pattern("EEE") + QStringLiteral(", ") + time;
     if (day.year() == today.year())
         return pattern("MMM d");
     return pattern("MMM d, yyyy");
@@ -63,7 +64,7 @@ qsizetype wordCount(const QString& content)
 
 QString wordCountText(const QString& content)
 {
-    return QString::number(wordCount(content)) + QStringLiteral(" words");
+    return Text::countedNoun(wordCount(content), QStringLiteral("word"));
 }
 
 QString lastChangedText(const QDateTime& time, const QString& locale)

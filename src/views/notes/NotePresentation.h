@@ -19,8 +19,9 @@ QString rowTitle(const QString& title);
 // The body trimmed of white space and line breaks, each line feed then one space; empty when
 // nothing is left.
 QString previewText(const QString& content);
-// The time of a change: "h:mm a" today, "Yesterday, h:mm a", "EEE, h:mm a" within seven days
-// either way, "MMM d" in this year, else "MMM d, yyyy". `locale` is a BCP 47 name (empty: the
+// The time of a change: the short time today ("3:05 PM" in en_US), "Yesterday, " and the
+// time, "EEE, " and the time within seven days either way, "MMM d" in this year, else
+// "MMM d, yyyy". `locale` is a BCP 47 name (empty: the
 // default locale).
 QString relativeDateText(const QDateTime& date, const QDateTime& now, const ListCalendar& calendar,
                          const QString& locale = {});

@@ -47,7 +47,7 @@ Column {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 520)
                 horizontalAlignment: Text.AlignHCenter
-                text: "Calendar access is optional. Grant access now to choose a source calendar, or continue and set it later in Settings."
+                text: "Calendar files are optional. Add the ICS files your calendar application exports to choose a source calendar, or continue and set it later in Settings."
                 opacityLevel: 0.65
                 font.pixelSize: Theme.fontCallout
                 wrapMode: Text.Wrap
@@ -74,7 +74,7 @@ Column {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Grant Calendar Access"
+                        text: "Add Calendar Files…"
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody

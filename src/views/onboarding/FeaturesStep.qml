@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Layouts
 import Tanvo.Views
 
-// Step 1: what the application does, four cards sharing one row.
+// Step 1: what the application does, four cards in two rows of two: at the step's width a row
+// of four leaves each card too narrow for its description.
 Column {
     id: step
     property var cards: []
@@ -18,9 +19,11 @@ Column {
         font.pixelSize: 30
         font.weight: Font.Bold
     }
-    RowLayout {
+    GridLayout {
         width: parent.width
-        spacing: 16
+        columns: 2
+        rowSpacing: 16
+        columnSpacing: 16
         Repeater {
             model: step.cards
             FeatureCard {

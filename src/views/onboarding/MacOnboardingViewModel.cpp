@@ -152,10 +152,10 @@ QVariantList MacOnboardingViewModel::headphonesRows() const
                {"subtitle", QStringLiteral("Each participant's voice ends up on the right side of the transcript instead of bleeding together.")}}),
         entry({{"icon", QStringLiteral("waveform.badge.mic")}, {"color", Theme::sky()},
                {"title", QStringLiteral("No echo in your microphone")},
-               {"subtitle", QStringLiteral("Built-in MacBook speakers leak the other person's voice into your mic. Headphones break that loop.")}}),
+               {"subtitle", QStringLiteral("Built-in laptop speakers leak the other person's voice into your mic. Headphones break that loop.")}}),
         entry({{"icon", QStringLiteral("speaker.wave.2.bubble.fill")}, {"color", Theme::violet()},
                {"title", QStringLiteral("Other apps stay at full volume")},
-               {"subtitle", QStringLiteral("Tanvo already avoids the macOS \"recording in progress\" duck — but only your physical setup can stop the room from echoing.")}}),
+               {"subtitle", QStringLiteral("Recording never lowers the volume of other apps here — but only your physical setup can stop the room from echoing.")}}),
     };
 }
 

@@ -18,7 +18,7 @@ Column {
         width: parent.width
         icon: "cpu"
         title: "Choose Your AI Model"
-        subtitle: "Models run locally on your Mac. Choose one to get started."
+        subtitle: "Models run locally on your computer. Choose one to get started."
     }
     ListView {
         id: list
@@ -46,6 +46,9 @@ Column {
             required progressFraction
             required percentText
             required progressText
+            required errorText
+            openSettingsTitle: step.choice.openModelSettingsTitle()
+            onOpenSettingsClicked: step.choice.openModelSettings()
             objectName: "modelRow_" + modelID
             x: 2
             width: list.width - 4 - (list.contentHeight > list.height ? 10 : 0)

@@ -44,7 +44,7 @@ void OnboardingCalendarSources::refresh()
         const QList<CalendarInfo> calendars = store.calendars();
         body = calendars.isEmpty() ? Body::NoCalendars : Body::CalendarList;
         if (!calendars.isEmpty()) {
-            rows.append({QString(), QStringLiteral("All calendars"), QStringLiteral("Import meetings from every Apple Calendar account")});
+            rows.append({QString(), QStringLiteral("All calendars"), QStringLiteral("Import meetings from every calendar file and folder")});
             for (const CalendarInfo& info : calendars)
                 rows.append({info.identifier, info.title, sourceTitle(info.identifier, store.sources())});
         }

@@ -1,7 +1,9 @@
 #include "views/onboarding/OnboardingModelChoice.h"
 
 #include "ai/MLXService.h"
+#include "ai/ModelReadiness.h"
 #include "ai/ModelStorageService.h"
+#include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -15,22 +17,28 @@ namespace tanvo {
 
 namespace {
 
-// Whether a load ended without an error (no co_await inside a try block of the caller, where
-// g++ 12 mishandles the frame's locals).
-QCoro::Task<bool> loadSucceeded(QPointer<MLXService> mlx, LMModel model, bool allowDownload)
+// Why a load failed, or nothing when it ended well (no co_await inside a try block of the
+// caller, where g++ 12 mishandles the frame's locals).
+QCoro::Task<std::optional<QString>> loadFailure(QPointer<MLXService> mlx, LMModel model, bool allowDownload)
 {
+    QString reason;
     try {
         auto loading = mlx->load(model, allowDownload);
         co_await loading;
-        co_return true;
-    } catch (const std::exception&) {
-        // The service keeps its own error message and log; the step shows nothing.
-        co_return false;
+        co_return std::nullopt;
+    } catch (const DomainError& error) {
+        reason = error.description();
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
     }
+    if (reason.isEmpty() && mlx)
+        reason = mlx->errorMessageText();
+    co_return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
 }
 
 QCoro::Task<void> loadChosenModel(QPointer<MLXService> mlx, QPointer<UserDefaults> defaults, LMModel model,
-                                  bool wasDownloaded, std::shared_ptr<QString> latestChoice)
+                                  bool wasDownloaded, std::shared_ptr<QString> latestChoice,
+                                  std::function<void(const QString&)> reportFailure)
 {
     while (mlx && mlx->isLoading()) {
         // The running load (of another choice, or of the main view) ends first.
@@ -39,9 +47,14 @@ QCoro::Task<void> loadChosenModel(QPointer<MLXService> mlx, QPointer<UserDefault
     }
     if (!mlx || *latestChoice != model.id)
         co_return;
-    auto loading = loadSucceeded(mlx, model, !wasDownloaded);
-    const bool loaded = co_await loading;
-    if (loaded && defaults && *latestChoice == model.id)
+    auto loading = loadFailure(mlx, model, !wasDownloaded);
+    const std::optional<QString> failure = co_await loading;
+    if (failure) {
+        Log::writeLine(QStringLiteral("🧭 Onboarding: model ") + model.id + QStringLiteral(" failed: ") + *failure);
+        reportFailure(*failure);
+        co_return;
+    }
+    if (defaults && *latestChoice == model.id)
         defaults->setValue(QString::fromLatin1(OnboardingModelChoice::selectedModelKey), model.id);
 }
 
@@ -149,6 +162,8 @@ QVariant OnboardingModelChoice::data(const QModelIndex& index, int role) const
         return percentText(fraction);
     case ProgressTextRole:
         return progressText(fraction, completed, total);
+    case ErrorTextRole:
+        return downloading ? QString() : m_errors.value(model.id);
     default:
         return {};
     }
@@ -169,6 +184,7 @@ QHash<int, QByteArray> OnboardingModelChoice::roleNames() const
         {ProgressFractionRole, "progressFraction"},
         {PercentTextRole, "percentText"},
         {ProgressTextRole, "progressText"},
+        {ErrorTextRole, "errorText"},
     };
 }
 
@@ -212,8 +228,42 @@ void OnboardingModelChoice::select(const QString& modelID)
     setSelectedModelID(model.id);
     *m_latestChoice = model.id;
     Log::writeLine(QStringLiteral("🧭 Onboarding: model chosen: ") + model.id + (downloaded ? QString() : QStringLiteral(" (downloading)")));
-    // Not awaited: the load outlives this step and the flow.
-    loadChosenModel(m_mlx, m_defaults, model, downloaded, m_latestChoice);
+    setError(model.id, QString());
+    // Not awaited: the load outlives this step and the flow; its failure reaches the row while
+    // the step is there.
+    QPointer<OnboardingModelChoice> self(this);
+    const QString id = model.id;
+    loadChosenModel(m_mlx, m_defaults, model, downloaded, m_latestChoice, [self, id](const QString& reason) {
+        if (self)
+            self->setError(id, failureText(reason));
+    });
+}
+
+QString OnboardingModelChoice::failureText(const QString& reason)
+{
+    return QStringLiteral("Download failed: ") + reason;
+}
+
+void OnboardingModelChoice::setError(const QString& modelID, const QString& text)
+{
+    if (m_errors.value(modelID) == text)
+        return;
+    if (text.isEmpty())
+        m_errors.remove(modelID);
+    else
+        m_errors.insert(modelID, text);
+    if (const int row = rowOf(modelID); row >= 0)
+        emit dataChanged(index(row), index(row), {ErrorTextRole});
+}
+
+void OnboardingModelChoice::openModelSettings()
+{
+    ModelNeeded::openModelSettings();
+}
+
+QString OnboardingModelChoice::openModelSettingsTitle() const
+{
+    return ModelNeeded::openSettingsTitle;
 }
 
 void OnboardingModelChoice::downloadingModelChanged()

@@ -12,6 +12,7 @@
 #include "ai/LMModel.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
@@ -46,6 +47,9 @@ public:
         ProgressFractionRole,
         PercentTextRole,
         ProgressTextRole,
+        // Why the row's last download or load failed ("" when it did not): the row says it and
+        // offers the model settings.
+        ErrorTextRole,
     };
 
     // `catalogue`: the models to choose from (the built-in catalogue in the application).
@@ -78,6 +82,11 @@ public:
     // A tap on a row: highlights it and starts its load (downloading it first when it is not on
     // disk). Returns at once; a tap on the row whose load is running does nothing.
     Q_INVOKABLE void select(const QString& modelID);
+    // A failed row's button: the settings window on its AI Models tab.
+    Q_INVOKABLE void openModelSettings();
+    Q_INVOKABLE QString openModelSettingsTitle() const;
+    // The text of a failed download or load of `model` ("Download failed: " and the reason).
+    static QString failureText(const QString& reason);
 
 signals:
     void selectedModelIDChanged();
@@ -87,6 +96,7 @@ private:
     int rowOf(const QString& id) const;
     void downloadingModelChanged();
     void progressChanged();
+    void setError(const QString& modelID, const QString& text);
 
     QPointer<MLXService> m_mlx;
     QPointer<UserDefaults> m_defaults;
@@ -95,6 +105,7 @@ private:
     QString m_downloadingModelID;
     // The latest choice made in this flow, shared with the loads it started (which outlive it).
     std::shared_ptr<QString> m_latestChoice = std::make_shared<QString>();
+    QHash<QString, QString> m_errors;
 };
 
 }  // namespace tanvo

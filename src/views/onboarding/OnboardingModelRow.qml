@@ -3,7 +3,8 @@ import Tanvo.Views
 
 // One offered model: its name with the recommended and vision badges and the size chip, the
 // description line, and whether it is on disk; while it downloads (or loads) a progress bar,
-// the percentage and the progress text, and the card takes no clicks.
+// the percentage and the progress text, and the card takes no clicks. After a failed download
+// the reason, and a button to the model settings.
 Item {
     id: row
     property string name
@@ -17,8 +18,11 @@ Item {
     property real progressFraction
     property string percentText
     property string progressText
+    property string errorText
+    property string openSettingsTitle
     readonly property bool isHovering: hover.hovered
     signal tapped()
+    signal openSettingsClicked()
 
     height: content.height + 28
     enabled: !isDownloading
@@ -176,10 +180,41 @@ Item {
                 font.pixelSize: Theme.fontCaption2
             }
         }
+        Column {
+            objectName: "errorBlock"
+            width: parent.width
+            visible: row.errorText.length > 0 && !row.isDownloading
+            spacing: 6
+            Text {
+                objectName: "modelErrorText"
+                width: parent.width
+                text: row.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption
+                color: Theme.systemOrange
+            }
+            SmallPushButton {
+                id: settingsButton
+                objectName: "modelSettingsButton"
+                text: row.openSettingsTitle
+                onClicked: row.openSettingsClicked()
+            }
+        }
     }
     HoverHandler {
         id: hover
         cursorShape: Qt.PointingHandCursor
     }
-    TapHandler { onTapped: row.tapped() }
+    // A tap on the settings button is the button's, not a new choice of the row.
+    TapHandler {
+        onTapped: function(eventPoint) {
+            const point = settingsButton.mapFromItem(row, eventPoint.position)
+            if (!settingsButton.visible || !settingsButton.contains(point))
+                row.tapped()
+        }
+    }
 }

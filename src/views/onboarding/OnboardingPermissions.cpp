@@ -36,9 +36,8 @@ OnboardingPermissions::Environment OnboardingPermissions::Environment::desktop(N
     };
     environment.relaunchApplication = [] { MacScreenRecordingPermission::relaunchApp(); };
     QPointer<NotificationService> service(&notifications);
-    environment.openNotificationSettings = [service] {
-        if (service)
-            service->openSystemNotificationSettings();
+    environment.openNotificationSettings = [service]() -> std::optional<QString> {
+        return service ? service->openSystemNotificationSettings() : std::nullopt;
     };
     return environment;
 }
@@ -68,9 +67,9 @@ QString OnboardingPermissions::systemAudioSubtitle() const
 {
     if (m_systemAudioDiagnosticMessage)
         return *m_systemAudioDiagnosticMessage;
-    if (systemAudioRequested())
-        return QStringLiteral("Try the request again, then enable Tanvo under System Audio Recording Only if macOS adds it");
-    return QStringLiteral("Lets Tanvo capture other participants without ducking other apps");
+    if (systemAudioRequested() && !m_systemAudioGranted)
+        return QStringLiteral("Try the request again with sound playing, and check that an output device is selected in your sound settings");
+    return QStringLiteral("Lets Tanvo capture other participants from the sound server's output streams");
 }
 
 QString OnboardingPermissions::systemAudioActionTitle() const
@@ -83,10 +82,10 @@ QString OnboardingPermissions::systemAudioActionTitle() const
 QString OnboardingPermissions::screenRecordingSubtitle() const
 {
     if (m_screenRecordingGranted)
-        return QStringLiteral("Granted — Tanvo can capture meeting audio from other apps (some apps may limit recording)");
+        return QStringLiteral("Granted — Tanvo can capture meeting audio from other apps through the output's monitor source");
     if (screenRecordingRequested())
-        return QStringLiteral("Open System Settings → Privacy → Screen & System Audio Recording, enable Tanvo, then click Quit & Relaunch");
-    return QStringLiteral("Lets Tanvo capture audio from other apps (some apps may limit recording) — fixes 'everyone shows as You' on built-in mics");
+        return QStringLiteral("Open your sound settings, check that an output device is selected and not muted, then click Quit & Relaunch");
+    return QStringLiteral("Lets Tanvo capture audio from other apps through the output's monitor source — fixes 'everyone shows as You' on built-in mics");
 }
 
 QString OnboardingPermissions::screenRecordingActionTitle() const
@@ -98,8 +97,12 @@ QString OnboardingPermissions::screenRecordingActionTitle() const
 
 QString OnboardingPermissions::notificationSubtitle() const
 {
-    return m_notificationStatus == UserNotificationCenter::denied ? QStringLiteral("Denied — open System Settings to enable")
-                                                                  : QStringLiteral("Optional — get meeting reminders");
+    if (m_notificationStatus == UserNotificationCenter::denied)
+        return m_notificationSettingsProblem.isEmpty() ? QStringLiteral("Denied — open your desktop's notification settings to enable")
+                                                       : m_notificationSettingsProblem;
+    if (!m_notificationServerAnswers)
+        return QStringLiteral("Optional — get meeting reminders (no notification server is running on this desktop yet)");
+    return QStringLiteral("Optional — get meeting reminders");
 }
 
 QString OnboardingPermissions::notificationActionTitle() const
@@ -121,22 +124,35 @@ void OnboardingPermissions::setCalendarGranted(bool value) { setFlag(m_calendarG
 
 void OnboardingPermissions::setNotificationState(int status, bool granted)
 {
-    if (status == m_notificationStatus && granted == m_notificationsGranted)
+    const bool answers = notificationServerAnswers();
+    if (status == m_notificationStatus && granted == m_notificationsGranted && answers == m_notificationServerAnswers)
         return;
     m_notificationStatus = status;
     m_notificationsGranted = granted;
+    m_notificationServerAnswers = answers;
     emit changed();
 }
 
 int OnboardingPermissions::currentNotificationStatus()
 {
-    if (!m_notifications)
-        return UserNotificationCenter::denied;
-    // Without a notification server on the bus nothing can be shown: the nearest thing to a
-    // refusal, which the user mends in the desktop's settings.
-    if (m_notifications->alertSetting() == UserNotificationCenter::disabled)
-        return UserNotificationCenter::denied;
-    return m_notifications->authorizationStatus();
+    // The service's own state, as Settings ▸ General shows it: a missing notification server
+    // is no refusal (the permission is the user's; the server is the desktop's).
+    return m_notifications ? m_notifications->authorizationStatus() : int(UserNotificationCenter::notDetermined);
+}
+
+bool OnboardingPermissions::notificationServerAnswers() const
+{
+    return !m_notifications || m_notifications->alertSetting() != UserNotificationCenter::disabled;
+}
+
+void OnboardingPermissions::openNotificationSettings()
+{
+    const QString problem = m_environment.openNotificationSettings ? m_environment.openNotificationSettings().value_or(QString())
+                                                                   : QString();
+    if (problem == m_notificationSettingsProblem)
+        return;
+    m_notificationSettingsProblem = problem;
+    emit changed();
 }
 
 void OnboardingPermissions::refreshPermissionStates()
@@ -157,6 +173,11 @@ QCoro::Task<void> OnboardingPermissions::refresh()
     if (!self)
         co_return;
     setScreenRecordingGranted(outputRecordable);
+    // Both audio rows depend on the same thing here, recording the sound server's output
+    // monitors: until its own probe has answered, the system-audio row agrees with this check
+    // instead of asking for what the row below already shows as granted.
+    if (!m_systemAudioDiagnosticMessage && !m_systemAudioRequestInFlight)
+        setFlag(m_systemAudioGranted, outputRecordable);
     if (outputRecordable && screenRecordingRequested())
         m_defaults.setValue(QString::fromLatin1(screenRecordingRequestedKey), false);
     if (m_calendar) {
@@ -325,8 +346,7 @@ QCoro::Task<void> OnboardingPermissions::requestNotifications()
     }
     case UserNotificationCenter::denied:
         setNotificationState(status, m_notificationsGranted);
-        if (m_environment.openNotificationSettings)
-            m_environment.openNotificationSettings();
+        openNotificationSettings();
         break;
     default:
         break;

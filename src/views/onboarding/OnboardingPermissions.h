@@ -5,12 +5,15 @@
 // shows what the layer underneath finds:
 // - microphone: a short recording from the default source delivers audio;
 // - system audio: the capture layer's probe hears its test tone through the output's capture;
+//   until it has run, the row shows what the output check below finds (both capture the same
+//   monitors, so the two rows never contradict each other);
 // - screen & system audio recording: the default output's monitor can be recorded (the whole-
 //   output capture path); asking opens the desktop's sound settings and watches for ten seconds;
 // - calendar: a readable ICS source is configured in "calendarICSSources" (the view picks the
 //   files with a file dialog);
-// - notifications: a notification server answers on the session bus (none: "denied"), and the
-//   user allowed reminders once.
+// - notifications: the user allowed reminders once (the same state Settings ▸ General shows);
+//   the row also says when no notification server answers on the session bus, since nothing can
+//   be shown until one runs.
 //
 // Requests started here are not tied to the step: they finish when the user has moved on and
 // their results land in this object, which lives as long as the flow.
@@ -67,7 +70,8 @@ public:
         std::function<QCoro::Task<bool>()> canRecordSystemOutput;
         std::function<void()> openSoundSettings;
         std::function<void()> relaunchApplication;
-        std::function<void()> openNotificationSettings;
+        // Nothing when the desktop's notification settings opened, else why not.
+        std::function<std::optional<QString>()> openNotificationSettings;
         int screenRecordingPollIntervalMs = 1000;
 
         static Environment desktop(NotificationService& notifications);
@@ -96,7 +100,7 @@ public:
     int refreshCount() const { return m_refreshCount; }
 
     // Re-reads the microphone, screen-recording, calendar and notification states; the system-
-    // audio state is only ever changed by its own request.
+    // audio row follows the output check until its own request has answered.
     Q_INVOKABLE void refreshPermissionStates();
     QCoro::Task<void> refresh();
 
@@ -115,12 +119,14 @@ signals:
 
 private:
     int currentNotificationStatus();
+    bool notificationServerAnswers() const;
     QCoro::Task<void> requestScreenRecording();
     QCoro::Task<void> pollScreenRecording();
     void setMicGranted(bool value);
     void setScreenRecordingGranted(bool value);
     void setCalendarGranted(bool value);
     void setNotificationState(int status, bool granted);
+    void openNotificationSettings();
     void setFlag(bool& field, bool value);
 
     UserDefaults& m_defaults;
@@ -136,6 +142,9 @@ private:
     bool m_calendarGranted = false;
     bool m_notificationsGranted = false;
     int m_notificationStatus = 0;
+    bool m_notificationServerAnswers = true;
+    // Why "Open Settings" opened nothing (no settings program); empty otherwise.
+    QString m_notificationSettingsProblem;
     int m_refreshCount = 0;
 };
 

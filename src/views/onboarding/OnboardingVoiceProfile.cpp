@@ -94,7 +94,7 @@ QString OnboardingVoiceProfile::explanation() const
     if (m_hasSucceeded)
         return QStringLiteral("Tanvo will now label your speech as “You” across every meeting — even when you record from a "
                               "different mic or device.");
-    return QStringLiteral("Read the prompt below for ~10 seconds. Tanvo keeps a small voice fingerprint on this Mac so it can "
+    return QStringLiteral("Read the prompt below for ~10 seconds. Tanvo keeps a small voice fingerprint on this computer so it can "
                           "reliably tell <b>You</b> apart from <b>Remote</b> speakers in every transcript.");
 }
 

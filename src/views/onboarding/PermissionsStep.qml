@@ -45,7 +45,7 @@ Column {
             objectName: "screenRecordingRow"
             width: parent.width
             icon: "rectangle.dashed.badge.record"
-            title: "Screen & System Audio Recording"
+            title: "Output Monitor Recording"
             subtitle: step.permissions.screenRecordingSubtitle
             isGranted: step.permissions.screenRecordingGranted
             actionTitle: step.permissions.screenRecordingActionTitle

@@ -149,7 +149,7 @@ Column {
     OnboardingLabel {
         objectName: "privacyNote"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "Stored only on this Mac — never uploaded. Privacy details in Settings → Speech."
+        text: "Stored only on this computer — never uploaded. Privacy details in Settings → Speech."
         opacityLevel: 0.4
         font.pixelSize: Theme.fontCaption2
     }

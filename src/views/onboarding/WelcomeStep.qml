@@ -37,7 +37,7 @@ Column {
             objectName: "welcomeSubtitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "AI-powered meeting intelligence that runs entirely on your Mac.\nPrivate. Fast. Intelligent."
+            text: "AI-powered meeting intelligence that runs entirely on your computer.\nPrivate. Fast. Intelligent."
             opacityLevel: 0.6
             font.pixelSize: Theme.fontTitle3
             lineHeightMode: Text.FixedHeight

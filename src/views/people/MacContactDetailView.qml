@@ -69,7 +69,7 @@ Rectangle {
             }
             MenuItem {
                 objectName: "resyncItem"
-                text: qsTr("Re-sync from Apple Contacts")
+                text: qsTr("Re-sync from vCard Files")
                 enabled: detail.canResync
                 onTriggered: detail.resyncFromAppleContacts()
             }
@@ -309,7 +309,7 @@ Rectangle {
                                 width: suggestionRow.width - useButton.width - 30
                                 spacing: 1
                                 Text {
-                                    text: qsTr("Suggestion from Apple Contacts")
+                                    text: qsTr("Suggestion from your vCard files")
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption2
                                     color: Theme.secondaryLabel

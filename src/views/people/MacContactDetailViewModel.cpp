@@ -104,7 +104,7 @@ QString MacContactDetailViewModel::sourceLabel() const
     if (source == QLatin1String("calendar"))
         return QStringLiteral("From Calendar");
     if (source == QLatin1String("contacts"))
-        return QStringLiteral("Linked to Apple Contacts");
+        return QStringLiteral("Linked to your vCard address book");
     return QStringLiteral("Manual");
 }
 

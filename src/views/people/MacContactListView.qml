@@ -58,7 +58,7 @@ MacThemedPane {
             objectName: "addressBookButton"
             systemImage: contacts.hasContactsAccess ? "checkmark.circle.fill" : "person.crop.square.badge.plus"
             tint: contacts.hasContactsAccess ? Theme.emerald : Theme.secondaryLabel
-            help: contacts.hasContactsAccess ? "Apple Contacts connected" : "Connect Apple Contacts"
+            help: contacts.hasContactsAccess ? "vCard address book connected" : "Connect a vCard address book"
             isActive: contacts.hasContactsAccess
             onClicked: contacts.connectAddressBook()
         }

@@ -59,15 +59,24 @@ AbstractButton {
         y: picker.height + 4
         width: 300
         padding: 14
+        // Kept inside the window: moved up when there is no room below the chip, and the list
+        // gets no taller than the window leaves it, so its last contacts can be scrolled to.
+        margins: 12
+        readonly property real listRoom: (picker.Window.height > 0 ? picker.Window.height : 10000) - 2 * popover.margins
+                                         - popover.topPadding - popover.bottomPadding - headerRow.height
+                                         - searchField.height - 2 * popoverContent.spacing
         background: Rectangle {
+            objectName: "assigneePopoverFrame"
             radius: Theme.radiusMedium
             color: Theme.cardBackground
             border.width: 0.5
             border.color: Theme.border
         }
         contentItem: Column {
+            id: popoverContent
             spacing: 10
             RowLayout {
+                id: headerRow
                 width: parent.width
                 Text {
                     Layout.fillWidth: true
@@ -92,6 +101,7 @@ AbstractButton {
                 }
             }
             MacColumnSearchField {
+                id: searchField
                 objectName: "assigneeSearch"
                 width: parent.width
                 placeholder: "Search or add new…"
@@ -101,9 +111,12 @@ AbstractButton {
                 Keys.onReturnPressed: pickerModel.createFromSearch()
             }
             ListView {
+                objectName: "assigneeList"
                 width: parent.width
-                height: Math.min(280, contentHeight)
+                height: Math.max(0, Math.min(280, contentHeight, popover.listRoom))
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 spacing: 2
                 model: pickerModel.rows
                 delegate: AbstractButton {

@@ -27,6 +27,12 @@ ProjectSheetScaffold {
     accent: Theme.fromHex(linker.accentHex)
     onCancelled: sheet.closed()
 
+    // Every link is stored when it is tapped, so Return, like Done, only closes.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: sheet.closed()
+    }
+
     header: [
         Item {
             width: parent.width

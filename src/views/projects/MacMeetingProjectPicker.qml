@@ -31,8 +31,12 @@ AbstractButton {
         Text {
             objectName: "pickerLabel"
             anchors.verticalCenter: parent.verticalCenter
+            // One line; a very long name is shortened so the toolbar keeps its other items.
+            width: Math.min(implicitWidth, 240)
             text: pickerModel.label
             textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption + 1
             font.weight: Font.Medium
@@ -48,7 +52,29 @@ AbstractButton {
     Menu {
         id: menu
         objectName: "meetingProjectMenu"
+        // As wide as its widest entry (a project with its client), within bounds.
+        property real widestEntry: 0
+        width: Math.min(480, Math.max(200, menu.widestEntry + menu.leftPadding + menu.rightPadding))
+        onAboutToShow: {
+            let widest = 0
+            for (let k = 0; k < menu.count; ++k) {
+                // Entries hidden in this state have no height (the menu is not on screen yet,
+                // so none is visible).
+                const entry = menu.itemAt(k)
+                if (entry && entry.height > 0)
+                    widest = Math.max(widest, entry.implicitWidth)
+            }
+            menu.widestEntry = widest
+        }
+        function indexAfter(entry) {
+            for (let k = 0; k < menu.count; ++k) {
+                if (menu.itemAt(k) === entry)
+                    return k + 1
+            }
+            return menu.count
+        }
         ProjectMenuItem {
+            objectName: "linkedProjectItem"
             visible: pickerModel.hasLinkedProject
             height: visible ? implicitHeight : 0
             enabled: false
@@ -64,12 +90,20 @@ AbstractButton {
             isDestructive: true
             onTriggered: pickerModel.unlink()
         }
-        MenuItem {
+        MenuSeparator {
+            visible: pickerModel.hasLinkedProject
+            height: visible ? implicitHeight : 0
+        }
+        ProjectMenuItem {
+            id: suggestedHeader
+            objectName: "suggestedHeader"
             visible: pickerModel.suggestions.length > 0
             height: visible ? implicitHeight : 0
             enabled: false
+            isSecondary: true
             text: "Suggested"
         }
+        // Each list goes in after its header, wherever that stands when the list is rebuilt.
         Instantiator {
             model: pickerModel.suggestions
             delegate: ProjectMenuItem {
@@ -79,23 +113,40 @@ AbstractButton {
                 symbol: modelData.symbol
                 onTriggered: pickerModel.assign(modelData.id)
             }
-            onObjectAdded: function(index, object) { menu.insertItem(3 + index, object) }
+            onObjectAdded: function(index, object) { menu.insertItem(menu.indexAfter(suggestedHeader) + index, object) }
             onObjectRemoved: function(index, object) { menu.removeItem(object) }
         }
-        MenuItem {
+        MenuSeparator {
+            visible: pickerModel.suggestions.length > 0
+            height: visible ? implicitHeight : 0
+        }
+        ProjectMenuItem {
+            objectName: "allProjectsHeader"
             enabled: false
-            text: pickerModel.hasAnyProject ? "All Projects" : "No projects yet"
+            isSecondary: true
+            text: "All Projects"
+        }
+        ProjectMenuItem {
+            id: noProjectsItem
+            objectName: "noProjectsItem"
+            visible: !pickerModel.hasAnyProject
+            height: visible ? implicitHeight : 0
+            enabled: false
+            isSecondary: true
+            text: "No projects yet"
         }
         Instantiator {
             model: pickerModel.projects
             delegate: ProjectMenuItem {
                 required property var modelData
                 objectName: "projectItem"
-                text: modelData.name + (modelData.clientName.length > 0 ? "  · " + modelData.clientName : "") + (modelData.isLinked ? "  ✓" : "")
+                text: modelData.name
+                detail: modelData.clientName
+                isChecked: modelData.isLinked
                 symbol: modelData.symbol
                 onTriggered: pickerModel.assign(modelData.id)
             }
-            onObjectAdded: function(index, object) { menu.insertItem(4 + pickerModel.suggestions.length + index, object) }
+            onObjectAdded: function(index, object) { menu.insertItem(menu.indexAfter(noProjectsItem) + index, object) }
             onObjectRemoved: function(index, object) { menu.removeItem(object) }
         }
         MenuSeparator {}

@@ -109,6 +109,17 @@ void MacProjectDetailViewModel::addTask(const ProjectActionItem& task)
     closeSheet();
 }
 
+void MacProjectDetailViewModel::updateTask(const ProjectActionItem& task)
+{
+    if (m_project) {
+        auto tasks = m_project->standaloneActionItems();
+        replaceFirst(tasks, task);
+        m_project->setStandaloneActionItems(tasks);
+        save();
+    }
+    closeSheet();
+}
+
 void MacProjectDetailViewModel::addDecision(const ProjectDecision& decision)
 {
     if (m_project) {

@@ -264,9 +264,11 @@ void MacProjectDetailViewModel::editRisk(const QString& riskID)
         return;
     for (const ProjectRisk& risk : m_project->risks()) {
         if (risk.id == *id) {
-            setSheet(QStringLiteral("editRisk"));
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
             m_editingRisk = risk;
-            emit sheetChanged();
+            setSheet(QStringLiteral("editRisk"));
             return;
         }
     }
@@ -279,9 +281,28 @@ void MacProjectDetailViewModel::editMilestone(const QString& milestoneID)
         return;
     for (const ProjectMilestone& milestone : m_project->milestones()) {
         if (milestone.id == *id) {
-            setSheet(QStringLiteral("editMilestone"));
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
             m_editingMilestone = milestone;
-            emit sheetChanged();
+            setSheet(QStringLiteral("editMilestone"));
+            return;
+        }
+    }
+}
+
+void MacProjectDetailViewModel::editTask(const QString& taskID)
+{
+    const auto id = uuidFromText(taskID);
+    if (!m_project || !id)
+        return;
+    for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
+        if (task.id == *id) {
+            // The editor reads the item when it is made, as soon as the sheet is named: the item
+            // is in place first, and a sheet already open for another one is made anew.
+            closeSheet();
+            m_editingTask = task;
+            setSheet(QStringLiteral("editTask"));
             return;
         }
     }
@@ -394,14 +415,15 @@ void MacProjectDetailViewModel::regenerateInsights()
 
     QString summary = project.name() + QStringLiteral(" is currently **") + Text::lowercased(label(project.status()))
                       + QStringLiteral("** with health rated **") + label(project.health()) + QStringLiteral("**. ")
-                      + QStringLiteral("There are ") + QString::number(meetingCount()) + QStringLiteral(" meeting(s) on file, ")
-                      + QString::number(openTaskCount()) + QStringLiteral(" open task(s), and ") + QString::number(openRiskCount())
-                      + QStringLiteral(" open risk(s).");
+                      + (meetingCount() == 1 ? QStringLiteral("There is ") : QStringLiteral("There are "))
+                      + Text::countedNoun(meetingCount(), QStringLiteral("meeting")) + QStringLiteral(" on file, ")
+                      + Text::countedNoun(openTaskCount(), QStringLiteral("open task")) + QStringLiteral(", and ")
+                      + Text::countedNoun(openRiskCount(), QStringLiteral("open risk")) + u'.';
     if (const auto target = project.targetEndDate()) {
         if (*target < now)
             summary += QStringLiteral(" The target end date (") + DateFormat::abbreviatedDate(*target) + QStringLiteral(") has passed.");
         else
-            summary += QStringLiteral(" Target end date is in ") + QString::number(project.daysUntilTargetEnd().value_or(0)) + QStringLiteral(" day(s).");
+            summary += QStringLiteral(" Target end date is in ") + Text::countedNoun(project.daysUntilTargetEnd().value_or(0), QStringLiteral("day")) + u'.';
     }
     if (!pending.isEmpty()) {
         summary += QStringLiteral("\n\nNext milestones:");
@@ -460,7 +482,9 @@ QVariantList MacProjectDetailViewModel::reportStats() const
 
 QString MacProjectDetailViewModel::reportAgeText() const
 {
-    return m_report ? relativeDateTimeText(m_report->generatedAt, Dates::now()) : QString();
+    // Named presentation: a report made a moment ago is "now", not "in 0 seconds".
+    const RelativeDateTimeStyle named{RelativeDateTimeStyle::Units::full, RelativeDateTimeStyle::Presentation::named};
+    return m_report ? relativeDateTimeText(m_report->generatedAt, Dates::now(), named) : QString();
 }
 
 QString MacProjectDetailViewModel::reportSubtitle() const

@@ -146,7 +146,7 @@ Rectangle {
     // workspace once it has stored their result.
     readonly property var itemSheets: ({
         "addMilestone": "milestone", "editMilestone": "milestone", "addRisk": "risk", "editRisk": "risk",
-        "addTask": "task", "addDecision": "decision", "addDocument": "document",
+        "addTask": "task", "editTask": "task", "addDecision": "decision", "addDocument": "document",
     })
     ProjectSheetPopup {
         objectName: "itemEditorPopup"

@@ -43,7 +43,8 @@ const QByteArrayList documentRoles{"key", "documentID", "title", "isIndexed", "d
 
 const QStringList knownSheets{
     QStringLiteral("edit"), QStringLiteral("addMilestone"), QStringLiteral("editMilestone"), QStringLiteral("addRisk"),
-    QStringLiteral("editRisk"), QStringLiteral("addTask"), QStringLiteral("addDocument"), QStringLiteral("addDecision"),
+    QStringLiteral("editRisk"), QStringLiteral("addTask"), QStringLiteral("editTask"), QStringLiteral("addDocument"),
+    QStringLiteral("addDecision"),
     QStringLiteral("linkMeeting"), QStringLiteral("team"), QStringLiteral("chat"), QStringLiteral("compose"),
     QStringLiteral("pdfChat"),
 };
@@ -179,7 +180,7 @@ void MacProjectDetailViewModel::deriveRows()
             {QStringLiteral("monthText"), Text::upperCased(DateFormat::withSkeleton(date, QStringLiteral("MMM")))},
             {QStringLiteral("durationText"), duration ? ProjectDetail::meetingDurationText(*duration) : QString()},
             {QStringLiteral("openText"), open > 0 ? QString::number(open) + QStringLiteral(" open") : QString()},
-            {QStringLiteral("decisionsText"), decisions > 0 ? QString::number(decisions) + QStringLiteral(" decisions") : QString()},
+            {QStringLiteral("decisionsText"), decisions > 0 ? Text::countedNoun(decisions, QStringLiteral("decision")) : QString()},
             {QStringLiteral("summary"), meeting->summary()},
         });
     }
@@ -445,6 +446,8 @@ void MacProjectDetailViewModel::setSheet(const QString& sheet)
         m_editingRisk.reset();
     if (m_sheet != QStringLiteral("editMilestone"))
         m_editingMilestone.reset();
+    if (m_sheet != QStringLiteral("editTask"))
+        m_editingTask.reset();
     if (m_sheet != QStringLiteral("pdfChat"))
         m_pdfChatDocumentID.clear();
     emit sheetChanged();

@@ -131,8 +131,8 @@ class MacProjectDetailViewModel : public QObject {
     Q_PROPERTY(QString pdfChatTitle READ pdfChatTitle NOTIFY sheetChanged)
 
     // The presented sheet: "" none, "edit", "addMilestone", "editMilestone", "addRisk",
-    // "editRisk", "addTask", "addDocument", "addDecision", "linkMeeting", "team", "chat",
-    // "compose", "pdfChat".
+    // "editRisk", "addTask", "editTask", "addDocument", "addDecision", "linkMeeting", "team",
+    // "chat", "compose", "pdfChat".
     Q_PROPERTY(QString sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
@@ -204,6 +204,8 @@ public:
     // Opens the risk / milestone editor for the stored entry.
     Q_INVOKABLE void editRisk(const QString& riskID);
     Q_INVOKABLE void editMilestone(const QString& milestoneID);
+    // Opens the task editor on one of the project's own tasks.
+    Q_INVOKABLE void editTask(const QString& taskID);
     // Completed becomes in progress, anything else completed; the progress follows.
     Q_INVOKABLE void toggleMilestoneCompletion(const QString& milestoneID);
     // Removes the reference and the document's index entry.
@@ -212,6 +214,7 @@ public:
     Q_INVOKABLE void chatWithDocument(const QString& documentID);
     std::optional<ProjectRisk> editingRisk() const { return m_editingRisk; }
     std::optional<ProjectMilestone> editingMilestone() const { return m_editingMilestone; }
+    std::optional<ProjectActionItem> editingTask() const { return m_editingTask; }
 
     QString aiSummary() const;
     QString aiRisks() const;
@@ -247,6 +250,8 @@ public:
     void updateRisk(const ProjectRisk& risk);
     void deleteEditingRisk();
     void addTask(const ProjectActionItem& task);
+    // Replaces the project's task with the same identifier.
+    void updateTask(const ProjectActionItem& task);
     void addDecision(const ProjectDecision& decision);
     void addDocument(const ProjectDocumentRef& document);
     QList<QUuid> teamMemberIDs() const;
@@ -316,6 +321,7 @@ private:
     KeyedRowsModel m_documentRows;
     std::optional<ProjectRisk> m_editingRisk;
     std::optional<ProjectMilestone> m_editingMilestone;
+    std::optional<ProjectActionItem> m_editingTask;
     QString m_pdfChatDocumentID;
     bool m_insightsBusy = false;
     std::optional<ProjectStatusReport> m_report;

@@ -11,9 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 
 namespace tanvo {
 
@@ -57,6 +55,7 @@ MacProjectItemEditorViewModel::MacProjectItemEditorViewModel(QObject* parent) : 
     m_madeAt = Dates::now();
     connect(&MacPDFIndexService::shared(), &MacPDFIndexService::isIndexingChanged, this, &MacProjectItemEditorViewModel::formChanged);
     connect(&MacPDFIndexService::shared(), &MacPDFIndexService::statusMessageChanged, this, &MacProjectItemEditorViewModel::formChanged);
+    connect(&MacPDFIndexService::shared(), &MacPDFIndexService::indexingProgressChanged, this, &MacProjectItemEditorViewModel::formChanged);
 }
 
 MacProjectItemEditorViewModel::~MacProjectItemEditorViewModel()
@@ -89,11 +88,14 @@ void MacProjectItemEditorViewModel::load()
     m_status = isMilestone ? rawValue(MilestoneStatus::upcoming) : rawValue(RiskStatus::open);
     m_milestone.reset();
     m_risk.reset();
+    m_task.reset();
     m_isEditing = false;
     if (m_workspace && isMilestone && m_workspace->sheet() == QStringLiteral("editMilestone"))
         m_milestone = m_workspace->editingMilestone();
     if (m_workspace && m_kind == QStringLiteral("risk") && m_workspace->sheet() == QStringLiteral("editRisk"))
         m_risk = m_workspace->editingRisk();
+    if (m_workspace && m_kind == QStringLiteral("task") && m_workspace->sheet() == QStringLiteral("editTask"))
+        m_task = m_workspace->editingTask();
     if (m_milestone) {
         m_isEditing = true;
         m_itemTitle = m_milestone->title;
@@ -113,6 +115,19 @@ void MacProjectItemEditorViewModel::load()
         m_status = rawValue(riskStatusFromRaw(m_risk->statusRaw).value_or(RiskStatus::open));
         m_person = m_risk->owner;
         m_mitigation = m_risk->mitigation;
+    }
+    if (m_task) {
+        m_isEditing = true;
+        m_itemTitle = m_task->title;
+        m_person = m_task->assignee;
+        if (m_task->dueDate) {
+            m_dueDate = *m_task->dueDate;
+            m_hasDueDate = true;
+        }
+        // A priority text the menu does not offer opens as Normal and is saved as "normal".
+        const QString priority = m_task->priorityRaw;
+        m_priority = priority == QStringLiteral("low") || priority == QStringLiteral("high") ? priority : QStringLiteral("normal");
+        m_notes = m_task->notes;
     }
     emit setupChanged();
     emit formChanged();
@@ -206,9 +221,25 @@ bool MacProjectItemEditorViewModel::canSave() const
     return m_kind != QStringLiteral("document") || (!m_isIndexing && !MacPDFIndexService::shared().isIndexing());
 }
 
+bool MacProjectItemEditorViewModel::isIndexRunning() const
+{
+    return MacPDFIndexService::shared().isIndexing();
+}
+
+double MacProjectItemEditorViewModel::indexProgress() const
+{
+    return qBound(0.0, MacPDFIndexService::shared().indexingProgress(), 1.0);
+}
+
 QString MacProjectItemEditorViewModel::indexStatus() const
 {
-    return MacPDFIndexService::shared().statusMessage();
+    if (!isIndexRunning())
+        return {};
+    // Save waits for any indexing, also one started elsewhere: the line says why.
+    if (!m_isIndexing)
+        return QStringLiteral("Another document is being indexed. Save is available when it finishes.");
+    const QString message = MacPDFIndexService::shared().statusMessage();
+    return message.isEmpty() ? QStringLiteral("Indexing document…") : message;
 }
 
 QString MacProjectItemEditorViewModel::saveTitle() const
@@ -244,13 +275,17 @@ void MacProjectItemEditorViewModel::save()
         else
             m_workspace->addRisk(risk);
     } else if (m_kind == QStringLiteral("task")) {
-        ProjectActionItem task;
+        // An edited task keeps its identifier, its completion and its creation time.
+        ProjectActionItem task = m_task.value_or(ProjectActionItem());
         task.title = m_itemTitle;
         task.assignee = m_person;
         task.dueDate = m_hasDueDate ? std::optional<QDateTime>(m_dueDate) : std::nullopt;
         task.priorityRaw = m_priority;
         task.notes = m_notes;
-        m_workspace->addTask(task);
+        if (m_task)
+            m_workspace->updateTask(task);
+        else
+            m_workspace->addTask(task);
     } else if (m_kind == QStringLiteral("decision")) {
         ProjectDecision decision;
         decision.summary = m_itemTitle;
@@ -282,18 +317,12 @@ QCoro::Task<void> MacProjectItemEditorViewModel::saveDocument()
     emit formChanged();
     QString failure;
     std::optional<MacIndexedPDFMetadata> indexed;
-    // The file is read on a worker; only its bytes come back.
-    QFuture<QByteArray> reading = QtConcurrent::run([path]() {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    });
-    const QByteArray bytes = co_await reading;
-    if (bytes.isEmpty() && !QFileInfo(path).isReadable()) {
+    if (!QFileInfo(path).isReadable()) {
         failure = QStringLiteral("The file couldn't be read.");
     } else {
         try {
-            QCoro::Task<MacIndexedPDFMetadata> indexing =
-                MacPDFIndexService::shared().indexDocument(bytes, path, documentID, document.title);
+            // The index reads the file itself, on a worker and bounded in size.
+            QCoro::Task<MacIndexedPDFMetadata> indexing = MacPDFIndexService::shared().indexDocument(path, documentID, document.title);
             const MacIndexedPDFMetadata metadata = co_await std::move(indexing);
             indexed = metadata;
         } catch (const std::exception& error) {

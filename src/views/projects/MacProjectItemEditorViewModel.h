@@ -68,7 +68,11 @@ class MacProjectItemEditorViewModel : public QObject {
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY formChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY formChanged)
     Q_PROPERTY(QString indexingError READ indexingError NOTIFY formChanged)
-    // The document index's step text while it works.
+    // The document index is at work, for this sheet or anyone else (Save waits for it), how far
+    // it has come (0 to 1), and the status line: the index's step text for this sheet's own
+    // file, or why Save waits for another one; empty while the index is idle.
+    Q_PROPERTY(bool isIndexRunning READ isIndexRunning NOTIFY formChanged)
+    Q_PROPERTY(double indexProgress READ indexProgress NOTIFY formChanged)
     Q_PROPERTY(QString indexStatus READ indexStatus NOTIFY formChanged)
 
 public:
@@ -123,10 +127,13 @@ public:
     QStringList teamMemberIDs() const;
 
     bool canSave() const;
+    // Tasks, decisions and documents have no Delete in their editors.
     bool showsDelete() const { return m_isEditing && (m_kind == QStringLiteral("milestone") || m_kind == QStringLiteral("risk")); }
     QString saveTitle() const;
     bool isIndexing() const { return m_isIndexing; }
     QString indexingError() const { return m_indexingError; }
+    bool isIndexRunning() const;
+    double indexProgress() const;
     QString indexStatus() const;
 
     Q_INVOKABLE void save();
@@ -154,6 +161,7 @@ private:
     bool m_isEditing = false;
     std::optional<ProjectMilestone> m_milestone;
     std::optional<ProjectRisk> m_risk;
+    std::optional<ProjectActionItem> m_task;
 
     QString m_itemTitle;
     QString m_details;

@@ -27,6 +27,13 @@ ProjectSheetScaffold {
     accent: Theme.fromHex(team.accentHex)
     onCancelled: sheet.closed()
 
+    // Return is Done, except in the field that adds a person, where it adds the typed name.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: !newNameField.activeFocus
+        onActivated: sheet.closed()
+    }
+
     header: [
         Column {
             width: parent.width

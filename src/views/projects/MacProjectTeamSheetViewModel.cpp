@@ -82,7 +82,7 @@ bool MacProjectTeamSheetViewModel::canAdd() const
 
 QString MacProjectTeamSheetViewModel::memberCountText() const
 {
-    return QString::number(m_project ? m_project->teamMemberIDs().size() : 0) + QStringLiteral(" member(s)");
+    return Text::countedNoun(m_project ? m_project->teamMemberIDs().size() : 0, QStringLiteral("member"));
 }
 
 void MacProjectTeamSheetViewModel::reload()

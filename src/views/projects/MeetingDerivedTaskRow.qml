@@ -5,8 +5,9 @@ import Tanvo.Views
 import Tanvo.Views.ActionItems
 import Tanvo.Views.Projects
 
-// An open action item of a linked meeting: the shared editable action item row, whose edits
-// change the meeting's items directly, and a round button that opens the meeting it comes from.
+// An open action item of a linked meeting: the shared editable action item row, with the line
+// that names the meeting it comes from, whose edits change the meeting's items directly, and a
+// round button that opens that meeting.
 Item {
     id: row
     property string meetingID
@@ -27,6 +28,7 @@ Item {
             Layout.preferredHeight: implicitHeight
             meetingID: row.meetingID
             itemID: row.itemID
+            showMeetingContext: true
             accent: row.accent
         }
         AbstractButton {

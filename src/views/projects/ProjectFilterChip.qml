@@ -19,9 +19,13 @@ AbstractButton {
     topPadding: 4
     bottomPadding: 4
 
-    contentItem: Row {
-        spacing: 4
+    // The title is shortened at its end when the bar gives the chip less than its full width
+    // (a long client name), so the chip never runs over its neighbours.
+    contentItem: Item {
+        implicitWidth: chipSymbol.implicitWidth + 4 + chipTitle.implicitWidth
+        implicitHeight: Math.max(chipSymbol.implicitHeight, chipTitle.implicitHeight)
         Icon {
+            id: chipSymbol
             objectName: "chipSymbol"
             anchors.verticalCenter: parent.verticalCenter
             name: chip.symbol
@@ -29,11 +33,16 @@ AbstractButton {
             color: chip.foreground
         }
         Text {
+            id: chipTitle
             objectName: "chipTitle"
+            anchors.left: chipSymbol.right
+            anchors.leftMargin: 4
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title
             textFormat: Text.PlainText
             maximumLineCount: 1
+            elide: Text.ElideRight
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             font.weight: Font.Medium

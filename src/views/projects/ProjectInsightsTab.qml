@@ -147,59 +147,84 @@ Column {
                 color: Theme.systemRed
             }
             Column {
+                objectName: "streamingArea"
                 width: parent.width
                 spacing: 8
                 visible: tab.viewModel.isReportStreaming
-                Text {
-                    objectName: "reasoningToggle"
+                // The reasoning as a disclosure in the column: opened, it pushes the answer down
+                // and stays inside the card. It starts closed each time it comes on screen.
+                Column {
+                    id: reasoning
+                    objectName: "reasoningDisclosure"
                     property bool expanded: false
+                    width: parent.width
+                    spacing: 4
                     visible: tab.viewModel.streamingThinking.length > 0
-                    text: (expanded ? "▾ " : "▸ ") + "Reasoning"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontCaption2
-                    color: Theme.secondaryLabel
-                    TapHandler { onTapped: parent.expanded = !parent.expanded }
+                    onVisibleChanged: if (!visible) expanded = false
+                    AbstractButton {
+                        objectName: "reasoningToggle"
+                        onClicked: reasoning.expanded = !reasoning.expanded
+                        contentItem: Row {
+                            spacing: 4
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "chevron.right"
+                                size: Theme.fontCaption2
+                                rotation: reasoning.expanded ? 90 : 0
+                                color: Theme.secondaryLabel
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Reasoning"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontCaption2
+                                color: Theme.secondaryLabel
+                            }
+                        }
+                    }
                     Rectangle {
-                        visible: parent.expanded
-                        y: parent.height + 4
-                        width: reportColumn.width
-                        height: visible ? thinking.implicitHeight + 16 : 0
+                        objectName: "reasoningBox"
+                        visible: reasoning.expanded
+                        width: parent.width
+                        height: thinking.implicitHeight + 16
                         radius: 6
                         color: Theme.alpha(Theme.secondaryLabel, 0.06)
                         Text {
                             id: thinking
+                            objectName: "reasoningText"
                             x: 8
                             y: 8
                             width: parent.width - 16
                             text: tab.viewModel.streamingThinking
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WrapAnywhere
                             font.family: "monospace"
                             font.pixelSize: Theme.fontCaption
                             color: Theme.secondaryLabel
                         }
                     }
                 }
-                MarkdownTextView {
+                MarkdownView {
                     objectName: "streamingReport"
                     width: parent.width
                     visible: tab.viewModel.streamingMarkdown.length > 0
-                    selectByMouse: false
-                    markdownText: tab.viewModel.streamingMarkdown
+                    selectable: false
+                    markdown: tab.viewModel.streamingMarkdown
                 }
             }
             Column {
                 width: parent.width
                 spacing: 8
                 visible: !tab.viewModel.isReportStreaming && tab.viewModel.hasReport
-                MarkdownTextView {
+                MarkdownView {
                     objectName: "reportText"
                     width: parent.width
-                    markdownText: tab.viewModel.reportMarkdown
+                    markdown: tab.viewModel.reportMarkdown
                 }
                 RowLayout {
                     width: parent.width
                     Text {
+                        objectName: "reportGeneratedText"
                         Layout.fillWidth: true
                         text: "Generated " + tab.viewModel.reportAgeText
                         font.family: Theme.fontFamily

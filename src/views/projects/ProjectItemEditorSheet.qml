@@ -36,6 +36,35 @@ ProjectSheetScaffold {
         onActivated: editor.save()
     }
 
+    // The sections of every kind, in the order each kind shows its own: a milestone's title,
+    // details, due date, status and owner; a risk's title, details, severity beside status,
+    // owner and mitigation plan; a task's title, assignee beside priority, due date and notes;
+    // a decision's summary, rationale, and who made it beside the date; a document's title,
+    // address, file, notes and the index's status line.
+    // The status and person controls stand in a different place for different kinds: each
+    // place loads its own while its kind is shown.
+    Component {
+        id: statusPicker
+        ThemedComboBox {
+            objectName: "statusPicker"
+            model: editor.statusOptions
+            textRole: "title"
+            symbolRole: sheet.isMilestone ? "symbol" : ""
+            currentIndex: editor.statusOptions.findIndex(option => option.raw === editor.status)
+            onActivated: function(index) { editor.status = editor.statusOptions[index].raw }
+        }
+    }
+    Component {
+        id: personPicker
+        MacAssigneePicker {
+            objectName: "personField"
+            teamMemberIDs: editor.teamMemberIDs
+            accent: sheet.accent
+            assignee: editor.person
+            onAssigneeChanged: editor.person = assignee
+        }
+    }
+
     ProjectSheetSection {
         width: parent.width
         title: sheet.isDecision ? "Decision" : "Title"
@@ -60,117 +89,7 @@ ProjectSheetScaffold {
         }
     }
     ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isMilestone || sheet.isRisk || sheet.isDecision
-        title: sheet.isDecision ? "Rationale" : "Details"
-        ProjectTextArea {
-            objectName: "detailsEditor"
-            width: parent.width
-            text: editor.details
-            onTextChanged: editor.details = text
-        }
-    }
-    ThemedSwitch {
-        objectName: "dueDateToggle"
-        visible: sheet.isMilestone || sheet.isTask
-        text: "Has Due Date"
-        checked: editor.hasDueDate
-        onToggled: editor.hasDueDate = checked
-    }
-    DayPickerField {
-        objectName: "dueDatePicker"
-        visible: (sheet.isMilestone || sheet.isTask) && editor.hasDueDate
-        title: "Due"
-        dateText: editor.dueDateText
-        value: editor.dueDate
-        onPicked: function(day) { editor.setDueDay(day) }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isRisk
-        title: "Severity"
-        ThemedComboBox {
-            objectName: "severityPicker"
-            width: 200
-            model: editor.severityOptions
-            textRole: "title"
-            colorRole: "color"
-            currentIndex: editor.severityOptions.findIndex(option => option.raw === editor.severity)
-            onActivated: function(index) { editor.severity = editor.severityOptions[index].raw }
-        }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isMilestone || sheet.isRisk
-        title: "Status"
-        ThemedComboBox {
-            objectName: "statusPicker"
-            width: 200
-            model: editor.statusOptions
-            textRole: "title"
-            symbolRole: sheet.isMilestone ? "symbol" : ""
-            currentIndex: editor.statusOptions.findIndex(option => option.raw === editor.status)
-            onActivated: function(index) { editor.status = editor.statusOptions[index].raw }
-        }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isTask
-        title: "Priority"
-        ThemedComboBox {
-            objectName: "priorityPicker"
-            width: 200
-            model: editor.priorityOptions
-            textRole: "title"
-            colorRole: "color"
-            currentIndex: editor.priorityOptions.findIndex(option => option.raw === editor.priority)
-            onActivated: function(index) { editor.priority = editor.priorityOptions[index].raw }
-        }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: !sheet.isDocument
-        title: sheet.isTask ? "Assignee" : sheet.isDecision ? "Made By" : "Owner"
-        MacAssigneePicker {
-            objectName: "personField"
-            teamMemberIDs: editor.teamMemberIDs
-            accent: sheet.accent
-            assignee: editor.person
-            onAssigneeChanged: editor.person = assignee
-        }
-    }
-    DayPickerField {
-        objectName: "madeAtPicker"
-        visible: sheet.isDecision
-        title: "Date"
-        dateText: editor.madeAtText
-        value: editor.madeAt
-        onPicked: function(day) { editor.setMadeDay(day) }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isRisk
-        title: "Mitigation"
-        ProjectTextArea {
-            objectName: "mitigationEditor"
-            width: parent.width
-            text: editor.mitigation
-            onTextChanged: editor.mitigation = text
-        }
-    }
-    ProjectSheetSection {
-        width: parent.width
-        visible: sheet.isTask || sheet.isDocument
-        title: "Notes"
-        ProjectTextArea {
-            objectName: "notesEditor"
-            width: parent.width
-            minimumHeight: 60
-            text: editor.notes
-            onTextChanged: editor.notes = text
-        }
-    }
-    ProjectSheetSection {
+        objectName: "fileSection"
         width: parent.width
         visible: sheet.isDocument
         title: "File (optional)"
@@ -237,12 +156,190 @@ ProjectSheetScaffold {
             }
         }
     }
-    Row {
-        visible: sheet.isDocument && editor.isIndexing
+    ProjectSheetSection {
+        objectName: "detailsSection"
+        width: parent.width
+        visible: sheet.isMilestone || sheet.isRisk || sheet.isDecision
+        title: sheet.isDecision ? "Rationale" : "Details"
+        ProjectTextArea {
+            objectName: "detailsEditor"
+            width: parent.width
+            minimumHeight: sheet.isRisk ? 70 : 80
+            text: editor.details
+            onTextChanged: editor.details = text
+        }
+    }
+    RowLayout {
+        objectName: "severityStatusRow"
+        width: parent.width
+        visible: sheet.isRisk
+        spacing: 12
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignVCenter
+            title: "Severity"
+            ThemedComboBox {
+                objectName: "severityPicker"
+                width: parent.width
+                model: editor.severityOptions
+                textRole: "title"
+                colorRole: "color"
+                currentIndex: editor.severityOptions.findIndex(option => option.raw === editor.severity)
+                onActivated: function(index) { editor.severity = editor.severityOptions[index].raw }
+            }
+        }
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignVCenter
+            title: "Status"
+            Loader {
+                width: parent.width
+                active: sheet.isRisk
+                sourceComponent: statusPicker
+            }
+        }
+    }
+    RowLayout {
+        objectName: "assigneePriorityRow"
+        width: parent.width
+        visible: sheet.isTask
+        spacing: 12
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignTop
+            title: "Assignee"
+            Loader {
+                active: sheet.isTask
+                sourceComponent: personPicker
+            }
+        }
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignTop
+            title: "Priority"
+            ThemedComboBox {
+                objectName: "priorityPicker"
+                width: parent.width
+                model: editor.priorityOptions
+                textRole: "title"
+                colorRole: "color"
+                currentIndex: editor.priorityOptions.findIndex(option => option.raw === editor.priority)
+                onActivated: function(index) { editor.priority = editor.priorityOptions[index].raw }
+            }
+        }
+    }
+    ThemedSwitch {
+        objectName: "dueDateToggle"
+        visible: sheet.isMilestone || sheet.isTask
+        text: "Has Due Date"
+        checked: editor.hasDueDate
+        onToggled: editor.hasDueDate = checked
+    }
+    DayPickerField {
+        objectName: "dueDatePicker"
+        visible: (sheet.isMilestone || sheet.isTask) && editor.hasDueDate
+        title: "Due"
+        dateText: editor.dueDateText
+        value: editor.dueDate
+        onPicked: function(day) { editor.setDueDay(day) }
+    }
+    ProjectSheetSection {
+        width: parent.width
+        visible: sheet.isMilestone
+        title: "Status"
+        Loader {
+            width: 200
+            active: sheet.isMilestone
+            sourceComponent: statusPicker
+        }
+    }
+    ProjectSheetSection {
+        objectName: "ownerSection"
+        width: parent.width
+        visible: sheet.isMilestone || sheet.isRisk
+        title: "Owner"
+        Loader {
+            active: sheet.isMilestone || sheet.isRisk
+            sourceComponent: personPicker
+        }
+    }
+    RowLayout {
+        objectName: "madeByDateRow"
+        width: parent.width
+        visible: sheet.isDecision
+        spacing: 12
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignTop
+            title: "Made By"
+            Loader {
+                active: sheet.isDecision
+                sourceComponent: personPicker
+            }
+        }
+        ProjectSheetSection {
+            Layout.fillWidth: true
+            Layout.preferredWidth: (parent.width - parent.spacing) / 2
+            Layout.alignment: Qt.AlignTop
+            title: "Date"
+            DayPickerField {
+                objectName: "madeAtPicker"
+                dateText: editor.madeAtText
+                value: editor.madeAt
+                onPicked: function(day) { editor.setMadeDay(day) }
+            }
+        }
+    }
+    ProjectSheetSection {
+        objectName: "mitigationSection"
+        width: parent.width
+        visible: sheet.isRisk
+        title: "Mitigation Plan"
+        ProjectTextArea {
+            objectName: "mitigationEditor"
+            width: parent.width
+            minimumHeight: 60
+            text: editor.mitigation
+            onTextChanged: editor.mitigation = text
+        }
+    }
+    ProjectSheetSection {
+        objectName: "notesSection"
+        width: parent.width
+        visible: sheet.isTask || sheet.isDocument
+        title: "Notes"
+        ProjectTextArea {
+            objectName: "notesEditor"
+            width: parent.width
+            minimumHeight: 70
+            text: editor.notes
+            onTextChanged: editor.notes = text
+        }
+    }
+    // While the document index works, for this sheet or elsewhere: its progress and why Save waits.
+    RowLayout {
+        objectName: "indexStatusLine"
+        width: parent.width
+        visible: sheet.isDocument && editor.isIndexRunning
         spacing: 10
-        BusyIndicator { width: 16; height: 16; running: parent.visible }
+        ProgressBar {
+            objectName: "indexProgressBar"
+            Layout.preferredWidth: 120
+            from: 0
+            to: 1
+            value: editor.indexProgress
+        }
         Text {
-            text: editor.indexStatus.length > 0 ? editor.indexStatus : "Indexing document…"
+            objectName: "indexStatusText"
+            Layout.fillWidth: true
+            text: editor.indexStatus
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
             color: Theme.secondaryLabel
@@ -251,7 +348,7 @@ ProjectSheetScaffold {
     Text {
         objectName: "indexingError"
         width: parent.width
-        visible: sheet.isDocument && !editor.isIndexing && editor.indexingError.length > 0
+        visible: sheet.isDocument && !editor.isIndexRunning && editor.indexingError.length > 0
         text: editor.indexingError
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -6,16 +6,13 @@ import Tanvo.Views.Projects
 
 // The nine tab buttons of the workspace with their counts; the selected one in the project
 // colour.
-Flickable {
+HorizontalScrollRow {
     id: bar
     required property MacProjectDetailViewModel viewModel
     readonly property color tint: Theme.fromHex(bar.viewModel.colorHex)
 
     implicitHeight: row.implicitHeight + 16
     contentWidth: row.implicitWidth + 32
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
     Row {
         id: row

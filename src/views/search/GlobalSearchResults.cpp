@@ -257,7 +257,7 @@ QList<GlobalSearchSection> search(const GlobalSearchRecords& records, const QStr
         for (const auto& meeting : records.meetings) {
             if (rows.size() >= perSectionLimit)
                 break;
-            for (const ActionItem& item : meeting->actionItems()) {
+            for (const ActionItem& item : meeting->actionItemsWithSpeakerNames()) {
                 if (!anyMatches({std::optional<QString>(item.description), item.assignee, item.notes}, needle))
                     continue;
                 rows.append({item.description,
@@ -278,7 +278,7 @@ QList<GlobalSearchSection> search(const GlobalSearchRecords& records, const QStr
         for (const auto& meeting : newestFirst(records.meetings, [](const Meeting& m) { return m.updatedAt(); })) {
             if (rows.size() >= perSectionLimit)
                 break;
-            for (const Decision& decision : meeting->decisions()) {
+            for (const Decision& decision : meeting->decisionsWithSpeakerNames()) {
                 if (!anyMatches({std::optional<QString>(decision.description), decision.madeBy, decision.context}, needle))
                     continue;
                 rows.append({decision.description,

@@ -115,7 +115,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "Apple's English embedding model isn't installed on this Mac. The substring search in the sidebar still works."
+                    text: "The English sentence embedder isn't available on this computer. The substring search in the sidebar still works."
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily

@@ -176,7 +176,7 @@ Rectangle {
 
             SettingsSection {
                 title: "All Models"
-                caption: "Every model registered in MLXService, sorted by size."
+                caption: "Every model in the built-in catalogue, sorted by size."
                 cardPadding: 8
                 cardSpacing: 6
                 Repeater {
@@ -200,6 +200,7 @@ Rectangle {
                         required property string deleteTitle
                         required property string deleteMessage
                         required property string memoryWarning
+                        required property string failureText
                         Layout.fillWidth: true
                         spacing: 6
                         MacModelRow {
@@ -219,6 +220,7 @@ Rectangle {
                             deleteHelp: entry.deleteHelp
                             deleteTitle: entry.deleteTitle
                             deleteMessage: entry.deleteMessage
+                            failureText: entry.failureText
                             onDownloadRequested: viewModel.actions.startDownload(entry.modelID)
                             onLoadRequested: viewModel.actions.startLoad(entry.modelID)
                             onDeleteConfirmed: viewModel.actions.deleteModel(entry.modelID)

@@ -52,29 +52,12 @@ AISettingsTabModel::AISettingsTabModel(ModelServices services, qint64 physicalMe
 
 QString AISettingsTabModel::activeModelName() const
 {
-    const QString defaultID = m_services.cloud->defaultModelID();
-    for (const OpenRouterModel& model : m_services.cloud->importedModels()) {
-        if (model.id == defaultID)
-            return model.displayName();
-    }
-    const auto& loaded = m_services.mlx->loadedModelID();
-    if (!loaded)
-        return QString();
-    for (const LMModel& model : MLXService::availableModels()) {
-        if (model.id == *loaded)
-            return model.name;
-    }
-    return QString();
+    return m_services.mlx->answeringModelName().value_or(QString());
 }
 
 QString AISettingsTabModel::activeModelIcon() const
 {
-    const QString defaultID = m_services.cloud->defaultModelID();
-    for (const OpenRouterModel& model : m_services.cloud->importedModels()) {
-        if (model.id == defaultID)
-            return QStringLiteral("cloud.fill");
-    }
-    return QStringLiteral("cpu");
+    return m_services.mlx->shouldRouteToOpenRouter() ? QStringLiteral("cloud.fill") : QStringLiteral("cpu");
 }
 
 QString AISettingsTabModel::activeModelDetail() const

@@ -57,7 +57,7 @@ public:
     // The cloud default when it is one of the imported models, else the loaded local model.
     QString activeModelName() const;
     bool hasActiveModel() const { return !activeModelName().isEmpty(); }
-    // "cloud.fill" while the cloud default is an imported model, else "cpu".
+    // "cloud.fill" while requests go to the cloud model, else "cpu".
     QString activeModelIcon() const;
     QString activeModelDetail() const;
 

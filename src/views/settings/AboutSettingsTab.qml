@@ -92,24 +92,28 @@ Rectangle {
                     implicitHeight: cardRow.implicitHeight + 24
                     radius: 10
                     color: card === "ready" ? Theme.alpha(Theme.systemGreen, 0.08)
-                           : card === "upToDate" ? Theme.cardBackground : Theme.alpha("#007AFF", 0.06)
+                           : card === "checkFailed" ? Theme.alpha(Theme.systemOrange, 0.1)
+                           : card === "upToDate" || card === "checking" ? Theme.cardBackground : Theme.alpha("#007AFF", 0.06)
                     RowLayout {
                         id: cardRow
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
                         BusyIndicator {
-                            visible: updateCard.card === "downloading"
+                            visible: updateCard.card === "downloading" || updateCard.card === "checking"
                             running: visible
                             implicitWidth: 22
                             implicitHeight: 22
                         }
                         Icon {
-                            visible: updateCard.card !== "downloading"
+                            objectName: "updateCardIcon"
+                            visible: updateCard.card !== "downloading" && updateCard.card !== "checking"
                             name: updateCard.card === "ready" ? "arrow.down.circle.fill"
-                                  : updateCard.card === "available" ? "arrow.down.circle" : "checkmark.circle"
-                            size: updateCard.card === "upToDate" ? Theme.fontTitle3 : Theme.fontTitle2
-                            color: updateCard.card === "available" ? "#007AFF" : Theme.systemGreen
+                                  : updateCard.card === "available" ? "arrow.down.circle"
+                                  : updateCard.card === "checkFailed" ? "exclamationmark.triangle" : "checkmark.circle"
+                            size: updateCard.card === "upToDate" || updateCard.card === "checkFailed" ? Theme.fontTitle3 : Theme.fontTitle2
+                            color: updateCard.card === "available" ? "#007AFF"
+                                   : updateCard.card === "checkFailed" ? Theme.systemOrange : Theme.systemGreen
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -119,13 +123,16 @@ Rectangle {
                                 Layout.fillWidth: true
                                 text: updateCard.card === "ready" ? viewModel.readyText
                                       : updateCard.card === "downloading" ? "Downloading update…"
-                                      : updateCard.card === "available" ? viewModel.availableText : "Tanvo is up to date"
+                                      : updateCard.card === "available" ? viewModel.availableText
+                                      : updateCard.card === "checking" ? "Checking for updates…"
+                                      : updateCard.card === "checkFailed" ? viewModel.checkErrorMessage : "Tanvo is up to date"
                                 textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13
                                 font.weight: updateCard.card === "ready" ? Font.DemiBold
-                                             : updateCard.card === "upToDate" ? Font.Normal : Font.Medium
-                                color: updateCard.card === "upToDate" ? Theme.secondaryLabel : Theme.label
+                                             : updateCard.card === "upToDate" || updateCard.card === "checking" ? Font.Normal : Font.Medium
+                                color: updateCard.card === "upToDate" || updateCard.card === "checking" ? Theme.secondaryLabel : Theme.label
                             }
                             Text {
                                 visible: updateCard.card === "ready" && viewModel.releaseNotes.length > 0
@@ -166,7 +173,7 @@ Rectangle {
                         }
                         ThemedButton {
                             objectName: "checkNow"
-                            visible: updateCard.card === "upToDate"
+                            visible: updateCard.card === "upToDate" || updateCard.card === "checkFailed"
                             label: "Check Now"
                             onClicked: viewModel.checkNow()
                         }

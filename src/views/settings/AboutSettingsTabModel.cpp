@@ -14,7 +14,8 @@ AboutSettingsTabModel::AboutSettingsTabModel(UpdateService& updates, QObject* pa
     for (auto signal : {&UpdateService::isReadyToInstallChanged, &UpdateService::isDownloadingChanged,
                         &UpdateService::updateAvailableChanged, &UpdateService::latestVersionChanged,
                         &UpdateService::releaseNotesChanged, &UpdateService::downloadProgressChanged,
-                        &UpdateService::errorMessageChanged})
+                        &UpdateService::errorMessageChanged, &UpdateService::isCheckingChanged,
+                        &UpdateService::checkErrorMessageChanged})
         connect(&m_updates, signal, this, &AboutSettingsTabModel::updateStateChanged);
 }
 
@@ -38,6 +39,10 @@ QString AboutSettingsTabModel::card() const
         return QStringLiteral("downloading");
     if (m_updates.updateAvailable())
         return QStringLiteral("available");
+    if (m_updates.isChecking())
+        return QStringLiteral("checking");
+    if (!m_updates.checkErrorMessage().isEmpty())
+        return QStringLiteral("checkFailed");
     return QStringLiteral("upToDate");
 }
 
@@ -69,6 +74,11 @@ QString AboutSettingsTabModel::percentText() const
 QString AboutSettingsTabModel::errorMessage() const
 {
     return m_updates.errorMessageText();
+}
+
+QString AboutSettingsTabModel::checkErrorMessage() const
+{
+    return m_updates.checkErrorMessage();
 }
 
 void AboutSettingsTabModel::installUpdate()

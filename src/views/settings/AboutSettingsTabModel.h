@@ -9,8 +9,9 @@ namespace tanvo {
 class UpdateService;
 
 // The About tab: the application's name and version, the privacy and terms pages, and the
-// updater's state as one card (ready to install, downloading, available, up to date) with its
-// error line.
+// updater's state as one card (ready to install, downloading, available, checking, check failed,
+// up to date) with its error line. "Up to date" is said only when no check is running and the
+// last one got an answer: a failed check shows its reason, as the tray's update row does.
 class AboutSettingsTabModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,6 +23,9 @@ class AboutSettingsTabModel : public QObject {
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY updateStateChanged)
     Q_PROPERTY(QString percentText READ percentText NOTIFY updateStateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY updateStateChanged)
+    // Why the last check failed ("Update check failed: " and the reason), shown by the
+    // "checkFailed" card.
+    Q_PROPERTY(QString checkErrorMessage READ checkErrorMessage NOTIFY updateStateChanged)
     Q_PROPERTY(QUrl privacyAddress READ privacyAddress CONSTANT)
     Q_PROPERTY(QUrl termsAddress READ termsAddress CONSTANT)
 
@@ -34,7 +38,8 @@ public:
     // "Version 2.3.1 (57)"; "1.0" and "0" stand in for a missing version or build number.
     QString versionText() const;
     static QString versionText(const QString& shortVersion, const QString& build);
-    // "ready", "downloading", "available" or "upToDate", tested in that order.
+    // "ready", "downloading", "available", "checking", "checkFailed" or "upToDate", tested in
+    // that order.
     QString card() const;
     QString readyText() const;
     QString availableText() const;
@@ -43,6 +48,7 @@ public:
     // The fraction as a whole percentage, the rest dropped ("99%" for 0.999).
     QString percentText() const;
     QString errorMessage() const;
+    QString checkErrorMessage() const;
     QUrl privacyAddress() const { return QUrl(websiteAddress + QStringLiteral("/privacy")); }
     QUrl termsAddress() const { return QUrl(websiteAddress + QStringLiteral("/terms")); }
 

@@ -31,7 +31,7 @@ Rectangle {
             Item { implicitHeight: 2 }
             GroupedFormSection {
                 header: "Calendar Cleanup"
-                footer: "Tanvo sometimes imports the same calendar event twice when EventKit hands it different identifiers (e.g. the same Google event surfaced via two synced accounts). Use this tool to merge duplicates while keeping the copy with the most data attached."
+                footer: "Tanvo sometimes imports the same calendar event twice when your calendar files give it different identifiers (e.g. the same Google event exported into two ICS files). Use this tool to merge duplicates while keeping the copy with the most data attached."
                 ThemedButton {
                     objectName: "findDuplicatesButton"
                     style: "borderless"
@@ -52,7 +52,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Icon { name: "icloud.fill"; color: Theme.secondaryLabel }
                     Text {
-                        text: "iCloud Sync"
+                        text: "Cloud Sync"
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                         color: Theme.label

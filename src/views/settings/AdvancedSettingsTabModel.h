@@ -40,7 +40,7 @@ public:
     static inline const QString clearMessage = QStringLiteral(
         "This permanently deletes:\n• All AI chat sessions and messages\n• The on-device search index used for RAG\n"
         "• Per-model AI settings\n\nYour meetings, notes, projects, clients, personas, and downloaded models are NOT touched. "
-        "Deletions also sync to iCloud. This cannot be undone.");
+        "There is no cloud copy to restore from. This cannot be undone.");
     Q_PROPERTY(QString clearConfirmationMessage READ clearConfirmationMessage CONSTANT)
     QString clearConfirmationMessage() const { return clearMessage; }
 

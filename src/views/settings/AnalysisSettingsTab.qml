@@ -94,7 +94,7 @@ Rectangle {
                             font.bold: true
                             color: Theme.label
                         }
-                        CaptionText { text: "These preferences shape every summary, action item list, and re-analysis on this Mac." }
+                        CaptionText { text: "These preferences shape every summary, action item list, and re-analysis on this computer." }
                     }
                 }
             }

@@ -70,7 +70,7 @@ QString AnalysisSettingsTabModel::bulletBandText() const
 
 QString AnalysisSettingsTabModel::characterCountText() const
 {
-    return QString::number(Text::graphemeCount(customInstructions())) + QStringLiteral(" chars");
+    return Text::countedNoun(Text::graphemeCount(customInstructions()), QStringLiteral("char"));
 }
 
 QVariantList AnalysisSettingsTabModel::depthOptions() const

@@ -50,7 +50,7 @@ QStringList EraseEverythingSheetModel::deletedItems() const
 
 QStringList EraseEverythingSheetModel::preservedItems() const
 {
-    return {QStringLiteral("The Tanvo app itself"), QStringLiteral("Your iCloud account and Apple ID"),
+    return {QStringLiteral("The Tanvo app itself"), QStringLiteral("Your calendar, contact and reminders files"),
             m_includingModelFiles ? QStringLiteral("Nothing else — downloaded model files will also be removed")
                                   : QStringLiteral("Downloaded AI model files (toggle below to also remove)")};
 }

@@ -50,7 +50,7 @@ Rectangle {
                     }
                 }
                 LabeledRow {
-                    label: "Show in menu bar"
+                    label: "Show in tray"
                     ThemedSwitch {
                         objectName: "menuBarSwitch"
                         checked: viewModel.menuBarExtraEnabled
@@ -65,13 +65,13 @@ Rectangle {
                         spacing: 2
                         opacity: viewModel.menuBarExtraEnabled ? 1 : 0.5
                         Text {
-                            text: "Quit to menu bar"
+                            text: "Close to tray"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody
                             color: Theme.label
                         }
                         CaptionText {
-                            text: "Cmd+Q hides the dock icon and keeps Tanvo running in the menu bar so background recording, calendar reminders, and conferencing detection stay active. Use the menu bar's “Quit Tanvo” item to fully exit."
+                            text: "Closing the window keeps Tanvo running in the tray so background recording, calendar reminders, and conferencing detection stay active. On a desktop without tray icons closing quits. Ctrl+Q, File ▸ Quit and the tray's “Quit Tanvo” item always fully exit."
                         }
                     }
                     ThemedSwitch {
@@ -89,7 +89,7 @@ Rectangle {
 
             GroupedFormSection {
                 header: "Notifications"
-                footer: "Posts a banner before each upcoming meeting in your library. Requires notification permission (System Settings → Notifications → Tanvo)."
+                footer: "Posts a banner before each upcoming meeting in your library. Requires notifications to be on for Tanvo in your desktop's notification settings."
                 LabeledRow {
                     label: "Meeting Reminders"
                     ThemedSwitch {
@@ -124,12 +124,18 @@ Rectangle {
                             color: Theme.label
                         }
                         CaptionText { text: viewModel.notificationMessage }
+                        CaptionText {
+                            objectName: "notificationSettingsProblem"
+                            visible: viewModel.notificationSettingsProblem.length > 0
+                            text: viewModel.notificationSettingsProblem
+                            color: Theme.systemOrange
+                        }
                     }
                     ThemedButton {
                         Layout.alignment: Qt.AlignTop
                         visible: viewModel.showsOpenNotificationSettings
                         small: true
-                        label: "Open System Settings"
+                        label: "Open Notification Settings"
                         onClicked: viewModel.openNotificationSettings()
                     }
                 }
@@ -148,7 +154,7 @@ Rectangle {
 
             GroupedFormSection {
                 header: "Calendar Source"
-                footer: "Limits calendar imports, Today, menu bar events, reminders, and Smart Prep pre-generation to the selected calendar."
+                footer: "Limits calendar imports, Today, tray events, reminders, and Smart Prep pre-generation to the selected calendar."
                 Text {
                     text: "Calendar files"
                     font.family: Theme.fontFamily
@@ -238,7 +244,7 @@ Rectangle {
                     symbol: "list.bullet.rectangle.portrait"
                     title: viewModel.remindersTitle
                     caption: viewModel.remindersDetail
-                    buttonText: "Grant Access"
+                    buttonText: "Check Again"
                     onButtonClicked: viewModel.requestRemindersAccess()
                 }
                 RowLayout {

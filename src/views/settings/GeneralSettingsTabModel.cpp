@@ -89,8 +89,8 @@ GeneralSettingsTabModel::GeneralSettingsTabModel(UserDefaults& defaults, Service
 
 QString GeneralSettingsTabModel::keepRunningHelp() const
 {
-    return menuBarExtraEnabled() ? QStringLiteral("When on, closing or quitting the window keeps Tanvo alive in the menu bar.")
-                                 : QStringLiteral("Turn on “Show in menu bar” first so you can re-open Tanvo after it goes to the menu bar.");
+    return menuBarExtraEnabled() ? QStringLiteral("When on, closing the window keeps Tanvo alive in the tray.")
+                                 : QStringLiteral("Turn on “Show in tray” first so you can re-open Tanvo after it goes to the tray.");
 }
 
 void GeneralSettingsTabModel::setNotificationsEnabled(bool value)
@@ -105,6 +105,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
 {
     NotificationService* notifications = m_services.notifications;
     UserDefaults& store = defaults();
+    // The tab may close while the service answers.
+    QPointer<GeneralSettingsTabModel> self(this);
     if (!on) {
         co_await notifications->cancelAllMeetingReminders();
         co_return;
@@ -112,7 +114,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
     co_await notifications->refreshAuthorizationStatus();
     if (notifications->authorizationStatus() == UserNotificationCenter::denied) {
         store.setValue(QStringLiteral("notificationsEnabled"), false);
-        notifications->openSystemNotificationSettings();
+        if (self)
+            self->showNotificationSettings();
         co_await notifications->cancelAllMeetingReminders();
         co_return;
     }
@@ -121,7 +124,8 @@ QCoro::Task<void> GeneralSettingsTabModel::notificationsSwitched(bool on)
         co_await notifications->scheduleMeetingReminders();
     } else {
         store.setValue(QStringLiteral("notificationsEnabled"), false);
-        notifications->openSystemNotificationSettings();
+        if (self)
+            self->showNotificationSettings();
         co_await notifications->cancelAllMeetingReminders();
     }
 }
@@ -172,22 +176,22 @@ GeneralSettingsTabModel::NotificationRow GeneralSettingsTabModel::notificationRo
                 QStringLiteral("Permission hasn't been requested yet. Toggle Meeting Reminders on to prompt.")};
     case UserNotificationCenter::denied:
         return {QStringLiteral("Denied"), QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("orange"),
-                QStringLiteral("Notifications are turned off for Tanvo. Open System Settings to re-enable.")};
+                QStringLiteral("Notifications are turned off for Tanvo. Open your desktop's notification settings to re-enable.")};
     case UserNotificationCenter::authorized:
         if (alertsDisabled && soundsDisabled)
             return {QStringLiteral("Authorized"), QStringLiteral("bell.slash.fill"), QStringLiteral("orange"),
-                    QStringLiteral("Notifications are authorized, but macOS has alerts and sounds disabled for Tanvo. Open System Settings → Notifications → Tanvo and enable banners plus sounds.")};
+                    QStringLiteral("Notifications are authorized, but no notification service answers on this desktop, so banners and sounds cannot appear. Check your desktop's notification settings.")};
         if (alertsDisabled)
             return {QStringLiteral("Authorized"), QStringLiteral("bell.slash.fill"), QStringLiteral("orange"),
-                    QStringLiteral("Notifications are authorized, but macOS has alerts disabled for Tanvo. Open System Settings → Notifications → Tanvo and enable banners.")};
+                    QStringLiteral("Notifications are authorized, but no notification service answers on this desktop, so banners cannot appear. Check your desktop's notification settings.")};
         if (soundsDisabled)
             return {QStringLiteral("Authorized"), QStringLiteral("speaker.slash.fill"), QStringLiteral("orange"),
-                    QStringLiteral("Notifications are authorized, but macOS has sounds disabled for Tanvo. Open System Settings → Notifications → Tanvo and enable sounds.")};
+                    QStringLiteral("Notifications are authorized, but the desktop's notification service plays no sounds for Tanvo. Check your desktop's notification settings.")};
         return {QStringLiteral("Authorized"), QStringLiteral("checkmark.seal.fill"), QStringLiteral("green"),
-                QStringLiteral("macOS will deliver banners for scheduled meeting reminders.")};
+                QStringLiteral("Your desktop will deliver banners for scheduled meeting reminders.")};
     case UserNotificationCenter::provisional:
         return {QStringLiteral("Provisional"), QStringLiteral("speaker.slash.fill"), QStringLiteral("orange"),
-                QStringLiteral("Notifications are authorized quietly, which can make reminders appear silent. Open System Settings → Notifications → Tanvo and enable full alerts plus sounds.")};
+                QStringLiteral("Notifications are authorized quietly, which can make reminders appear silent. Open your desktop's notification settings and enable full alerts plus sounds.")};
     default:
         return {QStringLiteral("Unknown"), QStringLiteral("questionmark.circle"), QStringLiteral("secondary"),
                 QStringLiteral("Unknown notification status.")};
@@ -232,7 +236,16 @@ bool GeneralSettingsTabModel::showsOpenNotificationSettings() const
 
 void GeneralSettingsTabModel::openNotificationSettings()
 {
-    m_services.notifications->openSystemNotificationSettings();
+    showNotificationSettings();
+}
+
+void GeneralSettingsTabModel::showNotificationSettings()
+{
+    const QString problem = m_services.notifications->openSystemNotificationSettings().value_or(QString());
+    if (problem == m_notificationSettingsProblem)
+        return;
+    m_notificationSettingsProblem = problem;
+    emit notificationSettingsProblemChanged();
 }
 
 bool GeneralSettingsTabModel::proactivePrepEnabled() const

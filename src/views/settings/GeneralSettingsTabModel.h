@@ -38,6 +38,8 @@ class GeneralSettingsTabModel : public SettingsTabModel {
     Q_PROPERTY(QString notificationTone READ notificationTone NOTIFY notificationStatusChanged)
     Q_PROPERTY(QString notificationMessage READ notificationMessage NOTIFY notificationStatusChanged)
     Q_PROPERTY(bool showsOpenNotificationSettings READ showsOpenNotificationSettings NOTIFY notificationStatusChanged)
+    // Why the notification settings did not open (no settings program); empty otherwise.
+    Q_PROPERTY(QString notificationSettingsProblem READ notificationSettingsProblem NOTIFY notificationSettingsProblemChanged)
     Q_PROPERTY(bool proactivePrepEnabled READ proactivePrepEnabled WRITE setProactivePrepEnabled NOTIFY automationChanged)
     Q_PROPERTY(bool conferencingPromptEnabled READ conferencingPromptEnabled WRITE setConferencingPromptEnabled NOTIFY automationChanged)
     Q_PROPERTY(tanvo::SourceListModel* calendarSources READ calendarSources CONSTANT)
@@ -107,6 +109,7 @@ public:
     QString notificationMessage() const;
     bool showsOpenNotificationSettings() const;
     Q_INVOKABLE void openNotificationSettings();
+    QString notificationSettingsProblem() const { return m_notificationSettingsProblem; }
 
     bool proactivePrepEnabled() const;
     void setProactivePrepEnabled(bool value);
@@ -151,6 +154,7 @@ signals:
     void autoEndMeetingsAtScheduledEndChanged();
     void keepRunningInBackgroundChanged();
     void notificationStatusChanged();
+    void notificationSettingsProblemChanged();
     void automationChanged();
     void calendarsChanged();
     void remindersChanged();
@@ -159,8 +163,10 @@ private:
     void refreshCalendars();
     void refreshReminderLists();
     NotificationRow currentNotificationRow() const;
+    void showNotificationSettings();
 
     Services m_services;
+    QString m_notificationSettingsProblem;
     SourceListModel* m_calendarSources;
     SourceListModel* m_contactSources;
     bool m_hasCalendarAccess = false;

@@ -151,16 +151,22 @@ Rectangle {
                     spacing: 8
                     Icon {
                         visible: viewModel.modelRowState !== "downloading"
-                        name: viewModel.modelRowState === "ready" ? "checkmark.circle.fill" : "arrow.down.circle"
-                        color: viewModel.modelRowState === "ready" ? Theme.systemGreen : Theme.secondaryLabel
+                        name: viewModel.modelRowState === "ready" ? "checkmark.circle.fill"
+                            : viewModel.modelRowState === "fallback" ? "exclamationmark.triangle.fill"
+                            : viewModel.modelRowState === "preparing" ? "hourglass" : "arrow.down.circle"
+                        color: viewModel.modelRowState === "ready" ? Theme.systemGreen
+                            : viewModel.modelRowState === "fallback" ? Theme.systemOrange : Theme.secondaryLabel
                     }
                     Text {
+                        objectName: "engineModelStatus"
+                        Layout.fillWidth: true
                         visible: viewModel.modelRowState !== "downloading"
                         textFormat: Text.PlainText
-                        text: viewModel.modelRowState === "ready" ? viewModel.modelReadyText : "Model not downloaded yet"
+                        wrapMode: Text.Wrap
+                        text: viewModel.modelStatusText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
-                        color: viewModel.modelRowState === "ready" ? Theme.label : Theme.secondaryLabel
+                        color: viewModel.modelRowState === "ready" || viewModel.modelRowState === "fallback" ? Theme.label : Theme.secondaryLabel
                     }
                     ProgressBar {
                         visible: viewModel.modelRowState === "downloading"
@@ -178,12 +184,12 @@ Rectangle {
                         font.pixelSize: Theme.fontCaption
                         color: Theme.secondaryLabel
                     }
-                    Item { Layout.fillWidth: true }
+                    Item { Layout.fillWidth: true; visible: viewModel.modelRowState === "downloading" }
                     ThemedButton {
                         objectName: "downloadEngineModel"
                         visible: viewModel.modelRowState === "missing"
                         small: true
-                        label: "Download Now"
+                        label: viewModel.prepareButtonTitle
                         onClicked: viewModel.downloadModel()
                     }
                 }
@@ -213,7 +219,7 @@ Rectangle {
                 VoiceEnrollmentSettingsView {}
                 Text {
                     Layout.fillWidth: true
-                    text: "Tanvo extracts a small voice fingerprint from a short recording and uses it to anchor the <b>You</b> label across every meeting transcript. Without an enrollment we fall back to per-session heuristics that can mislabel speakers when the call audio path changes (built-in mic vs. headset, AirPods vs. wired, etc.). The fingerprint stays on this Mac and is never uploaded."
+                    text: "Tanvo extracts a small voice fingerprint from a short recording and uses it to anchor the <b>You</b> label across every meeting transcript. Without an enrollment we fall back to per-session heuristics that can mislabel speakers when the call audio path changes (built-in mic vs. headset, Bluetooth vs. wired, etc.). The fingerprint stays on this computer and is never uploaded."
                     textFormat: Text.StyledText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily

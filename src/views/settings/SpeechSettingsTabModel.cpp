@@ -26,31 +26,35 @@ struct Choice {
 };
 
 constexpr Choice pipelineChoices[] = {
-    {"modern", "Modern — no audio ducking",
-     "Captures via Core Audio process taps (macOS 14.4+). Asks for the lighter \"Audio Capture\" permission and does not change "
-     "the volume of other apps. Recommended for most setups."},
-    {"legacy", "Legacy — ducks other apps",
-     "Captures via ScreenCaptureKit. Requires Screen Recording permission and macOS will lower the volume of every other app "
-     "while you record. Use this only if both other paths misbehave."},
+    {"modern", "Modern — whole output",
+     "Records everything the default output plays through the sound server's monitor source for it (PulseAudio or PipeWire), "
+     "Tanvo's own sounds included. Does not change the volume of other apps. Recommended for most setups."},
+    {"legacy", "Legacy — compressed, plain captions",
+     "Records the default output's monitor source straight into compressed mono audio. Live captions then come from the "
+     "built-in recognizer without speaker labels, and with built-in speakers the mic goes through the echo canceller. "
+     "Use this only if both other paths misbehave."},
     {"tarvel_style", "Experimental — best compatibility",
-     "Captures via per-process Core Audio taps with a clock-independent aggregate device. Stays in the lighter \"System Audio "
-     "Recording Only\" permission family but works on Mac mini, AirPods and USB audio interfaces where the modern global tap "
-     "returns silence."},
+     "Records each application's playback stream through its own monitor and mixes them, leaving Tanvo's own sounds out. "
+     "Works when the call plays on a device other than the default output, such as a USB or Bluetooth headset, where the "
+     "default output's monitor stays silent."},
 };
 
 constexpr Choice engineChoices[] = {
-    {"parakeet", "Parakeet EOU (Fast, English)",
-     "Streams the mic and system audio through Voxwell's Parakeet EOU model on-device. This is the fastest live option and is "
-     "English-only. Live captions appear one utterance per line, prefixed with **You:** / **Remote:** based on which side was "
-     "active. The offline Parakeet TDT v3 pass after recording stops is still the source of truth for the saved transcript. "
-     "First use downloads ~150MB. Falls back to Apple Speech automatically when System Audio Capture is set to Legacy."},
+    {"parakeet", "Streaming (Fast, English)",
+     "Streams the mic and system audio through the installed PocketSphinx English model on-device, one recognizer per side. "
+     "This is the fastest live option and is English-only. Live captions appear one utterance per line, prefixed with "
+     "**You:** / **Remote:** based on which side was active. The offline Parakeet TDT v3 pass after recording stops is still "
+     "the source of truth for the saved transcript. Nothing to download. Falls back to the plain recognizer automatically "
+     "when System Audio Capture is set to Legacy."},
     {"parakeetTdtV3", "Parakeet TDT v3 (Slow, Multilingual)",
-     "Uses Parakeet TDT 0.6B v3 for live captions through Voxwell's sliding-window mode. This matches the multilingual model used "
+     "Uses Parakeet TDT 0.6B v3 for live captions through a sliding window. This matches the multilingual model used "
      "by the offline post-processing pass and supports 25 European languages, but captions arrive with more latency and may "
-     "revise while speech is still volatile. Falls back to Apple Speech automatically when System Audio Capture is set to Legacy."},
-    {"appleSpeech", "Apple Speech",
-     "Uses the built-in macOS dictation engine. Lower CPU footprint and zero download, but lower accuracy on noisy meetings. Live "
-     "captions from this engine are unlabeled; full speaker attribution comes from the offline pass after you stop recording."},
+     "revise while speech is still volatile. Falls back to the plain recognizer automatically when System Audio Capture is "
+     "set to Legacy."},
+    {"appleSpeech", "Plain recognizer (Unlabeled)",
+     "Uses the built-in PocketSphinx recognizer on both sides at once. Lower CPU footprint and zero download, but lower "
+     "accuracy on noisy meetings. Live captions from this engine are unlabeled; full speaker attribution comes from the "
+     "offline pass after you stop recording."},
 };
 
 template <size_t N>
@@ -92,7 +96,8 @@ SpeechSettingsTabModel::SpeechSettingsTabModel(UserDefaults& defaults, VoxwellSe
     });
     for (auto signal : {&VoxwellService::isStreamingASRReadyChanged, &VoxwellService::isStreamingASRDownloadingChanged,
                         &VoxwellService::streamingASRDownloadProgressChanged, &VoxwellService::isASRReadyChanged,
-                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged})
+                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
+                        &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged})
         connect(&m_voxwell, signal, this, &SpeechSettingsTabModel::modelStateChanged);
 }
 
@@ -139,9 +144,9 @@ QString SpeechSettingsTabModel::pipelineDescription() const
 QString SpeechSettingsTabModel::echoCancellationCaption() const
 {
     if (!isEchoCancellationAvailable())
-        return QStringLiteral("Only used when System Audio Capture is set to Legacy. The Modern and Tarvel-style paths always record the mic raw to honor the no-ducking promise.");
+        return QStringLiteral("Only used when System Audio Capture is set to Legacy. The Modern and Experimental paths always record the mic raw and clean it after recording instead.");
     if (aecEnabled())
-        return QStringLiteral("Cancels speaker bleed from the microphone using Apple's VoiceProcessingIO. Lets you record your voice cleanly even on built-in speakers — but macOS will lower the volume of other apps while recording.");
+        return QStringLiteral("Cancels speaker bleed from the microphone with the WebRTC echo canceller, using what the default output plays as its reference. Lets you record your voice cleanly even on built-in speakers.");
     return QStringLiteral("Microphone is recorded raw. With built-in speakers, the mic will be disabled to avoid echo.");
 }
 
@@ -153,10 +158,10 @@ QString SpeechSettingsTabModel::gainText() const
 QString SpeechSettingsTabModel::gainCaption() const
 {
     if (isEchoCancellationAvailable() && aecEnabled())
-        return QStringLiteral("Only used when recording without VPIO (Modern, Tarvel-style, or Legacy with AEC off). VPIO's own AGC handles loudness when AEC is on.");
+        return QStringLiteral("Only used when recording without the echo canceller (Modern, Experimental, or Legacy with AEC off). The echo-cancelled mic keeps its natural level.");
     const double gain = micGain();
     if (gain <= 1.0)
-        return QStringLiteral("Raw mic signal — built-in MacBook mics will sound very quiet.");
+        return QStringLiteral("Raw mic signal — built-in laptop mics will sound very quiet.");
     if (gain < 6.0)
         return QStringLiteral("Recommended: 4× matches the perceived loudness of the legacy AEC path.");
     return QStringLiteral("High boost — may clip on loud voices, but useful for distant or quiet speakers.");
@@ -165,7 +170,7 @@ QString SpeechSettingsTabModel::gainCaption() const
 QString SpeechSettingsTabModel::bleedCaption() const
 {
     if (!isBleedSuppressionAvailable())
-        return QStringLiteral("Not needed in Legacy mode — VPIO's AEC handles speaker bleed in real time.");
+        return QStringLiteral("Not needed in Legacy mode — the echo canceller handles speaker bleed in real time.");
     if (micBleedSuppression())
         return QStringLiteral("After recording, the mic track is post-processed using the captured system audio as a reference. Suppresses remote speech that leaked into the mic via your speakers, so channel-based diarization (Parakeet) attributes the right words to the right speaker. No-op when you wear headphones.");
     return QStringLiteral("Mic is kept raw. With built-in speakers, expect the diarizer to attribute remote speech to the local speaker because of audible bleed.");
@@ -199,24 +204,56 @@ QString SpeechSettingsTabModel::engineDescription() const
 
 QString SpeechSettingsTabModel::modelRowState() const
 {
+    // The streaming recognizer is the installed pocketsphinx model: it is loaded, never
+    // downloaded. Only the Parakeet model of the multilingual engine comes from the hub, and
+    // only arriving bytes count as downloading.
     const QString engine = liveEngineRaw();
     if (engine == QLatin1String("parakeet")) {
         if (m_voxwell.isStreamingASRReady())
             return QStringLiteral("ready");
-        return m_voxwell.isStreamingASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+        return m_voxwell.isStreamingASRDownloading() ? QStringLiteral("preparing") : QStringLiteral("missing");
     }
     if (engine == QLatin1String("parakeetTdtV3")) {
+        if (m_voxwell.isASRDownloadReceiving())
+            return QStringLiteral("downloading");
         if (m_voxwell.isASRReady())
-            return QStringLiteral("ready");
-        return m_voxwell.isASRDownloading() ? QStringLiteral("downloading") : QStringLiteral("missing");
+            return m_voxwell.isBuiltInASRServing() ? QStringLiteral("fallback") : QStringLiteral("ready");
+        return m_voxwell.isASRDownloading() ? QStringLiteral("preparing") : QStringLiteral("missing");
     }
     return QString();
 }
 
 QString SpeechSettingsTabModel::modelReadyText() const
 {
-    return liveEngineRaw() == QLatin1String("parakeet") ? QStringLiteral("Streaming Parakeet model ready")
-                                                        : QStringLiteral("Parakeet TDT v3 model ready");
+    return liveEngineRaw() == QLatin1String("parakeet")
+               ? QStringLiteral("Live recognizer ready: ") + m_voxwell.streamingVariantName()
+               : QStringLiteral("Parakeet TDT v3 model ready");
+}
+
+QString SpeechSettingsTabModel::modelStatusText() const
+{
+    const QString state = modelRowState();
+    const bool streaming = liveEngineRaw() == QLatin1String("parakeet");
+    if (state == QLatin1String("ready"))
+        return modelReadyText();
+    if (state == QLatin1String("fallback"))
+        return QStringLiteral("Parakeet TDT v3 is not available: the built-in recognizer (") + VoxwellService::builtInRecognizerName
+               + QStringLiteral(") transcribes instead");
+    if (state == QLatin1String("preparing")) {
+        if (streaming)
+            return QStringLiteral("Loading the live recognizer (") + m_voxwell.streamingVariantName() + QStringLiteral(")…");
+        return m_voxwell.isBuiltInASRServing()
+                   ? QStringLiteral("Loading the built-in recognizer (") + VoxwellService::builtInRecognizerName + QStringLiteral(")…")
+                   : QStringLiteral("Looking for the Parakeet TDT v3 model…");
+    }
+    if (state == QLatin1String("missing"))
+        return streaming ? QStringLiteral("Live recognizer not loaded yet") : QStringLiteral("Model not downloaded yet");
+    return {};
+}
+
+QString SpeechSettingsTabModel::prepareButtonTitle() const
+{
+    return liveEngineRaw() == QLatin1String("parakeet") ? QStringLiteral("Load Now") : QStringLiteral("Download Now");
 }
 
 double SpeechSettingsTabModel::modelProgress() const

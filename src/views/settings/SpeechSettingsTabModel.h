@@ -40,7 +40,13 @@ class SpeechSettingsTabModel : public SettingsTabModel {
     Q_PROPERTY(int engineIndex READ engineIndex NOTIFY liveEngineChanged)
     Q_PROPERTY(QString engineDescription READ engineDescription NOTIFY liveEngineChanged)
     Q_PROPERTY(QString modelRowState READ modelRowState NOTIFY modelStateChanged)
+    // "ready", "fallback" (the built-in recognizer serves in the chosen model's place),
+    // "preparing" (loading or looking for it), "downloading" (its bytes arrive), "missing", or
+    // empty (the system recognizer: no row).
     Q_PROPERTY(QString modelReadyText READ modelReadyText NOTIFY modelStateChanged)
+    // The row's line for every state but "downloading": what serves, or what happens.
+    Q_PROPERTY(QString modelStatusText READ modelStatusText NOTIFY modelStateChanged)
+    Q_PROPERTY(QString prepareButtonTitle READ prepareButtonTitle NOTIFY liveEngineChanged)
     Q_PROPERTY(double modelProgress READ modelProgress NOTIFY modelStateChanged)
     Q_PROPERTY(QString modelPercentText READ modelPercentText NOTIFY modelStateChanged)
     Q_PROPERTY(QVariantList diarizationOptions READ diarizationOptions CONSTANT)
@@ -95,6 +101,8 @@ public:
     // "ready", "downloading", "missing", or "" for an engine without a model row.
     QString modelRowState() const;
     QString modelReadyText() const;
+    QString modelStatusText() const;
+    QString prepareButtonTitle() const;
     double modelProgress() const;
     QString modelPercentText() const;
     // Prepares the chosen engine's model (drops a failure: the row offers it again).

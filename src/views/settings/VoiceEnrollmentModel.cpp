@@ -98,7 +98,7 @@ QString VoiceEnrollmentModel::detail() const
     if (const auto& enrolledAt = m_profile.enrolledAt())
         return QStringLiteral("Enrolled ") + relativeTime(*enrolledAt, now) + QStringLiteral(" · ") + QString::number(dimension)
                + QStringLiteral("-dim fingerprint");
-    return QString::number(dimension) + QStringLiteral("-dim fingerprint stored on this Mac");
+    return QString::number(dimension) + QStringLiteral("-dim fingerprint stored on this computer");
 }
 
 QString VoiceEnrollmentModel::elapsedText() const

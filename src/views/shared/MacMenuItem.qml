@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tanvo.Views
 
-// An item of a menu: an optional symbol, the text, an optional secondary detail (a date) and a
-// checkmark after the text when it is the current choice.
+// An item of a menu: an optional symbol, the text, an optional secondary detail (a date, a
+// shortcut) and a checkmark after the text when it is the current choice.
 MenuItem {
     id: item
     property string symbol
@@ -34,6 +34,7 @@ MenuItem {
         }
         Text {
             objectName: "menuItemDetail"
+            Layout.leftMargin: Theme.spacingLarge
             visible: item.detail.length > 0
             text: item.detail
             textFormat: Text.PlainText

@@ -301,9 +301,11 @@ private:
             const QStringList& cells = block.rows.at(row);
             for (qsizetype column = 0; column < cells.size(); ++column) {
                 const QString alignment = column < block.alignments.size() ? block.alignments.at(column) : QString();
+                // The header row is set apart by its weight alone: a fill would be painted behind
+                // its runs of text only, as patches on the bubble or card around the table.
                 QString style = QStringLiteral("border-color:") + border + u';';
                 if (row == 0)
-                    style += QStringLiteral(" font-weight:600; background-color:") + cssColor(m_style.codeBackground) + u';';
+                    style += QStringLiteral(" font-weight:600;");
                 html += QStringLiteral("<td style=\"") + style + u'"';
                 if (!alignment.isEmpty())
                     html += QStringLiteral(" align=\"") + alignment + u'"';

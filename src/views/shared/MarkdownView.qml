@@ -23,8 +23,13 @@ Column {
     property color secondaryTextColor: Theme.secondaryLabel
     // Links and the bars of quotes.
     property color accentColor: Theme.indigo
-    // Inline code, code blocks and table headers.
-    property color codeBackground: Theme.cardBackground
+    // The bullets of bulleted lists outside quotes (numbers keep the text colour).
+    property color bulletColor: view.textColor
+    // Inline code and code blocks: a faint tint of the text colour, so they show on a bubble or
+    // card of any colour without white patches.
+    property color codeBackground: Theme.alpha(Theme.label, 0.06)
+    // The lines of tables, visible in both appearances.
+    property color tableBorderColor: Theme.alpha(Theme.label, 0.22)
     property color ruleColor: Theme.divider
     property bool selectable: true
     readonly property alias blockModel: blocks
@@ -36,7 +41,7 @@ Column {
         baseFontSize: view.fontSize
         codeBackground: view.codeBackground
         linkColor: view.accentColor
-        borderColor: Theme.border
+        borderColor: view.tableBorderColor
     }
 
     Repeater {
@@ -96,7 +101,8 @@ Column {
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: block.textSize
-                color: block.blockTextColor
+                // A bullet is one character ("•", "◦", "▪"); a number ends in "." or ")".
+                color: block.quoteDepth === 0 && block.marker.length === 1 ? view.bulletColor : block.blockTextColor
             }
             Icon {
                 objectName: "markdownTaskBox"

@@ -33,7 +33,7 @@ Rectangle {
             Text {
                 objectName: "permissionTitle"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Calendar access not granted"
+                text: "No calendar files yet"
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSubheadline

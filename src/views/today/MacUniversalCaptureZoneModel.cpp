@@ -59,20 +59,6 @@ bool isDocumentType(const QMimeType& type)
     return false;
 }
 
-QCoro::Task<QByteArray> readWholeFile(QString path)
-{
-    auto reading = runOffMainThread([path]() -> QByteArray {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DomainError(QStringLiteral("FileSystem"), int(file.error()), file.errorString());
-        QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw DomainError(QStringLiteral("FileSystem"), int(file.error()), file.errorString());
-        return data;
-    });
-    co_return co_await std::move(reading);
-}
-
 }  // namespace
 
 MacUniversalCaptureZoneModel::MacUniversalCaptureZoneModel(QObject* parent)
@@ -324,11 +310,10 @@ QCoro::Task<void> MacUniversalCaptureZoneModel::importDocument(QString path)
     m_documentTitle = QFileInfo(path).completeBaseName();
     m_documentError.clear();
     setDocumentPhase(DocumentPhase::indexing);
-    std::optional<QByteArray> data;
-    std::optional<DomainError> failure = co_await failureOf(storeInto(readWholeFile(path), &data));
+    // The index reads the file itself, on a worker and bounded in size.
     std::optional<MacIndexedPDFMetadata> record;
-    if (!failure && self && data)
-        failure = co_await failureOf(storeInto(m_documents.indexDocument(*data, path, uuidText(QUuid::createUuid())), &record));
+    std::optional<DomainError> failure =
+        co_await failureOf(storeInto(m_documents.indexDocument(path, uuidText(QUuid::createUuid())), &record));
     if (!self)
         co_return;
     if (failure) {

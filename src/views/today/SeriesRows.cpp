@@ -4,6 +4,7 @@
 #include "platform/DateFormat.h"
 #include "views/today/TodayCards.h"
 #include "views/today/TodayDashboard.h"
+#include "platform/Text.h"
 
 namespace tanvo::today {
 
@@ -63,10 +64,10 @@ QVariantMap suggestionRowValues(const FollowUpSuggestion& suggestion, const QDat
             {QStringLiteral("reasonSymbol"), reasonSymbol(suggestion.reason)},
             {QStringLiteral("priority"), priorityName(suggestion.priority)},
             {QStringLiteral("actionsText"),
-             suggestion.relatedItems.isEmpty() ? QString() : QString::number(suggestion.relatedItems.size()) + QStringLiteral(" actions")},
+             suggestion.relatedItems.isEmpty() ? QString() : Text::countedNoun(suggestion.relatedItems.size(), QStringLiteral("action"))},
             {QStringLiteral("deadlinesText"), suggestion.relatedDeadlines.isEmpty()
                                                   ? QString()
-                                                  : QString::number(suggestion.relatedDeadlines.size()) + QStringLiteral(" deadlines")},
+                                                  : Text::countedNoun(suggestion.relatedDeadlines.size(), QStringLiteral("deadline"))},
             {QStringLiteral("dateText"), suggestion.suggestedDate ? followUpDateText(*suggestion.suggestedDate, now) : QString()}};
 }
 

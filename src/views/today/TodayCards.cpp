@@ -9,7 +9,7 @@ namespace tanvo::today {
 
 QString clockText(const QDateTime& time)
 {
-    return DateFormat::withPattern(time, QStringLiteral("h:mm a"));
+    return DateFormat::shortTime(time);
 }
 
 QString monthDayText(const QDateTime& time)

@@ -49,7 +49,7 @@ std::optional<ColoredText> dueLabel(const std::optional<QDateTime>& dueDate, con
 
 // Month and day in the current locale ("Mar 5").
 QString monthDayText(const QDateTime& time);
-// The fixed "h:mm a" pattern in the current locale.
+// The time of day in the locale's short time style ("3:05 PM" in en_US).
 QString clockText(const QDateTime& time);
 
 }  // namespace today

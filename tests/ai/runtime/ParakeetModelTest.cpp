@@ -456,6 +456,14 @@ TEST(ParakeetModel, ABadFolderFailsNamingWhatIsWrong) {
         std::function<void(const std::filesystem::path&)> breakIt;
         std::string message;
     };
+    // Writes the folder's configuration again with `edit` applied.
+    const auto editedConfig = [shape](std::function<void(nlohmann::json&)> edit) {
+        return [shape, edit](const std::filesystem::path& folder) {
+            auto config = ParakeetFolderWriter(3, shape).config();
+            edit(config);
+            std::ofstream(folder / "config.json") << config.dump();
+        };
+    };
     const std::vector<Case> cases = {
         {"missing tensor",
          [](const std::filesystem::path& folder) {
@@ -482,20 +490,32 @@ TEST(ParakeetModel, ABadFolderFailsNamingWhatIsWrong) {
          "model.safetensors"},
         {"no weights", [](const std::filesystem::path& folder) { std::filesystem::remove(folder / "model.safetensors"); },
          "No weights"},
-        {"no vocabulary",
-         [shape](const std::filesystem::path& folder) {
-             auto config = ParakeetFolderWriter(3, shape).config();
-             config["joint"].erase("vocabulary");
-             std::ofstream(folder / "config.json") << config.dump();
-         },
-         "joint.vocabulary"},
-        {"not a transducer",
-         [shape](const std::filesystem::path& folder) {
-             auto config = ParakeetFolderWriter(3, shape).config();
-             config["decoding"]["model_type"] = "rnnt";
-             std::ofstream(folder / "config.json") << config.dump();
-         },
-         "only TDT"},
+        {"no vocabulary", editedConfig([](nlohmann::json& config) { config["joint"].erase("vocabulary"); }), "joint.vocabulary"},
+        {"not a transducer", editedConfig([](nlohmann::json& config) { config["decoding"]["model_type"] = "rnnt"; }), "only TDT"},
+        // Front ends that would take gigabytes to build are refused before anything is built.
+        {"an absurd FFT and feature count",
+         editedConfig([](nlohmann::json& config) {
+             config["preprocessor"]["n_fft"] = 65536;
+             config["preprocessor"]["features"] = 32769;
+             config["encoder"]["feat_in"] = 32769;
+         }),
+         "\"preprocessor.n_fft\" is 65536, more than the 8192 a speech model uses"},
+        {"features beyond any speech model's",
+         editedConfig([](nlohmann::json& config) {
+             config["preprocessor"]["n_fft"] = 8192;
+             config["preprocessor"]["features"] = 4000;
+             config["encoder"]["feat_in"] = 4000;
+         }),
+         "\"preprocessor.features\" is 4000, more than the 512 a speech model uses"},
+        {"a sample rate of no audio", editedConfig([](nlohmann::json& config) { config["preprocessor"]["sample_rate"] = 5000000; }),
+         "\"preprocessor.sample_rate\" must be from 8000 to 96000 Hz"},
+        {"features the weights were not made for",
+         editedConfig([](nlohmann::json& config) {
+             config["preprocessor"]["n_fft"] = 1024;
+             config["preprocessor"]["features"] = 256;
+             config["encoder"]["feat_in"] = 256;
+         }),
+         "encoder.pre_encode.out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

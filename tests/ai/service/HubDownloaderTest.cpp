@@ -1,6 +1,8 @@
 // Snapshot downloads from a local server that serves a generated model repository in the hub's
 // address layout: complete folders, resumed files, size checks, unsafe listings, reuse of a
-// complete local snapshot, and the pruning of stale shards and download leftovers.
+// complete local snapshot, and the pruning of stale shards and download leftovers. A hub that
+// misbehaves (bodies and listings without end, redirects elsewhere) and a full disk are bounded:
+// the server's count of what it could send shows that the download stopped early.
 
 #include "support/AsyncTestSupport.h"
 #include "LocalModelHub.h"
@@ -15,12 +17,16 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -70,11 +76,13 @@ struct HubFixture {
         defaults.setValue(HubDownloader::baseAddressKey, server.baseAddress());
     }
 
-    std::optional<DomainError> download(QString* result = nullptr, bool useLocal = false)
+    std::optional<DomainError> download(QString* result = nullptr, bool useLocal = false,
+                                        HubDownloader::ProgressHandler progress = {}, CancellationToken cancel = {})
     {
         HubDownloader downloader(defaults, modelsFolder, useLocal);
         auto task = [&]() -> QCoro::Task<void> {
-            QCoro::Task<QString> running = downloader.download(repository, std::nullopt, HubDownloader::modelFilePatterns(), {});
+            QCoro::Task<QString> running =
+                downloader.download(repository, std::nullopt, HubDownloader::modelFilePatterns(), progress, cancel);
             const QString folder = co_await std::move(running);
             if (result)
                 *result = folder;
@@ -87,6 +95,13 @@ struct HubFixture {
         QFile file(snapshot + u'/' + QString::fromStdString(name));
         file.open(QIODevice::ReadOnly);
         return file.readAll();
+    }
+
+    QString snapshotFolder() const { return modelsFolder + QStringLiteral("/models/") + repository; }
+    QString partialPath(const std::string& name) const
+    {
+        return snapshotFolder() + QStringLiteral("/.cache/huggingface/download/") + QString::fromStdString(name)
+               + QStringLiteral(".incomplete");
     }
 
     std::vector<RecordedRequest> fileRequests()
@@ -161,7 +176,7 @@ TEST(HubDownloader, FailuresAreReported)
         std::function<void(HubFixture&)> arrange;
         const char* fragment;
     } cases[] = {
-        {"size differs from the listing", [](HubFixture& f) { f.sizeOverride["config.json"] = 5; }, "expected 5"},
+        {"shorter than listed", [](HubFixture& f) { f.sizeOverride["config.json"] = 500; }, "expected 500"},
         {"path leaves the folder", [](HubFixture& f) { f.listedExtra.push_back("../../escape.json"); }, "unsafe file path"},
         {"absolute path", [](HubFixture& f) { f.listedExtra.push_back("/etc/evil.json"); }, "unsafe file path"},
         {"listed file missing", [](HubFixture& f) { f.listedExtra.push_back("missing.json"); }, "HTTP 404"},
@@ -241,4 +256,144 @@ TEST(HubDownloader, ModelServiceDownloadsThroughTheHub)
     ASSERT_FALSE(runToEnd(mlx.load(model, true)));
     EXPECT_TRUE(mlx.isModelDownloaded(model));
     EXPECT_EQ(runtime->state->loadedFolders, QStringList{fixture.modelsFolder + QStringLiteral("/models/") + repository});
+}
+
+TEST(HubDownloader, WhatAHostileHubSendsIsBounded)
+{
+    constexpr long long endless = 256LL << 20;  // the server gives up after this much
+    constexpr long long bounded = 64LL << 20;   // what may have left it before the client stopped
+    struct Case {
+        const char* name;
+        std::function<void(HubFixture&)> arrange;
+        int code;
+        const char* fragment;
+        std::string endlessPath;  // the body the server would send without end, if any
+    } cases[] = {
+        {"endless body of a file listed at 1,000 bytes",
+         [](HubFixture& f) {
+             f.sizeOverride["config.json"] = 1000;
+             f.hub.endlessBodies["config.json"] = endless;
+         },
+         HubDownloader::largerThanListedCode, "config.json is larger than listed (1000 bytes)", "config.json"},
+        {"body announced longer than listed", [](HubFixture& f) { f.sizeOverride["config.json"] = 5; },
+         HubDownloader::largerThanListedCode, "config.json is larger than listed (5 bytes)", ""},
+        {"endless listing", [](HubFixture& f) { f.hub.endlessListingBytes = endless; }, 3,
+         "The file listing of tiny-org/tiny-model is larger than 16 MB", "listing"},
+        {"file listed without a size", [](HubFixture& f) { f.hub.listedWithoutSize.push_back("extra.json"); }, 3,
+         "gives no size for extra.json", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture fixture;
+        c.arrange(fixture);
+        fixture.start();
+        double largestFraction = 0;
+        const auto error = fixture.download(nullptr, false, [&](const HubDownloader::Progress& progress) {
+            largestFraction = std::max(largestFraction, progress.fractionCompleted);
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.code);
+        EXPECT_TRUE(error->description().contains(QString::fromUtf8(c.fragment))) << error->description().toStdString();
+        EXPECT_LE(largestFraction, 1.0);
+        if (!c.endlessPath.empty())
+            EXPECT_LT(fixture.hub.bytesSent(c.endlessPath), bounded);
+        // Nothing of a file that came larger than listed is kept.
+        EXPECT_FALSE(QFile::exists(fixture.snapshotFolder() + QStringLiteral("/config.json")));
+        EXPECT_FALSE(QFile::exists(fixture.partialPath("config.json")));
+    }
+}
+
+TEST(HubDownloader, ARedirectToAnotherHostIsFollowedOnlyWhenTheSettingsNameIt)
+{
+    // Another host on the loopback network, serving bytes that must not become the model's.
+    LocalHttpServer elsewhere;
+    elsewhere.get("/moved/config.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})", "application/json");
+    });
+    elsewhere.start("127.0.0.2");
+    const std::string otherAddress = elsewhere.baseAddress().toStdString() + "/moved/config.json";
+
+    struct Case {
+        const char* name;
+        std::optional<QStringList> allowedHosts;
+        bool sameHost;
+        bool follows;
+    } cases[] = {
+        {"another host, default settings", std::nullopt, false, false},
+        {"another host, not among those named", QStringList{QStringLiteral("hf.co"), QStringLiteral("127.0.0.20")}, false, false},
+        {"another host named in the settings", QStringList{QStringLiteral("127.0.0.2")}, false, true},
+        {"the hub's own host", std::nullopt, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture fixture;
+        fixture.files["moved-config.json"] = fixture.files["config.json"];
+        fixture.start();
+        fixture.hub.redirects["config.json"] =
+            c.sameHost ? fixture.server.baseAddress().toStdString() + "/" + repository.toStdString() + "/resolve/main/moved-config.json"
+                       : otherAddress;
+        if (c.allowedHosts)
+            fixture.defaults.setValue(HubDownloader::redirectHostsKey, *c.allowedHosts);
+        const size_t askedElsewhere = elsewhere.requests().size();
+        const auto error = fixture.download();
+        if (c.follows) {
+            ASSERT_FALSE(error) << error->description().toStdString();
+            EXPECT_EQ(fixture.onDisk(fixture.snapshotFolder(), "config.json"),
+                      QByteArray::fromStdString(c.sameHost ? fixture.files["config.json"]
+                                                           : R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})"));
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), HubDownloader::redirectRefusedCode);
+        EXPECT_EQ(error->description(), QStringLiteral("Refusing a redirect of config.json to another host (%1)").arg(elsewhere.baseAddress()));
+        EXPECT_EQ(elsewhere.requests().size(), askedElsewhere) << "the other host is never asked";
+        EXPECT_FALSE(QFile::exists(fixture.snapshotFolder() + QStringLiteral("/config.json")));
+    }
+}
+
+TEST(HubDownloader, AFullDiskEndsTheDownloadAtTheFirstFailedWrite)
+{
+    HubFixture fixture;
+    const std::string shard = "model-00001-of-00002.safetensors";
+    constexpr long long size = 64LL << 20;
+    fixture.sizeOverride[shard] = size;
+    fixture.hub.endlessBodies[shard] = size;
+    fixture.start();
+    // The shard's partial file is a device on which every write fails as on a full disk.
+    QDir().mkpath(QFileInfo(fixture.partialPath(shard)).absolutePath());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), fixture.partialPath(shard)));
+
+    const auto error = fixture.download();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 5);
+    EXPECT_EQ(error->description(), QStringLiteral("Cannot write %1: No space left on device").arg(QString::fromStdString(shard)));
+    EXPECT_LT(fixture.hub.bytesSent(shard), size / 4) << "the download ends at the first failed write, not after the file";
+}
+
+TEST(HubDownloader, ACancelEndsAnEndlessTransferAtOnce)
+{
+    HubFixture fixture;
+    const std::string shard = "model-00001-of-00002.safetensors";
+    fixture.sizeOverride[shard] = 4LL << 30;
+    fixture.hub.endlessBodies[shard] = 1LL << 30;
+    fixture.start();
+    CancellationToken cancel;
+    QElapsedTimer sinceCancel;
+    const auto error = fixture.download(nullptr, false, [&](const HubDownloader::Progress& progress) {
+        // Each piece costs the main thread some time, as the window's redraw of the progress
+        // does: a server faster than that must not pile up data ahead of the cancel.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (progress.completedUnits > (8 << 20) && !cancel.isCancelled()) {
+            cancel.cancel();
+            sinceCancel.start();
+        }
+    }, cancel);
+    ASSERT_TRUE(sinceCancel.isValid());
+    const qint64 latencyMs = sinceCancel.elapsed();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), HubDownloader::cancelledCode);
+    // Without a bound on what waits in memory, the cancel waits behind a second of data.
+    EXPECT_LT(latencyMs, 300);
+    // The part received stays for the next attempt to resume.
+    EXPECT_GT(QFileInfo(fixture.partialPath(shard)).size(), 4 << 20);
 }

@@ -42,10 +42,12 @@ public:
     void get(const std::string& path, httplib::Server::Handler handler) { m_server.Get(path, recording(std::move(handler))); }
     void post(const std::string& path, httplib::Server::Handler handler) { m_server.Post(path, recording(std::move(handler))); }
 
-    // Binds a free port and starts serving; call after registering the handlers.
-    void start()
+    // Binds a free port on `host` (a loopback address) and starts serving; call after
+    // registering the handlers.
+    void start(const std::string& host = "127.0.0.1")
     {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_host = host;
+        m_port = m_server.bind_to_any_port(host);
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -60,7 +62,7 @@ public:
     }
 
     int port() const { return m_port; }
-    QString baseAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString baseAddress() const { return QStringLiteral("http://%1:%2").arg(QString::fromStdString(m_host)).arg(m_port); }
 
     std::vector<RecordedRequest> requests() const
     {
@@ -82,6 +84,7 @@ private:
 
     httplib::Server m_server;
     std::thread m_thread;
+    std::string m_host;
     int m_port = 0;
     mutable std::mutex m_mutex;
     std::vector<RecordedRequest> m_requests;

@@ -209,7 +209,7 @@ TEST(ModelLoading, FailedSwitchClearsTheLoadedModel)
     EXPECT_FALSE(mlx.currentModelID());
     EXPECT_EQ(mlx.errorMessage(), QStringLiteral("Tensor model.embed missing"));
     EXPECT_FALSE(mlx.downloadingModelID());
-    EXPECT_TRUE(capture.contains(QStringLiteral("⚠️ MLXService.load EXITED WITHOUT SUCCESS for model: Qwen 3.5 4B (4-bit) (errorMessage: Tensor model.embed missing)")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("⚠️ ModelService.load EXITED WITHOUT SUCCESS for model: Qwen 3.5 4B (4-bit) (errorMessage: Tensor model.embed missing)")));
 
     mlx.unloadModel();
     EXPECT_EQ(mlx.generationCounter(), 0);
@@ -318,8 +318,8 @@ TEST(ModelGeneration, StreamingChoosesTheModelAndReportsEvents)
     EXPECT_EQ(outcome.chunks, QStringList({QStringLiteral("<think>plan"), QStringLiteral("</think>Answer")}));
     EXPECT_EQ(mlx.loadedModelID(), QStringLiteral("qwen3-vl-2b-4bit"));
     EXPECT_EQ(fixture.runtime->state->generatedMessages.first().first().role, LMMessage::Role::user);
-    EXPECT_TRUE(capture.contains(QStringLiteral("🔄 MLXService.generateStreaming: Non-chunk generation received")));
-    EXPECT_TRUE(capture.contains(QStringLiteral("🔄 MLXService.generateStreaming: Stream complete. Total tokens: 2")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🔄 ModelService.generateStreaming: Non-chunk generation received")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🔄 ModelService.generateStreaming: Stream complete. Total tokens: 2")));
     EXPECT_EQ(mlx.generationCounter(), 1);
     EXPECT_FALSE(mlx.isGenerating());
 
@@ -369,7 +369,7 @@ TEST(ModelGeneration, CancelStopsAndEngineFailureFails)
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(outcome.chunks.size(), 3);
     EXPECT_LT(fixture.runtime->state->eventsProduced.load(), 10);
-    EXPECT_TRUE(capture.contains(QStringLiteral("🛑 MLXService: Generation cancelled by user")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🛑 ModelService: Generation cancelled by user")));
     EXPECT_FALSE(capture.contains(QStringLiteral("Stream complete")));
     EXPECT_FALSE(mlx.isGenerating());
     EXPECT_TRUE(mlx.isGenerationCancelled());
@@ -452,7 +452,7 @@ TEST(CloudRouting, ConfiguredDefaultStreamsFromTheCloud)
     ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.chunks, QStringList({QStringLiteral("Cloud "), QStringLiteral("answer")}));
-    EXPECT_TRUE(capture.contains(QStringLiteral("☁️ MLXService.generateStreaming: Routing to OpenRouter default model anthropic/claude")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("☁️ ModelService.generateStreaming: Routing to OpenRouter default model anthropic/claude")));
     EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty());
     const Json::Value body = Json::Value::parse(fixture.server.requests().back().body);
     EXPECT_EQ(body["model"], "anthropic/claude");
@@ -497,7 +497,7 @@ TEST(CloudRouting, CancelStopsTheCloudAnswer)
     ASSERT_FALSE(outcome.error);
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(outcome.chunks.size(), 2);
-    EXPECT_TRUE(capture.contains(QStringLiteral("🛑 MLXService: OpenRouter generation cancelled by user")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("🛑 ModelService: OpenRouter generation cancelled by user")));
     EXPECT_FALSE(mlx.isGenerating());
     EXPECT_FALSE(fixture.service->isGenerating());
 }
@@ -536,9 +536,9 @@ TEST(ModelGeneration, OnlyTheLastUserMessagesImagesReachAVisionModel)
          1, "📷 Image 0 from data: 4x3", nullptr},
         {"qwen3-vl-2b-4bit",
          {{LMMessage::Role::user, QStringLiteral("old"), {pngImage(2, 2)}}, {LMMessage::Role::user, QStringLiteral("new")}},
-         0, "⚠️ MLXService: Vision model but NO images - treating as text-only", nullptr},
+         0, "⚠️ ModelService: Vision model but NO images - treating as text-only", nullptr},
         {"qwen3.5-2b-4bit", {{LMMessage::Role::user, QStringLiteral("new"), {pngImage(2, 2)}}}, 0,
-         "🖼️ MLXService: [0] user: \"new...\" (1 images)", "Vision model but NO images"},
+         "🖼️ ModelService: [0] user: \"new...\" (1 images)", "Vision model but NO images"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -558,7 +558,7 @@ TEST(ModelGeneration, OnlyTheLastUserMessagesImagesReachAVisionModel)
             EXPECT_FALSE(capture.contains(QString::fromUtf8(c.notLogged)));
         }
         if (std::string(c.model) == "qwen3-vl-2b-4bit" && c.imagesSent == 1) {
-            EXPECT_TRUE(capture.contains(QStringLiteral("❌ MLXService: Failed to create any image from data 1")));
+            EXPECT_TRUE(capture.contains(QStringLiteral("❌ ModelService: Failed to create any image from data 1")));
         }
     }
 }

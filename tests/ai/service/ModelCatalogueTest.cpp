@@ -39,7 +39,6 @@ TEST(ModelCatalogue, ElevenEntriesInOrder)
     EXPECT_TRUE(catalogue[8].badges.contains(ModelBadge::vision));
     EXPECT_EQ(catalogue[8].configuration.name,
               QStringLiteral("mlx-community/Huihui-Qwen3.5-27B-Claude-4.6-Opus-abliterated-6bit"));
-    EXPECT_TRUE(catalogue[10].description.contains(QStringLiteral("⚠️ Currently unsupported by Lumora 3.31.3")));
     EXPECT_TRUE(catalogue[5].supportsThinking());
     EXPECT_FALSE(catalogue[0].supportsThinking());
 

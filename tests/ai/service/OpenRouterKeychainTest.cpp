@@ -45,8 +45,8 @@ protected:
     Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
 };
 
-const QString lockedLine = QStringLiteral("The keychain is locked, so the API key is unavailable. Tanvo reads it again "
-                                          "once the keychain is unlocked.");
+const QString lockedLine = QStringLiteral("The keyring is locked, so the API key is unavailable. Tanvo reads it again "
+                                          "once the keyring is unlocked.");
 
 }  // namespace
 
@@ -57,11 +57,11 @@ TEST_F(CloudKeyUnavailable, SilentKeychainNeverHoldsUpTheStart)
     OpenRouterService service(defaults, keychain);
     // The constructor returned although nothing answers.
     EXPECT_FALSE(service.isAPIKeyAvailable());
-    EXPECT_EQ(service.apiKeyAvailabilityText(), QStringLiteral("Reading the API key from the keychain…"));
+    EXPECT_EQ(service.apiKeyAvailabilityText(), QStringLiteral("Reading the API key from the keyring…"));
     ASSERT_TRUE(waitUntil([&] { return service.apiKeyAvailabilityText().startsWith(Keychain::notAnsweringText()); }));
     EXPECT_EQ(service.apiKeyAvailabilityText(),
-              QStringLiteral("The keychain did not answer, so the API key is unavailable. Tanvo reads it again once the "
-                             "keychain is unlocked."));
+              QStringLiteral("The keyring did not answer, so the API key is unavailable. Tanvo reads it again once the "
+                             "keyring is unlocked."));
     EXPECT_FALSE(service.isConfigured());
 
     // A keyring that comes up later is asked again by itself.
@@ -96,8 +96,8 @@ TEST_F(CloudKeyUnavailable, LockedKeychainIsPickedUpAfterTheUnlock)
     EXPECT_TRUE(service.isConfigured());
     ASSERT_TRUE(waitUntil([&] { return !service.apiKeyAvailabilityText().isEmpty(); }));
     EXPECT_EQ(service.apiKeyAvailabilityText(),
-              QStringLiteral("The keychain is locked, so the API key is kept only until Tanvo quits. Tanvo stores it "
-                             "once the keychain is unlocked."));
+              QStringLiteral("The keyring is locked, so the API key is kept only until Tanvo quits. Tanvo stores it "
+                             "once the keyring is unlocked."));
     EXPECT_FALSE(service.isAPIKeyStored());
     ASSERT_TRUE(secrets->unlockKeyring());
     ASSERT_TRUE(waitUntil([&] { return service.isAPIKeyStored(); }, 15000));

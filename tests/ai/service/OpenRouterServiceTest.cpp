@@ -109,7 +109,7 @@ TEST(OpenRouterSettings, KeyLivesInTheKeychainOnly)
     // A second client reads the untrimmed key back from the keyring, after its start.
     OpenRouterService second(*fixture.defaults, fixture.keychain);
     EXPECT_FALSE(second.isAPIKeyAvailable());
-    EXPECT_EQ(second.apiKeyAvailabilityText(), QStringLiteral("Reading the API key from the keychain…"));
+    EXPECT_EQ(second.apiKeyAvailabilityText(), QStringLiteral("Reading the API key from the keyring…"));
     ASSERT_TRUE(keySettled(second));
     EXPECT_TRUE(second.isAPIKeyAvailable());
     EXPECT_TRUE(second.apiKeyAvailabilityText().isEmpty());

@@ -23,7 +23,7 @@ inline bool keySettled(const OpenRouterService& service)
     return waitUntil([&] {
         const QString line = service.apiKeyAvailabilityText();
         return (service.isAPIKeyAvailable() && service.isAPIKeyStored())
-               || (!line.isEmpty() && line != QStringLiteral("Reading the API key from the keychain…"));
+               || (!line.isEmpty() && line != QStringLiteral("Reading the API key from the keyring…"));
     }, 15000);
 }
 

@@ -80,13 +80,35 @@ TEST(MacThinkingDisclosureView, CollapsedShowsHeaderAndPreview)
     ASSERT_TRUE(fixture.view) << warnings().join(u'\n').toStdString();
     fixture.view->setProperty("thinkingContent", QStringLiteral("Step one.\nStep two.\nStep three.\nStep four.\nStep five.\nStep six.\nStep seven."));
     fixture.settle();
-    EXPECT_EQ(fixture.find("thinkingLabel")->property("text").toString(), QStringLiteral("Thinking…"));
+    EXPECT_EQ(fixture.find("thinkingLabel")->property("text").toString(), QStringLiteral("Reasoning")) << "finished reasoning";
     EXPECT_FALSE(fixture.find("thinkingProgress")->isVisible());
     QQuickItem* preview = fixture.find("thinkingPreview");
     EXPECT_TRUE(preview->isVisible());
     EXPECT_DOUBLE_EQ(preview->height(), 92);
+    EXPECT_TRUE(fixture.find("thinkingFade")->isVisible()) << "the cut text fades out";
     EXPECT_FALSE(fixture.find("thinkingExpandedArea")->isVisible());
     EXPECT_DOUBLE_EQ(fixture.find("thinkingChevron")->property("rotation").toDouble(), 0);
+
+    // While the reasoning streams the header says so.
+    fixture.view->setProperty("isActivelyThinking", true);
+    fixture.settle();
+    EXPECT_EQ(fixture.find("thinkingLabel")->property("text").toString(), QStringLiteral("Thinking…"));
+    EXPECT_TRUE(fixture.find("thinkingProgress")->isVisible());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
+// A reasoning of one line gets a preview as tall as its text, shown whole without a fade.
+TEST(MacThinkingDisclosureView, AShortReasoningKeepsASmallPreview)
+{
+    ViewFixture fixture;
+    ASSERT_TRUE(fixture.view);
+    fixture.view->setProperty("thinkingContent", QStringLiteral("The user wants a short answer."));
+    fixture.settle();
+    QQuickItem* preview = fixture.find("thinkingPreview");
+    const double textHeight = fixture.find("thinkingPreviewText")->implicitHeight();
+    EXPECT_LT(preview->height(), 50);
+    EXPECT_DOUBLE_EQ(preview->height(), textHeight);
+    EXPECT_FALSE(fixture.find("thinkingFade")->isVisible());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 

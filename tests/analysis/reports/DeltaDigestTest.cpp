@@ -129,16 +129,16 @@ const QString richReport = QStringLiteral(
 const QString richHighlights = QStringLiteral(
     "Meeting volume moved versus last week: **3 more** (5 this week in scope).\n"
     "\n"
-    "**1 commitment(s)** marked broken — first: _Ship v2_.\n"
+    "**1 commitment** marked broken — first: _Ship v2_.\n"
     "\n"
     "At least one **calendar move**: _Board prep_ is now scheduled for a new time.\n"
     "\n"
-    "**2 new project risk(s)** — lead item: _Vendor slip_.\n"
+    "**2 new project risks** — lead item: _Vendor slip_.\n"
     "\n"
     "- **New promise** → Bob: Send deck\n"
     "- **New promise** → Cleo: Call vendor\n"
     "- **New promise**: Plain\n"
-    "- **Fulfilled:** 1 commitment(s) closed this week.\n"
+    "- **Fulfilled:** 1 commitment closed this week.\n"
     "- **Decision:** Go with plan B\n"
     "- **Action items closed this week:** 4\n"
     "- **Series** _Weekly sync_: 2 resolved, 1 new tasks.");
@@ -669,7 +669,7 @@ TEST_F(DeltaDigestTest, HighlightsEdgeCases)
          },
          DeltaScope::global(),
          "Meeting volume moved versus last week: **1 more** (1 this week in scope).\n\n"
-         "- **Fulfilled:** 1 commitment(s) closed this week."},
+         "- **Fulfilled:** 1 commitment closed this week."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

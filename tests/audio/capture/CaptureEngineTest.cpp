@@ -199,7 +199,7 @@ TEST_F(CaptureEngineTest, FailedSystemStartKeepsTheMicrophoneRecording)
         FAIL() << "no error";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.description(),
-                  QStringLiteral("Could not resolve default output device for Tarvel-style aggregate (status 0)."));
+                  QStringLiteral("Could not resolve default output device for per-app capture (status 0)."));
     }
     EXPECT_FALSE(QFile::exists(systemPath));
     test::play(ownSpeech(), devices->microphoneSink);

@@ -248,7 +248,7 @@ TEST_F(MacAudioCaptureServiceTest, FailingLiveTranscriberFallsBackToTheSystemRec
     LogCapture log;
     start();
     EXPECT_TRUE(log.contains(
-        QStringLiteral("⚠️ Failed to start Parakeet live transcription (model missing) — falling back to Apple Speech.")));
+        QStringLiteral("⚠️ Failed to start Parakeet live transcription (model missing) — falling back to the plain recognizer.")));
     EXPECT_FALSE(service->liveParakeet());
     ASSERT_TRUE(recognition->latest());
     EXPECT_EQ(recognition->locales.back(), QStringLiteral("en-US"));

@@ -24,9 +24,9 @@ TEST(SystemAudioProbe, HearsTheTestToneOnTheOutput)
     LogCapture log;
     auto [granted, message] = test::await(TarvelStyleTapCapture::probeSystemAudioPermission());
     EXPECT_TRUE(granted);
-    EXPECT_EQ(message, QStringLiteral("macOS TCC audio-capture request API was unavailable. Core Audio probe captured audible "
-                                      "system output."));
-    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ TarvelStyleTapCapture: TCC audio request result: ")));
+    EXPECT_EQ(message, QStringLiteral("The sound server asks no permission for audio capture. A test recording of the output "
+                                      "captured audible sound."));
+    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ SystemAudioProbe: permission request: ")));
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("tanvo-system-audio-permission-*")}, QDir::Files).isEmpty());
 }
 
@@ -38,8 +38,8 @@ TEST(SystemAudioProbe, WithoutAnOutputTheProbeFails)
     auto [granted, message] = test::await(TarvelStyleTapCapture::probeSystemAudioPermission());
     qunsetenv("PULSE_SINK");
     EXPECT_FALSE(granted);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("macOS TCC audio-capture request API was unavailable. Core Audio probe failed: "
-                                                  "Could not resolve default output device for Tarvel-style aggregate")))
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The sound server asks no permission for audio capture. A test recording of the "
+                                                  "output failed: Could not resolve default output device for per-app capture")))
         << message.toStdString();
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }

@@ -35,7 +35,7 @@ TEST(VPIOMicCapture, CancelsTheEchoOfTheSpeakers)
                 boostedPeak = std::fabs(sample);
     });
     capture.start();
-    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ VPIO started — sampleRate=24000.0 channels=1")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Echo-cancelled mic started — sampleRate=24000.0 channels=1")));
     // The same microphone without cancellation, for comparison.
     CaptureEngine plain(rawPath, QDir(folder).filePath(QStringLiteral("sys_RAW.caf")), CaptureEngine::MicMode::standard, false,
                         false, 1.0f);
@@ -51,7 +51,7 @@ TEST(VPIOMicCapture, CancelsTheEchoOfTheSpeakers)
     test::await(plain.stop());
     capture.stop();  // harmless a second time
 
-    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ VPIO first input buffer: 240 frames")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Echo-cancelled mic first input buffer: 240 frames")));
     EXPECT_GT(levels.load(), 100);
     const auto cleaned = AudioFiles::readMonoSamples(cleanedPath, 24000);
     const auto raw = AudioFiles::readMonoSamples(rawPath, 24000);
@@ -72,8 +72,8 @@ TEST(VPIOMicCapture, RejectsARateTheCancellerCannotTake)
     } catch (const DomainError& error) {
         EXPECT_EQ(error.domain(), QStringLiteral("VPIOMicCapture"));
         EXPECT_EQ(error.code(), -1);
-        EXPECT_EQ(error.description(), QStringLiteral("Could not create AVAudioFormat"));
+        EXPECT_EQ(error.description(), QStringLiteral("The echo canceller cannot take this sample rate"));
     }
-    EXPECT_EQ(VPIOMicCapture::makeStatusError(-50, QStringLiteral("EnableIO input")).description(),
-              QStringLiteral("EnableIO input failed (status -50)"));
+    EXPECT_EQ(VPIOMicCapture::makeStatusError(-50, QStringLiteral("Enabling echo cancellation")).description(),
+              QStringLiteral("Enabling echo cancellation failed (status -50)"));
 }

@@ -117,5 +117,21 @@ TEST(LiveTranscriptText, CommittedWordsAreNeverRepeated)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(unconfirmedTail(c.reported, c.committed), c.tail);
     }
+
+    // A report known to go on the committed utterance is never shown again as a whole, however
+    // differently its first words were recognized.
+    const Case continuing[] = {
+        {"new tail only", "alpha beta gamma", "alpha beta", "gamma"},
+        {"early word revised, last one dropped", "we could meet on monday discuss the budget",
+         "we should meet on monday to", "discuss the budget"},
+        {"recognized anew, few words shared", "great ravi please send the report", "grade brown v please send", "the report"},
+        {"nothing in common", "gamma delta epsilon", "alpha beta", "epsilon"},
+        {"first word dropped", "morning everyone", "good morning", "everyone"},
+        {"nothing new yet", "great ravi", "grade brown v", ""},
+    };
+    for (const auto& c : continuing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(revisedUtteranceTail(c.reported, c.committed), c.tail);
+    }
     EXPECT_EQ(wordsOf(QStringLiteral("Don't STOP—now!")), (QStringList{"don", "t", "stop", "now"}));
 }

@@ -205,6 +205,18 @@ TEST_F(MacLiveParakeetTranscriberTest, AFinalTextThatRevisesAPauseCommitAddsOnly
     // A new utterance is new even when it resembles the last final text.
     QCoro::waitFor(transcriber->handleMicEndOfUtterance(QStringLiteral("we could meet on monday")));
     EXPECT_TRUE(transcriber->committedTranscript().endsWith(QStringLiteral("\n\n**You:** we could meet on monday")));
+
+    // A final text that recognizes the pause-committed words anew shows the turn once, with
+    // only what came after them.
+    transcriber->handleSystemPartial(QStringLiteral("grade brown v please send"));
+    transcriber->appendSystemBuffer(loud);
+    clock += 0.7;
+    transcriber->watchdogTick();
+    transcriber->handleSystemEndOfUtterance(QStringLiteral("great ravi please send the report"));
+    EXPECT_TRUE(transcriber->committedTranscript().endsWith(
+        QStringLiteral("**Remote:** grade brown v please send\n\n**Remote:** the report")))
+        << transcriber->committedTranscript().toStdString();
+    EXPECT_FALSE(transcriber->committedTranscript().contains(QStringLiteral("great ravi")));
     stopTranscriber();
 }
 

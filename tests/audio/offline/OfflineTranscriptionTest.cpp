@@ -21,6 +21,13 @@ using Labels = std::vector<std::string>;
 
 namespace {
 
+// The text of a timed transcript, for the checks of what was recognized.
+QCoro::Task<QString> textOf(QCoro::Task<TimedTranscript> transcription)
+{
+    const TimedTranscript transcript = co_await transcription;
+    co_return transcript.text;
+}
+
 struct MeetingFiles {
     test::OfflineMeeting meeting;
     QString folder;
@@ -118,7 +125,7 @@ TEST_F(OfflineTranscriptionTest, ChannelModesWeaveYouAndRemote)
 {
     const MeetingFiles& two = twoSpeakers();
     StageRecorder recorder(*service);
-    const auto woven = test::awaitValue(service->transcribeChannels(two.mic(), two.system()));
+    const auto woven = test::awaitValue(textOf(service->transcribeChannels(two.mic(), two.system())));
     ASSERT_TRUE(woven);
     EXPECT_EQ(test::transcriptLabels(*woven), (Labels{"You", "Remote", "You", "Remote"})) << woven->toStdString();
     EXPECT_LT(test::wordErrorRate(two.meeting.script(), test::transcriptWords(*woven)), 0.35) << woven->toStdString();
@@ -126,7 +133,7 @@ TEST_F(OfflineTranscriptionTest, ChannelModesWeaveYouAndRemote)
 
     const MeetingFiles& three = threeSpeakers();
     recorder.stages.clear();
-    const auto combo = test::awaitValue(service->transcribeChannelsWithRemoteDiarization(three.mic(), three.system(), std::nullopt));
+    const auto combo = test::awaitValue(textOf(service->transcribeChannelsWithRemoteDiarization(three.mic(), three.system(), std::nullopt)));
     ASSERT_TRUE(combo);
     EXPECT_EQ(test::transcriptLabels(*combo), (Labels{"You", "Speaker A", "Speaker B", "You", "Speaker A", "Speaker B"}))
         << combo->toStdString();
@@ -150,18 +157,18 @@ TEST_F(OfflineTranscriptionTest, UnusableChannelsAreSkipped)
     }
 
     LogCapture log;
-    const auto onlyRemote = test::awaitValue(service->transcribeChannels(shortMic, two.system()));
+    const auto onlyRemote = test::awaitValue(textOf(service->transcribeChannels(shortMic, two.system())));
     ASSERT_TRUE(onlyRemote);
     EXPECT_EQ(test::transcriptLabels(*onlyRemote), (Labels{"Remote"}));
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Voxwell: Skipping MIC channel short.caf because it is only 0.94s.")));
 
     log.clear();
-    const auto onlyYou = test::awaitValue(service->transcribeChannels(two.mic(), folder + QStringLiteral("/missing.caf")));
+    const auto onlyYou = test::awaitValue(textOf(service->transcribeChannels(two.mic(), folder + QStringLiteral("/missing.caf"))));
     ASSERT_TRUE(onlyYou);
     EXPECT_EQ(test::transcriptLabels(*onlyYou), (Labels{"You"}));
     EXPECT_FALSE(log.contains(QStringLiteral("SYSTEM channel")));
 
-    const auto none = test::awaitValue(service->transcribeChannels(broken, std::nullopt));
+    const auto none = test::awaitValue(textOf(service->transcribeChannels(broken, std::nullopt)));
     ASSERT_TRUE(none);
     EXPECT_EQ(*none, QString());
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Voxwell: Skipping MIC channel broken.caf because it could not be opened (")));
@@ -193,7 +200,7 @@ TEST_F(OfflineTranscriptionTest, VoiceCheckKeepsTheUserAndDropsAnotherVoice)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        const auto text = test::awaitValue(service->transcribeChannelsWithRemoteDiarization(two.mic(), two.system(), c.voice));
+        const auto text = test::awaitValue(textOf(service->transcribeChannelsWithRemoteDiarization(two.mic(), two.system(), c.voice)));
         ASSERT_TRUE(text);
         EXPECT_EQ(test::transcriptLabels(*text), c.labels) << text->toStdString();
         if (c.logLine)
@@ -213,12 +220,12 @@ TEST_F(OfflineTranscriptionTest, ConcurrentRequestsRunOneAfterTheOther)
     bool firstDone = false, secondDone = false;
     auto one = [&]() -> QCoro::Task<void> {
         auto task = fresh.transcribeChannels(two.mic(), two.system());
-        first = co_await task;
+        first = (co_await task).text;
         firstDone = true;
     };
     auto other = [&]() -> QCoro::Task<void> {
         auto task = fresh.transcribeChannels(two.mic(), std::nullopt);
-        second = co_await task;
+        second = (co_await task).text;
         secondDone = true;
     };
     auto a = one();

@@ -1,6 +1,7 @@
 // The speech service on the Parakeet model: a complete folder already in the models folder is
 // used without the hub; a model is downloaded from a local hub server with its progress; a
-// download cut short or a checkpoint that fails validation is never used, and the pocketsphinx
+// download cut short, sent without end or redirected elsewhere, or a checkpoint that fails
+// validation is never used, and the pocketsphinx
 // recognizer serves instead, saying so in the stage text and the log. The models are tiny ones in
 // the real layout with random weights, so the words they give are no words: the tests check
 // which recognizer ran and the shape of what it gave.
@@ -150,8 +151,14 @@ TEST(ParakeetService, DownloadsTheModelFromTheHubWithProgress)
     std::vector<double> progress;
     QObject::connect(&fixture.service, &VoxwellService::asrDownloadProgressChanged, &fixture.service,
                      [&] { progress.push_back(fixture.service.asrDownloadProgress()); });
+    // Bytes arrive: the download shows as one while they do, and not after.
+    std::vector<bool> receiving;
+    QObject::connect(&fixture.service, &VoxwellService::isASRDownloadReceivingChanged, &fixture.service,
+                     [&] { receiving.push_back(fixture.service.isASRDownloadReceiving()); });
     LogCapture log;
     ASSERT_FALSE(test::runToEnd(fixture.service.prepareASR()));
+    EXPECT_EQ(receiving, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(fixture.service.isBuiltInASRServing());
     ASSERT_TRUE(fixture.service.parakeetRecognizer());
     EXPECT_TRUE(QFile::exists(fixture.modelFolder() + QStringLiteral("/model.safetensors")));
     EXPECT_FALSE(QFile::exists(fixture.modelFolder() + QStringLiteral("/README.md")));
@@ -180,6 +187,13 @@ TEST(ParakeetService, AModelThatIsCutShortOrFailsValidationIsNeverUsed)
              bytes.resize(bytes.size() / 2);
          },
          QStringLiteral("failed validation")},
+        // The download that starts by itself is bounded as every model download is.
+        {"weights sent without end",
+         [](LocalHub& hub) { hub.endlessBodies["model.safetensors"] = 256LL << 20; },
+         QStringLiteral("model.safetensors is larger than listed")},
+        {"weights redirected to another host",
+         [](LocalHub& hub) { hub.redirects["model.safetensors"] = "http://127.0.0.2:9/model.safetensors"; },
+         QStringLiteral("Refusing a redirect of model.safetensors to another host")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,10 +208,13 @@ TEST(ParakeetService, AModelThatIsCutShortOrFailsValidationIsNeverUsed)
         EXPECT_FALSE(fixture.service.parakeetRecognizer());
         ASSERT_TRUE(fixture.service.fallbackRecognizer());
         EXPECT_TRUE(fixture.service.isASRReady());
+        EXPECT_TRUE(fixture.service.isBuiltInASRServing());
+        EXPECT_FALSE(fixture.service.isASRDownloadReceiving());
         const QStringList unavailable = log.lines().filter(QStringLiteral("⚠️ Voxwell: Parakeet v3 unavailable ("));
         ASSERT_EQ(unavailable.size(), 1);
         EXPECT_TRUE(unavailable.front().contains(c.reason)) << unavailable.front().toStdString();
         EXPECT_TRUE(unavailable.front().endsWith(QStringLiteral("); the pocketsphinx en-us recognizer serves")));
+        EXPECT_LT(hub.bytesSent("model.safetensors"), 64LL << 20) << "the endless body was cut off early";
 
         QStringList stages;
         QObject::connect(&fixture.service, &VoxwellService::transcribeStageChanged, &fixture.service,

@@ -152,7 +152,12 @@ TEST(SpeechServicePreparation, BatchDecodersAreMadeOnDemandBoundedAndReleasedWhe
     std::vector<double> progress;
     QObject::connect(&service, &VoxwellService::asrDownloadProgressChanged, &service,
                      [&] { progress.push_back(service.asrDownloadProgress()); });
+    // The hub cannot be reached: no byte of a download ever arrives, and the built-in
+    // recognizer is named as the one that serves.
+    QSignalSpy receiving(&service, &VoxwellService::isASRDownloadReceivingChanged);
     ASSERT_FALSE(test::runToEnd(service.prepareASR()));
+    EXPECT_EQ(receiving.count(), 0);
+    EXPECT_TRUE(service.isBuiltInASRServing());
     ASSERT_TRUE(service.fallbackRecognizer());
     EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 1u);
     EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Voxwell: Loading the recognition decoder (up to 2 while recordings are transcribed)…")));

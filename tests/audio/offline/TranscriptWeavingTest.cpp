@@ -2,6 +2,7 @@
 // segments, cutting a channel into turns, weaving two channels by time, removing microphone
 // echoes and labelling remote speakers. Each table row names the behaviour it pins.
 
+#include "audio/TranscriptFormat.h"
 #include "audio/VoxwellService.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,41 @@ TEST(WeaveChannelTranscripts, TurnsOfBothChannelsByTime)
     EXPECT_EQ(VoxwellService::weaveChannelTranscripts(recognition({{"mine", 1, 2}}), recognition({{"theirs", 1, 2}})),
               QStringLiteral("**You:** mine\n\n**Remote:** theirs"));
     EXPECT_EQ(VoxwellService::weaveChannelTranscripts(std::nullopt, std::nullopt), QString());
+}
+
+// The woven turns keep the recognizer's times, so the meeting stores where each turn starts
+// and a highlight lands on its moment; they render to exactly the woven transcript.
+TEST(WeaveChannelTranscripts, TurnsKeepTheirTimes)
+{
+    const auto mic = recognition({{"we", 0.5, 1.0}, {"start", 1.0, 3.0}, {"and", 7.0, 8.0}, {"finish", 8.0, 9.5}});
+    const auto system = recognition({{"remote", 4.0, 5.0}, {"talks", 5.0, 6.0}});
+    const auto turns = VoxwellService::weaveChannelTurns(mic, system);
+    const QList<TranscriptSegment> segments = TranscriptFormat::segmentsOf(turns);
+    ASSERT_EQ(segments.size(), 3);
+    const struct {
+        const char* speaker;
+        double start;
+        double end;
+        const char* text;
+    } expected[] = {{"You", 0.5, 3.0, "we start"}, {"Remote", 4.0, 6.0, "remote talks"}, {"You", 7.0, 9.5, "and finish"}};
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(segments[at].speaker, QString::fromLatin1(expected[at].speaker));
+        EXPECT_DOUBLE_EQ(segments[at].startTime, expected[at].start);
+        EXPECT_DOUBLE_EQ(segments[at].endTime, expected[at].end);
+        EXPECT_EQ(segments[at].text, QString::fromLatin1(expected[at].text));
+    }
+    EXPECT_NE(segments[0].id, segments[1].id);
+    EXPECT_EQ(VoxwellService::renderTurns(turns), VoxwellService::weaveChannelTranscripts(mic, system));
+
+    // A diarized recording's turns carry the times of their words as well.
+    const auto words = recognition({{"hello", 0.1, 0.4}, {"there", 0.5, 0.9}, {"hi", 2.1, 2.3}});
+    const auto diarized = VoxwellService::diarizedTurns(QString::fromStdString(words.text), words.tokenTimings,
+                                                        {segment("a", 0, 1), segment("b", 2, 3)}, {}, 3);
+    ASSERT_EQ(diarized.size(), 2u);
+    EXPECT_EQ(diarized[1].speaker, QStringLiteral("Speaker B"));
+    EXPECT_DOUBLE_EQ(diarized[1].start, 2.1);
+    EXPECT_EQ(diarized[1].text, QStringLiteral("hi"));
 }
 
 TEST(RemoveMicEchoTurns, DropsMicrophoneTurnsThatRepeatRemoteSpeech)

@@ -113,7 +113,7 @@ TEST(VoiceEnrollmentRecorder, MissingMicrophoneFailsWithTheAccessText)
     EXPECT_EQ(failure->domain(), QStringLiteral("VoiceEnrollmentRecorder"));
     EXPECT_EQ(failure->code(), 1);
     const QString text = QStringLiteral(
-        "Microphone is not available. Please grant microphone access in System Settings and try again.");
+        "Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again.");
     EXPECT_EQ(failure->description(), text);
     EXPECT_EQ(recorder.lastError(), text);
     EXPECT_FALSE(recorder.isRecording());

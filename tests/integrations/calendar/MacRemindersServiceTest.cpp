@@ -130,5 +130,5 @@ TEST(MacReminders, PreferredListAndFailures)
         }
         co_return QString();
     };
-    EXPECT_TRUE(QCoro::waitFor(push()).startsWith(QStringLiteral("Tanvo doesn't have permission")));
+    EXPECT_TRUE(QCoro::waitFor(push()).startsWith(QStringLiteral("Tanvo can't write to the reminders folder")));
 }

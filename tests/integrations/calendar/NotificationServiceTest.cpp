@@ -166,7 +166,7 @@ TEST(MeetingReminders, LeadTimeSettingsAndSubtitles)
     const struct {
         qint64 minutes;
         const char* subtitle;
-    } subtitles[] = {{1, "In 1 minutes"}, {59, "In 59 minutes"}, {60, "In 1 hour"}, {90, "In 1 hour"},
+    } subtitles[] = {{1, "In 1 minute"}, {59, "In 59 minutes"}, {60, "In 1 hour"}, {90, "In 1 hour"},
                      {119, "In 1 hour"},  {120, "In 2 hours"},   {150, "In 2 hours"}};
     for (const auto& row : subtitles)
         EXPECT_EQ(NotificationService::subtitleForLeadTime(row.minutes), QString::fromUtf8(row.subtitle));

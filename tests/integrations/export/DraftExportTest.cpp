@@ -296,5 +296,5 @@ TEST(DraftEmail, CarriesSubjectAndBodyAsSingleFields)
     script.opens = false;
     EXPECT_FALSE(service.emailDraft(draft));
     EXPECT_TRUE(QString::fromLatin1(script.openedUrls.last().toEncoded()).startsWith(QStringLiteral("mailto:?subject=&body=")));
-    EXPECT_EQ(script.alerts.last(), QStringLiteral("No mail client | macOS couldn't find a default mail app. Set one in Mail Settings."));
+    EXPECT_EQ(script.alerts.last(), QStringLiteral("No mail client | No default mail app is set on this desktop. Set one in your desktop's settings."));
 }

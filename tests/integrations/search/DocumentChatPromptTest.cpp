@@ -108,7 +108,7 @@ TEST(DocumentChatPrompt, ExcerptsComeFromTheDocumentIndex)
     ASSERT_TRUE(test::writeFile(path, pdf));
     std::optional<MacIndexedPDFMetadata> record;
     auto run = [&]() -> QCoro::Task<void> {
-        record = co_await index.indexDocument(pdf, path, QStringLiteral("D0C00000-0000-4000-8000-000000000002"));
+        record = co_await index.indexDocument(path, QStringLiteral("D0C00000-0000-4000-8000-000000000002"));
     };
     ASSERT_FALSE(test::runToEnd(run()));
 
@@ -120,4 +120,22 @@ TEST(DocumentChatPrompt, ExcerptsComeFromTheDocumentIndex)
     unknown.documentId = QStringLiteral("NOT-INDEXED");
     EXPECT_TRUE(MacPDFChatService::buildSystemPrompt(QStringLiteral("rent"), unknown, std::nullopt, 6, &index)
                     .contains(QStringLiteral("retrieved for this question: **0**")));
+}
+
+TEST(DocumentChatPrompt, HugeExcerptsAreBoundedInThePrompt)
+{
+    // Chunks as an older index may hold them: a whole file in one.
+    const QString huge = QStringLiteral("Page 1:\n") + test::numberedWords(200000);
+    const QStringList excerpts{huge, huge, QStringLiteral("Page 2:\nshort one"), huge, huge, huge};
+    const QString prompt = MacPDFChatService::systemPrompt(documentRecord(QStringLiteral("Log"), 2, 6), std::nullopt, excerpts);
+    const QString shortened = QStringLiteral("\n") + MacPDFChatService::shortenedExcerptNote + QStringLiteral("\n");
+    EXPECT_LT(prompt.size(), MacPDFChatService::maximumExcerptsCharacters + 5000);
+    // The first four fit: three shortened and the short one, which is kept whole.
+    EXPECT_EQ(prompt.count(shortened), 3);
+    EXPECT_TRUE(prompt.contains(QStringLiteral("### Excerpt 3\nPage 2:\nshort one\n")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("### Excerpt 4\n")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("### Excerpt 5")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("- Excerpts retrieved for this question: **4**")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("### Excerpt 1\nPage 1:\nw1 w2 ")));
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("Do not guess.")));
 }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ struct IndexFixture {
         const QString path = sources + QLatin1Char('/') + fileName;
         EXPECT_TRUE(test::writeFile(path, data));
         std::optional<MacIndexedPDFMetadata> record;
-        auto run = [&]() -> QCoro::Task<void> { record = co_await service->indexDocument(data, path, documentId, title); };
+        auto run = [&]() -> QCoro::Task<void> { record = co_await service->indexDocument(path, documentId, title); };
         if (const auto error = test::runToEnd(run()))
             throw *error;
         return *record;
@@ -144,15 +145,15 @@ TEST(DocumentIndexService, WordRtfAndTextFilesKeepTheirExtensionAndKind)
         {"DOCX in mixed case", QStringLiteral("Plan.Docx"),
          test::makeDocx(test::docxParagraphs({QStringLiteral("Launch in May."), QStringLiteral("Budget is fixed.")})),
          QStringLiteral("word"), QStringLiteral("Docx"), QStringLiteral("Document Plan:\nLaunch in May.\n\nBudget is fixed."),
-         QStringLiteral("Indexed 1 chunks from word document")},
+         QStringLiteral("Indexed 1 chunk from word document")},
         {"RTF through the general reader", QStringLiteral("memo.rtf"), QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Hello memo\\par}"),
          QStringLiteral("text"), QStringLiteral("rtf"), QStringLiteral("Document memo:\nHello memo"),
-         QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Indexed 1 chunk from text document")},
         {"Markdown decoded from its bytes", QStringLiteral("notes.md"), QByteArray("# Heading\r\n\r\nBody text"),
          QStringLiteral("text"), QStringLiteral("md"), QStringLiteral("Document notes:\n# Heading\n\nBody text"),
-         QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Indexed 1 chunk from text document")},
         {"no extension", QStringLiteral("README"), QByteArray("plain words"), QStringLiteral("text"), QStringLiteral("bin"),
-         QStringLiteral("Document README:\nplain words"), QStringLiteral("Indexed 1 chunks from text document")},
+         QStringLiteral("Document README:\nplain words"), QStringLiteral("Indexed 1 chunk from text document")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +189,12 @@ TEST(DocumentIndexService, UnreadableFilesFailWithTheirKindsErrorAndChangeNothin
         {"empty DOCX", QStringLiteral("empty.docx"), QByteArray(), MacPDFIndexError::cannotOpenWordDocument,
          QStringLiteral("This Word document couldn't be read.")},
         {"DOCX with blank paragraphs", QStringLiteral("blank.docx"), test::makeDocx(test::docxParagraphs({QStringLiteral("  ")})),
-         MacPDFIndexError::cannotOpenWordDocument, QStringLiteral("This Word document couldn't be read.")},
+         MacPDFIndexError::noTextFound, QStringLiteral("No text found in “blank.docx”.")},
+        {"Word 97–2003 document", QStringLiteral("old.doc"), test::makeLegacyWordDocument(), MacPDFIndexError::legacyWordDocument,
+         QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.")},
+        {"PDF locked with a password", QStringLiteral("locked.pdf"), test::makePasswordProtectedPdf("secret", "Plans"),
+         MacPDFIndexError::passwordProtectedPDF,
+         QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.")},
         {"blank text file", QStringLiteral("blank.txt"), QByteArray(" \n \n"), MacPDFIndexError::cannotOpenTextDocument,
          QStringLiteral("This text file couldn't be read.")},
     };
@@ -206,6 +212,81 @@ TEST(DocumentIndexService, UnreadableFilesFailWithTheirKindsErrorAndChangeNothin
     }
 }
 
+TEST(DocumentIndexService, AFileAboveTheSizeLimitIsRefusedBeforeItIsRead)
+{
+    IndexFixture fixture;
+    // A gigabyte that takes no room: refused from its size alone.
+    const QString huge = fixture.sources + QStringLiteral("/huge.txt");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    auto run = fixture.service->indexDocument(huge, documentId);
+    const auto error = test::runToEnd(std::move(run));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), MacPDFIndexError::tooLarge);
+    EXPECT_EQ(error->description(), QStringLiteral("This file is too large to index: documents of up to 100 MB can be indexed."));
+    EXPECT_FALSE(fixture.service->isIndexing());
+    EXPECT_FALSE(fixture.service->isIndexed(documentId));
+    EXPECT_TRUE(QDir(fixture.folder).entryList(QDir::Files).isEmpty());
+
+    // A limit of its own: both sides of it, for text and for a PDF.
+    fixture.service->setMaximumDocumentBytes(4096);
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray data;
+        bool indexed;
+    };
+    const QByteArray pdf = test::makePdf({test::numberedWords(2000)});
+    ASSERT_GT(pdf.size(), 4096);
+    const Case cases[] = {
+        {"text at the limit", QStringLiteral("fits.txt"), QByteArray(4096, 'a'), true},
+        {"text a byte over", QStringLiteral("over.txt"), QByteArray(4097, 'a'), false},
+        {"PDF over", QStringLiteral("over.pdf"), pdf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failure = fixture.indexFailure(c.fileName, c.data);
+        EXPECT_EQ(!failure, c.indexed);
+        if (failure)
+            EXPECT_EQ(failure->description(), QStringLiteral("This file is too large to index: documents of up to 4 kB can be indexed."));
+    }
+}
+
+TEST(DocumentIndexService, TextWithoutBlankLinesIsReadInBlocksIntoBoundedChunks)
+{
+    QStringList lines;
+    for (int i = 0; i < 12000; ++i)
+        lines.append(QStringLiteral("line%1 word").arg(i));
+    const QString text = lines.join(QLatin1Char('\n'));
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-16 with a byte-order mark, over several blocks", QByteArray(utf16.encode(text))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IndexFixture fixture;
+        const MacIndexedPDFMetadata record = fixture.index(QStringLiteral("log.txt"), c.data);
+        EXPECT_EQ(record.chunkCount, 40);
+        EXPECT_EQ(record.fileSize, c.data.size());
+        ASSERT_TRUE(record.storedURL);
+        EXPECT_EQ(test::readFile(record.storedURL->toLocalFile()), c.data);
+        const QStringList chunks = fixture.storedChunks();
+        ASSERT_EQ(chunks.size(), 40);
+        for (const QString& chunk : chunks) {
+            EXPECT_TRUE(chunk.startsWith(QStringLiteral("Document log:\nline")));
+            EXPECT_LE(chunk.size(), DocumentChunker::maximumChunkCharacters + 20);
+        }
+    }
+}
+
 TEST(DocumentIndexService, AnIdentifierThatWouldLeaveTheFolderIsRefused)
 {
     IndexFixture fixture;
@@ -213,7 +294,7 @@ TEST(DocumentIndexService, AnIdentifierThatWouldLeaveTheFolderIsRefused)
     ASSERT_TRUE(test::writeFile(path, QByteArray("words")));
     for (const QString& id : {QStringLiteral("../escape"), QStringLiteral("a/b"), QString()}) {
         SCOPED_TRACE(id.toStdString());
-        auto run = fixture.service->indexDocument(QByteArray("words"), path, id);
+        auto run = fixture.service->indexDocument(path, id);
         const auto error = test::runToEnd(std::move(run));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), QStringLiteral("FileSystem"));

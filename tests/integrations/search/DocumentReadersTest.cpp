@@ -1,13 +1,19 @@
-// Readers and chunkers of the document index, on real files: PDFs written with Qt's PDF writer,
-// DOCX archives written as ZIP, RTF, HTML and text in several encodings, plus damaged and
-// hostile inputs that must give no text quickly.
+// Readers and chunkers of the document index, on real files: PDFs written with Qt's PDF writer
+// (a two-column page among them) or by hand (encrypted), DOCX archives written as ZIP, compound
+// files, RTF, HTML and text in several encodings, plus damaged and hostile inputs that must give
+// no text quickly, and text whose paragraphs or words are too long for a chunk (every chunk stays
+// bounded, nothing of the text is lost). The readers' table (DocumentExtraction) holds one row per
+// kind of file the index meets.
 #include "DocumentFixtures.h"
 
 #include "integrations/search/DocumentChunker.h"
 #include "integrations/search/DocumentTextReaders.h"
+#include "integrations/search/HtmlEntities.h"
+#include "integrations/search/MacPDFIndexService.h"
 #include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -23,6 +29,15 @@ QList<int> wordCounts(const QList<IndexedChunk>& chunks)
     for (const IndexedChunk& chunk : chunks)
         counts.append(chunk.wordCount);
     return counts;
+}
+
+// Every chunk's text after its header line.
+QStringList bodies(const QList<IndexedChunk>& chunks)
+{
+    QStringList texts;
+    for (const IndexedChunk& chunk : chunks)
+        texts.append(chunk.indexedText.section(QLatin1Char('\n'), 1));
+    return texts;
 }
 
 QString twoParagraphs(const QString& separator)
@@ -90,11 +105,76 @@ TEST(DocumentChunker, CarriageReturnLineEndsChunkLikeLineFeeds)
     }
 }
 
+TEST(DocumentChunker, EveryChunkIsBoundedWhateverTheText)
+{
+    const QString longWord(30000, QLatin1Char('x'));
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(QStringLiteral("line%1").arg(i));
+    QStringList longWordParagraphs;
+    for (int i = 0; i < 9; ++i)
+        longWordParagraphs.append(QString(5000, QLatin1Char('a' + i)));
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> counts;
+    };
+    const Case cases[] = {
+        {"5,000 words without a blank line", numberedWords(5000), {600, 600, 600, 600, 600, 600, 600, 600, 200}},
+        {"a paragraph just over twice the target", numberedWords(1300), {600, 600, 100}},
+        {"3,000 lines without a blank line", lines.join(QLatin1Char('\n')), {600, 600, 600, 600, 600}},
+        {"one word longer than two chunks", longWord, {1, 1, 1}},
+        {"paragraphs of one long word each", longWordParagraphs.join(QStringLiteral("\n\n")), {2, 2, 2, 2, 1}},
+        {"a long word amid short ones", numberedWords(10) + u' ' + longWord + u' ' + numberedWords(10, QStringLiteral("z")),
+         {10, 1, 1, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<IndexedChunk> chunks = DocumentChunker::chunkPlainText(c.text, QStringLiteral("notes"));
+        EXPECT_EQ(wordCounts(chunks), c.counts);
+        for (const QString& body : bodies(chunks))
+            EXPECT_LE(body.size(), DocumentChunker::maximumChunkCharacters);
+        // Cut where it had to be, the text keeps every character of its words, in order.
+        QString words = DocumentChunker::words(c.text).join(QString());
+        EXPECT_EQ(DocumentChunker::words(bodies(chunks).join(QLatin1Char(' '))).join(QString()), words);
+    }
+
+    // A PDF page of one long word and of words that fill a chunk before the target.
+    const std::vector<std::optional<QString>> pages{longWord, QStringList(1000, QString(20, QLatin1Char('p'))).join(u' ')};
+    const QList<IndexedChunk> pdfChunks = DocumentChunker::chunkPdfPages(pages);
+    EXPECT_EQ(wordCounts(pdfChunks), (QList<int>{1, 1, 1, 571, 429}));
+    for (const QString& body : bodies(pdfChunks))
+        EXPECT_LE(body.size(), DocumentChunker::maximumChunkCharacters);
+}
+
+TEST(DocumentChunker, TextArrivingInPiecesIsChunkedAsTheWholeText)
+{
+    const QString longWord(30000, QLatin1Char('q'));
+    const QString texts[] = {
+        twoParagraphs(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + numberedWords(700),
+        numberedWords(4000) + QStringLiteral("\r\r") + numberedWords(50, QStringLiteral("b")),
+        numberedWords(20) + u' ' + longWord + QStringLiteral("\n\n\n") + longWord + u'\r',
+        QStringLiteral("word ") + QString(40000, QLatin1Char(' ')) + QStringLiteral("end\n \nafter"),
+    };
+    for (const QString& text : texts) {
+        const QList<IndexedChunk> whole = DocumentChunker::chunkPlainText(text, QStringLiteral("x"));
+        for (const qsizetype pieceSize : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(30001)}) {
+            SCOPED_TRACE(pieceSize);
+            DocumentChunker::PlainTextChunker chunker(QStringLiteral("x"));
+            for (qsizetype start = 0; start < text.size(); start += pieceSize)
+                chunker.append(QStringView(text).mid(start, pieceSize));
+            const QList<IndexedChunk> pieces = chunker.finish();
+            EXPECT_EQ(bodies(pieces), bodies(whole));
+            EXPECT_EQ(wordCounts(pieces), wordCounts(whole));
+        }
+    }
+}
+
 TEST(DocumentTextReaders, PdfGivesTheTextOfEveryPageAndItsTitle)
 {
     const QByteArray pdf = test::makePdf({QStringLiteral("Quarterly revenue grew strongly"), QString(), QStringLiteral("Termination clause")},
                                          QStringLiteral("Master Agreement"));
-    const auto text = DocumentTextReaders::readPdf(pdf);
+    const auto text = DocumentTextReaders::readPdf(pdf).value;
     ASSERT_TRUE(text);
     ASSERT_EQ(text->pages.size(), 3u);
     EXPECT_EQ(DocumentChunker::words(*text->pages[0]).join(' '), QStringLiteral("Quarterly revenue grew strongly"));
@@ -102,10 +182,12 @@ TEST(DocumentTextReaders, PdfGivesTheTextOfEveryPageAndItsTitle)
     EXPECT_EQ(DocumentChunker::words(*text->pages[2]).join(' '), QStringLiteral("Termination clause"));
     EXPECT_EQ(text->title, QStringLiteral("Master Agreement"));
 
-    EXPECT_FALSE(DocumentTextReaders::readPdf(QByteArray()));
+    EXPECT_FALSE(DocumentTextReaders::readPdf(QByteArray()).value);
     // A truncated file may still open (poppler rebuilds the cross-reference table); it must not crash.
     (void)DocumentTextReaders::readPdf(pdf.left(pdf.size() / 3));
-    EXPECT_FALSE(DocumentTextReaders::readPdf(QByteArray("not a pdf at all")));
+    const auto garbage = DocumentTextReaders::readPdf(QByteArray("not a pdf at all"));
+    EXPECT_FALSE(garbage.value);
+    EXPECT_EQ(garbage.failure, DocumentTextReaders::Unreadable::damaged);
 }
 
 TEST(DocumentTextReaders, DocxParagraphsTabsAndBreaks)
@@ -117,7 +199,7 @@ TEST(DocumentTextReaders, DocxParagraphsTabsAndBreaks)
                                             "<w:p><w:r><w:t>line one</w:t><w:br/><w:t>line two</w:t>"
                                             "<w:delText>gone</w:delText><w:instrText>PAGE</w:instrText></w:r></w:p>"
                                             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>in a table &amp; more</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"))));
-    EXPECT_EQ(DocumentTextReaders::readDocx(path),
+    EXPECT_EQ(DocumentTextReaders::readDocx(path).value,
               QStringLiteral("Name\tValue\n\nline one\nline two\n\nin a table & more"));
 }
 
@@ -137,6 +219,11 @@ TEST(DocumentTextReaders, DamagedOrHostileDocxGivesNoTextQuickly)
     QByteArray deep = "<w:document xmlns:w=\"x\"><w:body>";
     for (int i = 0; i < 200000; ++i)
         deep += "<w:p>";
+    // The allocation table's entry for the directory's second sector points back at its first.
+    QByteArray loopingDirectory = test::makeLegacyWordDocument();
+    loopingDirectory.replace(512 + 8, 4, QByteArray("\x01\x00\x00\x00", 4));
+    QByteArray hugeTable = test::makeLegacyWordDocument();
+    hugeTable.replace(0x2C, 4, QByteArray("\xFF\xFF\xFF\x0F", 4));
     const Case cases[] = {
         {"empty file", QByteArray()},
         {"not a zip", QByteArray("PK\x03\x04 broken archive")},
@@ -144,6 +231,10 @@ TEST(DocumentTextReaders, DamagedOrHostileDocxGivesNoTextQuickly)
         {"document part that is not XML", test::makeZip({{"word/document.xml", QByteArray("<<<")}})},
         {"entity expansion", test::makeZip({{"word/document.xml", bomb}})},
         {"unclosed deep nesting", test::makeZip({{"word/document.xml", deep}})},
+        {"compound file cut after its header", test::makeLegacyWordDocument().left(512)},
+        {"compound file whose directory chain loops", loopingDirectory},
+        {"compound file claiming a huge allocation table", hugeTable},
+        {"relationships leaving the package", test::makeDocxPackage("../../etc/passwd", {})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +242,7 @@ TEST(DocumentTextReaders, DamagedOrHostileDocxGivesNoTextQuickly)
         ASSERT_TRUE(test::writeFile(path, c.data));
         QElapsedTimer timer;
         timer.start();
-        const auto text = DocumentTextReaders::readDocx(path);
+        const auto text = DocumentTextReaders::readDocx(path).value;
         // An entity reference that is not expanded leaves no text of the entity behind.
         EXPECT_TRUE(!text || !text->contains(QStringLiteral("lollol")));
         EXPECT_LT(timer.elapsed(), 5000);
@@ -174,9 +265,38 @@ TEST(DocumentTextReaders, RtfAndHtmlBecomePlainText)
                             "<body><p>Fish &amp; chips</p><p>Line<br>break &#8212; &eacute;x</p></body></html>";
     const auto text = DocumentTextReaders::htmlToText(html);
     ASSERT_TRUE(text);
-    EXPECT_EQ(DocumentChunker::words(*text).join(' '), QStringLiteral("Fish & chips Line break — &eacute;x"));
+    EXPECT_EQ(DocumentChunker::words(*text).join(' '), QStringLiteral("Fish & chips Line break — éx"));
     EXPECT_FALSE(text->contains(QStringLiteral("color")));
     EXPECT_FALSE(DocumentTextReaders::htmlToText("just text"));
+}
+
+TEST(DocumentTextReaders, HtmlWithManyAmpersandsIsReadInOnePass)
+{
+    // An entity is looked for within its longest length only: a page of '&' without ';' (once a
+    // minute for a megabyte) reads as fast as any other.
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QString words;
+    };
+    const Case cases[] = {
+        {"1 MB of ampersands", QByteArray(1 << 20, '&'), QString(1 << 20, QLatin1Char('&'))},
+        {"ampersands and tags", QByteArray("<p>&a &b</p>").repeated(200000), QStringLiteral("&a &b")},
+        {"entities at their longest", "&#x10FFFF; &#1114111; &amp &amp;", QString::fromUcs4(U"\U0010FFFF \U0010FFFF &amp &")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        const auto text = DocumentTextReaders::htmlToText("<html><body>" + c.body + "</body></html>");
+        EXPECT_LT(timer.elapsed(), 10000);
+        ASSERT_TRUE(text);
+        const QStringList words = DocumentChunker::words(*text);
+        if (std::string(c.name) == "ampersands and tags")
+            EXPECT_EQ(words.size(), 400000);
+        else
+            EXPECT_EQ(words.join(u' '), c.words);
+    }
 }
 
 TEST(DocumentTextReaders, TextIsDecodedInTheEncodingsTriedInTurn)
@@ -198,10 +318,200 @@ TEST(DocumentTextReaders, TextIsDecodedInTheEncodingsTriedInTurn)
         {"UTF-16 little-endian without a mark", encode(QStringConverter::Utf16LE, false), sample},
         {"blank", QByteArray(" \n\t "), std::nullopt},
         {"empty", QByteArray(), std::nullopt},
-        {"odd-length Latin-1", QByteArray("caf\xE9!"), std::nullopt},
+        {"odd-length Latin-1, in the locale's code page", QByteArray("caf\xE9!"), QStringLiteral("café!")},
+        // A file is decoded in blocks of a megabyte: a character may straddle two of them.
+        {"UTF-8 across a block boundary", QByteArray((1 << 20) - 2, 'a') + sample.toUtf8(), QString((1 << 20) - 2, u'a') + sample},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DocumentTextReaders::decodeText(c.data), c.expected);
     }
+}
+
+// The readers' table: one small file per case, read as the document index reads it (the kind
+// from the file's extension), giving either the words of its text in order or the error the
+// user sees. Add a case as a row: a name, the file's name and bytes, and what must come out.
+TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
+{
+    using test::encodeAs;
+    const QString french = QStringLiteral("Le comité a décidé de reporter la réunion à la semaine prochaine; les élèves étaient très contents.");
+    const QString english = QStringLiteral("The budget “as agreed” costs €4,000 – we ship in May and review the plan in June.");
+    const QString russian = QStringLiteral("Совещание перенесено на следующую неделю. Бюджет утверждён, сроки остаются прежними!");
+    const QString japanese = QStringLiteral("会議は来週に延期されました。予算は承認され、スケジュールは変わりません。");
+    const QByteArray koi8 = encodeAs(russian, "KOI8-R");
+    ASSERT_EQ(koi8.size() % 2, 0);  // an even count is what a UTF-16 decoding used to accept
+    const QByteArray imageRun = "<w:p><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+                                "<a:blip r:embed=\"rId5\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+                                "</w:drawing></w:r></w:p>";
+    const QByteArray textBox =
+        "<w:p><w:r><w:t>Anchor paragraph</w:t></w:r><w:r><mc:AlternateContent>"
+        "<mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed note</w:t></w:r></w:p>"
+        "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice>"
+        "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxed note</w:t></w:r></w:p>"
+        "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const auto paragraph = [](const char* text) { return QByteArray("<w:p><w:r><w:t>") + text + "</w:t></w:r></w:p>"; };
+    const QByteArray everyPart = test::makeDocxPackage(
+        "word/document.xml",
+        {{"word/document.xml", test::wordDocumentPart(paragraph("Body text"))},
+         {"word/_rels/document.xml.rels",
+          test::wordRelationships({{"header", "header1.xml"}, {"header", "header2.xml"}, {"footer", "footer1.xml"},
+                                   {"footnotes", "footnotes.xml"}, {"endnotes", "endnotes.xml"}, {"comments", "comments.xml"}})},
+         {"word/header1.xml", test::wordPart("w:hdr", paragraph("Running head"))},
+         {"word/header2.xml", test::wordPart("w:hdr", paragraph("Running head"))},
+         {"word/footer1.xml", test::wordPart("w:ftr", paragraph("Page footer"))},
+         {"word/footnotes.xml", test::wordPart("w:footnotes", "<w:footnote w:type=\"separator\"><w:p><w:r><w:separator/></w:r></w:p>"
+                                                              "</w:footnote><w:footnote>" + paragraph("A footnote") + "</w:footnote>")},
+         {"word/endnotes.xml", test::wordPart("w:endnotes", "<w:endnote>" + paragraph("An endnote") + "</w:endnote>")},
+         {"word/comments.xml", test::wordPart("w:comments", "<w:comment>" + paragraph("A comment") + "</w:comment>")}});
+    const QByteArray mainPartElsewhere = test::makeDocxPackage(
+        "/word/document2.xml", {{"word/document2.xml", test::wordDocumentPart(paragraph("Found through the relationships"))}});
+    QStringEncoder utf16le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+
+    struct Case {
+        const char* name;
+        QString fileName;
+        QByteArray data;
+        QString words;  // of the text, joined by single spaces; empty when `error` is expected
+        QString error = {};
+    };
+    const Case cases[] = {
+        // Files whose reader finds no text are not read as bytes of text.
+        {"Word 97–2003 document", QStringLiteral("minutes.doc"), test::makeLegacyWordDocument(), {},
+         QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.")},
+        {"blank DOCX", QStringLiteral("blank.docx"), test::makeDocx(test::docxParagraphs({QStringLiteral("  ")})), {},
+         QStringLiteral("No text found in “blank.docx”.")},
+        {"DOCX holding only a picture", QStringLiteral("scan.docx"), test::makeDocx(QString::fromUtf8(imageRun)), {},
+         QStringLiteral("No text found in “scan.docx”.")},
+        {"password-protected DOCX", QStringLiteral("salaries.docx"), test::makeEncryptedPackage(), {},
+         QStringLiteral("This document is encrypted: save a copy without a password and add that file instead.")},
+        {"ZIP archive that is no DOCX", QStringLiteral("archive.docx"), test::makeZip({{"readme.txt", QByteArray("hello there")}}), {},
+         QStringLiteral("This Word document couldn't be read.")},
+        {"RTF holding only a picture", QStringLiteral("logo.rtf"),
+         "{\\rtf1\\ansi{\\*\\shppict{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000000d49484452}}"
+         "{\\nonshppict{\\pict\\wmetafile8\\picw10\\pich10 010009000003}}}",
+         {}, QStringLiteral("No text found in “logo.rtf”.")},
+        {"binary file named as text", QStringLiteral("photo.txt"), QByteArray::fromHex("89504E470D0A1A0A0000000D4948445200000010"), {},
+         QStringLiteral("This text file couldn't be read.")},
+        {"binary file named as a page", QStringLiteral("photo.html"), QByteArray::fromHex("89504E470D0A1A0A0000000D4948445200000010"), {},
+         QStringLiteral("No text found in “photo.html”.")},
+        {"DOCX whose main part is elsewhere", QStringLiteral("moved.docx"), mainPartElsewhere, QStringLiteral("Found through the relationships")},
+        {"PDF locked with a user password", QStringLiteral("locked.pdf"), test::makePasswordProtectedPdf("secret", "Secret plans"), {},
+         QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.")},
+
+        // Legacy 8-bit and UTF-16 text.
+        {"Latin-1", QStringLiteral("fr.txt"), encodeAs(french, "ISO-8859-1"), french},
+        {"Windows-1252", QStringLiteral("en.txt"), encodeAs(english, "windows-1252"), english},
+        {"Windows-1251", QStringLiteral("ru.txt"), encodeAs(russian, "windows-1251"), russian},
+        {"KOI8-R of an even byte count", QStringLiteral("ru-koi8.txt"), koi8, russian},
+        {"Shift_JIS", QStringLiteral("ja.txt"), encodeAs(japanese, "Shift_JIS"), japanese},
+        {"UTF-16BE without a byte-order mark", QStringLiteral("en16.txt"), encodeAs(english, "UTF-16BE"), english},
+        {"Cyrillic UTF-16BE without a byte-order mark", QStringLiteral("ru16.txt"), encodeAs(russian, "UTF-16BE"), russian},
+        {"Cyrillic UTF-16LE without a byte-order mark", QStringLiteral("ru16le.txt"), encodeAs(russian, "UTF-16LE"), russian},
+        {"a few Latin-1 words, in the locale's code page", QStringLiteral("short.txt"), QByteArray("Caf\xE9 r\xE9sum\xE9"),
+         QStringLiteral("Café résumé")},
+
+        // Word: spaces of their own, text boxes, the parts beside the body.
+        {"a run holding just a space", QStringLiteral("runs.docx"),
+         test::makeDocx(QStringLiteral("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>italics</w:t></w:r><w:r><w:t xml:space=\"preserve\"> </w:t></w:r>"
+                                       "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t> </w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p>")),
+         QStringLiteral("italics bold plain")},
+        {"a text box with its VML fallback", QStringLiteral("box.docx"),
+         test::makeZip({{"word/document.xml", test::wordDocumentPart(textBox)}}), QStringLiteral("Boxed note Anchor paragraph")},
+        {"headers, footers, footnotes, endnotes and comments", QStringLiteral("parts.docx"), everyPart,
+         QStringLiteral("Body text A footnote An endnote A comment Running head Page footer")},
+
+        // HTML: fragments, character sets, named references.
+        {"fragment without <html>, <head> or <body>", QStringLiteral("clip"),
+         "<style>p { color: red }</style>\n<div class=\"post\"><p>Fragment text &amp; more</p></div>",
+         QStringLiteral("Fragment text & more")},
+        {"fragment opening with a comment", QStringLiteral("saved.txt"),
+         "<!-- saved from a browser --><span>Saved</span> <b>words</b>", QStringLiteral("Saved words")},
+        {"<meta charset>", QStringLiteral("ru.html"),
+         "<html><head><meta charset=\"windows-1251\"><title>" + encodeAs(QStringLiteral("Отчёт"), "windows-1251")
+             + "</title></head><body>" + encodeAs(russian, "windows-1251") + "</body></html>",
+         QStringLiteral("Отчёт ") + russian},
+        {"<meta http-equiv> charset", QStringLiteral("fr.htm"),
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\"></head><body><p>"
+             + encodeAs(french, "ISO-8859-1") + "</p></body></html>",
+         french},
+        {"UTF-16 page with a byte-order mark", QStringLiteral("page.html"),
+         QByteArray(utf16le.encode(QStringLiteral("<!DOCTYPE html><html><body><p>") + russian + QStringLiteral("</p></body></html>"))),
+         russian},
+        {"HTML5 named references", QStringLiteral("refs.html"),
+         "<p>Brand&trade; &rarr; caf&eacute; &NotEqualTilde; &CounterClockwiseContourIntegral; &#150; &Eacute;&eacute;</p>",
+         QStringLiteral("Brand™ → café ≂̸ ∳ – Éé")},
+
+        // RTF: nested tables, hidden text, footnotes.
+        {"nested table cells", QStringLiteral("nested.rtf"),
+         "{\\rtf1\\ansi outer\\cell{\\pard\\intbl\\itap2 a\\nestcell deep\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}}"
+         "{\\nonesttables\\par a\\tab deep\\par}\\cell\\row}",
+         QStringLiteral("outer a deep")},
+        {"hidden text", QStringLiteral("hidden.rtf"),
+         "{\\rtf1\\ansi Visible {\\v hidden words} text \\v secret\\v0 shown {\\v\\plain plain} end\\par}",
+         QStringLiteral("Visible text shown plain end")},
+        {"a footnote", QStringLiteral("note.rtf"),
+         "{\\rtf1\\ansi First sentence.{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}Source of the figure.} Next one.\\par}",
+         QStringLiteral("First sentence. Next one. Source of the figure.")},
+    };
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("readers"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1Char('/') + c.fileName;
+        ASSERT_TRUE(test::writeFile(path, c.data));
+        try {
+            const ExtractedDocument document = MacPDFIndexService::extract(path, documentKindForExtension(QFileInfo(path).suffix()));
+            EXPECT_TRUE(c.error.isEmpty()) << "no error";
+            EXPECT_EQ(DocumentChunker::words(bodies(document.chunks).join(u' ')).join(u' '), c.words);
+        } catch (const DomainError& error) {
+            EXPECT_EQ(error.description(), c.error);
+            EXPECT_EQ(error.domain(), QStringLiteral("MacPDFIndexError"));
+        }
+    }
+}
+
+TEST(DocumentTextReaders, PdfTextOfTwoColumnsComesColumnByColumn)
+{
+    // Two columns of a paper at the same line heights: read line by line across the page, the
+    // columns interleave ("Abstract cles and adjust…"); in reading order the left one ends first.
+    QStringList left;
+    QStringList right;
+    QStringList expected;
+    for (int line = 0; line < 30; ++line) {
+        left.append(test::numberedWords(6, QStringLiteral("left%1x").arg(line)));
+        right.append(test::numberedWords(6, QStringLiteral("right%1x").arg(line)));
+    }
+    const QByteArray pdf = test::makeTwoColumnPdf(left, right);
+    const auto text = DocumentTextReaders::readPdf(pdf).value;
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->pages.size(), 1u);
+    ASSERT_TRUE(text->pages[0]);
+    EXPECT_EQ(DocumentChunker::words(*text->pages[0]), DocumentChunker::words((left + right).join(u' ')));
+}
+
+TEST(HtmlEntities, EveryNamedReferenceOfTheStandardAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"trade", QStringLiteral("™")},
+        {"eacute", QStringLiteral("é")},
+        {"Eacute", QStringLiteral("É")},
+        {"rarr", QStringLiteral("→")},
+        {"AElig", QStringLiteral("Æ")},  // the first name
+        {"zwnj", QString(QChar(0x200C))},  // the last name
+        {"NotEqualTilde", QStringLiteral("≂̸")},  // two characters
+        {"CounterClockwiseContourIntegral", QStringLiteral("∳")},  // the longest name
+        {"fopf", QString::fromUcs4(U"\U0001D557")},  // beyond the Basic Multilingual Plane
+        {"EACUTE", QString()},
+        {"notanentity", QString()},
+        {"", QString()},
+        {"CounterClockwiseContourIntegralX", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlEntities::decodeNamed(QString::fromLatin1(c.name)), c.expected);
+    }
+    EXPECT_EQ(HtmlEntities::decodeNamed(QStringLiteral("ééé")), QString());
 }

@@ -284,7 +284,7 @@ TEST(UnifiedSearch, AnIndexedDocumentIsFoundUnderItsRegisteredTitle)
     const QByteArray text("Vacation requests go to the people team two weeks ahead.");
     file.write(text);
     file.close();
-    auto run = fixture.documents->indexDocument(text, path, QStringLiteral("DOC-1"), QStringLiteral("Employee Handbook"));
+    auto run = fixture.documents->indexDocument(path, QStringLiteral("DOC-1"), QStringLiteral("Employee Handbook"));
     ASSERT_FALSE(test::runToEnd(std::move(run)));
     const auto hits = fixture.service->searchNow(QStringLiteral("vacation requests people team"), 5);
     ASSERT_EQ(hits.size(), 1);

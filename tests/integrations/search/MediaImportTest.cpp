@@ -132,12 +132,15 @@ TEST(MediaImport, AudioAndVideoFilesBecomeTranscribedMeetings)
         const std::string words = meeting->transcript().toLower().toStdString();
         EXPECT_NE(words.find("thursday"), std::string::npos) << words;
         EXPECT_NE(words.find("engineers"), std::string::npos) << words;
+        // The turns of the transcript with their times: the words a highlight or a clip of a
+        // moment quotes, under the speaker the transcript shows.
         const QList<TranscriptSegment> segments = meeting->transcriptSegments();
         ASSERT_FALSE(segments.isEmpty());
         for (const TranscriptSegment& segment : segments) {
             EXPECT_LT(segment.startTime, segment.endTime);
-            EXPECT_TRUE(segment.speaker && !segment.speaker->isEmpty());
-            EXPECT_TRUE(segment.text.isEmpty());
+            ASSERT_TRUE(segment.speaker);
+            EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**") + *segment.speaker + QStringLiteral(":** ") + segment.text))
+                << segment.speaker->toStdString() << ": " << segment.text.toStdString();
         }
         EXPECT_EQ(fixture.analysed.size(), 1);
         EXPECT_EQ(fixture.analysedContext, &fixture.store.context());
@@ -164,10 +167,8 @@ TEST(MediaImport, TwoVoicesGiveTwoSpeakers)
     for (const auto& segment : meeting->transcriptSegments())
         if (!speakers.contains(*segment.speaker))
             speakers.append(*segment.speaker);
-    EXPECT_EQ(speakers.size(), 2) << meeting->transcript().toStdString();
-    // The segments keep the diarizer's identifiers; the transcript letters them by first turn.
-    for (const QString& speaker : speakers)
-        EXPECT_TRUE(speaker.startsWith(QStringLiteral("Speaker_"))) << speaker.toStdString();
+    // The segments carry the transcript's letters, the first to speak "Speaker A".
+    EXPECT_EQ(speakers, (QStringList{QStringLiteral("Speaker A"), QStringLiteral("Speaker B")})) << meeting->transcript().toStdString();
     EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("\n\n**Speaker B:** ")));
 }
 

@@ -180,16 +180,16 @@ TEST_F(UpdateInstallerTest, FailuresLeaveTheInstalledTreeInPlace)
     };
     const Case cases[] = {
         {"archive that is not a tar.gz", [&] { test::writeTreeFile(archivePath(), "<html>not an archive</html>"); }, {},
-         "Failed to mount the update DMG."},
+         "Failed to unpack the update archive."},
         {"archive without a top-level folder",
          [&] {
              const QString parent = test::makeTemporaryFolder(QStringLiteral("flat"));
              test::writeTreeFile(parent + QStringLiteral("/README"), "loose file");
              test::writeTreeFile(archivePath(), test::makeArchive(parent, {QStringLiteral("README")}));
          },
-         {}, "No .app found inside the update DMG."},
+         {}, "No application folder found inside the update archive."},
         {"tree without the program", [&] { makeRelease({{QStringLiteral("share/version"), "1.5.0"}}); }, {},
-         "The downloaded update failed code signature verification."},
+         "The downloaded update holds no Tanvo program to start."},
         {"promoting fails", [&] { makeRelease(newRelease()); }, tools,
          "Failed to install the update. The previous app was restored if possible."},
     };

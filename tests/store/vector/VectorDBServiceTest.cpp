@@ -39,8 +39,8 @@ TEST(VectorDBServiceLifecycle, CountsStoredDocumentsHalfASecondAfterStart)
     auto embedder = std::make_shared<SentenceEmbedder>();
     LogCapture log;
     test::VectorStore store(embedder);
-    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (iCloud sync)")));
-    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: NLEmbedding available (512 dimensions)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Initialized with shared DataController (local store)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("📊 VectorDBService: Sentence embedder available (512 dimensions)")));
     insertDirectly(store, QStringLiteral("stored before"), QStringLiteral("note:A"), 3);
     EXPECT_EQ(store.service->documentCount(), 0);
     QSignalSpy counted(store.service.get(), &VectorDBService::documentCountChanged);
@@ -53,7 +53,7 @@ TEST(VectorDBServiceLifecycle, WithoutEmbeddingEveryAddFailsBeforeTouchingTheSto
 {
     LogCapture log;
     test::VectorStore store(nullptr);
-    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ VectorDBService: NLEmbedding not available")));
+    EXPECT_TRUE(log.contains(QStringLiteral("⚠️ VectorDBService: Sentence embedder not available")));
     EXPECT_FALSE(store.service->isAvailable());
     const QString expected = QStringLiteral("Sentence embedding model not available for this language");
     EXPECT_EQ(descriptionOf([&] { store.service->addDocument(QStringLiteral("budget"), QStringLiteral("c")); }), expected);

@@ -6,6 +6,7 @@
 #include "platform/Json.h"
 #include "store/ModelContainer.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,12 @@ TEST(VectorSearchResultDates, RelativeTextUsesFullUnits)
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(relativeDateTimeText(now.addSecs(c.offsetSeconds), now, QStringLiteral("en_US")), QString::fromUtf8(c.expected));
     }
+    // In the default locale, also when that is C: "in 1 week", never "in 1 weeks".
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(relativeDateTimeText(now.addDays(7), now), QStringLiteral("in 1 week")) << locale.name().toStdString();
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(VectorSearchResult{}.relativeDateText(), QString());
     Dates::setNowForTesting(now);
     VectorSearchResult dated;

@@ -15,7 +15,11 @@
 #include "views/actionitems/MacCommitmentsViewModel.h"
 #include "views/shared/Theme.h"
 
+#include <cmath>
+
+#include <QGuiApplication>
 #include <QQmlExtensionPlugin>
+#include <QWheelEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -247,9 +251,15 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         EXPECT_TRUE(empty.storedRecords<Meeting>().isEmpty());
         QQuickItem* add = visibleItem(qml.window.contentItem(), QStringLiteral("addTaskButton"));
         EXPECT_FALSE(add->isEnabled());
+        // The description is two lines high and grows to four with a longer text.
+        const auto lines = [](QQuickItem* grown) {
+            return std::lround((grown->height() - 10) / grown->property("lineHeight").toDouble());
+        };
+        EXPECT_EQ(lines(field), 2);
+        field->setProperty("text", QStringLiteral("Renew the parking permit ").repeated(30));
+        ASSERT_TRUE(waitUntil([&] { return lines(field) == 4; }));
         field->setProperty("text", QStringLiteral("Renew the parking permit"));
-        QMetaObject::invokeMethod(field, "textEdited");
-        ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return add->isEnabled() && lines(field) == 2; }));
         qml.click(withText(qml.window.contentItem(), QStringLiteral("dueChipTitle"), QStringLiteral("Tomorrow")));
         qml.screenshots(QStringLiteral("composer"));
         qml.click(add);
@@ -258,6 +268,64 @@ TEST(ActionItemsView, EmptyStoreAndTheComposer)
         EXPECT_EQ(empty.storedRecords<Meeting>().front()->actionItems().front().description, QStringLiteral("Renew the parking permit"));
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
+}
+
+// "Scan all meetings now" (and the scan menu) with no model that could answer says why and
+// offers the model settings; showing the page scans quietly.
+TEST(ActionItemsView, ScanWithoutAModelSaysWhyAndOffersTheModelSettings)
+{
+    ActionItemsFixture noModel(12, false);
+    noModel.addMeeting(QStringLiteral("Planning"), noModel.now().addDays(-1),
+                       [](Meeting& m) { m.setTranscript(QStringLiteral("**You:** Let us plan the launch.")); });
+    boundTheme();
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacActionItemsViewModel*>(view->property("viewModel"));
+    model->setFilter(ActionItemsFilter::all);
+    QQuickItem* scan = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (scan = visibleItem(view, QStringLiteral("scanAllButton"))) != nullptr; }));
+    EXPECT_FALSE(model->showModelNeeded()) << "showing the page asks nothing of the user";
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+
+    qml.click(scan);
+    ASSERT_TRUE(waitUntil([&] { return model->showModelNeeded(); }));
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (title = visibleItem(qml.window.contentItem(), QStringLiteral("alertTitle"))) != nullptr; }));
+    EXPECT_EQ(textOf(title), QStringLiteral("No AI Model Available"));
+    EXPECT_TRUE(noModel.analysedTitles.isEmpty());
+    qml.screenshots(QStringLiteral("scan-without-model"));
+    qml.click(visibleItem(qml.window.contentItem(), QStringLiteral("alertAccept")));
+    ASSERT_TRUE(waitUntil([&] { return !model->showModelNeeded(); }));
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The filter chips run past a narrow page's edge: the row shows that it goes on and scrolls with
+// the wheel.
+TEST(ActionItemsView, FilterChipsScrollWithTheWheelWhenTheyDoNotFit)
+{
+    PageData data;
+    Views qml;
+    qml.window.resize(420, 720);
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(view);
+    view->setSize(QSizeF(420, 720));
+    QQuickItem* bar = findItem(view, QStringLiteral("filterBar"));
+    ASSERT_TRUE(bar);
+    qml.settle();
+    ASSERT_TRUE(bar->property("overflows").toBool());
+    EXPECT_TRUE(visibleItem(bar, QStringLiteral("scrollRowOn")));
+    const QPointF at = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2));
+    QWheelEvent wheel(at, qml.window.mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&qml.window, &wheel);
+    EXPECT_GT(bar->property("contentX").toDouble(), 0);
+    EXPECT_TRUE(visibleItem(bar, QStringLiteral("scrollRowBack")));
+    qml.screenshots(QStringLiteral("narrow-filter-row"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 TEST(ActionItemsView, DeleteConfirmationAndEditing)
@@ -288,7 +356,14 @@ TEST(ActionItemsView, DeleteConfirmationAndEditing)
     auto* budgetModel = qvariant_cast<MacActionItemRowViewModel*>(budget->property("viewModel"));
     budgetModel->beginEditing();
     ASSERT_TRUE(waitUntil([&] { return visibleItem(budget, QStringLiteral("descriptionEditor")) != nullptr; }));
-    EXPECT_EQ(visibleItem(budget, QStringLiteral("descriptionEditor"))->property("text").toString(), data.overdue.description);
+    QQuickItem* inlineEditor = visibleItem(budget, QStringLiteral("descriptionEditor"));
+    EXPECT_EQ(inlineEditor->property("text").toString(), data.overdue.description);
+    EXPECT_TRUE(inlineEditor->property("textActiveFocus").toBool()) << "typing goes into the editor at once";
+    // One line high, growing to at most three for a long sentence.
+    const auto editorLines = [&] { return std::lround((inlineEditor->height() - 10) / inlineEditor->property("lineHeight").toDouble()); };
+    EXPECT_EQ(editorLines(), 1);
+    budgetModel->setDraftDescription(QStringLiteral("Finish the budget review with finance and send the numbers to the board ").repeated(6));
+    ASSERT_TRUE(waitUntil([&] { return editorLines() == 3; }));
     qml.screenshots(QStringLiteral("row-editing"));
     budgetModel->cancelEditing();
 

@@ -12,6 +12,7 @@
 #include "analysis/reports/MacTrendIntelligenceService.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "platform/DateFormat.h"
 #include "platform/Keychain.h"
 #include "views/analytics/AnalyticsFigures.h"
 #include "views/analytics/MacAnalyticsViewModel.h"
@@ -83,20 +84,64 @@ TEST(AnalyticsFigures, TextsAndKeys)
     EXPECT_TRUE(isGenericTitleKey(QStringLiteral("review")));
     EXPECT_FALSE(isGenericTitleKey(QStringLiteral("weekly sync")));
 
-    EXPECT_EQ(initials(QStringLiteral("Delta Echo Foxtrot")), QStringLiteral("DE"));
-    EXPECT_EQ(initials(QStringLiteral("  ")), QStringLiteral("?"));
     EXPECT_EQ(stableNameHash(QStringLiteral("ab")), 3105);
     EXPECT_EQ(avatarColor(QStringLiteral("ab")), QStringLiteral("EF4444"));
+}
 
-    // Trends: percent truncates toward zero; no percent against zero; flat wins.
-    EXPECT_EQ(AnalyticsTrend::make(6, 4).chipText(), QStringLiteral("50%"));
-    const AnalyticsTrend fall = AnalyticsTrend::make(4, 6);
-    EXPECT_EQ(fall.percent, -33);
-    EXPECT_FALSE(fall.isUp);
-    EXPECT_EQ(fall.chipText(), QStringLiteral("33%"));
-    EXPECT_EQ(AnalyticsTrend::make(5, 0).chipText(), QStringLiteral("5"));
-    EXPECT_EQ(AnalyticsTrend::make(1001, 1000).chipText(), QStringLiteral("0%"));
-    EXPECT_TRUE(AnalyticsTrend::make(7, 7).isFlat);
+// Initials: the first user-perceived character of the first two words split at spaces, upper-cased.
+TEST(AnalyticsFigures, InitialsTakeTheFirstCharacterOfTwoWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Delta Echo Foxtrot", "DE"},
+        {"ada lovelace", "AL"},
+        {"ada  king lovelace", "AK"},           // empty pieces dropped before the first two are taken
+        {"Plato", "P"},
+        {"", "?"},
+        {"  ", "?"},
+        {"\xC3\xA9mile zola", "\xC3\x89Z"},      // é
+        {"e\xCC\x81mile Zola", "E\xCC\x81Z"},     // e + combining acute: one character, kept whole
+        {"\xC3\x9F x", "SSX"},                   // ß upper-cases to SS
+        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 team", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7T"},  // a flag is two code points, one character
+        {"tab\tseparated", "T"},               // only spaces split
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(initials(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}
+
+// Trends: delta, then the percent in floating point (divided, then multiplied by 100) truncated
+// toward zero, none against zero; the chip shows the magnitude only.
+TEST(AnalyticsFigures, TrendPercentDividesThenMultipliesAndTruncates)
+{
+    struct Case {
+        qint64 current;
+        qint64 previous;
+        qint64 delta;
+        std::optional<qint64> percent;
+        bool isUp;
+        bool isFlat;
+        const char* chip;
+    };
+    const Case cases[] = {
+        {129, 100, 29, 28, true, false, "28%"},   // 0.29 * 100 is 28.999…
+        {6, 4, 2, 50, true, false, "50%"},
+        {4, 6, -2, -33, false, false, "33%"},
+        {4, 3, 1, 33, true, false, "33%"},
+        {1, 3, -2, -66, false, false, "66%"},     // toward zero, not -67
+        {0, 8, -8, -100, false, false, "100%"},
+        {1001, 1000, 1, 0, true, false, "0%"},
+        {5, 0, 5, std::nullopt, true, false, "5"},
+        {0, 0, 0, std::nullopt, false, true, "0"},
+        {7, 7, 0, 0, false, true, "0%"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.current << " vs " << row.previous);
+        const AnalyticsTrend trend = AnalyticsTrend::make(row.current, row.previous);
+        EXPECT_EQ(trend.delta, row.delta);
+        EXPECT_EQ(trend.percent, row.percent);
+        EXPECT_EQ(trend.isUp, row.isUp);
+        EXPECT_EQ(trend.isFlat, row.isFlat);
+        EXPECT_EQ(trend.chipText(), QString::fromLatin1(row.chip));
+    }
 }
 
 // --- Period model and series ------------------------------------------------------------------
@@ -451,6 +496,21 @@ TEST(TrendsSection, SignalRuleSubtitleAndNarrativeFailure)
     test::runToEnd(section.runNarrativeRequest());
     EXPECT_EQ(section.errorMessage(), QStringLiteral("Couldn't generate narrative: No downloaded model available."));
     EXPECT_EQ(section.narrativeState(), QStringLiteral("error"));
+    EXPECT_TRUE(section.showsError());
+
+    // A failed refresh of a narrative on show: the narrative stays, and the failure is shown
+    // beneath it instead of nothing.
+    TrendReport narrated = services.trends.buildReport(QDateTime::currentDateTime(), TrendScope::global(), TrendWindow::month,
+                                                       store.context().fetch<Meeting>());
+    narrated.narrative = QStringLiteral("## Themes\n- Shipping keeps coming back");
+    services.trends.storeReport(narrated);
+    section.setAnalyticsTimeRange(QStringLiteral("Week"));
+    section.setAnalyticsTimeRange(QStringLiteral("Month"));
+    ASSERT_TRUE(waitUntil([&] { return section.hasNarrative(); }));
+    test::runToEnd(section.runNarrativeRequest());
+    EXPECT_EQ(section.narrativeState(), QStringLiteral("narrative"));
+    EXPECT_TRUE(section.showsError());
+    EXPECT_EQ(section.errorMessage(), QStringLiteral("Couldn't generate narrative: No downloaded model available."));
 }
 
 // --- Views offscreen --------------------------------------------------------------------------
@@ -511,6 +571,91 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
         EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
     }
     store.defaults.setValue(QStringLiteral("useDarkMode"), false);
+    MacTrendIntelligenceService::installShared(nullptr);
+}
+
+// The velocity charts over three years of meetings: the date marks stand where their dates fall
+// (a month's first mark two days into its 30-day domain, not at its start), the labels thin out
+// so they never run into each other, and a change of period redraws both charts with the new
+// period's days.
+TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
+    const QDateTime today = QDateTime::currentDateTime();
+    for (int day = 0; day < 1100; day += 4) {
+        auto m = storedMeeting(QStringLiteral("Sync %1").arg(day), today.addDays(-day).addSecs(-3600), 30);
+        ActionItem item = ActionItem::make(QStringLiteral("Follow up"));
+        item.createdAt = today.addDays(-day);
+        m->setActionItems({item});
+        store.insert(m);
+    }
+    store.context().save();
+    test::QmlFixture fixture(1280, 1900);
+    QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
+    ASSERT_NE(view, nullptr);
+    fixture.show();
+    auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
+    ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
+    QTest::qWait(600);
+    QQuickItem* meetings = test::findItem(view, QStringLiteral("meetingVelocity"));
+    QQuickItem* actions = test::findItem(view, QStringLiteral("actionVelocity"));
+    ASSERT_TRUE(meetings && actions);
+    QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
+    const auto days = [&] { return model->sections().value("velocity").toMap().value("days").toList().size(); };
+
+    // Month: marks on today and 7, 14, 21 and 28 days before, in a domain of 30 days.
+    ASSERT_EQ(days(), 31);
+    EXPECT_EQ(meetings->property("plottedDays").toInt(), 31);
+    const QRectF plot = chart->property("plotArea").toRectF();
+    ASSERT_GT(plot.width(), 100);
+    const QList<QQuickItem*> marks = test::findItems(meetings, QStringLiteral("velocityAxisMark"));
+    ASSERT_EQ(marks.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int daysBack = 28 - 7 * i;
+        const double expected = plot.x() + plot.width() * double(30 - daysBack) / 30.0;
+        EXPECT_NEAR(marks[i]->x(), expected, 1.0);
+        EXPECT_EQ(marks[i]->property("label").toString(),
+                  DateFormat::withSkeleton(today.addDays(-daysBack), QStringLiteral("MMMd")));
+    }
+    EXPECT_EQ(test::textsOf(test::visibleItems(actions, QStringLiteral("velocityLegendEntry"))),
+              QStringList({QStringLiteral("Created"), QStringLiteral("Closed")}));
+    QQuickItem* legend = test::findItem(actions, QStringLiteral("velocityLegend"));
+    EXPECT_NEAR(legend->mapToItem(actions, QPointF(legend->width(), 0)).x(), actions->width(), 1.0) << "the legend stands trailing";
+    EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-velocity-month")));
+
+    // Week, then All Time: both charts draw the new period's days.
+    for (const auto& [range, count] : {std::pair{QStringLiteral("Week"), 8}, std::pair{QStringLiteral("All Time"), 0}}) {
+        SCOPED_TRACE(range.toStdString());
+        const int before = int(days());
+        model->setSelectedTimeRange(range);
+        ASSERT_TRUE(waitUntil([&] { return days() != before; }));
+        QCoreApplication::processEvents();
+        if (count > 0)
+            EXPECT_EQ(days(), count);
+        EXPECT_EQ(meetings->property("plottedDays").toInt(), days());
+        EXPECT_EQ(actions->property("plottedDays").toInt(), days());
+    }
+
+    // All Time over three years: about 37 marks 30 days apart; the labels kept do not overlap and
+    // the last mark keeps its label.
+    QTest::qWait(300);
+    const QList<QQuickItem*> allMarks = test::findItems(meetings, QStringLiteral("velocityAxisMark"));
+    EXPECT_GE(allMarks.size(), 36);
+    QList<QQuickItem*> labels = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel"));
+    ASSERT_GE(labels.size(), 6);
+    EXPECT_LT(labels.size(), allMarks.size());
+    EXPECT_TRUE(test::findItem(allMarks.last(), QStringLiteral("velocityAxisLabel"))->isVisible());
+    for (qsizetype i = 1; i < labels.size(); ++i) {
+        const QRectF left = labels[i - 1]->mapRectToItem(meetings, QRectF(0, 0, labels[i - 1]->width(), labels[i - 1]->height()));
+        const QRectF right = labels[i]->mapRectToItem(meetings, QRectF(0, 0, labels[i]->width(), labels[i]->height()));
+        EXPECT_LT(left.right(), right.left()) << labels[i - 1]->property("text").toString().toStdString() << " runs into "
+                                              << labels[i]->property("text").toString().toStdString();
+    }
+    EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-velocity-all-time")));
+    EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
     MacTrendIntelligenceService::installShared(nullptr);
 }
 

@@ -258,6 +258,58 @@ TEST(ChatViews, TheMeetingAndProjectSheetsAnswerAboutTheirSubjectAndClosingStops
     }
 }
 
+// While an answer is produced, the Chat page and a chat sheet show the waiting indicator until
+// the first piece arrives, then the answer growing piece by piece, then the stored answer.
+TEST(ChatViews, TheAnswerShowsWhileItStreamsAfterTheWaitingIndicator)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    const struct {
+        const char* name;
+        QByteArray source;
+    } cases[] = {
+        {"chat page", "MacChatView { id: surface }"},
+        {"meeting sheet", "MacMeetingScopedChatSheet { id: surface; meetingId: \"" + uuidText(fixture.meeting->id()).toUtf8() + "\" }"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QmlFixture qml(1000, 760);
+        QQuickItem* host = qml.load("import QtQuick\nimport Tanvo.Views.Chat", "Item { property alias surface: surface\n" + row.source + " }");
+        ASSERT_TRUE(host);
+        qml.show();
+        auto* surface = qvariant_cast<QObject*>(host->property("surface"));
+        ASSERT_TRUE(surface);
+        if (surface->property("opened").isValid()) {
+            QMetaObject::invokeMethod(surface, "open");
+            ASSERT_TRUE(waitUntil([&] { return surface->property("opened").toBool(); }));
+        }
+        QQuickItem* root = qml.window.contentItem();
+        auto* viewModel = qvariant_cast<QObject*>(surface->property("viewModel"));
+        ASSERT_TRUE(viewModel);
+        auto* conversation = qvariant_cast<ChatConversation*>(viewModel->property("conversation"));
+        ASSERT_TRUE(conversation);
+
+        fixture.runtime->state->delayMs = 400;
+        fixture.script({piece("The launch "), piece("ships on "), piece("Friday.")});
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("When do we ship?")));
+        EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 3000));
+        EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
+        ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] {
+            QQuickItem* streaming = visibleItem(root, QStringLiteral("streamingBubble"));
+            return streaming && streaming->height() > 0
+                   && findItem(streaming, QStringLiteral("answerText"))->property("markdown").toString().startsWith(QStringLiteral("The launch"));
+        }, 3000));
+        EXPECT_FALSE(visibleItem(root, QStringLiteral("waitingIndicator")));
+        EXPECT_TRUE(conversation->isBusy()) << "the rest of the answer is still coming";
+        ASSERT_TRUE(waitIdle(conversation));
+        fixture.runtime->state->delayMs = 0;
+        EXPECT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("messageBubble")).size() == 2; }));
+        EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+}
+
 TEST(ChatViews, ADeletedPersonaFallsBackToTheDefaultAssistant)
 {
     ChatViewsFixture fixture;

@@ -5,11 +5,13 @@
 // and dark.
 #include "ComposeFixture.h"
 #include "meetings/MeetingViewFixture.h"
+#include "MarkdownTestSupport.h"
 
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "views/compose/MacComposeSheetViewModel.h"
 #include "views/compose/MacDeltaDigestCardViewModel.h"
+#include "views/shared/Theme.h"
 
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
@@ -128,6 +130,14 @@ TEST(ComposeSheetView, FormChipsAndThePreviewOfAGeneratedDraft)
     EXPECT_TRUE(textOf(sheet, "draftSourcesText").contains(QStringLiteral(" · ")));
     EXPECT_TRUE(visibleItem(sheet, "doneButton"));
     EXPECT_FALSE(visibleItem(sheet, "generateDraftButton"));
+    // The draft's Markdown is laid out: headings as headings, both kinds of list with their markers.
+    QQuickItem* body = visibleItem(sheet, "draftBody");
+    EXPECT_EQ(markdownHeadings(body), (QStringList{QStringLiteral("1 Apollo Launch — executive brief"), QStringLiteral("2 Where we are"),
+                                                   QStringLiteral("2 What's blocked"), QStringLiteral("2 What's next")}));
+    QStringList markers;
+    for (QQuickItem* marker : visibleItems(body, "markdownListMarker"))
+        markers.append(marker->property("text").toString());
+    EXPECT_EQ(markers, (QStringList{QStringLiteral("•"), QStringLiteral("•"), QStringLiteral("1."), QStringLiteral("2.")}));
     const qreal box = visibleItem(sheet, "draftBodyBox")->height();
     EXPECT_GE(box, 304);
     EXPECT_LE(box, 404);
@@ -162,6 +172,13 @@ TEST(ComposeSheetView, AFixedScopeAndAFailureBanner)
     ASSERT_TRUE(waitUntil([&] { return visibleItem(sheet, "composeErrorBanner") != nullptr; }, 20000));
     EXPECT_EQ(textOf(sheet, "composeErrorText"),
               QStringLiteral("There are no meetings or linked notes in this scope yet — record, import, or link a note first."));
+    // The banner stands below the form: the form has scrolled to show it whole.
+    QQuickItem* scroll = visibleItem(sheet, "composeScroll");
+    QQuickItem* banner = visibleItem(sheet, "composeErrorBanner");
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF shown = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+        return shown.contains(banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height())));
+    })) << "the banner is out of view";
     screenshot(qml, QStringLiteral("compose-error"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete sheet;
@@ -219,12 +236,19 @@ TEST(DeltaDigestCardView, QuietWeekThenTilesFeedAndNarrative)
 
     fixture.models.script->push(QStringLiteral(
         "The week's headline is a **broken promise**: *Finance* did not send the revised budget, which the *Apollo* beta "
-        "depends on. A new high risk on the vendor contract makes it sharper.\n\n- **Broken:** revised budget from *Finance*\n"
+        "depends on. A new high risk on the vendor contract makes it sharper.\n\n### Key changes this week\n\n- **Broken:** revised budget from *Finance*\n"
         "- **Risk:** vendor contract may slip past the beta\n- **Promise:** *Maya* owes *Design* the launch deck"));
     qml.click(visibleItem(card, "deltaGenerateButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleItem(card, "finishedNarrative") != nullptr; }, 20000)) << model->errorMessage().toStdString();
     EXPECT_EQ(textOf(card, "deltaGenerateLabel"), QStringLiteral("Refresh"));
     EXPECT_TRUE(textOf(card, "narrativeGeneratedText").startsWith(QStringLiteral("Generated ")));
+    // The narrative is laid out as Markdown, its bullets in the card's amber.
+    QQuickItem* narrative = visibleItem(card, "narrativeText");
+    EXPECT_EQ(markdownHeadings(narrative), QStringList{QStringLiteral("3 Key changes this week")});
+    const QList<QQuickItem*> bullets = visibleItems(narrative, "markdownListMarker");
+    ASSERT_EQ(bullets.size(), 3);
+    for (QQuickItem* bullet : bullets)
+        EXPECT_EQ(bullet->property("color").value<QColor>().rgb(), Theme::amber().rgb());
     screenshot(qml, QStringLiteral("delta-card"));
     boundTheme().setSystemColorScheme(1);
     screenshot(qml, QStringLiteral("delta-card-dark"));

@@ -5,6 +5,7 @@
 // saves while the Fact Checks tab shows the meeting). Runs that fail leave what was stored.
 
 #include "MeetingDetailFixture.h"
+#include "support/InstalledApplications.h"
 
 #include "integrations/copilot/LiveCaptureSource.h"
 #include "integrations/MeetingClipService.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -354,7 +356,7 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
     auto model = fixture->viewModel(*record);
     ActionItemsTabModel& tab = *model->actionItemsTab();
     EXPECT_TRUE(tab.canSync());
-    EXPECT_EQ(tab.remindersCaption(), QStringLiteral("Push these tasks to the macOS Reminders app, with due dates and assignees."));
+    EXPECT_EQ(tab.remindersCaption(), QStringLiteral("Push these tasks as to-dos into your reminders folder, with due dates and assignees."));
 
     // The states the bar went through (the export may be over before the call returns).
     QList<bool> syncing;
@@ -379,13 +381,37 @@ TEST_F(AnalysisTabsTest, RemindersExportShowsItsResultOrItsFailure)
     ASSERT_TRUE(test::waitUntil([&] { return !tab.isSyncingReminders() && !tab.remindersSyncMessage().isEmpty(); }));
     EXPECT_TRUE(tab.remindersSyncIsError());
     EXPECT_EQ(tab.remindersSyncMessage(),
-              QStringLiteral("Tanvo doesn't have permission to access Reminders. Enable it in System Settings → Privacy & Security → Reminders."));
+              QStringLiteral("Tanvo can't write to the reminders folder. Choose a folder it can write in Settings → General → Reminders."));
     EXPECT_TRUE(tab.canSync());
 
     // Every task completed: nothing to send.
     record->toggleActionItemCompletion(record->actionItems().first().id);
     fixture->context().save();
     EXPECT_FALSE(tab.canSync());
+}
+
+TEST_F(AnalysisTabsTest, OpenRemindersShowsTheRemindersFolderOrSaysNoApplicationOpensFolders)
+{
+    auto record = meeting([](Meeting& meeting) { meeting.setActionItems({ActionItem::make(QStringLiteral("Send the report"))}); });
+    auto model = fixture->viewModel(*record);
+    ActionItemsTabModel& tab = *model->actionItemsTab();
+    const QString folder = fixture->reminders->storeFolder();
+    {
+        test::InstalledApplications desktop;
+        desktop.install(QStringLiteral("org.gnome.Nautilus"), QStringLiteral("inode/directory;"), true, QStringLiteral("%F"));
+        tab.openReminders();
+        EXPECT_EQ(desktop.startsOf(QStringLiteral("org.gnome.Nautilus")), QStringList{folder});
+        EXPECT_FALSE(tab.remindersSyncIsError());
+    }
+    {
+        test::InstalledApplications desktop;
+        desktop.install(QStringLiteral("mail-client"), QStringLiteral("x-scheme-handler/mailto;"));
+        tab.openReminders();
+        EXPECT_TRUE(tab.remindersSyncIsError());
+        EXPECT_EQ(tab.remindersCaption(),
+                  QStringLiteral("No application is set to open folders on this desktop. The reminders are in ") + folder);
+        EXPECT_TRUE(desktop.startsOf(QStringLiteral("mail-client"), 200).isEmpty()) << "nothing was launched";
+    }
 }
 
 // --- Insights -----------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The attendee editor of the Attendees tab over a real store: adding, renaming (with the e-mail
-// map, speaker labels and contacts following), addresses written while typing but carried to the
-// contact and other meetings only when editing ends, address-book suggestions from a vCard file,
+// map, speaker labels and contacts following), addresses written while typing and carried to the
+// contact and other meetings a pause after the last keystroke or when the tab goes away, address-book suggestions from a vCard file,
 // the speaker-label mapping, and showing the tab records the meeting on its contacts only once.
 
 #include "MeetingDetailFixture.h"
@@ -191,40 +191,48 @@ TEST_F(AttendeesEditorTest, RenameIsValidatedAndReKeysEverything)
     EXPECT_EQ(rowValues(QStringLiteral("subtitle")).first(), QStringLiteral("ann@x.io"));
 }
 
-TEST_F(AttendeesEditorTest, AnAddressSpreadsOnlyWhenEditingEnds)
+TEST_F(AttendeesEditorTest, AnAddressSpreadsAPauseAfterTheLastKeystroke)
 {
     const auto meeting = show(QStringLiteral("Ann"));
     const auto other = otherMeeting(QStringLiteral("ann"));
+    const ContactService& contacts = ContactService::shared();
 
-    // Each keystroke that changes the trimmed address is written to this meeting alone.
+    // Each keystroke that changes the trimmed address is written to this meeting at once; the
+    // contact and the other meeting wait for a pause, each keystroke starting it again.
     for (const QString typed : {QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("ann@x")}) {
         editor->editEmail(QStringLiteral("Ann"), typed);
         EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Ann")), typed);
     }
-    // The other meeting lists the attendee in other letter case; the address goes under the
-    // edited name.
+    EXPECT_TRUE(contacts.hasPendingPropagation(QStringLiteral("ann")));
     EXPECT_TRUE(other->attendeeEmails().isEmpty());
     EXPECT_TRUE(contact(QStringLiteral("Ann"))->email().isEmpty());
 
-    editor->finishEmailEditing(QStringLiteral("Ann"));
+    // No Return, no focus change: the pause alone carries the last address. The other meeting
+    // lists the attendee in other letter case; the address goes under the edited name.
+    ASSERT_TRUE(test::waitUntil([&] { return !contacts.hasPendingPropagation(QStringLiteral("ann")); }, 5000));
     EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x"));
     EXPECT_EQ(contact(QStringLiteral("Ann"))->email(), QStringLiteral("ann@x"));
 
-    // The completed address replaces the one the first propagation wrote.
+    // A trailing blank writes nothing and schedules nothing.
+    const QDateTime stamped = meeting->updatedAt();
+    editor->editEmail(QStringLiteral("Ann"), QStringLiteral("ann@x "));
+    EXPECT_EQ(meeting->updatedAt(), stamped);
+    EXPECT_FALSE(contacts.hasPendingPropagation(QStringLiteral("ann")));
+
+    // The tab goes away within the pause: the completed address, which replaces the one the
+    // first propagation wrote, is carried at once.
     editor->editEmail(QStringLiteral("Ann"), QStringLiteral("ann@x.io"));
-    editor->finishEmailEditing(QStringLiteral("Ann"));
+    EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x"));
+    editor.reset();
+    EXPECT_FALSE(contacts.hasPendingPropagation(QStringLiteral("ann")));
     EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("ann@x.io"));
     EXPECT_EQ(contact(QStringLiteral("Ann"))->email(), QStringLiteral("ann@x.io"));
-
-    // A trailing blank writes nothing; Return after the commit spreads nothing again.
-    const QDateTime stamped = meeting->updatedAt();
-    editor->editEmail(QStringLiteral("Ann"), QStringLiteral("ann@x.io "));
-    EXPECT_EQ(meeting->updatedAt(), stamped);
-    other->setAttendeeEmail(QStringLiteral("kept@x.io"), QStringLiteral("Ann"));
-    editor->finishEmailEditing(QStringLiteral("Ann"));
-    EXPECT_EQ(other->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("kept@x.io"));
+    EXPECT_FALSE(fixture->context().hasChanges());
 
     // Clearing the field removes the entry at once.
+    editor = std::make_unique<MacAttendeesTabViewModel>();
+    editor->setDetail(detail.get());
+    editor->appear();
     editor->editEmail(QStringLiteral("Ann"), QString());
     EXPECT_FALSE(meeting->attendeeEmails().contains(QStringLiteral("Ann")));
     EXPECT_EQ(rowValues(QStringLiteral("subtitle")), QStringList{QStringLiteral("No email on file")});
@@ -268,9 +276,16 @@ TEST_F(AttendeesEditorTest, SpeakerLabelsMapToPeopleWithoutStampingTheMeeting)
               (QStringList{QStringLiteral("Unassigned"), QStringLiteral("Ann"), QStringLiteral("Zed"), QStringLiteral("bo")}));
     EXPECT_EQ(editor->speakers()->column(QStringLiteral("label")), (QVariantList{QStringLiteral("Speaker 10"), QStringLiteral("Speaker 2")}));
 
+    // Indexed for search before the names were given, the meeting is found under them after.
+    ASSERT_FALSE(test::runToEnd(MeetingIntelligenceService::shared().indexMeeting(meeting)));
+    ASSERT_TRUE(meeting->isIndexed());
     editor->setSpeakerName(QStringLiteral("Speaker 2"), QStringLiteral("Ann"));
     editor->setSpeakerName(QStringLiteral("Speaker 10"), QStringLiteral("Ann"));
     EXPECT_EQ(meeting->transcriptWithSpeakerNames(), QStringLiteral("Ann: a\nAnn: b\nAnn: c"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto documents = VectorDBService::shared().allDocuments(meeting->vectorSourceID());
+        return !documents.isEmpty() && documents.first().text.contains(QStringLiteral("Ann: a"));
+    }));
     EXPECT_EQ(editor->speakers()->column(QStringLiteral("choiceIndex")), (QVariantList{1, 1}));
     EXPECT_EQ(meeting->updatedAt(), stamped);
 

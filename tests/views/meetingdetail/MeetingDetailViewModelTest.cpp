@@ -7,6 +7,7 @@
 
 #include "MeetingDetailFixture.h"
 #include "MeetingScripts.h"
+#include "support/InstalledApplications.h"
 
 #include "audio/AudioFiles.h"
 #include "audio/AudioRecorderService.h"
@@ -232,8 +233,8 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         QString error;
         QString title;
     } cases[] = {
-        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Screen Recording Access Needed")},
-        {QStringLiteral("Tanvo needs Screen & System Audio Recording access"), QStringLiteral("Screen Recording Access Needed")},
+        {QStringLiteral("Microphone PERMISSION denied"), QStringLiteral("Sound Server Access Needed")},
+        {QStringLiteral("Screen capture was refused"), QStringLiteral("Sound Server Access Needed")},
         {QStringLiteral("No microphone input available"), QStringLiteral("Recording Error")},
     };
     for (const Case& row : cases) {
@@ -241,7 +242,7 @@ TEST_F(MeetingDetailViewModelTest, RecordingErrorAlertTitles)
         controller().setRecordingError(meeting->id(), row.error);
         EXPECT_EQ(model->recordingError(), row.error);
         EXPECT_EQ(model->recordingErrorAlertTitle(), row.title);
-        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Screen"));
+        EXPECT_EQ(model->isScreenPermissionError(), row.title.startsWith(u"Sound"));
     }
     // The error belongs to the meeting: a screen opened later still shows it.
     auto reopened = fixture->viewModel(*meeting);
@@ -449,7 +450,7 @@ TEST_F(MeetingDetailViewModelTest, PlaybackScrubbingAndTheSavedAudioActions)
     model->revealAudioInFinder();
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_EQ(QFileInfo(revealed.first()).fileName(), QStringLiteral("Q3- plan-review-.m4a"));
-    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Parlwise-Audio/")));
+    EXPECT_TRUE(revealed.first().startsWith(ExportSupport::privateTemporaryFolder() + QStringLiteral("/Tanvo-Audio/")));
     EXPECT_EQ(QFileInfo(ExportSupport::privateTemporaryFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
     model->revealAudioInFinder();  // a second reveal replaces the first copy
     EXPECT_TRUE(QFile::exists(revealed.last()));
@@ -634,6 +635,41 @@ TEST_F(MeetingDetailViewModelTest, ToolbarFavoriteExportAndCopy)
     EXPECT_FALSE(model->noticeTitle().isEmpty());
 }
 
+// Without a mail client or a file manager the e-mail and reveal actions say so; with them the
+// desktop's applications get the link and the export's folder.
+TEST_F(MeetingDetailViewModelTest, EmailAndRevealSayWhenNoApplicationTakesThem)
+{
+    FileManager::setRevealerForTesting({});
+    test::InstalledApplications desktop;
+    auto meeting = fixture->meeting(QStringLiteral("Launch review"), QStringLiteral("**You:** hello"));
+    meeting->setSummary(QStringLiteral("We ship on Friday."));
+    fixture->context().save();
+    auto model = fixture->viewModel(*meeting);
+    const QString path = test::makeTemporaryFolder(QStringLiteral("export")) + QStringLiteral("/Launch review.md");
+    model->exportTo(0, path);
+    ASSERT_EQ(model->lastExportURL(), path);
+
+    model->emailMeeting(1);
+    EXPECT_EQ(model->noticeTitle(), QStringLiteral("No mail client"));
+    EXPECT_FALSE(model->noticeText().contains(QStringLiteral("macOS")));
+    model->dismissNotice();
+    model->revealLastExport();
+    EXPECT_EQ(model->noticeTitle(), QStringLiteral("No file manager"));
+    EXPECT_TRUE(model->noticeText().contains(path)) << model->noticeText().toStdString();
+    model->dismissNotice();
+
+    desktop.install(QStringLiteral("mail-client"), QStringLiteral("x-scheme-handler/mailto;"));
+    desktop.install(QStringLiteral("file-manager"), QStringLiteral("inode/directory;"), false, QStringLiteral("%F"));
+    model->emailMeeting(1);
+    EXPECT_TRUE(model->noticeTitle().isEmpty());
+    const QStringList mails = desktop.startsOf(QStringLiteral("mail-client"));
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_TRUE(mails.first().startsWith(QStringLiteral("mailto:?subject=Meeting%20Summary"))) << mails.first().toStdString();
+    model->revealLastExport();
+    EXPECT_TRUE(model->noticeTitle().isEmpty());
+    EXPECT_EQ(desktop.startsOf(QStringLiteral("file-manager")), QStringList{QFileInfo(path).absolutePath()});
+}
+
 TEST_F(MeetingDetailViewModelTest, AFailedSaveIsShownInTheErrorLine)
 {
     auto meeting = fixture->meeting(QStringLiteral("Locked"));
@@ -695,35 +731,25 @@ TEST_F(MeetingDetailViewModelTest, AutomaticEndOnlyForAnEndAheadAndWhileSwitched
     EXPECT_EQ(stopRequests(), 0) << "that meeting is not being recorded";
 }
 
-TEST_F(MeetingDetailViewModelTest, ProjectAndClientPickersFileTheMeeting)
+TEST_F(MeetingDetailViewModelTest, ClientChoicesFileTheMeeting)
 {
     auto zeta = Client::create(QStringLiteral("Zeta Labs"), {}, {}, {});
     auto acme = Client::create(QStringLiteral("acme corp"), {}, {}, {});
     fixture->context().insert(zeta);
     fixture->context().insert(acme);
-    auto project = Project::make(QUuid::createUuid(), QStringLiteral("Migration"), zeta->id(), zeta->name(), QStringLiteral("0EA5E9"),
-                                 QStringLiteral("folder.fill"));
-    fixture->context().insert(project);
     fixture->context().save();
     auto meeting = fixture->meeting();
     auto model = fixture->viewModel(*meeting);
     ASSERT_EQ(model->clientChoices().size(), 2);
     EXPECT_EQ(model->clientChoices().first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("acme corp"))
         << "sorted by name, letter case aside";
-    ASSERT_EQ(model->projectChoices().size(), 1);
 
-    // A project brings its client when the meeting has none.
-    model->assignProject(uuidText(project->id()));
-    EXPECT_EQ(model->projectName(), QStringLiteral("Migration"));
-    EXPECT_EQ(model->clientName(), QStringLiteral("Zeta Labs"));
     model->assignClient(uuidText(acme->id()));
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(uuidText(QUuid::createUuid()));  // no such client: nothing changes
     EXPECT_EQ(model->clientName(), QStringLiteral("acme corp"));
     model->assignClient(QString());
-    model->assignProject(QString());
     EXPECT_TRUE(model->clientName().isEmpty());
-    EXPECT_TRUE(model->projectName().isEmpty());
     EXPECT_FALSE(fixture->context().hasChanges());
 
     // A client added elsewhere appears in the picker.
@@ -775,7 +801,6 @@ TEST_F(MeetingDetailViewModelTest, AStoreWithoutClientsOrProjectsLeavesThePicker
         auto model = fixture->viewModel(*meeting);
         EXPECT_TRUE(model->hasMeeting());
         EXPECT_TRUE(model->clientChoices().isEmpty());
-        EXPECT_TRUE(model->projectChoices().isEmpty());
         model->assignClient(uuidText(QUuid::createUuid()));
         EXPECT_TRUE(model->clientName().isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "CaptureTestSupport.h"
 #include "MeetingDetailFixture.h"
 #include "BoundTheme.h"
+#include "Contrast.h"
 #include "ViewTestSupport.h"
 
 #include "audio/AudioFiles.h"
@@ -15,13 +16,21 @@
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
+#include "models/Client.h"
 #include "models/MeetingValueRecords.h"
+#include "models/Project.h"
+#include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
+#include "views/shared/FileDialogLook.h"
 #include "views/shared/Theme.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -38,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 
 using namespace tanvo;
 
@@ -123,6 +133,15 @@ protected:
     QQuickItem* view = nullptr;
 };
 
+// `root` and every item below it.
+QList<QQuickItem*> allItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items{root};
+    for (int i = 0; i < items.size(); ++i)
+        items.append(items[i]->childItems());
+    return items;
+}
+
 std::shared_ptr<Meeting> analysedMeeting(test::MeetingDetailFixture& fixture)
 {
     auto meeting = fixture.meeting(QStringLiteral("Server migration review"),
@@ -193,7 +212,8 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(toolbar->property("compact").toBool());
     EXPECT_FALSE(isShown(label("exportButton")));
-    EXPECT_TRUE(isShown(label("projectPicker"))) << "the project picker keeps its name";
+    EXPECT_TRUE(isShown(test::findItem(item(QStringLiteral("projectPicker")), QStringLiteral("pickerLabel"))))
+        << "the project picker keeps its name";
     for (const char* name : {"projectPicker", "favoriteButton", "reRecordButton", "analyzeButton", "exportButton"}) {
         SCOPED_TRACE(name);
         QQuickItem* button = item(QString::fromLatin1(name));
@@ -208,6 +228,112 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     QCoreApplication::processEvents();
     EXPECT_FALSE(toolbar->property("compact").toBool());
     EXPECT_TRUE(isShown(label("exportButton")));
+}
+
+// The toolbar's project item over a real store: the projects the service suggests for the
+// meeting, every project but the archived ones (with their clients), linking with the project's
+// client, the linked state with Unlink, and a project made in the quick creator, linked at once.
+TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
+{
+    auto acme = Client::create(QStringLiteral("Acme Logistics International"), {}, {}, {});
+    fixture->context().insert(acme);
+    auto migration = Project::make(QUuid::createUuid(), QStringLiteral("Server Migration"), acme->id(), acme->name(),
+                                   QStringLiteral("8B5CF6"), QStringLiteral("folder.fill"));
+    migration->setUpdatedAt(Dates::now().addDays(-3));
+    auto portal = Project::make(QUuid::createUuid(), QStringLiteral("Portal"), std::nullopt, QString(), QStringLiteral("0EA5E9"),
+                                QStringLiteral("folder.fill"));
+    portal->setUpdatedAt(Dates::now().addDays(-1));
+    auto archived = Project::make(QUuid::createUuid(), QStringLiteral("Old Servers"), std::nullopt, QString(),
+                                  QStringLiteral("0EA5E9"), QStringLiteral("folder.fill"));
+    archived->setStatusRaw(QStringLiteral("archived"));
+    for (const auto& project : {migration, portal, archived})
+        fixture->context().insert(project);
+    auto meeting = fixture->meeting(QStringLiteral("Server migration review"));
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+    window.resize(1100, 900);
+
+    QQuickItem* picker = item(QStringLiteral("projectPicker"));
+    ASSERT_TRUE(isShown(picker));
+    const auto texts = [&](const char* name) { return test::textsOf(test::visibleItems(window.contentItem(), QString::fromLatin1(name))); };
+    const auto openMenu = [&] {
+        QMetaObject::invokeMethod(picker, "clicked");
+        test::spin(100);
+    };
+    const auto trigger = [&](const char* name, const QString& text = {}) {
+        for (QQuickItem* entry : test::visibleItems(window.contentItem(), QString::fromLatin1(name))) {
+            if (text.isEmpty() || test::textOf(entry) == text) {
+                QMetaObject::invokeMethod(entry, "triggered");
+                test::spin(100);
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Project"));
+
+    openMenu();
+    EXPECT_EQ(texts("suggestedProjectItem").value(0), QStringLiteral("Server Migration")) << "its name is in the meeting's title";
+    EXPECT_EQ(texts("projectItem"), QStringList({QStringLiteral("Portal"), QStringLiteral("Server Migration")}))
+        << "most recently changed first, the archived project left out";
+    EXPECT_EQ(texts("menuItemDetail"), QStringList({QStringLiteral("· Acme Logistics International")}))
+        << "the client of the project beside its name";
+    // The menu is as wide as its widest entry: a client name is not cut at its edge.
+    for (QQuickItem* detail : test::visibleItems(window.contentItem(), QStringLiteral("menuItemDetail"))) {
+        QQuickItem* entry = detail->parentItem();
+        while (entry && entry->objectName() != QStringLiteral("projectItem"))
+            entry = entry->parentItem();
+        ASSERT_TRUE(entry);
+        EXPECT_FALSE(detail->property("truncated").toBool());
+        EXPECT_LE(detail->mapToScene(QPointF(detail->width(), 0)).x(), entry->mapToScene(QPointF(entry->width(), 0)).x());
+    }
+    EXPECT_TRUE(texts("linkedProjectItem").isEmpty());
+    // In menu order: the suggestions under their header, every project under "All Projects", then
+    // "New Project…".
+    const auto top = [&](QQuickItem* entry) { return entry ? entry->mapToScene(QPointF(0, 0)).y() : -1.0; };
+    const auto first = [&](const char* name) { return test::visibleItem(window.contentItem(), QString::fromLatin1(name)); };
+    const QList<QQuickItem*> suggested = test::visibleItems(window.contentItem(), QStringLiteral("suggestedProjectItem"));
+    const QList<QQuickItem*> listed = test::visibleItems(window.contentItem(), QStringLiteral("projectItem"));
+    ASSERT_FALSE(suggested.isEmpty());
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_LT(top(first("suggestedHeader")), top(suggested.first()));
+    EXPECT_LT(top(suggested.last()), top(first("allProjectsHeader")));
+    EXPECT_LT(top(first("allProjectsHeader")), top(listed.first()));
+    EXPECT_LT(top(listed.first()), top(listed.last()));
+    EXPECT_LT(top(listed.last()), top(first("newProjectItem")));
+    screenshot(QStringLiteral("toolbar-project-menu"));
+    ASSERT_TRUE(trigger("suggestedProjectItem", QStringLiteral("Server Migration")));
+    EXPECT_EQ(meeting->projectId(), migration->id());
+    EXPECT_EQ(meeting->clientId(), acme->id()) << "a meeting without a client takes the project's";
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Server Migration"));
+
+    openMenu();
+    EXPECT_EQ(texts("linkedProjectItem"), QStringList({QStringLiteral("Linked: Server Migration")}));
+    EXPECT_TRUE(texts("suggestedProjectItem").isEmpty()) << "a linked meeting is offered no suggestions";
+    for (QQuickItem* entry : test::visibleItems(window.contentItem(), QStringLiteral("projectItem")))
+        EXPECT_EQ(entry->property("isChecked").toBool(), test::textOf(entry) == QStringLiteral("Server Migration"));
+
+    // New Project… opens the quick creator, which closes once the new project is linked.
+    ASSERT_TRUE(trigger("newProjectItem"));
+    QQuickItem* creator = test::findItem(window.contentItem(), QStringLiteral("quickProjectCreator"));
+    ASSERT_TRUE(creator && creator->isVisible());
+    auto* creatorModel = creator->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(creatorModel);
+    EXPECT_EQ(test::textOf(test::findItem(creator, QStringLiteral("quickClientLabel"))), QStringLiteral("Acme Logistics International"))
+        << "the meeting's client is preselected";
+    creatorModel->setProperty("name", QStringLiteral("  Acme Q4 Rollout "));
+    QMetaObject::invokeMethod(test::findItem(creator, QStringLiteral("quickCreateButton")), "clicked");
+    test::spin(150);
+    EXPECT_TRUE(test::waitUntil([&] { return test::visibleItems(window.contentItem(), QStringLiteral("quickProjectCreator")).isEmpty(); }, 3000))
+        << "the creator closes once the project came back";
+    EXPECT_EQ(meeting->projectName(), QStringLiteral("Acme Q4 Rollout"));
+    EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Acme Q4 Rollout"));
+
+    openMenu();
+    ASSERT_TRUE(trigger("unlinkProjectItem"));
+    EXPECT_FALSE(meeting->projectId().has_value());
+    EXPECT_EQ(meeting->clientId(), acme->id()) << "unlinking keeps the client";
+    EXPECT_FALSE(fixture->context().hasChanges());
 }
 
 TEST_F(MeetingDetailViewTest, AnalysedMeetingShowsPlaybackOverviewAndTranscript)
@@ -268,11 +394,14 @@ TEST_F(MeetingDetailViewTest, RecordingErrorAlertAndTheEmptyTranscript)
     ASSERT_TRUE(load(*meeting));
     EXPECT_TRUE(isShown(item(QStringLiteral("noRecordingState")))) << "audio without transcript shows the start button";
     EXPECT_TRUE(isShown(item(QStringLiteral("startRecordingButton"))));
+    // A recording in which nothing was recognized (a tone) says so, not "Record a meeting".
     click(QStringLiteral("tab_Transcript"));
-    EXPECT_TRUE(isShown(item(QStringLiteral("noTranscriptState"))));
+    EXPECT_TRUE(isShown(item(QStringLiteral("noSpeechState"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("noTranscriptState"))));
+    screenshot(QStringLiteral("no-speech"));
 
     MeetingRecordingController::shared().setRecordingError(
-        meeting->id(), QStringLiteral("Tanvo needs Screen & System Audio Recording access to capture meeting audio."));
+        meeting->id(), QStringLiteral("The sound server refused permission to record the output's monitor source."));
     QCoreApplication::processEvents();
     QQuickItem* alert = item(QStringLiteral("alertTitle"));
     ASSERT_TRUE(alert);
@@ -312,13 +441,29 @@ TEST_F(MeetingDetailViewTest, RecordingThroughTheViewShowsLiveLinesThenTheAnalys
     EXPECT_TRUE(isShown(item(QStringLiteral("liveTranscriptText"))));
     screenshot(QStringLiteral("recording"));
 
+    // From the stop on, the tab shows the processing: never the empty state, and never a
+    // download that cannot happen here (no model hub is reachable).
     click(QStringLiteral("stopButton"));
-    ASSERT_TRUE(test::waitUntil([&] { return !fixture->copilot->activeMeeting(); }, 60000));
+    EXPECT_EQ(model()->transcriptState(), QStringLiteral("transcribing"));
+    EXPECT_TRUE(isShown(item(QStringLiteral("transcribingCard"))));
+    bool showedEmpty = false;
+    bool showedDownload = false;
+    bool namedTheBuiltInRecognizer = false;
+    const auto watchTab = [&] {
+        QCoreApplication::processEvents();
+        showedEmpty |= isShown(item(QStringLiteral("noTranscriptState"))) || isShown(item(QStringLiteral("noSpeechState")));
+        showedDownload |= isShown(item(QStringLiteral("asrDownloadText")));
+        namedTheBuiltInRecognizer |= isShown(item(QStringLiteral("recognizerNote")));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { watchTab(); return !fixture->copilot->activeMeeting(); }, 60000));
     fixture->models.script->push(QStringLiteral(
         "TITLE: Server migration review\nSUMMARY:\nThe server migration went well over the weekend.\n"
         "ACTION_ITEMS:\n- Send the migration report | Remote\nSENTIMENT:\npositive"));
     fixture->models.script->push(QStringLiteral(R"({"commitments": []})"));
-    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    ASSERT_TRUE(test::waitUntil([&] { watchTab(); return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    EXPECT_FALSE(showedEmpty);
+    EXPECT_FALSE(showedDownload);
+    EXPECT_TRUE(namedTheBuiltInRecognizer) << "Parakeet cannot be had here: the built-in recognizer does the work";
     QCoreApplication::processEvents();
     EXPECT_TRUE(isShown(item(QStringLiteral("fullTranscriptCard"))));
     EXPECT_TRUE(isShown(item(QStringLiteral("playbackCard"))));
@@ -330,6 +475,167 @@ TEST_F(MeetingDetailViewTest, RecordingThroughTheViewShowsLiveLinesThenTheAnalys
 
     setLiveTranscriberFactory({});
     setSystemSpeechRecognizerFactory({});
+}
+
+// A wheel turn over `item` (angle in eighths of a degree, 120 a notch; negative is down).
+void turnWheel(QQuickWindow& window, QQuickItem* item, QPoint angle)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(at, window.mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(&window, &event);
+    QCoreApplication::processEvents();
+}
+
+// At a common width the tabs run past the bar's right edge: the bar shows that it goes on, the
+// wheel scrolls it either way round, its chevrons page through it, and choosing a tab brings
+// that tab into view. Wide enough, none of that shows and the wheel is the page's.
+TEST_F(MeetingDetailViewTest, TheTabBarShowsItGoesOnAndScrollsWithTheWheel)
+{
+    auto meeting = analysedMeeting(*fixture);
+    window.resize(640, 900);
+    ASSERT_TRUE(load(*meeting));
+    view->setSize(QSizeF(640, 900));
+    QCoreApplication::processEvents();
+    QQuickItem* strip = item(QStringLiteral("tabStrip"));
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(strip->property("overflows").toBool());
+    EXPECT_TRUE(isShown(item(QStringLiteral("scrollRowOn"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowBack"))));
+    screenshot(QStringLiteral("tab-bar-continues"));
+
+    turnWheel(window, strip, QPoint(0, -120));
+    const double afterWheel = strip->property("contentX").toDouble();
+    EXPECT_GT(afterWheel, 0) << "a turn of the wheel down scrolls the tabs on";
+    EXPECT_TRUE(isShown(item(QStringLiteral("scrollRowBack"))));
+    turnWheel(window, strip, QPoint(120, 0));
+    EXPECT_LT(strip->property("contentX").toDouble(), afterWheel) << "a sideways wheel scrolls too";
+
+    test::clickItem(window, item(QStringLiteral("scrollRowOnButton")));
+    QCoreApplication::processEvents();
+    EXPECT_GT(strip->property("contentX").toDouble(), 0);
+
+    // The last tab, chosen from elsewhere (its keyboard shortcut, a link), is scrolled into view.
+    strip->setProperty("contentX", 0);
+    model()->selectTab(QStringLiteral("Attendees"));
+    QCoreApplication::processEvents();
+    QQuickItem* attendees = item(QStringLiteral("tab_Attendees"));
+    ASSERT_TRUE(attendees);
+    const QRectF shown = attendees->mapRectToItem(strip, QRectF(0, 0, attendees->width(), attendees->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), strip->width() + 0.5);
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowOn"))));
+    screenshot(QStringLiteral("tab-bar-scrolled"));
+
+    window.resize(1600, 900);
+    view->setSize(QSizeF(1600, 900));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip->property("overflows").toBool());
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowOn"))));
+    EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowBack"))));
+}
+
+// Analyze with no model that could answer says why and offers the model settings.
+TEST_F(MeetingDetailViewTest, AnalyzeWithoutAModelSaysWhyAndOffersTheModelSettings)
+{
+    fixture.reset();
+    fixture = std::make_unique<test::MeetingDetailFixture>(false);
+    auto meeting = fixture->meeting(QStringLiteral("Budget review"), QStringLiteral("**You:** Let us look at the budget."));
+    ASSERT_TRUE(load(*meeting));
+    ASSERT_FALSE(model()->hasAvailableModel());
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+
+    click(QStringLiteral("analyzeButton"));
+    ASSERT_TRUE(model()->showModelNeeded());
+    QCoreApplication::processEvents();
+    const QStringList titles = test::textsOf(test::visibleItems(window.contentItem(), QStringLiteral("alertTitle")));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("No AI Model Available")});
+    const QStringList messages = test::textsOf(test::visibleItems(window.contentItem(), QStringLiteral("alertMessage")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("AI Models settings"))) << messages.first().toStdString();
+    EXPECT_FALSE(MeetingRecordingController::shared().isAnalyzing(meeting->id()));
+    screenshot(QStringLiteral("analyze-without-model"));
+
+    click(QStringLiteral("alertButton_Open AI Models Settings"));
+    EXPECT_FALSE(model()->showModelNeeded());
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+
+    // Not now: the alert goes, nothing is opened.
+    model()->startReanalysis();
+    ASSERT_TRUE(model()->showModelNeeded());
+    click(QStringLiteral("alertButton_Not Now"));
+    EXPECT_FALSE(model()->showModelNeeded());
+    EXPECT_EQ(posted.size(), 1);
+}
+
+// The export dialog writes what the user chose: a name typed without its extension, in another
+// folder than the one proposed. The proposed folder is the desktop's documents folder, made
+// when it is missing.
+TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
+{
+    auto meeting = analysedMeeting(*fixture);
+    ASSERT_TRUE(load(*meeting));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    const QUrl proposed = model()->proposedExportLocation(0);
+    EXPECT_EQ(proposed.toLocalFile(), documents + QStringLiteral("/") + model()->proposedExportFileName(0));
+    EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder is made for the export";
+
+    QObject* dialog = view->findChild<QObject*>(QStringLiteral("exportDialog"));
+    ASSERT_TRUE(dialog);
+    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(&window));
+    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    const QString chosenFolder = test::temporaryHome() + QStringLiteral("/Reports ") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QDir().mkpath(chosenFolder);
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(chosenFolder));
+    QCoreApplication::processEvents();
+    QQuickItem* nameField = test::findItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+    ASSERT_TRUE(nameField);
+    // The user types a name without its extension and confirms with the dialog's button.
+    nameField->setProperty("text", QStringLiteral("Road notes"));
+    QCoreApplication::processEvents();
+    QMetaObject::invokeMethod(dialog, "accept");
+    QCoreApplication::processEvents();
+    const QString written = chosenFolder + QStringLiteral("/Road notes.md");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(written); }, 5000)) << model()->noticeText().toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).startsWith(QStringLiteral("# Server migration review")));
+    EXPECT_EQ(model()->lastExportURL(), written);
+
+    // Typed with the keyboard and confirmed with Return, the name is saved too.
+    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 1));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(chosenFolder));
+    QCoreApplication::processEvents();
+    nameField = test::findItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+    ASSERT_TRUE(nameField);
+    nameField->forceActiveFocus();
+    nameField->setProperty("text", QString());
+    for (const char key : std::string("Keyed"))
+        QTest::keyClick(&window, key);
+    QTest::keyClick(&window, Qt::Key_Return);
+    const QString keyed = chosenFolder + QStringLiteral("/Keyed.txt");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(keyed); }, 5000)) << model()->noticeText().toStdString();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+
+    // The answer as the dialog gives it after Return: a bare path. A folder gets the proposed
+    // name; a name in a folder that is not there fails aloud; an answer naming no file says so.
+    model()->exportToLocation(1, QUrl(chosenFolder + QStringLiteral("/Returned")));
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + QStringLiteral("/Returned.txt")));
+    model()->exportToLocation(1, QUrl(), QUrl::fromLocalFile(chosenFolder));
+    EXPECT_TRUE(QFileInfo::exists(chosenFolder + u'/' + model()->proposedExportFileName(1)));
+    EXPECT_TRUE(model()->noticeTitle().isEmpty());
+    model()->exportToLocation(1, QUrl(), QUrl::fromLocalFile(chosenFolder), QStringLiteral("missing folder/name"));
+    EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
+    model()->dismissNotice();
+    model()->exportToLocation(1, QUrl());
+    EXPECT_EQ(model()->noticeTitle(), QStringLiteral("Export failed"));
+    EXPECT_TRUE(model()->noticeText().contains(QStringLiteral("no file")));
+    model()->dismissNotice();
 }
 
 TEST_F(MeetingDetailViewTest, SectionPiecesForTheAnalysisTabs)
@@ -542,5 +848,84 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsOfATranscriptWithNothingExtracted)
         // The empty state spans the tab, so its texts stand in the middle of the page.
         EXPECT_GT(empty->width(), view->width() * 0.8);
         screenshot(QStringLiteral("tab-empty-") + QString::fromUtf8(row.tab).toLower().replace(u' ', u'-'));
+    }
+}
+
+// The export dialog (Qt's own where the desktop offers none) says Save, and its path bar and the
+// chosen row of its folder list are readable in the light and the dark look.
+TEST_F(MeetingDetailViewTest, TheExportDialogSaysSaveAndIsReadableInBothLooks)
+{
+    FileDialogLook::watch(&window);
+    auto meeting = analysedMeeting(*fixture);
+    // Made inside the window, as the application makes its views: a dialog finds the window it
+    // shows in when it is made.
+    QQmlComponent component(&engine);
+    component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
+                      QUrl(QStringLiteral("qrc:/detailtest.qml")));
+    view = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
+    ASSERT_TRUE(view);
+    view->setParentItem(window.contentItem());
+    view->setSize(QSizeF(1100, 900));
+    component.completeCreate();
+    window.show();
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Reports"));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
+        // The window's palette as the application's themed windows set it.
+        auto* windowPalette = qvariant_cast<QObject*>(window.property("palette"));
+        const QVariantMap roles = Theme::shared().paletteColors();
+        for (auto role = roles.begin(); role != roles.end(); ++role)
+            windowPalette->setProperty(role.key().toUtf8().constData(), role.value());
+        test::spin(50);
+        QMetaObject::invokeMethod(item(QStringLiteral("detailToolbar")), "exportRequested", Q_ARG(int, 2));
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            list = test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView"));
+            return list && list->property("count").toInt() > 0;
+        }));
+        QQuickItem* popup = list;
+        while (popup->parentItem() && !popup->parentItem()->inherits("QQuickOverlay"))
+            popup = popup->parentItem();
+        const auto palette = [](QQuickItem* control, const char* role) {
+            return qvariant_cast<QObject*>(control->property("palette"))->property(role).value<QColor>();
+        };
+
+        QStringList buttons;
+        QQuickItem* cancel = nullptr;
+        for (QQuickItem* found : allItems(popup)) {
+            if (!found->inherits("QQuickAbstractButton") || !found->isVisible())
+                continue;
+            buttons.append(found->property("text").toString());
+            if (buttons.last() == QStringLiteral("Cancel"))
+                cancel = found;
+        }
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Save"))) << buttons.join(u',').toStdString();
+        EXPECT_FALSE(buttons.contains(QStringLiteral("Open")));
+
+        // The path bar: its folder names on the theme's field colour.
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* found : allItems(popup))
+            if (found->inherits("QQuickFolderBreadcrumbBar"))
+                bar = found;
+        ASSERT_TRUE(bar);
+        const QColor barBackground = qvariant_cast<QQuickItem*>(bar->property("background"))->property("color").value<QColor>();
+        EXPECT_GE(test::contrast(palette(bar, "windowText"), barBackground), 4.5);
+
+        // The chosen row: its text against its tinted background.
+        list->setProperty("currentIndex", 0);
+        test::spin(50);
+        QQuickItem* row = test::findItem(list, QStringLiteral("fileDialogDelegate0"));
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(row->property("highlighted").toBool());
+        const QColor text = qvariant_cast<QQuickItem*>(row->property("contentItem"))->property("fileDetailRowTextColor").value<QColor>();
+        const QColor tint = qvariant_cast<QQuickItem*>(row->property("background"))->property("color").value<QColor>();
+        EXPECT_GE(test::contrast(text, tint), 4.5) << text.name().toStdString() << " on " << tint.name().toStdString();
+        const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(window.grabWindow().save(folder + (dark ? QStringLiteral("/export-dialog-dark.png") : QStringLiteral("/export-dialog.png"))));
+        ASSERT_TRUE(cancel);
+        QMetaObject::invokeMethod(cancel, "clicked");
+        ASSERT_TRUE(test::waitUntil([&] { return !test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView")); }));
     }
 }

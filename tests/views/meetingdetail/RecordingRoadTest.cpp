@@ -9,6 +9,7 @@
 #include "CaptureTestSupport.h"
 #include "MeetingDetailFixture.h"
 
+#include "analysis/MeetingHighlightsService.h"
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacAudioCaptureService.h"
 #include "audio/MacLiveParakeetTranscribing.h"
@@ -175,6 +176,21 @@ TEST_F(RecordingRoadTest, RecordStopTranscribeAnalyseAndReadBack)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QString& label) { return label != QLatin1String("You"); }))
         << "a remote speaker: " << read.transcript().toStdString();
     EXPECT_NE(read.transcript(), read.liveTranscript()) << "the offline transcript replaced the live one";
+    // The turns are stored with the recognizer's times: one per turn of the transcript, in its
+    // order and with its speakers, the remote side after the user (it speaks second).
+    const QList<TranscriptSegment> segments = read.transcriptSegments();
+    ASSERT_EQ(segments.size(), labels.size()) << read.transcript().toStdString();
+    for (qsizetype at = 0; at < segments.size(); ++at) {
+        EXPECT_EQ(segments[at].speaker, labels[at]);
+        EXPECT_LT(segments[at].startTime, segments[at].endTime);
+        EXPECT_FALSE(segments[at].text.isEmpty());
+    }
+    const auto remote = std::find_if(segments.begin(), segments.end(), [](const TranscriptSegment& s) { return s.speaker != QLatin1String("You"); });
+    ASSERT_NE(remote, segments.end());
+    EXPECT_GT(remote->startTime, segments.first().startTime + 1.0);
+    // Highlights are asked for at those times, not at times spread evenly over the meeting.
+    const QString timed = MeetingHighlightsService::timestampedTranscript(read, MeetingHighlightsService::meetingLength(read));
+    EXPECT_TRUE(timed.contains(u'[' + MeetingHighlightsService::timeStamp(remote->startTime) + QStringLiteral("] "))) << timed.toStdString();
     EXPECT_EQ(read.title(), QStringLiteral("Server migration review"));
     EXPECT_EQ(read.summary(), QStringLiteral("The server migration went well over the weekend and nobody noticed downtime."));
     ASSERT_EQ(read.actionItems().size(), 1);

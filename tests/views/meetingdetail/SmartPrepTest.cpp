@@ -210,6 +210,11 @@ TEST_F(SmartPrepTest, ViewLaysOutABrief)
         EXPECT_TRUE(test::findItem(view, QString::fromLatin1(card))->isVisible()) << card;
     EXPECT_FALSE(test::findItem(view, QStringLiteral("emptyBriefCard"))->isVisible());
     EXPECT_EQ(test::visibleItems(view, QStringLiteral("agendaRow")).size(), 2);
+    // The recurring topics read in the primary colour on pale amber (not amber on amber).
+    const QList<QQuickItem*> topics = test::visibleItems(view, QStringLiteral("prepTopicText"));
+    EXPECT_EQ(test::textsOf(topics), QStringList({QStringLiteral("Vendor timeline"), QStringLiteral("Budget")}));
+    for (QQuickItem* topic : topics)
+        EXPECT_EQ(topic->property("color").value<QColor>().rgba(), Theme::shared().label().rgba());
 
     const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
     QDir().mkpath(folder);

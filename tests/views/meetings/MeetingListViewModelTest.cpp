@@ -4,6 +4,7 @@
 // range filters, the calendar refresh against ICS files and the live recording state.
 #include "MeetingListFixture.h"
 
+#include "analysis/MeetingService.h"
 #include "audio/MacAudioCaptureService.h"
 #include "models/Client.h"
 #include "platform/AppNotificationCenter.h"
@@ -192,6 +193,11 @@ TEST(MeetingListViewModel, QuickRecordingDuplicateFavouriteAndDelete)
     const auto meeting = fixture.stored(recorded);
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->title(), QStringLiteral("Meeting \u2014 Tue, Jun 3 \u2022 2:05 PM"));
+    // The analysis takes such a title for the application's own, in any locale, and replaces it.
+    for (const char* locale : {"en-US", "de-DE", "fr-FR", "ja-JP"}) {
+        const QString title = MacMeetingListViewModel::quickRecordingTitle(Dates::now(), QString::fromLatin1(locale));
+        EXPECT_TRUE(MeetingService::isDefaultTitle(title)) << locale << ": " << title.toStdString();
+    }
     EXPECT_EQ(meeting->statusRaw(), QStringLiteral("scheduled"));
     EXPECT_FALSE(meeting->startTime());
     EXPECT_FALSE(fixture.context().hasChanges());

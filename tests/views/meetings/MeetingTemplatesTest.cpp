@@ -178,6 +178,7 @@ TEST(MeetingTemplatePicker, ConfirmationAndTheMeetingATemplateMakes)
     EXPECT_EQ(MacMeetingTemplatePickerViewModel::minutesText(44.9), QStringLiteral("44 min"));
     EXPECT_EQ(MacMeetingTemplatePickerViewModel::minutesText(0), QStringLiteral("0 min"));
     EXPECT_EQ(MacMeetingTemplatePickerViewModel::agendaCountText(0), QString());
+    EXPECT_EQ(MacMeetingTemplatePickerViewModel::agendaCountText(1), QStringLiteral("1 item"));
     EXPECT_EQ(MacMeetingTemplatePickerViewModel::agendaCountText(7), QStringLiteral("7 items"));
 }
 

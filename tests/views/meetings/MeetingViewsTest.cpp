@@ -271,6 +271,12 @@ TEST(MeetingListView, FilterMenusAndTheCalendarFeedback)
     model->showRefreshFeedback({MacMeetingListViewModel::CalendarRefreshFeedback::Kind::synced, 2, 0, 1});
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "refreshFeedbackChip") != nullptr; }));
     EXPECT_EQ(visibleItem(view, "feedbackText")->property("text").toString(), QStringLiteral("2 added \u00B7 1 removed"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "refreshFeedbackChip")->opacity() == 1; }));
+    EXPECT_FALSE(visibleItem(view, "feedbackText")->property("truncated").toBool()) << "the outcome is read whole in the list column";
+    const auto right = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+    const auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+    EXPECT_LE(right(visibleItem(view, "refreshFeedbackChip")), left(visibleItem(view, "calendarRefreshButton")));
+    EXPECT_LE(right(visibleItem(view, "sortChip")), left(visibleItem(view, "refreshFeedbackChip")));
     qml.screenshot(QStringLiteral("filters-and-feedback"));
     qml.click(visibleItem(view, "clearFiltersButton"));
     EXPECT_FALSE(model->hasActiveFilters());

@@ -514,6 +514,60 @@ TEST(ModelManager, ACancelledDownloadStopsAndKeepsWhatArrived)
     EXPECT_GT(partial, 0);
 }
 
+TEST(ModelManager, ADownloadThatFillsTheDiskSaysSoInItsRow)
+{
+    ModelViewsFixture fixture;
+    ModelServices services = fixture.start(QString(), std::make_shared<EngineModelRuntime>());
+    const LMModel& model = *catalogueModel(QStringLiteral("qwen3.5-2b-4bit"));
+    const auto hub = serveTinyModel(fixture, model, false);
+    // The weights' partial file is a device on which every write fails as on a full disk.
+    const QString partial = fixture.modelsFolder + QStringLiteral("/models/") + model.configuration.name
+                            + QStringLiteral("/.cache/huggingface/download/model.safetensors.incomplete");
+    QDir().mkpath(QFileInfo(partial).absolutePath());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), partial));
+
+    MacModelManagerViewModel manager(services);
+    QSignalSpy finished(manager.actions(), &LocalModelActions::finished);
+    manager.actions()->startDownload(model.id);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000));
+    EXPECT_FALSE(finished[0][1].toBool());
+    const QString diskFull = QStringLiteral("Cannot write model.safetensors: No space left on device");
+    EXPECT_EQ(manager.localModels()->value(model.id, QStringLiteral("failureText")).toString(), diskFull);
+    EXPECT_FALSE(manager.localModels()->value(model.id, QStringLiteral("isDownloaded")).toBool());
+    // Only that model's row says it.
+    EXPECT_TRUE(manager.localModels()->value(QStringLiteral("gemma4-e4b-4bit"), QStringLiteral("failureText")).toString().isEmpty());
+
+    // The row as the user sees it.
+    MLXService::installShared(fixture.mlx.get());
+    OpenRouterService::setSharedForTesting(fixture.service.get());
+    UserDefaults::standard().setValue(ModelStorageLocation::customPathKey, fixture.modelsFolder);
+    const auto restore = qScopeGuard([] {
+        MLXService::installShared(nullptr);
+        OpenRouterService::setSharedForTesting(nullptr);
+        UserDefaults::standard().remove(ModelStorageLocation::customPathKey);
+    });
+    {
+        QmlFixture qml(620, 640);
+        QQuickItem* view = qml.load("import QtQuick\nimport Tanvo.Views.Models", "MacModelManagerView {}");
+        ASSERT_TRUE(view);
+        qml.show();
+        const QList<QQuickItem*> failures = visibleItems(view, QStringLiteral("downloadFailure"));
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0]->property("text").toString(), diskFull);
+        EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("model-manager-disk-full")));
+        delete view;
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    }
+
+    // With room again, the next download starts afresh and the row no longer shows the failure.
+    QFile::remove(partial);
+    manager.actions()->startDownload(model.id);
+    EXPECT_TRUE(manager.localModels()->value(model.id, QStringLiteral("failureText")).toString().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 60000));
+    EXPECT_TRUE(finished[1][1].toBool());
+    EXPECT_TRUE(manager.localModels()->value(model.id, QStringLiteral("failureText")).toString().isEmpty());
+}
+
 // --- The cloud model browser ------------------------------------------------------------------------
 
 TEST(CloudModelBrowser, ProvidersSearchFilterAndSorts)
@@ -562,7 +616,7 @@ TEST(CloudModelBrowser, ImportsTheNewTicksInListOrderOnce)
     QSignalSpy closing(&browser, &OpenRouterModelBrowserModel::closeRequested);
     browser.toggleSelection(QStringLiteral("b/two"));
     EXPECT_EQ(browser.newSelectionCount(), 0) << "an imported model can be ticked but is not new";
-    EXPECT_EQ(browser.footerText(), QStringLiteral("0 new model(s) selected"));
+    EXPECT_EQ(browser.footerText(), QStringLiteral("0 new models selected"));
     browser.toggleSelection(QStringLiteral("c/three"));
     browser.toggleSelection(QStringLiteral("a/one"));
     browser.setSearchText(QStringLiteral("three"));  // hides "one", which is still imported
@@ -610,7 +664,7 @@ TEST(OpenRouterSettings, TheKeyGoesToTheKeyringOnlyAndIsNeverShownAgain)
     EXPECT_FALSE(tab.apiKeyVisible());
     EXPECT_TRUE(tab.hasStoredKey());
     EXPECT_TRUE(tab.showsRemoveKey());
-    EXPECT_EQ(tab.keyPlaceholder(), QStringLiteral("Saved in the keychain — type a new key to replace it"));
+    EXPECT_EQ(tab.keyPlaceholder(), QStringLiteral("Saved in the keyring — type a new key to replace it"));
 
     // A new tab over a new client (as after a restart) reads the key back from the keyring and
     // still shows none of it.

@@ -83,7 +83,7 @@ TEST(NotePresentation, WordsAreSeparatedBySpacesOnly)
         SCOPED_TRACE(c.content);
         EXPECT_EQ(NotePresentation::wordCount(QString::fromUtf8(c.content)), c.words);
     }
-    EXPECT_EQ(NotePresentation::wordCountText(QStringLiteral("one")), QStringLiteral("1 words"));
+    EXPECT_EQ(NotePresentation::wordCountText(QStringLiteral("one")), QStringLiteral("1 word"));
 }
 
 TEST(NotePresentation, RowTextsFollowTheNote)

@@ -5,6 +5,7 @@
 // real ICS files, and the voice step against the test sound server with Festival speech.
 
 #include "OnboardingTestSupport.h"
+#include "views/settings/GeneralSettingsTabModel.h"
 
 #include "ai/EngineModelRuntime.h"
 #include "ai/HubDownloader.h"
@@ -14,6 +15,7 @@
 #include "audio/VoiceEnrollmentRecorder.h"
 #include "audio/capture/CaptureTestSupport.h"
 #include "integrations/CalendarStore.h"
+#include "platform/AppNotificationCenter.h"
 #include "platform/Json.h"
 #include "views/onboarding/ConfettiFlight.h"
 #include "views/onboarding/OnboardingCalendarSources.h"
@@ -323,6 +325,39 @@ TEST(OnboardingModelChoice, ADownloadedModelIsWrittenOnlyOnceItHasLoaded)
     EXPECT_EQ(services.mlx->loadedModelID(), model.id);
 }
 
+// Without a network the chosen model's download fails: its row says why and offers the model
+// settings; choosing the row again clears the message while the new attempt runs.
+TEST(OnboardingModelChoice, AFailedDownloadShowsItsErrorOnTheRowAndOffersTheModelSettings)
+{
+    OnboardingServices services;
+    const LMModel& model = *catalogueModel(QStringLiteral("qwen3.5-2b-4bit"));
+    services.defaults->setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:9"));
+    services.mlx->setModelDownloader(HubDownloader::modelDownloader(*services.defaults));
+    OnboardingModelChoice choice(*services.mlx, *services.defaults, MLXService::availableModels());
+    const int row = rowOf(choice, model.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+
+    choice.select(model.id);
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
+    const QString error = roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Download failed: "))) << error.toStdString();
+    EXPECT_GT(error.size(), QStringLiteral("Download failed: ").size());
+    EXPECT_FALSE(services.defaults->contains(QStringLiteral("selectedModelID")));
+    EXPECT_EQ(choice.openModelSettingsTitle(), QStringLiteral("Open AI Models Settings"));
+
+    QStringList posted;
+    QObject context;
+    AppNotificationCenter::shared().addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), &context,
+                                                [&](const QVariantMap&) { posted << QStringLiteral("open"); });
+    choice.openModelSettings();
+    EXPECT_EQ(posted, QStringList{QStringLiteral("open")});
+
+    choice.select(model.id);
+    EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString(), QString());
+    ASSERT_TRUE(waitUntil([&] { return !roleOf(choice, row, OnboardingModelChoice::ErrorTextRole).toString().isEmpty(); }, 30000));
+}
+
 TEST(OnboardingModelChoice, TheLatestChoiceWinsAndALoadOutlivesTheFlow)
 {
     OnboardingServices services;
@@ -431,7 +466,7 @@ TEST(OnboardingPermissions, FirstTextsBeforeAnyRequest)
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     EXPECT_FALSE(rows.micGranted());
-    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("Lets Tanvo capture other participants without ducking other apps"));
+    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("Lets Tanvo capture other participants from the sound server's output streams"));
     EXPECT_EQ(rows.systemAudioActionTitle(), QStringLiteral("Allow"));
     EXPECT_EQ(rows.screenRecordingActionTitle(), QStringLiteral("Allow"));
     EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Optional — get meeting reminders"));
@@ -442,7 +477,7 @@ TEST(OnboardingPermissions, FirstTextsBeforeAnyRequest)
     MacOnboardingViewModel again(services.services());
     EXPECT_EQ(again.permissions()->systemAudioActionTitle(), QStringLiteral("Try Again"));
     EXPECT_EQ(again.permissions()->systemAudioSubtitle(),
-              QStringLiteral("Try the request again, then enable Tanvo under System Audio Recording Only if macOS adds it"));
+              QStringLiteral("Try the request again with sound playing, and check that an output device is selected in your sound settings"));
     // Continue works with nothing granted.
     again.goForward();
     again.goForward();
@@ -464,15 +499,46 @@ TEST(OnboardingPermissions, RefreshReadsTheMicrophoneOutputCalendarsAndNotificat
     EXPECT_TRUE(rows.screenRecordingGranted());
     EXPECT_EQ(rows.screenRecordingActionTitle(), QStringLiteral("Granted"));
     EXPECT_EQ(rows.screenRecordingSubtitle(),
-              QStringLiteral("Granted — Tanvo can capture meeting audio from other apps (some apps may limit recording)"));
+              QStringLiteral("Granted — Tanvo can capture meeting audio from other apps through the output's monitor source"));
     // Found allowed: the request mark is cleared again.
     EXPECT_EQ(services.defaults->value(QStringLiteral("macScreenRecordingPermissionRequested")), QVariant(false));
     EXPECT_FALSE(rows.calendarGranted());
     EXPECT_FALSE(rows.notificationsGranted());
     EXPECT_EQ(rows.notificationStatus(), int(UserNotificationCenter::notDetermined));
-    // The system-audio row is changed by its own request only.
-    EXPECT_FALSE(rows.systemAudioGranted());
     EXPECT_EQ(services.desktop.systemAudioProbes, 0);
+}
+
+// The system-audio row and the whole-output row capture the same monitors: until its own probe
+// answers, the system-audio row shows what the output check finds, never "Allow" beside
+// "Granted"; the probe's answer then stands.
+TEST(OnboardingPermissions, TheTwoAudioRowsAgreeUntilTheProbeAnswers)
+{
+    for (const bool recordable : {true, false}) {
+        SCOPED_TRACE(recordable ? "output recordable" : "no output to record");
+        OnboardingServices services;
+        services.desktop.outputRecordable = recordable;
+        services.defaults->setValue(QStringLiteral("hasRequestedSystemAudioOnlyPermission"), true);
+        MacOnboardingViewModel flow(services.services());
+        OnboardingPermissions& rows = *flow.permissions();
+        rows.refreshPermissionStates();
+        ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
+        EXPECT_EQ(rows.screenRecordingGranted(), recordable);
+        EXPECT_EQ(rows.systemAudioGranted(), recordable);
+        EXPECT_EQ(rows.systemAudioSubtitle().startsWith(QStringLiteral("Try the request again")), !recordable);
+        EXPECT_EQ(services.desktop.systemAudioProbes, 0);
+    }
+
+    OnboardingServices services;
+    services.desktop.systemAudio = {false, QStringLiteral("The probe heard silence.")};
+    MacOnboardingViewModel flow(services.services());
+    OnboardingPermissions& rows = *flow.permissions();
+    rows.requestSystemAudioPermission();
+    ASSERT_TRUE(waitUntil([&] { return !rows.systemAudioRequestInFlight(); }));
+    rows.refreshPermissionStates();
+    ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
+    EXPECT_TRUE(rows.screenRecordingGranted());
+    EXPECT_FALSE(rows.systemAudioGranted());
+    EXPECT_EQ(rows.systemAudioSubtitle(), QStringLiteral("The probe heard silence."));
 }
 
 TEST(OnboardingPermissions, OneSystemAudioProbeAtATimeAndItsMessageBecomesTheSubtitle)
@@ -481,7 +547,7 @@ TEST(OnboardingPermissions, OneSystemAudioProbeAtATimeAndItsMessageBecomesTheSub
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     services.desktop.systemAudioAnswers = false;
-    services.desktop.systemAudio = {false, QStringLiteral("macOS TCC audio-capture request API was unavailable. Core Audio probe started, but macOS returned silence.")};
+    services.desktop.systemAudio = {false, QStringLiteral("The sound server asks no permission for audio capture. A test recording of the output started, but the sound server returned silence.")};
     rows.requestSystemAudioPermission();
     rows.requestSystemAudioPermission();
     EXPECT_EQ(rows.systemAudioActionTitle(), QStringLiteral("Requesting\u2026"));
@@ -526,7 +592,7 @@ TEST(OnboardingPermissions, ScreenRecordingAsksOpensTheSettingsWatchesThenRelaun
     EXPECT_EQ(services.desktop.soundSettingsOpened, 1);
     EXPECT_EQ(services.defaults->value(QStringLiteral("macScreenRecordingPermissionRequested")), QVariant(true));
     EXPECT_EQ(denied.screenRecordingActionTitle(), QStringLiteral("Quit & Relaunch"));
-    EXPECT_EQ(denied.screenRecordingSubtitle(), QStringLiteral("Open System Settings → Privacy → Screen & System Audio Recording, enable Tanvo, then click Quit & Relaunch"));
+    EXPECT_EQ(denied.screenRecordingSubtitle(), QStringLiteral("Open your sound settings, check that an output device is selected and not muted, then click Quit & Relaunch"));
     EXPECT_FALSE(denied.screenRecordingGranted());
     // "Quit & Relaunch".
     denied.requestScreenRecordingPermission();
@@ -560,19 +626,33 @@ TEST(OnboardingPermissions, NotificationsAreAllowedOnceAServerAnswers)
     ASSERT_TRUE(waitUntil([&] { return services.desktop.notificationSettingsOpened == 0 && rows.notificationsGranted(); }));
 }
 
-TEST(OnboardingPermissions, WithoutANotificationServerTheRowOpensTheSettings)
+// Without a notification server the row shows the same state as Settings ▸ General (not yet
+// requested, then allowed), says that no server runs, and opens no settings.
+TEST(OnboardingPermissions, WithoutANotificationServerTheRowAgreesWithSettingsAndSaysWhy)
 {
     OnboardingServices services(false);
     MacOnboardingViewModel flow(services.services());
     OnboardingPermissions& rows = *flow.permissions();
     rows.refreshPermissionStates();
     ASSERT_TRUE(waitUntil([&] { return rows.refreshCount() == 1; }));
-    EXPECT_EQ(rows.notificationSubtitle(), QStringLiteral("Denied — open System Settings to enable"));
-    EXPECT_EQ(rows.notificationActionTitle(), QStringLiteral("Open Settings"));
+    const auto settingsLabel = [&] {
+        return GeneralSettingsTabModel::notificationRowFor(services.notifications->authorizationStatus(),
+                                                           services.notifications->alertSetting() == UserNotificationCenter::disabled,
+                                                           false)
+            .label;
+    };
+    EXPECT_EQ(rows.notificationStatus(), services.notifications->authorizationStatus());
+    EXPECT_EQ(settingsLabel(), QStringLiteral("Not Requested"));
+    EXPECT_EQ(rows.notificationActionTitle(), QStringLiteral("Allow"));
+    EXPECT_EQ(rows.notificationSubtitle(),
+              QStringLiteral("Optional — get meeting reminders (no notification server is running on this desktop yet)"));
+
     rows.requestNotificationPermission();
-    ASSERT_TRUE(waitUntil([&] { return services.desktop.notificationSettingsOpened == 1; }));
-    EXPECT_FALSE(rows.notificationsGranted());
-    EXPECT_FALSE(services.defaults->contains(QStringLiteral("notificationsEnabled")));
+    ASSERT_TRUE(waitUntil([&] { return rows.notificationsGranted(); }));
+    EXPECT_EQ(rows.notificationStatus(), services.notifications->authorizationStatus());
+    EXPECT_EQ(settingsLabel(), QStringLiteral("Authorized"));
+    EXPECT_EQ(services.defaults->value(QStringLiteral("notificationsEnabled")), QVariant(true));
+    EXPECT_EQ(services.desktop.notificationSettingsOpened, 0);
 }
 
 TEST(OnboardingPermissions, TheRealMicrophoneProbeFindsTheTestSoundServersSource)
@@ -612,7 +692,7 @@ TEST(OnboardingCalendarSources, PickedFilesBecomeSourcesAndTheChosenCalendarIsSt
     ASSERT_EQ(sources.rowCount(), 3);
     EXPECT_EQ(roleOf(sources, 0, OnboardingCalendarSources::TitleRole), QVariant(QStringLiteral("All calendars")));
     EXPECT_EQ(roleOf(sources, 0, OnboardingCalendarSources::SubtitleRole),
-              QVariant(QStringLiteral("Import meetings from every Apple Calendar account")));
+              QVariant(QStringLiteral("Import meetings from every calendar file and folder")));
     EXPECT_TRUE(roleOf(sources, 0, OnboardingCalendarSources::IsSelectedRole).toBool());
     // Two calendars of one title are told apart by their source.
     EXPECT_EQ(roleOf(sources, 1, OnboardingCalendarSources::TitleRole), QVariant(QStringLiteral("Team")));
@@ -675,7 +755,7 @@ TEST(OnboardingVoiceProfile, WithoutAMicrophoneTheRecorderMessageShowsAndTheStep
     qunsetenv("PULSE_SOURCE");
     EXPECT_FALSE(voice.isRecording());
     EXPECT_EQ(voice.errorText(),
-              QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
+              QStringLiteral("Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again."));
     EXPECT_EQ(voice.litBarCount(), 0);
 }
 

@@ -170,14 +170,17 @@ struct ScriptedDesktop {
         };
         environment.openSoundSettings = [this] { ++soundSettingsOpened; };
         environment.relaunchApplication = [this] { ++relaunches; };
-        environment.openNotificationSettings = [this] { ++notificationSettingsOpened; };
+        environment.openNotificationSettings = [this]() -> std::optional<QString> {
+            ++notificationSettingsOpened;
+            return std::nullopt;
+        };
         environment.screenRecordingPollIntervalMs = 20;
         return environment;
     }
 };
 
 // The flow's services over throwaway stores. `withNotificationServer`: a notification server
-// answers on the private bus (else none does, which the flow reads as notifications denied).
+// answers on the private bus (else none does).
 struct OnboardingServices {
     QString folder = makeTemporaryFolder(QStringLiteral("onboarding"));
     QString modelsFolder = folder + QStringLiteral("/Models");

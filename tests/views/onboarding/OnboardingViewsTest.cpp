@@ -81,11 +81,15 @@ TEST(OnboardingView, EveryStepFromWelcomeToOpenTanvo)
     goForward(view, QStringLiteral("features"));
     EXPECT_EQ(textsOf(currentStep(view.root), QStringLiteral("featureTitle")),
               (QStringList{QStringLiteral("Meetings"), QStringLiteral("AI Chat"), QStringLiteral("Smart Notes"), QStringLiteral("Diarization")}));
-    // The four cards share one row.
+    // Two rows of two cards, each description shown whole.
     const auto cards = shownNamed(currentStep(view.root), QStringLiteral("featureCard"));
     ASSERT_EQ(cards.size(), 4);
-    for (QQuickItem* card : cards)
-        EXPECT_NEAR(card->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y(), 0.5);
+    EXPECT_NEAR(cards[1]->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y(), 0.5);
+    EXPECT_GT(cards[2]->mapToScene(QPointF()).y(), cards[0]->mapToScene(QPointF()).y() + cards[0]->height() - 0.5);
+    const auto descriptions = shownNamed(currentStep(view.root), QStringLiteral("featureSubtitle"));
+    ASSERT_EQ(descriptions.size(), 4);
+    for (QQuickItem* description : descriptions)
+        EXPECT_FALSE(description->property("truncated").toBool()) << textOf(description).toStdString();
     view.screenshot(QStringLiteral("onboarding-1-features.png"));
 
     goForward(view, QStringLiteral("modelChoice"));
@@ -112,7 +116,7 @@ TEST(OnboardingView, EveryStepFromWelcomeToOpenTanvo)
     goForward(view, QStringLiteral("permissions"));
     step = currentStep(view.root);
     EXPECT_EQ(textsOf(step, QStringLiteral("permissionTitle")),
-              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio"), QStringLiteral("Screen & System Audio Recording"),
+              (QStringList{QStringLiteral("Microphone"), QStringLiteral("System Audio"), QStringLiteral("Output Monitor Recording"),
                            QStringLiteral("Calendar"), QStringLiteral("Notifications")}));
     // The appearance refresh runs against the desktop underneath (here the test sound server).
     ASSERT_TRUE(waitUntil([&] { return flow->permissions()->refreshCount() >= 1; }, 10000));
@@ -247,7 +251,7 @@ TEST(OnboardingView, VoiceStepAfterAFailedStart)
     auto* error = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("voiceError")));
     ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
     EXPECT_EQ(error->property("text").toString(),
-              QStringLiteral("Microphone is not available. Please grant microphone access in System Settings and try again."));
+              QStringLiteral("Microphone is not available. Check that a microphone is connected and selected in your sound settings, then try again."));
     view.screenshot(QStringLiteral("onboarding-6-voice-error.png"), 200);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -436,7 +436,7 @@ TEST(ContactDetail, SourceBadgeByExactSourceText)
         QString label;
     } cases[] = {
         {QStringLiteral("calendar"), QStringLiteral("From Calendar")},
-        {QStringLiteral("contacts"), QStringLiteral("Linked to Apple Contacts")},
+        {QStringLiteral("contacts"), QStringLiteral("Linked to your vCard address book")},
         {QStringLiteral("Calendar"), QStringLiteral("Manual")},
         {QStringLiteral("manual"), QStringLiteral("Manual")},
         {QString(), QStringLiteral("Manual")},
@@ -522,7 +522,7 @@ TEST(ContactDetail, SuggestionShowsForAnotherAddressAndFillsTheContact)
     EXPECT_EQ(grace->email(), QStringLiteral("grace@navy.mil"));
     EXPECT_EQ(grace->phone(), QStringLiteral("+1 555 0199"));
     EXPECT_EQ(grace->company(), QStringLiteral("Navy"));
-    EXPECT_EQ(page.sourceLabel(), QStringLiteral("Linked to Apple Contacts"));
+    EXPECT_EQ(page.sourceLabel(), QStringLiteral("Linked to your vCard address book"));
     EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Grace Hopper")), QStringLiteral("grace@navy.mil"));
 
     // The same address in other letter case is no suggestion.

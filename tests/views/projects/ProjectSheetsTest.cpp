@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <qcoro/qcorotask.h>
+
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -141,6 +143,55 @@ TEST_F(ProjectSheetsTest, RiskTaskAndDecisionEditorsHandOverTheirRecords)
     EXPECT_EQ(project->risks().size(), 1) << "cancel hands nothing back";
 }
 
+// The task editor edits one of the project's own tasks in place: "Edit Task", its fields loaded
+// (a priority text the menu does not offer as Normal), and Save keeping the identifier, the
+// completion and the creation time.
+TEST_F(ProjectSheetsTest, TheTaskEditorEditsATaskKeepingItsIdentityAndCompletion)
+{
+    ProjectActionItem done = ProjectFixture::task(QStringLiteral("Book the room"), true);
+    done.completedAt = now.addDays(-2);
+    done.createdAt = now.addDays(-9);
+    done.assignee = QStringLiteral("Ann Lee");
+    done.dueDate = now.addDays(1);
+    done.priorityRaw = QStringLiteral("High");
+    done.notes = QStringLiteral("Second floor");
+    ProjectActionItem other = ProjectFixture::task(QStringLiteral("Draft the plan"));
+    open([&](Project& p) { p.setStandaloneActionItems({other, done}); });
+
+    workspace->editTask(uuidText(done.id));
+    ASSERT_EQ(workspace->sheet(), QStringLiteral("editTask"));
+    auto task = editor(QStringLiteral("task"));
+    EXPECT_TRUE(task->isEditing());
+    EXPECT_EQ(task->title(), QStringLiteral("Edit Task"));
+    EXPECT_EQ(task->itemTitle(), QStringLiteral("Book the room"));
+    EXPECT_EQ(task->person(), QStringLiteral("Ann Lee"));
+    EXPECT_TRUE(task->hasDueDate());
+    EXPECT_EQ(task->dueDate(), now.addDays(1));
+    EXPECT_EQ(task->priority(), QStringLiteral("normal")) << "\"High\" is no raw value of the menu";
+    EXPECT_EQ(task->notes(), QStringLiteral("Second floor"));
+    EXPECT_FALSE(task->showsDelete());
+
+    task->setItemTitle(QStringLiteral("Book the big room"));
+    task->setHasDueDate(false);
+    task->save();
+    EXPECT_TRUE(workspace->sheet().isEmpty()) << "the workspace closes the sheet once it stored the task";
+    const QList<ProjectActionItem> tasks = stored<Project>(project->id())->standaloneActionItems();
+    ASSERT_EQ(tasks.size(), 2) << "edited in place, not added";
+    const ProjectActionItem& saved = tasks.at(1);
+    EXPECT_EQ(saved.id, done.id);
+    EXPECT_EQ(saved.title, QStringLiteral("Book the big room"));
+    EXPECT_TRUE(saved.isCompleted);
+    EXPECT_EQ(saved.completedAt, now.addDays(-2));
+    EXPECT_EQ(saved.createdAt, now.addDays(-9));
+    EXPECT_FALSE(saved.dueDate.has_value());
+    EXPECT_EQ(saved.priorityRaw, QStringLiteral("normal"));
+    EXPECT_EQ(tasks.at(0), other);
+
+    // A new task still comes out of the same editor as "New Task".
+    workspace->setSheet(QStringLiteral("addTask"));
+    EXPECT_EQ(editor(QStringLiteral("task"))->title(), QStringLiteral("New Task"));
+}
+
 TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
 {
     open();
@@ -179,6 +230,31 @@ TEST_F(ProjectSheetsTest, ADocumentIsIndexedFromAFileOrDroppedWhenCancelled)
     EXPECT_TRUE(project->documents().isEmpty());
     EXPECT_EQ(MacPDFIndexService::shared().indexedDocuments().size(), before);
 
+    // While another document is being indexed Save waits, and the status line says why.
+    workspace->setSheet(QStringLiteral("addDocument"));
+    auto waiting = editor(QStringLiteral("document"));
+    waiting->setItemTitle(QStringLiteral("Minutes"));
+    EXPECT_TRUE(waiting->canSave());
+    EXPECT_FALSE(waiting->isIndexRunning());
+    EXPECT_TRUE(waiting->indexStatus().isEmpty());
+    const QString elsewherePath = folder + QStringLiteral("/elsewhere.txt");
+    {
+        QFile file(elsewherePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("Cut-over happens in October after user testing.\n").repeated(200));
+    }
+    auto elsewhere = MacPDFIndexService::shared().indexDocument(elsewherePath, uuidText(QUuid::createUuid()), QStringLiteral("Elsewhere"));
+    // The index goes to work at once and reads the file off the main thread.
+    ASSERT_TRUE(MacPDFIndexService::shared().isIndexing());
+    EXPECT_TRUE(waiting->isIndexRunning());
+    EXPECT_FALSE(waiting->canSave());
+    EXPECT_EQ(waiting->indexStatus(), QStringLiteral("Another document is being indexed. Save is available when it finishes."));
+    const MacIndexedPDFMetadata other = QCoro::waitFor(std::move(elsewhere));
+    EXPECT_FALSE(waiting->isIndexRunning());
+    EXPECT_TRUE(waiting->canSave());
+    EXPECT_TRUE(waiting->indexStatus().isEmpty());
+    MacPDFIndexService::shared().removeDocument(other.id());
+
     // A file that cannot be read keeps the sheet open with its reason.
     workspace->setSheet(QStringLiteral("addDocument"));
     auto missing = editor(QStringLiteral("document"));
@@ -200,7 +276,7 @@ TEST_F(ProjectSheetsTest, TeamSheetEditsMembersAndLead)
     team.toggleMembership(uuidText(ann->id()));
     team.toggleLead(uuidText(ann->id()));
     EXPECT_EQ(stored<Project>(project->id())->leadContactId(), ann->id());
-    EXPECT_EQ(team.memberCountText(), QStringLiteral("1 member(s)"));
+    EXPECT_EQ(team.memberCountText(), QStringLiteral("1 member"));
     team.toggleMembership(uuidText(ann->id()));
     EXPECT_FALSE(project->leadContactId().has_value()) << "leaving the team ends the lead";
 

@@ -177,7 +177,7 @@ TEST_F(ProjectTabsTest, RegenerateWritesTheSummaryAndRisksDigest)
     const auto model = open(project);
     model->regenerateInsights();
     const QString summary = project->aiSummary();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("Apollo is currently **on hold** with health rated **At Risk**. There are 0 meeting(s) on file, 0 open task(s), and 2 open risk(s). The target end date (")))
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Apollo is currently **on hold** with health rated **At Risk**. There are 0 meetings on file, 0 open tasks, and 2 open risks. The target end date (")))
         << summary.toStdString();
     EXPECT_TRUE(summary.endsWith(QStringLiteral(") has passed.\n\nNext milestones:\n• Late (") + DateFormat::abbreviatedDate(now.addDays(-3))
                                  + QStringLiteral(")\n• Later (TBD)")))
@@ -202,7 +202,7 @@ TEST_F(ProjectTabsTest, StatusReportIsGeneratedCachedAndCopied)
     // Without linked meetings the service answers with its fixed report, without a model.
     QCoro::waitFor(model->generateReport());
     ASSERT_TRUE(model->hasReport()) << model->reportError().toStdString();
-    EXPECT_TRUE(model->reportSubtitle().startsWith(QStringLiteral("Last generated ")));
+    EXPECT_EQ(model->reportSubtitle(), QStringLiteral("Last generated now.")) << "a report of this moment is not \"in 0 seconds\"";
     model->copyStatusReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportMarkdown());
 

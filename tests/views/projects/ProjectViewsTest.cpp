@@ -7,6 +7,7 @@
 
 #include "BoundTheme.h"
 #include "ViewTestSupport.h"
+#include "analysis/reports/MacProjectIntelligenceService.h"
 #include "platform/UserDefaults.h"
 #include "views/projects/MacProjectDetailViewModel.h"
 #include "views/projects/MacProjectItemEditorViewModel.h"
@@ -59,6 +60,14 @@ protected:
     {
         QTest::qWait(300);
         EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("projects-") + name));
+    }
+    // The same in the light and the dark look ("-dark" added).
+    void screenshots(const QString& name)
+    {
+        screenshot(name);
+        boundTheme().setSystemColorScheme(1);
+        screenshot(name + QStringLiteral("-dark"));
+        boundTheme().setSystemColorScheme(2);
     }
     QString text(QQuickItem* root, const QString& name)
     {
@@ -156,6 +165,24 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
     EXPECT_EQ(visibleItems(view, QStringLiteral("projectRow")).size(), 3);
     screenshot(QStringLiteral("list"));
 
+    // A client with a long name: the client chip shortens it and keeps clear of the sort chip.
+    const auto longClient = store.addClient(QStringLiteral("Consolidated International Holdings & Subsidiaries of North America"));
+    auto* list = view->property("viewModel").value<MacProjectListViewModel*>();
+    list->setClientFilterText(uuidText(longClient->id()));
+    QCoreApplication::processEvents();
+    QQuickItem* clientChip = visibleItems(view, QStringLiteral("clientChip")).value(0);
+    QQuickItem* sortChip = visibleItems(view, QStringLiteral("sortChip")).value(0);
+    ASSERT_TRUE(clientChip && sortChip);
+    QQuickItem* clientTitle = findItem(clientChip, QStringLiteral("chipTitle"));
+    EXPECT_EQ(clientTitle->property("text").toString(), longClient->name());
+    EXPECT_TRUE(clientTitle->property("truncated").toBool());
+    const QRectF client = clientChip->mapRectToScene(QRectF(0, 0, clientChip->width(), clientChip->height()));
+    const QRectF sort = sortChip->mapRectToScene(QRectF(0, 0, sortChip->width(), sortChip->height()));
+    EXPECT_LT(client.right(), sort.left());
+    EXPECT_LE(clientTitle->mapRectToScene(QRectF(0, 0, clientTitle->width(), 1)).right(), client.right());
+    screenshots(QStringLiteral("list-long-client"));
+    list->setClientFilterText(QString());
+
     auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
     model->selectProject(uuidText(project->id()));
     ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("projectDetailView")).isEmpty()); }, 5000));
@@ -206,6 +233,12 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
         meetingTasks.append(text(row, QStringLiteral("itemDescription")));
     meetingTasks.sort();
     EXPECT_EQ(meetingTasks, QStringList({"Confirm the test tenant", "Send the data map"}));
+    // Each says which meeting it comes from.
+    QStringList sources;
+    for (QQuickItem* row : visibleItems(view, QStringLiteral("meetingTaskRow")))
+        sources.append(text(row, QStringLiteral("contextMeetingLabel")));
+    sources.sort();
+    EXPECT_EQ(sources, QStringList({"Kickoff with finance", "Weekly sync"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
     screenshot(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
@@ -241,6 +274,153 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     ASSERT_TRUE(test::waitUntil([&] { return bool(findItem(&qml.window, QStringLiteral("projectFormSheet")) != nullptr); }, 5000));
     EXPECT_EQ(text(findItem(&qml.window, QStringLiteral("projectFormSheet")), QStringLiteral("formTitle")), QStringLiteral("Edit Project"));
     screenshot(QStringLiteral("form-edit"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The item editors lay out their fields as the user reads them (the risk's severity beside its
+// status, the task's assignee beside its priority), the assignee popover stays inside the window
+// with a dozen contacts, and Return is Done in the team and link sheets.
+TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversInside)
+{
+    const auto project = fixtureProject();
+    for (int i = 1; i <= 12; ++i)
+        store.addContact(QStringLiteral("Contact %1").arg(i, 2, 10, QLatin1Char('0')));
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    QQuickItem* root = qml.window.contentItem();
+    const auto shown = [&](const char* name) { return visibleItems(root, QString::fromLatin1(name)).value(0); };
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+
+    // An existing item opens in its editor with its own values, also straight after another one.
+    struct EditCase {
+        std::function<void()> open;
+        const char* title;
+        QString itemTitle;
+    };
+    const QList<EditCase> edits{
+        {[&] { model->editRisk(uuidText(project->risks().first().id)); }, "Edit Risk", QStringLiteral("Data migration slips")},
+        {[&] { model->editMilestone(uuidText(project->milestones().at(1).id)); }, "Edit Milestone", QStringLiteral("Build")},
+        {[&] { model->editTask(uuidText(project->standaloneActionItems().first().id)); }, "Edit Task", QStringLiteral("Draft the cut-over plan")},
+    };
+    for (const EditCase& edit : edits) {
+        SCOPED_TRACE(edit.title);
+        edit.open();
+        ASSERT_TRUE(test::waitUntil([&] { return text(root, QStringLiteral("sheetTitle")) == QString::fromLatin1(edit.title); }, 5000))
+            << text(root, QStringLiteral("sheetTitle")).toStdString();
+        EXPECT_EQ(text(root, QStringLiteral("itemTitleField")), edit.itemTitle);
+    }
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
+    model->setSheet(QStringLiteral("addRisk"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("severityStatusRow") != nullptr; }, 5000));
+    QQuickItem* severity = shown("severityPicker");
+    QQuickItem* status = shown("statusPicker");
+    ASSERT_TRUE(severity && status);
+    EXPECT_NEAR(sceneRect(severity).center().y(), sceneRect(status).center().y(), 0.5) << "side by side";
+    EXPECT_LT(sceneRect(severity).right(), sceneRect(status).left());
+    EXPECT_EQ(shown("mitigationSection")->property("title").toString(), QStringLiteral("Mitigation Plan"));
+    EXPECT_LT(sceneRect(shown("ownerSection")).bottom(), sceneRect(shown("mitigationSection")).top());
+    EXPECT_DOUBLE_EQ(shown("detailsEditor")->height(), 70 + 16);
+    EXPECT_DOUBLE_EQ(shown("mitigationEditor")->height(), 60 + 16);
+    screenshots(QStringLiteral("sheet-addRisk-layout"));
+
+    // The owner popover opens below the chip, or higher when the window has no room for it there,
+    // never past the window's edge; its list scrolls to the last contact.
+    click(shown("personField"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("assigneePopoverFrame") != nullptr; }, 5000));
+    QTest::qWait(300);
+    QQuickItem* popover = shown("assigneePopoverFrame");
+    const QRectF window(0, 0, qml.window.width(), qml.window.height());
+    EXPECT_TRUE(window.contains(sceneRect(popover))) << "popover at " << sceneRect(popover).top() << "…" << sceneRect(popover).bottom();
+    QQuickItem* list = shown("assigneeList");
+    ASSERT_TRUE(list);
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(100);
+    const QList<QQuickItem*> rows = visibleItems(list, QStringLiteral("assigneeRow_contact"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_LE(sceneRect(rows.last()).bottom(), window.bottom());
+    EXPECT_LE(sceneRect(rows.last()).bottom(), sceneRect(popover).bottom());
+    screenshots(QStringLiteral("sheet-addRisk-assignee"));
+    QTest::keyClick(&qml.window, Qt::Key_Escape);
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
+    model->setSheet(QStringLiteral("addTask"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("assigneePriorityRow") != nullptr; }, 5000));
+    EXPECT_NEAR(sceneRect(shown("personField")).top(), sceneRect(shown("priorityPicker")).top(), 0.5) << "aligned at their tops";
+    EXPECT_LT(sceneRect(shown("itemTitleField")).bottom(), sceneRect(shown("assigneePriorityRow")).top());
+    EXPECT_LT(sceneRect(shown("assigneePriorityRow")).bottom(), sceneRect(shown("dueDateToggle")).top());
+    EXPECT_LT(sceneRect(shown("dueDateToggle")).bottom(), sceneRect(shown("notesSection")).top());
+    EXPECT_DOUBLE_EQ(shown("notesEditor")->height(), 70 + 16);
+    model->closeSheet();
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));
+
+    // Return is Done; in the field that adds a person it adds the typed name instead.
+    model->setSheet(QStringLiteral("team"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("newPersonField") != nullptr; }, 5000));
+    QQuickItem* newPerson = shown("newPersonField");
+    newPerson->forceActiveFocus();
+    newPerson->setProperty("text", QStringLiteral("Dana Kim"));
+    QMetaObject::invokeMethod(newPerson, "textEdited");
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_EQ(model->sheet(), QStringLiteral("team"));
+    EXPECT_EQ(store.stored<Project>(project->id())->teamMemberIDs().size(), 3) << "Return in the field added Dana Kim";
+    shown("teamSheet")->forceActiveFocus();
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return model->sheet().isEmpty(); }, 5000));
+
+    model->setSheet(QStringLiteral("linkMeeting"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown("linkMeetingSheet") != nullptr; }, 5000));
+    QTest::qWait(100);
+    QTest::keyClick(&qml.window, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return model->sheet().isEmpty(); }, 5000));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// The status report card: a report's Markdown drawn as headings and lists, its age ("now", not
+// "in 0 seconds"), and while a report streams the reasoning disclosure, opened, standing above the
+// answer inside the card instead of over it.
+TEST_F(ProjectViewsTest, TheStatusReportCardShowsItsMarkdownAndReasoning)
+{
+    const auto project = store.addProject(QStringLiteral("Solo"));
+    QQuickItem* view = show("MacProjectDetailView { projectID: \"" + uuidText(project->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* model = view->property("viewModel").value<MacProjectDetailViewModel*>();
+    model->setSelectedTab(QStringLiteral("insights"));
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("generateReportButton")).isEmpty()); }, 5000));
+    click(visibleItems(view, QStringLiteral("generateReportButton")).first());
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("reportText")).isEmpty()); }, 5000));
+    EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("reportText")).first()), QStringList{QStringLiteral("2 Where we stand")});
+    EXPECT_EQ(text(view, QStringLiteral("reportSubtitle")), QStringLiteral("Last generated now."));
+    EXPECT_EQ(text(view, QStringLiteral("reportGeneratedText")), QStringLiteral("Generated now"));
+    screenshots(QStringLiteral("detail-insights-report"));
+
+    ReportStreamingService& stream = MacProjectIntelligenceService::shared();
+    stream.beginStreaming(MacProjectIntelligenceService::scopeKey(project->id()));
+    QString reasoning;
+    for (int i = 1; i <= 12; ++i)
+        reasoning += QStringLiteral("Step %1: weigh the milestones against the open risks of the project.\n").arg(i);
+    stream.setStreamingThinking(reasoning);
+    stream.setStreamingMarkdown(QStringLiteral("## Where we stand\nThe rollout is **on track**.\n\n- Finance first\n- Inventory later"));
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("streamingReport")).isEmpty()); }, 5000));
+    QQuickItem* card = visibleItems(view, QStringLiteral("statusReportCard")).first();
+    QMetaObject::invokeMethod(visibleItems(view, QStringLiteral("reasoningToggle")).first(), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("reasoningBox")).isEmpty()); }, 5000));
+    QTest::qWait(100);
+    const auto inCard = [&](QQuickItem* item) { return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())); };
+    const QRectF box = inCard(visibleItems(view, QStringLiteral("reasoningBox")).first());
+    const QRectF answer = inCard(visibleItems(view, QStringLiteral("streamingReport")).first());
+    EXPECT_LE(box.bottom(), answer.top()) << "the reasoning pushes the answer down";
+    EXPECT_LE(box.right(), card->width());
+    EXPECT_LE(answer.bottom(), card->height()) << "the card grows around both";
+    EXPECT_EQ(markdownHeadings(visibleItems(view, QStringLiteral("streamingReport")).first()), QStringList{QStringLiteral("2 Where we stand")});
+    screenshots(QStringLiteral("detail-insights-reasoning"));
+    stream.resetStreamingState();
+    stream.setStreamingThinking(QString());
+    stream.setStreamingMarkdown(QString());
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

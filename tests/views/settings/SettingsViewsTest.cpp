@@ -10,6 +10,7 @@
 #include "StoreFixture.h"
 #include "support/AsyncTestSupport.h"
 
+#include "ai/HubDownloader.h"
 #include "ai/MLXService.h"
 #include "ai/ModelCatalogue.h"
 #include "ai/ModelStorageLocation.h"
@@ -46,12 +47,16 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -249,7 +254,35 @@ TEST(GeneralSettings, NotificationStatusRows)
         EXPECT_EQ(row.showsOpenSettings, c.button);
     }
     EXPECT_TRUE(GeneralSettingsTabModel::notificationRowFor(UserNotificationCenter::authorized, true, true)
-                    .message.contains(QStringLiteral("alerts and sounds disabled")));
+                    .message.contains(QStringLiteral("banners and sounds cannot appear")));
+}
+
+// "Open System Settings" starts the desktop's notification settings program, or says which
+// programs are missing instead of doing nothing.
+TEST(GeneralSettings, OpeningTheNotificationSettingsSaysWhichProgramIsMissing)
+{
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    const QString programs = makeTemporaryFolder(QStringLiteral("bin"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+    QSignalSpy problems(&tab, &GeneralSettingsTabModel::notificationSettingsProblemChanged);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("gnome-control-center")));
+    EXPECT_TRUE(tab.notificationSettingsProblem().contains(QStringLiteral("systemsettings")));
+    EXPECT_EQ(problems.count(), 1);
+
+    const QString started = programs + QStringLiteral("/started");
+    writeFile(programs + QStringLiteral("/systemsettings"), "#!/bin/sh\necho \"$@\" > '" + started.toUtf8() + "'\n");
+    QFile::setPermissions(programs + QStringLiteral("/systemsettings"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tab.openNotificationSettings();
+    EXPECT_TRUE(tab.notificationSettingsProblem().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(started).size() > 0; }));
+    QFile file(started);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), QByteArray("kcm_notifications"));
 }
 
 TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
@@ -258,10 +291,10 @@ TEST(GeneralSettings, RemindersLeadTimeMenuBarAndAutoRecord)
     GeneralFixture fixture;
     fixture.notifications.setModelContext(&store.context());
     GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
-    EXPECT_EQ(tab.keepRunningHelp(), QStringLiteral("When on, closing or quitting the window keeps Tanvo alive in the menu bar."));
+    EXPECT_EQ(tab.keepRunningHelp(), QStringLiteral("When on, closing the window keeps Tanvo alive in the tray."));
     tab.setMenuBarExtraEnabled(false);
     EXPECT_EQ(tab.keepRunningHelp(),
-              QStringLiteral("Turn on “Show in menu bar” first so you can re-open Tanvo after it goes to the menu bar."));
+              QStringLiteral("Turn on “Show in tray” first so you can re-open Tanvo after it goes to the tray."));
 
     // Picking the lead time already in force reacts to nothing; another one records the choice.
     tab.chooseReminderOption(2);
@@ -540,7 +573,7 @@ TEST(AnalysisSettings, BandsSelectionCountAndReset)
         EXPECT_EQ(tab.richHighlighted(), c.rich);
     }
     tab.setCustomInstructions(QStringLiteral(" "));
-    EXPECT_EQ(tab.characterCountText(), QStringLiteral("1 chars"));
+    EXPECT_EQ(tab.characterCountText(), QStringLiteral("1 char"));
     tab.setCustomInstructions(QStringLiteral("e\u0301🇫🇷"));
     EXPECT_EQ(tab.characterCountText(), QStringLiteral("2 chars"));
 
@@ -592,10 +625,10 @@ TEST(SpeechSettings, CaptionsFollowThePipelineGainAndEngine)
     EXPECT_EQ(tab.systemAudioPipelineRaw(), QStringLiteral("legacy"));
     EXPECT_TRUE(tab.isEchoCancellationAvailable());
     EXPECT_FALSE(tab.isBleedSuppressionAvailable());
-    EXPECT_TRUE(tab.gainCaption().startsWith(QStringLiteral("Only used when recording without VPIO")));
+    EXPECT_TRUE(tab.gainCaption().startsWith(QStringLiteral("Only used when recording without the echo canceller")));
     tab.setAecEnabled(false);
     EXPECT_EQ(tab.echoCancellationCaption(), QStringLiteral("Microphone is recorded raw. With built-in speakers, the mic will be disabled to avoid echo."));
-    EXPECT_EQ(tab.bleedCaption(), QStringLiteral("Not needed in Legacy mode — VPIO's AEC handles speaker bleed in real time."));
+    EXPECT_EQ(tab.bleedCaption(), QStringLiteral("Not needed in Legacy mode — the echo canceller handles speaker bleed in real time."));
 
     EXPECT_TRUE(tab.engineDescription().contains(QStringLiteral("<b>You:</b>")));
     tab.chooseEngine(2);
@@ -610,6 +643,46 @@ TEST(SpeechSettings, CaptionsFollowThePipelineGainAndEngine)
     store.defaults.setValue(QStringLiteral("diarizationModel"), QStringLiteral("other"));
     EXPECT_EQ(tab.diarizationIndex(), -1);
     EXPECT_EQ(tab.diarizationDescription(), QString());
+}
+
+// The engine's model row names what really serves: the installed streaming recognizer is
+// loaded, not downloaded; the multilingual engine's Parakeet model, when the hub cannot provide
+// it, is replaced by the built-in recognizer, and the row says so instead of "ready".
+TEST(SpeechSettings, TheEngineRowNamesWhatServes)
+{
+    StoreFixture store;
+    store.defaults.setValue(HubDownloader::baseAddressKey, QStringLiteral("http://127.0.0.1:9"));
+    store.defaults.setValue(ModelStorageLocation::customPathKey, makeTemporaryFolder(QStringLiteral("speech-models")));
+    VoxwellService voxwell;
+    voxwell.setDefaults(&store.defaults);
+    voxwell.setWorkerThreads(1);
+    SpeechSettingsTabModel tab(store.defaults, voxwell, [] { return CaptureDevices(); });
+    tab.setLiveEngineRaw(QStringLiteral("parakeet"));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("missing"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Live recognizer not loaded yet"));
+    EXPECT_EQ(tab.prepareButtonTitle(), QStringLiteral("Load Now"));
+    ASSERT_FALSE(runToEnd(voxwell.prepareStreamingASR()));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("ready"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Live recognizer ready: pocketsphinx en-us (streaming)"));
+    EXPECT_FALSE(tab.modelStatusText().contains(QStringLiteral("Parakeet")));
+
+    // Choosing the multilingual engine prepares its model at once: the hub cannot be reached,
+    // so no download ever shows and the built-in recognizer takes its place.
+    QStringList states;
+    QObject::connect(&tab, &SpeechSettingsTabModel::modelStateChanged, &tab, [&] {
+        if (states.isEmpty() || states.last() != tab.modelRowState())
+            states.append(tab.modelRowState());
+    });
+    tab.setLiveEngineRaw(QStringLiteral("parakeetTdtV3"));
+    EXPECT_EQ(tab.prepareButtonTitle(), QStringLiteral("Download Now"));
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("preparing"));
+    EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Looking for the Parakeet TDT v3 model…"));
+    ASSERT_FALSE(runToEnd(voxwell.prepareASR()));
+    ASSERT_TRUE(waitUntil([&] { return tab.modelRowState() != QStringLiteral("preparing"); }, 30000));
+    EXPECT_FALSE(states.contains(QStringLiteral("downloading"))) << states.join(u',').toStdString();
+    EXPECT_EQ(tab.modelRowState(), QStringLiteral("fallback"));
+    EXPECT_EQ(tab.modelStatusText(),
+              QStringLiteral("Parakeet TDT v3 is not available: the built-in recognizer (pocketsphinx en-us) transcribes instead"));
 }
 
 TEST(SpeechSettings, ShowingTheTabSettlesThePipelineAndReadsTheSoundDevices)
@@ -995,4 +1068,47 @@ TEST(AboutSettings, VersionTextAndCard)
     EXPECT_EQ(tab.privacyAddress().path(), QStringLiteral("/privacy"));
     EXPECT_EQ(tab.termsAddress().path(), QStringLiteral("/terms"));
     EXPECT_EQ(tab.privacyAddress().scheme(), QStringLiteral("https"));
+}
+
+// "Tanvo is up to date" only after a check that got an answer: while a check runs the card says
+// so, and a failed check (the tab's own Check Now included) shows why, keeping Check Now.
+TEST(AboutSettings, TheCardShowsARunningOrFailedCheckInsteadOfUpToDate)
+{
+    LocalHttpServer server;
+    std::atomic<int> status = 503;
+    server.get("/update.json", [&](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.status = status;
+        response.set_content(R"({"version":"1.0","build":3,"dmgURL":"https://example.test/a.tar.gz","releaseNotes":"",)"
+                             R"("minOSVersion":"","sha256":""})",
+                             "application/json");
+    });
+    server.start();
+    UserDefaults defaults(makeTemporaryFolder(QStringLiteral("about")) + QStringLiteral("/defaults.sqlite"));
+    defaults.setValue(QString::fromLatin1(UpdateService::manifestAddressKey), server.baseAddress() + QStringLiteral("/update.json"));
+    UpdateService::Configuration configuration;
+    configuration.settings = &defaults;
+    configuration.downloadFolder = makeTemporaryFolder(QStringLiteral("updates"));
+    configuration.currentVersion = QStringLiteral("1.0");
+    configuration.currentBuild = QStringLiteral("3");
+    configuration.systemVersion = QStringLiteral("12");
+    configuration.allowInsecureLoopbackForTesting = true;
+    UpdateService updates(configuration);
+    AboutSettingsTabModel tab(updates);
+    QSignalSpy changes(&tab, &AboutSettingsTabModel::updateStateChanged);
+
+    tab.checkNow();
+    EXPECT_EQ(tab.card(), QStringLiteral("checking"));
+    ASSERT_TRUE(waitUntil([&] { return tab.card() != QStringLiteral("checking"); }));
+    EXPECT_EQ(tab.card(), QStringLiteral("checkFailed"));
+    EXPECT_EQ(tab.checkErrorMessage(), QStringLiteral("Update check failed: the server answered HTTP 503."));
+    EXPECT_GE(changes.count(), 2);
+
+    // The next check clears the failure while it runs and says "up to date" once answered.
+    status = 200;
+    tab.checkNow();
+    EXPECT_EQ(tab.card(), QStringLiteral("checking"));
+    ASSERT_TRUE(waitUntil([&] { return tab.card() != QStringLiteral("checking"); }));
+    EXPECT_EQ(tab.card(), QStringLiteral("upToDate"));
+    EXPECT_TRUE(tab.checkErrorMessage().isEmpty());
 }

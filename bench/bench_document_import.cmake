@@ -1,0 +1,1 @@
+target_link_libraries(bench_document_import PRIVATE tanvo_search)

@@ -1,0 +1,94 @@
+#pragma once
+
+// Text in a named legacy character set (a vCard's CHARSET, a page's <meta charset>), decoded
+// through ICU's converters, which know every IANA name and alias ("ISO-8859-1", "latin1",
+// "windows-1252", "Shift_JIS", "KOI8-R"…), and the detection of the character set of bytes that
+// name none (a text file): byte-order marks, UTF-16 without one, UTF-8 validity, then ICU's
+// charset detector or the 8-bit code page usual for the user's language.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tanvo::TextEncoding {
+
+// `bytes` decoded from `charset`; bytes the character set has no character for become U+FFFD.
+// Absent when ICU knows no character set by that name.
+std::optional<QString> decode(QByteArrayView bytes, QByteArrayView charset);
+
+// True when `bytes` is well-formed UTF-8 (an empty text is).
+bool isValidUtf8(QByteArrayView bytes);
+
+// A decoder from a named character set that takes the bytes in pieces: a character whose bytes
+// are split between two pieces comes out whole with the second. Not copyable; one thread at a
+// time.
+class Decoder {
+public:
+    enum class OnError {
+        replace,  // a malformed or unmapped sequence becomes U+FFFD and decoding goes on
+        stop,     // decoding stops at the first malformed sequence; `hasError` tells
+    };
+    Decoder(QByteArrayView charset, OnError onError = OnError::replace);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // False when ICU knows no character set by the name; such a decoder decodes nothing.
+    bool isValid() const;
+    // The text of the next piece; empty once an error stopped the decoding.
+    QString decode(QByteArrayView bytes);
+    // The end of the bytes: a sequence left incomplete is an error (or U+FFFD).
+    QString finish();
+    // With `OnError::stop`: a malformed sequence was met (then nothing more is decoded).
+    bool hasError() const;
+
+private:
+    QString convert(QByteArrayView bytes, bool flush);
+    struct Converter;
+    std::unique_ptr<Converter> m_converter;
+    bool m_hasError = false;
+};
+
+struct ByteOrderMark {
+    QByteArray charset;  // "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"
+    qsizetype length = 0;  // of the mark itself, which is no part of the text
+};
+
+// The byte-order mark that `head` (a text's first bytes) begins with, if any.
+std::optional<ByteOrderMark> byteOrderMark(QByteArrayView head);
+
+// "UTF-16LE" or "UTF-16BE" when `head` (a text's first bytes, without a byte-order mark) reads
+// as UTF-16 in that byte order: the zero bytes fall in every other place (the high bytes of
+// spaces, line ends and Latin, Greek or Cyrillic letters), and the units decode without a lone
+// surrogate or a control character other than tab, line feed, form feed and carriage return.
+std::optional<QByteArray> utf16WithoutMark(QByteArrayView head);
+
+// Whether `head` is no text in a byte-oriented encoding: it holds a zero byte. (Check UTF-16
+// and UTF-32 first: their text holds zero bytes.)
+bool looksBinary(QByteArrayView head);
+
+// The character set of `sample`, bytes of a text that is not UTF-8: what ICU's charset detector
+// finds for a legacy character set with enough confidence, else `eightBitCodePage(locale)`.
+// Never empty, and always a name `decode` knows.
+QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
+
+// The legacy code page that programs writing text in `locale`'s language used (the Windows
+// "ANSI" code page of that language): "windows-1251" for Russian, "Shift_JIS" for Japanese,
+// "windows-1252" for English, French and any language without one of its own.
+QByteArray eightBitCodePage(const QLocale& locale);
+
+struct Detection {
+    QByteArray charset;
+    qsizetype byteOrderMarkLength = 0;  // bytes to skip before decoding
+};
+
+// The character set of the whole text `bytes`: its byte-order mark, else UTF-16 without one,
+// else UTF-8 when the bytes are valid UTF-8 (ASCII and empty bytes are), else
+// `detectLegacyCharset`. Absent when the bytes look binary.
+std::optional<Detection> detect(QByteArrayView bytes, const QLocale& locale = QLocale());
+
+}  // namespace tanvo::TextEncoding

@@ -1,0 +1,403 @@
+// The road of one meeting as a new user takes it, through the application's own main window
+// (the store, settings and every service the application starts, offscreen): a quick recording
+// of two voices played by Festival into the test sound server, the stop, the transcript with
+// its speakers, the analysis by a scripted cloud model on 127.0.0.1 that renames the meeting's
+// default title, a speaker named in the Attendees tab and seen in the action items and in an
+// exported file, the export with a typed file name into a folder that did not exist yet, and
+// Analyze with no model. Nothing on the way may log a QML warning.
+
+#include "CaptureTestSupport.h"
+#include "LocalHttpServer.h"
+#include "ShellSupport.h"
+#include "support/AsyncTestSupport.h"
+
+#include "ai/MLXService.h"
+#include "ai/OpenRouterService.h"
+#include "app/AppIconProvider.h"
+#include "app/AppShell.h"
+#include "app/ApplicationServices.h"
+#include "audio/MacAudioCaptureService.h"
+#include "integrations/CalendarService.h"
+#include "models/Meeting.h"
+#include "platform/AppNotificationCenter.h"
+#include "platform/Json.h"
+#include "platform/UserDefaults.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
+#include "views/meetingdetail/MacMeetingDetailViewModel.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QWheelEvent>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+QStringList& qmlWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QByteArray category(context.category ? context.category : "");
+    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || message.contains(QStringLiteral("qrc:/"))
+                         || message.contains(QStringLiteral(".qml")) || message.contains(QStringLiteral("QML"));
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        qmlWarnings().append(message);
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// The cloud model: lists one model and answers every chat request by what it asks for, as one
+// server-sent event and the end mark. Runs on the server's thread.
+class ScriptedCloud {
+public:
+    static inline const QString modelID = QStringLiteral("road/scripted-model");
+
+    ScriptedCloud()
+    {
+        m_server.get("/api/v1/models", [](const httplib::Request&, httplib::Response& response) {
+            Json::Value model = {{"id", modelID.toStdString()}, {"name", "Road: Scripted Model"}};
+            Json::Value body = {{"data", Json::Value::array({model})}};
+            response.set_content(body.dump(), "application/json");
+        });
+        m_server.post("/api/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string answer = answerFor(QString::fromStdString(request.body)).toStdString();
+            Json::Value event = {{"id", "gen-road"}, {"choices", {{{"delta", {{"content", answer}}}, {"finish_reason", nullptr}}}}};
+            response.set_content("data: " + event.dump() + "\n\ndata: [DONE]\n\n", "text/event-stream");
+        });
+        m_server.start();
+    }
+
+    QString baseAddress() const { return m_server.baseAddress(); }
+    // What the meeting analysis answers from now on.
+    void setExtraction(const QString& answer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_extraction = answer;
+    }
+    int extractionRequests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_extractionRequests;
+    }
+
+private:
+    QString answerFor(const QString& body)
+    {
+        std::lock_guard lock(m_mutex);
+        if (body.contains(QStringLiteral("VERBAL COMMITMENTS")))
+            return QStringLiteral(R"({"commitments": [{"text": "Send the budget report on Friday", "fromPerson": "Ravi Kumar", "toPerson": "You", "dueDateISO": "", "snippet": "I will send the budget report on Friday"}]})");
+        if (body.contains(QStringLiteral("KEY_TOPICS"))) {
+            ++m_extractionRequests;
+            return m_extraction;
+        }
+        // The co-pilot and anything else: a short plain answer.
+        return QStringLiteral("Noted.");
+    }
+
+    LocalHttpServer m_server;
+    mutable std::mutex m_mutex;
+    QString m_extraction;
+    int m_extractionRequests = 0;
+};
+
+// The visible items of that name in the window (popups included).
+QList<QQuickItem*> shownItems(QQuickWindow* window, const QString& name)
+{
+    QList<QQuickItem*> found;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+        if (!item || !item->isVisible())
+            return;
+        if (item->objectName() == name)
+            found.append(item);
+        for (QQuickItem* child : item->childItems())
+            walk(child);
+    };
+    walk(window->contentItem());
+    return found;
+}
+
+QQuickItem* shown(QQuickWindow* window, const QString& name)
+{
+    return shownItems(window, name).value(0);
+}
+
+QStringList shownTexts(QQuickWindow* window, const QString& name)
+{
+    QStringList texts;
+    for (QQuickItem* item : shownItems(window, name))
+        texts.append(item->property("text").toString());
+    return texts;
+}
+
+// Scrolls the flickables the item sits in until it is in their view, as the user scrolls to it.
+void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
+        if (!outer->inherits("QQuickFlickable") || outer->property("contentHeight").toDouble() <= outer->height())
+            continue;
+        const QRectF place = item->mapRectToItem(outer, QRectF(0, 0, item->width(), item->height()));
+        const double contentY = outer->property("contentY").toDouble();
+        if (place.top() < 0 || place.bottom() > outer->height()) {
+            const double most = outer->property("contentHeight").toDouble() - outer->height();
+            outer->setProperty("contentY", std::clamp(contentY + place.center().y() - outer->height() / 2, 0.0, most));
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// A click at the centre of the item, as the pointer makes it (scrolled to and layouts polished
+// first).
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    ASSERT_TRUE(item);
+    scrollIntoView(item);
+    window->contentItem()->polish();
+    QCoreApplication::processEvents();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseMove(window, centre.toPoint());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    QCoreApplication::processEvents();
+}
+
+// A tab of the meeting detail, reached as the user reaches one past the bar's edge: the wheel
+// over the bar scrolls it into view, then the tab is clicked.
+void clickTab(QQuickWindow* window, const QString& title)
+{
+    QQuickItem* strip = shown(window, QStringLiteral("tabStrip"));
+    QQuickItem* tab = shown(window, QStringLiteral("tab_") + title);
+    ASSERT_TRUE(strip && tab) << title.toStdString();
+    const auto inView = [&] {
+        const QRectF place = tab->mapRectToItem(strip, QRectF(0, 0, tab->width(), tab->height()));
+        return place.left() >= 0 && place.right() <= strip->width() + 0.5;
+    };
+    for (int turn = 0; turn < 30 && !inView(); ++turn) {
+        const bool further = tab->mapToItem(strip, QPointF(0, 0)).x() > 0;
+        const QPointF at = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, further ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(inView()) << title.toStdString() << " stays out of view";
+    click(window, tab);
+}
+
+void screenshot(QQuickWindow* window, const QString& name)
+{
+    QTest::qWait(400);
+    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots/road");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+// The first speaker label of the transcript that is not the user's.
+QString remoteLabel(const QString& transcript)
+{
+    for (const QString& block : transcript.split(QStringLiteral("\n\n"))) {
+        const QString trimmed = block.trimmed();
+        const qsizetype end = trimmed.indexOf(QStringLiteral(":**"));
+        if (trimmed.startsWith(QStringLiteral("**")) && end > 2 && trimmed.mid(2, end - 2) != QLatin1String("You"))
+            return trimmed.mid(2, end - 2);
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
+{
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
+    PulseTestDevices devices(QStringLiteral("road"));
+    ASSERT_TRUE(devices.isReady());
+    qmlWarnings().clear();
+    qInstallMessageHandler(collectWarnings);
+    ScriptedCloud cloud;
+
+    // A new user's home: the settings and the store where the application keeps them, past
+    // onboarding and the terms, with the cloud service at the scripted server.
+    auto* defaults = new UserDefaults(UserDefaults::defaultPath());
+    UserDefaults::installStandard(defaults);
+    defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
+    defaults->setValue(QStringLiteral("acceptedTermsVersion"), qint64(1));
+    defaults->setValue(QStringLiteral("macMenuBarExtraEnabled"), false);
+    defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
+    defaults->setValue(OpenRouterService::baseAddressKey, cloud.baseAddress());
+    auto* store = new DataController(DataController::defaultStorePath(), applicationStoreSchema(), *defaults);
+    DataController::installShared(store);
+    startApplicationServices();
+
+    OpenRouterService& openRouter = OpenRouterService::shared();
+    openRouter.setApiKey(QStringLiteral("sk-road-test"));
+    ASSERT_FALSE(runToEnd(openRouter.fetchModels()));
+    ASSERT_EQ(openRouter.availableModels().size(), 1);
+    openRouter.importModels(openRouter.availableModels());
+    openRouter.setDefaultModelID(ScriptedCloud::modelID);
+    ASSERT_TRUE(MLXService::shared().shouldRouteToOpenRouter());
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
+    auto shell = std::make_unique<AppShell>(engine, *defaults, AppNotificationCenter::shared());
+    shell->start();
+    QQuickWindow* window = shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return findObject(window, QStringLiteral("mainView")) != nullptr; }, 10000));
+    // The sidebar names the model that answers: the cloud one.
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(window, QStringLiteral("modelStatusText")).contains(QStringLiteral("Scripted Model")); }))
+        << shownTexts(window, QStringLiteral("modelStatusText")).join(u',').toStdString();
+
+    // 1. A quick recording: the meeting gets the application's own title and records at once.
+    AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording));
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    ASSERT_TRUE(waitUntil([&] { return capture.isCapturing(); }, 60000));
+    MacMeetingDetailViewModel* detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QObject* view = findObject(window, QStringLiteral("meetingDetailView"));
+        detail = view ? view->property("viewModel").value<MacMeetingDetailViewModel*>() : nullptr;
+        return detail && detail->isRecordingThisMeeting();
+    }, 60000));
+    const QString defaultTitle = detail->title();
+    ASSERT_TRUE(defaultTitle.startsWith(QStringLiteral("Meeting \u2014 "))) << defaultTitle.toStdString();
+    play(speechFile(QStringLiteral("Good morning Ravi. Can you send the budget report by Friday?")), devices.microphoneSink);
+    spin(600);
+    play(speechFile(QStringLiteral("Yes. I will send the budget report on Friday."), QStringLiteral("kal")), devices.speakersSink);
+    ASSERT_TRUE(waitUntil([&] {
+        const QString live = detail->liveTranscriptForThisMeeting();
+        return live.contains(QStringLiteral("**You:**")) && live.contains(QStringLiteral("**Remote:**"));
+    }, 60000)) << detail->liveTranscriptForThisMeeting().toStdString();
+    screenshot(window, QStringLiteral("1-recording"));
+
+    // 2. Stop: from that moment the transcript tab shows the processing, never the empty state
+    // and never a download that cannot happen.
+    click(window, shown(window, QStringLiteral("stopButton")));
+    EXPECT_EQ(detail->selectedTab(), QStringLiteral("Transcript"));
+    bool sawEmpty = false;
+    bool sawDownload = false;
+    const auto watchTheTab = [&] {
+        sawEmpty |= shown(window, QStringLiteral("noTranscriptState")) != nullptr || shown(window, QStringLiteral("noSpeechState")) != nullptr;
+        sawDownload |= shown(window, QStringLiteral("asrDownloadText")) != nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { watchTheTab(); return !capture.isCapturing(); }, 60000));
+    EXPECT_TRUE(shown(window, QStringLiteral("transcribingCard"))) << "the processing shows from the stop on";
+    ASSERT_TRUE(waitUntil([&] { watchTheTab(); return !capture.activeMeetingID(); }, 240000)) << capture.finalizeStatus().toStdString();
+    EXPECT_FALSE(sawEmpty);
+    EXPECT_FALSE(sawDownload);
+    const std::shared_ptr<Meeting> meeting = detail->meeting();
+    ASSERT_TRUE(meeting);
+    const QString label = remoteLabel(meeting->transcript());
+    ASSERT_FALSE(label.isEmpty()) << meeting->transcript().toStdString();
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**")));
+    EXPECT_FALSE(meeting->transcriptSegments().isEmpty()) << "the turns keep their times";
+    ASSERT_TRUE(waitUntil([&] { return shown(window, QStringLiteral("fullTranscriptCard")) != nullptr; }));
+    screenshot(window, QStringLiteral("2-transcript"));
+
+    // 3. Analyze: the scripted model's title replaces the application's own.
+    cloud.setExtraction(QStringLiteral("TITLE: Budget report due on Friday\n"
+                                       "SUMMARY:\nRavi sends the budget report on Friday.\n"
+                                       "KEY_TOPICS:\n- Budget | discussed in the meeting\n"
+                                       "ACTION_ITEMS:\n- Send the budget report by Friday | ")
+                        + label
+                        + QStringLiteral("\nDECISIONS:\n- The report goes out on Friday | Team\nSENTIMENT:\npositive"));
+    click(window, shown(window, QStringLiteral("analyzeButton")));
+    ASSERT_TRUE(waitUntil([&] { return detail->title() == QStringLiteral("Budget report due on Friday"); }, 60000))
+        << detail->title().toStdString() << " " << detail->recordingError().toStdString();
+    EXPECT_EQ(cloud.extractionRequests(), 1);
+    ASSERT_FALSE(meeting->keyTopics().isEmpty());
+    EXPECT_EQ(meeting->keyTopics().first().title, QStringLiteral("Budget"));
+    EXPECT_EQ(meeting->keyTopics().first().summary, QStringLiteral("discussed in the meeting"));
+    ASSERT_FALSE(meeting->decisions().isEmpty());
+    EXPECT_EQ(meeting->decisions().first().madeBy, QStringLiteral("Team"));
+    screenshot(window, QStringLiteral("3-analysed"));
+
+    // 4. The remote speaker is named in the Attendees tab...
+    clickTab(window, QStringLiteral("Attendees"));
+    QQuickItem* nameField = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (nameField = shown(window, QStringLiteral("newAttendeeName"))) != nullptr; }));
+    for (const QString& name : {QStringLiteral("Ravi Kumar"), QStringLiteral("Dana Lee")}) {
+        nameField->setProperty("text", name);
+        QMetaObject::invokeMethod(nameField, "textEdited");
+        click(window, shown(window, QStringLiteral("addAttendeeButton")));
+        ASSERT_TRUE(waitUntil([&] { return meeting->participants().contains(name); })) << name.toStdString();
+    }
+    // The attendee line reads as a list.
+    EXPECT_EQ(shownTexts(window, QStringLiteral("participantsText")), QStringList{QStringLiteral("Ravi Kumar, Dana Lee")});
+    QQuickItem* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = shown(window, QStringLiteral("speakerPicker"))) != nullptr; }));
+    const QStringList entries = picker->property("model").toStringList();
+    const int ravi = int(entries.indexOf(QStringLiteral("Ravi Kumar")));
+    ASSERT_GT(ravi, 0) << entries.join(u',').toStdString();
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, ravi));
+    ASSERT_TRUE(waitUntil([&] { return meeting->speakerLabels().value(label) == QStringLiteral("Ravi Kumar"); }));
+    screenshot(window, QStringLiteral("4-speaker-named"));
+
+    // ... and the name reaches the action item's owner and the transcript.
+    clickTab(window, QStringLiteral("Action Items"));
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(window, QStringLiteral("chipText")).contains(QStringLiteral("Ravi Kumar")); }))
+        << shownTexts(window, QStringLiteral("chipText")).join(u',').toStdString();
+    EXPECT_FALSE(shownTexts(window, QStringLiteral("chipText")).contains(label));
+    screenshot(window, QStringLiteral("5-action-item-owner"));
+    EXPECT_TRUE(detail->transcriptWithSpeakerNames().contains(QStringLiteral("**Ravi Kumar:**")));
+
+    // 5. Export as Markdown with a typed name into a folder just made (the user makes it in the
+    // file manager and goes there), after the dialog proposed the desktop's documents folder,
+    // which a fresh home does not have either.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir(documents).removeRecursively();
+    click(window, shown(window, QStringLiteral("exportButton")));
+    click(window, shown(window, QStringLiteral("exportMarkdownItem")));
+    QObject* dialog = findObject(window, QStringLiteral("exportDialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder is made for the export";
+    const QString newFolder = documents + QStringLiteral("/Road exports");
+    ASSERT_TRUE(QDir().mkpath(newFolder));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(newFolder));
+    QQuickItem* fileName = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (fileName = shown(window, QStringLiteral("fileNameTextField"))) != nullptr; }));
+    fileName->setProperty("text", QStringLiteral("Budget road"));
+    screenshot(window, QStringLiteral("6-export-dialog"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    const QString written = documents + QStringLiteral("/Road exports/Budget road.md");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(written); }, 10000)) << detail->noticeText().toStdString();
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(exported.startsWith(QStringLiteral("# Budget report due on Friday"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("@Ravi Kumar"))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("- **Budget** \u2014 discussed in the meeting"))) << exported.toStdString();
+    EXPECT_FALSE(exported.contains(QStringLiteral(" | "))) << exported.toStdString();
+    EXPECT_TRUE(detail->noticeTitle().isEmpty()) << detail->noticeText().toStdString();
+
+    // 6. With no model that could answer, Analyze says why and offers the model settings.
+    openRouter.setDefaultModelID(QString());
+    ASSERT_FALSE(MLXService::shared().hasAvailableModel());
+    click(window, shown(window, QStringLiteral("analyzeButton")));
+    ASSERT_TRUE(waitUntil([&] { return shownTexts(window, QStringLiteral("alertTitle")).contains(QStringLiteral("No AI Model Available")); }));
+    screenshot(window, QStringLiteral("7-analyze-without-model"));
+    click(window, shown(window, QStringLiteral("alertButton_Not Now")));
+    EXPECT_TRUE(waitUntil([&] { return !shownTexts(window, QStringLiteral("alertTitle")).contains(QStringLiteral("No AI Model Available")); }));
+
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    shell.reset();
+    qInstallMessageHandler(nullptr);
+}

@@ -1,0 +1,158 @@
+// ICS files as calendar servers, phones and mail programs write them, read through the store:
+// each row is a file and the events it must give in March and April 2026 (title, start, end
+// and the all-day flag), in time order. The test runs in Berlin time, where daylight saving
+// starts on 29 March 2026. Add a row for every kind of file that reads wrong.
+#include "CalendarFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct Expected {
+    QString title;
+    QDateTime start;
+    std::optional<QDateTime> end;
+    bool isAllDay = false;
+};
+
+struct Case {
+    const char* name;
+    QByteArray file;
+    QList<Expected> events;
+};
+
+QDateTime utc(int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+QByteArray calendar(const QByteArray& events, const QByteArray& name = "Work")
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nX-WR-CALNAME:" + name + "\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+QByteArray event(const QByteArray& uid, const QByteArray& summary, const QByteArray& lines)
+{
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\n" + lines + "END:VEVENT\r\n";
+}
+
+const QByteArray weeklyMondays = "DTSTART:20260302T090000Z\r\nDTEND:20260302T093000Z\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n";
+
+QList<Case> cases()
+{
+    return {
+        {"several VCALENDAR blocks in one file",
+         calendar(event("a", "First", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n"), "Home")
+             + calendar(event("b", "Second", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n"), "Work"),
+         {{QStringLiteral("First"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Second"), utc(3, 4, 10), utc(3, 4, 11)}}},
+        {"RDATE alone adds dates to DTSTART",
+         calendar(event("r", "Dates", "DTSTART:20260302T100000Z\r\nDTEND:20260302T110000Z\r\nRDATE:20260305T100000Z,20260309T150000Z\r\n")),
+         {{QStringLiteral("Dates"), utc(3, 2, 10), utc(3, 2, 11)},
+          {QStringLiteral("Dates"), utc(3, 5, 10), utc(3, 5, 11)},
+          {QStringLiteral("Dates"), utc(3, 9, 15), utc(3, 9, 16)}}},
+        {"RDATE beside an RRULE, as a period and as a date",
+         calendar(event("s", "Series",
+                        "DTSTART:20260302T090000Z\r\nDTEND:20260302T093000Z\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n"
+                        "RDATE;VALUE=PERIOD:20260304T120000Z/20260304T140000Z\r\nRDATE;VALUE=DATE:20260312\r\n")),
+         {{QStringLiteral("Series"), utc(3, 2, 9), utc(3, 2, 9, 30)},
+          {QStringLiteral("Series"), utc(3, 4, 12), utc(3, 4, 14)},
+          {QStringLiteral("Series"), utc(3, 9, 9), utc(3, 9, 9, 30)},
+          {QStringLiteral("Series"), utc(3, 12, 9), utc(3, 12, 9, 30)}}},
+        {"date-valued EXDATE removes that day's occurrence of a timed series",
+         calendar(event("x", "Sync", weeklyMondays + "EXDATE;VALUE=DATE:20260309\r\n")),
+         {{QStringLiteral("Sync"), utc(3, 2, 9), utc(3, 2, 9, 30)},
+          {QStringLiteral("Sync"), utc(3, 16, 9), utc(3, 16, 9, 30)},
+          {QStringLiteral("Sync"), utc(3, 23, 9), utc(3, 23, 9, 30)}}},
+        {"a second RRULE adds its occurrences",
+         calendar(event("two", "Twice", "DTSTART:20260302T090000Z\r\nDTEND:20260302T100000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=2\r\n"
+                                        "RRULE:FREQ=WEEKLY;BYDAY=WE;COUNT=2\r\n")),
+         {{QStringLiteral("Twice"), utc(3, 2, 9), utc(3, 2, 10)},
+          {QStringLiteral("Twice"), utc(3, 4, 9), utc(3, 4, 10)},
+          {QStringLiteral("Twice"), utc(3, 9, 9), utc(3, 9, 10)},
+          {QStringLiteral("Twice"), utc(3, 11, 9), utc(3, 11, 10)}}},
+        {"a malformed DTEND falls back to the DURATION",
+         calendar(event("d", "Broken end", "DTSTART:20260305T100000Z\r\nDTEND:2026-03-05T12:30:00Z\r\nDURATION:PT45M\r\n")),
+         {{QStringLiteral("Broken end"), utc(3, 5, 10), utc(3, 5, 10, 45)}}},
+        {"an all-day series keeps its length in days across the daylight-saving change",
+         calendar(event("day", "Offsite", "DTSTART;VALUE=DATE:20260322\r\nDTEND;VALUE=DATE:20260323\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n")),
+         {{QStringLiteral("Offsite"), utc(3, 21, 23), utc(3, 22, 23), true}, {QStringLiteral("Offsite"), utc(3, 28, 23), utc(3, 29, 22), true}}},
+        {"RANGE=THISANDFUTURE moves that occurrence and the later ones",
+         calendar(event("f", "Sync", weeklyMondays)
+                  + event("f", "Sync (new time)",
+                          "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000Z\r\nDTSTART:20260316T110000Z\r\nDTEND:20260316T120000Z\r\n")),
+         {{QStringLiteral("Sync"), utc(3, 2, 9), utc(3, 2, 9, 30)},
+          {QStringLiteral("Sync"), utc(3, 9, 9), utc(3, 9, 9, 30)},
+          {QStringLiteral("Sync (new time)"), utc(3, 16, 11), utc(3, 16, 12)},
+          {QStringLiteral("Sync (new time)"), utc(3, 23, 11), utc(3, 23, 12)}}},
+        {"a single override still moves one occurrence",
+         calendar(event("o", "Sync", weeklyMondays)
+                  + event("o", "Moved once", "RECURRENCE-ID:20260309T090000Z\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n")),
+         {{QStringLiteral("Sync"), utc(3, 2, 9), utc(3, 2, 9, 30)},
+          {QStringLiteral("Moved once"), utc(3, 10, 9), utc(3, 10, 9, 30)},
+          {QStringLiteral("Sync"), utc(3, 16, 9), utc(3, 16, 9, 30)},
+          {QStringLiteral("Sync"), utc(3, 23, 9), utc(3, 23, 9, 30)}}},
+    };
+}
+
+}  // namespace
+
+class CalendarStandards : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    QString folder = makeTemporaryFolder(QStringLiteral("ics-standards"));
+};
+
+TEST_F(CalendarStandards, ReadsEachKindOfFile)
+{
+    int index = 0;
+    for (const Case& row : cases()) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder + QStringLiteral("/case-%1.ics").arg(index++);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(row.file);
+        file.close();
+
+        CalendarStore store({path});
+        QList<CalendarEvent> events = store.events(utc(3, 1, 0), utc(4, 30, 0));
+        std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+        EXPECT_EQ(events.size(), row.events.size());
+        if (events.size() != row.events.size())
+            continue;
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(events[i].title.value_or(QString()), row.events[i].title);
+            EXPECT_EQ(events[i].startDate, row.events[i].start);
+            EXPECT_EQ(events[i].endDate, row.events[i].end);
+            EXPECT_EQ(events[i].isAllDay, row.events[i].isAllDay);
+        }
+        // Every occurrence has an identifier of its own.
+        QSet<QString> identifiers;
+        for (const CalendarEvent& event : events)
+            identifiers.insert(event.eventIdentifier);
+        EXPECT_EQ(identifiers.size(), events.size());
+    }
+}
+
+TEST_F(CalendarStandards, FileOfSeveralCalendarsIsNamedByTheFirst)
+{
+    const QString path = folder + QStringLiteral("/several.ics");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(calendar(event("a", "First", "DTSTART:20260303T100000Z\r\n"), "Home") + calendar(QByteArray(), "Work"));
+    file.close();
+    CalendarStore store({path});
+    ASSERT_EQ(store.calendars().size(), 1);
+    EXPECT_EQ(store.calendars().first().title, QStringLiteral("Home"));
+}

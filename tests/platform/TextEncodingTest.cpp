@@ -1,0 +1,159 @@
+// Character sets: decoding from a named one in pieces, and telling the one of bytes that name
+// none (byte-order marks, UTF-16 without one, binary bytes, UTF-8, ICU's detector, the locale's
+// code page). Texts are encoded by ICU's own converters, as the programs that wrote such files
+// would have encoded them.
+#include "platform/TextEncoding.h"
+#include "support/EncodingSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+using test::encodeAs;
+
+namespace {
+
+const QString german = QStringLiteral("Die Größe der Änderungen überrascht uns. Wir müssen schnell handeln, bevor es zu spät ist.");
+const QString russian = QStringLiteral("Совещание перенесено на следующую неделю. Бюджет утверждён, сроки остаются прежними.");
+const QString greek = QStringLiteral("Η συνάντηση αναβλήθηκε για την επόμενη εβδομάδα. Ο προϋπολογισμός εγκρίθηκε χωρίς αλλαγές.");
+const QString chinese = QStringLiteral("会议推迟到下周举行。预算已获批准，时间表保持不变，团队将继续按计划推进。");
+
+}  // namespace
+
+TEST(TextEncoding, DetectionOfTheCharacterSet)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QByteArray> charset;  // nothing: binary
+        qsizetype markLength = 0;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), QByteArray("UTF-8")},
+        {"ASCII", QByteArray("plain words\n"), QByteArray("UTF-8")},
+        {"UTF-8", german.toUtf8(), QByteArray("UTF-8")},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + russian.toUtf8(), QByteArray("UTF-8"), 3},
+        {"UTF-16LE mark", "\xFF\xFE" + encodeAs(german, "UTF-16LE"), QByteArray("UTF-16LE"), 2},
+        {"UTF-16BE mark", "\xFE\xFF" + encodeAs(german, "UTF-16BE"), QByteArray("UTF-16BE"), 2},
+        {"UTF-32LE mark, which begins as UTF-16LE's", QByteArray("\xFF\xFE\0\0", 4) + encodeAs(german, "UTF-32LE"), QByteArray("UTF-32LE"), 4},
+        {"UTF-32BE mark", QByteArray("\0\0\xFE\xFF", 4) + encodeAs(german, "UTF-32BE"), QByteArray("UTF-32BE"), 4},
+        {"UTF-16LE without a mark", encodeAs(german, "UTF-16LE"), QByteArray("UTF-16LE")},
+        {"UTF-16BE without a mark", encodeAs(german, "UTF-16BE"), QByteArray("UTF-16BE")},
+        {"Cyrillic UTF-16BE without a mark", encodeAs(russian, "UTF-16BE"), QByteArray("UTF-16BE")},
+        {"Greek UTF-16LE without a mark", encodeAs(greek, "UTF-16LE"), QByteArray("UTF-16LE")},
+        {"binary", QByteArray::fromHex("7F454C4602010100000000000000000003003E00010000"), std::nullopt},
+        {"zero bytes in both places", QByteArray("a\0\0b\0c\0\0d", 9), std::nullopt},
+        {"zero bytes in every other place but control characters", QByteArray("\x01\0\x02\0\x03\0\x04\0", 8), std::nullopt},
+        {"Latin-1 German", encodeAs(german, "ISO-8859-1"), QByteArray("ISO-8859-1")},
+        {"Windows-1251", encodeAs(russian, "windows-1251"), QByteArray("windows-1251")},
+        {"KOI8-R", encodeAs(russian, "KOI8-R"), QByteArray("KOI8-R")},
+        {"ISO-8859-7", encodeAs(greek, "ISO-8859-7"), QByteArray("ISO-8859-7")},
+        {"GB18030", encodeAs(chinese, "GB18030"), QByteArray("GB18030")},
+        {"too few letters to tell: the locale's code page", QByteArray("Caf\xE9"), QByteArray("windows-1252")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TextEncoding::Detection> detection = TextEncoding::detect(c.bytes, QLocale(QLocale::English));
+        ASSERT_EQ(detection.has_value(), c.charset.has_value());
+        if (!detection)
+            continue;
+        EXPECT_EQ(detection->charset, *c.charset);
+        EXPECT_EQ(detection->byteOrderMarkLength, c.markLength);
+    }
+}
+
+TEST(TextEncoding, TheLocalesCodePageStandsWhereTheDetectorCannotTell)
+{
+    struct Case {
+        QLocale locale;
+        QByteArray codePage;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "windows-1252"},
+        {QLocale(QLocale::French), "windows-1252"},
+        {QLocale(QLocale::C), "windows-1252"},
+        {QLocale(QLocale::Polish), "windows-1250"},
+        {QLocale(QLocale::Russian), "windows-1251"},
+        {QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia), "windows-1251"},
+        {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), "windows-1250"},
+        {QLocale(QLocale::Greek), "windows-1253"},
+        {QLocale(QLocale::Turkish), "windows-1254"},
+        {QLocale(QLocale::Japanese), "Shift_JIS"},
+        {QLocale(QLocale::Chinese, QLocale::China), "GBK"},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), "Big5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(TextEncoding::eightBitCodePage(c.locale), c.codePage);
+        // Each is a name the converters know.
+        EXPECT_TRUE(TextEncoding::decode("abc", c.codePage));
+    }
+    struct Detection {
+        const char* name;
+        QByteArray bytes;
+        QLocale locale;
+        QByteArray charset;
+    };
+    const Detection detections[] = {
+        // One word is too few for the detector: a Russian desktop reads it in its own code page,
+        // an English one in Windows-1252.
+        {"one Cyrillic word, Russian locale", encodeAs(QStringLiteral("Мир"), "windows-1251"), QLocale(QLocale::Russian), "windows-1251"},
+        {"one Cyrillic word, English locale", encodeAs(QStringLiteral("Мир"), "windows-1251"), QLocale(QLocale::English), "windows-1252"},
+        // Two words are enough, whatever the locale.
+        {"two Cyrillic words, English locale", encodeAs(QStringLiteral("Привет мир"), "windows-1251"), QLocale(QLocale::English), "windows-1251"},
+        // A short French sentence scores higher as Romanian ISO-8859-2 ("père" would read "pčre"):
+        // the locale's family wins when it scores nearly as well, and only then.
+        {"short French, English locale", encodeAs(QStringLiteral("Le père a décidé."), "ISO-8859-1"), QLocale(QLocale::English), "ISO-8859-1"},
+        {"Czech, English locale", encodeAs(QStringLiteral("Schůzka byla přesunuta na příští týden."), "windows-1250"),
+         QLocale(QLocale::English), "windows-1250"},
+    };
+    for (const Detection& d : detections) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(TextEncoding::detectLegacyCharset(d.bytes, d.locale), d.charset);
+    }
+}
+
+TEST(TextEncoding, DecoderTakesItsBytesInPieces)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        const char* charset;
+    };
+    const Case cases[] = {
+        {"UTF-8", QStringLiteral("naïve 🎉 café"), "UTF-8"},
+        {"UTF-16BE with a pair of surrogates", QStringLiteral("a🎉b"), "UTF-16BE"},
+        {"Shift_JIS", QStringLiteral("会議は来週です"), "Shift_JIS"},
+        {"GB18030", chinese, "GB18030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = encodeAs(c.text, c.charset);
+        // Every split, one byte at a time: a character's bytes cross the cut.
+        TextEncoding::Decoder decoder(c.charset, TextEncoding::Decoder::OnError::stop);
+        ASSERT_TRUE(decoder.isValid());
+        QString text;
+        for (char byte : bytes)
+            text += decoder.decode(QByteArrayView(&byte, 1));
+        text += decoder.finish();
+        EXPECT_FALSE(decoder.hasError());
+        EXPECT_EQ(text, c.text);
+    }
+
+    // Stopping at a malformed sequence, or at one left incomplete at the end.
+    TextEncoding::Decoder strict("UTF-8", TextEncoding::Decoder::OnError::stop);
+    EXPECT_EQ(strict.decode("ok \xE9 no"), QStringLiteral("ok "));
+    EXPECT_TRUE(strict.hasError());
+    EXPECT_TRUE(strict.decode("more").isEmpty());
+    TextEncoding::Decoder cut("UTF-8", TextEncoding::Decoder::OnError::stop);
+    EXPECT_EQ(cut.decode("caf\xC3"), QStringLiteral("caf"));
+    EXPECT_FALSE(cut.hasError());
+    EXPECT_TRUE(cut.finish().isEmpty());
+    EXPECT_TRUE(cut.hasError());
+    // Replacing them instead.
+    TextEncoding::Decoder lenient("UTF-8");
+    EXPECT_EQ(lenient.decode("ok \xE9 yes") + lenient.finish(), QStringLiteral("ok \uFFFD yes"));
+    EXPECT_FALSE(lenient.hasError());
+
+    EXPECT_FALSE(TextEncoding::Decoder("no-such-charset").isValid());
+    EXPECT_FALSE(TextEncoding::decode("abc", "no-such-charset"));
+}
