@@ -9,6 +9,7 @@
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
 #include "store/DataContext.h"
+#include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
 
 #include <QFuture>
