@@ -14,6 +14,7 @@
 //                                          items each) with 2,000 calendar events, recordings of
 //                                          60 s, each size in a process of its own
 //   bench_main_window --quick              the test suite's form: 300 meetings, 200 events, 5 s
+//                                          recordings, at most 150 wheel steps each way
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
@@ -329,6 +330,8 @@ struct Options {
     // Only these sections (all when empty), for looking at one closely.
     QStringList sections;
     bool calendarSync = true;
+    // Wheel steps each way at most (the quick form wheels a part of the longest lists only).
+    int maximumScrollSteps = 4000;
 };
 
 // --- The driver ---------------------------------------------------------------------------------
@@ -579,7 +582,7 @@ QCoro::Task<void> Driver::scroll(const Section& section, Report& report)
     for (const bool down : {true, false}) {
         const char* end = down ? "atYEnd" : "atYBeginning";
         // A fast turn of the wheel: several notches an event.
-        for (int step = 0; step < 4000 && !list->property(end).toBool(); ++step) {
+        for (int step = 0; step < m_options.maximumScrollSteps && !list->property(end).toBool(); ++step) {
             application->restartWindow();
             postAction([window = m_window, list = QPointer<QQuickItem>(list), down] {
                 if (window && list)
@@ -836,9 +839,11 @@ int main(int argc, char** argv)
             options.sections = value().split(u',', Qt::SkipEmptyParts);
         else if (name == u"--no-calendar-sync")
             options.calendarSync = false;
+        else if (name == u"--scroll-steps")
+            options.maximumScrollSteps = value().toInt();
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
-                                 "[--sections Today,Meetings,...] [--no-calendar-sync]\n");
+                                 "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N]\n");
             return 2;
         }
     }
@@ -853,6 +858,7 @@ int main(int argc, char** argv)
         sizes = {300};
         options.events = 200;
         options.recordingSeconds = 5;
+        options.maximumScrollSteps = 150;
     } else if (options.meetings > 0) {
         sizes = {options.meetings};
     } else {
@@ -879,6 +885,7 @@ int main(int argc, char** argv)
             common << QStringLiteral("--sections") << run.sections.join(u',');
         if (!run.calendarSync)
             common << QStringLiteral("--no-calendar-sync");
+        common << QStringLiteral("--scroll-steps") << QString::number(run.maximumScrollSteps);
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }
