@@ -9,6 +9,7 @@
 #include "CaptureTestSupport.h"
 #include "LocalHttpServer.h"
 #include "ShellSupport.h"
+#include "views/ViewTestSupport.h"
 #include "support/AsyncTestSupport.h"
 
 #include "ai/MLXService.h"
@@ -49,22 +50,6 @@ using namespace tanvo;
 using namespace tanvo::test;
 
 namespace {
-
-QStringList& qmlWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const QByteArray category(context.category ? context.category : "");
-    const bool fromQml = category.startsWith("qml") || category.startsWith("js") || message.contains(QStringLiteral("qrc:/"))
-                         || message.contains(QStringLiteral(".qml")) || message.contains(QStringLiteral("QML"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        qmlWarnings().append(message);
-    fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 // The cloud model: lists one model and answers every chat request by what it asks for, as one
 // server-sent event and the end mark. Runs on the server's thread.
@@ -230,7 +215,7 @@ TEST(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
     PulseTestDevices devices(QStringLiteral("road"));
     ASSERT_TRUE(devices.isReady());
     qmlWarnings().clear();
-    qInstallMessageHandler(collectWarnings);
+    qInstallMessageHandler(collectQmlWarnings);
     ScriptedCloud cloud;
 
     // A new user's home: the settings and the store where the application keeps them, past

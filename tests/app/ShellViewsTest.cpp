@@ -2,6 +2,7 @@
 // warning, looked up by object name, and written as a screenshot into the build folder
 // (screenshots/) for review.
 #include "ShellSupport.h"
+#include "views/ViewTestSupport.h"
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
@@ -46,22 +47,6 @@ using namespace tanvo;
 using namespace tanvo::test;
 
 namespace {
-
-QStringList& qmlWarnings()
-{
-    static QStringList warnings;
-    return warnings;
-}
-
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    const bool fromQml = QByteArray(context.category ? context.category : "").startsWith("qml") ||
-                         QByteArray(context.category ? context.category : "").startsWith("js") ||
-                         message.contains(QStringLiteral("qrc:/")) || message.contains(QStringLiteral(".qml"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        qmlWarnings().append(message);
-    fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 QString screenshotPath(const QString& name)
 {
@@ -110,7 +95,7 @@ struct ShellFixture {
     ShellFixture()
     {
         qmlWarnings().clear();
-        qInstallMessageHandler(collectWarnings);
+        qInstallMessageHandler(collectQmlWarnings);
         defaults->clear();
         UserDefaults::setStandardForTesting(defaults);
         store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
@@ -469,11 +454,11 @@ TEST(ShellViews, ClipViewerShowsTheClipAndRemovesItsAudioWhenClosed)
     const QString audio = viewModel->temporaryAudioPath();
     saveScreenshot(window, QStringLiteral("clip-viewer.png"));
 
-
     window->close();
     QTest::qWait(50);
-    if (!audio.isEmpty())
+    if (!audio.isEmpty()) {
         EXPECT_FALSE(QFile::exists(audio));
+    }
 }
 
 TEST(ShellViews, ABadClipFileGivesCouldntOpenClip)
