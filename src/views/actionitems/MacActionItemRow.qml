@@ -250,10 +250,7 @@ Item {
                 objectName: "priorityButton"
                 symbol: "flag"
                 toolTip: "Set priority"
-                onClicked: {
-                    priorityMenuLoader.active = true
-                    priorityMenuLoader.item.popup(priorityButton, 0, priorityButton.height)
-                }
+                onClicked: priorityMenu.popup(priorityButton, 0, priorityButton.height)
             }
             HoverBarButton {
                 objectName: "editButton"
@@ -294,155 +291,137 @@ Item {
         }
     }
 
-    Loader {
-        id: priorityMenuLoader
-        active: false
-        sourceComponent: Component {
-            Menu {
-                id: priorityMenu
-                objectName: "priorityMenu"
-                MacMenuItem {
-                    objectName: "lowPriorityItem"
-                    text: "Low"
-                    symbol: "arrow.down.circle"
-                    isCurrent: rowModel.priority === "low"
-                    onTriggered: rowModel.setPriority("low")
+    Menu {
+        id: priorityMenu
+        objectName: "priorityMenu"
+        MacMenuItem {
+            objectName: "lowPriorityItem"
+            text: "Low"
+            symbol: "arrow.down.circle"
+            isCurrent: rowModel.priority === "low"
+            onTriggered: rowModel.setPriority("low")
+        }
+        MacMenuItem {
+            objectName: "normalPriorityItem"
+            text: "Normal"
+            symbol: "circle"
+            isCurrent: rowModel.priority === "normal"
+            onTriggered: rowModel.setPriority("normal")
+        }
+        MacMenuItem {
+            objectName: "highPriorityItem"
+            text: "High"
+            symbol: "exclamationmark.circle.fill"
+            isCurrent: rowModel.priority === "high"
+            onTriggered: rowModel.setPriority("high")
+        }
+    }
+
+    Popup {
+        id: datePopover
+        objectName: "dueDatePopover"
+        parent: dateButton
+        x: dateButton.width - width
+        y: dateButton.height + 4
+        // Kept inside the window: a row near the bottom gets its popover above it.
+        margins: 8
+        onAboutToShow: y = row.popoverY(dateButton, datePopover)
+        width: 320
+        padding: 16
+        onClosed: rowModel.showDatePopover = false
+        onOpened: dueCalendar.showSelectedMonth()
+        background: PopoverBackground {}
+        contentItem: Column {
+            spacing: 12
+            Text {
+                text: "Due Date"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+            MacMonthCalendar {
+                id: dueCalendar
+                objectName: "dueCalendar"
+                width: parent.width
+                accent: row.offeredColor
+                selectedYear: rowModel.pickerYear
+                selectedMonth: rowModel.pickerMonth
+                selectedDay: rowModel.pickerDay
+                onDayPicked: function(year, month, day) { rowModel.pickDueDay(year, month, day) }
+            }
+            Row {
+                spacing: 8
+                Repeater {
+                    model: [{ title: "Today", days: 0 }, { title: "Tomorrow", days: 1 }, { title: "Next Week", days: 7 }]
+                    delegate: AbstractButton {
+                        id: quick
+                        required property var modelData
+                        objectName: "quickDueButton"
+                        leftPadding: 10
+                        rightPadding: 10
+                        topPadding: 4
+                        bottomPadding: 4
+                        onClicked: rowModel.setDueInDays(quick.modelData.days)
+                        contentItem: Text {
+                            text: quick.modelData.title
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            font.weight: Font.Medium
+                            color: row.offeredColor
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: Theme.alpha(row.offeredColor, 0.15)
+                        }
+                    }
                 }
-                MacMenuItem {
-                    objectName: "normalPriorityItem"
-                    text: "Normal"
-                    symbol: "circle"
-                    isCurrent: rowModel.priority === "normal"
-                    onTriggered: rowModel.setPriority("normal")
+            }
+            Rectangle {
+                width: parent.width
+                height: Theme.hairline
+                color: Theme.divider
+            }
+            Item {
+                width: parent.width
+                implicitHeight: doneButton.implicitHeight
+                ThemedButton {
+                    objectName: "clearDateButton"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: rowModel.hasDueDate
+                    style: "plain"
+                    destructive: true
+                    systemImage: "xmark.circle"
+                    label: "Clear date"
+                    onClicked: rowModel.clearDueDate()
                 }
-                MacMenuItem {
-                    objectName: "highPriorityItem"
-                    text: "High"
-                    symbol: "exclamationmark.circle.fill"
-                    isCurrent: rowModel.priority === "high"
-                    onTriggered: rowModel.setPriority("high")
+                ThemedButton {
+                    id: doneButton
+                    objectName: "doneDateButton"
+                    anchors.right: parent.right
+                    label: "Done"
+                    onClicked: rowModel.showDatePopover = false
                 }
             }
         }
     }
 
-    Loader {
-        id: datePopoverLoader
-        active: false
-        sourceComponent: Component {
-            Popup {
-                id: datePopover
-                objectName: "dueDatePopover"
-                parent: dateButton
-                x: dateButton.width - width
-                y: dateButton.height + 4
-                // Kept inside the window: a row near the bottom gets its popover above it.
-                margins: 8
-                onAboutToShow: y = row.popoverY(dateButton, datePopover)
-                width: 320
-                padding: 16
-                onClosed: rowModel.showDatePopover = false
-                onOpened: dueCalendar.showSelectedMonth()
-                background: PopoverBackground {}
-                contentItem: Column {
-                    spacing: 12
-                    Text {
-                        text: "Due Date"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontBody
-                        font.weight: Font.DemiBold
-                        color: Theme.label
-                    }
-                    MacMonthCalendar {
-                        id: dueCalendar
-                        objectName: "dueCalendar"
-                        width: parent.width
-                        accent: row.offeredColor
-                        selectedYear: rowModel.pickerYear
-                        selectedMonth: rowModel.pickerMonth
-                        selectedDay: rowModel.pickerDay
-                        onDayPicked: function(year, month, day) { rowModel.pickDueDay(year, month, day) }
-                    }
-                    Row {
-                        spacing: 8
-                        Repeater {
-                            model: [{ title: "Today", days: 0 }, { title: "Tomorrow", days: 1 }, { title: "Next Week", days: 7 }]
-                            delegate: AbstractButton {
-                                id: quick
-                                required property var modelData
-                                objectName: "quickDueButton"
-                                leftPadding: 10
-                                rightPadding: 10
-                                topPadding: 4
-                                bottomPadding: 4
-                                onClicked: rowModel.setDueInDays(quick.modelData.days)
-                                contentItem: Text {
-                                    text: quick.modelData.title
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontCaption
-                                    font.weight: Font.Medium
-                                    color: row.offeredColor
-                                }
-                                background: Rectangle {
-                                    radius: height / 2
-                                    color: Theme.alpha(row.offeredColor, 0.15)
-                                }
-                            }
-                        }
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: Theme.hairline
-                        color: Theme.divider
-                    }
-                    Item {
-                        width: parent.width
-                        implicitHeight: doneButton.implicitHeight
-                        ThemedButton {
-                            objectName: "clearDateButton"
-                            anchors.left: parent.left
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: rowModel.hasDueDate
-                            style: "plain"
-                            destructive: true
-                            systemImage: "xmark.circle"
-                            label: "Clear date"
-                            onClicked: rowModel.clearDueDate()
-                        }
-                        ThemedButton {
-                            id: doneButton
-                            objectName: "doneDateButton"
-                            anchors.right: parent.right
-                            label: "Done"
-                            onClicked: rowModel.showDatePopover = false
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    Loader {
-        id: assigneePopoverLoader
-        active: false
-        sourceComponent: Component {
-            Popup {
-                id: assigneePopover
-                objectName: "assigneePopover"
-                parent: assigneeButton
-                x: assigneeButton.width - width
-                y: assigneeButton.height + 4
-                margins: 8
-                onAboutToShow: y = row.popoverY(assigneeButton, assigneePopover)
-                width: 280
-                padding: 14
-                onClosed: rowModel.showAssigneePopover = false
-                background: PopoverBackground {}
-                contentItem: ActionItemAssigneePicker {
-                    viewModel: rowModel
-                    offeredColor: row.offeredColor
-                }
-            }
+    Popup {
+        id: assigneePopover
+        objectName: "assigneePopover"
+        parent: assigneeButton
+        x: assigneeButton.width - width
+        y: assigneeButton.height + 4
+        margins: 8
+        onAboutToShow: y = row.popoverY(assigneeButton, assigneePopover)
+        width: 280
+        padding: 14
+        onClosed: rowModel.showAssigneePopover = false
+        background: PopoverBackground {}
+        contentItem: ActionItemAssigneePicker {
+            viewModel: rowModel
+            offeredColor: row.offeredColor
         }
     }
 
@@ -453,36 +432,24 @@ Item {
         border.color: Theme.border
     }
 
-    Loader {
-        id: deleteAlertLoader
-        active: false
-        sourceComponent: Component {
-            AlertDialog {
-                id: deleteAlert
-                objectName: "deleteConfirmation"
-                titleText: "Delete this action item?"
-                message: rowModel.itemDescription
-                acceptText: "Delete"
-                destructive: true
-                onAccepted: rowModel.deleteItem()
-                onClosed: rowModel.showDeleteConfirm = false
-            }
-        }
+    AlertDialog {
+        id: deleteAlert
+        objectName: "deleteConfirmation"
+        titleText: "Delete this action item?"
+        message: rowModel.itemDescription
+        acceptText: "Delete"
+        destructive: true
+        onAccepted: rowModel.deleteItem()
+        onClosed: rowModel.showDeleteConfirm = false
     }
 
-    Loader {
-        id: errorAlertLoader
-        active: false
-        sourceComponent: Component {
-            AlertDialog {
-                id: errorAlert
-                objectName: "rowErrorAlert"
-                titleText: "Couldn't save the change"
-                message: rowModel.errorMessage
-                showsCancel: false
-                onClosed: rowModel.dismissError()
-            }
-        }
+    AlertDialog {
+        id: errorAlert
+        objectName: "rowErrorAlert"
+        titleText: "Couldn't save the change"
+        message: rowModel.errorMessage
+        showsCancel: false
+        onClosed: rowModel.dismissError()
     }
 
     // Below its button, or above it when the window has no room below.
@@ -493,15 +460,8 @@ Item {
     }
 
     // The popovers and alerts follow the row's state (a popup closed by a click outside it
-    // reports back through its closed handler). Each is made the first time it shows: a long
-    // list would otherwise make every row's menu, popovers (a month calendar among them) and
-    // alerts while it scrolls.
-    function show(loader, shown) {
-        if (shown)
-            loader.active = true
-        const popup = loader.item
-        if (!popup)
-            return
+    // reports back through its closed handler).
+    function show(popup, shown) {
         if (shown && !popup.visible)
             popup.open()
         else if (!shown && popup.visible)
@@ -510,10 +470,10 @@ Item {
     Connections {
         target: rowModel
         function onViewStateChanged() {
-            row.show(datePopoverLoader, rowModel.showDatePopover)
-            row.show(assigneePopoverLoader, rowModel.showAssigneePopover)
-            row.show(deleteAlertLoader, rowModel.showDeleteConfirm)
+            row.show(datePopover, rowModel.showDatePopover)
+            row.show(assigneePopover, rowModel.showAssigneePopover)
+            row.show(deleteAlert, rowModel.showDeleteConfirm)
         }
-        function onErrorMessageChanged() { row.show(errorAlertLoader, rowModel.errorMessage.length > 0) }
+        function onErrorMessageChanged() { row.show(errorAlert, rowModel.errorMessage.length > 0) }
     }
 }
