@@ -431,9 +431,9 @@ MLXService::Limits MLXService::limitsFor(const std::optional<GenerationSettings>
 }
 
 QCoro::Task<void> MLXService::generateInCloud(QList<LMMessage> messages, QString cloudModelID,
-                                              std::optional<GenerationSettings> settings, EventHandler onEvent)
+                                              std::optional<GenerationSettings> settings, EventHandler onEvent,
+                                              CancellationToken cancel)
 {
-    CancellationToken cancel;
     OpenRouterService::ChunkHandler relay = [&](const QString& chunk) {
         if (cancel.isCancelled())
             return;
@@ -445,12 +445,13 @@ QCoro::Task<void> MLXService::generateInCloud(QList<LMMessage> messages, QString
 }
 
 QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
-                                       std::optional<GenerationSettings> settings, EventHandler onEvent)
+                                       std::optional<GenerationSettings> settings, EventHandler onEvent,
+                                       CancellationToken stop)
 {
     static const QString cloudPrefix = QStringLiteral("openrouter:");
     if (model.id.startsWith(cloudPrefix)) {
         const QString cloudModelID = model.id.mid(cloudPrefix.size());
-        QCoro::Task<void> cloud = generateInCloud(std::move(messages), cloudModelID, settings, std::move(onEvent));
+        QCoro::Task<void> cloud = generateInCloud(std::move(messages), cloudModelID, settings, std::move(onEvent), stop);
         co_await std::move(cloud);
         co_return;
     }
@@ -572,7 +573,7 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
     if (!stopsAtEndOfTurn)
         log(QStringLiteral("📷 Generation stream created successfully"));
     QObject context;
-    CancellationToken cancel;
+    const CancellationToken cancel = stop;
     const auto deliver = [&](const GenerationEvent& event) {
         if (cancel.isCancelled())
             return;
@@ -622,9 +623,15 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
     setGenerationCancelled(false);
     setGenerating(true);
     QPointer<MLXService> self(this);
-    const auto finish = qScopeGuard([self] {
-        if (self)
-            self->setGenerating(false);
+    // `cancelGeneration` sets it, so a request that sends nothing (a stalled server, a long
+    // prompt) ends at once instead of at its next piece.
+    const CancellationToken stop;
+    m_streamingStops.append(stop);
+    const auto finish = qScopeGuard([self, stop] {
+        if (!self)
+            return;
+        self->m_streamingStops.removeIf([&](const CancellationToken& token) { return token.flag() == stop.flag(); });
+        self->setGenerating(false);
     });
 
     QList<LMMessage> messages;
@@ -653,8 +660,13 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
             onChunk(std::get<QString>(event));
             return true;
         };
-        QCoro::Task<void> cloud = generateInCloud(messages, cloudModel, settings, relay);
+        QCoro::Task<void> cloud = generateInCloud(messages, cloudModel, settings, relay, stop);
         co_await std::move(cloud);
+        if (!cancelled && self && self->m_isGenerationCancelled) {
+            // Stopped while no piece was arriving.
+            log(QStringLiteral("🛑 ModelService: OpenRouter generation cancelled by user"));
+            cancelled = true;
+        }
         co_return !cancelled;
     }
 
@@ -704,8 +716,12 @@ QCoro::Task<bool> MLXService::generateStreaming(QList<QMap<QString, QString>> me
         onChunk(*text);
         return true;
     };
-    QCoro::Task<void> generation = generate(messages, *chosen, settings, handle);
+    QCoro::Task<void> generation = generate(messages, *chosen, settings, handle, stop);
     co_await std::move(generation);
+    if (!cancelled && self && self->m_isGenerationCancelled) {
+        log(QStringLiteral("🛑 ModelService: Generation cancelled by user"));
+        cancelled = true;
+    }
     if (cancelled)
         co_return false;
     log(QStringLiteral("🔄 ModelService.generateStreaming: Stream complete. Total tokens: %1").arg(chunkCount));
@@ -731,6 +747,8 @@ MLXService::ChunkHandler MLXService::publishingChunkHandler(QObject* service, st
 void MLXService::cancelGeneration()
 {
     setGenerationCancelled(true);
+    for (const CancellationToken& stop : std::as_const(m_streamingStops))
+        stop.cancel();
     log(QStringLiteral("🛑 ModelService: Cancel requested"));
 }
 

@@ -122,10 +122,13 @@ public:
 
     using EventHandler = std::function<bool(const GenerationEvent& event)>;
     // Runs one generation and hands its events to `onEvent` on the main thread, in order; a false
-    // return stops it. An id "openrouter:<cloud id>" goes to the cloud client. Throws the load's,
-    // the engine's or the cloud client's error, also when the failure comes after the answer began.
+    // return stops it, and so does setting `stop` (at once, also while nothing arrives: a cloud
+    // request is aborted, the engine stops at its next step). The generation sets `stop` itself
+    // when it ends early. An id "openrouter:<cloud id>" goes to the cloud client. Throws the
+    // load's, the engine's or the cloud client's error, also when the failure comes after the
+    // answer began.
     QCoro::Task<void> generate(QList<LMMessage> messages, LMModel model, std::optional<GenerationSettings> settings,
-                               EventHandler onEvent);
+                               EventHandler onEvent, CancellationToken stop = {});
 
     using ChunkHandler = std::function<void(const QString& chunk)>;
     // The streamed answer to a conversation of "role"/"content" maps, from the cloud model when
@@ -136,6 +139,7 @@ public:
     // generation's error.
     QCoro::Task<bool> generateStreaming(QList<QMap<QString, QString>> messages, ChunkHandler onChunk,
                                         std::optional<GenerationSettings> settings = std::nullopt);
+    // Stops every running `generateStreaming` at once, whether or not a piece is arriving.
     Q_INVOKABLE void cancelGeneration();
 
     enum class PublishedText { visible, visibleWithoutLaTeX };
@@ -173,7 +177,8 @@ private:
     void setGenerating(bool value);
     void setGenerationCancelled(bool value);
     QCoro::Task<void> generateInCloud(QList<LMMessage> messages, QString cloudModelID,
-                                      std::optional<GenerationSettings> settings, EventHandler onEvent);
+                                      std::optional<GenerationSettings> settings, EventHandler onEvent,
+                                      CancellationToken cancel);
 
     UserDefaults& m_defaults;
     OpenRouterService& m_cloud;
@@ -193,6 +198,8 @@ private:
     std::shared_ptr<LoadedLocalModel> m_currentModel;
     std::optional<QString> m_currentModelID;
     bool m_isGenerationCancelled = false;
+    // The stop of each running `generateStreaming`.
+    QList<CancellationToken> m_streamingStops;
     bool m_isGenerating = false;
     int m_generationCounter = 0;
     qint64 m_accumulatedPromptSize = 0;

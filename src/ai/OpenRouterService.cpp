@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,9 @@ namespace {
 
 const QString domain = QStringLiteral("OpenRouter");
 const QString component = QStringLiteral("OpenRouterService");
+
+// How much of an event stream is handled per turn of the event loop (bytes).
+constexpr qint64 streamSliceBytes = 128 * 1024;
 
 // Error codes of failures that carry no HTTP status.
 constexpr int notConfiguredCode = -1;
@@ -36,6 +40,25 @@ const QString invalidResponseText = QStringLiteral("Invalid response from server
 const QString undecodableText = QStringLiteral("The data couldn't be read because it isn't in the correct format.");
 const QString timedOutText = QStringLiteral("The request timed out.");
 const QString badAddressText = QStringLiteral("unsupported URL");
+const QString incompleteText = QStringLiteral("The answer was cut off: the server ended it before it was complete.");
+
+// Whether `line` is a line of an event stream: a comment (a leading colon) or one of the
+// stream's fields, with or without a value.
+bool isEventStreamLine(QByteArrayView line)
+{
+    if (line.startsWith(':'))
+        return true;
+    const qsizetype colon = line.indexOf(':');
+    const QByteArrayView field = colon < 0 ? line : line.first(colon);
+    return field == "data" || field == "event" || field == "id" || field == "retry";
+}
+
+// The text of the bytes, each invalid UTF-8 sequence replaced by U+FFFD, back as UTF-8: an event
+// with a broken character still carries the rest of its text.
+QByteArray validUtf8(const QByteArray& bytes)
+{
+    return bytes.isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
+}
 
 std::atomic<OpenRouterService*> sharedOverride{nullptr};
 
@@ -113,11 +136,16 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         exchange.contentType = QString::fromUtf8(reply->rawHeader("Content-Type"));
         streaming = *exchange.status == 200 && wantsStream && wantsStream(exchange.contentType);
     };
-    const auto drain = [&] {
+    // A stream is handled a slice per turn of the event loop: Qt takes in all that a fast server
+    // sends while the main thread works and hands it over at once, and megabytes of events
+    // handled in one go would hold the window.
+    QObject context;
+    bool sliceQueued = false;
+    std::function<void()> drain = [&] {
         decide();
         if (!reply->isOpen())
             return;
-        const QByteArray data = reply->readAll();
+        const QByteArray data = streaming ? reply->read(streamSliceBytes) : reply->readAll();
         if (stopped || data.isEmpty())
             return;
         if (!streaming) {
@@ -125,9 +153,14 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         } else if (!onStreamBytes(data)) {
             exchange.stoppedByReader = true;
             stop();
+        } else if (reply->bytesAvailable() > 0 && !sliceQueued) {
+            sliceQueued = true;
+            QTimer::singleShot(0, &context, [&] {
+                sliceQueued = false;
+                drain();
+            });
         }
     };
-    QObject context;
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &context, decide);
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &context, drain);
     QTimer cancelPoll;
@@ -144,8 +177,18 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         auto finishing = qCoro(reply.get()).waitForFinished();
         co_await std::move(finishing);
     }
-    cancelPoll.stop();
     drain();
+    while (streaming && !stopped && reply->isOpen() && reply->bytesAvailable() > 0) {
+        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(turn);
+        if (cancel.isCancelled()) {
+            exchange.cancelled = true;
+            stopped = true;
+            break;
+        }
+        drain();
+    }
+    cancelPoll.stop();
     exchange.error = reply->error();
     exchange.errorText = reply->errorString();
     if (!stopped && (exchange.error == QNetworkReply::OperationCanceledError
@@ -572,13 +615,26 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
 
     ServerSentEventLines lines;
     bool sawDone = false;
+    // An event named why the answer ended ("stop", "length"…): the answer is whole even when the
+    // end marker does not follow.
+    bool sawFinishReason = false;
+    bool sawStreamLine = false;
     std::optional<QString> streamError;
-    // One "data: " line: the end marker, a chunk of the answer, an error event, or something
-    // undecodable that is skipped.
+    // One line: the end marker, a chunk of the answer, an error event, or something undecodable
+    // that is skipped. A body whose first line is no event-stream line is not a stream at all.
     const auto handleLine = [&](const QByteArray& line) {
+        if (!sawStreamLine) {
+            const QByteArray first = line.startsWith("\xEF\xBB\xBF") ? line.mid(3) : line;
+            if (!isEventStreamLine(first)) {
+                streamError = QStringLiteral("The server's answer is not an event stream: ")
+                              + Text::graphemePrefix(Text::trimmed(QString::fromUtf8(first)), 200);
+                return false;
+            }
+            sawStreamLine = true;
+        }
         if (!line.startsWith("data: "))
             return true;
-        const QByteArray payload = line.mid(6);
+        const QByteArray payload = validUtf8(line.mid(6));
         if (payload == "[DONE]") {
             sawDone = true;
             return false;
@@ -594,6 +650,7 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         try {
             const auto event = OpenRouterStreamResponse::fromJson(*parsed);
             if (event.choices && !event.choices->isEmpty()) {
+                sawFinishReason = sawFinishReason || event.choices->first().finishReason.has_value();
                 const auto& delta = event.choices->first().delta;
                 if (delta && delta->content && !delta->content->isEmpty() && onChunk)
                     onChunk(*delta->content);
@@ -607,6 +664,11 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         for (const QByteArray& line : lines.feed(bytes)) {
             if (!handleLine(line))
                 return false;
+        }
+        if (lines.isOverLimit()) {
+            streamError = QStringLiteral("The server sent an event larger than %1 MB; the answer was stopped.")
+                              .arg(lines.maximumLineBytes() >> 20);
+            return false;
         }
         return true;
     };
@@ -653,11 +715,16 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
             if (message && message->content && !message->content->isEmpty() && onChunk)
                 onChunk(*message->content);
         }
-    } else if (const auto last = lines.finish()) {
-        handleLine(*last);
+    } else {
+        if (const auto last = lines.finish())
+            handleLine(*last);
         if (streamError) {
             failure = streamError;
             code = streamErrorCode;
+        } else if (!sawDone && !sawFinishReason) {
+            // The body ended before the service said the answer was complete.
+            failure = incompleteText;
+            code = incompleteAnswerCode;
         }
     }
     if (failure) {

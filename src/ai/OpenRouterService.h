@@ -132,11 +132,19 @@ public:
     // was set (the transfer is then aborted). Throws DomainError with domain "OpenRouter":
     // code -1 "API key not configured" before any traffic; the status code with the service's
     // message (or "HTTP <status>: <start of the body>") for an HTTP error; the service's message
-    // for an error event inside the stream; and for a time-out, a connection failure or an
-    // undecodable whole answer. Every failure text is also left in `lastError`.
+    // for an error event inside the stream; a body that is no event stream (its first line
+    // named), an event over the reader's size limit, a stream cut off before its end
+    // (`incompleteAnswerCode`), a time-out, a connection failure or an undecodable whole answer.
+    // Every failure text is also left in `lastError`. An event's invalid UTF-8 bytes are read as
+    // U+FFFD.
     QCoro::Task<void> streamChatCompletion(QList<LMMessage> messages, QString modelID,
                                            std::optional<GenerationSettings> settings, ChunkHandler onChunk,
                                            CancellationToken cancel = {});
+
+    // The code of the failure of an answer whose stream ended before the service said it was
+    // complete (neither its end marker nor a finish reason came): the pieces already handed on
+    // are only the start of the answer.
+    static constexpr int incompleteAnswerCode = -5;
 
     static OpenRouterChatMessage makeChatMessage(const LMMessage& message);
     // "image/png", "image/gif", "image/webp" or "image/jpeg", from the leading bytes.

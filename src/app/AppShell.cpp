@@ -3,6 +3,7 @@
 #include "app/AppIconProvider.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacSmartClipViewerModel.h"
+#include "app/UnsavedChangesQuestion.h"
 #include "platform/AppNotificationCenter.h"
 #include "views/settings/MacSettingsViewModel.h"
 #include "platform/Log.h"
@@ -350,6 +351,26 @@ QUrl AppShell::trayIconSource(const QString& id) const
         AppIconProvider::draw(id, 64).save(path);
     }
     return QUrl::fromLocalFile(path);
+}
+
+void AppShell::askToQuitWithUnsavedChanges(const QString& reason, std::function<void(bool quit)> answer)
+{
+    auto* question = new UnsavedChangesQuestion(reason);
+    QQuickWindow* dialog = createWindow(QStringLiteral("UnsavedChangesWindow.qml"),
+                                        {{QStringLiteral("question"), QVariant::fromValue(question)}});
+    if (!dialog) {
+        delete question;
+        answer(true);  // the question cannot be asked: the quit goes on, as it did before
+        return;
+    }
+    question->setParent(dialog);
+    connect(question, &UnsavedChangesQuestion::answered, this, [dialog, answer](bool quit) {
+        dialog->deleteLater();
+        answer(quit);
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->requestActivate();
 }
 
 void AppShell::post(const QString& name)

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QStringList>
 
+#include <functional>
+
 class QQmlEngine;
 #include <QQuickWindow>
 
@@ -69,6 +71,9 @@ public:
     // File ▸ Quit: ends the process on every desktop, also while keep-running is on (closing the
     // window is the way into the tray).
     Q_INVOKABLE void requestQuit();
+    // At quit, when changes could not be saved: names `reason` in a window of its own and hands
+    // the user's choice to `answer` once (true: quit without them; false: keep running).
+    void askToQuitWithUnsavedChanges(const QString& reason, std::function<void(bool quit)> answer);
     Q_INVOKABLE void post(const QString& name);
     // A tray image as a local file (the tray reads files at once; drawn images arrive late):
     // "menu-icon", "recording" or "paused", written to the cache folder on first use.

@@ -115,12 +115,22 @@ void MacAppDelegate::endProcessKeepingRecording(bool scheduleExit)
     auto finish = [self, scheduleExit] {
         if (!self)
             return;
-        if (self->m_platform.terminate)
-            self->m_platform.terminate();
-        if (scheduleExit && self->m_platform.exitProcess) {
-            auto exitProcess = self->m_platform.exitProcess;
-            QTimer::singleShot(quitExitDelayMs, self, [exitProcess] { exitProcess(0); });
+        // Unsaved edits (a full disk) are never dropped without the user knowing.
+        const std::optional<QString> unsaved =
+            self->m_platform.saveUnsavedChanges ? self->m_platform.saveUnsavedChanges() : std::nullopt;
+        if (unsaved && self->m_platform.askToQuitWithUnsavedChanges) {
+            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacApp"), QStringLiteral("Changes are still unsaved at quit: ") + *unsaved);
+            self->m_platform.askToQuitWithUnsavedChanges(*unsaved, [self, scheduleExit](bool quit) {
+                if (!self)
+                    return;
+                if (quit)
+                    self->endEventLoop(scheduleExit);
+                else
+                    self->keepRunningAfterDeclinedQuit();
+            });
+            return;
         }
+        self->endEventLoop(scheduleExit);
     };
     // A running recording is stopped and kept before anything ends; the exit timer starts only
     // once it is safe.
@@ -130,6 +140,28 @@ void MacAppDelegate::endProcessKeepingRecording(bool scheduleExit)
     } else {
         finish();
     }
+}
+
+void MacAppDelegate::endEventLoop(bool scheduleExit)
+{
+    if (m_platform.terminate)
+        m_platform.terminate();
+    if (scheduleExit && m_platform.exitProcess) {
+        auto exitProcess = m_platform.exitProcess;
+        QTimer::singleShot(quitExitDelayMs, this, [exitProcess] { exitProcess(0); });
+    }
+}
+
+void MacAppDelegate::keepRunningAfterDeclinedQuit()
+{
+    m_isEnding = false;
+    if (m_userInitiatedQuit) {
+        m_userInitiatedQuit = false;
+        emit userInitiatedQuitChanged();
+    }
+    // A quit from closing the last window left none: the user gets one back to work in.
+    if (m_platform.hasVisibleMainCapableWindow && !m_platform.hasVisibleMainCapableWindow())
+        applicationShouldHandleReopen();
 }
 
 void MacAppDelegate::applicationShouldHandleReopen()

@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace tanvo {
 
@@ -45,6 +46,13 @@ public:
         // Whether the desktop shows tray icons now; empty counts as yes. Without a tray there
         // is nothing to keep running in, so the keep-running mode is off.
         std::function<bool()> isSystemTrayAvailable;
+        // Saves the changes not yet in the store before the process ends: nothing when all is
+        // saved, else why some could not be (they are still unsaved).
+        std::function<std::optional<QString>()> saveUnsavedChanges;
+        // Tells the user that changes could not be saved (`reason`) and asks whether to quit all
+        // the same; the answer comes through `answer`: true quits, false keeps the application
+        // running (the store goes on trying to save).
+        std::function<void(const QString& reason, std::function<void(bool quit)> answer)> askToQuitWithUnsavedChanges;
     };
 
     static constexpr auto keepRunningKey = "macKeepRunningInBackground";
@@ -83,7 +91,8 @@ public:
     void requestTermination();
     // The user really means to end the process (File ▸ Quit, the tray's Quit, the updater's
     // restart): marks the quit as user-initiated, stops and keeps a running recording, ends the
-    // event loop and the process `quitExitDelayMs` later.
+    // event loop and the process `quitExitDelayMs` later. Changes that cannot be saved (a full
+    // disk) are named first, and the user chooses between quitting and keeping Tanvo running.
     Q_INVOKABLE void quitApplication();
     // The same on the application's delegate; without one (tests, early start) the event loop
     // just ends.
@@ -118,6 +127,8 @@ signals:
 private:
     void runAccessoryCheck();
     void endProcessKeepingRecording(bool scheduleExit);
+    void endEventLoop(bool scheduleExit);
+    void keepRunningAfterDeclinedQuit();
 
     UserDefaults& m_defaults;
     MacCaptureControl& m_capture;

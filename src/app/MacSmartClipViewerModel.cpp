@@ -1,7 +1,9 @@
 #include "app/MacSmartClipViewerModel.h"
 
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "platform/TemporaryFiles.h"
+#include "views/shared/TextBound.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -38,25 +40,10 @@ std::optional<SmartClipPayload> MacSmartClipViewerModel::readClipFile(const QStr
 
 QString MacSmartClipViewerModel::displayText(const QString& text, int limit)
 {
-    constexpr int longestRun = 200;
-    qsizetype shown = std::min<qsizetype>(text.size(), limit);
-    if (shown < text.size() && shown > 0 && text.at(shown - 1).isHighSurrogate())
-        --shown;  // never half a character
-    QString result;
-    result.reserve(shown + shown / longestRun + 64);
-    int run = 0;
-    for (qsizetype i = 0; i < shown; ++i) {
-        const QChar c = text.at(i);
-        if (c.isSpace() || c == QChar(0x200B)) {
-            run = 0;
-        } else if (++run > longestRun && !c.isLowSurrogate()) {
-            result.append(QChar(0x200B));
-            run = 1;
-        }
-        result.append(c);
-    }
-    if (shown < text.size())
-        result += QStringLiteral("\n\n… %1 more characters are not shown.").arg(QLocale().toString(text.size() - shown));
+    const QStringView shown = Text::startWithin(text, limit);
+    QString result = Text::withBreakOpportunities(shown);
+    if (shown.size() < text.size())
+        result += QStringLiteral("\n\n") + TextBound::notShownNotice(text.size() - shown.size());
     return result;
 }
 

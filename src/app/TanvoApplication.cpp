@@ -137,6 +137,10 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     platform.isSystemTrayAvailable = [] {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
     };
+    platform.saveUnsavedChanges = [] { return DataController::shared().saveRemainingChanges(); };
+    platform.askToQuitWithUnsavedChanges = [&shell](const QString& reason, std::function<void(bool)> answer) {
+        shell.askToQuitWithUnsavedChanges(reason, std::move(answer));
+    };
     MacAppDelegate delegate(defaults, MacCaptureControl::shared(), platform);
     shell.setDelegate(&delegate);
     MainWindowActivation::setActivator([&shell] { return shell.activateMainWindow(); });

@@ -17,7 +17,7 @@ namespace {
 {
     const QString message = database ? QString::fromUtf8(sqlite3_errmsg(database))
                                      : QString::fromUtf8(sqlite3_errstr(code));
-    throw SqliteError(QStringLiteral("%1 (%2)").arg(message, context), code);
+    throw SqliteError(QStringLiteral("%1 (%2)").arg(message, context), code, message);
 }
 
 // The length the database header gives the file, when the header is there and vouches for it;
@@ -215,7 +215,7 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
         if (m_database)
             sqlite3_close(m_database);
         m_database = nullptr;
-        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, path), code);
+        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, path), code, message);
     }
     sqlite3_busy_timeout(m_database, 5000);
     sqlite3_extended_result_codes(m_database, 1);
@@ -243,7 +243,7 @@ void SqliteDatabase::execute(const QString& sql)
     if (code != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(code));
         sqlite3_free(error);
-        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, sql), code);
+        throw SqliteError(QStringLiteral("%1 (%2)").arg(message, sql), code, message);
     }
 }
 

@@ -16,15 +16,19 @@ namespace tanvo {
 // statement that failed. A database object is used from one thread at a time.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(const QString& message, int code)
-        : std::runtime_error(message.toStdString()), m_code(code) {}
+    // `reason`: SQLite's message alone, without the statement or file (empty: the message).
+    SqliteError(const QString& message, int code, const QString& reason = {})
+        : std::runtime_error(message.toStdString()), m_code(code), m_reason(reason.isEmpty() ? message : reason) {}
     int code() const { return m_code; }
+    // What failed in words a person can be shown ("database or disk is full").
+    const QString& reason() const { return m_reason; }
     // The file is not a database or its content is damaged (truncated, garbage, a torn page),
     // as opposed to a failure around it (permissions, a full disk, a lock).
     bool isDamage() const;
 
 private:
     int m_code;
+    QString m_reason;
 };
 
 class SqliteStatement {

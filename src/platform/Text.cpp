@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <algorithm>
+
 #include <QCollator>
 
 #include <unicode/brkiter.h>
@@ -97,6 +99,45 @@ QString graphemeSuffix(QStringView text, qsizetype count)
     if (count >= total)
         return text.toString();
     return text.mid(graphemeOffset(text, total - count)).toString();
+}
+
+QString withBreakOpportunities(QStringView text, qsizetype longestRun)
+{
+    constexpr QChar zeroWidthSpace(0x200B);
+    // Most texts have no long run: they are handed back as they are, without a copy per char.
+    qsizetype run = 0;
+    qsizetype firstBreak = -1;
+    for (qsizetype i = 0; i < text.size() && firstBreak < 0; ++i) {
+        const QChar c = text.at(i);
+        run = c.isSpace() || c == zeroWidthSpace ? 0 : run + 1;
+        if (run > longestRun && !c.isLowSurrogate())
+            firstBreak = i;
+    }
+    if (firstBreak < 0)
+        return text.toString();
+    QString result;
+    result.reserve(text.size() + (text.size() - firstBreak) / longestRun + 1);
+    result.append(text.first(firstBreak));
+    run = longestRun;
+    for (qsizetype i = firstBreak; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == zeroWidthSpace) {
+            run = 0;
+        } else if (++run > longestRun && !c.isLowSurrogate()) {
+            result.append(zeroWidthSpace);
+            run = 1;
+        }
+        result.append(c);
+    }
+    return result;
+}
+
+QStringView startWithin(QStringView text, qsizetype limit)
+{
+    qsizetype length = std::clamp<qsizetype>(limit, 0, text.size());
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.first(length);
 }
 
 QString trimmed(QStringView text)

@@ -47,6 +47,15 @@ QString countedNoun(qint64 count, const QString& singular, const QString& plural
 int localizedStandardCompare(QStringView a, QStringView b);
 int localizedCaseInsensitiveCompare(QStringView a, QStringView b);
 
+// Text as a view lays it out: a zero-width space (U+200B) put into every run of `longestRun`
+// characters that holds neither white space nor such a space, never inside a surrogate pair, so
+// that line breaking always finds a place near: a run of a million letters without one takes
+// text layout minutes. Text without such runs comes back unchanged.
+QString withBreakOpportunities(QStringView text, qsizetype longestRun = 200);
+// The longest start of `text` of at most `limit` UTF-16 units that does not end inside a
+// surrogate pair.
+QStringView startWithin(QStringView text, qsizetype limit);
+
 // Splits on `separator`, keeping empty parts ("a,,b" gives "a", "", "b"; "" gives one empty part).
 QStringList split(QStringView text, QStringView separator);
 

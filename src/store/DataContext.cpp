@@ -110,6 +110,33 @@ DataContext::DataContext(ModelContainer& container, QObject* parent)
             emit autosaveFailed(error.description());
         }
     });
+    // While saving fails (a full disk), the unsaved changes are tried again and again, so they
+    // reach the store once there is room, whether or not anything changes meanwhile.
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(saveRetryIntervalMs);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] {
+        if (!m_autosaveEnabled || !hasChanges())
+            return;
+        try {
+            save();
+            Log::write(u"💾", u"DataContext", QStringLiteral("Saved the changes kept since the last failed save"));
+        } catch (const StoreError&) {
+            // Tried again later; the failure is known already.
+        }
+    });
+}
+
+void DataContext::setSaveError(const QString& error)
+{
+    if (!error.isEmpty() && m_autosaveEnabled)
+        m_retryTimer->start();
+    else if (error.isEmpty())
+        m_retryTimer->stop();
+    if (error == m_saveError)
+        return;
+    m_saveError = error;
+    emit saveErrorChanged();
 }
 
 DataContext::~DataContext()
@@ -702,8 +729,10 @@ qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor&
 void DataContext::save(Announcement announcement)
 {
     m_autosaveTimer->stop();
-    if (!hasChanges())
+    if (!hasChanges()) {
+        setSaveError(QString());
         return;
+    }
     SqliteDatabase& database = m_container.database();
     QSet<QString> changedTypes;
     QHash<QString, SavedRecords> saved;
@@ -841,8 +870,10 @@ void DataContext::save(Announcement announcement)
         }
         transaction.commit();
     } catch (const SqliteError& error) {
+        setSaveError(error.reason());
         throw StoreError(StoreError::SaveFailed, QString::fromUtf8(error.what()));
     }
+    setSaveError(QString());
 
     // Committed: the context now matches the store.
     for (const auto& record : m_inserted) {
@@ -907,6 +938,7 @@ void DataContext::reloadStoredValues(const std::shared_ptr<Record>& record)
 void DataContext::rollback()
 {
     m_autosaveTimer->stop();
+    setSaveError(QString());
     const auto inserted = m_inserted;
     m_inserted.clear();
     for (const auto& record : inserted)

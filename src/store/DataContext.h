@@ -87,9 +87,15 @@ public:
     bool hasChanges(const RecordType& type) const { return hasPendingChanges(type); }
     bool isDeleted(const Record& record) const;
 
-    // With autosave on, pending changes are also saved shortly after they are made.
+    // With autosave on, pending changes are also saved shortly after they are made, and after a
+    // failed save they are tried again every `saveRetryIntervalMs` until a save succeeds.
     void setAutosaveEnabled(bool enabled);
     bool isAutosaveEnabled() const { return m_autosaveEnabled; }
+    static constexpr int saveRetryIntervalMs = 2000;
+    // Why the last save failed, in SQLite's words ("database or disk is full");
+    // empty once a save succeeded or nothing is left to save. Pending changes stay in the
+    // context meanwhile.
+    const QString& saveError() const { return m_saveError; }
 
     // RecordContext
     void recordDidChange(Record& record, int field) override;
@@ -105,6 +111,7 @@ signals:
     void didSave();
     // An autosave failed (explicit saves throw instead).
     void autosaveFailed(const QString& message);
+    void saveErrorChanged();
 
 private:
     struct Pending {
@@ -123,6 +130,7 @@ private:
     void removeInternal(const std::shared_ptr<Record>& record, QSet<Record*>& visited);
     void reloadStoredValues(const std::shared_ptr<Record>& record);
     void scheduleAutosave();
+    void setSaveError(const QString& error);
     void forget(Record& record);
     void announce(const QSet<QString>& types);
     QString selectColumns(const RecordType& type) const;
@@ -138,6 +146,8 @@ private:
     QHash<Record*, std::shared_ptr<Record>> m_deleted;
     bool m_autosaveEnabled = false;
     QTimer* m_autosaveTimer = nullptr;
+    QTimer* m_retryTimer = nullptr;
+    QString m_saveError;
     bool m_materialising = false;
     // Types written by quiet saves and not yet announced.
     QSet<QString> m_unannounced;

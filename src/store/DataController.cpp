@@ -70,16 +70,23 @@ DataController* DataController::openOrStop(const QString& path, StoreSchema sche
     }
 }
 
-void DataController::closeForQuit()
+std::optional<QString> DataController::saveRemainingChanges()
 {
     DataContext& context = mainContext();
-    if (context.hasChanges()) {
-        try {
-            context.save();
-        } catch (const StoreError& error) {
-            Log::write(u"⚠️", u"DataController", QStringLiteral("Unsaved changes at quit: ") + error.description());
-        }
+    if (!context.hasChanges())
+        return std::nullopt;
+    try {
+        context.save();
+    } catch (const StoreError& error) {
+        return error.description();
     }
+    return std::nullopt;
+}
+
+void DataController::closeForQuit()
+{
+    if (const auto failure = saveRemainingChanges())
+        Log::write(u"⚠️", u"DataController", QStringLiteral("Unsaved changes at quit: ") + *failure);
     if (m_container->checkpoint())
         Log::write({}, u"DataController", QStringLiteral("Store written back into its file"));
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tanvo {
 
@@ -54,6 +55,9 @@ public:
     static void installShared(DataController* controller) { setSharedForTesting(controller); }
 
     ModelContainer& container() { return *m_container; }
+    // Saves what is pending in the main context: nothing when all of it is in the store, else
+    // why the save failed (the changes stay pending).
+    std::optional<QString> saveRemainingChanges();
     // At quit: saves what is pending in the main context and folds the write-ahead log back
     // into the store file, so that file alone holds every record (a copy is a backup).
     void closeForQuit();

@@ -272,6 +272,10 @@ struct DelegateFixture {
     RecordingCapture capture;
     bool visibleMainWindow = false;
     bool trayAvailable = true;
+    // Why changes cannot be saved at quit (none: all saved), and the user's answers to the
+    // question the delegate then asks.
+    std::optional<QString> unsaved;
+    QList<std::function<void(bool)>> questions;
     QStringList events;
     std::unique_ptr<MacAppDelegate> delegate;
     DelegateFixture()
@@ -285,6 +289,15 @@ struct DelegateFixture {
         platform.terminate = [this] { events << QStringLiteral("terminate"); };
         platform.exitProcess = [this](int status) { events << QStringLiteral("exit %1").arg(status); };
         platform.isSystemTrayAvailable = [this] { return trayAvailable; };
+        platform.showMainWindow = [this] {
+            events << QStringLiteral("show window");
+            visibleMainWindow = true;
+        };
+        platform.saveUnsavedChanges = [this] { return unsaved; };
+        platform.askToQuitWithUnsavedChanges = [this](const QString& reason, std::function<void(bool)> answer) {
+            events << QStringLiteral("ask: ") + reason;
+            questions.append(std::move(answer));
+        };
         delegate = std::make_unique<MacAppDelegate>(*defaults, capture, platform);
     }
 };
@@ -466,6 +479,41 @@ TEST(MacAppDelegate, WithKeepRunningOffAQuitDuringARecordingAlsoKeepsIt)
     QTest::qWait(100);
     EXPECT_EQ(fixture.capture.calls, (QStringList{"stopKeepingRecording", "saved"}));
     EXPECT_EQ(fixture.events, (QStringList{"terminate"}));
+}
+
+TEST(MacAppDelegate, AQuitWithChangesThatCannotBeSavedAsksFirst)
+{
+    // Keep Trying: nothing ends, and the next quit asks again; Quit Anyway ends the process.
+    DelegateFixture fixture;
+    fixture.visibleMainWindow = true;
+    fixture.unsaved = QStringLiteral("database or disk is full");
+    fixture.delegate->quitApplication();
+    EXPECT_EQ(fixture.events, (QStringList{"ask: database or disk is full"}));
+    ASSERT_EQ(fixture.questions.size(), 1);
+    fixture.questions.takeFirst()(false);
+    QTest::qWait(50);
+    EXPECT_EQ(fixture.events, (QStringList{"ask: database or disk is full"})) << "kept running";
+    EXPECT_FALSE(fixture.delegate->userInitiatedQuit());
+
+    fixture.delegate->quitApplication();
+    ASSERT_EQ(fixture.questions.size(), 1);
+    fixture.questions.takeFirst()(true);
+    EXPECT_EQ(fixture.events.mid(1), (QStringList{"ask: database or disk is full", "terminate"}));
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("exit 0")); }));
+
+    // Closing the last window with keep-running off: declining brings a window back; once the
+    // changes are saved, the quit asks nothing.
+    DelegateFixture closing;
+    closing.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), false);
+    closing.unsaved = QStringLiteral("database or disk is full");
+    closing.delegate->requestTermination();
+    ASSERT_EQ(closing.questions.size(), 1);
+    closing.questions.takeFirst()(false);
+    EXPECT_EQ(closing.events.last(), QStringLiteral("show window"));
+    closing.unsaved.reset();
+    closing.delegate->requestTermination();
+    EXPECT_TRUE(closing.questions.isEmpty());
+    EXPECT_EQ(closing.events.last(), QStringLiteral("terminate"));
 }
 
 TEST(MacAppDelegate, OnlyClipFilesReachTheViewerAndAnswersReachTheirService)

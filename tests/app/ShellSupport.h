@@ -2,9 +2,11 @@
 
 // Shared pieces of the shell's tests: a settings store, an update service that talks to
 // nothing, a capture state the tests drive, and a recorder of posted commands with their times.
+#include "analysis/reports/MacWeeklyDigestService.h"
 #include "app/CaptureControl.h"
 #include "integrations/UpdateService.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/Dates.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
@@ -91,6 +93,20 @@ public:
         setState(next);
     }
 };
+
+// This week's digest with `markdown` as its text, cached by `digests` as the Today card keeps
+// it (a week without meetings).
+inline void cacheThisWeeksDigest(MacWeeklyDigestService& digests, const QString& markdown)
+{
+    WeeklyDigest digest;
+    digest.stats = digests.stats(Dates::now(), {});
+    digest.weekStart = digest.stats.weekStart;
+    digest.weekEnd = digest.stats.weekEnd;
+    digest.generatedAt = Dates::now();
+    digest.fingerprint = MacWeeklyDigestService::fingerprint({});
+    digest.markdown = markdown;
+    digests.save(digest);
+}
 
 // Searches the object tree and the item tree (items a view creates have no object parent).
 inline QObject* findObject(QObject* root, const QString& name)

@@ -14,6 +14,7 @@
 #include "app/TrayIcon.h"
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
+#include "analysis/reports/MacWeeklyDigestService.h"
 #include "models/Commitment.h"
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
@@ -21,8 +22,10 @@
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
+#include "platform/Dates.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "views/chat/ChatHistoryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -571,6 +574,66 @@ TEST(ShellViews, FileQuitEndsTheProcessAlsoWhileKeepRunningIsOn)
     EXPECT_TRUE(delegate.userInitiatedQuit());
     EXPECT_EQ(events, (QStringList{"terminate"})) << "quits, instead of hiding in the tray";
     fixture.shell->setDelegate(nullptr);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, TextsNestedTwentyThousandDeepNeverStopTodayOrChatFromOpening)
+{
+    // A model's answer and a weekly digest of 20,000 nested quotes, both stored: before, the
+    // digest took the application down about 2 s after every start (Today is the first
+    // section), and the answer every time Chat opened.
+    ShellFixture fixture;
+    fixture.passGate();
+    const QString nested = QStringLiteral("Quoted thread:\n\n") + QString(20000, u'>') + QStringLiteral(" the innermost words");
+    cacheThisWeeksDigest(MacWeeklyDigestService::shared(), nested);
+    ChatHistoryStore(fixture.store->mainContext()).save({ChatMessage::user(QStringLiteral("Quote the thread")), ChatMessage::assistant(nested)});
+
+    fixture.shell->start();
+    QQuickWindow* window = fixture.shell->mainWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
+    ASSERT_TRUE(find(find(window, "detailColumn"), "todayView"));
+    ASSERT_TRUE(waitUntil([&] { return textOf(window, "digestMarkdown").contains(QStringLiteral("Quoted thread:")); }, 15000))
+        << "the cached digest is shown";
+    QTest::qWait(2500);
+    saveScreenshot(window, QStringLiteral("today-nested-digest.png"));
+
+    auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(viewModel);
+    viewModel->setSelectedSidebar(int(MacSidebarItem::chat));
+    ASSERT_TRUE(waitUntil([&] { return find(find(window, "detailColumn"), "chatView") != nullptr; }));
+    QQuickItem* chat = find(find(window, "detailColumn"), "chatView");
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(chat, QStringLiteral("messageBubble")).size() == 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !visibleItems(chat, QStringLiteral("markdownBlock")).isEmpty(); }));
+    EXPECT_LE(visibleItems(chat, QStringLiteral("markdownQuoteBar")).size(), 16) << "the depth laid out is bounded";
+    saveScreenshot(window, QStringLiteral("chat-nested-answer.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(ShellViews, AQuitWithUnsavedChangesAsksInAWindowOfItsOwn)
+{
+    ShellFixture fixture;
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit);
+        std::optional<bool> answer;
+        fixture.shell->askToQuitWithUnsavedChanges(QStringLiteral("database or disk is full"), [&](bool choice) { answer = choice; });
+        QQuickWindow* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWindow* window : QGuiApplication::topLevelWindows())
+                if (window->objectName() == QStringLiteral("unsavedChangesDialog") && window->isVisible())
+                    dialog = qobject_cast<QQuickWindow*>(window);
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(textOf(dialog, "unsavedChangesMessage"), QStringLiteral("Your latest changes could not be saved."));
+        EXPECT_EQ(textOf(dialog, "unsavedChangesReason"), QStringLiteral("database or disk is full"));
+        EXPECT_TRUE(textOf(dialog, "unsavedChangesAdvice").contains(QStringLiteral("Quitting now loses them.")));
+        if (!quit)
+            saveScreenshot(dialog, QStringLiteral("unsaved-changes-at-quit.png"));
+        QMetaObject::invokeMethod(find(dialog, quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, quit);
+        QTest::qWait(50);
+    }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

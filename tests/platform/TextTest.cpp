@@ -72,3 +72,36 @@ TEST(TextOrders, StandardAndCaseInsensitiveOrdersAndSearchForms)
     EXPECT_EQ(Text::lowercasedForSearch(u"CAFE\u0301"), Text::lowercasedForSearch(u"Caf\u00e9"));
     EXPECT_NE(Text::lowercasedForSearch(u"Cafe"), Text::lowercasedForSearch(u"Caf\u00e9"));
 }
+
+TEST(TextLayout, BreakOpportunitiesGoOnlyIntoRunsTooLongToWrap)
+{
+    const QChar zeroWidthSpace(0x200B);
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype breaks;  // zero-width spaces added
+    };
+    const Case cases[] = {
+        {"short text", QStringLiteral("We ship on Friday."), 0},
+        {"long text of words", QString(QStringLiteral("word ")).repeated(1000), 0},
+        {"a run of exactly the limit", QString(200, u'a'), 0},
+        {"one character more", QString(201, u'a'), 1},
+        {"a hash of a thousand digits", QString(1000, u'f'), 4},
+        {"a space already breaks it", QString(150, u'a') + u' ' + QString(150, u'b'), 0},
+        {"an existing break counts", QString(150, u'a') + zeroWidthSpace + QString(150, u'b'), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = Text::withBreakOpportunities(c.text);
+        EXPECT_EQ(broken.size() - c.text.size(), c.breaks);
+        EXPECT_EQ(QString(broken).remove(zeroWidthSpace), QString(c.text).remove(zeroWidthSpace)) << "nothing else changes";
+    }
+    // Never between the halves of a character.
+    const QString faces = QString(QStringLiteral("\U0001F600")).repeated(300);
+    const QString broken = Text::withBreakOpportunities(faces);
+    for (qsizetype i = broken.indexOf(zeroWidthSpace); i >= 0; i = broken.indexOf(zeroWidthSpace, i + 1))
+        EXPECT_FALSE(broken.at(i + 1).isLowSurrogate()) << i;
+    EXPECT_EQ(Text::startWithin(faces, 3), faces.left(2));
+    EXPECT_EQ(Text::startWithin(faces, 4), faces.left(4));
+    EXPECT_EQ(Text::startWithin(faces, 10'000), faces);
+}

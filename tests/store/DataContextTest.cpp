@@ -415,6 +415,40 @@ TEST(DataContextDurability, AutosaveWritesWithoutAnExplicitSave)
     EXPECT_EQ(other.mainContext().fetchCount<Note>(), 1);
 }
 
+TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereIsRoom)
+{
+    // A store limited to the pages it has stands for a full disk.
+    const QString path = freshStorePath();
+    ModelContainer container(path, testSchema());
+    DataContext& context = container.mainContext();
+    context.setAutosaveEnabled(true);
+    context.insert(makeNote(QStringLiteral("before")));
+    context.save();
+    auto pages = container.database().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    const qint64 full = pages.columnInt(0);
+    container.database().execute(QStringLiteral("PRAGMA max_page_count = %1").arg(full));
+
+    QSignalSpy failed(&context, &DataContext::autosaveFailed);
+    QSignalSpy errorChanged(&context, &DataContext::saveErrorChanged);
+    auto typed = makeNote(QString(200'000, u'x'));
+    context.insert(typed);
+    ASSERT_TRUE(failed.wait(3000));
+    EXPECT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
+    EXPECT_EQ(errorChanged.count(), 1);
+    EXPECT_TRUE(context.hasChanges()) << "the unsaved note stays in the context";
+    EXPECT_THROW(context.save(), StoreError);
+
+    // Room again: the next try saves it without any new change, and the error clears.
+    container.database().execute(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    QSignalSpy saved(&context, &DataContext::didSave);
+    ASSERT_TRUE(saved.wait(3 * DataContext::saveRetryIntervalMs));
+    EXPECT_TRUE(context.saveError().isEmpty());
+    EXPECT_FALSE(context.hasChanges());
+    ModelContainer other(path, testSchema());
+    EXPECT_EQ(other.mainContext().fetchCount<Note>(), 2);
+}
+
 TEST(DataContextDurability, WriterKilledMidSaveLeavesLastCommittedState)
 {
     const QString path = freshStorePath();

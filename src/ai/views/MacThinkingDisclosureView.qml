@@ -84,7 +84,8 @@ Rectangle {
             }
         }
 
-        // Expanded: the whole reasoning, selectable, at most 170 high, following its end.
+        // Expanded: the reasoning (of a very long one its end), selectable, at most 170 high,
+        // following its end.
         Flickable {
             id: expandedArea
             objectName: "thinkingExpandedArea"
@@ -112,7 +113,7 @@ Rectangle {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
-                text: viewModel.thinkingContent
+                text: viewModel.shownText
                 font.pixelSize: 12
                 color: palette.windowText
                 opacity: 0.92 * 0.6
@@ -148,7 +149,7 @@ Rectangle {
                     bottomPadding: 10
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: viewModel.thinkingContent
+                    text: viewModel.previewText
                     font.pixelSize: 12
                     color: palette.windowText
                     opacity: 0.58 * 0.6

@@ -20,6 +20,12 @@ class MacThinkingDisclosureViewModel : public QObject {
     Q_PROPERTY(bool showsProgressIndicator READ isActivelyThinking NOTIFY isActivelyThinkingChanged)
     Q_PROPERTY(double chevronRotation READ chevronRotation NOTIFY isExpandedChanged)
     Q_PROPERTY(bool isTextSelectable READ isTextSelectable NOTIFY isExpandedChanged)
+    // What the box lays out of a reasoning that may run to megabytes: the end of it, with break
+    // opportunities in runs too long to wrap. The whole text keeps its last `shownLength`
+    // characters after a line that names the earlier part left out; the preview its last
+    // `previewLength`.
+    Q_PROPERTY(QString shownText READ shownText NOTIFY thinkingContentChanged)
+    Q_PROPERTY(QString previewText READ previewText NOTIFY thinkingContentChanged)
     Q_PROPERTY(double previewMaximumHeight READ previewMaximumHeight CONSTANT)
 
 public:
@@ -27,6 +33,8 @@ public:
     // reasoning gets a preview as tall as its text.
     static constexpr double previewHeight = 92;
     static constexpr double expandedMaximumHeight = 170;
+    static constexpr qsizetype shownLength = 40'000;
+    static constexpr qsizetype previewLength = 2'000;
 
     explicit MacThinkingDisclosureViewModel(QObject* parent = nullptr);
 
@@ -44,6 +52,9 @@ public:
 
     // Only the whole text can be selected; the preview cannot.
     bool isTextSelectable() const { return m_isExpanded; }
+
+    QString shownText() const;
+    QString previewText() const;
 
     Q_INVOKABLE void toggleExpanded() { setExpanded(!m_isExpanded); }
 

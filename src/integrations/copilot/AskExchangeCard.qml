@@ -83,7 +83,7 @@ ColumnLayout {
                 objectName: "exchangeAnswer"
                 visible: card.answerState === "answer"
                 Layout.fillWidth: true
-                text: card.answer
+                text: answerBound.displayText
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -91,6 +91,11 @@ ColumnLayout {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.label
+                // An answer of megabytes is laid out only in part.
+                LongTextBound {
+                    id: answerBound
+                    text: card.answer
+                }
             }
             Repeater {
                 model: card.sources

@@ -3,6 +3,7 @@
 #include "analysis/reports/ReportCalendar.h"
 
 #include "ai/MLXService.h"
+#include "ai/OpenRouterService.h"
 #include "ai/ThinkBlockParser.h"
 #include "platform/Text.h"
 #include "views/models/TaskSupport.h"
@@ -17,6 +18,26 @@ ChatConversation::ChatConversation(MLXService& mlx, Texts texts, QObject* parent
     : QObject(parent), m_mlx(mlx), m_texts(std::move(texts))
 {
     connect(&m_messages, &ChatMessageListModel::countChanged, this, &ChatConversation::messagesChanged);
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(longAnswerPublishIntervalMs);
+    connect(&m_publishTimer, &QTimer::timeout, this, [this] {
+        if (const auto parser = std::exchange(m_publishing, {}); parser && m_isGenerating && !m_stopRequested)
+            setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
+    });
+}
+
+void ChatConversation::publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser)
+{
+    // Each publish makes the views lay out the answer's last paragraph again, and lets them keep
+    // the text, so the parser's next piece copies all of it: past a few pages an answer is
+    // shown at most every interval, however fast its pieces come.
+    if (parser->visible.size() + parser->thinking.size() < longAnswerLength) {
+        setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
+        return;
+    }
+    m_publishing = parser;
+    if (!m_publishTimer.isActive())
+        m_publishTimer.start();
 }
 
 ChatConversation::~ChatConversation()
@@ -122,6 +143,8 @@ void ChatConversation::abandonAnswer()
         m_stopRequested = true;
         m_mlx.cancelGeneration();
     }
+    m_publishTimer.stop();
+    m_publishing.reset();
     setGenerating(false);
     setRetrieving(false);
     clearStreamed();
@@ -180,7 +203,7 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
             if (!self || self->m_serial != serial || self->m_stopRequested)
                 return;
             parser->feed(piece);
-            self->setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
+            self->publishStreamed(parser);
         };
         failure = co_await failureOf(m_mlx.generateStreaming(std::move(request), std::move(onPiece)));
         if (!self)
@@ -190,13 +213,20 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
         endRequest();
         co_return;
     }
-    if (failure) {
+    m_publishTimer.stop();
+    m_publishing.reset();
+    parser->flush();
+    // An answer the server cut off is kept with a line that says so, not passed off as whole.
+    const bool isCutOff = failure && failure->domain() == u"OpenRouter"
+                          && failure->code() == OpenRouterService::incompleteAnswerCode && !Text::isBlank(parser->visible);
+    if (failure && !isCutOff) {
         append(ChatMessage::assistant(QStringLiteral("Error: ") + failure->description()));
     } else {
-        parser->flush();
-        setStreamed(parser->visible, parser->thinking, false);
+        const QString visible = isCutOff ? parser->visible + QStringLiteral("\n\n*") + failure->description() + u'*'
+                                         : parser->visible;
+        setStreamed(visible, parser->thinking, false);
         const QString thinking = Text::trimmed(parser->thinking);
-        append(ChatMessage::assistant(parser->visible, thinking.isEmpty() ? std::nullopt : std::optional<QString>(thinking),
+        append(ChatMessage::assistant(visible, thinking.isEmpty() ? std::nullopt : std::optional<QString>(thinking),
                                       turn.sources.isEmpty() ? std::nullopt : std::optional<QList<RAGChatSource>>(turn.sources)));
         clearStreamed();
     }

@@ -7,7 +7,9 @@
 // A send appends the user's message, empties the composer and starts one answer on the main
 // thread: the owner's preparation (retrieval and system prompt), then the whole conversation to
 // `MLXService::generateStreaming`, each piece through a `ThinkBlockParser`, and at the end the
-// answer (or the no-model text, or "Error: " and the failure) as an assistant message.
+// answer (or the no-model text, or "Error: " and the failure) as an assistant message. An answer
+// the cloud server cut off before its end keeps the text that came, closed by a line that says
+// it is incomplete.
 //
 // One answer at a time: the conversation stays busy until its answer has really ended, and a
 // send while busy is refused (the composer keeps its text). Every request carries its own
@@ -21,16 +23,19 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QVariantList>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tanvo {
 
 class MLXService;
+struct ThinkBlockParser;
 
 class ChatConversation : public QObject {
     Q_OBJECT
@@ -78,6 +83,12 @@ public:
         // The waiting indicator's caption while retrieving (empty: none).
         QString retrieving;
     };
+
+    // From this length on (UTF-16 units of answer and reasoning) the streamed state is updated
+    // at most once per interval rather than with every piece (20 times a second still reads as
+    // the answer arriving).
+    static constexpr qsizetype longAnswerLength = 4 * 1024;
+    static constexpr int longAnswerPublishIntervalMs = 50;
 
     ChatConversation(MLXService& mlx, Texts texts, QObject* parent = nullptr);
     ~ChatConversation() override;
@@ -147,6 +158,7 @@ private:
     void setBusy(bool busy);
     void setStreamed(const QString& response, const QString& thinking, bool isThinking);
     void setStreamedSources(const QList<RAGChatSource>& sources);
+    void publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser);
     void endRequest();
 
     MLXService& m_mlx;
@@ -164,6 +176,9 @@ private:
     QString m_streamedThinking;
     bool m_streamedIsThinking = false;
     QList<RAGChatSource> m_streamedSources;
+    // A long answer's parser waiting for the next publish.
+    std::shared_ptr<ThinkBlockParser> m_publishing;
+    QTimer m_publishTimer;
 };
 
 }  // namespace tanvo

@@ -7,6 +7,8 @@
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
+#include <QLocale>
+
 namespace tanvo {
 
 namespace {
@@ -22,6 +24,24 @@ QString titleOf(const QList<ChatMessage>& messages)
 }
 
 }  // namespace
+
+QList<ChatMessage> ChatHistoryStore::keptForStorage(const QList<ChatMessage>& messages)
+{
+    const auto cut = [](const QString& text) {
+        const QStringView kept = Text::startWithin(text, maximumStoredLength);
+        if (kept.size() == text.size())
+            return text;
+        return kept.toString() + QStringLiteral("\n\n*… %1 more characters were too long to keep.*")
+                                     .arg(QLocale().toString(text.size() - kept.size()));
+    };
+    QList<ChatMessage> kept = messages;
+    for (ChatMessage& message : kept) {
+        message.content = cut(message.content);
+        if (message.thinkingContent)
+            message.thinkingContent = cut(*message.thinkingContent);
+    }
+    return kept;
+}
 
 std::shared_ptr<MeetingChatSession> ChatHistoryStore::session()
 {
@@ -59,7 +79,7 @@ void ChatHistoryStore::save(const QList<ChatMessage>& messages)
         m_context.insert(stored);
         m_session = stored;
     }
-    stored->setMessagesJSON(ChatMessageJson::encode(messages));
+    stored->setMessagesJSON(ChatMessageJson::encode(keptForStorage(messages)));
     stored->setTitle(titleOf(messages));
     stored->setUpdatedAt(Dates::now());
     try {

@@ -26,6 +26,13 @@ public:
     // stays pending in the context, so the next save writes it.
     void save(const QList<ChatMessage>& messages);
 
+    // The most of one message's text (and of its reasoning) that is kept, in UTF-16 units: an
+    // answer of megabytes (a model that would not stop) would take the window long to write and
+    // to read back at every opening. Longer texts are kept cut, with a line that says so; the
+    // conversation on screen keeps all of it until the page goes.
+    static constexpr qsizetype maximumStoredLength = 1'000'000;
+    static QList<ChatMessage> keptForStorage(const QList<ChatMessage>& messages);
+
 private:
     std::shared_ptr<MeetingChatSession> session();
 

@@ -105,7 +105,11 @@ Item {
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    text: bubbleState.isUser ? bubble.content : ""
+                    text: userBound.displayText
+                    LongTextBound {
+                        id: userBound
+                        text: bubbleState.isUser ? bubble.content : ""
+                    }
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
                     color: Theme.label

@@ -9,7 +9,8 @@ import Tanvo.Views.Notes
 
 // The editor of one note: the toolbar (Enhance, Export), the title, when it changed with its word
 // count and voice mark, the client and project links, and the body. Edits go into the note at
-// once and are saved when typing pauses and when the editor goes.
+// once and are saved when typing pauses and when the editor goes; a failed save is named over
+// the body.
 MacThemedPane {
     id: editor
     objectName: "noteDetailView"
@@ -18,6 +19,61 @@ MacThemedPane {
 
     MacNoteDetailViewModel {
         id: editorModel
+    }
+
+    // A message over the body, shown while it has a text.
+    component NoteBanner: Rectangle {
+        id: banner
+        property string text
+        property string textObjectName
+        property string dismissObjectName
+        property color tint: Theme.systemOrange
+        property bool dismissible: true
+        signal dismissed()
+
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.bottomMargin: 10
+        visible: banner.text.length > 0
+        implicitHeight: bannerRow.implicitHeight + 20
+        radius: 8
+        color: Theme.alpha(banner.tint, 0.12)
+        border.width: 1
+        border.color: Theme.alpha(banner.tint, 0.4)
+        RowLayout {
+            id: bannerRow
+            anchors.fill: parent
+            anchors.margins: 10
+            spacing: 10
+            Icon {
+                Layout.alignment: Qt.AlignTop
+                name: "exclamationmark.triangle.fill"
+                size: Theme.fontBody
+                color: banner.tint
+            }
+            Text {
+                objectName: banner.textObjectName
+                Layout.fillWidth: true
+                text: banner.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontCaption + 1
+                color: Theme.label
+            }
+            AbstractButton {
+                objectName: banner.dismissObjectName
+                visible: banner.dismissible
+                Layout.alignment: Qt.AlignTop
+                onClicked: banner.dismissed()
+                contentItem: Icon {
+                    name: "xmark"
+                    size: 11
+                    color: Theme.secondaryLabel
+                }
+            }
+        }
     }
 
     ColumnLayout {
@@ -215,50 +271,20 @@ MacThemedPane {
         }
 
         // A failed enhancement says so above the body it left unchanged.
-        Rectangle {
+        NoteBanner {
             objectName: "enhanceErrorBanner"
-            Layout.fillWidth: true
-            Layout.leftMargin: 12
-            Layout.rightMargin: 12
-            Layout.bottomMargin: 10
-            visible: editorModel.enhanceError.length > 0
-            implicitHeight: bannerRow.implicitHeight + 20
-            radius: 8
-            color: Theme.alpha(Theme.systemOrange, 0.12)
-            border.width: 1
-            border.color: Theme.alpha(Theme.systemOrange, 0.4)
-            RowLayout {
-                id: bannerRow
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
-                Icon {
-                    Layout.alignment: Qt.AlignTop
-                    name: "exclamationmark.triangle.fill"
-                    size: Theme.fontBody
-                    color: Theme.systemOrange
-                }
-                Text {
-                    objectName: "enhanceErrorText"
-                    Layout.fillWidth: true
-                    text: editorModel.enhanceError
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontCaption + 1
-                    color: Theme.label
-                }
-                AbstractButton {
-                    objectName: "dismissEnhanceError"
-                    Layout.alignment: Qt.AlignTop
-                    onClicked: editorModel.dismissEnhanceError()
-                    contentItem: Icon {
-                        name: "xmark"
-                        size: 11
-                        color: Theme.secondaryLabel
-                    }
-                }
-            }
+            textObjectName: "enhanceErrorText"
+            dismissObjectName: "dismissEnhanceError"
+            text: editorModel.enhanceError
+            onDismissed: editorModel.dismissEnhanceError()
+        }
+        // A failed save says so where the user types; the body keeps the text meanwhile.
+        NoteBanner {
+            objectName: "saveErrorBanner"
+            textObjectName: "saveErrorText"
+            text: editorModel.saveErrorText
+            tint: Theme.systemRed
+            dismissible: false
         }
 
         Rectangle {

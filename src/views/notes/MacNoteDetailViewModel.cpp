@@ -64,6 +64,7 @@ MacNoteDetailViewModel::MacNoteDetailViewModel(DataContext& context, MLXService&
             }
         }
     });
+    connect(&context, &DataContext::saveErrorChanged, this, &MacNoteDetailViewModel::saveErrorChanged);
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Client::schema().name || typeName == Project::schema().name)
             reloadMenus();
@@ -108,6 +109,7 @@ void MacNoteDetailViewModel::setNoteID(const QString& noteID)
     emit lastChangedChanged();
     emit linksChanged();
     emit enhancementChanged();
+    emit saveErrorChanged();
 }
 
 QString MacNoteDetailViewModel::title() const
@@ -172,11 +174,21 @@ void MacNoteDetailViewModel::save()
     try {
         m_context->save();
     } catch (const StoreError&) {
-        // Dropped without a message: the edits stay in the record and go with the next save.
+        // The edits stay in the record; the store names the failure (`saveErrorText`) and
+        // tries again.
     }
     // An emptied body must not stay findable by what it used to say.
     if (m_note->content().isEmpty() && !m_context->isDeleted(*m_note))
         m_noteService.removeFromIndex(*m_note);
+}
+
+QString MacNoteDetailViewModel::saveErrorText() const
+{
+    if (!m_context || !m_note || m_context->saveError().isEmpty() || !m_context->hasChanges(MosswickNote::schema()))
+        return QString();
+    return QStringLiteral("Your latest changes could not be saved: %1. They stay here, and Tanvo saves them as soon as "
+                          "it can.")
+        .arg(m_context->saveError());
 }
 
 void MacNoteDetailViewModel::saveNow()

@@ -6,7 +6,9 @@
 //
 // Every edit goes into the record at once (the change time renewed, the note marked not indexed)
 // and is saved shortly after typing pauses, when the editor goes (another note is chosen, the
-// section left) and when the application quits, so no typed text is lost. A link change saves
+// section left) and when the application quits, so no typed text is lost. A save that fails
+// (a full disk) is named over the body; the text stays in the note and the store saves it once
+// it can. A link change saves
 // at once and re-indexes the note; a body emptied by editing leaves the search index.
 // Main thread only.
 
@@ -55,6 +57,10 @@ class MacNoteDetailViewModel : public QObject {
     Q_PROPERTY(bool canEnhance READ canEnhance NOTIFY enhancementChanged)
     // The last run's failure for this note (empty: none).
     Q_PROPERTY(QString enhanceError READ enhanceError NOTIFY enhancementChanged)
+
+    // Why the latest edits are not in the store yet (a failed save, such as a full disk), shown
+    // over the body, which keeps the text; empty once they are saved. The store keeps trying.
+    Q_PROPERTY(QString saveErrorText READ saveErrorText NOTIFY saveErrorChanged)
 
     // An export's failure alert (empty title: none).
     Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY noticeChanged)
@@ -116,6 +122,8 @@ public:
     QString noticeText() const { return m_noticeText; }
     Q_INVOKABLE void dismissNotice();
 
+    QString saveErrorText() const;
+
     // Saves edits that wait for a pause in typing now.
     Q_INVOKABLE void saveNow();
     bool hasPendingSave() const { return m_saveTimer.isActive(); }
@@ -128,6 +136,7 @@ signals:
     void linksChanged();
     void enhancementChanged();
     void noticeChanged();
+    void saveErrorChanged();
 
 private:
     void markEdited();

@@ -15,7 +15,9 @@ QString rowTitle(const QString& title)
 
 QString previewText(const QString& content)
 {
-    QString text = Text::trimmed(content);
+    // A row shows two lines: only their start is handed on, so a body of megabytes (a long
+    // enhancement, pasted text) costs a row no more than a short one to copy and lay out.
+    QString text = Text::startWithin(QStringView(content).trimmed(), previewLength).toString();
     text.replace(u'\n', u' ');
     return text;
 }

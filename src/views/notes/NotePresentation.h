@@ -16,8 +16,10 @@ namespace tanvo::NotePresentation {
 
 // The title as stored, or "Untitled Note" when it is empty (a title of spaces stays).
 QString rowTitle(const QString& title);
-// The body trimmed of white space and line breaks, each line feed then one space; empty when
-// nothing is left.
+// How much of a body a row's preview holds at most (UTF-16 units): far more than its two lines.
+constexpr qsizetype previewLength = 1000;
+// The start of the body (at most `previewLength`), trimmed of white space and line breaks, each
+// line feed then one space; empty when nothing is left.
 QString previewText(const QString& content);
 // The time of a change: the short time today ("3:05 PM" in en_US), "Yesterday, " and the
 // time, "EEE, " and the time within seven days either way, "MMM d" in this year, else

@@ -87,11 +87,40 @@ void MarkdownBlockModel::setMarkdown(const QString& markdown)
 {
     if (markdown == m_markdown)
         return;
-    // The blocks the parser held final stay the same when the text only grew.
-    const qsizetype unchanged = markdown.startsWith(m_markdown) ? m_parser.stableBlockCount() : 0;
+    m_bound.follow(m_markdown, markdown);
     m_markdown = markdown;
     emit markdownChanged();
-    apply(m_parser.update(markdown), unchanged);
+    showBoundedPart();
+}
+
+void MarkdownBlockModel::showMore()
+{
+    if (m_bound.showMore(m_markdown))
+        showBoundedPart();
+}
+
+void MarkdownBlockModel::setBound(const TextBound& bound)
+{
+    m_bound = bound;
+    showBoundedPart();
+}
+
+void MarkdownBlockModel::showBoundedPart()
+{
+    const QStringView shown = m_bound.shown(m_markdown);
+    if (shown != m_shown) {
+        // The blocks the parser held final stay the same when the text only grew.
+        const qsizetype unchanged = shown.startsWith(m_shown) ? m_parser.stableBlockCount() : 0;
+        m_shown = shown.toString();
+        apply(m_parser.update(m_shown), unchanged);
+    }
+    const bool truncated = m_bound.isTruncated(m_markdown);
+    const QString more = m_bound.moreText(m_markdown);
+    if (truncated != m_truncated || more != m_moreText) {
+        m_truncated = truncated;
+        m_moreText = more;
+        emit truncationChanged();
+    }
 }
 
 void MarkdownBlockModel::setStyle(const MarkdownStyle& style)

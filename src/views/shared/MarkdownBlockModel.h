@@ -3,9 +3,10 @@
 // The blocks of one Markdown text as list rows for `MarkdownView`. Setting a longer text that
 // begins with the current one (a streamed answer growing) re-parses only its unfinished end and
 // changes only the rows whose block changed, so the view rebuilds the last block or two, never
-// the whole text.
+// the whole text. Of a very long text only the start is shown (see `TextBound`).
 
 #include "views/shared/MarkdownBlocks.h"
+#include "views/shared/TextBound.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -22,6 +23,11 @@ class MarkdownBlockModel : public QAbstractListModel {
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY styleChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Only the start of a long text is parsed and laid out (`TextBound`); the line under it
+    // names the rest, and "Show more" opens more of it.
+    Q_PROPERTY(bool isTruncated READ isTruncated NOTIFY truncationChanged)
+    Q_PROPERTY(bool canShowMore READ canShowMore NOTIFY truncationChanged)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY truncationChanged)
 
 public:
     enum Role {
@@ -62,20 +68,34 @@ public:
     void setBorderColor(const QColor& color);
     int count() const { return int(m_blocks.size()); }
     const QList<MarkdownBlock>& blocks() const { return m_blocks; }
+    bool isTruncated() const { return m_truncated; }
+    bool canShowMore() const { return m_bound.canShowMore(m_markdown); }
+    QString moreText() const { return m_moreText; }
+    Q_INVOKABLE void showMore();
+    // How much of a text is laid out at first and at most (UTF-16 units).
+    void setBound(const TextBound& bound);
 
 signals:
     void markdownChanged();
     void styleChanged();
     void countChanged();
+    void truncationChanged();
 
 private:
     void setStyle(const MarkdownStyle& style);
+    // Parses the part of the text the bound shows, when it changed.
+    void showBoundedPart();
     // Takes `blocks`, of which the first `unchanged` are known to equal the current ones.
     void apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged);
     double topSpacing(qsizetype row) const;
     bool continuesQuote(qsizetype row) const;
 
     QString m_markdown;
+    TextBound m_bound;
+    // The part of `m_markdown` parsed and shown.
+    QString m_shown;
+    bool m_truncated = false;
+    QString m_moreText;
     MarkdownStyle m_style;
     MarkdownStreamParser m_parser;
     QList<MarkdownBlock> m_blocks;

@@ -1,5 +1,8 @@
 #include "views/shared/MarkdownBlocks.h"
 
+#include "platform/Text.h"
+#include "views/shared/MarkdownTree.h"
+
 #include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
@@ -53,9 +56,10 @@ QString cssColor(const QColor& color)
     return QStringLiteral("rgba(%1, %2, %3, %4%)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(qRound(color.alphaF() * 100));
 }
 
+// Source text as rich text: escaped, with break opportunities in runs too long to wrap.
 QString escaped(const char* text)
 {
-    return QString::fromUtf8(text ? text : "").toHtmlEscaped();
+    return Text::withBreakOpportunities(QString::fromUtf8(text ? text : "")).toHtmlEscaped();
 }
 
 bool hasTypeName(cmark_node* node, const char* name)
@@ -68,6 +72,8 @@ struct InlineTarget {
     QString& out;
     const MarkdownStyle& style;
     MarkdownInlineTags tags = MarkdownInlineTags::themed;
+    // How many spans the node being rendered sits in.
+    int depth = 0;
     bool isPlain() const { return tags == MarkdownInlineTags::plain; }
 };
 
@@ -142,14 +148,23 @@ void renderInline(cmark_node* node, InlineTarget& target)
 
 void renderInlineChildren(cmark_node* node, InlineTarget& target)
 {
+    // Spans nested deeper than the limit show as their text, so the recursion stays shallow.
+    if (target.depth >= MarkdownBlocks::maximumNestingDepth) {
+        for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            target.out += MarkdownTree::plainTextHtml(child);
+        return;
+    }
+    ++target.depth;
     for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
         renderInline(child, target);
+    --target.depth;
 }
 
 QString inlineFragment(cmark_node* node, const MarkdownStyle& style, MarkdownInlineTags tags = MarkdownInlineTags::themed)
 {
     QString out;
-    InlineTarget target{out, style, tags};
+    // A block's own children are not nested in a span.
+    InlineTarget target{out, style, tags, -1};
     renderInlineChildren(node, target);
     return out;
 }
@@ -207,7 +222,7 @@ public:
             QString literal = QString::fromUtf8(cmark_node_get_literal(node));
             while (literal.endsWith(QLatin1Char('\n')))
                 literal.chop(1);
-            block.html = literal.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            block.html = Text::withBreakOpportunities(literal).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
             add(std::move(block), 0, 8);
             return;
         }
@@ -218,6 +233,10 @@ public:
             return;
         }
         case CMARK_NODE_BLOCK_QUOTE: {
+            if (isAtDepthLimit()) {
+                addPlainText(node);
+                return;
+            }
             ++m_quoteDepth;
             const qsizetype first = blocks.size();
             m_quoteStarts = true;
@@ -229,6 +248,10 @@ public:
             return;
         }
         case CMARK_NODE_LIST:
+            if (isAtDepthLimit()) {
+                addPlainText(node);
+                return;
+            }
             walkList(node);
             return;
         default:
@@ -242,6 +265,17 @@ public:
     }
 
 private:
+    // Quotes and lists deeper than the limit become one paragraph of their text, at the limit's
+    // depth: the walk recurses once per level.
+    bool isAtDepthLimit() const { return m_quoteDepth + m_listDepth >= MarkdownBlocks::maximumNestingDepth; }
+
+    void addPlainText(cmark_node* node)
+    {
+        MarkdownBlock block;
+        block.html = MarkdownTree::plainTextHtml(node);
+        add(std::move(block), 0, 8);
+    }
+
     void walkChildren(cmark_node* node)
     {
         for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))

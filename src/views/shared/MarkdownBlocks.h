@@ -6,7 +6,8 @@
 // and quotes. Inline content becomes a small rich-text fragment built from escaped source text
 // and the renderer's own tags only: bold, italic, strikethrough, inline code and links, where a
 // link is made only for http, https and mailto addresses. Images show their alternative text;
-// raw HTML shows as the text it is.
+// raw HTML shows as the text it is. Nesting past `maximumNestingDepth` shows as plain text, and
+// runs too long to wrap get break opportunities, so no text can exhaust the stack or the layout.
 //
 // `MarkdownStreamParser` serves a text that grows at its end (a streamed answer): the blocks
 // before the last top-level block are final once the line that starts that block is complete,
@@ -69,6 +70,12 @@ struct MarkdownBlock {
 };
 
 namespace MarkdownBlocks {
+
+// How deeply quotes and lists nest, and inline spans (emphasis, strikethrough, links, images)
+// inside each other, before the rest of that branch shows as its plain text. Outside text may
+// nest thousands of levels: walking each one would exhaust the stack, and a view would lay out
+// a quote bar or an indent per level.
+constexpr int maximumNestingDepth = 16;
 
 // The blocks of a whole Markdown text.
 QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style = {});

@@ -1,6 +1,8 @@
 #include "views/shared/MarkdownRenderer.h"
 
+#include "platform/Text.h"
 #include "views/shared/MarkdownBlocks.h"
+#include "views/shared/MarkdownTree.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>
@@ -20,9 +22,10 @@ namespace tanvo {
 
 namespace {
 
+// Source text as rich text: escaped, with break opportunities in runs too long to wrap.
 QString escaped(const char* text)
 {
-    return QString::fromUtf8(text ? text : "").toHtmlEscaped();
+    return Text::withBreakOpportunities(QString::fromUtf8(text ? text : "")).toHtmlEscaped();
 }
 
 // The tags that open and close strong text: plain bold unless a document style asks for
@@ -32,9 +35,10 @@ struct InlineTags {
     QString strongClose = QStringLiteral("</b>");
 };
 
-void renderChildren(cmark_node* node, QString& out, const InlineTags& tags = {});
+// `depth`: how many spans the children sit in; past the limit they show as their text.
+void renderChildren(cmark_node* node, QString& out, const InlineTags& tags, int depth = 0);
 
-void renderNode(cmark_node* node, QString& out, const InlineTags& tags)
+void renderNode(cmark_node* node, QString& out, const InlineTags& tags, int depth)
 {
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_TEXT:
@@ -53,17 +57,17 @@ void renderNode(cmark_node* node, QString& out, const InlineTags& tags)
         return;
     case CMARK_NODE_EMPH:
         out += QStringLiteral("<i>");
-        renderChildren(node, out, tags);
+        renderChildren(node, out, tags, depth + 1);
         out += QStringLiteral("</i>");
         return;
     case CMARK_NODE_STRONG:
         out += tags.strongOpen;
-        renderChildren(node, out, tags);
+        renderChildren(node, out, tags, depth + 1);
         out += tags.strongClose;
         return;
     case CMARK_NODE_LINK:
         out += QStringLiteral("<u>");
-        renderChildren(node, out, tags);
+        renderChildren(node, out, tags, depth + 1);
         out += QStringLiteral("</u>");
         return;
     default:
@@ -71,18 +75,22 @@ void renderNode(cmark_node* node, QString& out, const InlineTags& tags)
     }
     if (std::strcmp(cmark_node_get_type_string(node), "strikethrough") == 0) {
         out += QStringLiteral("<s>");
-        renderChildren(node, out, tags);
+        renderChildren(node, out, tags, depth + 1);
         out += QStringLiteral("</s>");
         return;
     }
     // Images (their alternative text), paragraphs and anything else: the children only.
-    renderChildren(node, out, tags);
+    renderChildren(node, out, tags, depth + 1);
 }
 
-void renderChildren(cmark_node* node, QString& out, const InlineTags& tags)
+void renderChildren(cmark_node* node, QString& out, const InlineTags& tags, int depth)
 {
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-        renderNode(child, out, tags);
+    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+        if (depth >= MarkdownBlocks::maximumNestingDepth)
+            out += MarkdownTree::plainTextHtml(child);
+        else
+            renderNode(child, out, tags, depth);
+    }
 }
 
 // A line whose start would make a block (heading, quote, list, rule, fence) gets that start
@@ -193,6 +201,10 @@ private:
 
     void inlineContent(cmark_node* node) { renderChildren(node, m_out, m_tags); }
 
+    // Lists and quotes deeper than the limit show as their text: the rendering recurses once per
+    // level, and Qt lays out an indent per level.
+    bool isAtDepthLimit() const { return m_quoteDepth + m_listDepth >= MarkdownBlocks::maximumNestingDepth; }
+
     void renderBlocks(cmark_node* parent)
     {
         for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node))
@@ -215,22 +227,31 @@ private:
             return;
         }
         case CMARK_NODE_LIST:
-            renderList(node);
-            return;
         case CMARK_NODE_BLOCK_QUOTE:
+            if (isAtDepthLimit()) {
+                m_out += QStringLiteral("<p style=\"") + css(m_paragraph, false) + QStringLiteral("\">")
+                       + MarkdownTree::plainTextHtml(node) + QStringLiteral("</p>");
+                return;
+            }
+            if (cmark_node_get_type(node) == CMARK_NODE_LIST) {
+                renderList(node);
+                return;
+            }
             m_indent += quoteIndentPixels;
+            ++m_quoteDepth;
             renderBlocks(node);
+            --m_quoteDepth;
             m_indent -= quoteIndentPixels;
             return;
         case CMARK_NODE_CODE_BLOCK:
         case CMARK_NODE_HTML_BLOCK: {
             // Code and raw HTML are shown as their text, line by line.
-            QString literal = QString::fromUtf8(cmark_node_get_literal(node) ? cmark_node_get_literal(node) : "");
+            QString literal = escaped(cmark_node_get_literal(node));
             while (literal.endsWith(QLatin1Char('\n')))
                 literal.chop(1);
             const bool code = cmark_node_get_type(node) == CMARK_NODE_CODE_BLOCK;
             m_out += QLatin1String(code ? "<pre style=\"" : "<p style=\"white-space:pre-wrap; ") + css(m_paragraph, false)
-                   + QStringLiteral("\">") + literal.toHtmlEscaped() + QLatin1String(code ? "</pre>" : "</p>");
+                   + QStringLiteral("\">") + literal + QLatin1String(code ? "</pre>" : "</p>");
             return;
         }
         case CMARK_NODE_THEMATIC_BREAK:
@@ -275,7 +296,7 @@ private:
             m_out += cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
         bool first = true;
         for (cmark_node* child = cmark_node_first_child(item); child; child = cmark_node_next(child)) {
-            if (cmark_node_get_type(child) == CMARK_NODE_LIST) {
+            if (cmark_node_get_type(child) == CMARK_NODE_LIST && !isAtDepthLimit()) {
                 renderList(child);
                 continue;
             }
@@ -284,6 +305,8 @@ private:
             first = false;
             if (cmark_node_get_type(child) == CMARK_NODE_CODE_BLOCK || cmark_node_get_type(child) == CMARK_NODE_HTML_BLOCK)
                 m_out += escaped(cmark_node_get_literal(child)).trimmed().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            else if (cmark_node_get_type(child) == CMARK_NODE_LIST)
+                m_out += MarkdownTree::plainTextHtml(child);  // nested past the limit
             else
                 inlineContent(child);
         }
@@ -320,6 +343,7 @@ private:
     QString m_out;
     int m_indent = 0;
     int m_listDepth = 0;
+    int m_quoteDepth = 0;
 };
 
 }  // namespace
@@ -329,17 +353,17 @@ QString MarkdownRenderer::inlineHtml(const QString& line)
     qsizetype start = 0;
     while (start < line.size() && (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t')))
         ++start;
-    const QString leading = line.left(start);
+    const QString leading = Text::withBreakOpportunities(line.left(start)).toHtmlEscaped();
     const QString rest = line.mid(start);
     if (rest.isEmpty())
-        return leading.toHtmlEscaped();
+        return leading;
 
     // Anything but one paragraph means the parse did not read the line as inline text: shown
     // verbatim, so no line is ever lost.
     const std::optional<QString> html = MarkdownBlocks::singleParagraphHtml(withoutBlockStart(rest), MarkdownInlineTags::plain);
     if (!html)
-        return line.toHtmlEscaped();
-    return leading.toHtmlEscaped() + *html;
+        return Text::withBreakOpportunities(line).toHtmlEscaped();
+    return leading + *html;
 }
 
 QString MarkdownRenderer::lightDocumentHtml(const QString& text)
@@ -357,6 +381,30 @@ QString MarkdownRenderer::lightDocumentHtml(const QString& text)
                   + QStringLiteral("</p>");
     }
     return html;
+}
+
+namespace {
+const QString showMoreAddress = QStringLiteral("tanvo:show-more");
+}
+
+QString MarkdownRenderer::boundedLightDocumentHtml(const QString& shownText, const QString& moreText, bool canShowMore)
+{
+    return lightDocumentHtml(shownText) + moreLineHtml(moreText, canShowMore);
+}
+
+QString MarkdownRenderer::moreLineHtml(const QString& moreText, bool canShowMore)
+{
+    if (moreText.isEmpty())
+        return QString();
+    QString html = QStringLiteral("<p style=\"margin-top:4px; margin-bottom:0;\"><i>") + moreText.toHtmlEscaped() + QStringLiteral("</i>");
+    if (canShowMore)
+        html += QStringLiteral(" <a href=\"") + showMoreAddress + QStringLiteral("\">Show more</a>");
+    return html + QStringLiteral("</p>");
+}
+
+bool MarkdownRenderer::isShowMoreLink(const QString& address)
+{
+    return address == showMoreAddress;
 }
 
 int MarkdownRenderer::bodyPixelSize(const MarkdownDocumentStyle& style, int surroundingPixelSize)

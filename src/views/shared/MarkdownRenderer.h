@@ -35,7 +35,9 @@ struct MarkdownDocumentStyle {
 // The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,
 // models and users: every character of the source is escaped, and only the renderer's own tags
 // come out (bold, italic, strikethrough, inline code, underlined link text). Images are never
-// loaded: an image shows its alternative text. Whole documents (headings, lists, code, tables,
+// loaded: an image shows its alternative text. Lists, quotes and spans nested deeper than
+// `MarkdownBlocks::maximumNestingDepth` show as their plain text, and runs too long to wrap get
+// break opportunities. Whole documents (headings, lists, code, tables,
 // quotes) are laid out by `MarkdownView` over `MarkdownBlockModel`, whose links open through
 // `openLink`: http, https and mailto addresses only.
 class MarkdownRenderer : public QObject {
@@ -54,6 +56,13 @@ public:
     // line, a blank line is a small gap, a line starting "- " is a bullet row, every other line is
     // rendered inline; lines are 4 pixels apart.
     Q_INVOKABLE static QString lightDocumentHtml(const QString& text);
+    // The same of the shown start of a long text (`LongTextBound::shownText`), closed by a line
+    // that names the rest (`moreText`, nothing when empty) and, when `canShowMore`, a
+    // "Show more" link whose address `isShowMoreLink` recognises.
+    Q_INVOKABLE static QString boundedLightDocumentHtml(const QString& shownText, const QString& moreText, bool canShowMore);
+    Q_INVOKABLE static bool isShowMoreLink(const QString& address);
+    // That closing line alone (empty for an empty `moreText`), for other renderings of a cut text.
+    static QString moreLineHtml(const QString& moreText, bool canShowMore);
 
     // A whole Markdown document (CommonMark with strikethrough, tables and task lists) as one
     // rich-text document: headings, paragraphs, bulleted and numbered lists, quotes, code blocks,

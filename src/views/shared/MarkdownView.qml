@@ -10,7 +10,8 @@ import Tanvo.Views
 // that changed. Links open in the desktop's handler, and only http, https and mailto ones.
 //
 // The text goes straight to the model (an alias, and typed bindings that compile to C++), so a
-// streamed answer never copies itself into script strings piece by piece.
+// streamed answer never copies itself into script strings piece by piece. Of a very long text
+// only the start is laid out; a line under it names the rest, with "Show more".
 Column {
     id: view
     objectName: "markdownView"
@@ -186,6 +187,37 @@ Column {
                     color: view.ruleColor
                 }
             }
+        }
+    }
+    // Under a text too long to lay out whole.
+    Row {
+        objectName: "markdownMore"
+        visible: blocks.isTruncated
+        width: view.width
+        topPadding: 6
+        spacing: Theme.spacingSmall
+
+        Text {
+            objectName: "markdownMoreText"
+            width: Math.min(implicitWidth, view.width - (showMore.visible ? showMore.width + parent.spacing : 0))
+            anchors.verticalCenter: parent.verticalCenter
+            text: blocks.moreText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: view.secondaryTextColor
+        }
+        ThemedButton {
+            id: showMore
+            objectName: "markdownShowMore"
+            visible: blocks.canShowMore
+            anchors.verticalCenter: parent.verticalCenter
+            label: "Show more"
+            style: "borderless"
+            small: true
+            tint: view.accentColor
+            onClicked: blocks.showMore()
         }
     }
 }

@@ -34,6 +34,12 @@ QString WeeklyDigestMarkdownTheme::html(const QString& markdown, int surrounding
     return MarkdownRenderer::documentHtml(markdown, m_style, surroundingPixelSize);
 }
 
+QString WeeklyDigestMarkdownTheme::boundedHtml(const QString& shownText, const QString& moreText, bool canShowMore,
+                                               int surroundingPixelSize) const
+{
+    return html(shownText, surroundingPixelSize) + MarkdownRenderer::moreLineHtml(moreText, canShowMore);
+}
+
 int WeeklyDigestMarkdownTheme::bodyPixelSize(int surroundingPixelSize) const
 {
     return MarkdownRenderer::bodyPixelSize(m_style, surroundingPixelSize);

@@ -26,6 +26,10 @@ public:
 
     // `markdown` as rich text in this style, inside text of `surroundingPixelSize`.
     Q_INVOKABLE QString html(const QString& markdown, int surroundingPixelSize) const;
+    // The shown start of a long digest (`LongTextBound`) the same way, closed by the line that
+    // names the rest and, when `canShowMore`, its "Show more" link.
+    Q_INVOKABLE QString boundedHtml(const QString& shownText, const QString& moreText, bool canShowMore,
+                                    int surroundingPixelSize) const;
     // The size of the body text inside text of `surroundingPixelSize`.
     Q_INVOKABLE int bodyPixelSize(int surroundingPixelSize) const;
 

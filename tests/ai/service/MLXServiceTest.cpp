@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,36 @@ TEST(CloudRouting, CancelStopsTheCloudAnswer)
     EXPECT_FALSE(outcome.completed);
     EXPECT_EQ(outcome.chunks.size(), 2);
     EXPECT_TRUE(capture.contains(QStringLiteral("🛑 ModelService: OpenRouter generation cancelled by user")));
+    EXPECT_FALSE(mlx.isGenerating());
+    EXPECT_FALSE(fixture.service->isGenerating());
+}
+
+TEST(CloudRouting, StopEndsARequestThatSendsNothing)
+{
+    // The server answers with its headers and then stays silent, far longer than the test runs.
+    ModelServiceFixture fixture;
+    fixture.chatTimeout = std::chrono::seconds(60);
+    fixture.defaults->setValue(OpenRouterService::cachedModelsKey,
+                               encodeOpenRouterModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}}));
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    fixture.server.post("/api/v1/chat/completions", [release](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("text/event-stream", [release](size_t, httplib::DataSink&) {
+            for (int i = 0; i < 3000 && !*release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        });
+    });
+    auto& mlx = fixture.startModels(16 * gib, QStringLiteral("sk"));
+    importDefault(*fixture.service);
+    QTimer::singleShot(300, &mlx, [&] { mlx.cancelGeneration(); });
+    // Without the stop reaching the transfer, the idle limit would end it with "The request
+    // timed out." a minute later.
+    const auto outcome = runStreaming(mlx, conversation(2, false));
+    *release = true;
+    ASSERT_FALSE(outcome.error) << outcome.error->description().toStdString();
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_TRUE(outcome.chunks.isEmpty());
+    EXPECT_FALSE(fixture.service->lastError());
     EXPECT_FALSE(mlx.isGenerating());
     EXPECT_FALSE(fixture.service->isGenerating());
 }

@@ -5,6 +5,8 @@
 #include "support/AsyncTestSupport.h"
 #include "OpenRouterTestSupport.h"
 
+#include "ai/ServerSentEvents.h"
+
 #include "platform/DomainError.h"
 #include "platform/Json.h"
 #include "platform/Text.h"
@@ -33,6 +35,12 @@ std::string sseEvent(const std::string& content)
 {
     Json::Value event = {{"id", "gen-1"}, {"choices", {{{"delta", {{"content", content}}}, {"finish_reason", nullptr}}}}};
     return "data: " + event.dump() + "\n\n";
+}
+
+// An event whose content goes into the JSON text unescaped, as a server with broken text sends it.
+std::string rawEvent(const std::string& content)
+{
+    return R"(data: {"choices":[{"delta":{"content":")" + content + "\"}}]}\n\n";
 }
 
 // Serves `body` as an event stream in pieces of `pieceSize` bytes, pausing between them so the
@@ -394,18 +402,124 @@ TEST(OpenRouterChat, EventStreamSplitAtAwkwardBoundaries)
     }
 }
 
-TEST(OpenRouterChat, StreamEndingWithoutDoneMarker)
+TEST(OpenRouterChat, HowTheBodyEndsDecidesWhetherTheAnswerIsWhole)
 {
-    CloudFixture fixture;
-    // A done marker with a trailing blank is no marker; the body's end ends the answer, and a
-    // last line without a line break still counts.
-    std::string body = sseEvent("one") + "data: [DONE] \n" + sseEvent("two");
-    body += "data: " + Json::Value({{"choices", {{{"delta", {{"content", "three"}}}}}}}).dump();
-    serveInPieces(fixture.server, body, 5);
-    auto& service = fixture.start();
-    const StreamResult result = stream(service);
-    ASSERT_FALSE(result.error) << result.error->description().toStdString();
-    EXPECT_EQ(result.text(), QStringLiteral("onetwothree"));
+    const std::string three = "data: " + Json::Value({{"choices", {{{"delta", {{"content", "three"}}}}}}}).dump();
+    const std::string finished =
+        "data: " + Json::Value({{"choices", {{{"delta", {{"content", "three"}}}, {"finish_reason", "stop"}}}}}).dump();
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* contentType;
+        QString text;
+        QString error;  // empty: a whole answer
+        int code = 0;
+    } cases[] = {
+        {"end marker", sseEvent("one") + "data: [DONE]\n\n", "text/event-stream", QStringLiteral("one"), {}},
+        // A finish reason says the answer is whole, and a last line without a line break counts.
+        {"finish reason without end marker", sseEvent("one") + finished, "text/event-stream", QStringLiteral("onethree"), {}},
+        {"no content type", sseEvent("one") + "data: [DONE]\n", nullptr, QStringLiteral("one"), {}},
+        // A done marker with a trailing blank is no marker.
+        {"cut off", sseEvent("one") + "data: [DONE] \n" + sseEvent("two") + three, "text/event-stream",
+         QStringLiteral("onetwothree"), QStringLiteral("The answer was cut off: the server ended it before it was complete."),
+         OpenRouterService::incompleteAnswerCode},
+        {"empty body", "", "text/event-stream", {}, QStringLiteral("The answer was cut off: the server ended it before it was complete."),
+         OpenRouterService::incompleteAnswerCode},
+        {"plain text", "Service is warming up, try later.\nSecond line\n", "text/plain", {},
+         QStringLiteral("The server's answer is not an event stream: Service is warming up, try later."), -4},
+        {"HTML page without content type", "<!DOCTYPE html>\n<html>data: x</html>", nullptr, {},
+         QStringLiteral("The server's answer is not an event stream: <!DOCTYPE html>"), -4},
+        // Invalid bytes become U+FFFD; the event and its neighbours are kept.
+        {"invalid UTF-8", rawEvent("caf\xC3") + rawEvent("\xFF ok") + "data: [DONE]\n\n", "text/event-stream",
+         QStringLiteral("caf\uFFFD\uFFFD ok"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFixture fixture;
+        if (c.contentType) {
+            serveInPieces(fixture.server, c.body, 5, c.contentType);
+        } else {
+            fixture.server.post("/api/v1/chat/completions", [body = c.body](const httplib::Request&, httplib::Response& response) {
+                response.body = body;
+            });
+        }
+        auto& service = fixture.start();
+        const StreamResult result = stream(service);
+        EXPECT_EQ(result.text(), c.text);
+        if (c.error.isEmpty()) {
+            EXPECT_FALSE(result.error) << result.error->description().toStdString();
+            EXPECT_FALSE(service.lastError());
+        } else {
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->description(), c.error);
+            EXPECT_EQ(result.error->code(), c.code);
+            EXPECT_EQ(service.lastError(), c.error);
+        }
+        EXPECT_FALSE(service.isGenerating());
+    }
+}
+
+TEST(OpenRouterChat, LongEventLinesArriveWholeAndOversizedOnesStopTheAnswer)
+{
+    // One event of several megabytes, sent in kilobyte pieces (each piece only adds to the line
+    // the reader holds), and one past the reader's limit, which stops the answer with a clear
+    // error instead of growing without end.
+    const qsizetype limit = ServerSentEventLines::defaultMaximumLineBytes;
+    struct Case {
+        const char* name;
+        qsizetype contentBytes;
+        bool fails;
+    } cases[] = {
+        {"4 MB event", 4 << 20, false},
+        {"just under the limit", limit - 200, false},
+        {"past the limit", limit + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFixture fixture;
+        const std::string content(std::size_t(c.contentBytes), 'f');
+        const std::string body = sseEvent(content) + "data: [DONE]\n\n";
+        fixture.server.post("/api/v1/chat/completions", [body](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/event-stream", [body](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body.data() + offset, std::min<size_t>(1024, body.size() - offset));
+            });
+        });
+        auto& service = fixture.start();
+        const StreamResult result = stream(service);
+        if (c.fails) {
+            EXPECT_TRUE(result.chunks.isEmpty());
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->description(),
+                      QStringLiteral("The server sent an event larger than 8 MB; the answer was stopped."));
+            EXPECT_EQ(service.lastError(), result.error->description());
+        } else {
+            ASSERT_FALSE(result.error) << result.error->description().toStdString();
+            ASSERT_EQ(result.chunks.size(), 1);
+            EXPECT_EQ(result.chunks.first().size(), c.contentBytes);
+        }
+    }
+}
+
+TEST(OpenRouterChat, TheLineReaderLooksAtEachByteOnceAndKeepsNothingPastItsLimit)
+{
+    // The reader's own edge cases: breaks split between pieces, and the limit on a line that
+    // keeps growing.
+    ServerSentEventLines lines(16);
+    EXPECT_TRUE(lines.feed("abc\r").isEmpty());
+    EXPECT_EQ(lines.feed("\ndef"), QList<QByteArray>{"abc"});
+    EXPECT_EQ(lines.feed("ghi\r\rjkl\n"), (QList<QByteArray>{"defghi", "jkl"}));
+    EXPECT_TRUE(lines.feed("0123456789").isEmpty());
+    EXPECT_FALSE(lines.isOverLimit()) << "exactly 16 bytes is still allowed";
+    EXPECT_TRUE(lines.feed("abcdef").isEmpty());
+    EXPECT_FALSE(lines.isOverLimit());
+    EXPECT_TRUE(lines.feed("g").isEmpty());
+    EXPECT_TRUE(lines.isOverLimit());
+    EXPECT_TRUE(lines.feed("\nmore\n").isEmpty()) << "nothing is read past the limit";
+    EXPECT_FALSE(lines.finish());
 }
 
 TEST(OpenRouterChat, WholeJsonAnswers)

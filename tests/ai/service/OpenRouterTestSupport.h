@@ -40,12 +40,14 @@ struct CloudFixture {
     Keychain keychain{QStringLiteral("TanvoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces)};
     LocalHttpServer server;
     std::unique_ptr<OpenRouterService> service;
+    // The chat's idle limit; a test of a stalled server sets it long, so only a stop can end it.
+    std::chrono::milliseconds chatTimeout{1500};
 
     OpenRouterService::Options options()
     {
         OpenRouterService::Options options;
         options.modelListTimeout = std::chrono::milliseconds(1500);
-        options.chatTimeout = std::chrono::milliseconds(1500);
+        options.chatTimeout = chatTimeout;
         return options;
     }
 

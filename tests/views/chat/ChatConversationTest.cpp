@@ -8,6 +8,7 @@
 #include "views/chat/ChatConversation.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <qcoro/qcorotimer.h>
 
@@ -166,6 +167,63 @@ TEST(ChatConversation, StreamsThroughTheCloudClientFromALocalServer)
     EXPECT_EQ(body["messages"][0]["role"], "system");
     EXPECT_EQ(body["messages"][0]["content"], "You are a test.");
     EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty()) << "nothing went to the local engine";
+}
+
+TEST(ChatConversation, ACloudAnswerThatEndsBadlyIsNeverPassedOffAsWhole)
+{
+    // What the user is left with when the cloud server cuts an answer off, answers with plain
+    // text, or stalls until Stop.
+    const std::string cutOff = "data: {\"choices\":[{\"delta\":{\"content\":\"The plan has three\"}}]}\n\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* contentType;
+        bool stalls;
+        QString answer;
+    } cases[] = {
+        {"cut off", cutOff, "text/event-stream", false,
+         QStringLiteral("The plan has three\n\n*The answer was cut off: the server ended it before it was complete.*")},
+        {"plain text", "Upstream busy\n", "text/plain", false,
+         QStringLiteral("Error: The server's answer is not an event stream: Upstream busy")},
+        {"stalled until Stop", {}, "text/event-stream", true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationFixture fixture;
+        // Long enough that only Stop can end a stalled answer within the test.
+        fixture.chatTimeout = std::chrono::seconds(60);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        fixture.server.post("/api/v1/chat/completions", [&c, release](const httplib::Request&, httplib::Response& response) {
+            if (!c.stalls) {
+                response.set_content(c.body, c.contentType);
+                return;
+            }
+            response.set_chunked_content_provider(c.contentType, [release](size_t, httplib::DataSink&) {
+                for (int i = 0; i < 3000 && !*release; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return false;
+            });
+        });
+        fixture.defaults->setValue(OpenRouterService::cachedModelsKey,
+                                   encodeOpenRouterModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}}));
+        fixture.startChat(QStringLiteral("sk-chat"));
+        fixture.service->importModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}});
+        fixture.make();
+        ChatConversation& conversation = *fixture.conversation;
+
+        ASSERT_TRUE(conversation.submitText(QStringLiteral("What is the plan?")));
+        if (c.stalls) {
+            ASSERT_TRUE(waitUntil([&] { return fixture.server.requests().size() == 1; }, 10000));
+            QTest::qWait(300);
+            conversation.stop();
+            // The stop ends the request at once; the conversation takes questions again.
+            ASSERT_TRUE(waitUntil([&] { return !conversation.isBusy(); }, 5000));
+        }
+        ASSERT_TRUE(fixture.waitIdle());
+        *release = true;
+        ASSERT_EQ(conversation.messageList().size(), 2);
+        EXPECT_EQ(conversation.messageList().last().content, c.answer);
+    }
 }
 
 TEST(ChatConversation, WithoutAModelTheFixedAnswerIsAppendedAndAFailureReadsAsAnError)

@@ -167,6 +167,21 @@ TEST(ChatViews, TheChatPageShowsAMarkdownAnswerWithItsReasoningAndSourcesAndKeep
     EXPECT_FALSE(again.showsRestoreChat());
 }
 
+TEST(ChatViews, AnAnswerOfMegabytesIsKeptCutWithALineThatSaysSo)
+{
+    // Written whole, it took the window long to store and to read back at every opening.
+    ChatViewsFixture fixture;
+    fixture.start();
+    const QString huge = QString(3'000'000, u'f');
+    ChatHistoryStore(fixture.context()).save({ChatMessage::user(QStringLiteral("Print it")), ChatMessage::assistant(huge, huge)});
+    const QList<ChatMessage> kept = ChatHistoryStore(fixture.context()).load();
+    ASSERT_EQ(kept.size(), 2);
+    const QString notice = QStringLiteral("\n\n*… 2,000,000 more characters were too long to keep.*");
+    EXPECT_EQ(kept[1].content, huge.left(ChatHistoryStore::maximumStoredLength) + notice);
+    EXPECT_EQ(kept[1].thinkingContent, huge.left(ChatHistoryStore::maximumStoredLength) + notice);
+    EXPECT_EQ(kept[0].content, QStringLiteral("Print it"));
+}
+
 TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
 {
     ChatViewsFixture fixture;

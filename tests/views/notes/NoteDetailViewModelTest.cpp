@@ -92,6 +92,9 @@ TEST(NotePresentation, RowTextsFollowTheNote)
     EXPECT_EQ(NotePresentation::rowTitle(QStringLiteral("  ")), QStringLiteral("  "));
     EXPECT_EQ(NotePresentation::previewText(QStringLiteral(" \n First.\nSecond \n\n")), QStringLiteral("First. Second"));
     EXPECT_EQ(NotePresentation::previewText(QStringLiteral(" \n\t")), QString());
+    // A body of megabytes without a break (an enhancement that looped): the row gets its start.
+    const QString run(2'000'000, u'f');
+    EXPECT_EQ(NotePresentation::previewText(QStringLiteral("\n ") + run), run.left(NotePresentation::previewLength));
     const struct {
         std::optional<double> seconds;
         const char* text;

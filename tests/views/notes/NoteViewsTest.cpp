@@ -6,6 +6,8 @@
 #include "meetings/MeetingViewFixture.h"
 
 #include "platform/Ids.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 #include "views/notes/MacNoteDetailViewModel.h"
 #include "views/notes/MacNoteListViewModel.h"
 
@@ -246,6 +248,46 @@ TEST(NoteListView, EmptyStoreOffersTheFirstNoteAndAFailedEnhancementSaysSo)
     EXPECT_EQ(texts(visibleItems(qml.window.contentItem(), "menuItemText")),
               (QStringList{"Export as PDF", "Export as Markdown", "Share..."}));
     QTest::keyClick(&qml.window, Qt::Key_Escape);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+TEST(NoteDetailView, AFullDiskIsNamedWhereTheUserTypesAndTheTextIsSavedOnceThereIsRoom)
+{
+    ViewsFixture fixture;
+    // The application saves on its own; a store held to the pages it has stands for a full disk.
+    fixture.context().setAutosaveEnabled(true);
+    auto plan = fixture.note(QStringLiteral("Plan"), QStringLiteral("first line"));
+    SqliteDatabase& database = fixture.controller->container().database();
+    auto pages = database.prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    database.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(plan->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    auto* editor = qvariant_cast<MacNoteDetailViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(editor);
+    QQuickItem* body = visibleItem(view, "noteBodyEditor");
+    ASSERT_TRUE(body);
+    const QString typed = QStringLiteral("first line\n") + QString(QStringLiteral("the rest of the plan ")).repeated(4000);
+    body->setProperty("text", typed);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "saveErrorBanner") != nullptr; }, 5000));
+    EXPECT_EQ(textOf(view, "saveErrorText"),
+              QStringLiteral("Your latest changes could not be saved: database or disk is full. They stay here, and Tanvo saves "
+                             "them as soon as it can."));
+    EXPECT_EQ(body->property("text").toString(), typed) << "the editor keeps what was typed";
+    screenshot(qml, QStringLiteral("save-failed"));
+
+    // Room again: saved without another keystroke, and the banner goes.
+    database.execute(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "saveErrorBanner") == nullptr; }, 4 * DataContext::saveRetryIntervalMs));
+    EXPECT_FALSE(fixture.context().hasChanges());
+    auto stored = database.prepare(QStringLiteral("SELECT count(*) FROM ") + ModelContainer::tableName(MosswickNote::schema())
+                                   + QStringLiteral(" WHERE ") + ModelContainer::columnName(QStringLiteral("content")) + QStringLiteral(" = ?"));
+    stored.bindText(1, typed);
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.columnInt(0), 1);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }
