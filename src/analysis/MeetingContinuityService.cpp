@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "store/DataContext.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -82,11 +83,21 @@ QDateTime MeetingContinuityService::meetingDate(const Meeting& meeting)
 
 QString MeetingContinuityService::normalizedTitle(const QString& title)
 {
+    // Lookups compare one title with those of every stored meeting, and titles repeat: each
+    // thread keeps the texts it has worked out (a few thousand at most).
+    constexpr qsizetype maximumRemembered = 4096;
+    thread_local QHash<QString, QString> remembered;
+    if (const auto found = remembered.constFind(title); found != remembered.constEnd())
+        return *found;
     static const QRegularExpression other(QStringLiteral("[^a-z0-9 ]"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString text = Text::lowercased(title);
     text.replace(other, QStringLiteral(" "));
-    return text.split(blanks, Qt::SkipEmptyParts).join(u' ');
+    text = text.split(blanks, Qt::SkipEmptyParts).join(u' ');
+    if (remembered.size() >= maximumRemembered)
+        remembered.clear();
+    remembered.insert(title, text);
+    return text;
 }
 
 bool MeetingContinuityService::isGenericTitle(const QString& normalizedTitle)
@@ -107,22 +118,53 @@ QSet<QString> MeetingContinuityService::participantSet(const Meeting& meeting)
     return names;
 }
 
-bool MeetingContinuityService::isRelated(const Meeting& reference, const Meeting& other)
+namespace {
+
+// What isRelated reads of the meeting that others are compared with, read once for a whole
+// list of candidates.
+struct Reference {
+    explicit Reference(const Meeting& meeting)
+        : group(meeting.recurringGroupId()), eventId(meeting.calendarEventId()),
+          title(MeetingContinuityService::normalizedTitle(meeting.title())), m_meeting(meeting)
+    {
+    }
+    const QSet<QString>& participants() const
+    {
+        if (!m_participants)
+            m_participants = MeetingContinuityService::participantSet(m_meeting);
+        return *m_participants;
+    }
+    std::optional<QUuid> group;
+    QString eventId;
+    QString title;
+
+private:
+    const Meeting& m_meeting;
+    mutable std::optional<QSet<QString>> m_participants;
+};
+
+bool isRelatedTo(const Reference& reference, const Meeting& other)
 {
-    if (reference.recurringGroupId() && other.recurringGroupId() && *reference.recurringGroupId() == *other.recurringGroupId())
+    if (reference.group && other.recurringGroupId() && *reference.group == *other.recurringGroupId())
         return true;
-    if (!reference.calendarEventId().isEmpty() && reference.calendarEventId() == other.calendarEventId())
+    if (!reference.eventId.isEmpty() && reference.eventId == other.calendarEventId())
         return true;
-    const QString title = normalizedTitle(reference.title());
-    if (title.isEmpty() || title != normalizedTitle(other.title()))
+    if (reference.title.isEmpty() || reference.title != MeetingContinuityService::normalizedTitle(other.title()))
         return false;
-    const QSet<QString> mine = participantSet(reference);
-    const QSet<QString> theirs = participantSet(other);
+    const QSet<QString>& mine = reference.participants();
+    const QSet<QString> theirs = MeetingContinuityService::participantSet(other);
     if (!mine.isEmpty() && !theirs.isEmpty()) {
         const qsizetype shared = QSet<QString>(mine).intersect(theirs).size();
         return double(shared) / double(std::min(mine.size(), theirs.size())) >= 0.5;
     }
-    return !isGenericTitle(title);
+    return !MeetingContinuityService::isGenericTitle(reference.title);
+}
+
+}  // namespace
+
+bool MeetingContinuityService::isRelated(const Meeting& reference, const Meeting& other)
+{
+    return isRelatedTo(Reference(reference), other);
 }
 
 bool MeetingContinuityService::isSameTimeSlot(const QDateTime& referenceDate, const Meeting& other)
@@ -151,23 +193,19 @@ std::optional<MeetingList> MeetingContinuityService::meetingsNewestFirst(DataCon
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& first, const auto& second) {
-        const auto firstStart = first->startTime();
-        const auto secondStart = second->startTime();
-        if (firstStart.has_value() != secondStart.has_value())
-            return firstStart.has_value();
-        if (firstStart && *firstStart != *secondStart)
-            return *firstStart > *secondStart;
-        return first->createdAt() > second->createdAt();
-    });
+    sortByStartThenCreationNewestFirst(meetings);
     return meetings;
 }
 
 std::shared_ptr<Meeting> MeetingContinuityService::previousMeetingAmong(const Meeting& meeting, const MeetingList& newestFirst)
 {
+    // isPreviousCandidate for each candidate, with the meeting's side read once.
     const QDateTime date = meetingDate(meeting);
+    const Reference reference(meeting);
     for (const auto& candidate : newestFirst) {
-        if (isPreviousCandidate(*candidate, meeting, date))
+        if (candidate->id() == meeting.id() || !(meetingDate(*candidate) < date) || isSameTimeSlot(date, *candidate))
+            continue;
+        if (isRelatedTo(reference, *candidate))
             return candidate;
     }
     return nullptr;
@@ -175,9 +213,10 @@ std::shared_ptr<Meeting> MeetingContinuityService::previousMeetingAmong(const Me
 
 MeetingList MeetingContinuityService::relatedMeetingsAmong(const Meeting& meeting, const MeetingList& newestFirst)
 {
+    const Reference reference(meeting);
     MeetingList related;
     for (const auto& other : newestFirst) {
-        if (isRelated(meeting, *other))
+        if (isRelatedTo(reference, *other))
             related.append(other);
     }
     return related;

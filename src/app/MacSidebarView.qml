@@ -64,6 +64,8 @@ Rectangle {
             model: MacSidebarModel {}
             delegate: ItemDelegate {
                 id: row
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(row)
                 required property int index
                 required property string title
                 required property string symbol

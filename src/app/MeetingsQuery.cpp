@@ -7,16 +7,29 @@
 #include "store/DataController.h"
 #include "store/StoreError.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace tanvo {
+
+namespace {
+
+int openCount(const QList<ActionItem>& items)
+{
+    return int(std::count_if(items.begin(), items.end(), [](const ActionItem& item) { return !item.isCompleted; }));
+}
+
+}  // namespace
 
 MeetingsQuery::MeetingsQuery(Order order, DataContext* context, QObject* parent)
     : QObject(parent), m_order(order), m_context(context)
 {
     if (!m_context)
         m_context = &DataController::shared().mainContext();
-    connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+    connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
         if (typeName == Meeting::schema().name)
-            refresh();
+            apply(records);
     });
     refresh();
 }
@@ -25,12 +38,16 @@ void MeetingsQuery::refresh()
 {
     QList<Summary> meetings;
     try {
-        FetchDescriptor descriptor;
-        descriptor.orderBy(m_order == Order::updatedAtNewestFirst ? QStringLiteral("updatedAt") : QStringLiteral("createdAt"),
-                           false);
-        for (const auto& meeting : m_context->fetch<Meeting>(descriptor)) {
-            meetings.append({uuidText(meeting->id()), meeting->title(), meeting->createdAt(), meeting->updatedAt(),
-                             meeting->actionItemsJSON()});
+        // A few fields of every meeting, without making records of them.
+        const QString dateField = m_order == Order::updatedAtNewestFirst ? QStringLiteral("updatedAt") : QStringLiteral("createdAt");
+        const auto rows = m_context->fetchValues(
+            Meeting::schema(), {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
+                                QStringLiteral("actionItemsJSON")},
+            {{dateField, false}});
+        meetings.reserve(rows.size());
+        for (const QVariantList& row : rows) {
+            meetings.append({uuidText(row[0].toUuid()), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
+                             openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>()))});
         }
     } catch (const StoreError&) {
         // A store without meetings reads as no meetings.
@@ -39,18 +56,39 @@ void MeetingsQuery::refresh()
     emit meetingsChanged();
 }
 
+void MeetingsQuery::apply(const SavedRecords& records)
+{
+    // The saved meetings leave the list and come back at their place: a save costs a pass over
+    // the list, never a sort of it.
+    QSet<QString> touched;
+    for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
+        for (const auto& record : *list)
+            touched.insert(uuidText(std::static_pointer_cast<Meeting>(record)->id()));
+    }
+    if (touched.isEmpty())
+        return;
+    m_meetings.removeIf([&](const Summary& summary) { return touched.contains(summary.id); });
+    const bool byUpdate = m_order == Order::updatedAtNewestFirst;
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            const auto meeting = std::static_pointer_cast<Meeting>(record);
+            Summary summary{uuidText(meeting->id()), meeting->title(), meeting->createdAt(), meeting->updatedAt(),
+                            openCount(meeting->actionItems())};
+            // Newest first, after those of the same time (as the store orders a new row).
+            const auto position = std::upper_bound(m_meetings.begin(), m_meetings.end(), summary, [byUpdate](const Summary& a, const Summary& b) {
+                return byUpdate ? a.updatedAt > b.updatedAt : a.createdAt > b.createdAt;
+            });
+            m_meetings.insert(position, std::move(summary));
+        }
+    }
+    emit meetingsChanged();
+}
+
 int countOpenActionItems(const QList<MeetingsQuery::Summary>& meetings)
 {
     int count = 0;
-    for (const auto& meeting : meetings) {
-        const auto items = decodeJsonList<ActionItem>(meeting.actionItemsJSON);
-        if (!items)
-            continue;
-        for (const auto& item : *items) {
-            if (!item.isCompleted)
-                ++count;
-        }
-    }
+    for (const auto& meeting : meetings)
+        count += meeting.openActionItemCount;
     return count;
 }
 

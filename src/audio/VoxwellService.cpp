@@ -342,14 +342,16 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
         auto location = locateModel(&VoxwellService::setASRDownloadProgress, locatingShare);
         auto model = co_await location;
         const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
-        logVoxwell(QStringLiteral("Loading ") + QString::number(threads) +
-                   QStringLiteral(" recognition decoders in parallel…"));
+        const speech::DecoderPoolLimits limits = m_decoderPoolLimits;
+        logVoxwell(QStringLiteral("Loading the recognition decoder (up to %1 while recordings are transcribed)…")
+                       .arg(std::min<std::size_t>(threads, limits.maximumDecoders)));
         auto progress = progressReporter(&VoxwellService::setASRDownloadProgress, locatingShare, 1.0);
-        // Every decoder of the batch recognizer is loaded now, off the main thread and all at
-        // once, so the first transcription costs no more than the next.
-        auto creation = runOffMainThread([model, threads, progress] {
+        // One decoder now, off the main thread, so that a model the engine refuses fails here;
+        // transcriptions make a few more and the idle ones are released after a while (each
+        // holds about 95 MB).
+        auto creation = runOffMainThread([model, threads, progress, limits] {
             try {
-                return std::make_shared<const speech::BatchRecognizer>(model, threads, progress);
+                return std::make_shared<const speech::BatchRecognizer>(model, threads, progress, limits);
             } catch (const speech::SpeechError& error) {
                 throw toDomainError(error);
             }

@@ -215,6 +215,9 @@ public:
 
     // Threads of the batch recognizer and the diarizer (0 = one per hardware thread).
     void setWorkerThreads(unsigned threads) { m_workerThreads = threads; }
+    // How many batch decoders the pocketsphinx recognizer keeps and for how long (for a
+    // recognizer made after the call).
+    void setDecoderPoolLimits(const speech::DecoderPoolLimits& limits) { m_decoderPoolLimits = limits; }
 
     // The located models (absent before preparation).
     std::shared_ptr<const speech::SpeechModel> streamingModel() const { return m_streamingModel; }
@@ -318,6 +321,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_parakeetRetryAt;
     UserDefaults* m_defaults = nullptr;
     unsigned m_workerThreads = 0;
+    speech::DecoderPoolLimits m_decoderPoolLimits;
     SerialGate m_asrGate;
     SerialGate m_streamingGate;
     SerialGate m_modelsGate;

@@ -104,10 +104,10 @@ QString defaultDateDescription(const QDateTime& time)
 }
 
 // Saves, or rolls the context back and logs why: work that was not saved is not reported.
-bool saveOrRollBack(DataContext& context, const QString& what)
+bool saveOrRollBack(DataContext& context, const QString& what, DataContext::Announcement announcement = DataContext::Announcement::now)
 {
     try {
-        context.save();
+        context.save(announcement);
         return true;
     } catch (const std::exception& error) {
         log(QStringLiteral("❌ ") + what + QStringLiteral(" save failed: ") + QString::fromUtf8(error.what()));
@@ -973,10 +973,20 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     bool changedExisting = false;
     bool saveFailed = false;
     SeriesLines lines;
+    // Slices are saved quietly: the views re-run once, when the import is through (or when
+    // the run ends early).
+    struct Announcer {
+        QPointer<DataContext> context;
+        ~Announcer()
+        {
+            if (context)
+                context->announceSavedChanges();
+        }
+    } announcer{contextGuard};
     const auto saveSlice = [&] {
         if (unsaved.isEmpty() && !changedExisting)
             return true;
-        if (!saveOrRollBack(context, QStringLiteral("Sync")))
+        if (!saveOrRollBack(context, QStringLiteral("Sync"), DataContext::Announcement::later))
             return false;
         rememberImportedValues(unsaved);
         created.append(unsaved);
@@ -1055,6 +1065,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     lines.summarise();
     if (!saveFailed && !saveSlice())
         saveFailed = true;
+    context.announceSavedChanges();
     if (created.isEmpty())
         co_return 0;
 
@@ -1298,6 +1309,49 @@ void CalendarService::linkMeeting(Meeting& meeting, const CalendarEvent& event)
         meeting.setIsCalendarImport(true);
 }
 
+std::optional<QList<std::shared_ptr<Meeting>>> CalendarService::candidateMeetings(const CalendarEvent& event, DataContext& context)
+{
+    // Only meetings that findExistingMeeting could take: of the event's sync key, of its
+    // identifier, or dated within the duplicate window of its start. The store finds them by
+    // index instead of reading every meeting; in storage order, as a read of all of them gives.
+    using Op = FieldCondition::Op;
+    const QDateTime date = event.startDate.value_or(Dates::now());
+    const QDateTime from = date.addSecs(-duplicateWindowSeconds);
+    const QDateTime to = date.addSecs(duplicateWindowSeconds);
+    QList<FetchDescriptor> lookups;
+    lookups.append(FetchDescriptor().whereEqual(QStringLiteral("calendarSyncKey"), eventKey(event)));
+    if (!event.eventIdentifier.isEmpty())
+        lookups.append(FetchDescriptor().whereEqual(QStringLiteral("calendarEventId"), event.eventIdentifier));
+    FetchDescriptor started;
+    started.where = {{QStringLiteral("startTime"), Op::GreaterOrEqual, from}, {QStringLiteral("startTime"), Op::LessOrEqual, to}};
+    lookups.append(started);
+    FetchDescriptor created;
+    created.where = {{QStringLiteral("startTime"), Op::IsAbsent, {}},
+                     {QStringLiteral("createdAt"), Op::GreaterOrEqual, from},
+                     {QStringLiteral("createdAt"), Op::LessOrEqual, to}};
+    lookups.append(created);
+    QList<std::shared_ptr<Meeting>> candidates;
+    QSet<const Meeting*> seen;
+    for (const FetchDescriptor& lookup : lookups) {
+        const auto found = fetchMeetings(context, lookup);
+        if (!found)
+            return std::nullopt;
+        for (const auto& meeting : *found) {
+            if (!seen.contains(meeting.get())) {
+                seen.insert(meeting.get());
+                candidates.append(meeting);
+            }
+        }
+    }
+    // Saved meetings in the order the store keeps them, unsaved ones after.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        const qint64 left = a->rowId() == 0 ? std::numeric_limits<qint64>::max() : a->rowId();
+        const qint64 right = b->rowId() == 0 ? std::numeric_limits<qint64>::max() : b->rowId();
+        return left < right;
+    });
+    return candidates;
+}
+
 QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const CalendarEvent& event)
 {
     if (!m_modelContext) {
@@ -1307,7 +1361,7 @@ QCoro::Task<std::shared_ptr<Meeting>> CalendarService::meetingForEvent(const Cal
         co_return std::shared_ptr<Meeting>{};
     }
     DataContext& context = *m_modelContext;
-    const auto meetings = fetchMeetings(context);
+    const auto meetings = candidateMeetings(event, context);
     if (!meetings)
         co_return std::shared_ptr<Meeting>{};
     if (auto existing = findExistingMeeting(event, *meetings)) {

@@ -142,6 +142,9 @@ public:
     // context or the new meeting could not be saved (the caller retries later).
     QCoro::Task<std::shared_ptr<Meeting>> meetingForEvent(const CalendarEvent& event);
     static std::shared_ptr<Meeting> findExistingMeeting(const CalendarEvent& event, const QList<std::shared_ptr<Meeting>>& meetings);
+    // The stored meetings that findExistingMeeting could match to `event`, in storage order
+    // (none on a store failure).
+    static std::optional<QList<std::shared_ptr<Meeting>>> candidateMeetings(const CalendarEvent& event, DataContext& context);
     static bool matchesByTitleAndTime(const Meeting& meeting, const QString& normalisedTitle, const QDateTime& eventDate);
     static void linkMeeting(Meeting& meeting, const CalendarEvent& event);
     std::optional<CalendarEvent> eventForMeeting(const Meeting& meeting);

@@ -5,6 +5,9 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tanvo {
 
 namespace {
@@ -34,8 +37,8 @@ const RecordType& Meeting::schema()
         optionalDateField(QStringLiteral("startTime")),
         optionalDateField(QStringLiteral("endTime")),
         textField(QStringLiteral("statusRaw"), QStringLiteral("scheduled")),
-        textField(QStringLiteral("transcript")),
-        textField(QStringLiteral("liveTranscript")),
+        deferredTextField(QStringLiteral("transcript")),
+        deferredTextField(QStringLiteral("liveTranscript")),
         textField(QStringLiteral("summary")),
         textField(QStringLiteral("notes")),
         textField(QStringLiteral("smartPrepUserContext")),
@@ -53,17 +56,17 @@ const RecordType& Meeting::schema()
         textField(QStringLiteral("speakerLabelsJSON"), QStringLiteral("{}")),
         textField(QStringLiteral("location")),
         textField(QStringLiteral("tagsString")),
-        boolField(QStringLiteral("isFavorite")),
+        indexed(boolField(QStringLiteral("isFavorite"))),
         boolField(QStringLiteral("isProcessed")),
         optionalUuidField(QStringLiteral("clientId")),
         textField(QStringLiteral("clientName")),
-        optionalUuidField(QStringLiteral("projectId")),
+        indexed(optionalUuidField(QStringLiteral("projectId"))),
         textField(QStringLiteral("projectName")),
         textField(QStringLiteral("assigneesJSON"), QStringLiteral("[]")),
         textField(QStringLiteral("emailLogsJSON"), QStringLiteral("[]")),
         optionalDoubleField(QStringLiteral("extractionConfidence")),
-        textField(QStringLiteral("calendarEventId")),
-        textField(QStringLiteral("calendarSyncKey")),
+        indexedTextField(QStringLiteral("calendarEventId")),
+        indexedTextField(QStringLiteral("calendarSyncKey")),
         boolField(QStringLiteral("isCalendarImport")),
         optionalUuidField(QStringLiteral("recurringGroupId")),
         textField(QStringLiteral("recurringGroupName")),
@@ -74,7 +77,7 @@ const RecordType& Meeting::schema()
         textField(QStringLiteral("suggestedActionItemsJSON"), QStringLiteral("[]")),
         textField(QStringLiteral("comparisonNotes")),
         textField(QStringLiteral("highlightsJSON"), QStringLiteral("[]")),
-        textField(QStringLiteral("transcriptSegmentsJSON"), QStringLiteral("[]")),
+        deferredTextField(QStringLiteral("transcriptSegmentsJSON"), QStringLiteral("[]")),
         textField(QStringLiteral("draftsJSON")),
         textField(QStringLiteral("factChecksJSON"), QStringLiteral("[]")),
         textField(QStringLiteral("risksJSON"), QStringLiteral("[]")),
@@ -245,6 +248,34 @@ void Meeting::touch()
 size_t qHash(const Meeting& meeting, size_t seed)
 {
     return qHash(meeting.id(), seed);
+}
+
+void sortByStartThenCreationNewestFirst(QList<std::shared_ptr<Meeting>>& meetings)
+{
+    struct Key {
+        bool hasStart;
+        qint64 startMs;
+        qint64 createdMs;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(meetings.size()));
+    for (qsizetype i = 0; i < meetings.size(); ++i) {
+        const std::optional<QDateTime> start = meetings[i]->startTime();
+        keys.push_back({start.has_value(), start ? start->toMSecsSinceEpoch() : 0, meetings[i]->createdAt().toMSecsSinceEpoch(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.hasStart != b.hasStart)
+            return a.hasStart;
+        if (a.hasStart && a.startMs != b.startMs)
+            return a.startMs > b.startMs;
+        return a.createdMs > b.createdMs;
+    });
+    QList<std::shared_ptr<Meeting>> sorted;
+    sorted.reserve(meetings.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(meetings[key.index]));
+    meetings = std::move(sorted);
 }
 
 }  // namespace tanvo

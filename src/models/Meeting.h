@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tanvo {
@@ -214,8 +215,9 @@ public:
     QString vectorSourceID() const;
 
     // --- Typed views over the JSON and comma-separated fields ---------------------------
-    // Reads decode the field's current text on every call and give the empty value when it
-    // cannot be decoded (the text is never repaired on read). Writes encode the whole value and
+    // Reads decode the field's current text and give the empty value when it cannot be decoded
+    // (the text is never repaired on read); the action items, which lists of many meetings read
+    // over and over, are decoded once per text and kept until the text changes. Writes encode the whole value and
     // replace the field's text; they never touch `updatedAt` and return whether they stored.
     //
     // A list or map write never replaces stored text that holds items but cannot be decoded: it
@@ -376,6 +378,16 @@ public:
     QList<std::shared_ptr<Meeting>> relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const;
 
 private:
+    // The action items last decoded and the text they were decoded from. Guarded: records are
+    // read from worker threads too.
+    struct DecodedActionItems {
+        std::mutex mutex;
+        QString text;
+        QList<ActionItem> items;
+        bool isValid = false;
+    };
+    mutable DecodedActionItems m_decodedActionItems;
+
     bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
     template <typename T>
     QList<T> readList(Field field) const;
@@ -387,5 +399,10 @@ private:
 };
 
 size_t qHash(const Meeting& meeting, size_t seed = 0);
+
+// Newest first by start time, meetings without one after all that have one, then newest first
+// by creation time; equal meetings keep their order. The order of the dashboards' and the
+// continuity's live queries; each meeting's times are read once, not in every comparison.
+void sortByStartThenCreationNewestFirst(QList<std::shared_ptr<Meeting>>& meetings);
 
 }  // namespace tanvo

@@ -149,7 +149,18 @@ bool Meeting::writeMap(Field field, const TextMap& map)
 
 QList<KeyTopic> Meeting::keyTopics() const { return readList<KeyTopic>(Field::keyTopicsJSON); }
 bool Meeting::setKeyTopics(const QList<KeyTopic>& topics) { return writeList(Field::keyTopicsJSON, topics, false); }
-QList<ActionItem> Meeting::actionItems() const { return readList<ActionItem>(Field::actionItemsJSON); }
+QList<ActionItem> Meeting::actionItems() const
+{
+    const QString text = textValue(index(Field::actionItemsJSON));
+    std::lock_guard lock(m_decodedActionItems.mutex);
+    // Equal texts decode to equal lists: comparing the text costs far less than decoding it.
+    if (!m_decodedActionItems.isValid || m_decodedActionItems.text != text) {
+        m_decodedActionItems.items = decodeJsonList<ActionItem>(text).value_or(QList<ActionItem>());
+        m_decodedActionItems.text = text;
+        m_decodedActionItems.isValid = true;
+    }
+    return m_decodedActionItems.items;
+}
 bool Meeting::setActionItems(const QList<ActionItem>& items) { return writeList(Field::actionItemsJSON, items, false); }
 QList<Decision> Meeting::decisions() const { return readList<Decision>(Field::decisionsJSON); }
 bool Meeting::setDecisions(const QList<Decision>& list) { return writeList(Field::decisionsJSON, list, false); }

@@ -52,6 +52,19 @@ FieldSpec indexedTextField(const QString& name, const QString& value)
     return spec;
 }
 
+FieldSpec indexed(FieldSpec spec)
+{
+    spec.options |= Indexed;
+    return spec;
+}
+
+FieldSpec deferredTextField(const QString& name, const QString& value)
+{
+    FieldSpec spec = textField(name, value);
+    spec.options |= Deferred;
+    return spec;
+}
+
 FieldSpec optionalTextField(const QString& name) { return field(name, FieldType::Text, true); }
 FieldSpec boolField(const QString& name, bool value) { return field(name, FieldType::Bool, false, value); }
 FieldSpec integerField(const QString& name, qint64 value) { return field(name, FieldType::Integer, false, value); }
@@ -146,11 +159,11 @@ void Record::attach(RecordContext* context, qint64 rowId)
     m_rowId = rowId;
 }
 
-void Record::detach()
+void Record::detach(UnreadValues unreadValues)
 {
-    // Bytes that were never read stay unreadable once the context is gone; load them first.
+    // Values that were never read stay unreadable once the context is gone; load them first.
     for (size_t i = 0; i < m_values.size(); ++i) {
-        if (!m_externalLoaded[i])
+        if (!m_externalLoaded[i] && unreadValues == UnreadValues::load)
             value(int(i));
     }
     m_context = nullptr;

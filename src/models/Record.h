@@ -37,6 +37,9 @@ enum FieldOption : unsigned {
     ExternalStorage = 1u << 0,
     // The store keeps an index on the field (fields that fetches filter on).
     Indexed = 1u << 1,
+    // The store reads the value on its first read instead of with the rest of the record: long
+    // texts (transcripts) that lists of many records never show stay out of memory until asked.
+    Deferred = 1u << 2,
 };
 
 struct FieldSpec {
@@ -79,6 +82,9 @@ FieldSpec uuidField(const QString& name);  // default: a fresh UUID
 FieldSpec optionalUuidField(const QString& name);
 FieldSpec textField(const QString& name, const QString& defaultValue = QString());
 FieldSpec indexedTextField(const QString& name, const QString& defaultValue = QString());
+FieldSpec deferredTextField(const QString& name, const QString& defaultValue = QString());
+// `spec` with an index kept on it (a field that fetches filter on).
+FieldSpec indexed(FieldSpec spec);
 FieldSpec optionalTextField(const QString& name);
 FieldSpec boolField(const QString& name, bool defaultValue = false);
 FieldSpec integerField(const QString& name, qint64 defaultValue = 0);
@@ -128,13 +134,16 @@ public:
     // --- For the store only -------------------------------------------------------------
     RecordContext* context() const { return m_context; }
     void attach(RecordContext* context, qint64 rowId);
-    void detach();
+    // Leaves the context. Values not loaded yet are read first unless `unreadValues` is `drop`
+    // (for a record that nobody else holds when its context goes away).
+    enum class UnreadValues { load, drop };
+    void detach(UnreadValues unreadValues = UnreadValues::load);
     // The store's persistent identifier of the record (0 until first saved).
     qint64 rowId() const { return m_rowId; }
     void setRowId(qint64 rowId) { m_rowId = rowId; }
     // Binds a stored value without it counting as a change.
     void bindStoredValue(int field, const QVariant& value);
-    // Marks an externally stored field as not yet loaded (it loads on first read).
+    // Marks an externally stored (or deferred) field as not yet loaded (it loads on first read).
     void markExternalUnloaded(int field);
     bool isExternalLoaded(int field) const;
     // Whether an optional field holds a value, without loading externally stored bytes.

@@ -1,5 +1,6 @@
 #include "platform/DateFormat.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -34,8 +35,16 @@ QString fromIcu(const icu::UnicodeString& text)
 // Formats in the local zone, as Qt sees it (TZ included).
 QString formatLocal(icu::DateFormat& format, const QDateTime& time)
 {
+    // Making an ICU zone reads its rules: one per thread, made again only when the zone changes.
+    thread_local QByteArray cachedZoneId;
+    thread_local std::unique_ptr<icu::TimeZone> cachedZone;
     const QByteArray zoneId = QTimeZone::systemTimeZoneId();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+    if (!cachedZone || zoneId != cachedZoneId) {
+        cachedZone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.constData())));
+        cachedZoneId = zoneId;
+    }
+    if (format.getTimeZone() != *cachedZone)
+        format.setTimeZone(*cachedZone);
     icu::UnicodeString out;
     format.format(UDate(time.toMSecsSinceEpoch()), out);
     return fromIcu(out);
@@ -69,16 +78,35 @@ QString formatOrFallback(const std::unique_ptr<icu::DateFormat>& format, const Q
     return formatLocal(*format, time);
 }
 
+// The format of a skeleton or pattern in a locale, made once per thread: making one (above all
+// the pattern generator a skeleton needs) costs far more than formatting with it, and lists
+// format a date per row. ICU formats are not shared between threads.
+const std::unique_ptr<icu::DateFormat>& cachedFormat(bool isSkeleton, const QString& text, const QString& locale)
+{
+    constexpr qsizetype maximumFormats = 64;
+    thread_local QHash<QString, std::shared_ptr<std::unique_ptr<icu::DateFormat>>> formats;
+    const QString localeName = locale.isEmpty() ? QLocale().bcp47Name() : locale;
+    const QString key = (isSkeleton ? QStringLiteral("s:") : QStringLiteral("p:")) + localeName + u'\n' + text;
+    if (const auto found = formats.constFind(key); found != formats.constEnd())
+        return **found;
+    if (formats.size() >= maximumFormats)
+        formats.clear();
+    auto format = std::make_shared<std::unique_ptr<icu::DateFormat>>(
+        isSkeleton ? skeletonFormat(text, icuLocale(localeName)) : patternFormat(icuText(text), icuLocale(localeName)));
+    formats.insert(key, format);
+    return *format;
+}
+
 }  // namespace
 
 QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
 {
-    return formatOrFallback(skeletonFormat(skeleton, icuLocale(locale)), time);
+    return formatOrFallback(cachedFormat(true, skeleton, locale), time);
 }
 
 QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale)
 {
-    return formatOrFallback(patternFormat(icuText(pattern), icuLocale(locale)), time);
+    return formatOrFallback(cachedFormat(false, pattern, locale), time);
 }
 
 QString shortTime(const QDateTime& time, const QString& locale)

@@ -22,7 +22,7 @@
 namespace tanvo {
 namespace {
 
-constexpr int rebuildBatchSize = 25;
+constexpr int rebuildBatchSize = 50;
 constexpr auto vcardSourcesKey = "contactsVCardSources";
 // The address-book identifiers of the people imported as contacts so far.
 constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
@@ -215,12 +215,12 @@ void ContactService::setIsBootstrapping(bool value)
     emit isBootstrappingChanged();
 }
 
-void ContactService::save()
+void ContactService::save(DataContext::Announcement announcement)
 {
     if (!m_context)
         return;
     try {
-        m_context->save();
+        m_context->save(announcement);
     } catch (const StoreError&) {
         // The changes stay in the context for its next save.
     }
@@ -446,8 +446,17 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         co_return;
     setIsBootstrapping(true);
     QPointer<ContactService> self(this);
-    const auto meetings = fetchAll<Meeting>(*m_context);
-    if (meetings.isEmpty()) {
+    QPointer<DataContext> context(m_context);
+    // The meetings' ids first, then the meetings a batch at a time: reading thousands of them at
+    // once would hold the window, and so would every view re-reading the store after each batch
+    // (the batches are saved quietly and announced once, at the end).
+    QVariantList ids;
+    try {
+        for (const QVariantList& row : m_context->fetchValues(Meeting::schema(), {QStringLiteral("id")}))
+            ids.append(row.value(0));
+    } catch (const StoreError&) {
+    }
+    if (ids.isEmpty()) {
         refreshContactStats();
         setIsBootstrapping(false);
         co_return;
@@ -456,38 +465,46 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     for (const auto& contact : fetchAll<Contact>(*m_context))
         index.insert(nameKey(contact->name()), contact);
 
-    for (qsizetype start = 0; start < meetings.size(); start += rebuildBatchSize) {
-        const qsizetype end = std::min(start + rebuildBatchSize, meetings.size());
-        for (qsizetype i = start; i < end; ++i)
-            bootstrapMeetingContacts(meetings[i], index);
-        save();
-        // Let other waiting work on the main thread run between batches.
-        QTimer yield;
-        yield.setSingleShot(true);
-        yield.start(0);
-        co_await yield;
-        if (!self)
-            co_return;
-    }
-    // Each contact's meetings, counted in one pass over the meetings' participants.
+    // Each contact's meetings, counted over the meetings' participants as the batches pass.
     struct Attendance {
         qint64 count = 0;
         std::optional<QDateTime> latest;
     };
     QHash<QString, Attendance> attendance;
     const QDateTime now = Dates::now();
-    for (const auto& meeting : meetings) {
-        const QStringList participants = meeting->participants();
-        QSet<QString> keys;
-        for (const QString& participant : participants)
-            keys.insert(nameKey(participant));
-        const QDateTime date = meeting->date();
-        const bool held = Meeting::isHeldBy(date, now);
-        for (const QString& key : keys) {
-            Attendance& entry = attendance[key];
-            ++entry.count;
-            if (held && (!entry.latest || date > *entry.latest))
-                entry.latest = date;
+    for (qsizetype start = 0; start < ids.size(); start += rebuildBatchSize) {
+        FetchDescriptor batch;
+        batch.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids.mid(start, rebuildBatchSize)});
+        QList<std::shared_ptr<Meeting>> meetings;
+        try {
+            meetings = m_context->fetch<Meeting>(batch);
+        } catch (const StoreError&) {
+        }
+        for (const auto& meeting : meetings) {
+            bootstrapMeetingContacts(meeting, index);
+            QSet<QString> keys;
+            for (const QString& participant : meeting->participants())
+                keys.insert(nameKey(participant));
+            // A meeting ahead counts, but has not been met yet.
+            const QDateTime date = meeting->date();
+            const bool held = Meeting::isHeldBy(date, now);
+            for (const QString& key : keys) {
+                Attendance& entry = attendance[key];
+                ++entry.count;
+                if (held && (!entry.latest || date > *entry.latest))
+                    entry.latest = date;
+            }
+        }
+        save(DataContext::Announcement::later);
+        // Let other waiting work on the main thread run between batches.
+        QTimer yield;
+        yield.setSingleShot(true);
+        yield.start(0);
+        co_await yield;
+        if (!self) {
+            if (context)
+                context->announceSavedChanges();
+            co_return;
         }
     }
     for (auto it = index.begin(); it != index.end(); ++it) {

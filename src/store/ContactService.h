@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AddressBook.h"
+#include "store/DataContext.h"
 
 #include <QHash>
 #include <QObject>
@@ -123,7 +124,7 @@ signals:
     void modelContextChanged();
 
 private:
-    void save();
+    void save(DataContext::Announcement announcement = DataContext::Announcement::now);
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);
     void setIsBootstrapping(bool value);

@@ -143,8 +143,12 @@ DataContext::~DataContext()
 {
     for (auto& byType : m_identity) {
         for (auto& weak : byType) {
-            if (const auto record = weak.lock())
-                record->detach();
+            if (const auto record = weak.lock()) {
+                // Held by this loop and the context alone, the record goes with the context:
+                // reading its unread values would be work for nobody.
+                const long holders = m_retained.contains(record.get()) ? 2 : 1;
+                record->detach(record.use_count() > holders ? Record::UnreadValues::load : Record::UnreadValues::drop);
+            }
         }
     }
     for (const auto& record : m_inserted)
@@ -292,6 +296,20 @@ QVariant DataContext::loadExternalValue(const Record& record, int field)
 {
     if (record.rowId() == 0)
         return {};
+    const FieldSpec& spec = record.recordType().fields[field];
+    if (isDeferred(spec)) {
+        try {
+            auto statement = m_container.database().prepare(QStringLiteral("SELECT %1 FROM %2 WHERE \"_rowid\" = ?")
+                                                                .arg(ModelContainer::columnName(spec.name),
+                                                                     ModelContainer::tableName(record.recordType())));
+            statement.bindInt(1, record.rowId());
+            if (statement.step())
+                return fromSql(spec, statement, 0);
+        } catch (const SqliteError& error) {
+            Log::write(u"❌", u"DataContext", QStringLiteral("Failed to read a stored text: %1").arg(QString::fromUtf8(error.what())));
+        }
+        return spec.initialValue();
+    }
     try {
         auto statement = m_container.database().prepare(
             QStringLiteral("SELECT data FROM \"_external\" WHERE type = ? AND row = ? AND field = ?"));
@@ -309,8 +327,9 @@ QVariant DataContext::loadExternalValue(const Record& record, int field)
 QString DataContext::selectColumns(const RecordType& type) const
 {
     QStringList columns{QStringLiteral("\"_rowid\"")};
+    // A deferred field keeps its place in the row without being read.
     for (const FieldSpec& field : type.fields)
-        columns.append(ModelContainer::columnName(field.name));
+        columns.append(isDeferred(field) ? QStringLiteral("NULL") : ModelContainer::columnName(field.name));
     for (const RelationshipSpec& relationship : type.relationships) {
         if (!relationship.isToMany)
             columns.append(ModelContainer::relationshipColumnName(relationship.name));
@@ -329,6 +348,8 @@ void DataContext::bindRow(Record& record, SqliteStatement& row, int firstColumn,
                 record.bindStoredValue(i, QVariant());
             else
                 record.markExternalPresent(i);
+        } else if (isDeferred(field)) {
+            record.markExternalUnloaded(i);
         } else {
             record.bindStoredValue(i, fromSql(field, row, column));
         }
@@ -356,6 +377,46 @@ std::shared_ptr<Record> DataContext::materialise(const RecordType& type, qint64 
         resolveRelationships(record, foreignKeys);
     }
     return record;
+}
+
+QList<std::shared_ptr<Record>> DataContext::materialiseRows(const RecordType& type, const QList<qint64>& rows)
+{
+    // Records in memory are taken as they are; the others are read in parts of a few hundred
+    // rows, then everything is returned in the order of `rows`.
+    constexpr qsizetype rowsPerRead = 500;
+    QList<std::shared_ptr<Record>> records(rows.size());
+    QList<qsizetype> missing;
+    {
+        const auto& byRow = m_identity[&type];
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (auto existing = byRow.value(rows[i]).lock())
+                records[i] = std::move(existing);
+            else
+                missing.append(i);
+        }
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rowid\" IN (").arg(selectColumns(type), ModelContainer::tableName(type));
+    for (qsizetype first = 0; first < missing.size(); first += rowsPerRead) {
+        const qsizetype count = std::min(rowsPerRead, missing.size() - first);
+        QString marks;
+        marks.reserve(count * 2);
+        for (qsizetype k = 0; k < count; ++k)
+            marks += k == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        auto statement = m_container.database().prepare(select + marks + u')');
+        QHash<qint64, qsizetype> positionOf;
+        for (qsizetype k = 0; k < count; ++k) {
+            const qsizetype position = missing[first + k];
+            statement.bindInt(int(k + 1), rows[position]);
+            positionOf.insert(rows[position], position);
+        }
+        while (statement.step()) {
+            const qint64 rowId = statement.columnInt(0);
+            records[positionOf.value(rowId)] = materialise(type, rowId, statement);
+        }
+    }
+    // A row removed between the two reads (by another connection) is left out.
+    records.removeIf([](const std::shared_ptr<Record>& record) { return !record; });
+    return records;
 }
 
 std::shared_ptr<Record> DataContext::fetchByRowId(const RecordType& type, qint64 rowId)
@@ -495,7 +556,9 @@ QList<std::shared_ptr<Record>> DataContext::fetch(const RecordType& type, const 
     const bool hasContains = std::any_of(descriptor.where.begin(), descriptor.where.end(),
                                          [](const FieldCondition& c) { return c.op == Op::ContainsText; });
 
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectColumns(type), ModelContainer::tableName(type));
+    // The matching rows first, by row alone: the records already in memory are not read again
+    // (a row's long texts make reading it costly), the others are read afterwards.
+    QString sql = QStringLiteral("SELECT \"_rowid\" FROM %1").arg(ModelContainer::tableName(type));
     if (!clauses.isEmpty())
         sql += QStringLiteral(" WHERE ") + clauses.join(QStringLiteral(" AND "));
     QStringList order;
@@ -511,11 +574,15 @@ QList<std::shared_ptr<Record>> DataContext::fetch(const RecordType& type, const 
 
     QList<std::shared_ptr<Record>> records;
     try {
-        auto statement = m_container.database().prepare(sql);
-        for (int i = 0; i < parameters.size(); ++i)
-            statement.bind(i + 1, parameters[i]);
-        while (statement.step())
-            records.append(materialise(type, statement.columnInt(0), statement));
+        QList<qint64> rows;
+        {
+            auto statement = m_container.database().prepare(sql);
+            for (int i = 0; i < parameters.size(); ++i)
+                statement.bind(i + 1, parameters[i]);
+            while (statement.step())
+                rows.append(statement.columnInt(0));
+        }
+        records = materialiseRows(type, rows);
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
@@ -659,7 +726,7 @@ qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor&
     return fetch(type, descriptor).size();
 }
 
-void DataContext::save()
+void DataContext::save(Announcement announcement)
 {
     m_autosaveTimer->stop();
     if (!hasChanges()) {
@@ -773,6 +840,12 @@ void DataContext::save()
 
         for (const auto& record : m_deleted) {
             const RecordType& type = record->recordType();
+            // A deleted record's values stay readable after the save: the ones not read yet are
+            // read while they are still stored.
+            for (int i = 0; i < type.fields.size(); ++i) {
+                if (!record->isExternalLoaded(i))
+                    record->value(i);
+            }
             auto statement = database.prepare(QStringLiteral("DELETE FROM %1 WHERE \"_rowid\" = ?").arg(ModelContainer::tableName(type)));
             statement.bindInt(1, record->rowId());
             statement.run();
@@ -816,11 +889,31 @@ void DataContext::save()
     m_deleted.clear();
     for (const auto& record : deleted)
         forget(*record);
-    for (const QString& typeName : changedTypes) {
+    for (const QString& typeName : changedTypes)
         emit recordsSaved(typeName, saved.value(typeName));
-        emit recordsChanged(typeName);
+    if (announcement == Announcement::later) {
+        m_unannounced.unite(changedTypes);
+    } else {
+        // The types announced now need no later announcement; the quiet saves of others wait
+        // for whoever made them.
+        m_unannounced.subtract(changedTypes);
+        announce(changedTypes);
     }
     emit didSave();
+}
+
+void DataContext::announceSavedChanges()
+{
+    announce(std::exchange(m_unannounced, {}));
+}
+
+void DataContext::announce(const QSet<QString>& types)
+{
+    // In a stable order, as the types were declared to the store.
+    for (const RecordType* type : m_container.schema().types) {
+        if (types.contains(type->name))
+            emit recordsChanged(type->name);
+    }
 }
 
 void DataContext::forget(Record& record)

@@ -70,7 +70,15 @@ public:
     template <typename T>
     qsizetype fetchCount(const FetchDescriptor& descriptor = {}) { return fetchCount(T::schema(), descriptor); }
 
-    void save();
+    // When a save tells the live queries (`recordsChanged`): at once, or when the work that
+    // saved calls `announceSavedChanges`. Work that saves many times in a row (a calendar import
+    // in slices) saves quietly and announces once at its end, so the views re-run once and not
+    // per slice; `recordsSaved` still follows every save.
+    enum class Announcement { now, later };
+    void save(Announcement announcement = Announcement::now);
+    // Emits `recordsChanged` for every type that quiet saves wrote and no save has announced
+    // since.
+    void announceSavedChanges();
     // Discards every unsaved change: inserted records leave the context, changed ones take their
     // stored values again, deleted ones come back.
     void rollback();
@@ -114,6 +122,7 @@ private:
 
     std::shared_ptr<Record> materialise(const RecordType& type, qint64 rowId, class SqliteStatement& row);
     std::shared_ptr<Record> fetchByRowId(const RecordType& type, qint64 rowId);
+    QList<std::shared_ptr<Record>> materialiseRows(const RecordType& type, const QList<qint64>& rows);
     void resolveRelationships(const std::shared_ptr<Record>& record, const QVariantList& foreignKeys);
     bool matches(const Record& record, const FetchDescriptor& descriptor) const;
     void sortRecords(QList<std::shared_ptr<Record>>& records, const RecordType& type, const QList<SortKey>& keys) const;
@@ -123,6 +132,7 @@ private:
     void scheduleAutosave();
     void setSaveError(const QString& error);
     void forget(Record& record);
+    void announce(const QSet<QString>& types);
     QString selectColumns(const RecordType& type) const;
     void bindRow(Record& record, class SqliteStatement& row, int firstColumn, QVariantList& foreignKeys);
 
@@ -139,6 +149,8 @@ private:
     QTimer* m_retryTimer = nullptr;
     QString m_saveError;
     bool m_materialising = false;
+    // Types written by quiet saves and not yet announced.
+    QSet<QString> m_unannounced;
 };
 
 }  // namespace tanvo

@@ -14,6 +14,11 @@ bool isExternal(const FieldSpec& field)
     return field.options & ExternalStorage;
 }
 
+bool isDeferred(const FieldSpec& field)
+{
+    return field.options & Deferred;
+}
+
 QVariant toSql(const FieldSpec& field, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

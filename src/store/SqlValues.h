@@ -13,6 +13,8 @@ class SqliteStatement;
 
 // Whether the field's bytes live in the side table of externally stored values.
 bool isExternal(const FieldSpec& field);
+// Whether a field is read on its first read rather than with its record.
+bool isDeferred(const FieldSpec& field);
 // The column value of `value` (an invalid QVariant for NULL).
 QVariant toSql(const FieldSpec& field, const QVariant& value);
 // The field's value from column `column` of the current row; NULL gives nothing for an

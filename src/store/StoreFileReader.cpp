@@ -62,4 +62,41 @@ void StoreFileReader::forEachRow(const RecordType& type, const std::function<boo
     }
 }
 
+QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
+{
+    QList<int> indexes;
+    QStringList columns;
+    for (const QString& name : fields) {
+        const int index = type.fieldIndex(name);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
+        if (isExternal(type.fields[index]))
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
+        indexes.append(index);
+        columns.append(ModelContainer::columnName(name));
+    }
+    QStringList order;
+    for (const SortKey& key : sortBy) {
+        if (type.fieldIndex(key.field) < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+        order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+    order.append(QStringLiteral("\"_rowid\" ASC"));
+    QList<QVariantList> rows;
+    try {
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                 .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
+        while (statement.step()) {
+            QVariantList values;
+            values.reserve(indexes.size());
+            for (int i = 0; i < indexes.size(); ++i)
+                values.append(fromSql(type.fields[indexes[i]], statement, i));
+            rows.append(std::move(values));
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    return rows;
+}
+
 }  // namespace tanvo

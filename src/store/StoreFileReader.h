@@ -7,8 +7,11 @@
 // unsaved is not seen.
 
 #include "models/Record.h"
+#include "store/FetchDescriptor.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -46,6 +49,11 @@ public:
     // Every saved row of `type` in natural fetch order (oldest first) until `visit` returns
     // false. Throws StoreError (FetchFailed) when the rows cannot be read.
     void forEachRow(const RecordType& type, const std::function<bool(const Row&)>& visit);
+
+    // The values of `fields` of every saved record of `type`, one list per record, ordered by
+    // `sortBy` then by storage order: DataContext::fetchValues for a saved store, read here.
+    // Throws StoreError for an unknown or externally stored field, or when the rows cannot be read.
+    QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {});
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

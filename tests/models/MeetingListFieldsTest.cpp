@@ -69,6 +69,29 @@ TEST_F(MeetingListFields, UnreadableTextReadsAsEmpty)
     EXPECT_EQ(meeting->dismissedActionItemSignatures(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+// The action items are decoded once per text: every way the text changes (a list write, a raw
+// text write, text that no longer decodes, back to the first text) reads the list of the text
+// held now.
+TEST_F(MeetingListFields, ActionItemsFollowTheirTextWhereverItChanges)
+{
+    const ActionItem first = ActionItem::make(QStringLiteral("Send the deck"));
+    ASSERT_TRUE(meeting->setActionItems({first}));
+    const QString firstText = meeting->actionItemsJSON();
+    EXPECT_EQ(meeting->actionItems(), QList<ActionItem>{first});
+    ActionItem done = first;
+    done.isCompleted = true;
+    ASSERT_TRUE(meeting->setActionItems({done, ActionItem::make(QStringLiteral("Book a room"))}));
+    ASSERT_EQ(meeting->actionItems().size(), 2);
+    EXPECT_TRUE(meeting->actionItems().first().isCompleted);
+    meeting->setActionItemsJSON(QStringLiteral("not json"));
+    EXPECT_TRUE(meeting->actionItems().isEmpty());
+    meeting->setActionItemsJSON(firstText);
+    EXPECT_EQ(meeting->actionItems(), QList<ActionItem>{first});
+    meeting->toggleActionItemCompletion(first.id);
+    ASSERT_EQ(meeting->actionItems().size(), 1);
+    EXPECT_TRUE(meeting->actionItems().first().isCompleted);
+}
+
 TEST_F(MeetingListFields, WriteEncodesWholeListCompactly)
 {
     KeyTopic topic = KeyTopic::make(QStringLiteral("Budget"));

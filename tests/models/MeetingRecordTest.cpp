@@ -41,12 +41,20 @@ TEST(MeetingSchema, FieldsInDeclarationOrderWithDefaults)
     EXPECT_EQ(type.fields[0].name, QStringLiteral("id"));
     EXPECT_EQ(type.fields[Meeting::index(Meeting::Field::statusRaw)].name, QStringLiteral("statusRaw"));
     EXPECT_EQ(type.fields[50].name, QStringLiteral("risksJSON"));
+    // The recording is kept apart; the long texts are read when first asked for.
+    const QStringList deferred{QStringLiteral("transcript"), QStringLiteral("liveTranscript"), QStringLiteral("transcriptSegmentsJSON")};
     for (int i = 0; i < type.fields.size(); ++i) {
         const FieldSpec& field = type.fields[i];
         SCOPED_TRACE(field.name.toStdString());
-        EXPECT_EQ(field.options != NoFieldOptions, field.name == u"audioData");
+        // The fields lists look meetings up by.
+        const QStringList indexed{QStringLiteral("calendarEventId"), QStringLiteral("calendarSyncKey"), QStringLiteral("isFavorite"),
+                                  QStringLiteral("projectId")};
+        const unsigned expected = field.name == u"audioData"          ? unsigned(ExternalStorage)
+                                  : deferred.contains(field.name) ? unsigned(Deferred)
+                                  : indexed.contains(field.name)  ? unsigned(Indexed)
+                                                                   : unsigned(NoFieldOptions);
+        EXPECT_EQ(field.options, expected);
     }
-    EXPECT_EQ(type.fields[Meeting::index(Meeting::Field::audioData)].options, unsigned(ExternalStorage));
     EXPECT_TRUE(type.fields[Meeting::index(Meeting::Field::richNotesData)].isOptional);
     EXPECT_EQ(type.fieldIndex(u"draftsJSON"), Meeting::index(Meeting::Field::draftsJSON));
     EXPECT_NE(std::dynamic_pointer_cast<Meeting>(type.create()), nullptr);

@@ -25,7 +25,7 @@ const RecordType& noteType();
 const RecordType& sessionType();
 const RecordType& messageType();
 
-enum NoteField { Id, Title, Count, Score, Done, When, Maybe, Tags, Audio, Owner };
+enum NoteField { Id, Title, Count, Score, Done, When, Maybe, Tags, Audio, Owner, Body };
 
 class Note : public Record {
 public:
@@ -56,7 +56,8 @@ const RecordType& noteType()
         {uuidField(QStringLiteral("id")), textField(QStringLiteral("title")), integerField(QStringLiteral("count"), 7),
          doubleField(QStringLiteral("score"), 0.5), boolField(QStringLiteral("done")), dateField(QStringLiteral("when")),
          optionalDateField(QStringLiteral("maybe")), textListField(QStringLiteral("tags")),
-         bytesField(QStringLiteral("audio"), ExternalStorage), optionalUuidField(QStringLiteral("owner"))},
+         bytesField(QStringLiteral("audio"), ExternalStorage), optionalUuidField(QStringLiteral("owner")),
+         deferredTextField(QStringLiteral("body"), QStringLiteral("(none)"))},
         {},
         [] { return std::make_shared<Note>(); }};
     return type;
@@ -162,6 +163,57 @@ TEST(DataContextStorage, ExternalBytesLoadLazilyAndCanBeCleared)
     auto count = raw.prepare(QStringLiteral("SELECT COUNT(*) FROM \"_external\""));
     count.step();
     EXPECT_EQ(count.columnInt(0), 0);
+}
+
+// A deferred text is read on its first read, and everything a context does keeps it right:
+// saves of other fields, edits of it, rollback, conditions on it, and deletion.
+TEST(DataContextStorage, DeferredTextsLoadOnFirstReadAndStayRight)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    const QString body = QString(20000, u'w') + QStringLiteral(" needle");
+    {
+        auto note = makeNote(QStringLiteral("long"));
+        note->setValue(Body, body);
+        container.mainContext().insert(note);
+        container.mainContext().insert(makeNote(QStringLiteral("short")));
+        container.mainContext().save();
+    }
+    ModelContainer second(container.path(), testSchema());
+    DataContext& context = second.mainContext();
+    const auto byTitle = [&](const QString& title) {
+        return context.fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("title"), title)).value(0);
+    };
+    auto note = byTitle(QStringLiteral("long"));
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isExternalLoaded(Body));
+    // Saving another field writes nothing over the unread text.
+    note->setTitle(QStringLiteral("renamed"));
+    context.save();
+    EXPECT_FALSE(note->isExternalLoaded(Body));
+    EXPECT_EQ(note->value(Body).toString(), body);
+    EXPECT_EQ(byTitle(QStringLiteral("short"))->value(Body).toString(), QStringLiteral("(none)"));
+    // Fetched again, the record is the same object; an edit rolled back reads the stored text.
+    EXPECT_EQ(byTitle(QStringLiteral("renamed")), note);
+    note->setValue(Body, QStringLiteral("draft"));
+    context.rollback();
+    EXPECT_EQ(note->value(Body).toString(), body);
+    // Conditions on it see the stored text.
+    FetchDescriptor containing;
+    containing.where.append({QStringLiteral("body"), FieldCondition::Op::ContainsText, QStringLiteral("NEEDLE")});
+    const auto found = context.fetch<Note>(containing);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front(), note);
+
+    // A deleted record's unread text stays readable after the save.
+    ModelContainer third(container.path(), testSchema());
+    DataContext& other = third.mainContext();
+    auto doomed = other.fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("renamed"))).value(0);
+    ASSERT_TRUE(doomed);
+    ASSERT_FALSE(doomed->isExternalLoaded(Body));
+    other.remove(doomed);
+    other.save();
+    EXPECT_EQ(doomed->value(Body).toString(), body);
+    EXPECT_EQ(other.fetchCount<Note>(), 1);
 }
 
 TEST(DataContextFetching, OneObjectPerRowAndPendingChangesCount)

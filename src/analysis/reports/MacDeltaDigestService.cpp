@@ -68,10 +68,12 @@ DeltaSnapshot MacDeltaDigestService::buildSnapshot(const QDateTime& now, const D
                                                    const QList<std::shared_ptr<Meeting>>& meetings,
                                                    const QList<std::shared_ptr<Commitment>>& commitments,
                                                    const std::shared_ptr<Project>& project,
-                                                   const QList<std::shared_ptr<Project>>& projects) const
+                                                   const QList<std::shared_ptr<Project>>& projects,
+                                                   const QList<std::shared_ptr<Meeting>>* storedNewestFirst) const
 {
     DeltaSnapshotInputs inputs{meetings, commitments, project, projects,
-                               MeetingContinuityService::meetingsNewestFirst(m_context).value_or(MeetingContinuityService::MeetingList())};
+                               storedNewestFirst ? *storedNewestFirst
+                                                 : MeetingContinuityService::meetingsNewestFirst(m_context).value_or(MeetingContinuityService::MeetingList())};
     return buildDeltaSnapshot(now, scope, inputs, Dates::now());
 }
 

@@ -44,11 +44,14 @@ public:
     std::optional<DeltaDigest> currentDigest(const DeltaSnapshot& fresh) const;
     void save(const DeltaDigest& digest);
 
+    // `storedNewestFirst`: every stored meeting newest first (the continuity's order), when the
+    // caller holds them already; else they are read.
     DeltaSnapshot buildSnapshot(const QDateTime& now, const DeltaScope& scope,
                                 const QList<std::shared_ptr<Meeting>>& meetings,
                                 const QList<std::shared_ptr<Commitment>>& commitments,
                                 const std::shared_ptr<Project>& project,
-                                const QList<std::shared_ptr<Project>>& projects) const;
+                                const QList<std::shared_ptr<Project>>& projects,
+                                const QList<std::shared_ptr<Meeting>>* storedNewestFirst = nullptr) const;
 
     // A card's generation for one snapshot: the scope's quiet sentence for an empty snapshot,
     // the highlights without a model, else the model's narrative written from the fact sheet

@@ -26,45 +26,32 @@ SpeechDecoder::Options batchOptions()
 }  // namespace
 
 BatchRecognizer::BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads,
-                                 const LoadingProgress& progress)
-    : m_model(std::move(model)), m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency()))
+                                 const LoadingProgress& progress, DecoderPoolLimits limits)
+    : m_model(std::move(model)), m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      m_limits(limits)
 {
     if (!m_model)
         throw SpeechError(SpeechError::Code::notInitialized, "Speech models are not initialized");
-    // Every decoder up front, all at once (each takes about a second to load): the first file
-    // then costs no more than the next, and a refused model fails here rather than there.
-    std::vector<std::unique_ptr<SpeechDecoder>> decoders(m_threads);
-    std::mutex progressMutex;
-    std::size_t loaded = 0;
-    std::exception_ptr failure;
-    auto load = [&](std::size_t index) {
-        try {
-            decoders[index] = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
-        } catch (...) {
-            std::lock_guard lock(progressMutex);
-            if (!failure)
-                failure = std::current_exception();
-            return;
-        }
-        std::lock_guard lock(progressMutex);
-        ++loaded;
-        if (progress)
-            progress(double(loaded) / double(m_threads));
-    };
-    std::vector<std::thread> loaders;
-    loaders.reserve(m_threads - 1);
-    for (std::size_t i = 1; i < m_threads; ++i)
-        loaders.emplace_back(load, i);
-    load(0);
-    for (auto& loader : loaders)
-        loader.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    m_idle = std::move(decoders);
-    m_loaded = m_idle.size();
+    m_limits.maximumDecoders = std::max<std::size_t>(1, m_limits.maximumDecoders);
+    // One decoder now: a model the engine refuses fails here rather than in a recognition. The
+    // others are made when recognitions need them.
+    m_idle.push_back(std::make_unique<SpeechDecoder>(*m_model, batchOptions()));
+    m_loaded = 1;
+    m_lastUse = std::chrono::steady_clock::now();
+    if (progress)
+        progress(1.0);
+    m_releaser = std::thread([this] { releaseWhenIdle(); });
 }
 
-BatchRecognizer::~BatchRecognizer() = default;
+BatchRecognizer::~BatchRecognizer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_releaser.join();
+}
 
 std::size_t BatchRecognizer::decoderCount() const
 {
@@ -72,26 +59,61 @@ std::size_t BatchRecognizer::decoderCount() const
     return m_loaded;
 }
 
+void BatchRecognizer::releaseWhenIdle()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping) {
+        if (m_idle.empty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const auto due = m_lastUse + m_limits.idleRelease;
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            continue;
+        }
+        // Idle long enough: every decoder not in use goes (they are freed outside the lock).
+        std::vector<std::unique_ptr<SpeechDecoder>> released = std::move(m_idle);
+        m_idle.clear();
+        m_loaded -= released.size();
+        lock.unlock();
+        released.clear();
+        lock.lock();
+    }
+}
+
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_idle.empty()) {
-            auto decoder = std::move(m_idle.back());
-            m_idle.pop_back();
-            return decoder;
-        }
+    std::unique_lock lock(m_mutex);
+    m_returned.wait(lock, [this] { return !m_idle.empty() || m_loaded < m_limits.maximumDecoders; });
+    m_lastUse = std::chrono::steady_clock::now();
+    if (!m_idle.empty()) {
+        auto decoder = std::move(m_idle.back());
+        m_idle.pop_back();
+        return decoder;
     }
-    auto decoder = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
-    std::lock_guard lock(m_mutex);
+    // Room for one more: it is counted before it loads, so the pool never grows past its bound.
     ++m_loaded;
-    return decoder;
+    lock.unlock();
+    try {
+        return std::make_unique<SpeechDecoder>(*m_model, batchOptions());
+    } catch (...) {
+        lock.lock();
+        --m_loaded;
+        m_returned.notify_one();
+        throw;
+    }
 }
 
 void BatchRecognizer::giveBack(std::unique_ptr<SpeechDecoder> decoder) const
 {
-    std::lock_guard lock(m_mutex);
-    m_idle.push_back(std::move(decoder));
+    {
+        std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(decoder));
+        m_lastUse = std::chrono::steady_clock::now();
+    }
+    m_returned.notify_one();
+    m_wake.notify_one();
 }
 
 void BatchRecognizer::forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const
@@ -112,7 +134,7 @@ void BatchRecognizer::forEach(std::size_t count, const std::function<void(Speech
             next = count;
         }
     };
-    const unsigned workers = unsigned(std::min<std::size_t>(m_threads, count));
+    const unsigned workers = unsigned(std::min({std::size_t(m_threads), m_limits.maximumDecoders, count}));
     if (workers <= 1) {
         worker();
     } else {

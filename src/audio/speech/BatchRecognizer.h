@@ -4,11 +4,14 @@
 #include "audio/speech/SpeechModel.h"
 #include "audio/speech/SpeechSegmentation.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tanvo::speech {
@@ -49,21 +52,34 @@ public:
     virtual std::string name() const = 0;
 };
 
-// Offline recognition of whole recordings with pocketsphinx: the speech regions are found first, then recognized
-// in parallel, each region as one utterance on a decoder of a pool of `threads` decoders (all
-// loaded, in parallel, when the recognizer is made, and kept for its life; a recognize() call
-// that finds none idle, because other calls hold them, loads one more). Every region is decoded
-// from a state that depends on the recording alone, so the text is the same on every call and on
-// any number of threads. Thread-safe: recognize() may be called from several threads.
+// How many decoders a batch recognizer keeps, and for how long. Each pocketsphinx decoder holds
+// its own copy of the model's search structures (about 95 MB with the en-us model): the pool is
+// bounded, grows only while recordings are recognized, and empties once it has been idle.
+struct DecoderPoolLimits {
+    // At most this many decoders at a time (at least 1); recognitions share them.
+    std::size_t maximumDecoders = 3;
+    // Idle decoders are released after this long without a recognition.
+    std::chrono::milliseconds idleRelease = std::chrono::seconds(60);
+};
+
+// Offline recognition of whole recordings with pocketsphinx: the speech regions are found first,
+// then recognized in parallel, each region as one utterance on a decoder of a shared pool. The
+// pool is made on demand: one decoder when the recognizer is made (so that a refused model fails
+// there), more while recognitions run, up to `DecoderPoolLimits::maximumDecoders`; a
+// recognition that finds every decoder busy waits for one. Idle decoders are released after
+// `DecoderPoolLimits::idleRelease`. Every region is decoded from a state that depends on the
+// recording alone, so the text is the same on every call and on any number of threads.
+// Thread-safe: recognize() may be called from several threads.
 class BatchRecognizer : public OfflineRecognizer {
 public:
-    // Progress of loading the decoders: the fraction loaded so far (0 < fraction <= 1), called
-    // on the loading threads, one call at a time.
+    // Progress of loading the first decoder: the fraction loaded so far (0 < fraction <= 1),
+    // called on the constructing thread.
     using LoadingProgress = std::function<void(double fraction)>;
 
-    // `threads` 0 = one per hardware thread. Throws SpeechError when the model is refused.
+    // `threads` 0 = one per hardware thread; a recognition runs on at most that many workers and
+    // at most `limits.maximumDecoders`. Throws SpeechError when the model is refused.
     explicit BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads = 0,
-                             const LoadingProgress& progress = {});
+                             const LoadingProgress& progress = {}, DecoderPoolLimits limits = {});
     ~BatchRecognizer() override;
     BatchRecognizer(const BatchRecognizer&) = delete;
     BatchRecognizer& operator=(const BatchRecognizer&) = delete;
@@ -74,7 +90,8 @@ public:
     std::string name() const override { return "pocketsphinx"; }
 
     unsigned threads() const { return m_threads; }
-    // Decoders loaded so far (at least `threads` once constructed).
+    const DecoderPoolLimits& limits() const { return m_limits; }
+    // Decoders held now, busy or idle.
     std::size_t decoderCount() const;
 
 private:
@@ -83,12 +100,19 @@ private:
     void forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
     std::unique_ptr<SpeechDecoder> takeDecoder() const;
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
+    void releaseWhenIdle();
 
     std::shared_ptr<const SpeechModel> m_model;
     unsigned m_threads;
+    DecoderPoolLimits m_limits;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_returned;
     mutable std::vector<std::unique_ptr<SpeechDecoder>> m_idle;
     mutable std::size_t m_loaded = 0;
+    mutable std::chrono::steady_clock::time_point m_lastUse;
+    bool m_stopping = false;
+    mutable std::condition_variable m_wake;
+    std::thread m_releaser;
 };
 
 }  // namespace tanvo::speech

@@ -49,6 +49,9 @@ Item {
                 subtitle: "e.g. \"What did Sarah commit to last call?\" or \"Summarise the last call with Acme.\""
             }
             delegate: AskExchangeCard {
+                id: listRow
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(listRow)
                 width: ListView.view.width - 2 * Theme.spacingRegular
                 x: Theme.spacingRegular
                 onRerunRequested: ask.rerun(rowId)

@@ -67,6 +67,8 @@ Item {
 
             delegate: AbstractButton {
                 id: row
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(row)
                 required property int index
                 required property string titleText
                 required property string timeRangeText

@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
@@ -39,14 +40,48 @@ bool comesBefore(const ActionItemsMeeting& a, const ActionItemsMeeting& b)
 ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
 {
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
+        if (typeName != Meeting::schema().name)
+            return;
+        if (isLoading())
+            m_savedWhileLoading.append(records);
+        else
             apply(records);
     });
+    connect(&m_loading, &QFutureWatcher<QList<ActionItemsMeetingPointer>>::finished, this, &ActionItemsRecords::loaded);
     reload();
+}
+
+ActionItemsRecords::~ActionItemsRecords()
+{
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+}
+
+void ActionItemsRecords::loaded()
+{
+    m_meetings = m_loading.result();
+    m_hasTranscriptMeetings.reset();
+    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
+        apply(records);
+    emit meetingsChanged();
 }
 
 void ActionItemsRecords::reload()
 {
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+    connect(&m_loading, &QFutureWatcher<QList<ActionItemsMeetingPointer>>::finished, this, &ActionItemsRecords::loaded);
+    m_savedWhileLoading.clear();
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        m_meetings.clear();
+        m_loading.setFuture(BackgroundRead::items<ActionItemsMeetingPointer>(
+            *m_context, Meeting::schema(), ActionItemsMeeting::storedFields(),
+            {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}}, [](const QVariantList& values) {
+                return ActionItemsMeetingPointer(std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
+            }));
+        emit meetingsChanged();
+        return;
+    }
     QList<QVariantList> rows;
     if (m_context) {
         try {

@@ -2,13 +2,16 @@
 
 // The Action Items page's live query of meetings: every stored meeting as the page reads it,
 // newest start time first, then newest creation first. It loads with one read of the few fields
-// the page needs (no record is materialised; the action item lists are decoded on every core),
-// then follows each save through the records it wrote, so a change costs the changed meetings
+// the page needs (no record is materialised; the action item lists are decoded on every core;
+// thousands of meetings are read on a worker while the page shows, `isLoading` meanwhile), then
+// follows each save through the records it wrote, so a change costs the changed meetings
 // only. Whether any meeting has a transcript is read from the store only when asked, and kept
 // until the next save of meetings. A store without a meetings table reads as empty. Main thread.
 
+#include "store/DataContext.h"
 #include "views/actionitems/ActionItemsDerivation.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 
@@ -17,15 +20,17 @@
 namespace tanvo {
 
 class DataContext;
-struct SavedRecords;
 
 class ActionItemsRecords : public QObject {
     Q_OBJECT
 
 public:
     explicit ActionItemsRecords(DataContext& context, QObject* parent = nullptr);
+    ~ActionItemsRecords() override;
 
     const QList<ActionItemsMeetingPointer>& meetings() const { return m_meetings; }
+    // True while the first read runs on a worker (the list is empty meanwhile).
+    bool isLoading() const { return m_loading.isRunning(); }
     ActionItemsMeetingPointer meeting(const QUuid& id) const;
     void reload();
     // Whether a stored meeting has a transcript that is not blank.
@@ -37,8 +42,12 @@ signals:
 private:
     void apply(const SavedRecords& records);
     void insertInOrder(const ActionItemsMeetingPointer& meeting);
+    void loaded();
 
     QPointer<DataContext> m_context;
+    QFutureWatcher<QList<ActionItemsMeetingPointer>> m_loading;
+    // Saves made while the worker reads: applied once its meetings are in.
+    QList<SavedRecords> m_savedWhileLoading;
     QList<ActionItemsMeetingPointer> m_meetings;
     std::optional<bool> m_hasTranscriptMeetings;
 };

@@ -222,6 +222,8 @@ MacThemedPane {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: Item {
                 id: entry
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(entry)
                 required property string kind
                 required property string clientKey
                 required property string displayName
@@ -242,7 +244,9 @@ MacThemedPane {
                                             : entry.kind === "meeting" ? 14 : (entry.isFirstItem ? 6 : 5)
 
                 width: ListView.view.width
-                height: loader.item ? loader.item.implicitHeight + entry.topGap : 0
+                // An estimate until the loader has its item (it may build it later, while the
+                // list scrolls): a row of 0 pixels makes the list create rows without end.
+                height: (loader.item ? loader.item.implicitHeight : (entry.kind === "item" ? 44 : 28)) + entry.topGap
 
                 Loader {
                     id: loader

@@ -53,6 +53,11 @@ void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind)
     emit countsChanged();
 }
 
+bool MacActionItemsViewModel::isEmpty() const
+{
+    return m_filteredItems.isEmpty() && !m_records->isLoading();
+}
+
 // --- Filter and search ---------------------------------------------------------------------------
 
 void MacActionItemsViewModel::setFilter(ActionItemsFilter filter)
@@ -119,7 +124,7 @@ bool MacActionItemsViewModel::hasTranscriptMeetings() const
 
 bool MacActionItemsViewModel::showsScanButton() const
 {
-    return m_allItems.isEmpty() && !isScanning() && hasTranscriptMeetings();
+    return m_allItems.isEmpty() && !m_records->isLoading() && !isScanning() && hasTranscriptMeetings();
 }
 
 bool MacActionItemsViewModel::isScanning() const

@@ -105,7 +105,8 @@ public:
     int shownCount() const { return int(m_filteredItems.size()); }
     QString countBadgeText() const { return ActionItems::countBadgeText(shownCount(), totalCount()); }
     bool showsCountBadge() const { return totalCount() >= 1; }
-    bool isEmpty() const { return m_filteredItems.isEmpty(); }
+    // Not while the meetings are first read: the page shows no empty state for a moment.
+    bool isEmpty() const;
     QString emptyIcon() const { return ActionItems::emptyIcon(m_filter); }
     QString emptyTitle() const { return ActionItems::emptyTitle(m_filter, totalCount()); }
     QString emptyMessage() const;

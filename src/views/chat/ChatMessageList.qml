@@ -37,6 +37,9 @@ ListView {
     // Stored messages take their role, text, reasoning and sources from their row (the sheets'
     // messages have no sources).
     delegate: MacChatBubble {
+        id: listRow
+        // Laid out before the list places it: its height is final (see DelegateLayout).
+        Component.onCompleted: DelegateLayout.settle(listRow)
         required property string messageId
         required role
         required content

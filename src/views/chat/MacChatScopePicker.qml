@@ -153,6 +153,8 @@ Item {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: Item {
                 id: row
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(row)
                 objectName: "pickerRow"
                 required property string optionId
                 required property string title

@@ -133,13 +133,7 @@ void MacDeltaDigestCardViewModel::setProjectID(const QString& projectID)
 
 void MacDeltaDigestCardViewModel::sortMeetings(QList<std::shared_ptr<Meeting>>& meetings)
 {
-    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
-        const auto startA = a->startTime();
-        const auto startB = b->startTime();
-        if (startA != startB)
-            return startA.has_value() && (!startB || *startA > *startB);
-        return a->createdAt() > b->createdAt();
-    });
+    sortByStartThenCreationNewestFirst(meetings);
 }
 
 void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
@@ -222,7 +216,11 @@ QString MacDeltaDigestCardViewModel::refreshKey() const
 
 void MacDeltaDigestCardViewModel::rebuildSnapshot()
 {
-    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList());
+    // The card's meetings are every stored one, newest first: the list the service would read
+    // for the continuity, when it reads the card's store.
+    const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
+    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(),
+                                         sameStore ? &m_meetings : nullptr);
     // The stored narrative of this scope and week, while the facts it was written from hold.
     m_digest = m_digests.currentDigest(*m_snapshot);
     emit snapshotChanged();

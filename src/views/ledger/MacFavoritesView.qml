@@ -104,6 +104,8 @@ MacThemedPane {
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     delegate: Item {
                         id: entry
+                        // Laid out before the list places it: its height is final (see DelegateLayout).
+                        Component.onCompleted: DelegateLayout.settle(entry)
                         required property string meetingID
                         required property string title
                         required property bool isFavorite

@@ -192,22 +192,31 @@ AbstractButton {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: function(eventPoint) { contextMenu.popup(card, eventPoint.position.x, eventPoint.position.y) }
-    }
-    MacMenu {
-        id: contextMenu
-        objectName: "followUpMenu"
-        MacMenuItem {
-            objectName: "openMeetingItem"
-            text: "Open Meeting"
-            onTriggered: card.openRequested()
+        onTapped: function(eventPoint) {
+            contextMenuLoader.active = true
+            contextMenuLoader.item.popup(card, eventPoint.position.x, eventPoint.position.y)
         }
-        MenuSeparator {}
-        MacMenuItem {
-            objectName: "dismissSuggestionItem"
-            text: "Dismiss Suggestion"
-            isDestructive: true
-            onTriggered: card.dismissRequested()
+    }
+    // Made when first opened: every card of a long list would otherwise make its menu.
+    Loader {
+        id: contextMenuLoader
+        active: false
+        sourceComponent: Component {
+            MacMenu {
+                objectName: "followUpMenu"
+                MacMenuItem {
+                    objectName: "openMeetingItem"
+                    text: "Open Meeting"
+                    onTriggered: card.openRequested()
+                }
+                MenuSeparator {}
+                MacMenuItem {
+                    objectName: "dismissSuggestionItem"
+                    text: "Dismiss Suggestion"
+                    isDestructive: true
+                    onTriggered: card.dismissRequested()
+                }
+            }
         }
     }
 }

@@ -51,6 +51,8 @@ MacThemedPane {
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     delegate: Item {
                         id: entry
+                        // Laid out before the list places it: its height is final (see DelegateLayout).
+                        Component.onCompleted: DelegateLayout.settle(entry)
                         required property int index
                         required property string kind
                         required property string group
@@ -76,7 +78,11 @@ MacThemedPane {
                         required property string favoriteActionSymbol
 
                         width: ListView.view.width
-                        height: loader.item ? loader.item.implicitHeight : 0
+                        // The list creates rows until they fill its viewport: a row must have a
+                        // height before its loader has an item (which it may build later, while
+                        // the list scrolls), else every row counts as 0 pixels and the list
+                        // creates rows without end. The estimate gives way to the real height.
+                        height: loader.item ? loader.item.implicitHeight : (entry.kind === "header" ? 30 : 56)
 
                         Loader {
                             id: loader

@@ -201,9 +201,10 @@ void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
         }
     }
     m_rows.setEntries(std::move(entries), kind);
-    const QString state = !m_sections.isEmpty() ? QStringLiteral("sections")
-                        : meetingCount() == 0       ? QStringLiteral("empty")
-                                                    : QStringLiteral("noMatches");
+    const QString state = !m_sections.isEmpty()                                    ? QStringLiteral("sections")
+                        : m_records->isLoading()                                    ? QStringLiteral("loading")
+                        : meetingCount() == 0                                       ? QStringLiteral("empty")
+                                                                                    : QStringLiteral("noMatches");
     if (state != m_listState) {
         m_listState = state;
         emit listStateChanged();

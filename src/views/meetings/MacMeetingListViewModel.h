@@ -44,7 +44,8 @@ class MacMeetingListViewModel : public QObject {
 
     // Title row.
     Q_PROPERTY(int meetingCount READ meetingCount NOTIFY meetingsChanged)
-    // "sections", "empty" (no meeting stored at all) or "noMatches".
+    // "sections", "loading" (the meetings are being read), "empty" (no meeting stored at all) or
+    // "noMatches".
     Q_PROPERTY(QString listState READ listState NOTIFY listStateChanged)
     Q_PROPERTY(MacMeetingListRows* rows READ rows CONSTANT)
 

@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
@@ -16,9 +17,14 @@ namespace tanvo {
 MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
 {
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
+        if (typeName != Meeting::schema().name)
+            return;
+        if (isLoading())
+            m_savedWhileLoading.append(records);
+        else
             apply(records);
     });
+    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
     connect(&m_folding, &QFutureWatcher<MeetingListItemPointer>::finished, this, [this] {
         if (!m_foldingPending)
             return;
@@ -32,6 +38,16 @@ MeetingListRecords::~MeetingListRecords()
 {
     m_folding.cancel();
     m_folding.waitForFinished();
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+}
+
+void MeetingListRecords::loaded()
+{
+    m_items = m_loading.result();
+    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
+        apply(records);
+    emit itemsChanged({});
 }
 
 void MeetingListRecords::reload()
@@ -40,6 +56,19 @@ void MeetingListRecords::reload()
     m_folding.waitForFinished();
     m_foldingResult.clear();
     m_foldingPending = false;
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+    connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
+    m_savedWhileLoading.clear();
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        // Read and folded (searchable) at once, on the worker.
+        m_items.clear();
+        m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(
+            *m_context, Meeting::schema(), MeetingListItem::storedFields(), {{QStringLiteral("createdAt"), false}},
+            [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); }));
+        emit itemsChanged({});
+        return;
+    }
     QList<QVariantList> rows;
     if (m_context) {
         try {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The Meetings section's live query: every stored meeting as a list item, newest created first.
-// It loads with one read of the fields the list shows (no record is materialised), then follows
-// each save through the records it wrote, so a change costs the changed meetings only. The
+// It loads with one read of the fields the list shows (no record is materialised; thousands of
+// meetings are read on a worker, `isLoading` meanwhile), then follows each save through the
+// records it wrote, so a change costs the changed meetings only. The
 // searched texts of a fresh load are folded on the other cores while the first rows show;
 // `ensureSearchable` waits for that. A store without a meetings table reads as empty.
 // Main thread only.
 
+#include "store/DataContext.h"
 #include "views/meetings/MeetingListDerivation.h"
 
 #include <QFutureWatcher>
@@ -18,7 +20,6 @@
 namespace tanvo {
 
 class DataContext;
-struct SavedRecords;
 
 class MeetingListRecords : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     // Every item searchable (waits for the folding of a fresh load).
     void ensureSearchable();
     bool isSearchable() const { return !m_foldingPending; }
+    // True while the first read of many meetings runs on a worker (no items meanwhile).
+    bool isLoading() const { return m_loading.isRunning(); }
 
 signals:
     // After the items changed; `removed` are the meetings deleted by that change.
@@ -45,6 +48,7 @@ private:
     qsizetype indexOf(const QUuid& id) const;
     void insertInOrder(const MeetingListItemPointer& item);
     void installFolded();
+    void loaded();
 
     QPointer<DataContext> m_context;
     QList<MeetingListItemPointer> m_items;
@@ -53,6 +57,10 @@ private:
     QFutureWatcher<MeetingListItemPointer> m_folding;
     QList<MeetingListItemPointer> m_foldingResult;
     bool m_foldingPending = false;
+    // A first read of thousands of meetings: read and folded on a worker, and the saves made
+    // meanwhile, applied once its items are in.
+    QFutureWatcher<QList<MeetingListItemPointer>> m_loading;
+    QList<SavedRecords> m_savedWhileLoading;
 };
 
 }  // namespace tanvo

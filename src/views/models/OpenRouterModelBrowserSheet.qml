@@ -113,6 +113,8 @@ Popup {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: AbstractButton {
                     id: entry
+                    // Laid out before the list places it: its height is final (see DelegateLayout).
+                    Component.onCompleted: DelegateLayout.settle(entry)
                     objectName: "browserRow"
                     required property string modelID
                     required property string displayName

@@ -150,6 +150,8 @@ MacThemedPane {
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     delegate: MacNoteRow {
                         id: noteRow
+                        // Laid out before the list places it: its height is final (see DelegateLayout).
+                        Component.onCompleted: DelegateLayout.settle(noteRow)
                         required property string noteID
                         required property string favoriteActionTitle
                         required property string favoriteActionSymbol

@@ -123,6 +123,9 @@ Column {
         model: step.sources
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         delegate: CalendarSourceOptionRow {
+            id: listRow
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(listRow)
             required property string identifier
             required title
             required subtitle

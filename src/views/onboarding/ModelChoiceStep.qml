@@ -31,6 +31,9 @@ Column {
         model: step.choice
         ScrollBar.vertical: ScrollBar { policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         delegate: OnboardingModelRow {
+            id: listRow
+            // Laid out before the list places it: its height is final (see DelegateLayout).
+            Component.onCompleted: DelegateLayout.settle(listRow)
             required property string modelID
             required name
             required descriptionLine

@@ -121,6 +121,8 @@ AbstractButton {
                 model: pickerModel.rows
                 delegate: AbstractButton {
                     id: entry
+                    // Laid out before the list places it: its height is final (see DelegateLayout).
+                    Component.onCompleted: DelegateLayout.settle(entry)
                     required property string kind
                     required property string label
                     required property string contactID

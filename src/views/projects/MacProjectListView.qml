@@ -114,6 +114,8 @@ Rectangle {
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     delegate: Item {
                         id: entry
+                        // Laid out before the list places it: its height is final (see DelegateLayout).
+                        Component.onCompleted: DelegateLayout.settle(entry)
                         required property string kind
                         required property string label
                         required property string projectID

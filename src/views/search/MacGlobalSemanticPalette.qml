@@ -178,6 +178,8 @@ Rectangle {
                 model: viewModel.groups
                 delegate: ColumnLayout {
                     id: group
+                    // Laid out before the list places it: its height is final (see DelegateLayout).
+                    Component.onCompleted: DelegateLayout.settle(group)
                     required property var modelData
                     width: ListView.view.width
                     spacing: Theme.spacingSmall

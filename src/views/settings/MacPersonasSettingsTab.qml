@@ -134,6 +134,8 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
             delegate: AbstractButton {
                 id: entry
+                // Laid out before the list places it: its height is final (see DelegateLayout).
+                Component.onCompleted: DelegateLayout.settle(entry)
                 required property int index
                 required property string nameText
                 required property string descriptionText

@@ -4,6 +4,7 @@
 #include "integrations/copilot/CopilotListModel.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
+#include "models/ProjectValueRecords.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/ColorHex.h"
 #include "platform/DateFormat.h"
@@ -82,21 +83,26 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == userNameKey)
             emit clockChanged();
-        else if (key == QLatin1String(ActionItemsInbox::settingsKey))
+        else if (key == QLatin1String(ActionItemsInbox::settingsKey)) {
+            ++m_generation;
             recompute();
+        }
     });
     connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacTodayViewModel::refreshCalendar);
     m_clock.setInterval(60 * 1000);
-    connect(&m_clock, &QTimer::timeout, this, [this] {
-        m_now = Dates::now();
-        recompute();
-        emit clockChanged();
-    });
+    connect(&m_clock, &QTimer::timeout, this, &MacTodayViewModel::clockTicked);
     m_clock.start();
     reload();
 }
 
 MacTodayViewModel::~MacTodayViewModel() = default;
+
+void MacTodayViewModel::clockTicked()
+{
+    m_now = Dates::now();
+    recompute();
+    emit clockChanged();
+}
 
 QString MacTodayViewModel::greetingText() const
 {
@@ -133,6 +139,7 @@ QString MacTodayViewModel::prepMeetingID() const
 
 void MacTodayViewModel::fetchRecords()
 {
+    ++m_generation;
     m_allMeetings.clear();
     m_allProjects.clear();
     if (!m_context)
@@ -182,14 +189,22 @@ QVariantMap MacTodayViewModel::meetingRow(const Meeting& meeting) const
 void MacTodayViewModel::recompute()
 {
     m_now = Dates::now();
-    m_visibleMeetings = today::visibleMeetings(m_allMeetings);
-    m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
+    // The meeting sets, the plate and the projects follow the records and the local day alone:
+    // the clock's other ticks leave them as they are.
+    const QDate day = m_now.toLocalTime().date();
+    const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
+    if (recordsOrDayChanged) {
+        m_computedGeneration = m_generation;
+        m_computedDay = day;
+        m_visibleMeetings = today::visibleMeetings(m_allMeetings);
+        m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
+        m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now);
+        m_overdueCount = today::overdueCount(m_openItems, m_now);
+        m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
+        m_activeProjects = today::activeProjects(m_allProjects);
+        m_visibleMeetingSet->setMeetings(m_visibleMeetings);
+    }
     m_recentMeetings = today::recentMeetings(m_visibleMeetings, m_now);
-    m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now);
-    m_overdueCount = today::overdueCount(m_openItems, m_now);
-    m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
-    m_activeProjects = today::activeProjects(m_allProjects);
-    m_visibleMeetingSet->setMeetings(m_visibleMeetings);
 
     // Today's calendar. The access itself is checked (and republished) by each load.
     QString state;
@@ -220,6 +235,31 @@ void MacTodayViewModel::recompute()
         emit calendarStateChanged();
     }
 
+    if (recordsOrDayChanged)
+        recomputePlateAndProjects();
+
+    // Recent.
+    QList<QVariantMap> recent;
+    for (const auto& meeting : m_recentMeetings)
+        recent.append(meetingRow(*meeting));
+    m_recentRows->setRows(recent);
+
+    // The preparation card.
+    const std::optional<CalendarEvent> next = today::nextPrepEvent(m_calendarEvents, m_now);
+    const std::shared_ptr<Meeting> nextMeeting = next ? today::meetingForEvent(m_todayMeetings, *next) : nullptr;
+    const bool prepChanged = next.has_value() != m_prepEvent.has_value()
+                             || (next && (next->eventIdentifier != m_prepEvent->eventIdentifier || next->startDate != m_prepEvent->startDate
+                                          || next->title != m_prepEvent->title || next->endDate != m_prepEvent->endDate
+                                          || next->location != m_prepEvent->location))
+                             || nextMeeting != m_prepMeeting;
+    m_prepEvent = next;
+    m_prepMeeting = nextMeeting;
+    if (prepChanged)
+        emit prepEventChanged();
+}
+
+void MacTodayViewModel::recomputePlateAndProjects()
+{
     // On Your Plate.
     QList<QVariantMap> plate;
     for (const today::OpenItem& open : m_openItems.mid(0, today::plateLimit)) {
@@ -241,7 +281,12 @@ void MacTodayViewModel::recompute()
 
     // Active projects.
     QList<QVariantMap> projects;
+    const QHash<QUuid, today::ProjectTally> tallies = today::projectTallies(m_allMeetings);
     for (const auto& project : m_activeProjects.shown) {
+        const today::ProjectTally tally = tallies.value(project->id());
+        int openItems = tally.openMeetingItemCount;
+        for (const ProjectActionItem& task : project->standaloneActionItems())
+            openItems += task.isCompleted ? 0 : 1;
         const auto status = today::projectStatusLabel(project->statusRaw());
         const auto health = today::projectHealthLabel(project->healthRaw());
         projects.append({{QStringLiteral("rowId"), uuidText(project->id())},
@@ -254,30 +299,11 @@ void MacTodayViewModel::recompute()
                          {QStringLiteral("projectColor"), colorFromHex(project->colorHex())},
                          {QStringLiteral("iconName"), project->iconName()},
                          {QStringLiteral("isFavorite"), project->isFavorite()},
-                         {QStringLiteral("openItemCount"), today::projectOpenItemCount(*project, m_allMeetings)},
-                         {QStringLiteral("meetingCount"), today::projectMeetingCount(*project, m_allMeetings)}});
+                         {QStringLiteral("openItemCount"), openItems},
+                         {QStringLiteral("meetingCount"), tally.meetingCount}});
     }
     m_projectRows->setRows(projects);
     emit projectsChanged();
-
-    // Recent.
-    QList<QVariantMap> recent;
-    for (const auto& meeting : m_recentMeetings)
-        recent.append(meetingRow(*meeting));
-    m_recentRows->setRows(recent);
-
-    // The preparation card.
-    const std::optional<CalendarEvent> next = today::nextPrepEvent(m_calendarEvents, m_now);
-    const std::shared_ptr<Meeting> nextMeeting = next ? today::meetingForEvent(m_todayMeetings, *next) : nullptr;
-    const bool prepChanged = next.has_value() != m_prepEvent.has_value()
-                             || (next && (next->eventIdentifier != m_prepEvent->eventIdentifier || next->startDate != m_prepEvent->startDate
-                                          || next->title != m_prepEvent->title || next->endDate != m_prepEvent->endDate
-                                          || next->location != m_prepEvent->location))
-                             || nextMeeting != m_prepMeeting;
-    m_prepEvent = next;
-    m_prepMeeting = nextMeeting;
-    if (prepChanged)
-        emit prepEventChanged();
 }
 
 void MacTodayViewModel::setLoadingCalendar(bool loading)
@@ -350,6 +376,7 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
         } catch (const StoreError& error) {
             // The change stays in the data context and is saved with the next save.
             Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
+            ++m_generation;
             recompute();
         }
         return;

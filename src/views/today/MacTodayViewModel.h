@@ -143,8 +143,11 @@ public:
     // The permission card's choice: ICS files or folders become calendar sources, then access
     // is asked again and the events reload.
     Q_INVOKABLE void addCalendarSources(const QList<QUrl>& locations);
-    // Re-reads the records and recomputes every section (also done after saves and each minute).
+    // Re-reads the records and recomputes every section (also done after saves).
     Q_INVOKABLE void reload();
+    // What the one-minute clock runs: the texts and sections that follow the time. The plate,
+    // the projects and the meeting sets are computed again only when the local day changed.
+    void clockTicked();
 
 signals:
     void clockChanged();
@@ -162,6 +165,7 @@ signals:
 private:
     void fetchRecords();
     void recompute();
+    void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
     QCoro::Task<void> addSources(QStringList paths);
     QVariantMap meetingRow(const Meeting& meeting) const;
@@ -173,6 +177,11 @@ private:
     AppNotificationCenter& m_center;
     QTimer m_clock;
     QDateTime m_now;
+    // What the meeting sets, plate and projects were last computed from: the records' reading
+    // (counted up at each) and the local day.
+    int m_generation = 0;
+    int m_computedGeneration = -1;
+    QDate m_computedDay;
     QDateTime m_cutoff;
 
     today::MeetingList m_allMeetings;

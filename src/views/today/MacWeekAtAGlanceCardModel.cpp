@@ -65,7 +65,18 @@ void MacWeekAtAGlanceCardModel::fetchMeetings()
     if (!m_context)
         return;
     try {
-        m_meetings = m_context->fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime")).orderBy(QStringLiteral("createdAt")));
+        // Only the meetings of the week's events can be linked to one: the store finds them by
+        // the events' identifiers instead of every meeting being read and kept.
+        QVariantList identifiers;
+        for (const CalendarEvent& event : m_events) {
+            if (!event.eventIdentifier.isEmpty())
+                identifiers.append(event.eventIdentifier);
+        }
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("calendarEventId"), FieldCondition::Op::In, identifiers});
+        m_meetings = identifiers.isEmpty()
+                         ? QList<std::shared_ptr<Meeting>>()
+                         : m_context->fetch<Meeting>(descriptor.orderBy(QStringLiteral("startTime")).orderBy(QStringLiteral("createdAt")));
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacWeekAtAGlanceCard"), QString::fromUtf8(error.what()));
     }
@@ -118,6 +129,7 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
     const int generation = ++m_loadGeneration;
     if (!m_calendar.isAuthorized()) {
         m_events.clear();
+        m_meetings.clear();
         recompute();
         emit eventsLoaded();
         co_return;
@@ -133,8 +145,10 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
     if (!self)
         co_return;
     --m_runningLoads;
-    if (generation == m_loadGeneration)
+    if (generation == m_loadGeneration) {
         m_events = today::eventsInWeekWindow(fetched, Dates::now());
+        fetchMeetings();
+    }
     if (m_runningLoads == 0 && m_loading) {
         m_loading = false;
         emit loadingChanged();

@@ -6,6 +6,7 @@
 #include "store/ActionItemsInbox.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tanvo::today {
 
@@ -18,15 +19,7 @@ QDateTime meetingWindowStart(const QDateTime& now)
 
 void sortByStartThenCreation(MeetingList& meetings)
 {
-    std::stable_sort(meetings.begin(), meetings.end(), [](const auto& a, const auto& b) {
-        const std::optional<QDateTime> left = a->startTime();
-        const std::optional<QDateTime> right = b->startTime();
-        if (left.has_value() != right.has_value())
-            return left.has_value();
-        if (left && *left != *right)
-            return *left > *right;
-        return a->createdAt() > b->createdAt();
-    });
+    sortByStartThenCreationNewestFirst(meetings);
 }
 
 QString greetingText(const QDateTime& now, const QString& userName)
@@ -107,21 +100,35 @@ MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now)
     return list;
 }
 
-DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
+LocalDay::LocalDay(const QDateTime& now)
+    : startMs(startOfDay(now).toMSecsSinceEpoch()), nextStartMs(startOfNextDay(now).toMSecsSinceEpoch())
+{
+}
+
+DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
 {
     if (!dueDate)
         return DueBucket::none;
-    if (*dueDate < startOfDay(now))
+    // Within the day's two instants is within the local day (an invalid time counts as the
+    // earliest, as QDateTime orders it).
+    const qint64 due = dueDate->isValid() ? dueDate->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    if (due < startMs)
         return DueBucket::overdue;
-    if (isSameLocalDay(*dueDate, now))
+    if (due < nextStartMs)
         return DueBucket::today;
     return DueBucket::later;
 }
 
+DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
+{
+    return LocalDay(now).bucket(dueDate);
+}
+
 bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now)
 {
-    const DueBucket left = dueBucket(a.item.dueDate, now);
-    const DueBucket right = dueBucket(b.item.dueDate, now);
+    const LocalDay day(now);
+    const DueBucket left = day.bucket(a.item.dueDate);
+    const DueBucket right = day.bucket(b.item.dueDate);
     if (left != right)
         return int(left) < int(right);
     if (a.item.dueDate && b.item.dueDate)
@@ -131,8 +138,31 @@ bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now
 
 void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [&now](const OpenItem& a, const OpenItem& b) { return openItemPrecedes(a, b, now); });
+    // The order of openItemPrecedes, with each item's bucket and due time worked out once
+    // instead of in every comparison.
+    struct Key {
+        int bucket;
+        qint64 dueMs;
+        qsizetype index;
+    };
+    const LocalDay day(now);
+    std::vector<Key> keys;
+    keys.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto& due = items[i].item.dueDate;
+        keys.push_back({int(day.bucket(due)), due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.bucket != b.bucket)
+            return a.bucket < b.bucket;
+        // Items without a due date (the last bucket) keep their order.
+        return a.bucket != int(DueBucket::none) && a.dueMs < b.dueMs;
+    });
+    QList<OpenItem> sorted;
+    sorted.reserve(items.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(items[key.index]));
+    items = std::move(sorted);
 }
 
 namespace {
@@ -162,14 +192,16 @@ QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, co
 
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now)
 {
+    const LocalDay day(now);
     return int(std::count_if(items.begin(), items.end(),
-                             [&now](const OpenItem& open) { return dueBucket(open.item.dueDate, now) == DueBucket::overdue; }));
+                             [&day](const OpenItem& open) { return day.bucket(open.item.dueDate) == DueBucket::overdue; }));
 }
 
 int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now)
 {
+    const LocalDay day(now);
     return int(std::count_if(items.begin(), items.end(),
-                             [&now](const OpenItem& open) { return dueBucket(open.item.dueDate, now) == DueBucket::today; }));
+                             [&day](const OpenItem& open) { return day.bucket(open.item.dueDate) == DueBucket::today; }));
 }
 
 ActiveProjects activeProjects(const ProjectList& projects)
@@ -211,6 +243,21 @@ int projectOpenItemCount(const Project& project, const MeetingList& meetings)
     for (const ProjectActionItem& task : project.standaloneActionItems())
         count += task.isCompleted ? 0 : 1;
     return count;
+}
+
+QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings)
+{
+    QHash<QUuid, ProjectTally> tallies;
+    for (const auto& meeting : meetings) {
+        const auto projectId = meeting->projectId();
+        if (!projectId)
+            continue;
+        ProjectTally& tally = tallies[*projectId];
+        ++tally.meetingCount;
+        for (const ActionItem& item : meeting->actionItems())
+            tally.openMeetingItemCount += item.isCompleted ? 0 : 1;
+    }
+    return tallies;
 }
 
 QList<CalendarEvent> eventsWorthShowing(const QList<CalendarEvent>& events, const QDateTime& now)

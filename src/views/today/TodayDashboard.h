@@ -10,6 +10,8 @@
 #include "models/MeetingValueRecords.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QUuid>
 #include <QList>
 #include <QMetaType>
 #include <QSet>
@@ -75,6 +77,14 @@ struct OpenItem {
 // 0 overdue (before the start of today), 1 due today, 2 later, 3 without a due date.
 enum class DueBucket { overdue = 0, today = 1, later = 2, none = 3 };
 DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now);
+// The local day holding `now`, as two instants: what every due bucket is judged against, worked
+// out once for a whole list (turning times to local time is the costly part).
+struct LocalDay {
+    explicit LocalDay(const QDateTime& now);
+    DueBucket bucket(const std::optional<QDateTime>& dueDate) const;
+    qint64 startMs;
+    qint64 nextStartMs;
+};
 // True when `a` stands before `b` on the plate: the lower bucket first; within one bucket the
 // earlier due date first; items without a due date never precede each other.
 bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now);
@@ -96,6 +106,13 @@ ActiveProjects activeProjects(const ProjectList& projects);
 int projectMeetingCount(const Project& project, const MeetingList& meetings);
 // The open action items of those meetings plus the project's open stand-alone tasks.
 int projectOpenItemCount(const Project& project, const MeetingList& meetings);
+// Both counts for each project that `meetings` link to, in one pass over the meetings (the
+// stand-alone tasks are not included: add them per project).
+struct ProjectTally {
+    int meetingCount = 0;
+    int openMeetingItemCount = 0;
+};
+QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings);
 
 // Today's events (as fetched) without those that ended more than 30 minutes before `now`; an
 // event without an end is judged by its start, one without either is dropped.

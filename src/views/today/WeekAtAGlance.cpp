@@ -6,6 +6,8 @@
 #include "views/today/TodayDashboard.h"
 #include "views/today/UpcomingPrep.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tanvo::today {
@@ -78,6 +80,13 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
                           const QDateTime& now, const HasBrief& hasBrief)
 {
     const WeekWindow window = weekWindow(now);
+    // Each event's meeting, as linkedMeeting finds it (the first in order), looked up by hash.
+    QHash<QString, std::shared_ptr<Meeting>> linked;
+    for (const auto& meeting : meetings) {
+        const QString identifier = meeting->calendarEventId();
+        if (!identifier.isEmpty() && !linked.contains(identifier))
+            linked.insert(identifier, meeting);
+    }
     QList<DayGroup> groups;
     for (int day = 0; day < 7; ++day) {
         const QDateTime dayStart(window.start.date().addDays(day), QTime(0, 0), Qt::LocalTime);
@@ -95,7 +104,7 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
                          [](const CalendarEvent& a, const CalendarEvent& b) { return *a.startDate < *b.startDate; });
         DayGroup group{dayStart, {}};
         for (const CalendarEvent& event : onDay) {
-            const auto meeting = linkedMeeting(event, meetings);
+            const auto meeting = event.eventIdentifier.isEmpty() ? nullptr : linked.value(event.eventIdentifier);
             group.events.append({event, meeting, computePrepStatus(event, meeting, hasBrief)});
         }
         groups.append(group);

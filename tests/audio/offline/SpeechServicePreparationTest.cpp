@@ -140,10 +140,14 @@ TEST(SpeechServicePreparation, FileDiarizationKeepsItsResultAndLogsSegments)
     EXPECT_TRUE(service.lastResult()->segments.empty());
 }
 
-TEST(SpeechServicePreparation, BatchPreparationLoadsEveryDecoderAtOnceAndSaysSo)
+// Each pocketsphinx decoder holds about 95 MB: preparing loads one (a refused model fails
+// there), transcriptions make more up to the bound however many threads they run on, and the
+// idle ones are released after a while; a later transcription makes them again.
+TEST(SpeechServicePreparation, BatchDecodersAreMadeOnDemandBoundedAndReleasedWhenIdle)
 {
     VoxwellService service;
-    service.setWorkerThreads(4);
+    service.setWorkerThreads(8);
+    service.setDecoderPoolLimits({2, std::chrono::milliseconds(300)});
     LogCapture log;
     std::vector<double> progress;
     QObject::connect(&service, &VoxwellService::asrDownloadProgressChanged, &service,
@@ -155,23 +159,25 @@ TEST(SpeechServicePreparation, BatchPreparationLoadsEveryDecoderAtOnceAndSaysSo)
     EXPECT_EQ(receiving.count(), 0);
     EXPECT_TRUE(service.isBuiltInASRServing());
     ASSERT_TRUE(service.fallbackRecognizer());
-    // All four decoders are there before any transcription asks for one.
-    EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 4u);
-    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Voxwell: Loading 4 recognition decoders in parallel…")));
-    // The progress rises through the loading of the decoders to 1.
+    EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral("🎙️ Voxwell: Loading the recognition decoder (up to 2 while recordings are transcribed)…")));
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 1.0);
-    EXPECT_GE(std::count_if(progress.begin(), progress.end(), [](double value) { return value > 0.1 && value < 1.0; }), 3);
 
-    // The first transcription loads nothing more.
     const QString clip = speechFile({test::silence(0.3), test::synthesize(test::kalVoice, "The numbers are ready."),
                                      test::silence(0.5), test::synthesize(test::sltVoice, "Then send them today."),
+                                     test::silence(0.5), test::synthesize(test::kalVoice, "We meet again on Monday."),
                                      test::silence(0.3)});
-    const auto recognition = test::awaitValue(service.recognizeFile(clip, VoxwellService::AudioSource::system));
-    ASSERT_TRUE(recognition);
-    EXPECT_FALSE(recognition->text.empty());
-    EXPECT_EQ(service.fallbackRecognizer()->decoderCount(), 4u);
+    const auto first = test::awaitValue(service.recognizeFile(clip, VoxwellService::AudioSource::system));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->text.empty());
+    EXPECT_LE(service.fallbackRecognizer()->decoderCount(), 2u);
+    ASSERT_TRUE(test::waitUntil([&] { return service.fallbackRecognizer()->decoderCount() == 0; }, 5000));
+
+    const auto again = test::awaitValue(service.recognizeFile(clip, VoxwellService::AudioSource::system));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text, first->text);
 }
 
 TEST(SpeechServicePreparation, MissingRecognitionModelFailsTheTranscriptionCleanly)

@@ -10,6 +10,9 @@
 #include "audio/speech/SpeechError.h"
 #include "audio/speech/StreamingRecognizer.h"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +104,39 @@ TEST(BatchRecognizer, TextIsAFunctionOfTheAudioWhateverWasDecodedBeforeAndOnHowM
             recognizer.recognize(other);
         }
     }
+}
+
+// Recognitions running at once share a pool that never grows past its bound, whatever their
+// threads ask for, and give the same text as one alone.
+TEST(BatchRecognizer, ConcurrentRecognitionsShareABoundedPool)
+{
+    const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                       test::synthesize(test::kalVoice, secondSentence), test::silence(0.5),
+                                       test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const BatchRecognizer recognizer(model(), 6, {}, DecoderPoolLimits{2, std::chrono::seconds(60)});
+    EXPECT_EQ(recognizer.decoderCount(), 1u);
+    const std::string alone = recognizer.recognize(recording).text;
+    ASSERT_FALSE(alone.empty());
+    std::atomic<bool> running{true};
+    std::atomic<std::size_t> most{0};
+    std::thread watcher([&] {
+        while (running) {
+            most = std::max<std::size_t>(most, recognizer.decoderCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<std::string> texts(3);
+    std::vector<std::thread> callers;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        callers.emplace_back([&, i] { texts[i] = recognizer.recognize(recording).text; });
+    for (auto& caller : callers)
+        caller.join();
+    running = false;
+    watcher.join();
+    EXPECT_LE(most.load(), 2u);
+    EXPECT_EQ(recognizer.decoderCount(), 2u);
+    for (const std::string& text : texts)
+        EXPECT_EQ(text, alone);
 }
 
 TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)

@@ -3,6 +3,7 @@
 // chips, menus and buttons, and a screenshot of each page in light and dark.
 #include "LedgerFixture.h"
 #include "ViewTestSupport.h"
+#include "ListScrolling.h"
 
 #include "analysis/FollowUpService.h"
 #include "models/Client.h"
@@ -287,5 +288,47 @@ TEST(LedgerViews, FollowUpsSectionsHoverAndActions)
     fixture.screenshots(QStringLiteral("followups-empty"));
     fixture.click(visibleItem(view, "emptyReanalyzeButton"));
     ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "followUpRow").size() == 2; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// Wheeled down to the end and back up, the follow-ups list makes only the rows near its
+// viewport and keeps no memory: rows that had no height while they were laid out made it
+// create rows without end.
+TEST(LedgerViews, FollowUpsScrollDownAndUpWithRowsAndMemoryBounded)
+{
+    ViewFixture fixture;
+    constexpr int meetingCount = 60;
+    // High (an overdue deadline), medium (three open items) and low (nothing for weeks) priorities.
+    for (int i = 0; i < meetingCount; ++i) {
+        fixture.addMeeting(QStringLiteral("Follow-up meeting %1").arg(i), Dates::now().addSecs(-3600 * (i + 2)), {}, [i](Meeting& m) {
+            QList<ActionItem> items{ActionItem::make(QStringLiteral("Send the notes %1").arg(i))};
+            if (i % 3 == 1)
+                items += {ActionItem::make(QStringLiteral("Book a room")), ActionItem::make(QStringLiteral("Share the slides"))};
+            m.setActionItems(items);
+            if (i % 3 == 0)
+                m.setDeadlines({Deadline{QUuid::createUuid(), QStringLiteral("Sign"), Dates::now().addDays(-1), std::nullopt, false,
+                                         Dates::now()}});
+            if (i % 3 == 2)
+                m.setUpdatedAt(Dates::now().addDays(-20));
+        });
+    }
+    QmlWindowHost host(fixture.qml.engine, imports, "MacFollowUpsView", {1100, 900});
+    ASSERT_TRUE(host.view) << host.errors.toStdString();
+    QQuickItem* view = host.view;
+    QQuickWindow* win = host.window;
+    // The shared service may hold an earlier test's suggestions: these meetings' come with a
+    // new analysis.
+    clickItem(*win, visibleItem(view, "reanalyzeButton"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "followUpRow").size() >= 4; }));
+    QQuickItem* list = visibleItem(view, "followUpsList");
+    ASSERT_TRUE(list);
+    const MemoryWatchdog watchdog("FollowUpsScrollDownAndUp", 1024);
+    int mostRows = 0;
+    const auto countRows = [&] { mostRows = std::max(mostRows, int(findItems(list, QStringLiteral("followUpRow")).size())); };
+    const qint64 before = residentBytes();
+    ASSERT_TRUE(wheelToEnd(*win, list, true, countRows));
+    ASSERT_TRUE(wheelToEnd(*win, list, false, countRows));
+    EXPECT_LE(mostRows, meetingCount / 3);
+    EXPECT_LT(residentBytes() - before, qint64(50) << 20);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -4,6 +4,7 @@
 // to the build folder's screenshots in light and dark.
 #include "MeetingViewFixture.h"
 #include "MeetingListFixture.h"
+#include "ListScrolling.h"
 
 #include "models/MeetingTemplate.h"
 #include "models/MeetingValueRecords.h"
@@ -159,6 +160,55 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     qml.screenshot(QStringLiteral("no-matches"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
+}
+
+// Scrolled down to the end and back up a wheel step at a time, the list makes only the rows
+// near its viewport, every step ends, and the process holds no more memory after than before:
+// a row without a height while its content loads made the list create rows without end.
+TEST(MeetingListView, ScrollingDownAndUpKeepsRowsAndMemoryBounded)
+{
+    ViewsFixture fixture;
+    const QDateTime now = Dates::now();
+    constexpr int meetingCount = 60;
+    for (int i = 0; i < meetingCount; ++i) {
+        fixture.add(QStringLiteral("Meeting %1").arg(i), now.addDays(-i).addSecs(-600), [i](Meeting& m) {
+            if (i % 2 == 0)
+                m.setParticipantsString(QStringLiteral("Ann Lee, Bob"));
+            if (i % 3 == 0)
+                m.setTagsString(QStringLiteral("design"));
+            if (i % 4 == 0)
+                m.setSummary(QStringLiteral("Shipped."));
+        });
+    }
+    QmlViewFixture qml;
+    QmlWindowHost host(qml.engine, "import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Meetings", "MacMeetingListView", {1100, 800});
+    ASSERT_TRUE(host.view) << host.errors.toStdString();
+    QQuickItem* view = host.view;
+    QList<QQuickItem*> lists;
+    collectItems(view, QStringLiteral("meetingList"), lists);
+    ASSERT_EQ(lists.size(), 1);
+    QQuickItem* list = lists.front();
+    ASSERT_TRUE(waitUntil([&] { return !visibleItems(view, "meetingRow").isEmpty(); }));
+    QTest::qWait(100);
+    const MemoryWatchdog watchdog("MeetingListScrollingDownAndUp", 1024);
+
+    // What a viewport of rows (and the list's buffer around it) takes, with room to spare; far
+    // below the rows of the whole list.
+    const int rowBound = meetingCount / 3;
+    int mostRows = 0;
+    const auto countRows = [&] {
+        QList<QQuickItem*> rows;
+        collectItems(list, QStringLiteral("meetingRow"), rows);
+        mostRows = std::max(mostRows, int(rows.size()));
+    };
+    const qint64 before = residentBytes();
+    ASSERT_TRUE(wheelToEnd(*host.window, list, true, countRows));
+    ASSERT_TRUE(wheelToEnd(*host.window, list, false, countRows));
+    EXPECT_LE(mostRows, rowBound);
+    EXPECT_LT(residentBytes() - before, qint64(50) << 20);
+    // Back at the top, the newest meeting shows.
+    EXPECT_TRUE(texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Meeting 0")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
 // Texts from a calendar, a model or a file may hold markup: every shown text that would read

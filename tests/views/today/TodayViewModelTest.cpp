@@ -322,3 +322,64 @@ TEST(TodayPrepCard, AttendeesPromisesRecentContextAndActions)
     Dates::setNowForTesting(todayAt(12, 46));
     EXPECT_TRUE(card.minutesText().isEmpty());
 }
+
+// Over a workspace of many meetings the plate holds the earliest overdue items, counts every
+// bucket, and follows the local day: a tick of the clock within the day leaves the plate and
+// the meeting sets alone (recomputing them each minute froze the window), the first tick after
+// midnight re-sorts them.
+TEST(TodayViewModel, ThePlateOfALargeWorkspaceFollowsTheDayNotEveryTick)
+{
+    TodayFixture fixture(true, 12);
+    constexpr int meetingCount = 1500;
+    // Each meeting: one item overdue, one due today, one due tomorrow, one without a due date
+    // and one completed, every due time apart from the others.
+    int overdue = 0;
+    int dueToday = 0;
+    int dueTomorrow = 0;
+    for (int i = 0; i < meetingCount; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), todayAt(9, 0, -(i % 60)), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(Dates::now().addSecs(-i));
+        meeting->setUpdatedAt(Dates::now().addSecs(-i));
+        ActionItem done = item(QStringLiteral("done %1").arg(i), todayAt(8, 0, -1));
+        done.isCompleted = true;
+        meeting->setActionItems({item(QStringLiteral("overdue %1").arg(i), todayAt(0, 0, -3).addSecs(60 * (meetingCount - i))),
+                                 item(QStringLiteral("today %1").arg(i), todayAt(0, 0).addSecs(20 * i)),
+                                 item(QStringLiteral("tomorrow %1").arg(i), todayAt(0, 0, 1).addSecs(20 * i)),
+                                 item(QStringLiteral("someday %1").arg(i)), done});
+        ++overdue;
+        ++dueToday;
+        ++dueTomorrow;
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    const auto view = makeView(fixture);
+    EXPECT_EQ(view->openItemCount(), 4 * meetingCount);
+    EXPECT_EQ(view->overdueCount(), overdue);
+    EXPECT_EQ(view->dueTodayCount(), dueToday);
+    // The earliest overdue items lead: those of the last meetings.
+    QStringList expected;
+    for (int i = meetingCount - 1; expected.size() < 6; --i)
+        expected.append(QStringLiteral("overdue %1").arg(i));
+    EXPECT_EQ(column(*view->plateRows(), "description"), expected);
+
+    // Within the day the clock changes the texts that follow it, not the plate.
+    QSignalSpy plate(view.get(), &MacTodayViewModel::plateChanged);
+    QSignalSpy projects(view.get(), &MacTodayViewModel::projectsChanged);
+    QSignalSpy clock(view.get(), &MacTodayViewModel::clockChanged);
+    Dates::setNowForTesting(todayAt(18, 30));
+    view->clockTicked();
+    EXPECT_EQ(clock.count(), 1);
+    EXPECT_EQ(plate.count(), 0);
+    EXPECT_EQ(projects.count(), 0);
+    EXPECT_EQ(view->greetingText(), QStringLiteral("Good evening"));
+
+    // After midnight today's items are overdue and tomorrow's are today's.
+    Dates::setNowForTesting(todayAt(0, 30, 1));
+    view->clockTicked();
+    EXPECT_EQ(plate.count(), 1);
+    EXPECT_EQ(view->overdueCount(), overdue + dueToday);
+    EXPECT_EQ(view->dueTodayCount(), dueTomorrow);
+    EXPECT_EQ(column(*view->plateRows(), "description"), expected);
+    EXPECT_EQ(column(*view->plateRows(), "dueTint"), QStringList(6, QStringLiteral("overdue")));
+}

@@ -410,3 +410,44 @@ TodayActionItemCard {
     }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
+
+// A calendar import of many events while Today is shown: the import saves them a slice at a
+// time, and the dashboard and its week card read the store again once it is through (not after
+// every slice, which froze the window), then show what came in.
+TEST(TodayViews, ACalendarImportWithTodayShownIsReadOnceItIsThrough)
+{
+    TodayFixture fixture(true, 7);
+    DigestServices services(fixture.defaults);
+    // A calendar without events for now.
+    fixture.writeCalendar(QStringLiteral("import.ics"), QStringLiteral("Import"), QString());
+    QmlViewFixture qml(QSize(1320, 900));
+    QQuickItem* view = qml.load("import Tanvo.Views.Today\nMacTodayView {}");
+    ASSERT_TRUE(view);
+    auto* model = todayModel(view);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(waitUntil([&] { return model->calendarState() == u"empty"; }));
+    QQuickItem* week = visibleItem(view, QStringLiteral("weekAtAGlanceCard"));
+    ASSERT_TRUE(week);
+    auto* weekModel = qobject_cast<MacWeekAtAGlanceCardModel*>(week->property("viewModel").value<QObject*>());
+    ASSERT_TRUE(weekModel);
+
+    // 400 events over the next seven days, 58 of them today; the import saves 40 at a time.
+    constexpr int eventCount = 400;
+    QString events;
+    int today = 0;
+    for (int i = 0; i < eventCount; ++i) {
+        const int day = i % 7;
+        today += day == 0 ? 1 : 0;
+        events += TodayFixture::eventToday(QStringLiteral("import-%1").arg(i), QStringLiteral("Imported %1").arg(i), 9 + i % 9, (7 * i) % 60,
+                                           30, {}, day);
+    }
+    fixture.writeCalendar(QStringLiteral("import.ics"), QStringLiteral("Import"), events);
+    QSignalSpy dashboardReads(model, &MacTodayViewModel::plateChanged);
+    QSignalSpy weekReads(weekModel, &MacWeekAtAGlanceCardModel::daysChanged);
+    EXPECT_EQ(QCoro::waitFor(fixture.service->syncEvents(7)), eventCount);
+    ASSERT_TRUE(waitUntil([&] { return model->todayMeetingRows()->count() == today; }));
+    EXPECT_LE(dashboardReads.count(), 2);
+    EXPECT_LE(weekReads.count(), 2);
+    screenshot(qml.window, QStringLiteral("after-import"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}

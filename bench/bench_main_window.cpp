@@ -1,0 +1,893 @@
+// The real main window over a generated workspace, as a user meets it: the application's own
+// start-up, services and QML views (offscreen), driven by posted mouse, wheel and key events.
+// For every section it prints the time to its first drawn rows and the longest main-thread stall
+// while it opens, while each of its filters or periods changes, while a search is typed, and
+// while its list is wheeled down to the end and back up (the longest step, and the memory the
+// scrolling kept); then the longest stall of a calendar sync with Today shown, of a restart over
+// the imported events, and resident memory after start, after visiting every section, and
+// during and after a recording of speech and one of silence.
+//
+// A stall is one event the main thread's loop delivers (a timer, input, a posted call, a frame:
+// where the window cannot answer), timed from outside; the driver's own look-ups are not counted.
+//
+//   bench_main_window                      the full form: 2,000 and 10,000 meetings (5 action
+//                                          items each) with 2,000 calendar events, recordings of
+//                                          60 s, each size in a process of its own
+//   bench_main_window --quick              the test suite's form: 300 meetings, 200 events, 5 s
+//                                          recordings, at most 150 wheel steps each way
+//   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
+//
+// Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
+// scrolling within 50 MB; without a language model at most 400 MB after start and after the
+// sections, at most 600 MB during and after a recording. The recordings need the sound server
+// of scripts/with-pulseaudio (scripts/run-tests provides it); without one they are skipped.
+#include "app/TanvoApplication.h"
+#include "audio/MacAudioCaptureService.h"
+#include "audio/VoxwellService.h"
+#include "integrations/CalendarService.h"
+#include "platform/AppNotificationCenter.h"
+
+#include "views/ListScrolling.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+using namespace tanvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double stallGoalMs = 100;
+constexpr double firstRowsGoalMs = 300;
+constexpr double scrollStepGoalMs = 50;
+constexpr double scrollMemoryGoalMb = 50;
+constexpr double idleMemoryGoalMb = 400;
+constexpr double recordingMemoryGoalMb = 600;
+constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
+
+QElapsedTimer processClock;
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / double(1 << 20);
+}
+
+// Times every event the main thread delivers (outermost deliveries only). The driver marks the
+// deliveries that are its own bookkeeping, which are left out.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        // The receiver may be gone after the delivery.
+        const QByteArray receiverName = verbose ? QByteArray(receiver->metaObject()->className()) : QByteArray();
+        const QEvent::Type type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 elapsed = clock.nsecsElapsed();
+        --m_depth;
+        if (m_driverDelivery) {
+            m_driverDelivery = false;
+            return handled;
+        }
+        longestNs = std::max(longestNs, elapsed);
+        if (elapsed > busyNs)
+            lastBusyMs = processClock.elapsed();
+        if (verbose && elapsed > 100'000'000)
+            std::fprintf(stderr, "  stall %.0f ms: %s to %s\n", double(elapsed) / 1e6, eventName(type), receiverName.constData());
+        return handled;
+    }
+
+    // The delivery running now is the driver's own.
+    void markDriverDelivery() { m_driverDelivery = true; }
+    double longestMs() const { return double(longestNs) / 1e6; }
+    void restartWindow() { longestNs = 0; }
+
+    qint64 longestNs = 0;
+    qint64 lastBusyMs = 0;
+    // A delivery longer than this counts as work still going on.
+    qint64 busyNs = 20'000'000;
+    bool verbose = false;
+
+private:
+    static const char* eventName(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::Timer: return "a timer";
+        case QEvent::MetaCall: return "a queued call";
+        case QEvent::UpdateRequest: return "a frame";
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: return "a click";
+        case QEvent::Wheel: return "a wheel step";
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return "a key";
+        default: return "an event";
+        }
+    }
+
+    int m_depth = 0;
+    bool m_driverDelivery = false;
+};
+
+TimedApplication* application = nullptr;
+
+void step(const QString& what)
+{
+    // With the clock's own reading too, to find the step in a profile (perf report --time).
+    if (application->verbose)
+        std::fprintf(stderr, "  [%7.1f s, monotonic %.3f] %s\n", double(processClock.elapsed()) / 1000.0,
+                     double(processClock.msecsSinceReference()) / 1000.0, qPrintable(what));
+}
+
+// Waits, then marks the delivery that resumes the driver as the driver's own.
+QCoro::Task<void> pause(std::chrono::milliseconds time)
+{
+    co_await QCoro::sleepFor(time);
+    application->markDriverDelivery();
+}
+
+// Runs `action` as an event of its own, as the loop would deliver a user's action.
+void postAction(std::function<void()> action)
+{
+    QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+}
+
+void collect(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted, QList<QQuickItem*>& found)
+{
+    if (!root || !root->isVisible())
+        return;
+    if (wanted(root))
+        found.append(root);
+    for (QQuickItem* child : root->childItems())
+        collect(child, wanted, found);
+}
+
+// The visible items named `name` (or, ending in "*", whose name begins so) below `root`, with a size.
+QList<QQuickItem*> shown(QQuickItem* root, const QString& name)
+{
+    const bool prefix = name.endsWith(u'*');
+    const QString stem = prefix ? name.chopped(1) : name;
+    QList<QQuickItem*> found;
+    collect(
+        root,
+        [&](QQuickItem* item) {
+            const QString objectName = item->objectName();
+            return (prefix ? objectName.startsWith(stem) : objectName == stem) && item->width() > 0 && item->height() > 0;
+        },
+        found);
+    return found;
+}
+
+QQuickItem* firstShown(QQuickItem* root, const QString& name)
+{
+    return shown(root, name).value(0);
+}
+
+QPointF centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+// A click at the item's centre, delivered as the window system delivers input (in an event of
+// its own, as the loop delivers a user's click).
+void postClick(QQuickWindow* window, QQuickItem* item)
+{
+    const QPoint at = centreOf(item).toPoint();
+    postAction([window = QPointer<QQuickWindow>(window), at] {
+        if (window)
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    });
+}
+
+void postKey(QQuickWindow* window, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    postAction([window = QPointer<QQuickWindow>(window), key, text, modifiers] {
+        if (!window)
+            return;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(window, &press);
+        QCoreApplication::sendEvent(window, &release);
+    });
+}
+
+// --- What is measured ---------------------------------------------------------------------------
+
+struct Figure {
+    QString label;
+    double value = notMeasured;
+    double goal = 0;    // 0: no goal
+    QString unit = QStringLiteral("ms");
+    bool met() const { return goal <= 0 || value <= goal; }
+};
+
+struct Report {
+    QString title;
+    std::vector<Figure> figures;
+    void add(const QString& label, double value, double goal, const QString& unit = QStringLiteral("ms"))
+    {
+        figures.push_back({label, value, goal, unit});
+    }
+    int print() const
+    {
+        int missed = 0;
+        std::printf("\n== %s\n", qPrintable(title));
+        for (const Figure& figure : figures) {
+            if (std::isnan(figure.value)) {
+                std::printf("  %-64s       —\n", qPrintable(figure.label));
+                continue;
+            }
+            const char* mark = figure.goal <= 0 ? "" : figure.met() ? "  ok" : "  OVER GOAL";
+            if (figure.goal > 0 && !figure.met())
+                ++missed;
+            std::printf("  %-64s %8.1f %s%s%s\n", qPrintable(figure.label), figure.value, qPrintable(figure.unit),
+                        figure.goal > 0 ? qPrintable(QStringLiteral("  (goal %1)").arg(figure.goal)) : "", mark);
+        }
+        std::fflush(stdout);
+        return missed;
+    }
+};
+
+// A section as the benchmark drives it: the rows that show it is drawn, its list, its search
+// field and its filters. A filter is a set of items clicked one after the other (each a choice),
+// opened first by `opener` when they sit in a menu; `within` narrows where they are looked for.
+struct FilterSet {
+    QString label;
+    QString item;
+    QString opener;
+    QString within;
+    int limit = 6;
+};
+
+struct Section {
+    QString title;
+    QString rows;
+    QString list;
+    QString search;
+    std::vector<FilterSet> filters;
+};
+
+const std::vector<Section>& sections()
+{
+    static const std::vector<Section> all{
+        {QStringLiteral("Today"), QStringLiteral("actionItemCard"), QStringLiteral("todayLeftColumn"), {}, {}},
+        {QStringLiteral("Meetings"), QStringLiteral("meetingRow"), QStringLiteral("meetingList"), QStringLiteral("meetingSearchField"),
+         {{QStringLiteral("date range"), QStringLiteral("dateRangeMenuItem"), QStringLiteral("dateRangeChip"), {}, 6},
+          {QStringLiteral("sort"), QStringLiteral("sortMenuItem"), QStringLiteral("sortChip"), {}, 9},
+          {QStringLiteral("client"), QStringLiteral("clientMenuItem"), QStringLiteral("clientChip"), {}, 3}}},
+        {QStringLiteral("Favorites"), QStringLiteral("favoriteRow"), QStringLiteral("favoritesList"), QStringLiteral("favoritesSearchField"), {}},
+        {QStringLiteral("Action Items"), QStringLiteral("actionItemRow"), QStringLiteral("actionItemsList"), QStringLiteral("actionItemsSearchField"),
+         {{QStringLiteral("filter"), QStringLiteral("filterChip"), {}, {}, 8}}},
+        {QStringLiteral("Commitments"), QStringLiteral("commitmentRow"), QStringLiteral("commitmentsList"), QStringLiteral("commitmentsSearchField"),
+         {{QStringLiteral("filter"), QStringLiteral("commitmentFilterChip"), {}, {}, 8}}},
+        {QStringLiteral("Decisions"), QStringLiteral("decisionCard"), QStringLiteral("ledgerList"), QStringLiteral("ledgerSearchField"),
+         {{QStringLiteral("range"), QStringLiteral("rangeChip_*"), {}, {}, 8},
+          {QStringLiteral("project"), QStringLiteral("projectMenuItem"), QStringLiteral("projectChip"), {}, 3}}},
+        {QStringLiteral("Follow-ups"), QStringLiteral("followUpRow"), QStringLiteral("followUpsList"), {},
+         {{QStringLiteral("priority"), QStringLiteral("segment_*"), {}, QStringLiteral("priorityPicker"), 6}}},
+        {QStringLiteral("Analytics"), QStringLiteral("analyticsHero"), QStringLiteral("analyticsScroll"), {},
+         {{QStringLiteral("period"), QStringLiteral("segment_*"), {}, QStringLiteral("analyticsRangePicker"), 6}}},
+        {QStringLiteral("Chat"), QStringLiteral("composerBar"), {}, {}, {}},
+        {QStringLiteral("Notes"), QStringLiteral("noteRow"), QStringLiteral("noteList"), QStringLiteral("noteSearchField"), {}},
+        {QStringLiteral("Contacts"), QStringLiteral("personRow"), QStringLiteral("columnList"), QStringLiteral("columnSearchField"),
+         {{QStringLiteral("sort"), QStringLiteral("segment_*"), {}, QStringLiteral("columnSortPicker"), 4}}},
+        {QStringLiteral("Clients"), QStringLiteral("personRow"), QStringLiteral("columnList"), QStringLiteral("columnSearchField"),
+         {{QStringLiteral("sort"), QStringLiteral("segment_*"), {}, QStringLiteral("columnSortPicker"), 4}}},
+        {QStringLiteral("Projects"), QStringLiteral("projectRow"), QStringLiteral("projectList"), QStringLiteral("projectSearchField"),
+         {{QStringLiteral("status"), QStringLiteral("statusItem"), QStringLiteral("statusChip"), {}, 4},
+          {QStringLiteral("client"), QStringLiteral("clientItem"), QStringLiteral("clientChip"), {}, 3}}},
+    };
+    return all;
+}
+
+struct Options {
+    int meetings = 0;
+    int events = 2000;
+    int recordingSeconds = 60;
+    bool quick = false;
+    bool restartOnly = false;
+    QString home;
+    // Only these sections (all when empty), for looking at one closely.
+    QStringList sections;
+    bool calendarSync = true;
+    // Wheel steps each way at most (the quick form wheels a part of the longest lists only).
+    int maximumScrollSteps = 4000;
+};
+
+// --- The driver ---------------------------------------------------------------------------------
+
+class Driver {
+public:
+    explicit Driver(const Options& options) : m_options(options) {}
+
+    QCoro::Task<void> run();
+    int missedGoals = 0;
+
+private:
+    QCoro::Task<bool> waitForWindow();
+    // Waits until no delivery has been busy for `quietMs` (at most `limitMs`); the longest stall
+    // since the last restartWindow().
+    QCoro::Task<double> settle(qint64 quietMs = 300, qint64 limitMs = 20000);
+    QCoro::Task<bool> waitUntil(const std::function<bool()>& condition, qint64 limitMs);
+    // Milliseconds from `start` until a frame was drawn after `condition` held; -1 when it did not.
+    QCoro::Task<double> firstDrawn(const QElapsedTimer& start, const std::function<bool()>& condition, qint64 limitMs = 20000);
+    QCoro::Task<void> visit(const Section& section, Report& report);
+    QCoro::Task<void> changeFilters(const Section& section, Report& report);
+    QCoro::Task<void> typeSearch(const Section& section, Report& report);
+    QCoro::Task<void> scroll(const Section& section, Report& report);
+    QCoro::Task<void> calendarSync(Report& report);
+    QCoro::Task<void> record(bool speech, Report& report);
+    QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
+    void selectSection(const QString& title);
+
+    Options m_options;
+    QPointer<QQuickWindow> m_window;
+    QPointer<QObject> m_mainViewModel;
+    int m_frames = 0;
+    qint64 m_lastFrameMs = 0;
+};
+
+QCoro::Task<bool> Driver::waitForWindow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (quick && quick->objectName() == u"main" && quick->isVisible()) {
+                m_window = quick;
+                QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [this] {
+                    ++m_frames;
+                    m_lastFrameMs = processClock.elapsed();
+                }, Qt::DirectConnection);
+                break;
+            }
+        }
+        if (m_window) {
+            if (QQuickItem* mainView = firstShown(content(), QStringLiteral("mainView"))) {
+                m_mainViewModel = mainView->property("viewModel").value<QObject*>();
+                co_return m_mainViewModel != nullptr;
+            }
+        }
+        co_await pause(10ms);
+    }
+    co_return false;
+}
+
+QCoro::Task<double> Driver::settle(qint64 quietMs, qint64 limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // Something the last action started may not have been delivered yet.
+    co_await pause(30ms);
+    while (clock.elapsed() < limitMs && processClock.elapsed() - application->lastBusyMs < quietMs)
+        co_await pause(10ms);
+    co_return application->longestMs();
+}
+
+QCoro::Task<bool> Driver::waitUntil(const std::function<bool()>& condition, qint64 limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        if (condition())
+            co_return true;
+        co_await pause(5ms);
+    }
+    co_return condition();
+}
+
+QCoro::Task<double> Driver::firstDrawn(const QElapsedTimer& start, const std::function<bool()>& condition, qint64 limitMs)
+{
+    if (!co_await waitUntil(condition, limitMs))
+        co_return -1.0;
+    const int frames = m_frames;
+    const qint64 readyMs = processClock.elapsed();
+    co_await waitUntil([&] { return m_frames > frames; }, 2000);
+    const qint64 drawnMs = m_frames > frames ? m_lastFrameMs : readyMs;
+    co_return double(start.nsecsElapsed()) / 1e6 - double(processClock.elapsed() - drawnMs);
+}
+
+void Driver::selectSection(const QString& title)
+{
+    const QStringList titles{QStringLiteral("Today"),     QStringLiteral("Meetings"),   QStringLiteral("Favorites"),
+                             QStringLiteral("Action Items"), QStringLiteral("Commitments"), QStringLiteral("Decisions"),
+                             QStringLiteral("Follow-ups"), QStringLiteral("Analytics"),  QStringLiteral("Chat"),
+                             QStringLiteral("Notes"),     QStringLiteral("Contacts"),   QStringLiteral("Clients"),
+                             QStringLiteral("Projects")};
+    QPointer<QObject> model = m_mainViewModel;
+    const int index = int(titles.indexOf(title));
+    // What a click on its sidebar row does.
+    postAction([model, index] {
+        if (model)
+            model->setProperty("selectedSidebar", index);
+    });
+}
+
+QCoro::Task<void> Driver::visit(const Section& section, Report& report)
+{
+    application->restartWindow();
+    QElapsedTimer opened;
+    opened.start();
+    step(section.title + QStringLiteral(": opening"));
+    selectSection(section.title);
+    const double firstRows = co_await firstDrawn(opened, [&] { return firstShown(content(), section.rows) != nullptr; });
+    if (application->verbose)
+        std::fprintf(stderr, "  %s shows %s\n", qPrintable(section.title), qPrintable(m_mainViewModel->property("detailTitle").toString()));
+    report.add(section.title + QStringLiteral(": first rows drawn"), firstRows < 0 ? notMeasured : firstRows, firstRowsGoalMs);
+    report.add(section.title + QStringLiteral(": longest stall while opening"), co_await settle(), stallGoalMs);
+    step(section.title + QStringLiteral(": opened"));
+    if (firstRows < 0)
+        co_return;
+    co_await changeFilters(section, report);
+    co_await typeSearch(section, report);
+    co_await scroll(section, report);
+}
+
+QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
+{
+    for (const FilterSet& filter : section.filters) {
+        double longest = notMeasured;
+        int changes = 0;
+        QString first;
+        for (int choice = 0; choice < filter.limit; ++choice) {
+            QQuickItem* scope = filter.within.isEmpty() ? content() : firstShown(content(), filter.within);
+            if (!filter.opener.isEmpty()) {
+                QQuickItem* opener = firstShown(content(), filter.opener);
+                if (!opener)
+                    break;
+                postClick(m_window, opener);
+                if (!co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000))
+                    break;
+                co_await pause(150ms);
+                scope = content();
+            }
+            const QList<QQuickItem*> items = shown(scope, filter.item);
+            if (choice >= items.size()) {
+                if (!filter.opener.isEmpty())
+                    postKey(m_window, Qt::Key_Escape, {});
+                break;
+            }
+            QQuickItem* item = items[choice];
+            // A choice that opens a form of its own (a custom range) is left out.
+            if (item->property("text").toString().startsWith(QStringLiteral("Custom"))) {
+                postKey(m_window, Qt::Key_Escape, {});
+                co_await pause(200ms);
+                continue;
+            }
+            co_await settle(150, 3000);
+            application->restartWindow();
+            step(section.title + QStringLiteral(": ") + filter.label + QStringLiteral(" choice %1").arg(choice));
+            postClick(m_window, item);
+            const double stall = co_await settle();
+            longest = std::isnan(longest) ? stall : std::max(longest, stall);
+            ++changes;
+        }
+        // Back to the first choice.
+        if (changes > 0) {
+            if (!filter.opener.isEmpty()) {
+                if (QQuickItem* opener = firstShown(content(), filter.opener)) {
+                    postClick(m_window, opener);
+                    if (co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000)) {
+                        co_await pause(150ms);
+                        postClick(m_window, shown(content(), filter.item).value(0));
+                    }
+                }
+            } else if (QQuickItem* scope = filter.within.isEmpty() ? content() : firstShown(content(), filter.within)) {
+                if (QQuickItem* item = shown(scope, filter.item).value(0))
+                    postClick(m_window, item);
+            }
+            co_await settle();
+        }
+        report.add(section.title + QStringLiteral(": longest stall changing ") + filter.label
+                       + QStringLiteral(" (%1 choices)").arg(changes),
+                   longest, stallGoalMs);
+    }
+}
+
+QCoro::Task<void> Driver::typeSearch(const Section& section, Report& report)
+{
+    if (section.search.isEmpty())
+        co_return;
+    QQuickItem* field = firstShown(content(), section.search);
+    if (!field) {
+        report.add(section.title + QStringLiteral(": longest stall typing a search"), notMeasured, stallGoalMs);
+        co_return;
+    }
+    step(section.title + QStringLiteral(": typing a search"));
+    postClick(m_window, field);
+    co_await settle(150, 3000);
+    application->restartWindow();
+    const QString text = QStringLiteral("budget");
+    for (const QChar c : text) {
+        postKey(m_window, Qt::Key_A + (c.toUpper().unicode() - u'A'), QString(c));
+        co_await pause(120ms);
+    }
+    double longest = co_await settle();
+    application->restartWindow();
+    for (int i = 0; i < int(text.size()); ++i) {
+        postKey(m_window, Qt::Key_Backspace, {});
+        co_await pause(120ms);
+    }
+    longest = std::max(longest, co_await settle());
+    report.add(section.title + QStringLiteral(": longest stall typing a search (and clearing it)"), longest, stallGoalMs);
+}
+
+QCoro::Task<void> Driver::scroll(const Section& section, Report& report)
+{
+    if (section.list.isEmpty())
+        co_return;
+    QQuickItem* list = firstShown(content(), section.list);
+    // The list may be a scroll view: its flickable is the item that scrolls.
+    if (list && !list->property("atYEnd").isValid())
+        list = list->property("contentItem").value<QQuickItem*>() ? list : nullptr;
+    while (list && !list->property("atYEnd").isValid()) {
+        QQuickItem* flickable = nullptr;
+        for (QQuickItem* child : list->childItems()) {
+            if (child->property("atYEnd").isValid()) {
+                flickable = child;
+                break;
+            }
+        }
+        list = flickable;
+    }
+    if (!list) {
+        report.add(section.title + QStringLiteral(": longest scroll step"), notMeasured, scrollStepGoalMs);
+        co_return;
+    }
+    step(section.title + QStringLiteral(": scrolling"));
+    const qint64 before = test::residentBytes();
+    double longestStep = 0;
+    int steps = 0;
+    for (const bool down : {true, false}) {
+        const char* end = down ? "atYEnd" : "atYBeginning";
+        // A fast turn of the wheel: several notches an event.
+        for (int step = 0; step < m_options.maximumScrollSteps && !list->property(end).toBool(); ++step) {
+            application->restartWindow();
+            postAction([window = m_window, list = QPointer<QQuickItem>(list), down] {
+                if (window && list)
+                    test::wheelStep(*window, list, down, 6);
+            });
+            co_await pause(12ms);
+            longestStep = std::max(longestStep, application->longestMs());
+            ++steps;
+        }
+        co_await settle(150, 3000);
+        longestStep = std::max(longestStep, application->longestMs());
+    }
+    report.add(section.title + QStringLiteral(": longest scroll step (%1 steps down and up)").arg(steps), longestStep,
+               scrollStepGoalMs);
+    report.add(section.title + QStringLiteral(": memory kept by scrolling"), megabytes(test::residentBytes() - before),
+               scrollMemoryGoalMb, QStringLiteral("MB"));
+}
+
+QCoro::Task<void> Driver::calendarSync(Report& report)
+{
+    // The full calendar replaces the empty one the application started with; its watcher starts
+    // the sync.
+    selectSection(QStringLiteral("Today"));
+    co_await settle();
+    const QString calendar = m_options.home + QStringLiteral("/Calendars/work.ics");
+    application->restartWindow();
+    QElapsedTimer clock;
+    clock.start();
+    step(QStringLiteral("calendar sync"));
+    QFile::remove(calendar);
+    QFile::rename(calendar + QStringLiteral(".full"), calendar);
+    CalendarService& service = CalendarService::shared();
+    const bool started = co_await waitUntil([&] { return service.isSyncing(); }, 10000);
+    if (!started)
+        postAction([] { CalendarService::shared().performSync(); });
+    co_await waitUntil([&] { return service.isSyncing(); }, 5000);
+    co_await waitUntil([&] { return !service.isSyncing(); }, 300000);
+    const double syncMs = double(clock.elapsed());
+    const double longest = co_await settle(1000, 60000);
+    report.add(QStringLiteral("Calendar sync of %1 events with Today shown: longest stall").arg(m_options.events), longest, stallGoalMs);
+    report.add(QStringLiteral("Calendar sync of %1 events: whole sync").arg(m_options.events), syncMs, 0);
+}
+
+QString speechFile(const QString& folder, int seconds)
+{
+    // About 2.5 words a second of ordinary meeting talk, spoken by espeak-ng (or Festival).
+    static const QStringList sentences{
+        QStringLiteral("We agreed to move the launch to the second week of March."),
+        QStringLiteral("Can you send the updated budget to the finance team by Friday?"),
+        QStringLiteral("The migration of the customer database is almost finished."),
+        QStringLiteral("I will follow up with the vendor about the contract renewal."),
+        QStringLiteral("Our main risk is the security review that is still open."),
+    };
+    QString text;
+    for (int i = 0; text.size() < seconds * 15; ++i)
+        text += sentences[i % sentences.size()] + u' ';
+    const QString path = folder + QStringLiteral("/speech.wav");
+    QProcess process;
+    if (!QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty()) {
+        process.start(QStringLiteral("espeak-ng"), {QStringLiteral("-s"), QStringLiteral("150"), QStringLiteral("-w"), path, text});
+    } else {
+        QFile input(folder + QStringLiteral("/speech.txt"));
+        input.open(QIODevice::WriteOnly);
+        input.write(text.toUtf8());
+        input.close();
+        process.start(QStringLiteral("text2wave"), {QStringLiteral("-o"), path, input.fileName()});
+    }
+    process.waitForFinished(120000);
+    return process.exitCode() == 0 && QFile::exists(path) ? path : QString();
+}
+
+QCoro::Task<void> Driver::record(bool speech, Report& report)
+{
+    const QString kind = speech ? QStringLiteral("speech") : QStringLiteral("silence");
+    const QString label = QStringLiteral("Recording of %1 s of %2").arg(m_options.recordingSeconds).arg(kind);
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        report.add(label + QStringLiteral(" (no sound server: skipped)"), notMeasured, 0);
+        co_return;
+    }
+    std::unique_ptr<QProcess> player;
+    QString file;
+    if (speech) {
+        file = speechFile(m_options.home, m_options.recordingSeconds);
+        if (file.isEmpty()) {
+            report.add(label + QStringLiteral(" (no speech synthesiser: skipped)"), notMeasured, 0);
+            co_return;
+        }
+    }
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    VoxwellService& voxwell = VoxwellService::shared();
+    application->restartWindow();
+    postAction([] { AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording)); });
+    if (!co_await waitUntil([&] { return capture.isCapturing(); }, 30000)) {
+        report.add(label + QStringLiteral(" (the recording did not start)"), notMeasured, 0);
+        co_return;
+    }
+    if (speech) {
+        player = std::make_unique<QProcess>();
+        player->start(QStringLiteral("paplay"), {QStringLiteral("--device=tanvo_microphone"), file});
+    }
+    qint64 most = test::residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < m_options.recordingSeconds * 1000) {
+        co_await pause(250ms);
+        most = std::max(most, test::residentBytes());
+    }
+    const double recordingStall = application->longestMs();
+    application->restartWindow();
+    postAction([] { AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macStopActiveMeetingRecording)); });
+    co_await waitUntil([&] { return !capture.isCapturing(); }, 30000);
+    // The recording is finished, transcribed and stored.
+    co_await waitUntil([&] { return capture.isFinalizingTranscription() || voxwell.isTranscribing(); }, 5000);
+    QElapsedTimer finishing;
+    finishing.start();
+    while (finishing.elapsed() < 600000 && (capture.isFinalizingTranscription() || voxwell.isTranscribing())) {
+        co_await pause(250ms);
+        most = std::max(most, test::residentBytes());
+    }
+    const double afterStall = co_await settle(1000, 60000);
+    if (player)
+        player->waitForFinished(1000);
+    report.add(label + QStringLiteral(": longest stall while recording"), recordingStall, stallGoalMs);
+    report.add(label + QStringLiteral(": longest stall while it is stopped and transcribed"), afterStall, stallGoalMs);
+    report.add(label + QStringLiteral(": most resident memory during it"), megabytes(most), recordingMemoryGoalMb, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": resident memory after it"), megabytes(test::residentBytes()), recordingMemoryGoalMb,
+               QStringLiteral("MB"));
+}
+
+QCoro::Task<void> Driver::run()
+{
+    Report report;
+    report.title = m_options.restartOnly
+                       ? QStringLiteral("Restart over %1 meetings and %2 imported events").arg(m_options.meetings).arg(m_options.events)
+                       : QStringLiteral("Main window over %1 meetings (%2 action items), %3 calendar events")
+                             .arg(m_options.meetings)
+                             .arg(m_options.meetings * 5)
+                             .arg(m_options.events);
+    application->restartWindow();
+    if (!co_await waitForWindow()) {
+        std::fprintf(stderr, "bench_main_window: the main window did not show\n");
+        missedGoals = 1;
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    QElapsedTimer since;
+    since.start();
+    const double firstToday = co_await firstDrawn(since, [&] { return firstShown(content(), QStringLiteral("todayView")) != nullptr; });
+    report.add(QStringLiteral("Start-up: Today drawn (from process start)"), firstToday < 0 ? notMeasured : double(processClock.elapsed()), 0);
+    const double startup = co_await settle(2000, 120000);
+    report.add(QStringLiteral("Start-up: longest stall until everything settled"), startup, stallGoalMs);
+    report.add(QStringLiteral("Start-up: resident memory"), megabytes(test::residentBytes()), idleMemoryGoalMb, QStringLiteral("MB"));
+    if (!m_options.restartOnly) {
+        for (const Section& section : sections()) {
+            if (m_options.sections.isEmpty() || m_options.sections.contains(section.title))
+                co_await visit(section, report);
+        }
+        report.add(QStringLiteral("Resident memory after visiting every section"), megabytes(test::residentBytes()), idleMemoryGoalMb,
+                   QStringLiteral("MB"));
+        if (m_options.calendarSync)
+            co_await calendarSync(report);
+        selectSection(QStringLiteral("Meetings"));
+        co_await settle();
+        if (m_options.recordingSeconds > 0) {
+            co_await record(true, report);
+            co_await record(false, report);
+        }
+    }
+    missedGoals = report.print();
+    QCoreApplication::exit(0);
+}
+
+// --- Set-up -------------------------------------------------------------------------------------
+
+bool generateWorkspace(const Options& options)
+{
+    QProcess generator;
+    generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"),
+                    {QStringLiteral("--home"), options.home, QStringLiteral("--meetings"), QString::number(options.meetings),
+                     QStringLiteral("--events"), QString::number(options.events)});
+    if (!generator.waitForFinished(600000) || generator.exitCode() != 0) {
+        std::fprintf(stderr, "bench_main_window: generate_workspace failed\n");
+        return false;
+    }
+    return true;
+}
+
+void useHome(const QString& home)
+{
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/.cache")).toLocal8Bit());
+    const QString runtime = home + QStringLiteral("/.run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// One run in this process: the application over `options.home`, driven to its end.
+int runOnce(int argc, char** argv, const Options& options)
+{
+    useHome(options.home);
+    TimedApplication app(argc, argv);
+    application = &app;
+    app.verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    QApplication::setApplicationName(QStringLiteral("Tanvo"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // A list creating rows without end would take the machine's memory with it.
+    const test::MemoryWatchdog watchdog("bench_main_window", 8 * 1024);
+    Driver driver(options);
+    QTimer::singleShot(0, &app, [&driver] { driver.run(); });
+    const int status = runTanvo(app, {QStringLiteral("tanvo")});
+    return status;
+}
+
+// A child run of this program (a fresh process per measurement, as a user's start is).
+int runChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    processClock.start();
+    Options options;
+    QStringList passed;
+    for (int i = 1; i < argc; ++i) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        const auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+        if (name == u"--quick")
+            options.quick = true;
+        else if (name == u"--meetings")
+            options.meetings = value().toInt();
+        else if (name == u"--events")
+            options.events = value().toInt();
+        else if (name == u"--recording-seconds")
+            options.recordingSeconds = value().toInt();
+        else if (name == u"--home")
+            options.home = value();
+        else if (name == u"--restart")
+            options.restartOnly = true;
+        else if (name == u"--sections")
+            options.sections = value().split(u',', Qt::SkipEmptyParts);
+        else if (name == u"--no-calendar-sync")
+            options.calendarSync = false;
+        else if (name == u"--scroll-steps")
+            options.maximumScrollSteps = value().toInt();
+        else {
+            std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
+                                 "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N]\n");
+            return 2;
+        }
+    }
+    if (!options.home.isEmpty())
+        return runOnce(argc, argv, options);
+
+    // The parent: a workspace per size, a run over it with an empty calendar (its sync comes
+    // later, with Today shown), then a restart over the imported events.
+    QCoreApplication parent(argc, argv);
+    std::vector<int> sizes;
+    if (options.quick) {
+        sizes = {300};
+        options.events = 200;
+        options.recordingSeconds = 5;
+        options.maximumScrollSteps = 150;
+    } else if (options.meetings > 0) {
+        sizes = {options.meetings};
+    } else {
+        sizes = {2000, 10000};
+    }
+    int status = 0;
+    for (const int meetings : sizes) {
+        QTemporaryDir home;
+        Options run = options;
+        run.meetings = meetings;
+        run.home = home.path();
+        if (!generateWorkspace(run))
+            return 1;
+        const QString calendar = run.home + QStringLiteral("/Calendars/work.ics");
+        QFile::rename(calendar, calendar + QStringLiteral(".full"));
+        QFile empty(calendar);
+        empty.open(QIODevice::WriteOnly);
+        empty.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo//Benchmark//EN\r\nEND:VCALENDAR\r\n");
+        empty.close();
+        QStringList common{QStringLiteral("--home"), run.home, QStringLiteral("--meetings"), QString::number(meetings),
+                           QStringLiteral("--events"), QString::number(run.events), QStringLiteral("--recording-seconds"),
+                           QString::number(run.recordingSeconds)};
+        if (!run.sections.isEmpty())
+            common << QStringLiteral("--sections") << run.sections.join(u',');
+        if (!run.calendarSync)
+            common << QStringLiteral("--no-calendar-sync");
+        common << QStringLiteral("--scroll-steps") << QString::number(run.maximumScrollSteps);
+        status = std::max(status, runChild(common));
+        status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
+    }
+    return status;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The first read of a large list, off the main thread: a list view that reads a few fields of
+// every record (DataContext::fetchValues) would hold the window for a second or more over
+// thousands of meetings, most of it in walking their long texts. A worker reads the saved rows
+// from the store file instead, with a read-only connection of its own, and turns each into the
+// list's item there too. What it gives is the store as saved when the read began: a list that
+// follows saves through `recordsSaved` applies the saves made meanwhile once the items are in.
+// Small stores, and types with unsaved changes in the context, are read at once as before.
+
+#include "store/DataContext.h"
+#include "store/ModelContainer.h"
+#include "store/StoreFileReader.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+
+namespace tanvo::BackgroundRead {
+
+// Below this many records a read on the main thread takes a few milliseconds.
+inline constexpr qsizetype minimumRecords = 1000;
+
+// Whether a list of `type` is better read by `items` than by the context itself.
+bool isWorthwhile(DataContext& context, const RecordType& type);
+
+// `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
+// then storage order), on a worker. An unreadable store gives no items.
+template <typename Item>
+QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                           std::function<Item(const QVariantList&)> make)
+{
+    const QString path = context.container().path();
+    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make)] {
+        QList<Item> items;
+        try {
+            StoreFileReader reader(path);
+            const QList<QVariantList> rows = reader.values(type, fields, sortBy);
+            items.reserve(rows.size());
+            for (const QVariantList& row : rows)
+                items.append(make(row));
+        } catch (const std::exception&) {
+        }
+        return items;
+    });
+}
+
+}  // namespace tanvo::BackgroundRead

@@ -1,0 +1,129 @@
+#pragma once
+
+// Scrolling a list as a user does, one mouse-wheel step at a time, and what the process holds
+// while it does: for the tests that check a list creates only the rows it shows.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace tanvo::test {
+
+// The process's resident memory in bytes (0 when /proc cannot be read).
+inline qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// While it lives, ends the test program when its resident memory grows by more than
+// `limitMegabytes`: a list that creates rows without end does so inside one delivery of the
+// event loop, where the test itself never gets to check.
+class MemoryWatchdog {
+public:
+    MemoryWatchdog(const char* what, qint64 limitMegabytes) : m_what(what)
+    {
+        const qint64 limit = residentBytes() + (limitMegabytes << 20);
+        m_thread = std::thread([this, limit, limitMegabytes] {
+            while (!m_done) {
+                if (residentBytes() > limit) {
+                    std::fprintf(stderr, "%s: resident memory grew by more than %lld MB; stopping the test\n", m_what,
+                                 static_cast<long long>(limitMegabytes));
+                    std::fflush(stderr);
+                    std::_Exit(EXIT_FAILURE);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~MemoryWatchdog()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    MemoryWatchdog(const MemoryWatchdog&) = delete;
+    MemoryWatchdog& operator=(const MemoryWatchdog&) = delete;
+
+private:
+    const char* m_what;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+// A view in a window of its own made in QML, as the application's windows are (a window made
+// in C++ lays out and builds list rows differently): `view` fills it.
+struct QmlWindowHost {
+    std::unique_ptr<QObject> object;
+    QQuickWindow* window = nullptr;
+    QQuickItem* view = nullptr;
+    QString errors;
+
+    QmlWindowHost(QQmlEngine& engine, const QByteArray& imports, const QByteArray& viewType, QSize size)
+    {
+        QQmlComponent component(&engine);
+        component.setData(imports + "\nimport QtQuick.Controls.Basic\nApplicationWindow { width: " + QByteArray::number(size.width())
+                              + "; height: " + QByteArray::number(size.height()) + "; visible: true\n    " + viewType
+                              + " { objectName: \"hostedView\"; anchors.fill: parent }\n}\n",
+                          QUrl(QStringLiteral("qrc:/host.qml")));
+        object.reset(component.create());
+        errors = component.errorString();
+        window = qobject_cast<QQuickWindow*>(object.get());
+        if (window) {
+            QTest::qWaitForWindowExposed(window);
+            view = window->findChild<QQuickItem*>(QStringLiteral("hostedView"));
+        }
+    }
+};
+
+// One wheel event of `notches` notches (120 eighths of a degree each) over the centre of
+// `item`: down when `down`.
+inline void wheelStep(QQuickWindow& window, QQuickItem* item, bool down, int notches = 1)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, (down ? -120 : 120) * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Flickable tells a wheel's speed from the times of its events.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    event.setTimestamp(quint64(clock.elapsed()) + 1);
+    QCoreApplication::sendEvent(&window, &event);
+}
+
+// Wheels the flickable `list` to its end (down) or its start (up), `settleMs` of events after
+// each step, calling `afterStep` after each; at most `maximumSteps` steps. True when it got
+// there.
+inline bool wheelToEnd(QQuickWindow& window, QQuickItem* list, bool down, const std::function<void()>& afterStep,
+                       int maximumSteps = 400, int settleMs = 16)
+{
+    const char* end = down ? "atYEnd" : "atYBeginning";
+    for (int step = 0; step < maximumSteps && !list->property(end).toBool(); ++step) {
+        wheelStep(window, list, down);
+        QTest::qWait(settleMs);
+        afterStep();
+    }
+    // The last step's motion ends without more wheeling.
+    for (int wait = 0; wait < 50 && list->property("moving").toBool(); ++wait)
+        QTest::qWait(settleMs);
+    return list->property(end).toBool();
+}
+
+}  // namespace tanvo::test
