@@ -621,17 +621,8 @@ QList<QVariantList> DataContext::fetchValues(const RecordType& type, const QStri
 {
     if (!m_container.schema().type(type.name))
         throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
-    QList<int> indexes;
     QStringList columns{QStringLiteral("\"_rowid\"")};
-    for (const QString& name : fields) {
-        const int index = type.fieldIndex(name);
-        if (index < 0)
-            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
-        if (isExternal(type.fields[index]))
-            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
-        indexes.append(index);
-        columns.append(ModelContainer::columnName(name));
-    }
+    QList<int> indexes = valueColumns(type, fields, columns);
     // Sort fields that were not asked for are read too, after the asked ones.
     QList<int> sortColumns;
     for (const SortKey& key : sortBy) {

@@ -4,6 +4,8 @@
 #include "platform/Ids.h"
 #include "platform/Json.h"
 #include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
+#include "store/StoreError.h"
 
 #include <QStringList>
 
@@ -81,6 +83,21 @@ QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
     }
     }
     return {};
+}
+
+QList<int> valueColumns(const RecordType& type, const QStringList& fields, QStringList& columns)
+{
+    QList<int> indexes;
+    for (const QString& name : fields) {
+        const int index = type.fieldIndex(name);
+        if (index < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
+        if (isExternal(type.fields[index]))
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
+        indexes.append(index);
+        columns.append(ModelContainer::columnName(name));
+    }
+    return indexes;
 }
 
 }  // namespace tanvo

@@ -20,5 +20,8 @@ QVariant toSql(const FieldSpec& field, const QVariant& value);
 // The field's value from column `column` of the current row; NULL gives nothing for an
 // optional field and the initial value otherwise.
 QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column);
+// The field indexes of `fields` of `type`, appending each one's column name to `columns`, for
+// reading their values; a field the type lacks or one stored outside the table is a StoreError.
+QList<int> valueColumns(const RecordType& type, const QStringList& fields, QStringList& columns);
 
 }  // namespace tanvo

@@ -64,17 +64,8 @@ void StoreFileReader::forEachRow(const RecordType& type, const std::function<boo
 
 QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
 {
-    QList<int> indexes;
     QStringList columns;
-    for (const QString& name : fields) {
-        const int index = type.fieldIndex(name);
-        if (index < 0)
-            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, name));
-        if (isExternal(type.fields[index]))
-            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is stored externally").arg(name));
-        indexes.append(index);
-        columns.append(ModelContainer::columnName(name));
-    }
+    const QList<int> indexes = valueColumns(type, fields, columns);
     QStringList order;
     for (const SortKey& key : sortBy) {
         if (type.fieldIndex(key.field) < 0)
