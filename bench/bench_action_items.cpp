@@ -97,7 +97,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.sqlite")));
-    defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     UserDefaults::setStandardForTesting(&defaults);
     // The page asks the background service whether a scan runs; no scan is started here.
     ActionItemsBackgroundService background(MLXService::shared(), defaults,

@@ -117,7 +117,7 @@ struct Setup {
         QDir().mkpath(calendars);
         writeCalendars(calendars, eventCount);
         defaults = std::make_unique<UserDefaults>(folder.path() + QStringLiteral("/defaults.sqlite"));
-        defaults->setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        defaults->setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
         defaults->setValue(CalendarService::autoSyncEnabledKey(), true);
         defaults->setValue(CalendarStore::sourcesKey(), QStringList{calendars});
         UserDefaults::setStandardForTesting(defaults.get());

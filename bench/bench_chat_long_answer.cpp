@@ -199,7 +199,7 @@ int main(int argc, char** argv)
 
     UserDefaults defaults(home.path() + QStringLiteral("/defaults.sqlite"));
     UserDefaults::setStandardForTesting(&defaults);
-    defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     defaults.setValue(OpenRouterService::baseAddressKey, QStringLiteral("http://127.0.0.1:%1").arg(port));
     const QList<OpenRouterModel> models{{QStringLiteral("bench/model"), QStringLiteral("Bench model")}};
     defaults.setValue(OpenRouterService::cachedModelsKey, encodeOpenRouterModels(models));

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.sqlite")));
-    defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     UserDefaults::setStandardForTesting(&defaults);
     const QString path = folder.filePath(QStringLiteral("Mosswick.store"));
     {

@@ -311,7 +311,7 @@ int main(int argc, char** argv)
     UserDefaults defaults(UserDefaults::defaultPath());
     defaults.setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
     defaults.setValue(QStringLiteral("acceptedTermsVersion"), 1);
-    defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     defaults.setValue(QStringLiteral("calendarICSSources"), QStringList{calendarPath});
     defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{contactsPath});
     UserDefaults::setStandardForTesting(&defaults);

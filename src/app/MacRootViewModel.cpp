@@ -2,6 +2,7 @@
 
 #include "app/MacAppDelegate.h"
 #include "platform/UserDefaults.h"
+#include "store/DataController.h"
 
 namespace tanvo {
 
@@ -31,7 +32,7 @@ void MacRootViewModel::recompute()
 
 void MacRootViewModel::completeOnboarding()
 {
-    m_defaults.setValue(QString::fromLatin1(cloudSyncKey), true);
+    m_defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), true);
     m_defaults.setValue(QString::fromLatin1(onboardingKey), true);
 }
 

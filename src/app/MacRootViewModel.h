@@ -20,7 +20,6 @@ public:
 
     static constexpr auto onboardingKey = "hasCompletedMacOnboarding";
     static constexpr auto termsVersionKey = "acceptedTermsVersion";
-    static constexpr auto cloudSyncKey = "iCloudSyncEnabled";
     static constexpr int currentTermsVersion = 1;
 
     explicit MacRootViewModel(QObject* parent = nullptr);

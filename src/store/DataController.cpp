@@ -26,7 +26,7 @@ DataController::DataController(const QString& path, StoreSchema schema, UserDefa
     : QObject(parent), m_defaults(defaults)
 {
     // Absent or not a Boolean counts as on.
-    m_syncEnabled = defaults.optionalBool(QStringLiteral("iCloudSyncEnabled")).value_or(true);
+    m_syncEnabled = defaults.optionalBool(QString::fromLatin1(DataController::syncEnabledKey)).value_or(true);
     schema.version = QStringLiteral("1.0.0");
     Log::write({}, u"DataController",
                m_syncEnabled ? QStringLiteral("Configuring the local store (cloud sync on, but no cloud account here)")

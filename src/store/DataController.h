@@ -27,8 +27,8 @@ struct EraseReport {
 
 // The system's one object store ("Mosswick", schema 1.0.0) and the state of its cloud mirror.
 // There is no cloud account service on this platform: the account check always answers as a
-// machine with no signed-in account, and the store is local in both modes; the setting
-// "iCloudSyncEnabled" and the status texts are kept so the settings view reads as designed.
+// machine with no signed-in account, and the store is local in both modes; the sync setting and
+// the status texts are kept so the settings view reads as designed.
 class DataController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool iCloudAvailable READ iCloudAvailable NOTIFY iCloudAvailableChanged)
@@ -37,7 +37,11 @@ class DataController : public QObject {
     Q_PROPERTY(bool syncEnabled READ syncEnabled CONSTANT)
 
 public:
-    // Opens the store at `path` with `schema`, reading "iCloudSyncEnabled" from `defaults`.
+    // The setting that turns the store's sync on or off. Its stored name is kept because the
+    // settings files written so far carry it; no cloud account service stands behind it here.
+    static constexpr auto syncEnabledKey = "iCloudSyncEnabled";
+
+    // Opens the store at `path` with `schema`, reading the sync setting from `defaults`.
     // Throws StoreError when the container cannot be opened.
     DataController(const QString& path, StoreSchema schema, UserDefaults& defaults, QObject* parent = nullptr);
     ~DataController() override;

@@ -5,6 +5,7 @@
 #include "app/MacMainViewModel.h"
 #include "app/MacRootViewModel.h"
 #include "app/MacSidebarItem.h"
+#include "store/DataController.h"
 
 #include <QSignalSpy>
 
@@ -252,11 +253,11 @@ TEST(MacRootView, OnboardingThenTermsThenTheMainView)
 TEST(MacRootView, FinishingOnboardingTurnsTheCloudMirrorOnAndResettingItReturns)
 {
     auto defaults = makeDefaults(QStringLiteral("gate"));
-    defaults->setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    defaults->setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     MacRootViewModel gate(*defaults);
     QSignalSpy changes(&gate, &MacRootViewModel::screenChanged);
     gate.completeOnboarding();
-    EXPECT_EQ(defaults->value(QStringLiteral("iCloudSyncEnabled")), QVariant(true));
+    EXPECT_EQ(defaults->value(QString::fromLatin1(DataController::syncEnabledKey)), QVariant(true));
     EXPECT_EQ(gate.screen(), MacRootViewModel::Screen::Terms);
     gate.acceptTerms();
     EXPECT_EQ(gate.screen(), MacRootViewModel::Screen::Main);

@@ -175,7 +175,7 @@ TEST(ShellViews, AFreshStartWalksThroughOnboardingAndTheTermsToTheMainWindow)
     QMetaObject::invokeMethod(find(window, "continueButton"), "clicked");
     ASSERT_TRUE(waitUntil([&] { return find(window, "termsView") != nullptr; }));
     EXPECT_EQ(fixture.defaults->value(QStringLiteral("hasCompletedMacOnboarding")), QVariant(true));
-    EXPECT_EQ(fixture.defaults->value(QStringLiteral("iCloudSyncEnabled")), QVariant(true));
+    EXPECT_EQ(fixture.defaults->value(QString::fromLatin1(DataController::syncEnabledKey)), QVariant(true));
     saveScreenshot(window, QStringLiteral("first-start-terms.png"));
 
     // Accepting needs the box ticked first.

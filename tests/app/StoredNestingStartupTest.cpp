@@ -33,7 +33,7 @@ TEST(StoredNestingStartup, TheApplicationStartsOnAStoreAndSettingsOfDeeplyNested
         UserDefaults settings(environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tanvo/defaults.sqlite"));
         settings.setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
         settings.setValue(QStringLiteral("acceptedTermsVersion"), qint64(1));
-        settings.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        settings.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
         DataController store(environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tanvo/Mosswick.store"),
                              applicationStoreSchema(), settings);
         store.mainContext().setAutosaveEnabled(false);

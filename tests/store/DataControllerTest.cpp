@@ -28,7 +28,7 @@ struct Fixture {
 TEST(DataControllerOpening, LocalOnlyWhenSyncIsOff)
 {
     Fixture fixture;
-    fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    fixture.defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     LogCapture log;
     DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
     EXPECT_EQ(log.lines(), (QStringList{"DataController: Configuring the local store (cloud sync off)",
@@ -45,7 +45,7 @@ TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
 {
     for (const QVariant& stored : {QVariant(), QVariant(QStringLiteral("yes"))}) {
         Fixture fixture;
-        fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), stored);
+        fixture.defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), stored);
         LogCapture log;
         DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
         EXPECT_TRUE(controller.syncEnabled());
@@ -64,7 +64,7 @@ TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
 TEST(DataControllerStatus, EveryAccountStatusHasItsText)
 {
     Fixture fixture;
-    fixture.defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+    fixture.defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
     DataController controller(fixture.storePath, applicationStoreSchema(), fixture.defaults);
     const struct {
         int raw;

@@ -19,7 +19,7 @@ struct StoreFixture {
 
     StoreFixture()
     {
-        defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
         UserDefaults::setStandardForTesting(&defaults);
         controller = std::make_unique<DataController>(folder + QStringLiteral("/Mosswick.store"), applicationStoreSchema(), defaults);
         controller->mainContext().setAutosaveEnabled(false);

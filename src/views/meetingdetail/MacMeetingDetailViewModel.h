@@ -350,7 +350,7 @@ public:
     Q_INVOKABLE void togglePauseResume();
     Q_INVOKABLE void useLegacyNextTime();
     Q_INVOKABLE void dismissRecordingErrorAlert();
-    // "Open System Settings": the desktop's sound settings, or a notice saying where they are.
+    // "Open Sound Settings": the desktop's sound settings, or a notice saying where they are.
     Q_INVOKABLE void openPrivacySettings();
     // The receivers of macAutoStartCaptureForMeeting and macStopCaptureForMeeting.
     void handleAutoStartCaptureNotification(const QVariantMap& userInfo);

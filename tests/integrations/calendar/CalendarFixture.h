@@ -58,7 +58,7 @@ struct CalendarFixture {
     explicit CalendarFixture(bool withSource = true)
     {
         QDir().mkpath(calendars);
-        defaults.setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        defaults.setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
         // Existing, so construction starts no timer of its own.
         defaults.setValue(CalendarService::autoSyncEnabledKey(), true);
         if (withSource)

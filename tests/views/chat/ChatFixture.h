@@ -59,7 +59,7 @@ struct ChatFixture : CloudFixture {
     void startChat(const QString& key = QString())
     {
         defaults->setValue(ModelStorageLocation::customPathKey, modelsFolder);
-        defaults->setValue(QStringLiteral("iCloudSyncEnabled"), false);
+        defaults->setValue(QString::fromLatin1(DataController::syncEnabledKey), false);
         UserDefaults::setStandardForTesting(defaults.get());
         openStore();
         start(key);

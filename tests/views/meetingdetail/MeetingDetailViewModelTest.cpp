@@ -651,7 +651,7 @@ TEST_F(MeetingDetailViewModelTest, EmailAndRevealSayWhenNoApplicationTakesThem)
 
     model->emailMeeting(1);
     EXPECT_EQ(model->noticeTitle(), QStringLiteral("No mail client"));
-    EXPECT_FALSE(model->noticeText().contains(QStringLiteral("macOS")));
+    EXPECT_TRUE(model->noticeText().contains(QStringLiteral("desktop's settings"))) << model->noticeText().toStdString();
     model->dismissNotice();
     model->revealLastExport();
     EXPECT_EQ(model->noticeTitle(), QStringLiteral("No file manager"));

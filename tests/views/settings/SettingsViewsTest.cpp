@@ -43,6 +43,7 @@
 #include "views/settings/SourceListModel.h"
 #include "views/settings/SpeechSettingsTabModel.h"
 #include "views/settings/VoiceEnrollmentModel.h"
+#include "store/DataController.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -134,7 +135,7 @@ TEST(SettingsKeys, EveryDefaultReadsBackAndNothingIsWritten)
 {
     StoreFixture store;
     UserDefaults& defaults = store.defaults;
-    defaults.remove(QStringLiteral("iCloudSyncEnabled"));
+    defaults.remove(QString::fromLatin1(DataController::syncEnabledKey));
     struct Expected {
         const char* key;
         QVariant value;
@@ -257,7 +258,7 @@ TEST(GeneralSettings, NotificationStatusRows)
                     .message.contains(QStringLiteral("banners and sounds cannot appear")));
 }
 
-// "Open System Settings" starts the desktop's notification settings program, or says which
+// "Open Notification Settings" starts the desktop's notification settings program, or says which
 // programs are missing instead of doing nothing.
 TEST(GeneralSettings, OpeningTheNotificationSettingsSaysWhichProgramIsMissing)
 {
