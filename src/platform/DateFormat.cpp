@@ -97,6 +97,27 @@ const std::unique_ptr<icu::DateFormat>& cachedFormat(bool isSkeleton, const QStr
     return *format;
 }
 
+// The short relative formatter of a locale, made once per thread like `cachedFormat`: a list
+// that gives each row a relative date would otherwise load the locale's data for every row.
+// Null when ICU cannot make one.
+const icu::RelativeDateTimeFormatter* cachedRelativeFormatter(const QString& locale)
+{
+    constexpr qsizetype maximumFormatters = 16;
+    thread_local QHash<QString, std::shared_ptr<const icu::RelativeDateTimeFormatter>> formatters;
+    const QString localeName = locale.isEmpty() ? QLocale().bcp47Name() : locale;
+    if (const auto found = formatters.constFind(localeName); found != formatters.constEnd())
+        return found->get();
+    if (formatters.size() >= maximumFormatters)
+        formatters.clear();
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_shared<const icu::RelativeDateTimeFormatter>(icuLocale(localeName), nullptr, UDAT_STYLE_SHORT,
+                                                                            UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status))
+        formatter.reset();
+    formatters.insert(localeName, formatter);
+    return formatter.get();
+}
+
 }  // namespace
 
 QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
@@ -153,12 +174,12 @@ QString relativeAbbreviated(const QDateTime& time, const QDateTime& now, const Q
     }
     // Whole units, cut toward zero; the sign says past or future.
     const double count = double(qint64(magnitude / chosen->unit)) * (seconds < 0 ? -1 : 1);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
+    const icu::RelativeDateTimeFormatter* formatter = cachedRelativeFormatter(locale);
+    if (!formatter)
         return QString::number(qint64(count));
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out;
-    formatter.formatNumeric(count, chosen->name, out, status);
+    formatter->formatNumeric(count, chosen->name, out, status);
     if (U_FAILURE(status))
         return QString::number(qint64(count));
     return fromIcu(out);
@@ -254,12 +275,12 @@ QString relativeShort(const QDateTime& time, const QDateTime& now, const QString
         value = double(months / 12);
         unit = UDAT_REL_UNIT_YEAR;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
+    const icu::RelativeDateTimeFormatter* formatter = cachedRelativeFormatter(locale);
+    if (!formatter)
         return time.toLocalTime().toString(Qt::ISODate);
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString out;
-    formatter.formatNumeric(value, unit, out, status);
+    formatter->formatNumeric(value, unit, out, status);
     if (U_FAILURE(status))
         return time.toLocalTime().toString(Qt::ISODate);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());

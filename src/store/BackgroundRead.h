@@ -4,8 +4,9 @@
 // every record (DataContext::fetchValues) would hold the window for a second or more over
 // thousands of meetings, most of it in walking their long texts. A worker reads the saved rows
 // from the store file instead, with a read-only connection of its own, and turns each into the
-// list's item there too. What it gives is the store as saved when the read began: a list that
-// follows saves through `recordsSaved` applies the saves made meanwhile once the items are in.
+// list's item there too, on every core (so `make` must be safe to call from several threads at
+// once). What it gives is the store as saved when the read began: a list that follows saves
+// through `recordsSaved` applies the saves made meanwhile once the items are in.
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
 #include "store/DataContext.h"
@@ -13,6 +14,7 @@
 #include "store/StoreFileReader.h"
 
 #include <QFuture>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
@@ -37,9 +39,9 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
         try {
             StoreFileReader reader(path);
             const QList<QVariantList> rows = reader.values(type, fields, sortBy);
-            items.reserve(rows.size());
-            for (const QVariantList& row : rows)
-                items.append(make(row));
+            // Making the items (decoding their lists, folding their texts) takes longer than the
+            // read: spread over every core, it no longer holds the list's first rows back.
+            items = QtConcurrent::blockingMapped<QList<Item>>(rows, make);
         } catch (const std::exception&) {
         }
         return items;

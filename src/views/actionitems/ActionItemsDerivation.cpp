@@ -255,6 +255,17 @@ qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, co
                          [&](const ActionItemPair& pair) { return passesFilter(pair.item(), filter, clock); });
 }
 
+std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const ActionItemsClock& clock)
+{
+    static_assert(std::tuple_size_v<decltype(filterTable)> == 6);
+    std::array<qsizetype, 6> totals{};
+    for (const auto& pair : pairs) {
+        for (const ActionItemsFilter filter : ActionItemsFilters::allCases())
+            totals[size_t(filter)] += passesFilter(pair.item(), filter, clock) ? 1 : 0;
+    }
+    return totals;
+}
+
 namespace {
 
 ActionItemsMeetingGroup makeMeetingGroup(const QList<ActionItemPair>& pairs)

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,8 @@ QList<ActionItemPair> filteredItems(const QList<ActionItemPair>& pairs, ActionIt
                                     const ActionItemsClock& clock);
 // The pairs that pass the filter, the search never applied.
 qsizetype count(const QList<ActionItemPair>& pairs, ActionItemsFilter filter, const ActionItemsClock& clock);
+// `count` of every filter, indexed by the filter, in one pass over the pairs.
+std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const ActionItemsClock& clock);
 
 // The sections of `pairs`: named clients in localized case-insensitive order, then "Unassigned";
 // inside each, meetings newest first (start time, else creation time; stable); inside each

@@ -317,6 +317,9 @@ Item {
         }
     }
 
+    // The popovers are made with the row, their content (a month calendar, the attendee list)
+    // the first time each opens and then kept: made in every row, it would be most of what a
+    // row costs to build while the list scrolls.
     Popup {
         id: datePopover
         objectName: "dueDatePopover"
@@ -329,82 +332,9 @@ Item {
         width: 320
         padding: 16
         onClosed: rowModel.showDatePopover = false
-        onOpened: dueCalendar.showSelectedMonth()
+        onOpened: dueContent.item.showSelectedMonth()
         background: PopoverBackground {}
-        contentItem: Column {
-            spacing: 12
-            Text {
-                text: "Due Date"
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontBody
-                font.weight: Font.DemiBold
-                color: Theme.label
-            }
-            MacMonthCalendar {
-                id: dueCalendar
-                objectName: "dueCalendar"
-                width: parent.width
-                accent: row.offeredColor
-                selectedYear: rowModel.pickerYear
-                selectedMonth: rowModel.pickerMonth
-                selectedDay: rowModel.pickerDay
-                onDayPicked: function(year, month, day) { rowModel.pickDueDay(year, month, day) }
-            }
-            Row {
-                spacing: 8
-                Repeater {
-                    model: [{ title: "Today", days: 0 }, { title: "Tomorrow", days: 1 }, { title: "Next Week", days: 7 }]
-                    delegate: AbstractButton {
-                        id: quick
-                        required property var modelData
-                        objectName: "quickDueButton"
-                        leftPadding: 10
-                        rightPadding: 10
-                        topPadding: 4
-                        bottomPadding: 4
-                        onClicked: rowModel.setDueInDays(quick.modelData.days)
-                        contentItem: Text {
-                            text: quick.modelData.title
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontCaption
-                            font.weight: Font.Medium
-                            color: row.offeredColor
-                        }
-                        background: Rectangle {
-                            radius: height / 2
-                            color: Theme.alpha(row.offeredColor, 0.15)
-                        }
-                    }
-                }
-            }
-            Rectangle {
-                width: parent.width
-                height: Theme.hairline
-                color: Theme.divider
-            }
-            Item {
-                width: parent.width
-                implicitHeight: doneButton.implicitHeight
-                ThemedButton {
-                    objectName: "clearDateButton"
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: rowModel.hasDueDate
-                    style: "plain"
-                    destructive: true
-                    systemImage: "xmark.circle"
-                    label: "Clear date"
-                    onClicked: rowModel.clearDueDate()
-                }
-                ThemedButton {
-                    id: doneButton
-                    objectName: "doneDateButton"
-                    anchors.right: parent.right
-                    label: "Done"
-                    onClicked: rowModel.showDatePopover = false
-                }
-            }
-        }
+        contentItem: Loader { id: dueContent }
     }
 
     Popup {
@@ -419,10 +349,7 @@ Item {
         padding: 14
         onClosed: rowModel.showAssigneePopover = false
         background: PopoverBackground {}
-        contentItem: ActionItemAssigneePicker {
-            viewModel: rowModel
-            offeredColor: row.offeredColor
-        }
+        contentItem: Loader { id: assigneeContent }
     }
 
     component PopoverBackground: Rectangle {
@@ -467,11 +394,17 @@ Item {
         else if (!shown && popup.visible)
             popup.close()
     }
+    // A popover's content is made before it first opens, so that it is placed by its full size.
+    function showPopover(popover, content, file, shown) {
+        if (shown && content.status === Loader.Null)
+            content.setSource(file, { viewModel: rowModel, offeredColor: row.offeredColor })
+        row.show(popover, shown)
+    }
     Connections {
         target: rowModel
         function onViewStateChanged() {
-            row.show(datePopover, rowModel.showDatePopover)
-            row.show(assigneePopover, rowModel.showAssigneePopover)
+            row.showPopover(datePopover, dueContent, Qt.resolvedUrl("ActionItemDueDatePicker.qml"), rowModel.showDatePopover)
+            row.showPopover(assigneePopover, assigneeContent, Qt.resolvedUrl("ActionItemAssigneePicker.qml"), rowModel.showAssigneePopover)
             row.show(deleteAlert, rowModel.showDeleteConfirm)
         }
         function onErrorMessageChanged() { row.show(errorAlert, rowModel.errorMessage.length > 0) }

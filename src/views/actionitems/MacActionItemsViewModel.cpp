@@ -44,9 +44,12 @@ void MacActionItemsViewModel::meetingsDidChange()
     emit scanStateChanged();
 }
 
-void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind)
+void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recount recount)
 {
     m_clock = ActionItemsClock::at(Dates::now());
+    // The chips count every item whatever the search: typing leaves them as they were.
+    if (recount == Recount::chips)
+        m_counts = ActionItems::counts(m_allItems, m_clock);
     m_filteredItems = ActionItems::filteredItems(m_allItems, m_filter, ActionItems::searchQuery(m_searchText), m_clock);
     m_groups = ActionItems::clientGroups(m_filteredItems);
     m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), kind);
@@ -77,7 +80,7 @@ void MacActionItemsViewModel::setFilterRaw(const QString& raw)
 
 qsizetype MacActionItemsViewModel::count(ActionItemsFilter filter) const
 {
-    return ActionItems::count(m_allItems, filter, m_clock);
+    return m_counts[size_t(filter)];
 }
 
 QVariantList MacActionItemsViewModel::filterChips() const
@@ -97,7 +100,7 @@ void MacActionItemsViewModel::setSearchText(const QString& text)
         return;
     m_searchText = text;
     emit searchTextChanged();
-    recompute(ActionItemsRows::UpdateKind::newQuery);
+    recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
 }
 
 void MacActionItemsViewModel::toggleCollapsed(const QString& clientKey)

@@ -153,7 +153,8 @@ signals:
     void showComposerChanged();
 
 private:
-    void recompute(ActionItemsRows::UpdateKind kind);
+    enum class Recount { chips, none };
+    void recompute(ActionItemsRows::UpdateKind kind, Recount recount = Recount::chips);
     void meetingsDidChange();
 
     QPointer<DataContext> m_context;
@@ -171,6 +172,8 @@ private:
     QList<ActionItemPair> m_filteredItems;
     QList<ActionItemsClientGroup> m_groups;
     ActionItemsClock m_clock;
+    // Each filter's count over every item, indexed by the filter, as of the last recount.
+    std::array<qsizetype, 6> m_counts{};
     std::optional<QCoro::Task<void>> m_appearanceScan;
 };
 

@@ -1,6 +1,10 @@
 #include "views/analytics/ChartFill.h"
 
 #include <QLinearGradient>
+#include <QList>
+#include <QPointF>
+#include <QVariantMap>
+#include <QtCharts/QXYSeries>
 
 namespace tanvo {
 
@@ -16,6 +20,20 @@ QBrush ChartFill::verticalFade(const QColor& color, double topOpacity, double bo
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
     return QBrush(gradient);
+}
+
+void ChartFill::setPoints(QObject* series, const QVariantList& entries, const QString& xKey, const QString& yKey)
+{
+    auto* line = qobject_cast<QXYSeries*>(series);
+    if (!line)
+        return;
+    QList<QPointF> points;
+    points.reserve(entries.size());
+    for (const QVariant& entry : entries) {
+        const QVariantMap values = entry.toMap();
+        points.append(QPointF(values.value(xKey).toDouble(), values.value(yKey).toDouble()));
+    }
+    line->replace(points);
 }
 
 }  // namespace tanvo

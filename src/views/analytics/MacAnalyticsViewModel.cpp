@@ -4,8 +4,10 @@
 #include "models/UserPreferences.h"
 #include "platform/Log.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/StoreFileReader.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
@@ -108,17 +110,33 @@ void MacAnalyticsViewModel::scheduleReload()
 
 void MacAnalyticsViewModel::reload()
 {
-    // Reading a few fields of every meeting is quick; decoding their lists is left to the worker.
-    auto rows = std::make_shared<QList<QVariantList>>();
+    const auto inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    const QList<SortKey> order{{QStringLiteral("createdAt"), false}};
+    DataContext* source = context();
+    // Thousands of meetings are read by the worker from the store file, so opening the page
+    // or saving a meeting never holds the window for the read.
+    if (source && BackgroundRead::isWorthwhile(*source, Meeting::schema())) {
+        m_rows = std::make_shared<const RowSource>([path = source->container().path(), inbox, order] {
+            QList<QVariantList> rows;
+            try {
+                rows = StoreFileReader(path).values(Meeting::schema(), AnalyticsMeeting::storedFields(), order);
+            } catch (const std::exception& error) {
+                Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
+            }
+            rows.removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
+            return rows;
+        });
+        compute();
+        return;
+    }
+    QList<QVariantList> rows;
     try {
-        *rows = context()->fetchValues(Meeting::schema(), AnalyticsMeeting::storedFields(),
-                                       {{QStringLiteral("createdAt"), false}});
+        rows = source ? source->fetchValues(Meeting::schema(), AnalyticsMeeting::storedFields(), order) : QList<QVariantList>();
     } catch (const std::exception& error) {
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
     }
-    const auto inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
-    rows->removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
-    m_rows = std::move(rows);
+    rows.removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
+    m_rows = std::make_shared<const RowSource>([rows = std::move(rows)] { return rows; });
     compute();
 }
 
@@ -140,7 +158,7 @@ void MacAnalyticsViewModel::compute()
         auto result = std::make_shared<Result>();
         if (rows) {
             result->meetings = std::make_shared<const QList<AnalyticsMeeting>>(
-                QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>(*rows, &AnalyticsMeeting::fromValues));
+                QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>((*rows)(), &AnalyticsMeeting::fromValues));
         } else {
             result->meetings = decoded;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The analytics page's state: the chosen period and every figure of its sections for it. The
-// meetings are read from the data context (only the fields the page needs) and the figures are
-// worked out on a worker thread; the page keeps showing its previous figures until the new ones
+// meetings are read with only the fields the page needs (thousands of them by the worker, from
+// the store file as saved) and the figures are worked out on a worker thread; the page keeps showing its previous figures until the new ones
 // arrive. A change of any meeting, of the period or of the user's name computes them again.
 
 #include "views/analytics/AnalyticsFigures.h"
@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace tanvo {
@@ -74,7 +75,9 @@ private:
     QMetaObject::Connection m_changes;
     AnalyticsTimeRange m_range = AnalyticsTimeRange::month;
     std::shared_ptr<const QList<AnalyticsMeeting>> m_meetings;
-    std::shared_ptr<const QList<QVariantList>> m_rows;  // rows read but not decoded yet
+    // The meetings' rows not decoded yet: read already, or read by the worker that calls it.
+    using RowSource = std::function<QList<QVariantList>()>;
+    std::shared_ptr<const RowSource> m_rows;
     AnalyticsPage m_page;
     bool m_hasFigures = false;
     bool m_isComputing = false;

@@ -10,14 +10,18 @@
 #include "platform/Percent.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/StoreFileReader.h"
 #include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <utility>
 
 // The narrative's reasoning is shown with the model runtime's disclosure view.
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
@@ -27,6 +31,88 @@ namespace tanvo {
 namespace {
 
 constexpr auto inboxMarker = "__parlwise.inbox__";
+
+// "id:updatedAt" of one meeting, as the section's fingerprint lists it.
+QString fingerprintEntry(const QUuid& id, const QDateTime& updatedAt)
+{
+    const double seconds = std::round(updatedAt.toMSecsSinceEpoch() / 1000.0);
+    return id.toString(QUuid::WithoutBraces).toUpper() + u':' + QString::number(qint64(seconds)) + QStringLiteral(".0");
+}
+
+bool isInbox(const QUuid& id, const QString& location, const QUuid& inbox)
+{
+    return (!inbox.isNull() && id == inbox) || location == QLatin1String(inboxMarker);
+}
+
+// The section's order: newest start time first (meetings without one last, as the store sorts
+// an absent value), then newest creation, then storage order.
+struct StoredMeeting {
+    std::shared_ptr<Meeting> meeting;
+    qint64 rowId = 0;
+};
+
+bool comesBefore(const StoredMeeting& a, const StoredMeeting& b)
+{
+    const auto startA = a.meeting->startTime(), startB = b.meeting->startTime();
+    if (startA.has_value() != startB.has_value())
+        return startA.has_value();
+    if (startA && *startA != *startB)
+        return *startA > *startB;
+    if (a.meeting->createdAt() != b.meeting->createdAt())
+        return a.meeting->createdAt() > b.meeting->createdAt();
+    return a.rowId < b.rowId;
+}
+
+// The fingerprint and, unless it is `knownFingerprint`, the report, read from the store file on
+// a worker: only the meetings of the window and the one before it become records, and those
+// are records of their own, in no data context.
+MacTrendsSectionViewModel::BackgroundReport readReport(const QString& storePath, const QUuid& inbox, TrendWindow window,
+                                                       const QDateTime& now, const QString& knownFingerprint)
+{
+    MacTrendsSectionViewModel::BackgroundReport result;
+    result.window = window;
+    const RecordType& type = Meeting::schema();
+    // A day more than the two windows, so that no clock change leaves out a meeting the report
+    // counts; the report itself draws the exact bounds.
+    const QDateTime earliest = now.addDays(-2LL * dayCount(window) - 1);
+    QStringList entries;
+    QList<StoredMeeting> recent;
+    try {
+        StoreFileReader reader(storePath);
+        const auto rows = reader.values(type, {QStringLiteral("id"), QStringLiteral("updatedAt"), QStringLiteral("location")},
+                                        {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+        entries.reserve(rows.size());
+        for (const QVariantList& row : rows) {
+            const QUuid id = row.value(0).toUuid();
+            if (!isInbox(id, row.value(2).toString(), inbox))
+                entries.append(fingerprintEntry(id, row.value(1).toDateTime()));
+        }
+        result.fingerprint = entries.join(u'|');
+        if (result.fingerprint == knownFingerprint)
+            return result;
+        const int startField = type.fieldIndex(QStringLiteral("startTime"));
+        const int createdField = type.fieldIndex(QStringLiteral("createdAt"));
+        reader.forEachRow(type, [&](const StoreFileReader::Row& row) {
+            const QDateTime date = row.isNull(startField) ? row.value(createdField).toDateTime() : row.value(startField).toDateTime();
+            if (date < earliest)
+                return true;
+            auto meeting = std::make_shared<Meeting>();
+            for (int field = 0; field < type.fields.size(); ++field)
+                meeting->bindStoredValue(field, row.value(field));
+            recent.append({std::move(meeting), row.rowId()});
+            return true;
+        });
+    } catch (const std::exception& error) {
+        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacTrendsSection"), QString::fromUtf8(error.what()));
+    }
+    std::sort(recent.begin(), recent.end(), comesBefore);
+    QList<std::shared_ptr<Meeting>> meetings;
+    meetings.reserve(recent.size());
+    for (const StoredMeeting& stored : recent)
+        meetings.append(stored.meeting);
+    result.report = trends::buildReport(now, TrendScope::global(), window, meetings);
+    return result;
+}
 
 QString periodText(TrendWindow window) { return QString::number(dayCount(window)) + QStringLiteral(" days"); }
 
@@ -49,6 +135,7 @@ QVariantMap bucketMap(const SentimentBucket& bucket)
 
 MacTrendsSectionViewModel::MacTrendsSectionViewModel(QObject* parent) : QObject(parent)
 {
+    connect(&m_reading, &QFutureWatcher<BackgroundReport>::finished, this, &MacTrendsSectionViewModel::backgroundReportRead);
     QTimer::singleShot(0, this, [this] {
         if (!m_report)
             meetingsChanged();
@@ -57,6 +144,8 @@ MacTrendsSectionViewModel::MacTrendsSectionViewModel(QObject* parent) : QObject(
 
 MacTrendsSectionViewModel::~MacTrendsSectionViewModel()
 {
+    m_reading.disconnect(this);
+    m_reading.waitForFinished();
     *m_alive = false;
     for (const auto& connection : m_connections)
         QObject::disconnect(connection);
@@ -149,17 +238,20 @@ QString MacTrendsSectionViewModel::meetingsFingerprint() const
     } catch (const std::exception& error) {
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacTrendsSection"), QString::fromUtf8(error.what()));
     }
-    const QUuid inbox = QUuid::fromString(self->defaults().stringValue(QString::fromLatin1(ActionItemsInbox::settingsKey)).value_or(QString()));
+    const QUuid inbox = self->inboxMeetingID();
     QStringList entries;
     entries.reserve(rows.size());
     for (const QVariantList& row : rows) {
         const QUuid id = row.value(0).toUuid();
-        if ((!inbox.isNull() && id == inbox) || row.value(2).toString() == QLatin1String(inboxMarker))
-            continue;
-        const double seconds = std::round(row.value(1).toDateTime().toMSecsSinceEpoch() / 1000.0);
-        entries.append(id.toString(QUuid::WithoutBraces).toUpper() + u':' + QString::number(qint64(seconds)) + QStringLiteral(".0"));
+        if (!isInbox(id, row.value(2).toString(), inbox))
+            entries.append(fingerprintEntry(id, row.value(1).toDateTime()));
     }
     return entries.join(u'|');
+}
+
+QUuid MacTrendsSectionViewModel::inboxMeetingID()
+{
+    return QUuid::fromString(defaults().stringValue(QString::fromLatin1(ActionItemsInbox::settingsKey)).value_or(QString()));
 }
 
 QList<std::shared_ptr<Meeting>> MacTrendsSectionViewModel::allMeetings()
@@ -174,6 +266,19 @@ QList<std::shared_ptr<Meeting>> MacTrendsSectionViewModel::allMeetings()
 
 void MacTrendsSectionViewModel::meetingsChanged()
 {
+    // Thousands of meetings are read, and the report built, by a worker from the store file.
+    DataContext* source = context();
+    if (source && BackgroundRead::isWorthwhile(*source, Meeting::schema())) {
+        if (m_reading.isRunning()) {
+            m_readAgain = true;
+            return;
+        }
+        const QString prefix = rawValue(m_window) + u'#';
+        const QString known = m_report && m_loadKey.startsWith(prefix) ? m_loadKey.mid(prefix.size()) : QString();
+        m_reading.setFuture(QtConcurrent::run(readReport, source->container().path(), inboxMeetingID(), m_window,
+                                              QDateTime::currentDateTime(), known));
+        return;
+    }
     const QString key = rawValue(m_window) + u'#' + meetingsFingerprint();
     if (key == m_loadKey && m_report)
         return;
@@ -181,13 +286,31 @@ void MacTrendsSectionViewModel::meetingsChanged()
     loadReport();
 }
 
+void MacTrendsSectionViewModel::backgroundReportRead()
+{
+    BackgroundReport result = m_reading.result();
+    // The meetings or the window changed while the worker read: its report is stale.
+    if (std::exchange(m_readAgain, false) || result.window != m_window) {
+        meetingsChanged();
+        return;
+    }
+    const QString key = rawValue(result.window) + u'#' + result.fingerprint;
+    if ((key == m_loadKey && m_report) || !result.report)
+        return;
+    m_loadKey = key;
+    showReport(std::move(*result.report));
+}
+
 void MacTrendsSectionViewModel::loadReport()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const TrendScope scope = TrendScope::global();
     const auto meetings = allMeetings();
-    TrendReport fresh = trends().buildReport(now, scope, m_window, meetings);
-    if (const auto cached = trends().cachedReport(trends().cacheKey(scope, m_window, now));
+    showReport(trends().buildReport(QDateTime::currentDateTime(), TrendScope::global(), m_window, meetings));
+}
+
+void MacTrendsSectionViewModel::showReport(TrendReport fresh)
+{
+    const TrendScope scope = TrendScope::global();
+    if (const auto cached = trends().cachedReport(trends().cacheKey(scope, fresh.window, fresh.generatedAt));
         cached && MacTrendIntelligenceService::fingerprint(*cached) == MacTrendIntelligenceService::fingerprint(fresh))
         setReport(*cached);
     else

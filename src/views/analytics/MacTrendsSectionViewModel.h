@@ -7,8 +7,10 @@
 
 #include "analysis/reports/TrendReportRecords.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 #include <QQmlEngine>
 #include <QVariantList>
 #include <QVariantMap>
@@ -98,7 +100,16 @@ public:
 
     // "id:updatedAt" of every meeting but the inbox meeting, in the section's order, joined by "|".
     QString meetingsFingerprint() const;
+    // Builds the report from the context's meetings, on the calling thread.
     void loadReport();
+
+    // What a worker read for the report: the fingerprint of the meetings, and the report when the
+    // fingerprint is not the one already shown.
+    struct BackgroundReport {
+        TrendWindow window = TrendWindow::month;
+        QString fingerprint;
+        std::optional<TrendReport> report;
+    };
     Q_INVOKABLE void requestNarrative();
     // What `requestNarrative` runs; awaitable for tests.
     QCoro::Task<void> runNarrativeRequest();
@@ -121,7 +132,13 @@ private:
     UserDefaults& defaults();
     QList<std::shared_ptr<Meeting>> allMeetings();
     void connectServices();
+    // Reads the meetings again (a worker does, over thousands of them) and shows the report
+    // unless the meetings and the window are unchanged.
     void meetingsChanged();
+    void backgroundReportRead();
+    // The report, or today's cached one while its statistics are the same.
+    void showReport(TrendReport fresh);
+    QUuid inboxMeetingID();
     void setReport(std::optional<TrendReport> report);
     void setError(std::optional<QString> message);
 
@@ -137,6 +154,8 @@ private:
     std::optional<QString> m_errorMessage;
     bool m_thinkingExpanded = false;
     bool m_reloadPending = false;
+    QFutureWatcher<BackgroundReport> m_reading;
+    bool m_readAgain = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

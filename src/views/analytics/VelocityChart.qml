@@ -50,13 +50,11 @@ Item {
         const step = Math.max(1, Math.ceil(top / 4))
         axisY.max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
         axisY.tickInterval = step
-        for (const day of days) {
-            if (velocity.kind === "meetings") {
-                areaLine.append(day.date, day.meetings)
-            } else {
-                createdLine.append(day.date, day.created)
-                closedLine.append(day.date, day.completed)
-            }
+        if (velocity.kind === "meetings") {
+            ChartFill.setPoints(areaLine, days, "date", "meetings")
+        } else {
+            ChartFill.setPoints(createdLine, days, "date", "created")
+            ChartFill.setPoints(closedLine, days, "date", "completed")
         }
         velocity.plottedDays = days.length
     }

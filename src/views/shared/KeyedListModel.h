@@ -31,7 +31,9 @@ public:
 
     void setEntries(QList<Entry> entries, UpdateKind kind)
     {
-        if (kind == UpdateKind::sameQuery && applyInPlace(entries))
+        // An empty list has no row to keep: a reset shows the first entries without a key
+        // computed for each.
+        if (kind == UpdateKind::sameQuery && !m_entries.isEmpty() && applyInPlace(entries))
             return;
         this->beginResetModel();
         m_entries = std::move(entries);

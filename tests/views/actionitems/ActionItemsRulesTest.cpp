@@ -153,6 +153,10 @@ TEST(ActionItemsSearch, MatchesItemsAndWholeMeetingsAndLeavesCountsAlone)
     EXPECT_EQ(ActionItems::count(all, Filter::all, clock), 4);
     EXPECT_EQ(ActionItems::count(all, Filter::open, clock), 3);
     EXPECT_EQ(ActionItems::count(all, Filter::completed, clock), 1);
+    // All chips counted in one pass give each filter's own count.
+    const auto counts = ActionItems::counts(all, clock);
+    for (const Filter filter : ActionItemsFilters::allCases())
+        EXPECT_EQ(counts[size_t(filter)], ActionItems::count(all, filter, clock)) << qPrintable(ActionItemsFilters::rawValue(filter));
     EXPECT_EQ(ActionItems::countBadgeText(0, 4), QStringLiteral("0 of 4"));
 }
 

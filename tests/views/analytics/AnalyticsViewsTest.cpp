@@ -10,6 +10,7 @@
 #include "ai/MLXService.h"
 #include "ai/OpenRouterService.h"
 #include "analysis/reports/MacTrendIntelligenceService.h"
+#include "analysis/reports/TrendReportBuilder.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/DateFormat.h"
@@ -619,6 +620,72 @@ TEST(TrendsSection, SignalRuleSubtitleAndNarrativeFailure)
     EXPECT_EQ(section.narrativeState(), QStringLiteral("narrative"));
     EXPECT_TRUE(section.showsError());
     EXPECT_EQ(section.errorMessage(), QStringLiteral("Couldn't generate narrative: No downloaded model available."));
+}
+
+// A workspace of thousands of meetings: the trends section and the page read them on a worker
+// from the store file (the section no longer builds its report on the calling thread), leave out
+// the inbox, and show what the context's own meetings give; a save and a window move follow.
+TEST(TrendsSection, ThousandsOfMeetingsAreReadOnAWorkerWithTheSameFigures)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    const QDateTime today = QDateTime::currentDateTime();
+    const QStringList clients{QStringLiteral("Acme"), QStringLiteral("Globex"), QString()};
+    const QList<MeetingSentiment> moods{MeetingSentiment::productive, MeetingSentiment::tense, MeetingSentiment::neutral};
+    for (int i = 0; i < 1100; ++i) {
+        // Two a day over eighteen months, a fifth of them without a start time.
+        auto m = storedMeeting(QStringLiteral("Meeting %1").arg(i), today.addSecs(-43200LL * i - 600), 30);
+        if (i % 5 == 4) {
+            m->setStartTime(std::nullopt);
+            m->setCreatedAt(today.addSecs(-43200LL * i - 900));
+        }
+        m->setClientName(clients[i % clients.size()]);
+        m->setSentiment(moods[i % moods.size()]);
+        m->setKeyTopics({KeyTopic::make(i % 2 ? QStringLiteral("Budget") : QStringLiteral("Hiring"))});
+        if (i % 3 == 0)
+            m->setDecisions({Decision::make(QStringLiteral("Decision %1").arg(i), false)});
+        store.insert(m);
+    }
+    const auto inbox = ActionItemsInbox::fetchOrCreateActionItemsInboxMeeting(store.context());
+    inbox->setDecisions({Decision::make(QStringLiteral("Not a meeting's"), false)});
+    store.context().save();
+
+    const auto expected = [&](TrendWindow window, const QDateTime& at) {
+        return trends::reportFingerprint(services.trends.buildReport(
+            at, TrendScope::global(), window,
+            store.context().fetch<Meeting>(
+                FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false))));
+    };
+    MacTrendsSectionViewModel section;
+    section.setServices(&store.context(), &services.trends, &services.mlx, &store.defaults);
+    EXPECT_FALSE(section.hasReport());
+    ASSERT_TRUE(waitUntil([&] { return section.hasReport(); }));
+    EXPECT_EQ(trends::reportFingerprint(*section.report()), expected(TrendWindow::month, section.report()->generatedAt));
+    EXPECT_EQ(section.report()->currentMeetings, 60);
+    EXPECT_EQ(section.meetingsFingerprint().count(u'|'), 1099);
+
+    section.setAnalyticsTimeRange(QStringLiteral("Quarter"));
+    ASSERT_TRUE(waitUntil([&] { return section.report()->window == TrendWindow::quarter; }));
+    EXPECT_EQ(trends::reportFingerprint(*section.report()), expected(TrendWindow::quarter, section.report()->generatedAt));
+
+    // A saved decision in the window shows.
+    auto latest = store.context().fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime"), false).limitTo(1)).front();
+    const qint64 decisions = section.report()->decisionVelocity.currentDecisions;
+    latest->setDecisions({Decision::make(QStringLiteral("One"), false), Decision::make(QStringLiteral("Two"), false)});
+    latest->setUpdatedAt(today.addSecs(60));
+    store.context().save();
+    ASSERT_TRUE(waitUntil([&] { return section.report()->decisionVelocity.currentDecisions != decisions; }));
+    EXPECT_EQ(trends::reportFingerprint(*section.report()), expected(TrendWindow::quarter, section.report()->generatedAt));
+
+    MacAnalyticsViewModel page;
+    page.setNowForTesting(today);
+    page.setUserNameForTesting(QString());
+    page.setContext(&store.context());
+    ASSERT_TRUE(waitUntil([&] { return page.hasFigures(); }));
+    EXPECT_EQ(page.subtitle(), QStringLiteral("60 meetings this month"));
+    page.setSelectedTimeRange(QStringLiteral("All Time"));
+    ASSERT_TRUE(waitUntil([&] { return page.subtitle().endsWith(QStringLiteral(" meetings across your library")); }));
+    EXPECT_EQ(page.sections().value("hero").toMap().value("meetingCount").toLongLong(), 1100) << "every meeting, not the inbox";
 }
 
 // --- Views offscreen --------------------------------------------------------------------------
