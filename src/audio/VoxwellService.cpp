@@ -12,6 +12,7 @@
 #include "platform/ApplicationShutdown.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -468,6 +469,8 @@ void VoxwellService::endTranscription()
 {
     setTranscribing(false);
     setTranscribeStage({});
+    // The recording's samples, features and lattices are freed: their memory goes back.
+    MemoryRelease::returnFreedMemorySoon();
 }
 
 QCoro::Task<void> VoxwellService::prepareModels()

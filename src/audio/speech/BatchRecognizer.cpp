@@ -8,6 +8,8 @@
 #include <exception>
 #include <thread>
 
+#include <malloc.h>
+
 namespace tanvo::speech {
 namespace {
 
@@ -78,6 +80,8 @@ void BatchRecognizer::releaseWhenIdle()
         m_loaded -= released.size();
         lock.unlock();
         released.clear();
+        // Their search structures were many small blocks, which the C library would keep.
+        ::malloc_trim(0);
         lock.lock();
     }
 }
