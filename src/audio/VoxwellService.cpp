@@ -24,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -469,7 +470,12 @@ void VoxwellService::endTranscription()
 {
     setTranscribing(false);
     setTranscribeStage({});
-    // The recording's samples, features and lattices are freed: their memory goes back.
+    // The extra decoders a recording's regions were decoded on are not kept for later (each holds
+    // about 90 MB); one stays ready until the idle release.
+    // Freeing them takes a while: on a worker.
+    if (auto recognizer = m_fallback)
+        QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseSpareDecoders(); });
+    // The recording's samples, features, lattices and decoders are freed: their memory goes back.
     MemoryRelease::returnFreedMemorySoon();
 }
 
