@@ -9,6 +9,7 @@
 // through `recordsSaved` applies the saves made meanwhile once the items are in.
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
+#include "platform/MemoryRelease.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
@@ -44,6 +45,9 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
             items = QtConcurrent::blockingMapped<QList<Item>>(rows, make);
         } catch (const std::exception&) {
         }
+        // The rows read (long texts of thousands of records among them) are freed by now: their
+        // memory goes back to the system instead of staying with this worker's heap.
+        MemoryRelease::returnFreedMemory();
         return items;
     });
 }
