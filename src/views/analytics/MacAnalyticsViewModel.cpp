@@ -3,6 +3,7 @@
 #include "models/Meeting.h"
 #include "models/UserPreferences.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -159,6 +160,8 @@ void MacAnalyticsViewModel::compute()
         if (rows) {
             result->meetings = std::make_shared<const QList<AnalyticsMeeting>>(
                 QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>((*rows)(), &AnalyticsMeeting::fromValues));
+            // The rows read are freed by now: their memory goes back to the system.
+            MemoryRelease::returnFreedMemory();
         } else {
             result->meetings = decoded;
         }

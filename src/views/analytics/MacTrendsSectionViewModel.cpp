@@ -7,6 +7,7 @@
 #include "models/Meeting.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Percent.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
@@ -111,6 +112,11 @@ MacTrendsSectionViewModel::BackgroundReport readReport(const QString& storePath,
     for (const StoredMeeting& stored : recent)
         meetings.append(stored.meeting);
     result.report = trends::buildReport(now, TrendScope::global(), window, meetings);
+    // The records made here (their transcripts among them) go back to the system, not to this
+    // worker's heap.
+    meetings.clear();
+    recent.clear();
+    MemoryRelease::returnFreedMemory();
     return result;
 }
 
