@@ -193,6 +193,10 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
             }
         }
         for (int r = 0; r < Rows; ++r) {
+            const auto* rowPairs = reinterpret_cast<const std::uint8_t*>(scaleBias + std::size_t(r) * 2 * groups);
+            _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(rowPairs, std::size_t(4) * groups, Rows, std::size_t(4) * g,
+                                                                    8 * std::size_t(prefetchDistance) / std::size_t(scheme.groupSize))),
+                         _MM_HINT_T0);
             const std::uint16_t* pairs = scaleBias + std::size_t(r) * 2 * groups + 2 * g;
             total[r] = _mm256_fmadd_ps(_mm256_set1_ps(half(pairs[0]) * steps[g]), _mm256_cvtepi32_ps(sum[r]), total[r]);
             biasTotal[r] += half(pairs[1]) * groupSums[g];

@@ -234,6 +234,11 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
             const __m512 steps = _mm512_loadu_ps(laneData + std::size_t(4 * u) * 32 + 16);
             for (int r = 0; r < Rows; ++r) {
                 const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
+                const std::uint16_t* pairs = scaleBias + std::size_t(r) * 2 * groups;
+                _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(reinterpret_cast<const std::uint8_t*>(pairs),
+                                                                        std::size_t(4) * groups, Rows, std::size_t(32) * u,
+                                                                        prefetchDistance / 8)),  // groups of 64
+                             _MM_HINT_T0);
                 __m512i sums[4];
                 for (int e = 0; e < 4; ++e) {
                     const std::size_t offset = std::size_t(4 * u + e) * 64;
@@ -241,8 +246,7 @@ void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, co
                                  _MM_HINT_T0);
                     sums[e] = fourBitBlockSum(row + offset, even[e], odd[e]);
                 }
-                const __m512 halves = _mm512_cvtph_ps(
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scaleBias + std::size_t(r) * 2 * groups + 16 * u)));
+                const __m512 halves = _mm512_cvtph_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs + 16 * u)));
                 const __m512 scales = _mm512_mul_ps(_mm512_permutexvar_ps(scaleIndex, halves), steps);
                 total[r] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(reduceRun(sums)), scales, total[r]);
             }

@@ -10,15 +10,27 @@ namespace tanvo::runtime {
 // The kernels run through `tileRows` consecutive rows at once, `rowBytes` apart, and fetch
 // `distance` bytes ahead of their offset in each. Past a row's end its fetches would land in the
 // next row of the same tile, already being read, so they go on into the same row of the next
-// tile instead; rows shorter than the distance fetch the next tile's row at their own offset
-// (one tile ahead), so that every line of the next tile is asked for once. Without that, rows
-// shorter than the distance would start every tile with rows that nothing fetched.
+// tile instead. Rows no longer than the distance fetch the same place of a later tile: the first
+// tile at least `tileRows` * `distance` bytes ahead, as far ahead as the tile's long rows would
+// fetch together, so that every line of the tiles ahead is asked for once. A memory-bound core
+// reads only as fast as it has lines on the way: fetching only the next tile of short rows (3 KB
+// for a tile of four 1,536-value rows at 4 bits, where a tile of long rows has 8 KB on the way)
+// held back the products whose rows are short (Gemma 4 E2B's 1,536 inputs: its output head and
+// gate and up projections) during decode.
+//
+// The same helper places the fetches of 4-bit rows' (scale, bias) pairs: one pair of half floats
+// (4 bytes) a group of G values (G / 2 bytes) is 8 / G of the weights' bytes, so with `distance`
+// * 8 / G they run as far ahead of the kernel as the weights' fetches. The pairs usually lie on
+// 4 KiB pages (only the packed words are kept on huge pages), where the processor's own
+// prefetcher stops at every page.
 inline const std::uint8_t* tileRowFetch(const std::uint8_t* row, std::size_t rowBytes, int tileRows, std::size_t offset,
                                         std::size_t distance) {
     const std::size_t ahead = offset + distance;
     if (ahead < rowBytes) return row + ahead;
-    const std::size_t wrapped = ahead - rowBytes;
-    return row + std::size_t(tileRows) * rowBytes + (wrapped < rowBytes ? wrapped : offset);
+    const std::size_t tileBytes = std::size_t(tileRows) * rowBytes;
+    if (rowBytes > distance) return row + tileBytes + (ahead - rowBytes);
+    const std::size_t tiles = (std::size_t(tileRows) * distance + tileBytes - 1) / tileBytes;
+    return row + tiles * tileBytes + offset;
 }
 
 }  // namespace tanvo::runtime
