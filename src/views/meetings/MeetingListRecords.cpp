@@ -44,27 +44,15 @@ MeetingListRecords::~MeetingListRecords()
     // Thousands of items with their folded texts take a while to free: a worker frees them, so
     // leaving the section does not hold the window. They are immutable and shared by count.
     (void)QtConcurrent::run([items = std::exchange(m_items, {}), source = std::exchange(m_foldingSource, {}),
-                       folded = std::exchange(m_foldingResult, {})] {});
+                             folded = std::exchange(m_foldingResult, {})] {});
 }
 
 void MeetingListRecords::loaded()
 {
     m_items = m_loading.result();
-    startFolding();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
     emit itemsChanged({});
-}
-
-void MeetingListRecords::startFolding()
-{
-    // Folding the transcripts is most of the work of a load: it runs on the other cores while
-    // the first rows show.
-    m_foldingSource = m_items;
-    m_foldingPending = true;
-    m_folding.setFuture(QtConcurrent::mapped(m_foldingSource, [](const MeetingListItemPointer& item) {
-        return std::make_shared<const MeetingListItem>(item->folded());
-    }));
 }
 
 void MeetingListRecords::reload()
@@ -78,13 +66,11 @@ void MeetingListRecords::reload()
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
     m_savedWhileLoading.clear();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
-        // Read on the worker; the first rows show once read, and the folding follows.
+        // Read and folded (searchable) at once, on the worker.
         m_items.clear();
         m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(
             *m_context, Meeting::schema(), MeetingListItem::storedFields(), {{QStringLiteral("createdAt"), false}},
-            [](const QVariantList& values) {
-                return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values, MeetingListItem::Folding::later));
-            }));
+            [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); }));
         emit itemsChanged({});
         return;
     }
@@ -101,7 +87,13 @@ void MeetingListRecords::reload()
     m_items.reserve(rows.size());
     for (const QVariantList& values : rows)
         m_items.append(std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values, MeetingListItem::Folding::later)));
-    startFolding();
+    // Folding the transcripts is most of the work of a load: it runs on the other cores while
+    // the first rows show.
+    m_foldingSource = m_items;
+    m_foldingPending = true;
+    m_folding.setFuture(QtConcurrent::mapped(m_foldingSource, [](const MeetingListItemPointer& item) {
+        return std::make_shared<const MeetingListItem>(item->folded());
+    }));
     emit itemsChanged({});
 }
 

@@ -3,9 +3,9 @@
 // The Meetings section's live query: every stored meeting as a list item, newest created first.
 // It loads with one read of the fields the list shows (no record is materialised; thousands of
 // meetings are read on a worker, `isLoading` meanwhile), then follows each save through the
-// records it wrote, so a change costs the changed meetings only. The searched texts of a fresh
-// load are folded on the other cores while the first rows show; `ensureSearchable` waits for
-// that. A store without a meetings table reads as empty.
+// records it wrote, so a change costs the changed meetings only. The
+// searched texts of a fresh load are folded on the other cores while the first rows show;
+// `ensureSearchable` waits for that. A store without a meetings table reads as empty.
 // Main thread only.
 
 #include "store/DataContext.h"
@@ -49,7 +49,6 @@ private:
     void insertInOrder(const MeetingListItemPointer& item);
     void installFolded();
     void loaded();
-    void startFolding();
 
     QPointer<DataContext> m_context;
     QList<MeetingListItemPointer> m_items;
