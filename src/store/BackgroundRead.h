@@ -8,6 +8,7 @@
 // follows saves through `recordsSaved` applies the saves made meanwhile once the items are in.
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
+#include "platform/MemoryRelease.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
@@ -42,6 +43,9 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
                 items.append(make(row));
         } catch (const std::exception&) {
         }
+        // The rows read (long texts of thousands of records among them) are freed by now: their
+        // memory goes back to the system instead of staying with this worker's heap.
+        MemoryRelease::returnFreedMemory();
         return items;
     });
 }
