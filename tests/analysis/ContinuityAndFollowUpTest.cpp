@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace tanvo;
 using namespace tanvo::test;
 using Reason = FollowUpSuggestion::SuggestionReason;
@@ -117,6 +119,96 @@ TEST(MeetingContinuityLookups, PreviousInstanceSeriesAndSameSlotCopies)
     ASSERT_EQ(series.size(), 5);
     EXPECT_EQ(series.front()->id(), later->id());
     EXPECT_EQ(series.back()->id(), first->id());
+}
+
+// The index finds, for every meeting, what a pass over every meeting newest first finds: over a
+// seeded mix of series, calendar events, shared and generic titles, people, meetings without a
+// start, equal times and same-slot copies; after meetings are moved, added and removed; and
+// over the stored values the index is read from.
+TEST(MeetingContinuityLookups, TheIndexFindsWhatAPassOverEveryMeetingFinds)
+{
+    ModelFixture fixture;
+    const QStringList titles{QStringLiteral("Design review"), QStringLiteral("design   REVIEW!"), QStringLiteral("Weekly"),
+                             QStringLiteral("Budget"), QString()};
+    const QStringList people{QStringLiteral("Ann"), QStringLiteral("bob"), QStringLiteral("Cid")};
+    const QUuid groups[] = {QUuid::createUuid(), QUuid::createUuid()};
+    std::mt19937 random(53);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    MeetingContinuityService::MeetingList meetings;
+    for (int i = 0; i < 300; ++i) {
+        // Starts on a coarse grid, so that equal times and copies within two minutes occur.
+        const QDateTime start = base.addSecs(3600LL * pick(200) + 60LL * pick(4));
+        QStringList names;
+        for (int p = pick(3); p > 0; --p)
+            names.append(people[pick(3)]);
+        auto meeting = Meeting::create(QUuid::createUuid(), titles[pick(int(titles.size()))],
+                                       pick(10) == 0 ? std::nullopt : std::optional<QDateTime>(start), std::nullopt,
+                                       MeetingStatus::completed, names, {}, {});
+        meeting->setCreatedAt(pick(5) == 0 ? base : start.addSecs(-60LL * pick(3)));
+        if (pick(4) == 0)
+            meeting->setRecurringGroupId(groups[pick(2)]);
+        if (pick(6) == 0)
+            meeting->setCalendarEventId(QStringLiteral("event-%1").arg(pick(3)));
+        meetings.append(meeting);
+    }
+    const auto expectSameAsAPass = [&](const MeetingContinuityService::MeetingList& stored) {
+        auto newestFirst = stored;
+        sortByStartThenCreationNewestFirst(newestFirst);
+        const auto found = MeetingContinuityService::previousMeetingsAmong(newestFirst, newestFirst);
+        ASSERT_EQ(found.size(), newestFirst.size());
+        int withPrevious = 0;
+        for (qsizetype i = 0; i < newestFirst.size(); ++i) {
+            const auto expected = MeetingContinuityService::previousMeetingAmong(*newestFirst[i], newestFirst);
+            EXPECT_EQ(found[i], expected) << "meeting " << i;
+            withPrevious += expected ? 1 : 0;
+        }
+        EXPECT_GT(withPrevious, 50);
+    };
+    expectSameAsAPass(meetings);
+
+    // Kept up to date: one meeting moves to the end, one is removed, one is added.
+    PreviousMeetingIndex index;
+    QList<ContinuityKey> keys;
+    for (const auto& meeting : meetings)
+        keys.append(ContinuityKey::of(*meeting));
+    index.assign(keys);
+    meetings[7]->setStartTime(base.addDays(30));
+    index.insertOrReplace(ContinuityKey::of(*meetings[7]));
+    index.remove(meetings[8]->id());
+    meetings.removeAt(8);
+    auto added = Meeting::create(QUuid::createUuid(), titles[0], base.addDays(31), std::nullopt, MeetingStatus::completed, {people[0]}, {}, {});
+    added->setCreatedAt(base.addDays(31));
+    index.insertOrReplace(ContinuityKey::of(*added));
+    meetings.append(added);
+    EXPECT_EQ(index.size(), meetings.size());
+    auto newestFirst = meetings;
+    sortByStartThenCreationNewestFirst(newestFirst);
+    for (const auto& meeting : newestFirst) {
+        const auto expected = MeetingContinuityService::previousMeetingAmong(*meeting, newestFirst);
+        EXPECT_EQ(index.previousOf(ContinuityKey::of(*meeting)), expected ? std::optional(expected->id()) : std::nullopt);
+    }
+
+    // The keys read from the stored values are those of the records.
+    for (const auto& meeting : meetings)
+        fixture.context().insert(meeting);
+    fixture.context().save();
+    const auto rows = fixture.context().fetchValues(Meeting::schema(), ContinuityKey::storedFields());
+    ASSERT_EQ(rows.size(), meetings.size());
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    for (const auto& meeting : meetings)
+        byId.insert(meeting->id(), meeting);
+    for (const QVariantList& row : rows) {
+        const ContinuityKey stored = ContinuityKey::fromValues(row);
+        ASSERT_TRUE(byId.contains(stored.id));
+        const ContinuityKey record = ContinuityKey::of(*byId.value(stored.id));
+        EXPECT_EQ(stored.id, record.id);
+        EXPECT_EQ(stored.startTime, record.startTime);
+        EXPECT_EQ(stored.createdAt, record.createdAt);
+        EXPECT_EQ(stored.normalizedTitle, record.normalizedTitle);
+        EXPECT_EQ(stored.recurringGroupId, record.recurringGroupId);
+        EXPECT_EQ(stored.calendarEventId, record.calendarEventId);
+        EXPECT_EQ(stored.participants, record.participants);
+    }
 }
 
 TEST(MeetingContinuityComparisons, WhatChangedSinceLastTime)
