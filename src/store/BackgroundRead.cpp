@@ -3,6 +3,8 @@
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
 
+#include <malloc.h>
+
 namespace tanvo::BackgroundRead {
 
 bool isWorthwhile(DataContext& context, const RecordType& type)
@@ -14,6 +16,11 @@ bool isWorthwhile(DataContext& context, const RecordType& type)
     } catch (const StoreError&) {
         return false;
     }
+}
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
 }
 
 }  // namespace tanvo::BackgroundRead

@@ -25,6 +25,9 @@ inline constexpr qsizetype minimumRecords = 1000;
 // Whether a list of `type` is better read by `items` than by the context itself.
 bool isWorthwhile(DataContext& context, const RecordType& type);
 
+// Gives the memory the calling thread freed back to the system.
+void releaseFreedMemory();
+
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
 // then storage order), on a worker. An unreadable store gives no items.
 template <typename Item>
@@ -42,6 +45,9 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
                 items.append(make(row));
         } catch (const std::exception&) {
         }
+        // The rows were this thread's, and a pool thread keeps what it freed for itself: it is
+        // given back, so that each read does not leave the process that much larger.
+        releaseFreedMemory();
         return items;
     });
 }
