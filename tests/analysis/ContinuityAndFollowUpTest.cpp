@@ -7,6 +7,7 @@
 #include "analysis/MeetingContinuityService.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 
 #include <QTimeZone>
 
@@ -309,6 +310,54 @@ TEST(FollowUpSuggestions, RulesPriorityAndOrder)
     runToEnd(service.analyzeMeetings());
     for (const FollowUpSuggestion& suggestion : service.suggestions())
         EXPECT_NE(suggestion.reason, Reason::recurringFollowUp);
+    Dates::setNowForTesting(std::nullopt);
+}
+
+// Over a store of more meetings than one turn of the event loop reads, the analysis reads them a
+// batch at a time (the window answers in between) and finds what it finds over a few: the
+// latest of a long series, the piles of open items, most urgent and most recently updated first.
+TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
+{
+    ModelFixture fixture;
+    FollowUpService service;
+    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
+    Dates::setNowForTesting(now);
+    service.setModelContext(&fixture.context());
+    const QUuid group = QUuid::createUuid();
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("m%1").arg(i), now.addDays(-1 - i), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(now.addDays(-1 - i));
+        meeting->setUpdatedAt(now.addSecs(-60LL * ((i * 7) % 1200)));
+        meeting->setRecurringGroupId(group);
+        // Every third has a pile of three open items; the others one, which only the series'
+        // latest meeting (the first) turns into a suggestion.
+        meeting->setActionItems(i % 3 == 1 ? QList<ActionItem>{item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c"))}
+                                           : QList<ActionItem>{item(QStringLiteral("a"))});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    auto analysis = service.analyzeMeetings();
+    EXPECT_TRUE(service.isAnalyzing());
+    runToEnd(std::move(analysis));
+    EXPECT_FALSE(service.isAnalyzing());
+    const auto& suggestions = service.suggestions();
+    ASSERT_EQ(suggestions.size(), 400 + 1);
+    int series = 0;
+    for (qsizetype i = 0; i < suggestions.size(); ++i) {
+        const FollowUpSuggestion& suggestion = suggestions[i];
+        if (suggestion.reason == Reason::recurringFollowUp) {
+            ++series;
+            EXPECT_EQ(suggestion.meeting->title(), QStringLiteral("m0"));
+        } else {
+            EXPECT_EQ(suggestion.reason, Reason::pendingActionItems);
+        }
+        if (i > 0 && suggestions[i - 1].priority == suggestion.priority)
+            EXPECT_GE(suggestions[i - 1].meeting->updatedAt(), suggestion.meeting->updatedAt());
+    }
+    EXPECT_EQ(series, 1);
     Dates::setNowForTesting(std::nullopt);
 }
 
