@@ -8,6 +8,7 @@
 #include "models/Meeting.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Ids.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/DataController.h"
 
@@ -63,6 +64,8 @@ void MacMainViewModel::setSelectedSidebar(int section)
     m_selectedSidebar = section;
     emit selectedSidebarChanged();
     emit detailChanged();
+    // The page left behind held its rows and reads: their memory goes back to the system.
+    MemoryRelease::returnFreedMemorySoon();
 }
 
 void MacMainViewModel::setSearchText(const QString& text)
@@ -75,8 +78,10 @@ void MacMainViewModel::setSearchText(const QString& text)
     emit searchTextChanged();
     if (searchQuery() != previousQuery)
         emit searchQueryChanged();
-    if (detailKind() != previousKind)
+    if (detailKind() != previousKind) {
         emit detailChanged();
+        MemoryRelease::returnFreedMemorySoon();
+    }
 }
 
 QString MacMainViewModel::searchQuery() const

@@ -7,6 +7,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -628,6 +629,8 @@ QCoro::Task<std::optional<MacAudioCaptureService::CaptureResult>> MacAudioCaptur
         finalText = co_await transcriber->stop();
     std::optional<QByteArray> data = co_await engine->stop();
     engine.reset();
+    // The capture threads, their buffers and the live recognizers are gone.
+    MemoryRelease::returnFreedMemorySoon();
     const QString transcript = transcriber ? finalText : provisional;
     if (generation == m_captureGeneration) {
         if (transcriber) {

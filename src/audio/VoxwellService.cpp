@@ -12,6 +12,7 @@
 #include "platform/ApplicationShutdown.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -468,6 +470,13 @@ void VoxwellService::endTranscription()
 {
     setTranscribing(false);
     setTranscribeStage({});
+    // The extra decoders a recording's regions were decoded on are not kept for later (each holds
+    // about 90 MB); one stays ready until the idle release.
+    // Freeing them takes a while: on a worker.
+    if (auto recognizer = m_fallback)
+        QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseSpareDecoders(); });
+    // The recording's samples, features, lattices and decoders are freed: their memory goes back.
+    MemoryRelease::returnFreedMemorySoon();
 }
 
 QCoro::Task<void> VoxwellService::prepareModels()

@@ -3,8 +3,6 @@
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
 
-#include <malloc.h>
-
 namespace tanvo::BackgroundRead {
 
 bool isWorthwhile(DataContext& context, const RecordType& type)
@@ -16,11 +14,6 @@ bool isWorthwhile(DataContext& context, const RecordType& type)
     } catch (const StoreError&) {
         return false;
     }
-}
-
-void releaseFreedMemory()
-{
-    malloc_trim(0);
 }
 
 }  // namespace tanvo::BackgroundRead

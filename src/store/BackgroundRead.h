@@ -8,6 +8,7 @@
 // follows saves through `recordsSaved` applies the saves made meanwhile once the items are in.
 // Small stores, and types with unsaved changes in the context, are read at once as before.
 
+#include "platform/MemoryRelease.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
@@ -24,9 +25,6 @@ inline constexpr qsizetype minimumRecords = 1000;
 
 // Whether a list of `type` is better read by `items` than by the context itself.
 bool isWorthwhile(DataContext& context, const RecordType& type);
-
-// Gives the memory the calling thread freed back to the system.
-void releaseFreedMemory();
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
 // then storage order), on a worker. An unreadable store gives no items.
@@ -45,9 +43,9 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
                 items.append(make(row));
         } catch (const std::exception&) {
         }
-        // The rows were this thread's, and a pool thread keeps what it freed for itself: it is
-        // given back, so that each read does not leave the process that much larger.
-        releaseFreedMemory();
+        // The rows read (long texts of thousands of records among them) are freed by now: their
+        // memory goes back to the system instead of staying with this worker's heap.
+        MemoryRelease::returnFreedMemory();
         return items;
     });
 }

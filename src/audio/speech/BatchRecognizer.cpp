@@ -8,6 +8,8 @@
 #include <exception>
 #include <thread>
 
+#include <malloc.h>
+
 namespace tanvo::speech {
 namespace {
 
@@ -59,6 +61,36 @@ std::size_t BatchRecognizer::decoderCount() const
     return m_loaded;
 }
 
+namespace {
+
+// Freed decoders were many small blocks (search structures, the dictionary), which the C library
+// would otherwise keep for the process.
+void returnFreedMemory()
+{
+    ::malloc_trim(0);
+}
+
+}  // namespace
+
+void BatchRecognizer::releaseSpareDecoders() const
+{
+    std::vector<std::unique_ptr<SpeechDecoder>> released;
+    {
+        std::lock_guard lock(m_mutex);
+        while (m_idle.size() > 1) {
+            released.push_back(std::move(m_idle.back()));
+            m_idle.pop_back();
+        }
+        m_loaded -= released.size();
+    }
+    if (released.empty())
+        return;
+    // A recognition waiting for room may make one of its own now.
+    m_returned.notify_all();
+    released.clear();
+    returnFreedMemory();
+}
+
 void BatchRecognizer::releaseWhenIdle()
 {
     std::unique_lock lock(m_mutex);
@@ -78,6 +110,7 @@ void BatchRecognizer::releaseWhenIdle()
         m_loaded -= released.size();
         lock.unlock();
         released.clear();
+        returnFreedMemory();
         lock.lock();
     }
 }

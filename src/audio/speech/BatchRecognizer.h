@@ -93,6 +93,10 @@ public:
     const DecoderPoolLimits& limits() const { return m_limits; }
     // Decoders held now, busy or idle.
     std::size_t decoderCount() const;
+    // The work that needed several decoders is over (a recording is transcribed): idle decoders
+    // beyond one are released now, and that one stays for the next recognition until the idle
+    // release. Decoders in use are kept.
+    void releaseSpareDecoders() const;
 
 private:
     // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` workers, each with a decoder

@@ -8,6 +8,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
@@ -263,6 +264,8 @@ QCoro::Task<void> MacGlobalSearchService::bootstrap(bool force)
     }
     logLine(QStringLiteral("bootstrap complete"));
     setReindexing(false);
+    // Indexing read every meeting and note once: what it read goes back to the system.
+    MemoryRelease::returnFreedMemorySoon();
 }
 
 QCoro::Task<QList<MacUnifiedSearchHit>> MacGlobalSearchService::search(QString query, int limit)

@@ -139,6 +139,23 @@ TEST(BatchRecognizer, ConcurrentRecognitionsShareABoundedPool)
         EXPECT_EQ(text, alone);
 }
 
+// Once the work that needed several decoders is over, the spare ones go at once and one stays
+// ready: the next recognition needs no load and gives the same text.
+TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
+{
+    const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                       test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
+    const BatchRecognizer recognizer(model(), 4, {}, DecoderPoolLimits{2, std::chrono::seconds(60)});
+    recognizer.releaseSpareDecoders();
+    EXPECT_EQ(recognizer.decoderCount(), 1u);
+    const std::string first = recognizer.recognize(recording).text;
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(recognizer.decoderCount(), 2u);
+    recognizer.releaseSpareDecoders();
+    EXPECT_EQ(recognizer.decoderCount(), 1u);
+    EXPECT_EQ(recognizer.recognize(recording).text, first);
+}
+
 TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)
 {
     // Clear speech the recognizer gets right, and speech it makes little of (Debian's Italian and

@@ -1,0 +1,42 @@
+#include "platform/MemoryRelease.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <malloc.h>
+
+namespace tanvo::MemoryRelease {
+
+namespace {
+
+// Long enough for deferred deletes and the JavaScript engine's collection of a page left behind.
+constexpr int settleMs = 1000;
+
+}  // namespace
+
+bool returnFreedMemory()
+{
+    return ::malloc_trim(0) != 0;
+}
+
+void returnFreedMemorySoon()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        returnFreedMemory();
+        return;
+    }
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(application);
+        timer->setSingleShot(true);
+        timer->setInterval(settleMs);
+        // Walking heaps of a gigabyte takes tens of milliseconds: not on the main thread.
+        QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { returnFreedMemory(); }); });
+    }
+    timer->start();
+}
+
+}  // namespace tanvo::MemoryRelease

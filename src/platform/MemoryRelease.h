@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tanvo::MemoryRelease {
+
+// Hands the pages of freed heap memory back to the system. The C library keeps what the process
+// frees in its heaps (one per thread that allocates, up to several per core) and gives back only
+// what lies at a heap's end, so without this resident memory stays near its highest point long
+// after the records, rows, views or decoders that needed it are gone. Walks every heap: call
+// after a large release, never per allocation. Safe from any thread (another thread allocating
+// meanwhile waits for the heap it uses). Returns whether any memory was handed back.
+bool returnFreedMemory();
+
+// returnFreedMemory() on a worker thread once the main thread has had a moment to delete what
+// it let go of (a section's page and its models go by deferred deletes): a burst of calls trims
+// once. Call on the main thread; without an application object it trims at once.
+void returnFreedMemorySoon();
+
+}  // namespace tanvo::MemoryRelease
