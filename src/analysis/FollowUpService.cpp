@@ -4,7 +4,15 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <exception>
@@ -12,12 +20,49 @@
 namespace tanvo {
 namespace {
 
-QDateTime meetingDate(const Meeting& meeting)
+// A meeting as the analysis orders it and finds the latest of a series.
+struct MeetingOrder {
+    QUuid id;
+    std::optional<QUuid> recurringGroupId;
+    QDateTime date;
+
+    static const QStringList& fields()
+    {
+        static const QStringList names{QStringLiteral("id"), QStringLiteral("recurringGroupId"), QStringLiteral("startTime"),
+                                       QStringLiteral("createdAt")};
+        return names;
+    }
+    static MeetingOrder fromValues(const QVariantList& values)
+    {
+        return {values.value(0).toUuid(), optionalUuidValue(values.value(1)),
+                optionalDateValue(values.value(2)).value_or(values.value(3).toDateTime())};
+    }
+};
+
+// Every meeting, most recently updated first; none when the store cannot be read. Read on a
+// worker for a large store.
+QCoro::Task<std::optional<QList<MeetingOrder>>> readMeetingOrder(DataContext& context)
 {
-    return meeting.startTime().value_or(meeting.createdAt());
+    const RecordType& type = Meeting::schema();
+    const QList<SortKey> order{{QStringLiteral("updatedAt"), false}};
+    if (BackgroundRead::isWorthwhile(context, type)) {
+        QFuture<QList<MeetingOrder>> reading = BackgroundRead::items<MeetingOrder>(context, type, MeetingOrder::fields(), order,
+                                                                                   &MeetingOrder::fromValues);
+        QList<MeetingOrder> meetings = co_await reading;
+        if (meetings.isEmpty())
+            co_return std::nullopt;
+        co_return meetings;
+    }
+    QList<MeetingOrder> meetings;
+    for (const QVariantList& values : context.fetchValues(type, MeetingOrder::fields(), order))
+        meetings.append(MeetingOrder::fromValues(values));
+    co_return meetings;
 }
 
-std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& meeting, const QList<std::shared_ptr<Meeting>>& all,
+// Meetings whose suggestions are worked out in one turn of the event loop.
+constexpr qsizetype analysisBatchSize = 200;
+
+std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& meeting, const QHash<QUuid, QUuid>& latestOfSeries,
                                                 const QDateTime& now)
 {
     FollowUpSuggestion suggestion;
@@ -70,12 +115,7 @@ std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& 
         return std::nullopt;
 
     if (const auto group = meeting->recurringGroupId()) {
-        std::shared_ptr<Meeting> latest;
-        for (const auto& other : all) {
-            if (other->recurringGroupId() == group && (!latest || meetingDate(*other) > meetingDate(*latest)))
-                latest = other;
-        }
-        if (latest && latest->id() == meeting->id()) {
+        if (latestOfSeries.value(*group) == meeting->id()) {
             suggestion.reason = FollowUpSuggestion::SuggestionReason::recurringFollowUp;
             suggestion.priority = FollowUpSuggestion::Priority::medium;
             suggestion.suggestedDate = LocalCalendar::addDays(now, 7);
@@ -163,23 +203,78 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
         Log::writeLine(QStringLiteral("🔄 FollowUpService: No model context"));
         co_return;
     }
+    // A newer analysis supersedes one still going.
+    const int generation = ++m_analysisGeneration;
     setAnalyzing(true);
-    QList<std::shared_ptr<Meeting>> meetings;
-    try {
-        meetings = m_modelContext->fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
-    } catch (const std::exception& error) {
-        Log::writeLine(QStringLiteral("🔄 FollowUpService: Error analyzing meetings: ") + QString::fromUtf8(error.what()));
+    QPointer<FollowUpService> self(this);
+    QPointer<DataContext> context(m_modelContext);
+    const auto failed = [&](const QString& message) {
+        Log::writeLine(QStringLiteral("🔄 FollowUpService: Error analyzing meetings: ") + message);
         setAnalyzing(false);
+    };
+    // The order and the series first, from a few stored values; then the meetings a batch at a
+    // time, so that thousands of them neither hold the window nor stay in memory.
+    std::optional<QList<MeetingOrder>> order;
+    try {
+        auto reading = readMeetingOrder(*context);
+        order = co_await std::move(reading);
+    } catch (const std::exception& error) {
+        if (self && generation == m_analysisGeneration)
+            failed(QString::fromUtf8(error.what()));
         co_return;
+    }
+    if (!self || !context || generation != m_analysisGeneration)
+        co_return;
+    if (!order) {
+        failed(QStringLiteral("the stored meetings could not be read"));
+        co_return;
+    }
+    // The latest meeting of each series: the first of the latest date in this order.
+    QHash<QUuid, QUuid> latestOfSeries;
+    QHash<QUuid, QDateTime> latestDate;
+    for (const MeetingOrder& meeting : *order) {
+        if (!meeting.recurringGroupId)
+            continue;
+        const auto found = latestDate.constFind(*meeting.recurringGroupId);
+        if (found == latestDate.constEnd() || meeting.date > *found) {
+            latestDate.insert(*meeting.recurringGroupId, meeting.date);
+            latestOfSeries.insert(*meeting.recurringGroupId, meeting.id);
+        }
     }
 
     const QDateTime now = Dates::now();
     QList<FollowUpSuggestion> built;
-    for (const auto& meeting : meetings) {
-        if (meeting->statusRaw() == QStringLiteral("cancelled"))
-            continue;
-        if (auto suggestion = suggestionFor(meeting, meetings, now))
-            built.append(*suggestion);
+    for (qsizetype start = 0; start < order->size(); start += analysisBatchSize) {
+        QVariantList ids;
+        for (qsizetype i = start; i < std::min(order->size(), start + analysisBatchSize); ++i)
+            ids.append(order->at(i).id);
+        FetchDescriptor batch;
+        batch.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+        QList<std::shared_ptr<Meeting>> meetings;
+        try {
+            meetings = context->fetch<Meeting>(batch);
+        } catch (const std::exception& error) {
+            failed(QString::fromUtf8(error.what()));
+            co_return;
+        }
+        QHash<QUuid, std::shared_ptr<Meeting>> byId;
+        for (const auto& meeting : meetings)
+            byId.insert(meeting->id(), meeting);
+        for (const QVariant& id : ids) {
+            const auto meeting = byId.value(id.toUuid());
+            if (!meeting || meeting->statusRaw() == QStringLiteral("cancelled"))
+                continue;
+            if (auto suggestion = suggestionFor(meeting, latestOfSeries, now))
+                built.append(*suggestion);
+        }
+        if (start + analysisBatchSize >= order->size())
+            break;
+        QTimer yield;
+        yield.setSingleShot(true);
+        yield.start(0);
+        co_await yield;
+        if (!self || !context || generation != m_analysisGeneration)
+            co_return;
     }
     std::stable_sort(built.begin(), built.end(),
                      [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });

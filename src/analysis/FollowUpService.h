@@ -65,7 +65,9 @@ public:
     void dismissSuggestion(const QUuid& id);
 
     // Rebuilds the suggestions from every stored meeting (at most one per meeting, most urgent
-    // first). Without a data context, or when the fetch fails, the previous list stays (logged).
+    // first), reading the meetings a batch at a time between turns of the event loop; a newer
+    // call supersedes one still going. Without a data context, or when the fetch fails, the
+    // previous list stays (logged).
     QCoro::Task<void> analyzeMeetings();
 
 signals:
@@ -78,6 +80,7 @@ private:
     QPointer<DataContext> m_modelContext;
     QList<FollowUpSuggestion> m_suggestions;
     bool m_isAnalyzing = false;
+    int m_analysisGeneration = 0;
 };
 
 }  // namespace tanvo

@@ -4,6 +4,7 @@
 #include "models/Meeting.h"
 #include "platform/Text.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -143,6 +144,17 @@ private:
     mutable std::optional<QSet<QString>> m_participants;
 };
 
+// Two meetings of the same normalised title are related when half the smaller group of people
+// took part in both, or, when either lists nobody, when the title is not a generic one.
+bool sameTitleRelates(const QString& normalizedTitle, const QSet<QString>& mine, const QSet<QString>& theirs)
+{
+    if (!mine.isEmpty() && !theirs.isEmpty()) {
+        const qsizetype shared = QSet<QString>(mine).intersect(theirs).size();
+        return double(shared) / double(std::min(mine.size(), theirs.size())) >= 0.5;
+    }
+    return !MeetingContinuityService::isGenericTitle(normalizedTitle);
+}
+
 bool isRelatedTo(const Reference& reference, const Meeting& other)
 {
     if (reference.group && other.recurringGroupId() && *reference.group == *other.recurringGroupId())
@@ -151,13 +163,34 @@ bool isRelatedTo(const Reference& reference, const Meeting& other)
         return true;
     if (reference.title.isEmpty() || reference.title != MeetingContinuityService::normalizedTitle(other.title()))
         return false;
-    const QSet<QString>& mine = reference.participants();
-    const QSet<QString> theirs = MeetingContinuityService::participantSet(other);
-    if (!mine.isEmpty() && !theirs.isEmpty()) {
-        const qsizetype shared = QSet<QString>(mine).intersect(theirs).size();
-        return double(shared) / double(std::min(mine.size(), theirs.size())) >= 0.5;
-    }
-    return !MeetingContinuityService::isGenericTitle(reference.title);
+    return sameTitleRelates(reference.title, reference.participants(), MeetingContinuityService::participantSet(other));
+}
+
+QSet<QString> nameSet(const QStringList& names)
+{
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// isRelatedTo over keys.
+bool isRelatedKey(const ContinuityKey& reference, const ContinuityKey& other)
+{
+    if (reference.recurringGroupId && other.recurringGroupId && *reference.recurringGroupId == *other.recurringGroupId)
+        return true;
+    if (!reference.calendarEventId.isEmpty() && reference.calendarEventId == other.calendarEventId)
+        return true;
+    if (reference.normalizedTitle.isEmpty() || reference.normalizedTitle != other.normalizedTitle)
+        return false;
+    return sameTitleRelates(reference.normalizedTitle, nameSet(reference.participants), nameSet(other.participants));
+}
+
+// The newest-first order of sortByStartThenCreationNewestFirst: `a` before `b`.
+bool isNewer(const ContinuityKey& a, const ContinuityKey& b)
+{
+    if (a.startTime.has_value() != b.startTime.has_value())
+        return a.startTime.has_value();
+    if (a.startTime && *a.startTime != *b.startTime)
+        return *a.startTime > *b.startTime;
+    return a.createdAt > b.createdAt;
 }
 
 }  // namespace
@@ -197,6 +230,27 @@ std::optional<MeetingList> MeetingContinuityService::meetingsNewestFirst(DataCon
     return meetings;
 }
 
+MeetingList MeetingContinuityService::previousMeetingsAmong(const MeetingList& meetings, const MeetingList& newestFirst)
+{
+    PreviousMeetingIndex index;
+    QList<ContinuityKey> keys;
+    keys.reserve(newestFirst.size());
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    byId.reserve(newestFirst.size());
+    for (const auto& meeting : newestFirst) {
+        keys.append(ContinuityKey::of(*meeting));
+        byId.insert(meeting->id(), meeting);
+    }
+    index.assign(keys);
+    MeetingList previous;
+    previous.reserve(meetings.size());
+    for (const auto& meeting : meetings) {
+        const auto id = index.previousOf(ContinuityKey::of(*meeting));
+        previous.append(id ? byId.value(*id) : nullptr);
+    }
+    return previous;
+}
+
 std::shared_ptr<Meeting> MeetingContinuityService::previousMeetingAmong(const Meeting& meeting, const MeetingList& newestFirst)
 {
     // isPreviousCandidate for each candidate, with the meeting's side read once.
@@ -220,6 +274,167 @@ MeetingList MeetingContinuityService::relatedMeetingsAmong(const Meeting& meetin
             related.append(other);
     }
     return related;
+}
+
+// --- The index of stored meetings ----------------------------------------------------------
+
+ContinuityKey ContinuityKey::of(const Meeting& meeting)
+{
+    ContinuityKey key;
+    key.id = meeting.id();
+    key.startTime = meeting.startTime();
+    key.createdAt = meeting.createdAt();
+    key.normalizedTitle = MeetingContinuityService::normalizedTitle(meeting.title());
+    key.recurringGroupId = meeting.recurringGroupId();
+    key.calendarEventId = meeting.calendarEventId();
+    for (const QString& name : meeting.participants())
+        key.participants.append(Text::lowercased(name));
+    return key;
+}
+
+const QStringList& ContinuityKey::storedFields()
+{
+    static const QStringList fields{QStringLiteral("id"),          QStringLiteral("title"),
+                                    QStringLiteral("createdAt"),   QStringLiteral("startTime"),
+                                    QStringLiteral("participantsString"), QStringLiteral("recurringGroupId"),
+                                    QStringLiteral("calendarEventId")};
+    return fields;
+}
+
+ContinuityKey ContinuityKey::fromValues(const QVariantList& values)
+{
+    ContinuityKey key;
+    key.id = values.value(0).toUuid();
+    key.normalizedTitle = MeetingContinuityService::normalizedTitle(values.value(1).toString());
+    key.createdAt = values.value(2).toDateTime();
+    key.startTime = optionalDateValue(values.value(3));
+    for (const QString& name : Meeting::splitCommaList(values.value(4).toString()))
+        key.participants.append(Text::lowercased(name));
+    key.recurringGroupId = optionalUuidValue(values.value(5));
+    key.calendarEventId = values.value(6).toString();
+    return key;
+}
+
+void PreviousMeetingIndex::assign(const QList<ContinuityKey>& keys)
+{
+    m_keys.clear();
+    m_slotOf.clear();
+    m_removed = 0;
+    m_nextSequence = 0;
+    m_keys.reserve(size_t(keys.size()));
+    m_slotOf.reserve(keys.size());
+    for (const ContinuityKey& key : keys)
+        insertOrReplace(key);
+}
+
+void PreviousMeetingIndex::insertOrReplace(const ContinuityKey& key)
+{
+    m_arranged = false;
+    if (const auto found = m_slotOf.constFind(key.id); found != m_slotOf.constEnd()) {
+        Slot& slot = m_keys[size_t(*found)];
+        slot.key = key;
+        return;
+    }
+    m_slotOf.insert(key.id, qsizetype(m_keys.size()));
+    m_keys.push_back({key, m_nextSequence++, false});
+}
+
+void PreviousMeetingIndex::remove(const QUuid& id)
+{
+    const auto found = m_slotOf.constFind(id);
+    if (found == m_slotOf.constEnd())
+        return;
+    m_keys[size_t(*found)].removed = true;
+    m_slotOf.erase(found);
+    ++m_removed;
+    m_arranged = false;
+    // Many removals: the slots are compacted (positions are rebuilt on the next lookup anyway).
+    if (m_removed > 1024 && m_removed * 2 > qsizetype(m_keys.size())) {
+        std::vector<Slot> kept;
+        kept.reserve(m_keys.size() - size_t(m_removed));
+        m_slotOf.clear();
+        for (Slot& slot : m_keys) {
+            if (slot.removed)
+                continue;
+            m_slotOf.insert(slot.key.id, qsizetype(kept.size()));
+            kept.push_back(std::move(slot));
+        }
+        m_keys = std::move(kept);
+        m_removed = 0;
+    }
+}
+
+void PreviousMeetingIndex::arrange() const
+{
+    if (m_arranged)
+        return;
+    m_order.clear();
+    m_order.reserve(m_keys.size());
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        if (!m_keys[i].removed)
+            m_order.push_back(qsizetype(i));
+    }
+    std::sort(m_order.begin(), m_order.end(), [this](qsizetype a, qsizetype b) {
+        const Slot& first = m_keys[size_t(a)];
+        const Slot& second = m_keys[size_t(b)];
+        if (isNewer(first.key, second.key))
+            return true;
+        if (isNewer(second.key, first.key))
+            return false;
+        return first.sequence < second.sequence;
+    });
+    m_byGroup.clear();
+    m_byEvent.clear();
+    m_byTitle.clear();
+    for (size_t position = 0; position < m_order.size(); ++position) {
+        const ContinuityKey& key = m_keys[size_t(m_order[position])].key;
+        if (key.recurringGroupId)
+            m_byGroup[*key.recurringGroupId].push_back(qsizetype(position));
+        if (!key.calendarEventId.isEmpty())
+            m_byEvent[key.calendarEventId].push_back(qsizetype(position));
+        if (!key.normalizedTitle.isEmpty())
+            m_byTitle[key.normalizedTitle].push_back(qsizetype(position));
+    }
+    m_arranged = true;
+}
+
+std::optional<QUuid> PreviousMeetingIndex::previousOf(const ContinuityKey& reference) const
+{
+    arrange();
+    // Every related meeting shares the reference's group, event or title: the first candidate
+    // of the lookup order is the first of the three buckets' first candidates.
+    const QDateTime date = reference.date();
+    qsizetype best = qsizetype(m_order.size());
+    const auto scan = [&](const std::vector<qsizetype>& positions) {
+        for (const qsizetype position : positions) {
+            if (position >= best)
+                return;
+            const ContinuityKey& candidate = m_keys[size_t(m_order[size_t(position)])].key;
+            const QDateTime candidateDate = candidate.date();
+            if (candidate.id == reference.id || !(candidateDate < date)
+                || std::abs(double(date.msecsTo(candidateDate)) / 1000.0) <= MeetingContinuityService::sameSlotSeconds)
+                continue;
+            if (isRelatedKey(reference, candidate)) {
+                best = position;
+                return;
+            }
+        }
+    };
+    if (reference.recurringGroupId) {
+        if (const auto found = m_byGroup.constFind(*reference.recurringGroupId); found != m_byGroup.constEnd())
+            scan(*found);
+    }
+    if (!reference.calendarEventId.isEmpty()) {
+        if (const auto found = m_byEvent.constFind(reference.calendarEventId); found != m_byEvent.constEnd())
+            scan(*found);
+    }
+    if (!reference.normalizedTitle.isEmpty()) {
+        if (const auto found = m_byTitle.constFind(reference.normalizedTitle); found != m_byTitle.constEnd())
+            scan(*found);
+    }
+    if (best == qsizetype(m_order.size()))
+        return std::nullopt;
+    return m_keys[size_t(m_order[size_t(best)])].key.id;
 }
 
 std::shared_ptr<Meeting> MeetingContinuityService::previousMeeting(const Meeting& meeting)

@@ -11,18 +11,78 @@
 #include "store/DataContext.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tanvo {
 
 class Meeting;
+
+// What the previous-meeting lookup compares of one meeting, taken from its record or from its
+// stored values (`storedFields`, in that order), so that a lookup over thousands of meetings
+// needs neither all their records nor a pass over all of them.
+struct ContinuityKey {
+    QUuid id;
+    std::optional<QDateTime> startTime;
+    QDateTime createdAt;
+    QString normalizedTitle;
+    std::optional<QUuid> recurringGroupId;
+    QString calendarEventId;
+    // Lower-cased, as the meeting lists them.
+    QStringList participants;
+
+    static ContinuityKey of(const Meeting& meeting);
+    static const QStringList& storedFields();
+    static ContinuityKey fromValues(const QVariantList& values);
+    // The start time, else the creation time.
+    QDateTime date() const { return startTime.value_or(createdAt); }
+};
+
+// The stored meetings as the previous-meeting lookup searches them: newest start first (those
+// without a start after those with one), then newest creation, then the order they were given
+// or added in; each found through the meetings of its recurring group, its calendar event and
+// its title only. `previousOf` gives what previousMeetingAmong gives over the same meetings.
+class PreviousMeetingIndex {
+public:
+    // Replaces the meetings; `keys` in storage order.
+    void assign(const QList<ContinuityKey>& keys);
+    // A meeting saved since: a changed one keeps its place among equals, a new one comes last.
+    void insertOrReplace(const ContinuityKey& key);
+    void remove(const QUuid& id);
+    qsizetype size() const { return qsizetype(m_keys.size()) - m_removed; }
+
+    // The id of the newest earlier related meeting outside the reference's own time slot.
+    std::optional<QUuid> previousOf(const ContinuityKey& reference) const;
+
+private:
+    void arrange() const;
+
+    struct Slot {
+        ContinuityKey key;
+        qint64 sequence = 0;
+        bool removed = false;
+    };
+    std::vector<Slot> m_keys;
+    QHash<QUuid, qsizetype> m_slotOf;
+    qint64 m_nextSequence = 0;
+    qsizetype m_removed = 0;
+    // Positions in the lookup order, per bucket; rebuilt after a change.
+    mutable bool m_arranged = false;
+    mutable std::vector<qsizetype> m_order;
+    mutable QHash<QUuid, std::vector<qsizetype>> m_byGroup;
+    mutable QHash<QString, std::vector<qsizetype>> m_byEvent;
+    mutable QHash<QString, std::vector<qsizetype>> m_byTitle;
+};
 
 // A meeting and its previous instance; the comparisons run on the two records.
 struct MeetingContinuityDiff {
@@ -56,6 +116,9 @@ public:
     static std::optional<MeetingList> meetingsNewestFirst(DataContext* context);
     // The first meeting of `newestFirst` that passes `isPreviousCandidate` for the meeting.
     static std::shared_ptr<Meeting> previousMeetingAmong(const Meeting& meeting, const MeetingList& newestFirst);
+    // The same for each of `meetings`, found through a PreviousMeetingIndex of `newestFirst`
+    // (one entry per meeting of `meetings`, nullptr where none qualifies).
+    static MeetingList previousMeetingsAmong(const MeetingList& meetings, const MeetingList& newestFirst);
     // The meetings of `newestFirst` related to the meeting, in that order.
     static MeetingList relatedMeetingsAmong(const Meeting& meeting, const MeetingList& newestFirst);
 

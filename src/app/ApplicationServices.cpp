@@ -214,8 +214,9 @@ void startApplicationServices()
         MacCalendarAutoRecordService::shared().start();
 
     // Duplicate calendar imports are merged once per start.
-    QTimer::singleShot(0, [] {
-        const int merged = CalendarService::autoMergeDuplicates(DataController::shared().container());
+    QTimer::singleShot(0, []() -> QCoro::Task<void> {
+        auto merging = CalendarService::autoMergeDuplicatesIfAny(DataController::shared().container());
+        const int merged = co_await std::move(merging);
         if (merged > 0)
             Log::write(u"📅", u"CalendarService", QStringLiteral("Merged %1 duplicate calendar meetings at launch").arg(merged));
     });

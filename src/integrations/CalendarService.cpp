@@ -10,8 +10,10 @@
 #include "platform/Text.h"
 #include "platform/TimeSlice.h"
 #include "platform/UserDefaults.h"
+#include "store/BackgroundRead.h"
 #include "store/ContactService.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
 
@@ -854,32 +856,99 @@ constexpr qsizetype meetingsPerSlice = 40;
 // New meetings whose people become contacts in one go.
 constexpr qsizetype contactPartSize = 100;
 
+// What the sync reads of a stored meeting: a few fields, read without the meeting's record (on a
+// worker for a large store), so that a sync over thousands of meetings neither holds the window
+// while they are read nor keeps them in memory.
+struct StoredMeeting {
+    QUuid id;
+    QString title;
+    QDateTime date;  // the start, else the creation
+    QString eventIdentifier;
+    QString syncKey;
+    bool isCalendarImport = false;
+    std::optional<QUuid> recurringGroupId;
+    QString recurringGroupName;
+
+    static const QStringList& fields()
+    {
+        static const QStringList names{QStringLiteral("id"),           QStringLiteral("title"),
+                                       QStringLiteral("createdAt"),    QStringLiteral("startTime"),
+                                       QStringLiteral("calendarEventId"), QStringLiteral("calendarSyncKey"),
+                                       QStringLiteral("isCalendarImport"), QStringLiteral("recurringGroupId"),
+                                       QStringLiteral("recurringGroupName")};
+        return names;
+    }
+    static StoredMeeting fromValues(const QVariantList& values)
+    {
+        StoredMeeting meeting;
+        meeting.id = values.value(0).toUuid();
+        meeting.title = values.value(1).toString();
+        meeting.date = optionalDateValue(values.value(3)).value_or(values.value(2).toDateTime());
+        meeting.eventIdentifier = values.value(4).toString();
+        meeting.syncKey = values.value(5).toString();
+        meeting.isCalendarImport = values.value(6).toBool();
+        meeting.recurringGroupId = optionalUuidValue(values.value(7));
+        meeting.recurringGroupName = values.value(8).toString();
+        return meeting;
+    }
+    static StoredMeeting of(const Meeting& record)
+    {
+        return {record.id(),           record.title(),      referenceDate(record),          record.calendarEventId(),
+                record.calendarSyncKey(), record.isCalendarImport(), record.recurringGroupId(), record.recurringGroupName()};
+    }
+    bool isCalendarLinked() const { return isCalendarImport || !eventIdentifier.isEmpty() || !syncKey.isEmpty(); }
+};
+
+// Every stored meeting as the sync reads it, in storage order; none when the store cannot be read.
+QCoro::Task<std::optional<QList<StoredMeeting>>> readStoredMeetings(DataContext& context)
+{
+    const RecordType& type = Meeting::schema();
+    if (BackgroundRead::isWorthwhile(context, type)) {
+        QFuture<QList<StoredMeeting>> reading =
+            BackgroundRead::items<StoredMeeting>(context, type, StoredMeeting::fields(), {}, &StoredMeeting::fromValues);
+        QList<StoredMeeting> meetings = co_await reading;
+        // The worker gives nothing for a store it could not read, and this one holds meetings.
+        if (meetings.isEmpty())
+            co_return std::nullopt;
+        co_return meetings;
+    }
+    QList<StoredMeeting> meetings;
+    try {
+        for (const QVariantList& values : context.fetchValues(type, StoredMeeting::fields()))
+            meetings.append(StoredMeeting::fromValues(values));
+    } catch (const std::exception& error) {
+        log(QStringLiteral("❌ Failed to fetch meetings: ") + QString::fromUtf8(error.what()));
+        co_return std::nullopt;
+    }
+    co_return meetings;
+}
+
 // The stored meetings as the sync looks them up: by sync key, by event and day, by normalised
 // title among calendar-linked ones, and recurring series by name.
 struct MeetingIndex {
     QSet<QString> knownKeys;
-    QHash<QString, QList<std::shared_ptr<Meeting>>> byEventIdentifier;
-    QHash<QString, QList<std::shared_ptr<Meeting>>> linkedByTitle;
+    QHash<QString, QList<QDateTime>> datesByEventIdentifier;
+    QHash<QString, QList<StoredMeeting>> linkedByTitle;
     QHash<QString, QUuid> seriesByName;  // the first meeting's group of that name
     QHash<QUuid, qint64> seriesSize;
 
-    void add(const std::shared_ptr<Meeting>& meeting)
+    void add(const StoredMeeting& meeting)
     {
-        if (!meeting->calendarSyncKey().isEmpty())
-            knownKeys.insert(meeting->calendarSyncKey());
-        else if (!meeting->calendarEventId().isEmpty())
-            knownKeys.insert(meeting->calendarEventId());
-        if (!meeting->calendarEventId().isEmpty())
-            byEventIdentifier[meeting->calendarEventId()].append(meeting);
-        if (CalendarService::isCalendarLinked(*meeting)) {
-            const QString title = CalendarService::normaliseTitle(meeting->title());
+        if (!meeting.syncKey.isEmpty())
+            knownKeys.insert(meeting.syncKey);
+        else if (!meeting.eventIdentifier.isEmpty())
+            knownKeys.insert(meeting.eventIdentifier);
+        if (!meeting.eventIdentifier.isEmpty())
+            datesByEventIdentifier[meeting.eventIdentifier].append(meeting.date);
+        if (meeting.isCalendarLinked()) {
+            const QString title = CalendarService::normaliseTitle(meeting.title);
             if (!title.isEmpty())
                 linkedByTitle[title].append(meeting);
         }
-        if (const auto group = meeting->recurringGroupId()) {
+        if (const auto group = meeting.recurringGroupId) {
             ++seriesSize[*group];
-            if (!seriesByName.contains(meeting->recurringGroupName()))
-                seriesByName.insert(meeting->recurringGroupName(), *group);
+            if (!seriesByName.contains(meeting.recurringGroupName))
+                seriesByName.insert(meeting.recurringGroupName, *group);
         }
     }
 
@@ -887,19 +956,20 @@ struct MeetingIndex {
     {
         if (event.eventIdentifier.isEmpty())
             return false;
-        const auto found = byEventIdentifier.constFind(event.eventIdentifier);
-        return found != byEventIdentifier.constEnd()
-               && std::any_of(found->begin(), found->end(), [&](const auto& meeting) { return sameLocalDay(referenceDate(*meeting), start); });
+        const auto found = datesByEventIdentifier.constFind(event.eventIdentifier);
+        return found != datesByEventIdentifier.constEnd()
+               && std::any_of(found->begin(), found->end(), [&](const QDateTime& date) { return sameLocalDay(date, start); });
     }
 
-    std::shared_ptr<Meeting> duplicateOf(const QString& title, const QDateTime& start) const
+    // The first linked meeting of the title within the duplicate window of `start`.
+    StoredMeeting* duplicateOf(const QString& title, const QDateTime& start)
     {
-        const auto found = linkedByTitle.constFind(title);
-        if (found == linkedByTitle.constEnd())
+        const auto found = linkedByTitle.find(title);
+        if (found == linkedByTitle.end())
             return nullptr;
-        for (const auto& meeting : *found)
-            if (std::llabs(start.secsTo(referenceDate(*meeting))) <= duplicateWindowSeconds)
-                return meeting;
+        for (StoredMeeting& meeting : *found)
+            if (std::llabs(start.secsTo(meeting.date)) <= duplicateWindowSeconds)
+                return &meeting;
         return nullptr;
     }
 };
@@ -913,7 +983,10 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     QPointer<DataContext> contextGuard(&context);
     // A store that cannot be read is not an empty store: importing every event again would
     // duplicate every meeting, so the run stops.
-    auto fetched = fetchMeetings(context);
+    auto reading = readStoredMeetings(context);
+    const std::optional<QList<StoredMeeting>> fetched = co_await std::move(reading);
+    if (!self || !contextGuard)
+        co_return 0;
     if (!fetched) {
         log(QStringLiteral("❌ Sync aborted: the stored meetings could not be read"));
         co_return 0;
@@ -933,23 +1006,22 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             if (!self || !contextGuard)
                 co_return 0;
         }
-        const auto& meeting = fetched->at(i);
+        const StoredMeeting& meeting = fetched->at(i);
         index.add(meeting);
-        if (meeting->calendarEventId().isEmpty())
+        if (meeting.eventIdentifier.isEmpty())
             continue;
         ++calendarMeetings;
-        if (const auto group = meeting->recurringGroupId()) {
+        if (const auto group = meeting.recurringGroupId) {
             if (moreOfSeries.contains(*group)) {
                 ++moreOfSeries[*group];
                 continue;
             }
             moreOfSeries.insert(*group, 0);
-            seriesOrder.append({*group, meeting->recurringGroupName()});
+            seriesOrder.append({*group, meeting.recurringGroupName});
         }
-        const QString key = meeting->calendarSyncKey().isEmpty() ? QStringLiteral("(no sync key)")
-                                                                 : QStringLiteral("key=") + meeting->calendarSyncKey().right(30);
-        calendarMeetingLines.append(QStringLiteral("📋 '") + meeting->title() + QStringLiteral("' @ ")
-                                    + abbreviatedDateTime(referenceDate(*meeting)) + QStringLiteral(" | ") + key);
+        const QString key = meeting.syncKey.isEmpty() ? QStringLiteral("(no sync key)") : QStringLiteral("key=") + meeting.syncKey.right(30);
+        calendarMeetingLines.append(QStringLiteral("📋 '") + meeting.title + QStringLiteral("' @ ") + abbreviatedDateTime(meeting.date)
+                                    + QStringLiteral(" | ") + key);
     }
     log(QStringLiteral("Checking ") + QString::number(events.size()) + QStringLiteral(" events against ")
         + QString::number(index.knownKeys.size()) + QStringLiteral(" existing sync keys"));
@@ -1027,14 +1099,19 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
 
         const QString title = normaliseTitle(event.title.value_or(QString()));
         if (!title.isEmpty()) {
-            if (const auto duplicate = index.duplicateOf(title, start)) {
+            if (StoredMeeting* duplicate = index.duplicateOf(title, start)) {
                 if (detailed)
                     logDetail(QStringLiteral("Skipping duplicate (title+time match): '") + displayTitle + QStringLiteral("' @ ") + iso
-                              + QStringLiteral(" — already imported under key=") + duplicate->calendarSyncKey());
-                if (duplicate->calendarSyncKey().isEmpty()) {
-                    duplicate->setCalendarSyncKey(key);
+                              + QStringLiteral(" — already imported under key=") + duplicate->syncKey);
+                if (duplicate->syncKey.isEmpty()) {
+                    // The one record the sync changes is read for it.
+                    const auto records = fetchMeetings(context, FetchDescriptor().whereEqual(QStringLiteral("id"), duplicate->id));
+                    if (records && !records->isEmpty()) {
+                        records->front()->setCalendarSyncKey(key);
+                        changedExisting = true;
+                    }
+                    duplicate->syncKey = key;
                     index.knownKeys.insert(key);
-                    changedExisting = true;
                 }
                 continue;
             }
@@ -1059,7 +1136,7 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
         }
         context.insert(meeting);
         unsaved.append(meeting);
-        index.add(meeting);
+        index.add(StoredMeeting::of(*meeting));
         index.knownKeys.insert(key);
     }
     lines.summarise();
@@ -1446,6 +1523,31 @@ int inUseCount(const QList<std::shared_ptr<Meeting>>& meetings)
     return int(std::count_if(meetings.begin(), meetings.end(), [](const auto& m) { return CalendarService::isMeetingInUse(m->id()); }));
 }
 
+// Calls `found(cluster, anchor)` for each run of `bucket` (meetings of one normalised title, in
+// date order) whose dates lie within the duplicate window of the run's first, when the run holds
+// at least two meetings and one of them is calendar-linked.
+template <typename Item, typename DateOf, typename IsLinked, typename Found>
+void forEachDuplicateCluster(QList<Item> bucket, DateOf dateOf, IsLinked isLinked, Found found)
+{
+    std::stable_sort(bucket.begin(), bucket.end(), [&](const Item& a, const Item& b) { return dateOf(a) < dateOf(b); });
+    QList<Item> cluster;
+    QDateTime anchor;
+    auto close = [&] {
+        if (cluster.size() >= 2 && std::any_of(cluster.begin(), cluster.end(), isLinked))
+            found(cluster, anchor);
+        cluster.clear();
+    };
+    for (const Item& meeting : bucket) {
+        const QDateTime date = dateOf(meeting);
+        if (cluster.isEmpty() || std::llabs(anchor.secsTo(date)) > duplicateWindowSeconds) {
+            close();
+            anchor = date;
+        }
+        cluster.append(meeting);
+    }
+    close();
+}
+
 QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<Meeting>>& meetings)
 {
     QMap<QString, QList<std::shared_ptr<Meeting>>> buckets;
@@ -1458,30 +1560,14 @@ QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<M
     for (auto it = buckets.begin(); it != buckets.end(); ++it) {
         if (it.value().size() < 2)
             continue;
-        QList<std::shared_ptr<Meeting>> bucket = it.value();
-        std::stable_sort(bucket.begin(), bucket.end(), [](const auto& a, const auto& b) { return referenceDate(*a) < referenceDate(*b); });
-        QList<std::shared_ptr<Meeting>> cluster;
-        QDateTime anchor;
-        auto close = [&] {
-            const bool linked = std::any_of(cluster.begin(), cluster.end(), [](const auto& m) { return CalendarService::isCalendarLinked(*m); });
-            if (cluster.size() >= 2 && linked) {
+        forEachDuplicateCluster(
+            it.value(), [](const auto& meeting) { return referenceDate(*meeting); },
+            [](const auto& meeting) { return CalendarService::isCalendarLinked(*meeting); },
+            [&](const QList<std::shared_ptr<Meeting>>& cluster, const QDateTime& anchor) {
                 CalendarService::DuplicateGroup group{QUuid::createUuid(), cluster, it.key(), anchor};
                 sortForKeeping(group.meetings);
                 groups.append(group);
-            }
-            cluster.clear();
-        };
-        for (const auto& meeting : bucket) {
-            const QDateTime date = referenceDate(*meeting);
-            if (cluster.isEmpty() || std::llabs(anchor.secsTo(date)) > duplicateWindowSeconds) {
-                close();
-                cluster.append(meeting);
-                anchor = date;
-            } else {
-                cluster.append(meeting);
-            }
-        }
-        close();
+            });
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
         if (a.meetings.size() != b.meetings.size())
@@ -1489,6 +1575,30 @@ QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<M
         return a.normalisedTitle < b.normalisedTitle;
     });
     return groups;
+}
+
+// Whether a merge pass over `meetings` has anything to do: an older import without its flag, or
+// a group of copies (buildGroups' rule, before the pass looks at what each copy holds).
+bool hasDuplicateWork(const QList<StoredMeeting>& meetings)
+{
+    QHash<QString, QList<StoredMeeting>> buckets;
+    for (const StoredMeeting& meeting : meetings) {
+        if (!meeting.isCalendarImport && (!meeting.eventIdentifier.isEmpty() || !meeting.syncKey.isEmpty()))
+            return true;
+        const QString title = CalendarService::normaliseTitle(meeting.title);
+        if (!title.isEmpty())
+            buckets[title].append(meeting);
+    }
+    bool found = false;
+    for (auto it = buckets.begin(); it != buckets.end() && !found; ++it) {
+        if (it.value().size() < 2)
+            continue;
+        forEachDuplicateCluster(
+            it.value(), [](const StoredMeeting& meeting) { return meeting.date; },
+            [](const StoredMeeting& meeting) { return meeting.isCalendarLinked(); },
+            [&](const QList<StoredMeeting>&, const QDateTime&) { found = true; });
+    }
+    return found;
 }
 
 FetchDescriptor duplicateScanOrder()
@@ -1648,17 +1758,30 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
     return total;
 }
 
+QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& container)
+{
+    // The pass reads every meeting's record: the stored values tell first (on a worker for a
+    // large store) whether it has anything to do, which is seldom.
+    QPointer<DataContext> context(&container.mainContext());
+    auto reading = readStoredMeetings(*context);
+    const std::optional<QList<StoredMeeting>> stored = co_await std::move(reading);
+    if (!context || !stored || !hasDuplicateWork(*stored))
+        co_return 0;
+    co_return autoMergeDuplicates(context->container());
+}
+
 void CalendarService::scheduleBackgroundMerge(DataContext& context)
 {
     mergePassContext = &context;
     if (mergePassQueued)
         return;
     mergePassQueued = true;
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, []() -> QCoro::Task<void> {
         mergePassQueued = false;
         if (!mergePassContext)
-            return;
-        const int merged = autoMergeDuplicates(mergePassContext->container());
+            co_return;
+        auto merging = autoMergeDuplicatesIfAny(mergePassContext->container());
+        const int merged = co_await std::move(merging);
         if (merged >= 1)
             log(QStringLiteral("🧹 Auto-merged ") + QString::number(merged) + QStringLiteral(" duplicate calendar meetings"));
     });

@@ -157,6 +157,9 @@ public:
     // import flag of older imports and merges every group in which at most one copy holds
     // content of its own. Returns the number of meetings deleted.
     static int autoMergeDuplicates(ModelContainer& container);
+    // The same pass, run only when the stored meetings (read first, on a worker for a large
+    // store) show an older import or a group of copies; 0 otherwise.
+    static QCoro::Task<int> autoMergeDuplicatesIfAny(ModelContainer& container);
     // Queues one pass over the store of `context` on the event loop (asks made before it runs
     // coalesce into one) and logs its result; dropped when the context goes away first.
     static void scheduleBackgroundMerge(DataContext& context);

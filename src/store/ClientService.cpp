@@ -6,10 +6,12 @@
 #include "platform/Ids.h"
 #include "platform/Text.h"
 #include "store/DataContext.h"
+#include "store/MeetingPeopleFacts.h"
 #include "store/StoreError.h"
 #include "store/VectorDBService.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -149,27 +151,41 @@ void ClientService::refreshAllClientStats()
 {
     if (!m_context)
         return;
+    if (const auto facts = fetchMeetingPeopleFacts(*m_context))
+        applyAllClientStats(*facts);
+}
+
+QCoro::Task<void> ClientService::refreshAllClientStatsInBackground()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ClientService> self(this);
+    QPointer<DataContext> context(m_context);
+    const auto facts = co_await readMeetingPeopleFacts(*m_context);
+    if (!self || !context || context != m_context || !facts)
+        co_return;
+    applyAllClientStats(*facts);
+}
+
+void ClientService::applyAllClientStats(const QList<MeetingPeopleFacts>& meetings)
+{
     const auto fetchedClients = fetchAll<Client>(*m_context);
-    const auto fetchedMeetings = fetchAll<Meeting>(*m_context);
-    if (!fetchedClients || !fetchedMeetings)
+    if (!fetchedClients)
         return;
     const auto& clients = *fetchedClients;
-    const auto& meetings = *fetchedMeetings;
     struct Stats {
         qint64 count = 0;
         std::optional<QDateTime> latest;
     };
     QHash<QUuid, Stats> byClient;
     const QDateTime now = Dates::now();
-    for (const auto& meeting : meetings) {
-        const auto clientId = meeting->clientId();
-        if (!clientId)
+    for (const MeetingPeopleFacts& meeting : meetings) {
+        if (!meeting.clientId)
             continue;
-        Stats& stats = byClient[*clientId];
+        Stats& stats = byClient[*meeting.clientId];
         ++stats.count;
-        const QDateTime date = meeting->date();
-        if (Meeting::isHeldBy(date, now) && (!stats.latest || date > *stats.latest))
-            stats.latest = date;
+        if (Meeting::isHeldBy(meeting.date, now) && (!stats.latest || meeting.date > *stats.latest))
+            stats.latest = meeting.date;
     }
     for (const auto& client : clients) {
         const Stats stats = byClient.value(client->id());

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -13,6 +15,7 @@ namespace tanvo {
 class Client;
 class DataContext;
 class Meeting;
+struct MeetingPeopleFacts;
 
 // Operations on clients shared by several views and services: linking meetings (by hand and
 // automatically from a meeting's text), a client's meetings and statistics, renaming and deleting.
@@ -40,6 +43,9 @@ public:
     // now; none while the client's meetings are all ahead) of one client, or of every client.
     void refreshClientStats(const std::shared_ptr<Client>& client);
     void refreshAllClientStats();
+    // The same recount of every client, with the meetings of a large store read on a worker (the
+    // window stays free meanwhile); the figures are set and saved when the read is in.
+    QCoro::Task<void> refreshAllClientStatsInBackground();
     void renameClient(const std::shared_ptr<Client>& client, const QString& newName);
     // Unlinks the client's meetings, deletes it and its search entries. When the meetings cannot
     // be read nothing changes. The recounts likewise keep the stored figures then.
@@ -54,6 +60,7 @@ signals:
 
 private:
     void save();
+    void applyAllClientStats(const QList<MeetingPeopleFacts>& meetings);
 
     DataContext* m_context = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
+#include "store/MeetingPeopleFacts.h"
 #include "store/StoreError.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";
 
 QString nameKey(const QString& name)
 {
-    return Text::lowercased(name);
+    return MeetingPeopleFacts::nameKey(name);
 }
 
 template <typename T>
@@ -558,30 +559,50 @@ void ContactService::refreshContactStats()
 {
     if (!m_context)
         return;
+    // Unreadable meetings would zero every contact's figures: the stored ones stay.
+    if (const auto facts = fetchMeetingPeopleFacts(*m_context))
+        applyContactStats(*facts);
+}
+
+QCoro::Task<void> ContactService::refreshContactStatsInBackground()
+{
+    if (!m_context)
+        co_return;
+    QPointer<ContactService> self(this);
+    QPointer<DataContext> context(m_context);
+    const auto facts = co_await readMeetingPeopleFacts(*m_context);
+    if (!self || !context || context != m_context || !facts)
+        co_return;
+    applyContactStats(*facts);
+}
+
+void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings)
+{
     QList<std::shared_ptr<Contact>> contacts;
-    QList<std::shared_ptr<Meeting>> meetings;
     try {
         contacts = m_context->fetch<Contact>();
-        meetings = m_context->fetch<Meeting>();
     } catch (const StoreError&) {
-        // Unreadable meetings would zero every contact's figures: the stored ones stay.
         return;
     }
-    const QDateTime now = Dates::now();
-    for (const auto& contact : contacts) {
-        const QString key = nameKey(contact->name());
+    // One pass over the meetings, each counted once for each name it lists.
+    struct Stats {
         qint64 count = 0;
         std::optional<QDateTime> latest;
-        for (const auto& meeting : meetings) {
-            if (!includes(*meeting, key))
-                continue;
-            ++count;
-            const QDateTime date = meeting->date();
-            if (Meeting::isHeldBy(date, now) && (!latest || date > *latest))
-                latest = date;
+    };
+    QHash<QString, Stats> byKey;
+    const QDateTime now = Dates::now();
+    for (const MeetingPeopleFacts& meeting : meetings) {
+        for (const QString& key : meeting.participantKeys) {
+            Stats& stats = byKey[key];
+            ++stats.count;
+            if (Meeting::isHeldBy(meeting.date, now) && (!stats.latest || meeting.date > *stats.latest))
+                stats.latest = meeting.date;
         }
-        contact->setMeetingCount(count);
-        contact->setLastMeetingAt(latest);
+    }
+    for (const auto& contact : contacts) {
+        const Stats stats = byKey.value(nameKey(contact->name()));
+        contact->setMeetingCount(stats.count);
+        contact->setLastMeetingAt(stats.latest);
     }
     save();
 }

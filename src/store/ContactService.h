@@ -24,6 +24,7 @@ class Contact;
 class DataContext;
 class Meeting;
 class UserDefaults;
+struct MeetingPeopleFacts;
 
 // What the address book knows of one person.
 struct ContactSuggestion {
@@ -86,6 +87,9 @@ public:
     // (the latest of them held by now; none while they are all ahead).
     QCoro::Task<void> rebuildFromMeetings();
     void refreshContactStats();
+    // The same recount, with the meetings of a large store read on a worker (the window stays
+    // free meanwhile); the figures are set and saved when the read is in.
+    QCoro::Task<void> refreshContactStatsInBackground();
     QList<std::shared_ptr<Meeting>> meetingsForContact(const Contact& contact);
     // The same, or none when there is no context or the meetings cannot be read.
     std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetingsForContact(const Contact& contact);
@@ -124,6 +128,7 @@ signals:
     void modelContextChanged();
 
 private:
+    void applyContactStats(const QList<MeetingPeopleFacts>& meetings);
     void save(DataContext::Announcement announcement = DataContext::Announcement::now);
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);

@@ -7,10 +7,13 @@
 #include "analysis/MeetingContinuityService.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -119,6 +122,96 @@ TEST(MeetingContinuityLookups, PreviousInstanceSeriesAndSameSlotCopies)
     EXPECT_EQ(series.back()->id(), first->id());
 }
 
+// The index finds, for every meeting, what a pass over every meeting newest first finds: over a
+// seeded mix of series, calendar events, shared and generic titles, people, meetings without a
+// start, equal times and same-slot copies; after meetings are moved, added and removed; and
+// over the stored values the index is read from.
+TEST(MeetingContinuityLookups, TheIndexFindsWhatAPassOverEveryMeetingFinds)
+{
+    ModelFixture fixture;
+    const QStringList titles{QStringLiteral("Design review"), QStringLiteral("design   REVIEW!"), QStringLiteral("Weekly"),
+                             QStringLiteral("Budget"), QString()};
+    const QStringList people{QStringLiteral("Ann"), QStringLiteral("bob"), QStringLiteral("Cid")};
+    const QUuid groups[] = {QUuid::createUuid(), QUuid::createUuid()};
+    std::mt19937 random(53);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    MeetingContinuityService::MeetingList meetings;
+    for (int i = 0; i < 300; ++i) {
+        // Starts on a coarse grid, so that equal times and copies within two minutes occur.
+        const QDateTime start = base.addSecs(3600LL * pick(200) + 60LL * pick(4));
+        QStringList names;
+        for (int p = pick(3); p > 0; --p)
+            names.append(people[pick(3)]);
+        auto meeting = Meeting::create(QUuid::createUuid(), titles[pick(int(titles.size()))],
+                                       pick(10) == 0 ? std::nullopt : std::optional<QDateTime>(start), std::nullopt,
+                                       MeetingStatus::completed, names, {}, {});
+        meeting->setCreatedAt(pick(5) == 0 ? base : start.addSecs(-60LL * pick(3)));
+        if (pick(4) == 0)
+            meeting->setRecurringGroupId(groups[pick(2)]);
+        if (pick(6) == 0)
+            meeting->setCalendarEventId(QStringLiteral("event-%1").arg(pick(3)));
+        meetings.append(meeting);
+    }
+    const auto expectSameAsAPass = [&](const MeetingContinuityService::MeetingList& stored) {
+        auto newestFirst = stored;
+        sortByStartThenCreationNewestFirst(newestFirst);
+        const auto found = MeetingContinuityService::previousMeetingsAmong(newestFirst, newestFirst);
+        ASSERT_EQ(found.size(), newestFirst.size());
+        int withPrevious = 0;
+        for (qsizetype i = 0; i < newestFirst.size(); ++i) {
+            const auto expected = MeetingContinuityService::previousMeetingAmong(*newestFirst[i], newestFirst);
+            EXPECT_EQ(found[i], expected) << "meeting " << i;
+            withPrevious += expected ? 1 : 0;
+        }
+        EXPECT_GT(withPrevious, 50);
+    };
+    expectSameAsAPass(meetings);
+
+    // Kept up to date: one meeting moves to the end, one is removed, one is added.
+    PreviousMeetingIndex index;
+    QList<ContinuityKey> keys;
+    for (const auto& meeting : meetings)
+        keys.append(ContinuityKey::of(*meeting));
+    index.assign(keys);
+    meetings[7]->setStartTime(base.addDays(30));
+    index.insertOrReplace(ContinuityKey::of(*meetings[7]));
+    index.remove(meetings[8]->id());
+    meetings.removeAt(8);
+    auto added = Meeting::create(QUuid::createUuid(), titles[0], base.addDays(31), std::nullopt, MeetingStatus::completed, {people[0]}, {}, {});
+    added->setCreatedAt(base.addDays(31));
+    index.insertOrReplace(ContinuityKey::of(*added));
+    meetings.append(added);
+    EXPECT_EQ(index.size(), meetings.size());
+    auto newestFirst = meetings;
+    sortByStartThenCreationNewestFirst(newestFirst);
+    for (const auto& meeting : newestFirst) {
+        const auto expected = MeetingContinuityService::previousMeetingAmong(*meeting, newestFirst);
+        EXPECT_EQ(index.previousOf(ContinuityKey::of(*meeting)), expected ? std::optional(expected->id()) : std::nullopt);
+    }
+
+    // The keys read from the stored values are those of the records.
+    for (const auto& meeting : meetings)
+        fixture.context().insert(meeting);
+    fixture.context().save();
+    const auto rows = fixture.context().fetchValues(Meeting::schema(), ContinuityKey::storedFields());
+    ASSERT_EQ(rows.size(), meetings.size());
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    for (const auto& meeting : meetings)
+        byId.insert(meeting->id(), meeting);
+    for (const QVariantList& row : rows) {
+        const ContinuityKey stored = ContinuityKey::fromValues(row);
+        ASSERT_TRUE(byId.contains(stored.id));
+        const ContinuityKey record = ContinuityKey::of(*byId.value(stored.id));
+        EXPECT_EQ(stored.id, record.id);
+        EXPECT_EQ(stored.startTime, record.startTime);
+        EXPECT_EQ(stored.createdAt, record.createdAt);
+        EXPECT_EQ(stored.normalizedTitle, record.normalizedTitle);
+        EXPECT_EQ(stored.recurringGroupId, record.recurringGroupId);
+        EXPECT_EQ(stored.calendarEventId, record.calendarEventId);
+        EXPECT_EQ(stored.participants, record.participants);
+    }
+}
+
 TEST(MeetingContinuityComparisons, WhatChangedSinceLastTime)
 {
     auto previous = Meeting::create(QUuid::createUuid(), QStringLiteral("m"), base, std::nullopt, MeetingStatus::completed,
@@ -217,6 +310,54 @@ TEST(FollowUpSuggestions, RulesPriorityAndOrder)
     runToEnd(service.analyzeMeetings());
     for (const FollowUpSuggestion& suggestion : service.suggestions())
         EXPECT_NE(suggestion.reason, Reason::recurringFollowUp);
+    Dates::setNowForTesting(std::nullopt);
+}
+
+// Over a store of more meetings than one turn of the event loop reads, the analysis reads them a
+// batch at a time (the window answers in between) and finds what it finds over a few: the
+// latest of a long series, the piles of open items, most urgent and most recently updated first.
+TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
+{
+    ModelFixture fixture;
+    FollowUpService service;
+    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
+    Dates::setNowForTesting(now);
+    service.setModelContext(&fixture.context());
+    const QUuid group = QUuid::createUuid();
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("m%1").arg(i), now.addDays(-1 - i), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(now.addDays(-1 - i));
+        meeting->setUpdatedAt(now.addSecs(-60LL * ((i * 7) % 1200)));
+        meeting->setRecurringGroupId(group);
+        // Every third has a pile of three open items; the others one, which only the series'
+        // latest meeting (the first) turns into a suggestion.
+        meeting->setActionItems(i % 3 == 1 ? QList<ActionItem>{item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c"))}
+                                           : QList<ActionItem>{item(QStringLiteral("a"))});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    auto analysis = service.analyzeMeetings();
+    EXPECT_TRUE(service.isAnalyzing());
+    runToEnd(std::move(analysis));
+    EXPECT_FALSE(service.isAnalyzing());
+    const auto& suggestions = service.suggestions();
+    ASSERT_EQ(suggestions.size(), 400 + 1);
+    int series = 0;
+    for (qsizetype i = 0; i < suggestions.size(); ++i) {
+        const FollowUpSuggestion& suggestion = suggestions[i];
+        if (suggestion.reason == Reason::recurringFollowUp) {
+            ++series;
+            EXPECT_EQ(suggestion.meeting->title(), QStringLiteral("m0"));
+        } else {
+            EXPECT_EQ(suggestion.reason, Reason::pendingActionItems);
+        }
+        if (i > 0 && suggestions[i - 1].priority == suggestion.priority)
+            EXPECT_GE(suggestions[i - 1].meeting->updatedAt(), suggestion.meeting->updatedAt());
+    }
+    EXPECT_EQ(series, 1);
     Dates::setNowForTesting(std::nullopt);
 }
 

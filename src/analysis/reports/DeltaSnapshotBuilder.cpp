@@ -123,8 +123,10 @@ DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, 
     }
 
     using Continuity = MeetingContinuityService;
-    for (const auto& meeting : thisWeek) {
-        const auto previous = Continuity::previousMeetingAmong(*meeting, inputs.storedMeetingsNewestFirst);
+    const QList<std::shared_ptr<Meeting>> previousOfWeek = Continuity::previousMeetingsAmong(thisWeek, inputs.storedMeetingsNewestFirst);
+    for (qsizetype i = 0; i < thisWeek.size(); ++i) {
+        const auto& meeting = thisWeek[i];
+        const auto& previous = previousOfWeek[i];
         if (!previous)
             continue;
         SeriesDelta delta;

@@ -22,7 +22,8 @@ struct DeltaSnapshotInputs {
     // The projects reported for the global scope.
     QList<std::shared_ptr<Project>> projects;
     // Every stored meeting, newest first: where each meeting of the week finds its previous
-    // instance for the series section.
+    // instance for the series section. A part of them gives the same series when it holds each
+    // week meeting's previous instance (no related meeting between the two is then left out).
     QList<std::shared_ptr<Meeting>> storedMeetingsNewestFirst;
 };
 

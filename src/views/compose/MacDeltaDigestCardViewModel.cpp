@@ -3,6 +3,7 @@
 #include "ai/MLXService.h"
 #include "ai/ModelReadiness.h"
 #include "analysis/reports/MacDeltaDigestService.h"
+#include "analysis/reports/ReportCalendar.h"
 #include "models/Commitment.h"
 #include "models/Meeting.h"
 #include "models/Project.h"
@@ -11,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -19,6 +21,7 @@
 #include "views/shared/NarrativePanel.h"
 
 #include <QQmlExtensionPlugin>
+#include <QSet>
 
 #include <algorithm>
 
@@ -47,6 +50,9 @@ struct NarrativeInputs {
     QList<std::shared_ptr<Commitment>> commitments;
     std::shared_ptr<Project> project;
     QList<std::shared_ptr<Project>> projects;
+    // Where the week's meetings find their previous ones; the service reads its own store
+    // without them.
+    std::optional<QList<std::shared_ptr<Meeting>>> storedNewestFirst;
 };
 
 QCoro::Task<void> keepingDigest(QCoro::Task<DeltaDigest> task, std::shared_ptr<std::optional<DeltaDigest>> out)
@@ -64,7 +70,8 @@ QCoro::Task<void> writeNarrative(QPointer<MacDeltaDigestCardViewModel> card, Mac
         co_return;
     }
     const DeltaSnapshot snapshot = digests->buildSnapshot(Dates::now(), inputs.scope, inputs.meetings, inputs.commitments,
-                                                          inputs.project, inputs.projects);
+                                                          inputs.project, inputs.projects,
+                                                          inputs.storedNewestFirst ? &*inputs.storedNewestFirst : nullptr);
     auto digest = std::make_shared<std::optional<DeltaDigest>>();
     const std::optional<DomainError> failure = co_await failureOf(
         keepingDigest(digests->generate(snapshot, inputs.project, DeltaDigestCardText::systemPrompt()), digest));
@@ -75,6 +82,36 @@ QCoro::Task<void> writeNarrative(QPointer<MacDeltaDigestCardViewModel> card, Mac
 QString secondsText(const QDateTime& time)
 {
     return QString::number(double(time.toMSecsSinceEpoch()) / 1000.0, 'f', 3);
+}
+
+// The records of `type` whose `field` lies in [from, to) (no upper end when `to` is invalid),
+// each condition run by the store.
+template <typename T>
+QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& field, const QDateTime& from, const QDateTime& to,
+                                       const std::optional<FieldCondition>& also = std::nullopt)
+{
+    FetchDescriptor descriptor;
+    descriptor.where.append({field, FieldCondition::Op::GreaterOrEqual, from});
+    if (to.isValid())
+        descriptor.where.append({field, FieldCondition::Op::Less, to});
+    if (also)
+        descriptor.where.append(*also);
+    return context.fetch<T>(descriptor);
+}
+
+// `more` joined to `records`, each record once.
+template <typename T>
+void addMissing(QList<std::shared_ptr<T>>& records, const QList<std::shared_ptr<T>>& more)
+{
+    QSet<const T*> taken;
+    for (const auto& record : records)
+        taken.insert(record.get());
+    for (const auto& record : more) {
+        if (!taken.contains(record.get())) {
+            taken.insert(record.get());
+            records.append(record);
+        }
+    }
 }
 
 }  // namespace
@@ -98,11 +135,22 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
             emit errorMessageChanged();
         });
     }
+    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName != Meeting::schema().name)
+            return;
+        if (m_storedMeetingsReady)
+            applySaved(records);
+        else
+            m_savedWhileReading.append(records);
+    });
     connect(&context, &DataContext::recordsChanged, this, &MacDeltaDigestCardViewModel::reloadRecords);
+    connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
+            &MacDeltaDigestCardViewModel::storedMeetingsRead);
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.setInterval(30 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.start();
+    readStoredMeetings();
     reloadRecords(Meeting::schema().name);
     reloadRecords(Commitment::schema().name);
     reloadRecords(Project::schema().name);
@@ -142,10 +190,9 @@ void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
         return;
     try {
         if (typeName == Meeting::schema().name) {
-            m_meetings = m_context->fetch<Meeting>();
-            sortMeetings(m_meetings);
+            readWeekMeetings();
         } else if (typeName == Commitment::schema().name) {
-            m_commitments = m_context->fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
+            readWeekCommitments();
         } else if (typeName == Project::schema().name) {
             m_projects = m_context->fetch<Project>();
         } else {
@@ -158,8 +205,135 @@ void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
         followRecords();
 }
 
+void MacDeltaDigestCardViewModel::readWeekMeetings()
+{
+    // The snapshot counts the meetings dated this week or the one before and looks for
+    // rescheduled ones among those edited this week: three conditions the store evaluates,
+    // joined here, so that older meetings are never read.
+    m_readWeekStart = reports::isoWeekStart(Dates::now());
+    const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
+    const QDateTime priorStart = reports::addCalendarDays(m_readWeekStart, -7);
+    const QString startTime = QStringLiteral("startTime");
+    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, priorStart, weekEnd);
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, QStringLiteral("createdAt"), priorStart, weekEnd,
+                                               FieldCondition{startTime, FieldCondition::Op::IsAbsent, {}}));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, QStringLiteral("updatedAt"), m_readWeekStart, weekEnd));
+    sortMeetings(meetings);
+    m_meetings = meetings;
+    findPreviousMeetings();
+}
+
+void MacDeltaDigestCardViewModel::readWeekCommitments()
+{
+    // Made this week, or resolved (or, unresolved, last changed) since it began.
+    const QDateTime weekStart = reports::isoWeekStart(Dates::now());
+    QList<std::shared_ptr<Commitment>> commitments = fetchBetween<Commitment>(*m_context, QStringLiteral("utteredAt"), weekStart, {});
+    addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("resolvedAt"), weekStart, {}));
+    addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("updatedAt"), weekStart, {}));
+    std::stable_sort(commitments.begin(), commitments.end(),
+                     [](const auto& a, const auto& b) { return a->utteredAt() > b->utteredAt(); });
+    m_commitments = commitments;
+}
+
+void MacDeltaDigestCardViewModel::findPreviousMeetings()
+{
+    m_previousMeetings.clear();
+    if (!m_storedMeetingsReady || !m_context)
+        return;
+    const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
+    QVariantList ids;
+    for (const auto& meeting : m_meetings) {
+        if (!reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
+            continue;
+        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting)))
+            ids.append(*previous);
+    }
+    if (ids.isEmpty())
+        return;
+    FetchDescriptor descriptor;
+    descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+    m_previousMeetings = m_context->fetch<Meeting>(descriptor);
+    sortMeetings(m_previousMeetings);
+}
+
+void MacDeltaDigestCardViewModel::readStoredMeetings()
+{
+    if (!m_context) {
+        m_storedMeetingsReady = true;
+        return;
+    }
+    const RecordType& type = Meeting::schema();
+    if (BackgroundRead::isWorthwhile(*m_context, type)) {
+        // Read on a worker; the snapshot follows once the index is in.
+        m_storedMeetingsRead.setFuture(BackgroundRead::items<ContinuityKey>(*m_context, type, ContinuityKey::storedFields(), {},
+                                                                             &ContinuityKey::fromValues));
+        return;
+    }
+    QList<ContinuityKey> keys;
+    try {
+        for (const QVariantList& values : m_context->fetchValues(type, ContinuityKey::storedFields()))
+            keys.append(ContinuityKey::fromValues(values));
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    }
+    m_storedMeetings.assign(keys);
+    m_storedMeetingsReady = true;
+}
+
+void MacDeltaDigestCardViewModel::installStoredMeetings()
+{
+    m_storedMeetings.assign(m_storedMeetingsRead.result());
+    m_storedMeetingsReady = true;
+    // What was saved while the worker read applies on top of what it read.
+    for (const SavedRecords& records : std::exchange(m_savedWhileReading, {}))
+        applySaved(records);
+    try {
+        findPreviousMeetings();
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    }
+}
+
+void MacDeltaDigestCardViewModel::storedMeetingsRead()
+{
+    // A snapshot asked for meanwhile waited for the read and installed it.
+    if (m_storedMeetingsReady)
+        return;
+    installStoredMeetings();
+    followRecords();
+}
+
+void MacDeltaDigestCardViewModel::applySaved(const SavedRecords& records)
+{
+    for (const auto& list : {records.inserted, records.changed}) {
+        for (const auto& record : list)
+            m_storedMeetings.insertOrReplace(ContinuityKey::of(static_cast<const Meeting&>(*record)));
+    }
+    for (const auto& record : records.deleted)
+        m_storedMeetings.remove(static_cast<const Meeting&>(*record).id());
+}
+
+QList<std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::snapshotMeetings() const
+{
+    QList<std::shared_ptr<Meeting>> meetings = m_meetings;
+    addMissing(meetings, m_previousMeetings);
+    sortMeetings(meetings);
+    return meetings;
+}
+
 void MacDeltaDigestCardViewModel::followRecords()
 {
+    // The snapshot waits for the index its series section is found in.
+    if (!m_storedMeetingsReady)
+        return;
+    if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
+        try {
+            readWeekMeetings();
+            readWeekCommitments();
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
     const QString key = refreshKey();
     if (m_snapshot && key == m_lastKey)
         return;
@@ -193,6 +367,9 @@ QString MacDeltaDigestCardViewModel::refreshKey() const
         if (inScope)
             meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
     }
+    // A previous meeting's items and people feed the series lines, whatever its scope.
+    for (const auto& meeting : m_previousMeetings)
+        meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
     QStringList commitments;
     for (const auto& commitment : m_commitments) {
         if (!projectId || commitment->projectId() == *projectId)
@@ -216,11 +393,16 @@ QString MacDeltaDigestCardViewModel::refreshKey() const
 
 void MacDeltaDigestCardViewModel::rebuildSnapshot()
 {
-    // The card's meetings are every stored one, newest first: the list the service would read
-    // for the continuity, when it reads the card's store.
+    if (!m_storedMeetingsReady) {
+        m_storedMeetingsRead.waitForFinished();
+        installStoredMeetings();
+    }
+    // The week's meetings with their previous ones, newest first, stand for the stored meetings
+    // the service would look the previous ones up in, when it reads the card's store.
     const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
+    const QList<std::shared_ptr<Meeting>> stored = sameStore ? snapshotMeetings() : QList<std::shared_ptr<Meeting>>();
     m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(),
-                                         sameStore ? &m_meetings : nullptr);
+                                         sameStore ? &stored : nullptr);
     // The stored narrative of this scope and week, while the facts it was written from hold.
     m_digest = m_digests.currentDigest(*m_snapshot);
     emit snapshotChanged();
@@ -287,7 +469,9 @@ void MacDeltaDigestCardViewModel::generate()
     if (!canGenerate())
         return;
     setErrorMessage(QString());
-    NarrativeInputs inputs{m_scope, m_meetings, m_commitments, scopedProject(), projectList()};
+    NarrativeInputs inputs{m_scope, m_meetings, m_commitments, scopedProject(), projectList(), std::nullopt};
+    if (m_context && m_digests.modelContext() == m_context.data())
+        inputs.storedNewestFirst = snapshotMeetings();
     const QString selectedModelID = m_defaults.optionalString(QStringLiteral("selectedModelID")).value_or(QString());
     writeNarrative(QPointer<MacDeltaDigestCardViewModel>(this), &m_digests, &m_model, selectedModelID, std::move(inputs));
 }

@@ -6,12 +6,19 @@
 // the header, tiles and change feed, and the narrative's generation through the shared digest
 // service, whose streaming state shows only in the cards of the scope being written.
 //
+// The card reads only the records the snapshot is made of: the meetings of this week and the
+// one before (and those edited this week), the commitments made or resolved this week, the
+// projects, and each meeting's previous instance, found in a small index of every stored meeting
+// (read once, on a worker for a large store, then kept up to date from the saves).
+//
 // A failed generation shows its error under the narrative also when an older narrative stays on
 // show. A generation goes on when the card goes; its digest is found again through the cache.
 // Main thread only.
 
+#include "analysis/MeetingContinuityService.h"
 #include "analysis/reports/DeltaDigestRecords.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -83,8 +90,12 @@ public:
 
     // Changes whenever a record that feeds the snapshot is added, removed or edited.
     QString refreshKey() const;
-    // The week's snapshot and the cached narrative, built now.
+    // The week's snapshot and the cached narrative, built now (after the index of stored
+    // meetings, should it still be being read).
     void rebuildSnapshot();
+    // The meetings the snapshot is built from, newest first: those of this week and the one
+    // before, those edited this week, and the previous instance of each of this week's.
+    QList<std::shared_ptr<Meeting>> snapshotMeetings() const;
     const std::optional<DeltaSnapshot>& snapshot() const { return m_snapshot; }
     const std::optional<DeltaDigest>& digest() const { return m_digest; }
     std::shared_ptr<Project> scopedProject() const;
@@ -133,6 +144,13 @@ signals:
 
 private:
     void reloadRecords(const QString& typeName);
+    void readWeekMeetings();
+    void readWeekCommitments();
+    void findPreviousMeetings();
+    void readStoredMeetings();
+    void installStoredMeetings();
+    void storedMeetingsRead();
+    void applySaved(const SavedRecords& records);
     void followRecords();
     void setErrorMessage(const QString& text);
     QList<std::shared_ptr<Project>> projectList() const;
@@ -142,7 +160,17 @@ private:
     MLXService& m_model;
     UserDefaults& m_defaults;
     DeltaScope m_scope = DeltaScope::global();
+    // The Monday of the week the meetings and commitments were read for.
+    QDateTime m_readWeekStart;
+    // This week's and last week's meetings and those edited this week, newest first.
     QList<std::shared_ptr<Meeting>> m_meetings;
+    // The previous instances of this week's meetings.
+    QList<std::shared_ptr<Meeting>> m_previousMeetings;
+    PreviousMeetingIndex m_storedMeetings;
+    bool m_storedMeetingsReady = false;
+    QFutureWatcher<QList<ContinuityKey>> m_storedMeetingsRead;
+    QList<SavedRecords> m_savedWhileReading;
+    // Made or resolved this week, newest utterance first.
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
     QString m_lastKey;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -40,6 +41,10 @@ MeetingListRecords::~MeetingListRecords()
     m_folding.waitForFinished();
     m_loading.disconnect(this);
     m_loading.waitForFinished();
+    // Thousands of items with their folded texts take a while to free: a worker frees them, so
+    // leaving the section does not hold the window. They are immutable and shared by count.
+    (void)QtConcurrent::run([items = std::exchange(m_items, {}), source = std::exchange(m_foldingSource, {}),
+                             folded = std::exchange(m_foldingResult, {})] {});
 }
 
 void MeetingListRecords::loaded()

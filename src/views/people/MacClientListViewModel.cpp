@@ -95,7 +95,7 @@ void MacClientListViewModel::start()
     if (!m_context)
         return;
     m_service.setModelContext(m_context);
-    m_service.refreshAllClientStats();
+    m_service.refreshAllClientStatsInBackground();
 }
 
 std::shared_ptr<Client> MacClientListViewModel::clientWithID(const QString& clientID) const
@@ -142,7 +142,7 @@ void MacClientListViewModel::deleteClient(const QString& clientID)
 
 void MacClientListViewModel::recomputeMeetingCounts()
 {
-    m_service.refreshAllClientStats();
+    m_service.refreshAllClientStatsInBackground();
 }
 
 }  // namespace tanvo

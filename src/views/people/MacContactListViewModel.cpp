@@ -115,7 +115,7 @@ QCoro::Task<void> MacContactListViewModel::runStart()
     co_await m_service.importAddressBook();
     if (!self)
         co_return;
-    m_service.refreshContactStats();
+    co_await m_service.refreshContactStatsInBackground();
 }
 
 void MacContactListViewModel::connectAddressBook()

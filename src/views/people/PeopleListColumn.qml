@@ -176,29 +176,7 @@ Item {
                     }
                     TapHandler {
                         acceptedButtons: Qt.RightButton
-                        onTapped: rowMenu.popup()
-                    }
-                    MacMenu {
-                        id: rowMenu
-                        objectName: "rowMenu"
-                        MenuItem {
-                            objectName: "copyEmailItem"
-                            text: qsTr("Copy Email")
-                            enabled: entry.hasEmail
-                            onTriggered: column.copyEmailRequested(entry.recordID)
-                        }
-                        MenuItem {
-                            objectName: "favoriteItem"
-                            text: entry.isFavorite ? qsTr("Unfavorite") : qsTr("Favorite")
-                            onTriggered: column.favoriteRequested(entry.recordID)
-                        }
-                        MenuSeparator {}
-                        MenuItem {
-                            objectName: "deleteItem"
-                            text: qsTr("Delete")
-                            palette.windowText: Theme.systemRed
-                            onTriggered: column.deleteRequested(entry.recordID)
-                        }
+                        onTapped: rowMenu.show(entry.recordID, entry.hasEmail, entry.isFavorite)
                     }
                 }
             }
@@ -264,6 +242,40 @@ Item {
                 font.pixelSize: Theme.fontCaption
                 color: Theme.tertiaryLabel
             }
+        }
+    }
+
+    // The one context menu of the rows, opened at the pointer for the row clicked: a menu in
+    // every row would be built with each row the list creates while it scrolls.
+    MacMenu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property string recordID
+        property bool hasEmail: false
+        property bool isFavorite: false
+        function show(recordID, hasEmail, isFavorite) {
+            rowMenu.recordID = recordID
+            rowMenu.hasEmail = hasEmail
+            rowMenu.isFavorite = isFavorite
+            rowMenu.popup()
+        }
+        MenuItem {
+            objectName: "copyEmailItem"
+            text: qsTr("Copy Email")
+            enabled: rowMenu.hasEmail
+            onTriggered: column.copyEmailRequested(rowMenu.recordID)
+        }
+        MenuItem {
+            objectName: "favoriteItem"
+            text: rowMenu.isFavorite ? qsTr("Unfavorite") : qsTr("Favorite")
+            onTriggered: column.favoriteRequested(rowMenu.recordID)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteItem"
+            text: qsTr("Delete")
+            palette.windowText: Theme.systemRed
+            onTriggered: column.deleteRequested(rowMenu.recordID)
         }
     }
 

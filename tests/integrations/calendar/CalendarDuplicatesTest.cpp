@@ -7,6 +7,7 @@
 #include "models/Commitment.h"
 #include "models/VectorDocument.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +175,46 @@ TEST(CalendarDuplicates, RepairsTheImportFlagOnceAndMergesOnContextHandOver)
     log.clear();
     EXPECT_EQ(CalendarService::autoMergeDuplicates(fixture.controller->container()), 0);
     EXPECT_FALSE(log.contains(QStringLiteral("Repaired")));
+}
+
+// The pass that runs at launch and after each sync reads the stored values first (on a worker
+// for a store this large) and reads the meetings' records only when there is something to do:
+// it then does what the full pass does.
+TEST(CalendarDuplicates, TheValuesTellWhetherThePassHasWorkInALargeStore)
+{
+    const struct {
+        const char* name;
+        std::function<void(CalendarFixture&)> add;
+        int added;
+        int merged;
+    } cases[] = {
+        {"nothing to do", [](CalendarFixture&) {}, 0, 0},
+        {"an older import without its flag",
+         [](CalendarFixture& fixture) { fixture.addMeeting(QStringLiteral("Legacy"), base)->setCalendarEventId(QStringLiteral("L-1")); }, 1, 0},
+        {"two copies", [](CalendarFixture& fixture) {
+             calendarCopy(fixture, QStringLiteral("Twice"), 0);
+             calendarCopy(fixture, QStringLiteral("twice!"), 5);
+         }, 2, 1},
+        {"a recording and its import", [](CalendarFixture& fixture) {
+             fixture.addMeeting(QStringLiteral("Board"), base.addSecs(3));
+             calendarCopy(fixture, QStringLiteral("Board"), 100);
+         }, 2, 1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CalendarFixture fixture;
+        // The pass the service queued for its context has run (over the empty store).
+        fixture.settle();
+        // Many meetings, some of one title a day apart: no copies among them.
+        for (int i = 0; i < 1100; ++i)
+            fixture.addMeeting(QStringLiteral("Meeting %1").arg(i % 400), base.addDays(-1 - i));
+        row.add(fixture);
+        fixture.context().save();
+        ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+        EXPECT_EQ(QCoro::waitFor(CalendarService::autoMergeDuplicatesIfAny(fixture.controller->container())), row.merged);
+        // The older import has its flag now.
+        for (const auto& legacy : fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Legacy"))))
+            EXPECT_TRUE(legacy->isCalendarImport());
+        EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1100 + row.added - row.merged);
+    }
 }

@@ -1,11 +1,12 @@
 // The delta digest card over real parts: the header, tiles and change feed of a week's snapshot,
-// the refresh key that rebuilds it, the cached narrative shown while its facts hold, and the
+// the records it is built from (the week's, not every stored one), the refresh key that rebuilds it, the cached narrative shown while its facts hold, and the
 // narrative's generation through the shared digest service and a scripted model: its busy state
 // per scope, its fallbacks, and its failures shown also under an older narrative.
 #include "ComposeFixture.h"
 
 #include "models/Commitment.h"
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "store/ActionItemsInbox.h"
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/compose/MacDeltaDigestCardViewModel.h"
@@ -242,4 +243,113 @@ TEST(DeltaDigestCard, WithoutAModelTheModelCheckFails)
     EXPECT_EQ(card->errorMessage(), QStringLiteral("Couldn't generate delta: No downloaded model available."));
     EXPECT_EQ(card->narrativeState(), QStringLiteral("invitation"));
     EXPECT_TRUE(card->showsError());
+}
+
+namespace {
+
+// A workspace of more stored meetings than a list reads on the main thread: months of older
+// meetings under a few titles and people (some of a weekly series, some of one calendar event),
+// the meetings of this week and the one before, one without a start, one rescheduled, and
+// commitments old and new.
+void fillWorkspace(CardFixture& fixture, const std::shared_ptr<Project>& project)
+{
+    const QDateTime now = wednesdayNoon();
+    const QStringList titles{QStringLiteral("Roadmap review"), QStringLiteral("Budget check"), QStringLiteral("Weekly"),
+                             QStringLiteral("Hiring sync"), QStringLiteral("Vendor call")};
+    const QStringList people{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid"), QStringLiteral("Dan")};
+    const QUuid series = QUuid::createUuid();
+    const auto add = [&](int i, const QDateTime& start, bool hasStart = true) {
+        auto meeting = Meeting::create(QUuid::createUuid(), titles[i % titles.size()],
+                                       hasStart ? std::optional<QDateTime>(start) : std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {people[i % 4], people[(i / 4) % 4]}, QString(), {});
+        meeting->setCreatedAt(start.addSecs(-600));
+        meeting->setUpdatedAt(start.addSecs(3600));
+        if (i % 10 == 0) {
+            meeting->setRecurringGroupId(series);
+            meeting->setRecurringGroupName(QStringLiteral("Weekly"));
+        }
+        if (i % 17 == 0)
+            meeting->setCalendarEventId(QStringLiteral("event-%1").arg(i % 3));
+        if (i % 3 == 0 && project) {
+            meeting->setProjectId(project->id());
+            meeting->setProjectName(project->name());
+        }
+        ActionItem open = ActionItem::make(QStringLiteral("Ship step %1").arg(i % 7));
+        ActionItem done = ActionItem::make(QStringLiteral("Ship step %1").arg((i + 1) % 7));
+        done.isCompleted = i % 2 == 0;
+        meeting->setActionItems({open, done});
+        meeting->setDecisions({Decision::make(QStringLiteral("Decide %1").arg(i % 5), false)});
+        fixture.context().insert(meeting);
+        return meeting;
+    };
+    int i = 0;
+    for (; i < 1100; ++i)
+        add(i, now.addDays(-15 - i % 300).addSecs(-60 * i));
+    for (int day = 0; day < 12; ++day, ++i)
+        add(i, now.addDays(-9 + day).addSecs(-1800 * day));
+    add(i++, now.addDays(-1), false);
+    auto moved = add(i++, now.addDays(20));
+    moved->setCreatedAt(now.addDays(-1));
+    moved->setUpdatedAt(now.addSecs(-3600));
+    for (int c = 0; c < 12; ++c) {
+        auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Send draft %1").arg(c), people[c % 4],
+                                           people[(c + 1) % 4], std::nullopt, QString(), std::nullopt, QString(),
+                                           c % 2 == 0 && project ? std::optional<QUuid>(project->id()) : std::nullopt,
+                                           QString(), now.addDays(-c).addSecs(-60 * c));
+        if (c % 4 == 1)
+            commitment->setStatus(CommitmentStatus::broken);
+        fixture.context().insert(commitment);
+    }
+    fixture.context().save();
+}
+
+// The snapshot as it is built from every stored record.
+DeltaSnapshot snapshotOfEverything(CardFixture& fixture, const DeltaScope& scope, const std::shared_ptr<Project>& project)
+{
+    auto meetings = fixture.context().fetch<Meeting>();
+    MacDeltaDigestCardViewModel::sortMeetings(meetings);
+    const auto commitments = fixture.context().fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
+    const auto projects = scope.isGlobal() ? fixture.context().fetch<Project>() : QList<std::shared_ptr<Project>>();
+    return fixture.digests.buildSnapshot(Dates::now(), scope, meetings, commitments, project, projects, &meetings);
+}
+
+}  // namespace
+
+// Over a store of a thousand older meetings the card reads (on a worker) a small index of them
+// and then only the week's meetings with each one's previous instance: its snapshot is the one
+// every stored record gives, for the workspace and for a project, also after saves.
+TEST(DeltaDigestCard, TheWeeksMeetingsAndTheirPreviousOnesGiveTheWholeSnapshot)
+{
+    CardFixture fixture;
+    auto apollo = fixture.project(QStringLiteral("Apollo"));
+    fillWorkspace(fixture, apollo);
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    auto card = fixture.card();
+    auto projectCard = fixture.card(apollo);
+    ASSERT_TRUE(card->snapshot());
+    const DeltaSnapshot everything = snapshotOfEverything(fixture, DeltaScope::global(), nullptr);
+    EXPECT_FALSE(everything.seriesDeltas.isEmpty());
+    EXPECT_FALSE(everything.rescheduled.isEmpty());
+    EXPECT_FALSE(everything.brokenCommitments.isEmpty());
+    EXPECT_EQ(*card->snapshot(), everything);
+    EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
+    // Two weeks of meetings, the rescheduled one and a few previous instances: not the store.
+    EXPECT_LT(card->snapshotMeetings().size(), 30);
+
+    // A new meeting today, and an older meeting edited so that it is today's previous instance.
+    auto today = Meeting::create(QUuid::createUuid(), QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600), std::nullopt,
+                                 MeetingStatus::completed, {QStringLiteral("Eve")}, QString(), {});
+    today->setActionItems({ActionItem::make(QStringLiteral("Renew the contract"))});
+    fixture.saved(today);
+    auto older = fixture.context().fetch<Meeting>(FetchDescriptor().orderBy(QStringLiteral("startTime")).limitTo(1)).value(0);
+    ASSERT_TRUE(older);
+    older->setTitle(QStringLiteral("Vendor call"));
+    older->setParticipantsString(QStringLiteral("Eve"));
+    older->setActionItems({ActionItem::make(QStringLiteral("Renew the contract"))});
+    fixture.context().save();
+    const DeltaSnapshot afterSaves = snapshotOfEverything(fixture, DeltaScope::global(), nullptr);
+    EXPECT_NE(afterSaves, everything);
+    EXPECT_EQ(*card->snapshot(), afterSaves);
+    EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
 }

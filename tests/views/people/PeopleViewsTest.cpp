@@ -287,6 +287,22 @@ TEST(PeopleViews, ContactsPageListLandingAndDetail)
     ASSERT_TRUE(waitFor([&] { return grace->meetingCount() == 2; }));
     fixture.screenshots(QStringLiteral("contacts-landing"));
 
+    // One context menu serves every row (a menu in each would be built with every row the list
+    // creates while it scrolls), opened for the row clicked.
+    qsizetype menus = view->findChildren<QObject*>(QStringLiteral("rowMenu")).size();
+    for (QQuickItem* row : visibleItems(view, "personRow"))
+        menus += row->findChildren<QObject*>(QStringLiteral("rowMenu")).size();
+    EXPECT_EQ(menus, 1);
+    for (const auto& [row, hasEmail] : {std::pair{1, false}, std::pair{0, true}}) {
+        SCOPED_TRACE(row);
+        clickItem(fixture.qml.window, visibleItems(view, "personRow").value(row), Qt::RightButton);
+        QQuickItem* copyItem = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (copyItem = visibleItem(fixture.qml.window.contentItem(), "copyEmailItem")) != nullptr; }));
+        EXPECT_EQ(copyItem->isEnabled(), hasEmail);  // Alan has no address, 42 Crew has one
+        QTest::keyClick(&fixture.qml.window, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return visibleItem(fixture.qml.window.contentItem(), "copyEmailItem") == nullptr; }));
+    }
+
     auto* model = qvariant_cast<MacContactListViewModel*>(view->property("viewModel"));
     ASSERT_TRUE(model);
     model->select(uuidText(grace->id()));
