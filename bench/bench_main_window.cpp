@@ -99,7 +99,13 @@ public:
             return handled;
         }
         // The receiver may be gone after the delivery.
-        const QByteArray receiverName = verbose ? QByteArray(receiver->metaObject()->className()) : QByteArray();
+        // With its parent's class: a timer or thread is known by its owner.
+        QByteArray receiverName;
+        if (verbose) {
+            receiverName = receiver->metaObject()->className();
+            if (const QObject* owner = receiver->parent())
+                receiverName += QByteArray(" of ") + owner->metaObject()->className();
+        }
         const QEvent::Type type = event->type();
         QElapsedTimer clock;
         clock.start();
@@ -156,7 +162,7 @@ void step(const QString& what)
     // With the clock's own reading too, to find the step in a profile (perf report --time).
     if (application->verbose)
         std::fprintf(stderr, "  [%7.1f s, monotonic %.3f] %s\n", double(processClock.elapsed()) / 1000.0,
-                     double(processClock.msecsSinceReference()) / 1000.0, qPrintable(what));
+                     double(processClock.msecsSinceReference() + processClock.elapsed()) / 1000.0, qPrintable(what));
 }
 
 // Waits, then marks the delivery that resumes the driver as the driver's own.
