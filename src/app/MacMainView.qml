@@ -69,15 +69,22 @@ Item {
             objectName: "detailColumn"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // Each section's page is built afresh whenever it becomes the content again.
+            // Each section's page is built afresh whenever it becomes the content again, and only
+            // the new content's page is built: with a bound source the old page was built once more
+            // before the new one replaced it, whenever the key changed ahead of the source.
             readonly property string contentKey: viewModel.detailKind + "|" + viewModel.detailTitle + "|" + viewModel.searchQuery
-            sourceComponent: viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
-                           : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
-                           : selectSection
-            onContentKeyChanged: {
+            function pageComponent() {
+                return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
+                     : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
+                     : selectSection
+            }
+            function showContent() {
                 detail.active = false
+                detail.sourceComponent = detail.pageComponent()
                 detail.active = true
             }
+            onContentKeyChanged: showContent()
+            Component.onCompleted: showContent()
             onLoaded: detailFade.restart()
             NumberAnimation {
                 id: detailFade
