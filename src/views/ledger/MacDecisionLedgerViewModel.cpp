@@ -8,6 +8,8 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/MemoryRelease.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -63,7 +65,9 @@ MacDecisionLedgerViewModel::MacDecisionLedgerViewModel(DataContext& context, App
     : QObject(parent), m_context(&context), m_center(center)
 {
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
+        if (typeName == Meeting::schema().name && isLoading())
+            m_savedWhileLoading.append(records);
+        else if (typeName == Meeting::schema().name)
             applySavedMeetings(records);
         else if (typeName == Project::schema().name)
             reloadProjects();
@@ -76,23 +80,83 @@ MacDecisionLedgerViewModel::MacDecisionLedgerViewModel(DataContext& context, App
     rebuildIfNeeded();
 }
 
-MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel() = default;
+MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel()
+{
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+    // Thousands of snapshots and entries take a while to free: a worker frees them, so leaving
+    // the section does not hold the window.
+    MemoryRelease::releaseOnWorker(std::exchange(m_ordered, {}), std::exchange(m_snapshots, {}), std::exchange(m_grouped, {}),
+                                   m_loading.future());
+    m_loading.setFuture(QFuture<QList<MeetingSnapshotPointer>>());
+}
 
 // --- The meetings ----------------------------------------------------------------------------
 
-void MacDecisionLedgerViewModel::loadSnapshots()
+namespace {
+
+const QList<SortKey>& meetingOrder()
+{
+    static const QList<SortKey> order{{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}};
+    return order;
+}
+
+MeetingSnapshotPointer snapshotPointer(const QVariantList& values)
+{
+    return std::make_shared<const MeetingSnapshot>(MeetingSnapshot::fromValues(values));
+}
+
+// The snapshots as the context reads them, at once.
+QList<MeetingSnapshotPointer> fetchSnapshots(DataContext& context)
 {
     QList<QVariantList> rows;
     try {
-        rows = m_context->fetchValues(Meeting::schema(), MeetingSnapshot::storedFields(),
-                                      {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+        rows = context.fetchValues(Meeting::schema(), MeetingSnapshot::storedFields(), meetingOrder());
     } catch (const StoreError& error) {
         logWarning(QString::fromUtf8(error.what()));
     }
-    m_ordered.clear();
-    m_ordered.reserve(rows.size());
+    QList<MeetingSnapshotPointer> snapshots;
+    snapshots.reserve(rows.size());
     for (const QVariantList& values : rows)
-        m_ordered.append({std::make_shared<const MeetingSnapshot>(MeetingSnapshot::fromValues(values)), m_nextSequence++});
+        snapshots.append(snapshotPointer(values));
+    return snapshots;
+}
+
+}  // namespace
+
+void MacDecisionLedgerViewModel::loadSnapshots()
+{
+    // Thousands of meetings are read by a worker from the store file, so opening the section
+    // never holds the window for the read; the list shows its loading state meanwhile.
+    if (!BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        setSnapshots(fetchSnapshots(*m_context));
+        return;
+    }
+    connect(&m_loading, &QFutureWatcher<QList<MeetingSnapshotPointer>>::finished, this,
+            &MacDecisionLedgerViewModel::snapshotsLoaded);
+    m_loading.setFuture(BackgroundRead::items<MeetingSnapshotPointer>(*m_context, Meeting::schema(), MeetingSnapshot::storedFields(),
+                                                                      meetingOrder(), &snapshotPointer));
+    m_isLoading = true;
+    setRecomputing(true);
+}
+
+void MacDecisionLedgerViewModel::snapshotsLoaded()
+{
+    m_isLoading = false;
+    // A store the worker could not read gives nothing: the context's own read then tells.
+    QList<MeetingSnapshotPointer> snapshots = m_loading.result();
+    setSnapshots(snapshots.isEmpty() && m_context ? fetchSnapshots(*m_context) : snapshots);
+    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
+        applySavedMeetings(records);
+    rebuildIfNeeded();
+}
+
+void MacDecisionLedgerViewModel::setSnapshots(const QList<MeetingSnapshotPointer>& snapshots)
+{
+    m_ordered.clear();
+    m_ordered.reserve(snapshots.size());
+    for (const MeetingSnapshotPointer& snapshot : snapshots)
+        m_ordered.append({snapshot, m_nextSequence++});
     m_snapshots.clear();
     m_snapshots.reserve(m_ordered.size());
     for (const OrderedSnapshot& ordered : m_ordered)
@@ -192,6 +256,9 @@ void MacDecisionLedgerViewModel::reloadClients()
 
 void MacDecisionLedgerViewModel::rebuildIfNeeded()
 {
+    // The first run waits for the worker's snapshots: a run over none would flash "No decisions yet".
+    if (isLoading())
+        return;
     const RebuildKey key{m_snapshotsVersion, m_filters};
     if (m_lastKey == key)
         return;
