@@ -275,26 +275,34 @@ void MacDecisionLedgerViewModel::startRun()
     const LedgerFilters filters = m_filters;
     const QDateTime now = Dates::now();
     const ListCalendar calendar = ListCalendar::current();
-    auto* watcher = new QFutureWatcher<LedgerResult>(this);
-    connect(watcher, &QFutureWatcher<LedgerResult>::finished, this, [this, watcher, generation] {
-        applyResult(generation, watcher->result());
+    auto* watcher = new QFutureWatcher<RunResult>(this);
+    connect(watcher, &QFutureWatcher<RunResult>::finished, this, [this, watcher, generation] {
+        QFuture<RunResult> done = watcher->future();
+        watcher->disconnect(this);
+        watcher->setFuture(QFuture<RunResult>());
         watcher->deleteLater();
+        applyResult(generation, done.result());
+        // A result not shown (a newer run started) is freed with it on a worker.
+        MemoryRelease::releaseOnWorker(std::move(done));
     });
     // Runs are never cancelled: a superseded one finishes and its result is dropped.
     watcher->setFuture(QtConcurrent::run([snapshots, filters, now, calendar] {
-        return computeLedger(snapshots, filters, now, calendar);
+        RunResult result{computeLedger(snapshots, filters, now, calendar), {}};
+        result.rows = DecisionLedgerRows::entriesOf(result.ledger.grouped);
+        return result;
     }));
 }
 
-void MacDecisionLedgerViewModel::applyResult(int generation, const LedgerResult& result)
+void MacDecisionLedgerViewModel::applyResult(int generation, const RunResult& result)
 {
     // A newer run started: it will apply its own result and end the recomputing state.
     if (generation != m_generation)
         return;
-    m_grouped = result.grouped;
-    m_totalCount = result.totalCount;
-    m_filteredCount = result.filteredCount;
-    m_rows.setEntries(DecisionLedgerRows::entriesOf(m_grouped), DecisionLedgerRows::UpdateKind::sameQuery);
+    // The entries shown until now (thousands of decisions) are freed on a worker.
+    MemoryRelease::releaseOnWorker(std::exchange(m_grouped, result.ledger.grouped));
+    m_totalCount = result.ledger.totalCount;
+    m_filteredCount = result.ledger.filteredCount;
+    m_rows.setEntries(result.rows, DecisionLedgerRows::UpdateKind::sameQuery);
     setRecomputing(false);
     emit countsChanged();
     updateListState();

@@ -186,7 +186,12 @@ private:
     void reloadClients();
     void rebuildIfNeeded();
     void startRun();
-    void applyResult(int generation, const LedgerResult& result);
+    // A run's ledger with the list's rows made from it on the worker too.
+    struct RunResult {
+        LedgerResult ledger;
+        QList<DecisionLedgerEntry> rows;
+    };
+    void applyResult(int generation, const RunResult& result);
     void setRecomputing(bool value);
     void setSelected(std::optional<DecisionEntry> entry);
     void filtersDidChange();
