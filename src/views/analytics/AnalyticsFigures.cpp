@@ -36,9 +36,9 @@ int localOffsetOfHour(qint64 hour)
     return QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc();
 }
 
-// Offsets worked out once for every thread: converting to local time is slow and the C library
-// serialises it between threads, so the workers that decode meetings side by side would wait for
-// each other at every day they meet.
+// Offsets worked out once for every thread: converting to local time is slow and serialised
+// between threads (one lock around the C library's zone data), so the workers that decode
+// meetings side by side would wait for each other at every day they meet.
 struct SharedOffsets {
     QReadWriteLock lock;
     QHash<qint64, std::optional<int>> byDay;
