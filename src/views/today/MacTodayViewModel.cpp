@@ -75,9 +75,19 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
     m_visibleMeetingSet = new TodayMeetingSet(this);
 
     if (m_context) {
+        // Saved meetings are followed one by one: reading the window's thousands of meetings
+        // again after every save held the window for a few hundred milliseconds.
+        connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+            if (typeName == Meeting::schema().name)
+                applySavedMeetings(records);
+        });
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-            if (typeName == Meeting::schema().name || typeName == Project::schema().name)
-                reload();
+            if (typeName == Meeting::schema().name) {
+                recompute();
+            } else if (typeName == Project::schema().name) {
+                fetchProjects();
+                recompute();
+            }
         });
     }
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
@@ -141,7 +151,8 @@ void MacTodayViewModel::fetchRecords()
 {
     ++m_generation;
     m_allMeetings.clear();
-    m_allProjects.clear();
+    m_inWindow.clear();
+    m_actionItems.clear();
     if (!m_context)
         return;
     try {
@@ -153,19 +164,84 @@ void MacTodayViewModel::fetchRecords()
             return m_context->fetch<Meeting>(descriptor);
         };
         today::MeetingList meetings = since("updatedAt");
-        QSet<const Meeting*> taken;
         for (const auto& meeting : meetings)
-            taken.insert(meeting.get());
+            m_inWindow.insert(meeting.get());
         for (const auto& meeting : since("createdAt")) {
-            if (!taken.contains(meeting.get()))
+            if (!m_inWindow.contains(meeting.get())) {
+                m_inWindow.insert(meeting.get());
                 meetings.append(meeting);
+            }
         }
         today::sortByStartThenCreation(meetings);
         m_allMeetings = meetings;
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+    }
+    fetchProjects();
+}
+
+void MacTodayViewModel::fetchProjects()
+{
+    ++m_generation;
+    m_allProjects.clear();
+    if (!m_context)
+        return;
+    try {
         m_allProjects = m_context->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
     }
+}
+
+bool MacTodayViewModel::isInWindow(const Meeting& meeting) const
+{
+    // What the window's two store conditions select, judged on the meeting's values.
+    return meeting.updatedAt() >= m_cutoff || meeting.createdAt() >= m_cutoff;
+}
+
+void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
+{
+    bool touched = false;
+    QSet<const Meeting*> leaving;
+    for (const auto& record : records.deleted) {
+        const auto* meeting = static_cast<const Meeting*>(record.get());
+        if (m_inWindow.remove(meeting)) {
+            leaving.insert(meeting);
+            m_actionItems.remove(meeting);
+            touched = true;
+        }
+    }
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            auto meeting = std::static_pointer_cast<Meeting>(record);
+            m_actionItems.remove(meeting.get());
+            const bool was = m_inWindow.contains(meeting.get());
+            const bool is = isInWindow(*meeting);
+            if (is && !was) {
+                m_inWindow.insert(meeting.get());
+                m_allMeetings.append(meeting);
+            } else if (!is && was) {
+                m_inWindow.remove(meeting.get());
+                leaving.insert(meeting.get());
+            }
+            touched = touched || is || was;
+        }
+    }
+    if (!touched)
+        return;
+    if (!leaving.isEmpty())
+        m_allMeetings.removeIf([&leaving](const auto& meeting) { return leaving.contains(meeting.get()); });
+    // A saved meeting may have moved.
+    today::sortByStartThenCreation(m_allMeetings);
+    ++m_generation;
+}
+
+QList<ActionItem> MacTodayViewModel::actionItemsOf(const Meeting& meeting)
+{
+    auto found = m_actionItems.constFind(&meeting);
+    if (found == m_actionItems.constEnd())
+        found = m_actionItems.insert(&meeting, meeting.actionItems());
+    return *found;
 }
 
 void MacTodayViewModel::reload()
@@ -198,7 +274,8 @@ void MacTodayViewModel::recompute()
         m_computedDay = day;
         m_visibleMeetings = today::visibleMeetings(m_allMeetings);
         m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
-        m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now);
+        m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now,
+                                       [this](const Meeting& meeting) { return actionItemsOf(meeting); });
         m_overdueCount = today::overdueCount(m_openItems, m_now);
         m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
         m_activeProjects = today::activeProjects(m_allProjects);
@@ -281,7 +358,8 @@ void MacTodayViewModel::recomputePlateAndProjects()
 
     // Active projects.
     QList<QVariantMap> projects;
-    const QHash<QUuid, today::ProjectTally> tallies = today::projectTallies(m_allMeetings);
+    const QHash<QUuid, today::ProjectTally> tallies =
+        today::projectTallies(m_allMeetings, [this](const Meeting& meeting) { return actionItemsOf(meeting); });
     for (const auto& project : m_activeProjects.shown) {
         const today::ProjectTally tally = tallies.value(project->id());
         int openItems = tally.openMeetingItemCount;
@@ -376,6 +454,7 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
         } catch (const StoreError& error) {
             // The change stays in the data context and is saved with the next save.
             Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
+            m_actionItems.remove(meeting.get());
             ++m_generation;
             recompute();
         }

@@ -74,9 +74,12 @@ MeetingList visibleMeetings(const MeetingList& meetings)
 
 MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now)
 {
+    // The day's two instants, worked out once: turning every meeting's time to local time
+    // cost more than the rest of the dashboard over thousands of meetings.
+    const LocalDay day(now);
     MeetingList list;
     for (const auto& meeting : visible) {
-        if (isSameLocalDay(meetingDate(*meeting), now))
+        if (day.contains(meetingDate(*meeting)))
             list.append(meeting);
     }
     return list;
@@ -88,9 +91,10 @@ MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now)
     const QDateTime weekAgo = now.toLocalTime().addDays(-7);
     if (!weekAgo.isValid())
         return list;
+    const LocalDay day(now);
     for (const auto& meeting : visible) {
         const QDateTime date = meetingDate(*meeting);
-        if (isSameLocalDay(date, now))
+        if (day.contains(date))
             continue;
         if (date >= weekAgo)
             list.append(meeting);
@@ -117,6 +121,14 @@ DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
     if (due < nextStartMs)
         return DueBucket::today;
     return DueBucket::later;
+}
+
+bool LocalDay::contains(const QDateTime& time) const
+{
+    if (!time.isValid())
+        return false;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    return ms >= startMs && ms < nextStartMs;
 }
 
 DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
@@ -167,9 +179,9 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
 
 namespace {
 
-void appendOpenItems(QList<OpenItem>& items, const std::shared_ptr<Meeting>& meeting)
+void appendOpenItems(QList<OpenItem>& items, const std::shared_ptr<Meeting>& meeting, const ActionItemsOf& itemsOf)
 {
-    for (const ActionItem& item : meeting->actionItems()) {
+    for (const ActionItem& item : itemsOf(*meeting)) {
         if (!item.isCompleted)
             items.append({item, meeting});
     }
@@ -177,14 +189,19 @@ void appendOpenItems(QList<OpenItem>& items, const std::shared_ptr<Meeting>& mee
 
 }  // namespace
 
-QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now)
+QList<ActionItem> storedActionItems(const Meeting& meeting)
+{
+    return meeting.actionItems();
+}
+
+QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now, const ActionItemsOf& itemsOf)
 {
     QList<OpenItem> items;
     for (const auto& meeting : visible)
-        appendOpenItems(items, meeting);
+        appendOpenItems(items, meeting, itemsOf);
     for (const auto& meeting : all) {
         if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
-            appendOpenItems(items, meeting);
+            appendOpenItems(items, meeting, itemsOf);
     }
     sortOpenItems(items, now);
     return items;
@@ -245,7 +262,7 @@ int projectOpenItemCount(const Project& project, const MeetingList& meetings)
     return count;
 }
 
-QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings)
+QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings, const ActionItemsOf& itemsOf)
 {
     QHash<QUuid, ProjectTally> tallies;
     for (const auto& meeting : meetings) {
@@ -254,7 +271,7 @@ QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings)
             continue;
         ProjectTally& tally = tallies[*projectId];
         ++tally.meetingCount;
-        for (const ActionItem& item : meeting->actionItems())
+        for (const ActionItem& item : itemsOf(*meeting))
             tally.openMeetingItemCount += item.isCompleted ? 0 : 1;
     }
     return tallies;

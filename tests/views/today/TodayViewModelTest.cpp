@@ -383,3 +383,75 @@ TEST(TodayViewModel, ThePlateOfALargeWorkspaceFollowsTheDayNotEveryTick)
     EXPECT_EQ(column(*view->plateRows(), "description"), expected);
     EXPECT_EQ(column(*view->plateRows(), "dueTint"), QStringList(6, QStringLiteral("overdue")));
 }
+
+// The dashboard follows saved meetings without reading its window again: after each kind of
+// save (a new meeting, an edited one, one edited out of the window, one back into it, a
+// deletion, a quiet import announced once) it shows what a dashboard reading the store afresh
+// shows.
+TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
+{
+    TodayFixture fixture(true, 12);
+    std::vector<std::shared_ptr<Meeting>> meetings;
+    for (int i = 0; i < 12; ++i) {
+        meetings.push_back(fixture.add(QStringLiteral("Meeting %1").arg(i), todayAt(9, 0, -(i % 4)), [i](Meeting& meeting) {
+            meeting.setActionItems({item(QStringLiteral("task %1").arg(i), todayAt(9, 0, i % 3 - 1))});
+        }));
+    }
+    const auto view = makeView(fixture);
+    const auto expectAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto fresh = makeView(fixture);
+        for (const auto model : {&MacTodayViewModel::todayMeetingRows, &MacTodayViewModel::recentRows, &MacTodayViewModel::plateRows,
+                                 &MacTodayViewModel::projectRows})
+            EXPECT_EQ(((*view).*model)()->rows(), ((*fresh).*model)()->rows());
+        EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
+        EXPECT_EQ(view->overdueCount(), fresh->overdueCount());
+        EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+    };
+    auto project = fixture.addProject(QStringLiteral("Apollo"), QStringLiteral("active"));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a new meeting today", [&] { fixture.add(QStringLiteral("New"), todayAt(10), [](Meeting& m) { m.setActionItems({item(QStringLiteral("new task"))}); }); }},
+        {"an item completed and a meeting moved to today",
+         [&] {
+             auto items = meetings[1]->actionItems();
+             items[0].isCompleted = true;
+             meetings[1]->setActionItems(items);
+             meetings[2]->setStartTime(todayAt(8));
+             meetings[3]->setProjectId(project->id());
+             fixture.context().save();
+         }},
+        {"a meeting edited out of the window",
+         [&] {
+             meetings[4]->setCreatedAt(todayAt(9, 0, -300));
+             meetings[4]->setUpdatedAt(todayAt(9, 0, -200));
+             fixture.context().save();
+         }},
+        {"and back into it",
+         [&] {
+             meetings[4]->setUpdatedAt(Dates::now());
+             fixture.context().save();
+         }},
+        {"a deletion",
+         [&] {
+             fixture.context().remove(meetings[5]);
+             fixture.context().save();
+         }},
+        {"quiet saves announced once",
+         [&] {
+             for (int n = 0; n < 3; ++n) {
+                 auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Imported %1").arg(n), todayAt(14 + n), std::nullopt,
+                                                MeetingStatus::scheduled, {}, {}, {});
+                 meeting->setActionItems({item(QStringLiteral("imported task %1").arg(n), todayAt(9, 0, -5))});
+                 fixture.context().insert(meeting);
+                 fixture.context().save(DataContext::Announcement::later);
+             }
+             fixture.context().announceSavedChanges();
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectAsFresh(name);
+    }
+    EXPECT_EQ(view->todayMeetingRows()->count(), 8);
+}
