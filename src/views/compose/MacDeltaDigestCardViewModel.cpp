@@ -143,7 +143,16 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
         else
             m_savedWhileReading.append(records);
     });
-    connect(&context, &DataContext::recordsChanged, this, &MacDeltaDigestCardViewModel::reloadRecords);
+    // The card reads and rebuilds on a later turn of the event loop, once for a burst of
+    // announcements: a save (a calendar import's above all) has every view that follows it
+    // re-run, and one delivery holding them all held the window.
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (m_announcedTypes.contains(typeName))
+            return;
+        m_announcedTypes.append(typeName);
+        if (m_announcedTypes.size() == 1)
+            QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::reloadAnnouncedRecords, Qt::QueuedConnection);
+    });
     connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
             &MacDeltaDigestCardViewModel::storedMeetingsRead);
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
@@ -186,8 +195,23 @@ void MacDeltaDigestCardViewModel::sortMeetings(QList<std::shared_ptr<Meeting>>& 
 
 void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
 {
+    if (readRecords(typeName) && m_snapshot)
+        followRecords();
+}
+
+void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
+{
+    bool read = false;
+    for (const QString& typeName : std::exchange(m_announcedTypes, {}))
+        read = readRecords(typeName) || read;
+    if (read && m_snapshot)
+        followRecords();
+}
+
+bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
+{
     if (!m_context)
-        return;
+        return false;
     try {
         if (typeName == Meeting::schema().name) {
             readWeekMeetings();
@@ -196,13 +220,12 @@ void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
         } else if (typeName == Project::schema().name) {
             m_projects = m_context->fetch<Project>();
         } else {
-            return;
+            return false;
         }
     } catch (const StoreError& error) {
         Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
     }
-    if (m_snapshot)
-        followRecords();
+    return true;
 }
 
 void MacDeltaDigestCardViewModel::readWeekMeetings()

@@ -144,6 +144,11 @@ signals:
 
 private:
     void reloadRecords(const QString& typeName);
+    // Reads the records of the type again; false for a type the card does not read.
+    bool readRecords(const QString& typeName);
+    // The types announced since the last turn of the event loop, read once each, then one
+    // snapshot for all of them.
+    void reloadAnnouncedRecords();
     void readWeekMeetings();
     void readWeekCommitments();
     void findPreviousMeetings();
@@ -174,6 +179,7 @@ private:
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
     QString m_lastKey;
+    QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
     std::optional<DeltaDigest> m_digest;
     QString m_errorMessage;
