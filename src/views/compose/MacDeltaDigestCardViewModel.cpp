@@ -204,8 +204,10 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
     bool read = false;
     for (const QString& typeName : std::exchange(m_announcedTypes, {}))
         read = readRecords(typeName) || read;
+    // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
+    // take a good part of what one delivery may.
     if (read && m_snapshot)
-        followRecords();
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
 bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
@@ -261,6 +263,7 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
 void MacDeltaDigestCardViewModel::findPreviousMeetings()
 {
     m_previousMeetings.clear();
+    m_previousIdOf.clear();
     if (!m_storedMeetingsReady || !m_context)
         return;
     const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
@@ -268,8 +271,10 @@ void MacDeltaDigestCardViewModel::findPreviousMeetings()
     for (const auto& meeting : m_meetings) {
         if (!reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
             continue;
-        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting)))
+        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting))) {
             ids.append(*previous);
+            m_previousIdOf.insert(meeting->id(), *previous);
+        }
     }
     if (ids.isEmpty())
         return;
@@ -420,12 +425,18 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();
     }
-    // The week's meetings with their previous ones, newest first, stand for the stored meetings
-    // the service would look the previous ones up in, when it reads the card's store.
+    // Each week meeting's previous instance is the one the index of every stored meeting gave,
+    // when the service would read the card's store: the service looks none up again.
     const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
-    const QList<std::shared_ptr<Meeting>> stored = sameStore ? snapshotMeetings() : QList<std::shared_ptr<Meeting>>();
-    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(),
-                                         sameStore ? &stored : nullptr);
+    QHash<QUuid, std::shared_ptr<Meeting>> previousById;
+    for (const auto& meeting : m_previousMeetings)
+        previousById.insert(meeting->id(), meeting);
+    const auto previousOf = [this, &previousById](const Meeting& meeting) {
+        const auto id = m_previousIdOf.constFind(meeting.id());
+        return id == m_previousIdOf.constEnd() ? nullptr : previousById.value(*id);
+    };
+    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
+                                         sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr);
     // The stored narrative of this scope and week, while the facts it was written from hold.
     m_digest = m_digests.currentDigest(*m_snapshot);
     emit snapshotChanged();

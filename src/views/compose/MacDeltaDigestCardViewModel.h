@@ -169,8 +169,9 @@ private:
     QDateTime m_readWeekStart;
     // This week's and last week's meetings and those edited this week, newest first.
     QList<std::shared_ptr<Meeting>> m_meetings;
-    // The previous instances of this week's meetings.
+    // The previous instances of this week's meetings, and which meeting each one precedes.
     QList<std::shared_ptr<Meeting>> m_previousMeetings;
+    QHash<QUuid, QUuid> m_previousIdOf;
     PreviousMeetingIndex m_storedMeetings;
     bool m_storedMeetingsReady = false;
     QFutureWatcher<QList<ContinuityKey>> m_storedMeetingsRead;

@@ -19,6 +19,8 @@
 #include "views/today/TodayCards.h"
 #include "views/today/TodayMeetingSet.h"
 
+#include <utility>
+
 namespace tanvo {
 
 using Names = AppNotificationCenter;
@@ -126,7 +128,7 @@ QString MacTodayViewModel::dateText() const
 
 QString MacTodayViewModel::allItemsLinkText() const
 {
-    return QStringLiteral("View all %1 open tasks →").arg(m_openItems.size());
+    return QStringLiteral("View all %1 open tasks →").arg(m_plate.count);
 }
 
 void MacTodayViewModel::setShowComposeSheet(bool show)
@@ -174,6 +176,7 @@ void MacTodayViewModel::fetchRecords()
         }
         today::sortByStartThenCreation(meetings);
         m_allMeetings = meetings;
+        m_needsSort = false;
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
     }
@@ -231,8 +234,9 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
         return;
     if (!leaving.isEmpty())
         m_allMeetings.removeIf([&leaving](const auto& meeting) { return leaving.contains(meeting.get()); });
-    // A saved meeting may have moved.
-    today::sortByStartThenCreation(m_allMeetings);
+    // A saved meeting may have moved: sorted once the saves are announced (quiet saves come in
+    // slices of an import).
+    m_needsSort = true;
     ++m_generation;
 }
 
@@ -270,14 +274,24 @@ void MacTodayViewModel::recompute()
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
     if (recordsOrDayChanged) {
+        if (std::exchange(m_needsSort, false))
+            today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
         m_computedDay = day;
         m_visibleMeetings = today::visibleMeetings(m_allMeetings);
         m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
-        m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now,
-                                       [this](const Meeting& meeting) { return actionItemsOf(meeting); });
-        m_overdueCount = today::overdueCount(m_openItems, m_now);
-        m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
+        // Only the inbox meetings besides the visible ones hold further open items.
+        // The visible meetings are the others in the same order.
+        today::MeetingList inbox;
+        qsizetype visible = 0;
+        for (const auto& meeting : m_allMeetings) {
+            if (visible < m_visibleMeetings.size() && m_visibleMeetings[visible] == meeting)
+                ++visible;
+            else
+                inbox.append(meeting);
+        }
+        m_plate = today::plate(m_visibleMeetings, inbox, m_now, today::plateLimit,
+                               [this](const Meeting& meeting) { return actionItemsOf(meeting); });
         m_activeProjects = today::activeProjects(m_allProjects);
         m_visibleMeetingSet->setMeetings(m_visibleMeetings);
     }
@@ -339,7 +353,7 @@ void MacTodayViewModel::recomputePlateAndProjects()
 {
     // On Your Plate.
     QList<QVariantMap> plate;
-    for (const today::OpenItem& open : m_openItems.mid(0, today::plateLimit)) {
+    for (const today::OpenItem& open : std::as_const(m_plate.first)) {
         const Meeting& meeting = *open.meeting;
         const auto due = today::dueLabel(open.item.dueDate, m_now);
         const bool isInbox = ActionItemsInbox::isActionItemsInboxMeeting(meeting);

@@ -99,10 +99,10 @@ public:
     CopilotListModel* eventRows() const { return m_eventRows; }
     CopilotListModel* todayMeetingRows() const { return m_todayMeetingRows; }
     CopilotListModel* plateRows() const { return m_plateRows; }
-    int openItemCount() const { return int(m_openItems.size()); }
-    int overdueCount() const { return m_overdueCount; }
-    int dueTodayCount() const { return m_dueTodayCount; }
-    bool showsAllItemsLink() const { return m_openItems.size() > today::plateLimit; }
+    int openItemCount() const { return m_plate.count; }
+    int overdueCount() const { return m_plate.overdue; }
+    int dueTodayCount() const { return m_plate.dueToday; }
+    bool showsAllItemsLink() const { return m_plate.count > today::plateLimit; }
     QString allItemsLinkText() const;
     CopilotListModel* projectRows() const { return m_projectRows; }
     bool hasActiveProjects() const { return !m_activeProjects.shown.isEmpty(); }
@@ -121,7 +121,8 @@ public:
     const today::MeetingList& visibleMeetings() const { return m_visibleMeetings; }
     const today::MeetingList& todayMeetings() const { return m_todayMeetings; }
     const today::MeetingList& recentMeetings() const { return m_recentMeetings; }
-    const QList<today::OpenItem>& openItems() const { return m_openItems; }
+    // The open items on the plate, in plate order.
+    const QList<today::OpenItem>& plateItems() const { return m_plate.first; }
     const today::ActiveProjects& activeProjects() const { return m_activeProjects; }
     const QList<CalendarEvent>& calendarEvents() const { return m_calendarEvents; }
     const std::optional<CalendarEvent>& nextPrepEvent() const { return m_prepEvent; }
@@ -196,15 +197,14 @@ private:
 
     today::MeetingList m_allMeetings;
     QSet<const Meeting*> m_inWindow;
+    bool m_needsSort = false;
     QHash<const Meeting*, QList<ActionItem>> m_actionItems;
     today::ProjectList m_allProjects;
     today::MeetingList m_visibleMeetings;
     today::MeetingList m_todayMeetings;
     today::MeetingList m_recentMeetings;
-    QList<today::OpenItem> m_openItems;
+    today::Plate m_plate;
     today::ActiveProjects m_activeProjects;
-    int m_overdueCount = 0;
-    int m_dueTodayCount = 0;
     QList<CalendarEvent> m_calendarEvents;
     std::optional<CalendarEvent> m_prepEvent;
     std::shared_ptr<Meeting> m_prepMeeting;

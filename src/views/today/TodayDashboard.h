@@ -101,6 +101,16 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now);
 // The open items of the visible meetings, then those of the inbox meetings in `all`, sorted.
 QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now,
                           const ActionItemsOf& itemsOf = storedActionItems);
+// The plate's figures without every open item copied and sorted: the first `limit` items of
+// `openItems` (in its order), their number and the overdue and due-today counts.
+struct Plate {
+    QList<OpenItem> first;
+    int count = 0;
+    int overdue = 0;
+    int dueToday = 0;
+};
+Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime& now, qsizetype limit,
+            const ActionItemsOf& itemsOf = storedActionItems);
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now);
 int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now);
 

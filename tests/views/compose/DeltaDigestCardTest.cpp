@@ -38,8 +38,13 @@ struct CardFixture : ComposeFixture {
         model->rebuildSnapshot();
         return model;
     }
-    // The cards read what a save announced on the next turn of the event loop.
-    static void follow() { QCoreApplication::sendPostedEvents(); }
+    // The cards read what a save announced on the next turn of the event loop and rebuild their
+    // snapshot on the turn after.
+    static void follow()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
     template <typename T>
     std::shared_ptr<T> saved(std::shared_ptr<T> record)
     {
@@ -374,7 +379,7 @@ TEST(DeltaDigestCard, TheWeeksMeetingsAndTheirPreviousOnesGiveTheWholeSnapshot)
 }
 
 // One save of meetings, commitments and a project announces three record types: the card reads
-// them and rebuilds its snapshot once, on the next turn of the event loop, not within the save.
+// them and rebuilds its snapshot once, on later turns of the event loop, not within the save.
 TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
 {
     CardFixture fixture;
