@@ -58,8 +58,8 @@ ActionItemsRecords::~ActionItemsRecords()
     m_loading.waitForFinished();
     // Thousands of meetings with their decoded action items take a while to free: a worker frees
     // them (the read's result holds them too), so leaving the page does not hold the window.
-    MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
-    m_loading.setFuture(QFuture<QList<ActionItemsMeetingPointer>>());
+    MemoryRelease::releaseOnWorker(std::exchange(m_catalog, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
+    m_loading.setFuture(QFuture<ActionItemsCatalog>());
 }
 
 void ActionItemsRecords::loaded()
