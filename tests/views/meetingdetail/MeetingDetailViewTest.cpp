@@ -916,10 +916,12 @@ TEST_F(MeetingDetailViewTest, TheExportDialogSaysSaveAndIsReadableInBothLooks)
 
         // The chosen row: its text against its tinted background.
         list->setProperty("currentIndex", 0);
-        test::spin(50);
-        QQuickItem* row = test::findItem(list, QStringLiteral("fileDialogDelegate0"));
-        ASSERT_TRUE(row);
-        ASSERT_TRUE(row->property("highlighted").toBool());
+        // On a loaded machine the row can take longer than a few frames to be made and chosen.
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            row = test::findItem(list, QStringLiteral("fileDialogDelegate0"));
+            return row && row->property("highlighted").toBool();
+        }));
         const QColor text = qvariant_cast<QQuickItem*>(row->property("contentItem"))->property("fileDetailRowTextColor").value<QColor>();
         const QColor tint = qvariant_cast<QQuickItem*>(row->property("background"))->property("color").value<QColor>();
         EXPECT_GE(test::contrast(text, tint), 4.5) << text.name().toStdString() << " on " << tint.name().toStdString();
