@@ -1579,26 +1579,32 @@ QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<M
 
 // Whether a merge pass over `meetings` has anything to do: an older import without its flag, or
 // a group of copies (buildGroups' rule, before the pass looks at what each copy holds).
-bool hasDuplicateWork(const QList<StoredMeeting>& meetings)
+// The meetings a merge pass has to read: older imports without their flag, and the copies of
+// every group (a run of one title's meetings close in time, one of them from the calendar). A
+// title's other meetings leave its groups as they are. Empty when the pass has nothing to do.
+QVariantList duplicateWork(const QList<StoredMeeting>& meetings)
 {
+    QVariantList ids;
     QHash<QString, QList<StoredMeeting>> buckets;
     for (const StoredMeeting& meeting : meetings) {
         if (!meeting.isCalendarImport && (!meeting.eventIdentifier.isEmpty() || !meeting.syncKey.isEmpty()))
-            return true;
+            ids.append(meeting.id);
         const QString title = CalendarService::normaliseTitle(meeting.title);
         if (!title.isEmpty())
             buckets[title].append(meeting);
     }
-    bool found = false;
-    for (auto it = buckets.begin(); it != buckets.end() && !found; ++it) {
+    for (auto it = buckets.begin(); it != buckets.end(); ++it) {
         if (it.value().size() < 2)
             continue;
         forEachDuplicateCluster(
             it.value(), [](const StoredMeeting& meeting) { return meeting.date; },
             [](const StoredMeeting& meeting) { return meeting.isCalendarLinked(); },
-            [&](const QList<StoredMeeting>&, const QDateTime&) { found = true; });
+            [&](const QList<StoredMeeting>& cluster, const QDateTime&) {
+                for (const StoredMeeting& meeting : cluster)
+                    ids.append(meeting.id);
+            });
     }
-    return found;
+    return ids;
 }
 
 FetchDescriptor duplicateScanOrder()
@@ -1703,6 +1709,12 @@ std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDupl
 
 int CalendarService::autoMergeDuplicates(ModelContainer& container)
 {
+    return mergePass(container, nullptr);
+}
+
+// The pass over every meeting, or over those of `only` (the ids `duplicateWork` found).
+int CalendarService::mergePass(ModelContainer& container, const QVariantList* only)
+{
     if (mergePassRunning)
         return 0;
     mergePassRunning = true;
@@ -1723,7 +1735,10 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
             return 0;
         }
     }
-    const auto meetings = fetchMeetings(context, duplicateScanOrder());
+    FetchDescriptor descriptor = duplicateScanOrder();
+    if (only)
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, *only});
+    const auto meetings = fetchMeetings(context, descriptor);
     if (!meetings)
         return 0;
     int repaired = 0;
@@ -1760,14 +1775,17 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
 
 QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& container)
 {
-    // The pass reads every meeting's record: the stored values tell first (on a worker for a
-    // large store) whether it has anything to do, which is seldom.
+    // The pass reads meetings' records: the stored values tell first (on a worker for a large
+    // store) whether it has anything to do, which is seldom, and which meetings it has to read.
     QPointer<DataContext> context(&container.mainContext());
     auto reading = readStoredMeetings(*context);
     const std::optional<QList<StoredMeeting>> stored = co_await std::move(reading);
-    if (!context || !stored || !hasDuplicateWork(*stored))
+    if (!context || !stored)
         co_return 0;
-    co_return autoMergeDuplicates(context->container());
+    const QVariantList work = duplicateWork(*stored);
+    if (work.isEmpty())
+        co_return 0;
+    co_return mergePass(context->container(), &work);
 }
 
 void CalendarService::scheduleBackgroundMerge(DataContext& context)
