@@ -592,7 +592,9 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     }
 
     // Only the meetings that take an address are read and changed, a batch at a time, saved
-    // quietly; the last batch is saved with the contacts' figures, which announces both once.
+    // quietly as before: the lists of meetings follow each save, and the addresses change
+    // nothing the views that re-read on an announcement show, which a re-read of thousands of
+    // meetings would only hold the window for.
     for (qsizetype start = 0; start < fills.size(); start += rebuildBatchSize) {
         const QList<Fill> batch = fills.mid(start, rebuildBatchSize);
         QHash<QUuid, const Fill*> byId;
@@ -612,9 +614,9 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             if (const Fill* fill = byId.value(meeting->id()))
                 fillAddresses(*meeting, fill->addresses);
         }
+        save(DataContext::Announcement::later);
         if (start + rebuildBatchSize >= fills.size())
             break;
-        save(DataContext::Announcement::later);
         // Let other waiting work on the main thread run between batches.
         QTimer yield;
         yield.setSingleShot(true);

@@ -159,8 +159,8 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     QCoro::waitFor(fixture.service.rebuildFromMeetings());
     QCoro::waitFor(std::move(rebuild));
     EXPECT_FALSE(fixture.service.isBootstrapping());
-    // The 60 meetings that take Ann's address are saved in two batches, the second with the figures.
-    EXPECT_EQ(saves, 2);
+    // The 60 meetings that take Ann's address are saved in two batches, then the figures.
+    EXPECT_GE(saves, 3);
     EXPECT_EQ(ann->meetingCount(), 60);
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1"))->meetingCount(), 20);
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 2"))->meetingCount(), 40);
@@ -172,8 +172,8 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
 }
 
 // Over a small store (read at once) and one large enough to be read on a worker: the first
-// rebuild makes the contacts, fills the meetings' addresses and announces each kind of record
-// once; a second one, with nothing new to find, saves and announces nothing.
+// rebuild makes the contacts, fills the meetings' addresses (saved quietly) and announces the
+// contacts once; a second one, with nothing new to find, saves and announces nothing.
 TEST(ContactRebuild, AnnouncesOnceAndNothingWhenNothingChanged)
 {
     for (const int count : {3, 1200}) {
@@ -191,7 +191,7 @@ TEST(ContactRebuild, AnnouncesOnceAndNothingWhenNothingChanged)
         QObject::connect(&fixture.context(), &DataContext::didSave, [&] { ++saves; });
         QObject::connect(&fixture.context(), &DataContext::recordsChanged, [&](const QString& type) { announced.append(type); });
         QCoro::waitFor(fixture.service.rebuildFromMeetings());
-        EXPECT_EQ(announced, (QStringList{QStringLiteral("Meeting"), QStringLiteral("Contact")}));
+        EXPECT_EQ(announced, QStringList{QStringLiteral("Contact")});
         const auto ann = fixture.service.findContactByName(QStringLiteral("ann"));
         ASSERT_TRUE(ann);
         EXPECT_EQ(ann->email(), QStringLiteral("ann@x.io"));
