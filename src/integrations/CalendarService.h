@@ -159,8 +159,6 @@ public:
     static int autoMergeDuplicates(ModelContainer& container);
     // The same pass, run only when the stored meetings (read first, on a worker for a large
     // store) show an older import or a group of copies; 0 otherwise.
-    // Only the meetings the values name (older imports, the copies of each group) are read as
-    // records.
     static QCoro::Task<int> autoMergeDuplicatesIfAny(ModelContainer& container);
     // Queues one pass over the store of `context` on the event loop (asks made before it runs
     // coalesce into one) and logs its result; dropped when the context goes away first.
@@ -193,8 +191,6 @@ signals:
     void syncRunFinished();
 
 private:
-    // The merge pass over every meeting, or over those of `only`.
-    static int mergePass(ModelContainer& container, const QVariantList* only);
     void authorizationDidChange(int oldStatus, int newStatus);
     void registerChangeObserver();
     void setIsLoading(bool value);
