@@ -119,8 +119,10 @@ public:
         longestNs = std::max(longestNs, elapsed);
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
+        // With the monotonic clock's reading at its start, to find it in a profile.
         if (verbose && elapsed > 100'000'000)
-            std::fprintf(stderr, "  stall %.0f ms: %s to %s\n", double(elapsed) / 1e6, eventName(type), receiverName.constData());
+            std::fprintf(stderr, "  stall %.0f ms (monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
+                         double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
         return handled;
     }
 

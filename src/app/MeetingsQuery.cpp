@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tanvo {
 
@@ -69,18 +70,26 @@ void MeetingsQuery::apply(const SavedRecords& records)
         return;
     m_meetings.removeIf([&](const Summary& summary) { return touched.contains(summary.id); });
     const bool byUpdate = m_order == Order::updatedAtNewestFirst;
+    const auto newerFirst = [byUpdate](const Summary& a, const Summary& b) {
+        return byUpdate ? a.updatedAt > b.updatedAt : a.createdAt > b.createdAt;
+    };
+    QList<Summary> saved;
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             const auto meeting = std::static_pointer_cast<Meeting>(record);
-            Summary summary{uuidText(meeting->id()), meeting->title(), meeting->createdAt(), meeting->updatedAt(),
-                            openCount(meeting->actionItems())};
-            // Newest first, after those of the same time (as the store orders a new row).
-            const auto position = std::upper_bound(m_meetings.begin(), m_meetings.end(), summary, [byUpdate](const Summary& a, const Summary& b) {
-                return byUpdate ? a.updatedAt > b.updatedAt : a.createdAt > b.createdAt;
-            });
-            m_meetings.insert(position, std::move(summary));
+            saved.append({uuidText(meeting->id()), meeting->title(), meeting->createdAt(), meeting->updatedAt(),
+                          openCount(meeting->actionItems())});
         }
     }
+    // Newest first, each after those of the same time (as the store orders a new row), merged
+    // in one pass: inserting each at its place would move the whole list once per saved
+    // meeting, which a save of hundreds of meetings makes long work.
+    std::stable_sort(saved.begin(), saved.end(), newerFirst);
+    QList<Summary> merged;
+    merged.reserve(m_meetings.size() + saved.size());
+    std::merge(std::make_move_iterator(m_meetings.begin()), std::make_move_iterator(m_meetings.end()),
+               std::make_move_iterator(saved.begin()), std::make_move_iterator(saved.end()), std::back_inserter(merged), newerFirst);
+    m_meetings = std::move(merged);
     emit meetingsChanged();
 }
 

@@ -6,7 +6,9 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
 #include "store/MeetingPeopleFacts.h"
 #include "store/StoreError.h"
 
@@ -50,9 +52,97 @@ bool includes(const Meeting& meeting, const QString& contactKey)
                        [&](const QString& participant) { return nameKey(participant) == contactKey; });
 }
 
+QString sourceFor(bool calendarImport)
+{
+    return calendarImport ? QStringLiteral("calendar") : QStringLiteral("manual");
+}
+
 QString sourceFor(const Meeting& meeting)
 {
-    return meeting.isCalendarImport() ? QStringLiteral("calendar") : QStringLiteral("manual");
+    return sourceFor(meeting.isCalendarImport());
+}
+
+// Whether a meeting's entry for a person gives way to the person's contact address: an empty
+// entry does, and so does one that is not an address (a name) when the contact's is.
+bool takesAddress(const QString& current, const QString& address)
+{
+    if (address.isEmpty())
+        return false;
+    return current.isEmpty() || (address.contains(u'@') && !current.contains(u'@'));
+}
+
+void fillAddresses(Meeting& meeting, const QList<std::pair<QString, QString>>& addresses)
+{
+    bool changed = false;
+    for (const auto& [participant, address] : addresses) {
+        if (takesAddress(meeting.attendeeEmails().value(participant), address)) {
+            meeting.setAttendeeEmail(address, participant);
+            changed = true;
+        }
+    }
+    if (changed)
+        meeting.setUpdatedAt(Dates::now());
+}
+
+// What the contacts' rebuild reads of a meeting.
+struct MeetingContactFacts {
+    QVariant id;
+    // The participants as listed, each trimmed, and the name keys of those.
+    QStringList participants;
+    QStringList names;
+    QStringList keys;
+    TextMap attendeeEmails;
+    bool isCalendarImport = false;
+    MeetingPeopleFacts people;
+};
+
+const QStringList& contactFactFields()
+{
+    static const QStringList fields{QStringLiteral("id"),        QStringLiteral("participantsString"),
+                                    QStringLiteral("attendeeEmailsJSON"), QStringLiteral("startTime"),
+                                    QStringLiteral("createdAt"), QStringLiteral("isCalendarImport")};
+    return fields;
+}
+
+MeetingContactFacts contactFactsFrom(const QVariantList& values)
+{
+    MeetingContactFacts facts;
+    facts.id = values.value(0);
+    facts.participants = Meeting::splitCommaList(values.value(1).toString());
+    for (const QString& participant : facts.participants) {
+        facts.names.append(Text::trimmed(participant));
+        facts.keys.append(nameKey(facts.names.constLast()));
+    }
+    facts.attendeeEmails = Meeting::textMapFromJSON(values.value(2).toString());
+    facts.isCalendarImport = values.value(5).toBool();
+    facts.people.participantKeys = MeetingPeopleFacts::keysOf(facts.participants);
+    facts.people.date = optionalDateValue(values.value(3)).value_or(values.value(4).toDateTime());
+    return facts;
+}
+
+// The facts of every meeting in storage order: read on a worker from the store file when the
+// store holds many saved meetings and none unsaved, else from the context at once. None when
+// the meetings cannot be read. Resumes on the main thread.
+QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataContext& context)
+{
+    QPointer<DataContext> guard(&context);
+    if (BackgroundRead::isWorthwhile(context, Meeting::schema())) {
+        QList<MeetingContactFacts> read = co_await BackgroundRead::items<MeetingContactFacts>(
+            context, Meeting::schema(), contactFactFields(), {}, contactFactsFrom);
+        if (!guard)
+            co_return std::nullopt;
+        // An unreadable store gives no rows on the worker: the context's own read then tells.
+        if (!read.isEmpty())
+            co_return read;
+    }
+    try {
+        QList<MeetingContactFacts> facts;
+        for (const QVariantList& row : context.fetchValues(Meeting::schema(), contactFactFields()))
+            facts.append(contactFactsFrom(row));
+        co_return facts;
+    } catch (const StoreError&) {
+        co_return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -448,55 +538,85 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     setIsBootstrapping(true);
     QPointer<ContactService> self(this);
     QPointer<DataContext> context(m_context);
-    // The meetings' ids first, then the meetings a batch at a time: reading thousands of them at
-    // once would hold the window, and so would every view re-reading the store after each batch
-    // (the batches are saved quietly and announced once, at the end).
-    QVariantList ids;
-    try {
-        for (const QVariantList& row : m_context->fetchValues(Meeting::schema(), {QStringLiteral("id")}))
-            ids.append(row.value(0));
-    } catch (const StoreError&) {
-    }
-    if (ids.isEmpty()) {
-        refreshContactStats();
+    // A few fields of every meeting, read on a worker for a large store: reading the records
+    // themselves would hold the window over thousands of meetings.
+    auto reading = readContactFacts(*m_context);
+    const std::optional<QList<MeetingContactFacts>> meetings = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (!context || context != m_context || !meetings) {
         setIsBootstrapping(false);
         co_return;
     }
+
+    // Every person named becomes a contact, in the meetings' order: a new contact takes the
+    // address of the meeting that names it first, a contact without one the first address a
+    // meeting gives it. Meanwhile each meeting's people without an address (or with a name in
+    // its place) are noted with their contact's address.
     QHash<QString, std::shared_ptr<Contact>> index;
     for (const auto& contact : fetchAll<Contact>(*m_context))
         index.insert(nameKey(contact->name()), contact);
-
-    // Each contact's meetings, counted over the meetings' participants as the batches pass.
-    struct Attendance {
-        qint64 count = 0;
-        std::optional<QDateTime> latest;
+    struct Fill {
+        QVariant id;
+        QList<std::pair<QString, QString>> addresses;  // participant, address
     };
-    QHash<QString, Attendance> attendance;
-    const QDateTime now = Dates::now();
-    for (qsizetype start = 0; start < ids.size(); start += rebuildBatchSize) {
-        FetchDescriptor batch;
-        batch.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids.mid(start, rebuildBatchSize)});
-        QList<std::shared_ptr<Meeting>> meetings;
-        try {
-            meetings = m_context->fetch<Meeting>(batch);
-        } catch (const StoreError&) {
-        }
-        for (const auto& meeting : meetings) {
-            bootstrapMeetingContacts(meeting, index);
-            QSet<QString> keys;
-            for (const QString& participant : meeting->participants())
-                keys.insert(nameKey(participant));
-            // A meeting ahead counts, but has not been met yet.
-            const QDateTime date = meeting->date();
-            const bool held = Meeting::isHeldBy(date, now);
-            for (const QString& key : keys) {
-                Attendance& entry = attendance[key];
-                ++entry.count;
-                if (held && (!entry.latest || date > *entry.latest))
-                    entry.latest = date;
+    QList<Fill> fills;
+    for (const MeetingContactFacts& meeting : *meetings) {
+        TextMap emails = meeting.attendeeEmails;
+        Fill fill{meeting.id, {}};
+        for (qsizetype i = 0; i < meeting.participants.size(); ++i) {
+            const QString& participant = meeting.participants[i];
+            const QString& trimmed = meeting.names[i];
+            if (trimmed.isEmpty())
+                continue;
+            const QString& key = meeting.keys[i];
+            const QString startEntry = meeting.attendeeEmails.value(participant);
+            std::shared_ptr<Contact> contact = index.value(key);
+            if (!contact) {
+                contact = Contact::create(trimmed, startEntry, QString(), QString(), sourceFor(meeting.isCalendarImport));
+                m_context->insert(contact);
+                index.insert(key, contact);
+            }
+            if (contact->email().isEmpty() && !startEntry.isEmpty()) {
+                contact->setEmail(startEntry);
+                contact->setUpdatedAt(Dates::now());
+            }
+            const QString address = contact->email();
+            if (takesAddress(emails.value(participant), address)) {
+                fill.addresses.append({participant, address});
+                emails.insert(Text::trimmed(participant), Text::trimmed(address));
             }
         }
+        if (!fill.addresses.isEmpty())
+            fills.append(std::move(fill));
+    }
+
+    // Only the meetings that take an address are read and changed, a batch at a time, saved
+    // quietly as before: the lists of meetings follow each save, and the addresses change
+    // nothing the views that re-read on an announcement show, which a re-read of thousands of
+    // meetings would only hold the window for.
+    for (qsizetype start = 0; start < fills.size(); start += rebuildBatchSize) {
+        const QList<Fill> batch = fills.mid(start, rebuildBatchSize);
+        QHash<QUuid, const Fill*> byId;
+        QVariantList ids;
+        for (const Fill& fill : batch) {
+            byId.insert(fill.id.toUuid(), &fill);
+            ids.append(fill.id);
+        }
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+        QList<std::shared_ptr<Meeting>> records;
+        try {
+            records = m_context->fetch<Meeting>(descriptor);
+        } catch (const StoreError&) {
+        }
+        for (const auto& meeting : records) {
+            if (const Fill* fill = byId.value(meeting->id()))
+                fillAddresses(*meeting, fill->addresses);
+        }
         save(DataContext::Announcement::later);
+        if (start + rebuildBatchSize >= fills.size())
+            break;
         // Let other waiting work on the main thread run between batches.
         QTimer yield;
         yield.setSingleShot(true);
@@ -507,52 +627,17 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
                 context->announceSavedChanges();
             co_return;
         }
+        if (!context || context != m_context) {
+            setIsBootstrapping(false);
+            co_return;
+        }
     }
-    for (auto it = index.begin(); it != index.end(); ++it) {
-        const Attendance entry = attendance.value(it.key());
-        it.value()->setMeetingCount(entry.count);
-        it.value()->setLastMeetingAt(entry.latest);
-    }
-    save();
+    QList<MeetingPeopleFacts> people;
+    people.reserve(meetings->size());
+    for (const MeetingContactFacts& meeting : *meetings)
+        people.append(meeting.people);
+    applyContactStats(people);
     setIsBootstrapping(false);
-}
-
-void ContactService::bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting,
-                                              QHash<QString, std::shared_ptr<Contact>>& index)
-{
-    if (!m_context)
-        return;
-    const TextMap startMap = meeting->attendeeEmails();
-    bool changed = false;
-    for (const QString& participant : meeting->participants()) {
-        const QString trimmed = Text::trimmed(participant);
-        if (trimmed.isEmpty())
-            continue;
-        const QString key = nameKey(trimmed);
-        std::shared_ptr<Contact> contact = index.value(key);
-        if (!contact) {
-            contact = Contact::create(trimmed, startMap.value(participant), QString(), QString(), sourceFor(*meeting));
-            m_context->insert(contact);
-            index.insert(key, contact);
-        }
-        const QString startEntry = startMap.value(participant);
-        if (contact->email().isEmpty() && !startEntry.isEmpty()) {
-            contact->setEmail(startEntry);
-            contact->setUpdatedAt(Dates::now());
-        }
-        const QString current = meeting->attendeeEmails().value(participant);
-        const QString address = contact->email();
-        if (!address.isEmpty() && current.isEmpty()) {
-            meeting->setAttendeeEmail(address, participant);
-            changed = true;
-        } else if (!address.isEmpty() && address.contains(u'@') && !current.isEmpty() && !current.contains(u'@')) {
-            // An entry that is not an address gives way to the contact's address.
-            meeting->setAttendeeEmail(address, participant);
-            changed = true;
-        }
-    }
-    if (changed)
-        meeting->setUpdatedAt(Dates::now());
 }
 
 void ContactService::refreshContactStats()
@@ -600,9 +685,13 @@ void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings
         }
     }
     for (const auto& contact : contacts) {
+        // Figures that stay the same are not set again: a recount that changes nothing saves
+        // and announces nothing.
         const Stats stats = byKey.value(nameKey(contact->name()));
-        contact->setMeetingCount(stats.count);
-        contact->setLastMeetingAt(stats.latest);
+        if (contact->meetingCount() != stats.count)
+            contact->setMeetingCount(stats.count);
+        if (contact->lastMeetingAt() != stats.latest)
+            contact->setLastMeetingAt(stats.latest);
     }
     save();
 }

@@ -133,7 +133,6 @@ private:
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);
     void setIsBootstrapping(bool value);
-    void bootstrapMeetingContacts(const std::shared_ptr<Meeting>& meeting, QHash<QString, std::shared_ptr<Contact>>& index);
 
     QStringList importedIdentifiers() const;
 

@@ -16,7 +16,25 @@ namespace tanvo {
 
 namespace {
 
-QStringList keysOf(const QStringList& participants)
+const QStringList& storedFields()
+{
+    static const QStringList fields{QStringLiteral("clientId"), QStringLiteral("participantsString"),
+                                    QStringLiteral("startTime"), QStringLiteral("createdAt")};
+    return fields;
+}
+
+MeetingPeopleFacts fromValues(const QVariantList& values)
+{
+    MeetingPeopleFacts facts;
+    facts.clientId = optionalUuidValue(values.value(0));
+    facts.participantKeys = MeetingPeopleFacts::keysOf(Meeting::splitCommaList(values.value(1).toString()));
+    facts.date = optionalDateValue(values.value(2)).value_or(values.value(3).toDateTime());
+    return facts;
+}
+
+}  // namespace
+
+QStringList MeetingPeopleFacts::keysOf(const QStringList& participants)
 {
     QStringList keys;
     QSet<QString> seen;
@@ -29,24 +47,6 @@ QStringList keysOf(const QStringList& participants)
     }
     return keys;
 }
-
-const QStringList& storedFields()
-{
-    static const QStringList fields{QStringLiteral("clientId"), QStringLiteral("participantsString"),
-                                    QStringLiteral("startTime"), QStringLiteral("createdAt")};
-    return fields;
-}
-
-MeetingPeopleFacts fromValues(const QVariantList& values)
-{
-    MeetingPeopleFacts facts;
-    facts.clientId = optionalUuidValue(values.value(0));
-    facts.participantKeys = keysOf(Meeting::splitCommaList(values.value(1).toString()));
-    facts.date = optionalDateValue(values.value(2)).value_or(values.value(3).toDateTime());
-    return facts;
-}
-
-}  // namespace
 
 QString MeetingPeopleFacts::nameKey(const QString& name)
 {

@@ -30,6 +30,8 @@ struct MeetingPeopleFacts {
     static MeetingPeopleFacts of(const Meeting& meeting);
     // Lowercased, as contacts match participants.
     static QString nameKey(const QString& name);
+    // The name keys of `participants`, each once, in their order.
+    static QStringList keysOf(const QStringList& participants);
 };
 
 // The facts of every meeting of `context`: read on a worker from the store file when the store

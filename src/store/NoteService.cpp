@@ -4,10 +4,13 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/TimeSlice.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
 #include "store/VectorDBService.h"
+
+#include <QPointer>
 
 namespace tanvo {
 namespace {
@@ -127,19 +130,26 @@ void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
         return;
     }
     setIsIndexing(true);
-    try {
-        m_vectorDB.deleteCategory(note->vectorCategory());
-        const QStringList chunks = chunkText(vectorText(*note), chunkLength);
-        const auto metadata = vectorMetadata(*note);
-        for (const QString& chunk : chunks)
-            m_vectorDB.addDocument(chunk, note->vectorCategory(), metadata);
-        note->setIsIndexed(true);
+    if (indexContent(*note))
         save();
-        logLine(QStringLiteral("Indexed note %1 with %2 chunks").arg(uuidText(note->id())).arg(chunks.size()));
+    setIsIndexing(false);
+}
+
+bool NoteService::indexContent(MosswickNote& note)
+{
+    try {
+        m_vectorDB.deleteCategory(note.vectorCategory());
+        const QStringList chunks = chunkText(vectorText(note), chunkLength);
+        const auto metadata = vectorMetadata(note);
+        for (const QString& chunk : chunks)
+            m_vectorDB.addDocument(chunk, note.vectorCategory(), metadata);
+        note.setIsIndexed(true);
+        logLine(QStringLiteral("Indexed note %1 with %2 chunks").arg(uuidText(note.id())).arg(chunks.size()));
+        return true;
     } catch (const std::exception& error) {
         logLine(QStringLiteral("Failed to index note: ") + QString::fromUtf8(error.what()));
+        return false;
     }
-    setIsIndexing(false);
 }
 
 QCoro::Task<void> NoteService::indexNote(std::shared_ptr<MosswickNote> note)
@@ -151,16 +161,34 @@ QCoro::Task<void> NoteService::indexNote(std::shared_ptr<MosswickNote> note)
 QCoro::Task<void> NoteService::indexAllNotes()
 {
     setIsIndexing(true);
+    QPointer<NoteService> self(this);
     QList<std::shared_ptr<MosswickNote>> pending;
     for (const auto& note : fetchNotes()) {
         if (!note->isIndexed() && !note->content().isEmpty())
             pending.append(note);
     }
-    for (const auto& note : pending)
-        indexNow(note);
+    // A few notes a turn of the event loop, their flags saved once a turn: each note is a store
+    // write or two, and hundreds of them in one go would hold the window.
+    TimeSlice slice;
+    bool unsaved = false;
+    for (const auto& note : pending) {
+        if (slice.isDue()) {
+            if (unsaved)
+                save();
+            unsaved = false;
+            co_await slice.next();
+            if (!self)
+                co_return;
+        }
+        // A note deleted or emptied meanwhile is left alone.
+        if (!note->context() || DataController::shared().mainContext().isDeleted(*note) || note->content().isEmpty())
+            continue;
+        unsaved = indexContent(*note) || unsaved;
+    }
+    if (unsaved)
+        save();
     logLine(QStringLiteral("Indexed %1 notes").arg(pending.size()));
     setIsIndexing(false);
-    co_return;
 }
 
 QList<std::shared_ptr<MosswickNote>> NoteService::fetchNotes()

@@ -34,7 +34,8 @@ public:
     // Removes the note's documents (a deleted or emptied note must not be found by what it
     // said); failures are logged.
     void removeFromIndex(const MosswickNote& note);
-    // Indexes every note not yet indexed whose body is not empty, one after another.
+    // Indexes every note not yet indexed whose body is not empty, one after another, a few a
+    // turn of the event loop (a note deleted or emptied meanwhile is skipped).
     QCoro::Task<void> indexAllNotes();
     // Most recently updated first.
     QList<std::shared_ptr<MosswickNote>> fetchNotes();
@@ -52,6 +53,9 @@ signals:
 private:
     void setIsIndexing(bool value);
     void indexNow(const std::shared_ptr<MosswickNote>& note);
+    // The note's documents built afresh and the note marked indexed, unsaved; false (logged)
+    // when the index refused them.
+    bool indexContent(MosswickNote& note);
 
     VectorDBService& m_vectorDB;
     bool m_isIndexing = false;

@@ -17,6 +17,7 @@
 #include "store/ModelContainer.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -77,6 +78,47 @@ TEST(MenuBarPanel, OpenTasksCountEveryMeetingAndSkipBrokenLists)
     defaults->setValue(QStringLiteral("userName"), QStringLiteral("Ann Lee"));
     EXPECT_EQ(greeting.count(), 1);
     EXPECT_EQ(panel.greetingText(), QStringLiteral("Hi, Ann"));
+}
+
+// One save of many meetings, changed and new, puts each at its place in both orders: the live
+// lists read as fresh queries of the store give them.
+TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
+{
+    StoreFixture store;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    QList<std::shared_ptr<Meeting>> meetings;
+    for (int i = 0; i < 40; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(start.addSecs(60 * i));
+        meeting->setUpdatedAt(start.addSecs(60 * i));
+        store.context.insert(meeting);
+        meetings.append(meeting);
+    }
+    store.context.save();
+    const MeetingsQuery byUpdate(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    const MeetingsQuery byCreation(MeetingsQuery::Order::createdAtNewestFirst, &store.context);
+
+    for (int i = 0; i < 40; i += 3)
+        meetings[i]->setUpdatedAt(start.addSecs(60 * ((i * 7) % 40) + 30));
+    for (int i = 0; i < 5; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("New%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(start.addSecs(60 * (i * 9) + 15));
+        meeting->setUpdatedAt(start.addSecs(60 * (i * 9) + 45));
+        store.context.insert(meeting);
+    }
+    store.context.save();
+
+    const auto ids = [](const MeetingsQuery& query) {
+        QStringList list;
+        for (const auto& summary : query.meetings())
+            list.append(summary.id);
+        return list;
+    };
+    EXPECT_EQ(byUpdate.meetings().size(), 45);
+    EXPECT_EQ(ids(byUpdate), ids(MeetingsQuery(MeetingsQuery::Order::updatedAtNewestFirst, &store.context)));
+    EXPECT_EQ(ids(byCreation), ids(MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, &store.context)));
 }
 
 TEST(RecordingStatus, StatesOfTheRecordingBlock)

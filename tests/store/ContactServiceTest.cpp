@@ -159,6 +159,7 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     QCoro::waitFor(fixture.service.rebuildFromMeetings());
     QCoro::waitFor(std::move(rebuild));
     EXPECT_FALSE(fixture.service.isBootstrapping());
+    // The 60 meetings that take Ann's address are saved in two batches, then the figures.
     EXPECT_GE(saves, 3);
     EXPECT_EQ(ann->meetingCount(), 60);
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1"))->meetingCount(), 20);
@@ -168,6 +169,48 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     for (const auto& meeting : first)
         replaced += meeting->attendeeEmails().value(QStringLiteral("Ann")) == QStringLiteral("ann@x.io");
     EXPECT_EQ(replaced, 60);
+}
+
+// Over a small store (read at once) and one large enough to be read on a worker: the first
+// rebuild makes the contacts, fills the meetings' addresses (saved quietly) and announces the
+// contacts once; a second one, with nothing new to find, saves and announces nothing.
+TEST(ContactRebuild, AnnouncesOnceAndNothingWhenNothingChanged)
+{
+    for (const int count : {3, 1200}) {
+        SCOPED_TRACE(count);
+        ContactFixture fixture;
+        for (int i = 0; i < count; ++i) {
+            auto meeting = fixture.insert(meetingWith({QStringLiteral("Ann"), QStringLiteral("Bo")}, i % 2 == 1));
+            if (i == 0)
+                meeting->setAttendeeEmail(QStringLiteral("ann@x.io"), QStringLiteral("Ann"));
+        }
+        fixture.context().save();
+
+        int saves = 0;
+        QStringList announced;
+        QObject::connect(&fixture.context(), &DataContext::didSave, [&] { ++saves; });
+        QObject::connect(&fixture.context(), &DataContext::recordsChanged, [&](const QString& type) { announced.append(type); });
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        EXPECT_EQ(announced, QStringList{QStringLiteral("Contact")});
+        const auto ann = fixture.service.findContactByName(QStringLiteral("ann"));
+        ASSERT_TRUE(ann);
+        EXPECT_EQ(ann->email(), QStringLiteral("ann@x.io"));
+        EXPECT_EQ(ann->source(), QStringLiteral("manual"));
+        EXPECT_EQ(ann->meetingCount(), count);
+        EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Bo"))->meetingCount(), count);
+        int filled = 0;
+        for (const auto& meeting : fixture.context().fetch<Meeting>())
+            filled += meeting->attendeeEmails().value(QStringLiteral("Ann")) == QStringLiteral("ann@x.io");
+        EXPECT_EQ(filled, count);
+
+        saves = 0;
+        announced.clear();
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        EXPECT_EQ(saves, 0);
+        EXPECT_TRUE(announced.isEmpty()) << announced.join(u',').toStdString();
+        EXPECT_EQ(ann->meetingCount(), count);
+        EXPECT_EQ(fixture.context().fetchCount<Contact>(), 2);
+    }
 }
 
 TEST(ContactSuggestions, AddressBookCardsGiveCachedSuggestions)
