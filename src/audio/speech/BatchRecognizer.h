@@ -97,8 +97,14 @@ public:
     // beyond one are released now, and that one stays for the next recognition until the idle
     // release. Decoders in use are kept.
     void releaseSpareDecoders() const;
+    // Live transcription holds decoders of its own for a recording's whole length: the idle ones
+    // here would only wait beside them, so they are released now (decoders in use are kept). The
+    // next recognition makes what it needs again.
+    void releaseIdleDecoders() const;
 
 private:
+    // Releases idle decoders beyond `kept` and hands their memory back.
+    void releaseIdleBeyond(std::size_t kept) const;
     // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` workers, each with a decoder
     // of the pool; rethrows the first failure.
     void forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
