@@ -363,7 +363,8 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
         m_fallback = recognizer;
         m_asrManager = std::move(recognizer);
         // Prepared while a recording is transcribed live: its checking decoder is not kept.
-        releaseIdleBatchDecoders();
+        if (isLiveTranscriptionRunning())
+            releaseIdleBatchDecoders();
     } catch (const DomainError& error) {
         failure = error;
     }
@@ -476,11 +477,17 @@ void VoxwellService::endTranscription()
 {
     setTranscribing(false);
     setTranscribeStage({});
-    // The extra decoders a recording's regions were decoded on are not kept for later (each holds
-    // about 100 MB); one stays ready until the idle release.
+    // The decoders a recording's regions were decoded on are not kept for later (each holds about
+    // 100 MB): the next transcription loads what it needs, a second or so beside its decoding.
     releaseIdleBatchDecoders();
     // The recording's samples, features, lattices and decoders are freed: their memory goes back.
     MemoryRelease::returnFreedMemorySoon();
+}
+
+bool VoxwellService::isLiveTranscriptionRunning()
+{
+    std::erase_if(m_liveRecognizers, [](const std::weak_ptr<speech::StreamingRecognizer>& live) { return live.expired(); });
+    return !m_liveRecognizers.empty();
 }
 
 void VoxwellService::releaseIdleBatchDecoders()
@@ -488,15 +495,8 @@ void VoxwellService::releaseIdleBatchDecoders()
     auto recognizer = m_fallback;
     if (!recognizer)
         return;
-    std::erase_if(m_liveRecognizers, [](const std::weak_ptr<speech::StreamingRecognizer>& live) { return live.expired(); });
-    const bool liveTranscription = !m_liveRecognizers.empty();
     // Freeing decoders takes a while: on a worker.
-    QThreadPool::globalInstance()->start([recognizer, liveTranscription] {
-        if (liveTranscription)
-            recognizer->releaseIdleDecoders();
-        else
-            recognizer->releaseSpareDecoders();
-    });
+    QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseIdleDecoders(); });
 }
 
 QCoro::Task<void> VoxwellService::prepareModels()

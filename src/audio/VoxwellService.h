@@ -274,10 +274,11 @@ private:
     void setLastResult(DiarizationResult result);
     QCoro::Task<void> beginTranscription();
     void endTranscription();
-    // Releases, on a worker, the batch decoders that wait idle: every one while a live
-    // transcription's recognizer is alive (it holds decoders of its own for the whole recording,
-    // and the batch ones are only needed once it is over), all but one otherwise.
+    // Releases, on a worker, the batch decoders that wait idle: once a transcription is over, and
+    // while a live transcription's recognizer is alive (it holds decoders of its own for the whole
+    // recording, and the batch ones are only needed once it is over).
     void releaseIdleBatchDecoders();
+    bool isLiveTranscriptionRunning();
     QCoro::Task<void> prepareASRNow();
     bool isASRPrepared() const;
     // The folder of the Parakeet model, downloaded when none is complete; progress 0 ... `share`.

@@ -53,11 +53,13 @@ public:
 };
 
 // How many decoders a batch recognizer keeps, and for how long. Each pocketsphinx decoder holds
-// its own copy of the model's search structures (about 95 MB with the en-us model): the pool is
+// its own copy of the model's search structures (about 100 MB with the en-us model): the pool is
 // bounded, grows only while recordings are recognized, and empties once it has been idle.
 struct DecoderPoolLimits {
-    // At most this many decoders at a time (at least 1); recognitions share them.
-    std::size_t maximumDecoders = 3;
+    // At most this many decoders at a time (at least 1); recognitions share them. Two keep a
+    // recording's transcription within a few seconds and the window within its memory while
+    // they work.
+    std::size_t maximumDecoders = 2;
     // Idle decoders are released after this long without a recognition.
     std::chrono::milliseconds idleRelease = std::chrono::seconds(60);
 };

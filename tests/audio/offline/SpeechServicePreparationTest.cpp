@@ -182,7 +182,7 @@ TEST(SpeechServicePreparation, BatchDecodersAreMadeOnDemandBoundedAndReleasedWhe
 
 // A live transcription's recognizers hold decoders of their own for the whole recording: the
 // batch recognizer keeps none idle beside them, whether it was prepared before the recording
-// started or while it ran, and keeps its ready one again once the recording's are gone.
+// started or while it ran; a transcription keeps none once it is over.
 TEST(SpeechServicePreparation, NoBatchDecoderWaitsIdleBesideALiveTranscription)
 {
     const QString clip = speechFile({test::silence(0.3), test::synthesize(test::kalVoice, "The numbers are ready."),
@@ -206,17 +206,17 @@ TEST(SpeechServicePreparation, NoBatchDecoderWaitsIdleBesideALiveTranscription)
         ASSERT_TRUE(batch);
         EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
 
-        // A recording transcribed while another is live loads what it needs and keeps none.
+        // A recording transcribed loads what it needs and keeps none.
         const auto text = test::awaitValue(service.transcribeChannels(clip, std::nullopt));
         ASSERT_TRUE(text);
         EXPECT_FALSE(text->text.isEmpty());
         EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
 
-        // Once the live ones are gone, the one a transcription used stays ready for the next.
+        // Once the live ones are gone, the same again, with the same text.
         live->reset();
         remote->reset();
         EXPECT_EQ(test::awaitValue(service.transcribeChannels(clip, std::nullopt))->text, text->text);
-        EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 1; }, 5000));
+        EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
     }
 }
 
