@@ -1,6 +1,7 @@
 // The meetings that belong with a meeting: same project, same client or the same title once
 // case and spacing are ignored.
 #include "models/Meeting.h"
+#include "models/RelatedMeetingKey.h"
 
 #include <algorithm>
 
@@ -20,25 +21,33 @@ QString Meeting::normalizedTitle() const
     return collapsedLowercaseText(title());
 }
 
+RelatedMeetingKey::RelatedMeetingKey(const Meeting& meeting)
+    : id(meeting.id()), project(meeting.projectId()), client(meeting.clientId()),
+      // Titles compare under canonical equivalence, so both sides are composed first.
+      titleKey(meeting.normalizedTitle().normalized(QString::NormalizationForm_C))
+{
+}
+
+bool RelatedMeetingKey::isRelated(const QUuid& candidateId, const std::optional<QUuid>& candidateProject,
+                                  const std::optional<QUuid>& candidateClient, const QString& candidateTitle) const
+{
+    if (candidateId == id)
+        return false;
+    if (project && candidateProject == project)
+        return true;
+    if (client && candidateClient == client)
+        return true;
+    return !titleKey.isEmpty() && collapsedLowercaseText(candidateTitle).normalized(QString::NormalizationForm_C) == titleKey;
+}
+
 QList<std::shared_ptr<Meeting>> Meeting::relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const
 {
-    // Titles compare under canonical equivalence, so both sides are composed first.
-    const QString titleKey = normalizedTitle().normalized(QString::NormalizationForm_C);
-    const auto project = projectId();
-    const auto client = clientId();
-    if (!project && !client && titleKey.isEmpty())
+    const RelatedMeetingKey key(*this);
+    if (key.isEmpty())
         return {};
-
-    const QUuid ownId = id();
     QList<std::shared_ptr<Meeting>> related;
     for (const auto& candidate : candidates) {
-        if (!candidate || candidate->id() == ownId)
-            continue;
-        const bool sameProject = project && candidate->projectId() == project;
-        const bool sameClient = !sameProject && client && candidate->clientId() == client;
-        const bool sameTitle = !sameProject && !sameClient && !titleKey.isEmpty()
-            && candidate->normalizedTitle().normalized(QString::NormalizationForm_C) == titleKey;
-        if (sameProject || sameClient || sameTitle)
+        if (candidate && key.isRelated(candidate->id(), candidate->projectId(), candidate->clientId(), candidate->title()))
             related.append(candidate);
     }
     std::stable_sort(related.begin(), related.end(), [](const auto& a, const auto& b) { return dateOf(*a) > dateOf(*b); });

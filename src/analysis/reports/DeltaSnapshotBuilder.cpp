@@ -123,7 +123,13 @@ DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, 
     }
 
     using Continuity = MeetingContinuityService;
-    const QList<std::shared_ptr<Meeting>> previousOfWeek = Continuity::previousMeetingsAmong(thisWeek, inputs.storedMeetingsNewestFirst);
+    QList<std::shared_ptr<Meeting>> previousOfWeek;
+    if (inputs.previousOf) {
+        for (const auto& meeting : thisWeek)
+            previousOfWeek.append(inputs.previousOf(*meeting));
+    } else {
+        previousOfWeek = Continuity::previousMeetingsAmong(thisWeek, inputs.storedMeetingsNewestFirst);
+    }
     for (qsizetype i = 0; i < thisWeek.size(); ++i) {
         const auto& meeting = thisWeek[i];
         const auto& previous = previousOfWeek[i];

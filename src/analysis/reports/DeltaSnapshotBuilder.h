@@ -6,6 +6,7 @@
 
 #include "analysis/reports/DeltaDigestRecords.h"
 
+#include <functional>
 #include <memory>
 
 namespace tanvo {
@@ -25,6 +26,9 @@ struct DeltaSnapshotInputs {
     // instance for the series section. A part of them gives the same series when it holds each
     // week meeting's previous instance (no related meeting between the two is then left out).
     QList<std::shared_ptr<Meeting>> storedMeetingsNewestFirst;
+    // When set: each meeting of the week's previous instance (or none), as the caller found it
+    // already in an index of every stored meeting; the stored meetings are then not searched.
+    std::function<std::shared_ptr<Meeting>(const Meeting&)> previousOf;
 };
 
 // `clock` is the time that decides whether a meeting's start still lies ahead (rescheduled

@@ -69,11 +69,14 @@ DeltaSnapshot MacDeltaDigestService::buildSnapshot(const QDateTime& now, const D
                                                    const QList<std::shared_ptr<Commitment>>& commitments,
                                                    const std::shared_ptr<Project>& project,
                                                    const QList<std::shared_ptr<Project>>& projects,
-                                                   const QList<std::shared_ptr<Meeting>>* storedNewestFirst) const
+                                                   const QList<std::shared_ptr<Meeting>>* storedNewestFirst,
+                                                   std::function<std::shared_ptr<Meeting>(const Meeting&)> previousOf) const
 {
     DeltaSnapshotInputs inputs{meetings, commitments, project, projects,
-                               storedNewestFirst ? *storedNewestFirst
-                                                 : MeetingContinuityService::meetingsNewestFirst(m_context).value_or(MeetingContinuityService::MeetingList())};
+                               storedNewestFirst || previousOf
+                                   ? (storedNewestFirst ? *storedNewestFirst : MeetingContinuityService::MeetingList())
+                                   : MeetingContinuityService::meetingsNewestFirst(m_context).value_or(MeetingContinuityService::MeetingList()),
+                               std::move(previousOf)};
     return buildDeltaSnapshot(now, scope, inputs, Dates::now());
 }
 

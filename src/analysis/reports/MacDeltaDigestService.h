@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace tanvo {
@@ -45,13 +46,15 @@ public:
     void save(const DeltaDigest& digest);
 
     // `storedNewestFirst`: every stored meeting newest first (the continuity's order), when the
-    // caller holds them already; else they are read.
+    // caller holds them already; else they are read. `previousOf`: the previous instance of each
+    // meeting of the week, when the caller has found them already.
     DeltaSnapshot buildSnapshot(const QDateTime& now, const DeltaScope& scope,
                                 const QList<std::shared_ptr<Meeting>>& meetings,
                                 const QList<std::shared_ptr<Commitment>>& commitments,
                                 const std::shared_ptr<Project>& project,
                                 const QList<std::shared_ptr<Project>>& projects,
-                                const QList<std::shared_ptr<Meeting>>* storedNewestFirst = nullptr) const;
+                                const QList<std::shared_ptr<Meeting>>* storedNewestFirst = nullptr,
+                                std::function<std::shared_ptr<Meeting>(const Meeting&)> previousOf = {}) const;
 
     // A card's generation for one snapshot: the scope's quiet sentence for an empty snapshot,
     // the highlights without a model, else the model's narrative written from the fact sheet

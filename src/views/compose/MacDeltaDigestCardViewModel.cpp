@@ -143,7 +143,16 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
         else
             m_savedWhileReading.append(records);
     });
-    connect(&context, &DataContext::recordsChanged, this, &MacDeltaDigestCardViewModel::reloadRecords);
+    // The card reads and rebuilds on a later turn of the event loop, once for a burst of
+    // announcements: a save (a calendar import's above all) has every view that follows it
+    // re-run, and one delivery holding them all held the window.
+    connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (m_announcedTypes.contains(typeName))
+            return;
+        m_announcedTypes.append(typeName);
+        if (m_announcedTypes.size() == 1)
+            QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::reloadAnnouncedRecords, Qt::QueuedConnection);
+    });
     connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
             &MacDeltaDigestCardViewModel::storedMeetingsRead);
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
@@ -186,8 +195,25 @@ void MacDeltaDigestCardViewModel::sortMeetings(QList<std::shared_ptr<Meeting>>& 
 
 void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
 {
+    if (readRecords(typeName) && m_snapshot)
+        followRecords();
+}
+
+void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
+{
+    bool read = false;
+    for (const QString& typeName : std::exchange(m_announcedTypes, {}))
+        read = readRecords(typeName) || read;
+    // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
+    // take a good part of what one delivery may.
+    if (read && m_snapshot)
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
+{
     if (!m_context)
-        return;
+        return false;
     try {
         if (typeName == Meeting::schema().name) {
             readWeekMeetings();
@@ -196,13 +222,12 @@ void MacDeltaDigestCardViewModel::reloadRecords(const QString& typeName)
         } else if (typeName == Project::schema().name) {
             m_projects = m_context->fetch<Project>();
         } else {
-            return;
+            return false;
         }
     } catch (const StoreError& error) {
         Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
     }
-    if (m_snapshot)
-        followRecords();
+    return true;
 }
 
 void MacDeltaDigestCardViewModel::readWeekMeetings()
@@ -238,6 +263,7 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
 void MacDeltaDigestCardViewModel::findPreviousMeetings()
 {
     m_previousMeetings.clear();
+    m_previousIdOf.clear();
     if (!m_storedMeetingsReady || !m_context)
         return;
     const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
@@ -245,8 +271,10 @@ void MacDeltaDigestCardViewModel::findPreviousMeetings()
     for (const auto& meeting : m_meetings) {
         if (!reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
             continue;
-        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting)))
+        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting))) {
             ids.append(*previous);
+            m_previousIdOf.insert(meeting->id(), *previous);
+        }
     }
     if (ids.isEmpty())
         return;
@@ -397,12 +425,18 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();
     }
-    // The week's meetings with their previous ones, newest first, stand for the stored meetings
-    // the service would look the previous ones up in, when it reads the card's store.
+    // Each week meeting's previous instance is the one the index of every stored meeting gave,
+    // when the service would read the card's store: the service looks none up again.
     const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
-    const QList<std::shared_ptr<Meeting>> stored = sameStore ? snapshotMeetings() : QList<std::shared_ptr<Meeting>>();
-    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(),
-                                         sameStore ? &stored : nullptr);
+    QHash<QUuid, std::shared_ptr<Meeting>> previousById;
+    for (const auto& meeting : m_previousMeetings)
+        previousById.insert(meeting->id(), meeting);
+    const auto previousOf = [this, &previousById](const Meeting& meeting) {
+        const auto id = m_previousIdOf.constFind(meeting.id());
+        return id == m_previousIdOf.constEnd() ? nullptr : previousById.value(*id);
+    };
+    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
+                                         sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr);
     // The stored narrative of this scope and week, while the facts it was written from hold.
     m_digest = m_digests.currentDigest(*m_snapshot);
     emit snapshotChanged();

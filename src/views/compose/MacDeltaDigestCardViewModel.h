@@ -144,6 +144,11 @@ signals:
 
 private:
     void reloadRecords(const QString& typeName);
+    // Reads the records of the type again; false for a type the card does not read.
+    bool readRecords(const QString& typeName);
+    // The types announced since the last turn of the event loop, read once each, then one
+    // snapshot for all of them.
+    void reloadAnnouncedRecords();
     void readWeekMeetings();
     void readWeekCommitments();
     void findPreviousMeetings();
@@ -164,8 +169,9 @@ private:
     QDateTime m_readWeekStart;
     // This week's and last week's meetings and those edited this week, newest first.
     QList<std::shared_ptr<Meeting>> m_meetings;
-    // The previous instances of this week's meetings.
+    // The previous instances of this week's meetings, and which meeting each one precedes.
     QList<std::shared_ptr<Meeting>> m_previousMeetings;
+    QHash<QUuid, QUuid> m_previousIdOf;
     PreviousMeetingIndex m_storedMeetings;
     bool m_storedMeetingsReady = false;
     QFutureWatcher<QList<ContinuityKey>> m_storedMeetingsRead;
@@ -174,6 +180,7 @@ private:
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;
     QString m_lastKey;
+    QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
     std::optional<DeltaDigest> m_digest;
     QString m_errorMessage;

@@ -19,6 +19,8 @@
 #include "views/today/TodayCards.h"
 #include "views/today/TodayMeetingSet.h"
 
+#include <utility>
+
 namespace tanvo {
 
 using Names = AppNotificationCenter;
@@ -75,9 +77,19 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
     m_visibleMeetingSet = new TodayMeetingSet(this);
 
     if (m_context) {
+        // Saved meetings are followed one by one: reading the window's thousands of meetings
+        // again after every save held the window for a few hundred milliseconds.
+        connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+            if (typeName == Meeting::schema().name)
+                applySavedMeetings(records);
+        });
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-            if (typeName == Meeting::schema().name || typeName == Project::schema().name)
-                reload();
+            if (typeName == Meeting::schema().name) {
+                recompute();
+            } else if (typeName == Project::schema().name) {
+                fetchProjects();
+                recompute();
+            }
         });
     }
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
@@ -116,7 +128,7 @@ QString MacTodayViewModel::dateText() const
 
 QString MacTodayViewModel::allItemsLinkText() const
 {
-    return QStringLiteral("View all %1 open tasks →").arg(m_openItems.size());
+    return QStringLiteral("View all %1 open tasks →").arg(m_plate.count);
 }
 
 void MacTodayViewModel::setShowComposeSheet(bool show)
@@ -141,7 +153,8 @@ void MacTodayViewModel::fetchRecords()
 {
     ++m_generation;
     m_allMeetings.clear();
-    m_allProjects.clear();
+    m_inWindow.clear();
+    m_actionItems.clear();
     if (!m_context)
         return;
     try {
@@ -153,19 +166,86 @@ void MacTodayViewModel::fetchRecords()
             return m_context->fetch<Meeting>(descriptor);
         };
         today::MeetingList meetings = since("updatedAt");
-        QSet<const Meeting*> taken;
         for (const auto& meeting : meetings)
-            taken.insert(meeting.get());
+            m_inWindow.insert(meeting.get());
         for (const auto& meeting : since("createdAt")) {
-            if (!taken.contains(meeting.get()))
+            if (!m_inWindow.contains(meeting.get())) {
+                m_inWindow.insert(meeting.get());
                 meetings.append(meeting);
+            }
         }
         today::sortByStartThenCreation(meetings);
         m_allMeetings = meetings;
+        m_needsSort = false;
+    } catch (const StoreError& error) {
+        Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+    }
+    fetchProjects();
+}
+
+void MacTodayViewModel::fetchProjects()
+{
+    ++m_generation;
+    m_allProjects.clear();
+    if (!m_context)
+        return;
+    try {
         m_allProjects = m_context->fetch<Project>(FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false));
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
     }
+}
+
+bool MacTodayViewModel::isInWindow(const Meeting& meeting) const
+{
+    // What the window's two store conditions select, judged on the meeting's values.
+    return meeting.updatedAt() >= m_cutoff || meeting.createdAt() >= m_cutoff;
+}
+
+void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
+{
+    bool touched = false;
+    QSet<const Meeting*> leaving;
+    for (const auto& record : records.deleted) {
+        const auto* meeting = static_cast<const Meeting*>(record.get());
+        if (m_inWindow.remove(meeting)) {
+            leaving.insert(meeting);
+            m_actionItems.remove(meeting);
+            touched = true;
+        }
+    }
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            auto meeting = std::static_pointer_cast<Meeting>(record);
+            m_actionItems.remove(meeting.get());
+            const bool was = m_inWindow.contains(meeting.get());
+            const bool is = isInWindow(*meeting);
+            if (is && !was) {
+                m_inWindow.insert(meeting.get());
+                m_allMeetings.append(meeting);
+            } else if (!is && was) {
+                m_inWindow.remove(meeting.get());
+                leaving.insert(meeting.get());
+            }
+            touched = touched || is || was;
+        }
+    }
+    if (!touched)
+        return;
+    if (!leaving.isEmpty())
+        m_allMeetings.removeIf([&leaving](const auto& meeting) { return leaving.contains(meeting.get()); });
+    // A saved meeting may have moved: sorted once the saves are announced (quiet saves come in
+    // slices of an import).
+    m_needsSort = true;
+    ++m_generation;
+}
+
+QList<ActionItem> MacTodayViewModel::actionItemsOf(const Meeting& meeting)
+{
+    auto found = m_actionItems.constFind(&meeting);
+    if (found == m_actionItems.constEnd())
+        found = m_actionItems.insert(&meeting, meeting.actionItems());
+    return *found;
 }
 
 void MacTodayViewModel::reload()
@@ -194,13 +274,24 @@ void MacTodayViewModel::recompute()
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
     if (recordsOrDayChanged) {
+        if (std::exchange(m_needsSort, false))
+            today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
         m_computedDay = day;
         m_visibleMeetings = today::visibleMeetings(m_allMeetings);
         m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
-        m_openItems = today::openItems(m_visibleMeetings, m_allMeetings, m_now);
-        m_overdueCount = today::overdueCount(m_openItems, m_now);
-        m_dueTodayCount = today::dueTodayCount(m_openItems, m_now);
+        // Only the inbox meetings besides the visible ones hold further open items.
+        // The visible meetings are the others in the same order.
+        today::MeetingList inbox;
+        qsizetype visible = 0;
+        for (const auto& meeting : m_allMeetings) {
+            if (visible < m_visibleMeetings.size() && m_visibleMeetings[visible] == meeting)
+                ++visible;
+            else
+                inbox.append(meeting);
+        }
+        m_plate = today::plate(m_visibleMeetings, inbox, m_now, today::plateLimit,
+                               [this](const Meeting& meeting) { return actionItemsOf(meeting); });
         m_activeProjects = today::activeProjects(m_allProjects);
         m_visibleMeetingSet->setMeetings(m_visibleMeetings);
     }
@@ -262,7 +353,7 @@ void MacTodayViewModel::recomputePlateAndProjects()
 {
     // On Your Plate.
     QList<QVariantMap> plate;
-    for (const today::OpenItem& open : m_openItems.mid(0, today::plateLimit)) {
+    for (const today::OpenItem& open : std::as_const(m_plate.first)) {
         const Meeting& meeting = *open.meeting;
         const auto due = today::dueLabel(open.item.dueDate, m_now);
         const bool isInbox = ActionItemsInbox::isActionItemsInboxMeeting(meeting);
@@ -281,7 +372,8 @@ void MacTodayViewModel::recomputePlateAndProjects()
 
     // Active projects.
     QList<QVariantMap> projects;
-    const QHash<QUuid, today::ProjectTally> tallies = today::projectTallies(m_allMeetings);
+    const QHash<QUuid, today::ProjectTally> tallies =
+        today::projectTallies(m_allMeetings, [this](const Meeting& meeting) { return actionItemsOf(meeting); });
     for (const auto& project : m_activeProjects.shown) {
         const today::ProjectTally tally = tallies.value(project->id());
         int openItems = tally.openMeetingItemCount;
@@ -376,6 +468,7 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
         } catch (const StoreError& error) {
             // The change stays in the data context and is saved with the next save.
             Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
+            m_actionItems.remove(meeting.get());
             ++m_generation;
             recompute();
         }

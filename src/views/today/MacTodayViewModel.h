@@ -1,7 +1,7 @@
 #pragma once
 
-// The state of the Today dashboard: the meetings of the last 90 days and the projects (live
-// queries re-run after every save of their records), today's calendar events, the meeting picked
+// The state of the Today dashboard: the meetings of the last 90 days (read once, then kept up to
+// date from the saved meetings themselves) and the projects (read again after their saves), today's calendar events, the meeting picked
 // for the right pane and the compose sheet's presentation, with every section's rows and texts
 // already computed. Commands that leave the dashboard go out as app notifications.
 //
@@ -14,9 +14,11 @@
 #include "views/today/TodayDashboard.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -30,6 +32,7 @@ class AppNotificationCenter;
 class CalendarService;
 class DataContext;
 class UserDefaults;
+struct SavedRecords;
 
 class MacTodayViewModel : public QObject {
     Q_OBJECT
@@ -96,10 +99,10 @@ public:
     CopilotListModel* eventRows() const { return m_eventRows; }
     CopilotListModel* todayMeetingRows() const { return m_todayMeetingRows; }
     CopilotListModel* plateRows() const { return m_plateRows; }
-    int openItemCount() const { return int(m_openItems.size()); }
-    int overdueCount() const { return m_overdueCount; }
-    int dueTodayCount() const { return m_dueTodayCount; }
-    bool showsAllItemsLink() const { return m_openItems.size() > today::plateLimit; }
+    int openItemCount() const { return m_plate.count; }
+    int overdueCount() const { return m_plate.overdue; }
+    int dueTodayCount() const { return m_plate.dueToday; }
+    bool showsAllItemsLink() const { return m_plate.count > today::plateLimit; }
     QString allItemsLinkText() const;
     CopilotListModel* projectRows() const { return m_projectRows; }
     bool hasActiveProjects() const { return !m_activeProjects.shown.isEmpty(); }
@@ -118,7 +121,8 @@ public:
     const today::MeetingList& visibleMeetings() const { return m_visibleMeetings; }
     const today::MeetingList& todayMeetings() const { return m_todayMeetings; }
     const today::MeetingList& recentMeetings() const { return m_recentMeetings; }
-    const QList<today::OpenItem>& openItems() const { return m_openItems; }
+    // The open items on the plate, in plate order.
+    const QList<today::OpenItem>& plateItems() const { return m_plate.first; }
     const today::ActiveProjects& activeProjects() const { return m_activeProjects; }
     const QList<CalendarEvent>& calendarEvents() const { return m_calendarEvents; }
     const std::optional<CalendarEvent>& nextPrepEvent() const { return m_prepEvent; }
@@ -143,7 +147,7 @@ public:
     // The permission card's choice: ICS files or folders become calendar sources, then access
     // is asked again and the events reload.
     Q_INVOKABLE void addCalendarSources(const QList<QUrl>& locations);
-    // Re-reads the records and recomputes every section (also done after saves).
+    // Re-reads the records and recomputes every section (saves are followed without a re-read).
     Q_INVOKABLE void reload();
     // What the one-minute clock runs: the texts and sections that follow the time. The plate,
     // the projects and the meeting sets are computed again only when the local day changed.
@@ -164,6 +168,13 @@ signals:
 
 private:
     void fetchRecords();
+    void fetchProjects();
+    // Follows one save of meetings: those saved join, stay in or leave the window by their
+    // values, deleted ones leave; nothing is read from the store again.
+    void applySavedMeetings(const SavedRecords& records);
+    bool isInWindow(const Meeting& meeting) const;
+    // A meeting's action items, decoded once per save of the meeting.
+    QList<ActionItem> actionItemsOf(const Meeting& meeting);
     void recompute();
     void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
@@ -185,14 +196,15 @@ private:
     QDateTime m_cutoff;
 
     today::MeetingList m_allMeetings;
+    QSet<const Meeting*> m_inWindow;
+    bool m_needsSort = false;
+    QHash<const Meeting*, QList<ActionItem>> m_actionItems;
     today::ProjectList m_allProjects;
     today::MeetingList m_visibleMeetings;
     today::MeetingList m_todayMeetings;
     today::MeetingList m_recentMeetings;
-    QList<today::OpenItem> m_openItems;
+    today::Plate m_plate;
     today::ActiveProjects m_activeProjects;
-    int m_overdueCount = 0;
-    int m_dueTodayCount = 0;
     QList<CalendarEvent> m_calendarEvents;
     std::optional<CalendarEvent> m_prepEvent;
     std::shared_ptr<Meeting> m_prepMeeting;

@@ -3,6 +3,7 @@
 #include "integrations/CalendarService.h"
 #include "models/Commitment.h"
 #include "models/Meeting.h"
+#include "models/RelatedMeetingKey.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
@@ -10,9 +11,12 @@
 #include "platform/ColorHex.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/FetchedValues.h"
 #include "store/StoreError.h"
 #include "views/today/TodayDashboard.h"
 #include "views/today/UpcomingPrep.h"
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -57,7 +61,8 @@ void MacUpcomingPrepCardModel::setEvent(const std::optional<CalendarEvent>& even
     m_event = event;
     emit eventChanged();
     emit clockChanged();
-    emit promisesChanged();
+    // The promises are those of the event's attendees.
+    fetchCommitments();
     // The related meetings are loaded once per event, and again when another event comes.
     const QString identifier = m_event ? m_event->eventIdentifier : QString();
     if (identifier != m_loadedEventID || m_relatedMeetings.isEmpty())
@@ -87,12 +92,32 @@ std::shared_ptr<Meeting> MacUpcomingPrepCardModel::resolvedMeeting() const
 
 void MacUpcomingPrepCardModel::fetchCommitments()
 {
-    if (!m_context)
-        return;
-    try {
-        m_commitments = m_context->fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
-    } catch (const StoreError& error) {
-        Log::write(QStringLiteral("⚠️"), QStringLiteral("MacUpcomingPrepCard"), QString::fromUtf8(error.what()));
+    m_commitments.clear();
+    const QSet<QString> people = m_event ? today::promisePeople(today::attendeeNames(*m_event)) : QSet<QString>();
+    if (m_context && !people.isEmpty()) {
+        try {
+            // A few fields of every commitment pick the ones the card shows; only those are read
+            // as records.
+            QVariantList ids;
+            const QList<QVariantList> rows =
+                m_context->fetchValues(Commitment::schema(), {QStringLiteral("id"), QStringLiteral("statusRaw"), QStringLiteral("fromPerson"),
+                                                              QStringLiteral("toPerson")},
+                                       {{QStringLiteral("utteredAt"), false}});
+            for (const QVariantList& row : rows) {
+                if (!today::isRelevantCommitment(row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), people))
+                    continue;
+                ids.append(row.value(0));
+                if (ids.size() == today::promiseLimit)
+                    break;
+            }
+            if (!ids.isEmpty()) {
+                FetchDescriptor descriptor;
+                descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+                m_commitments = m_context->fetch<Commitment>(descriptor.orderBy(QStringLiteral("utteredAt"), false));
+            }
+        } catch (const StoreError& error) {
+            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacUpcomingPrepCard"), QString::fromUtf8(error.what()));
+        }
     }
     emit promisesChanged();
 }
@@ -101,15 +126,6 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
 {
     if (!m_context || !m_event)
         return;
-    QList<std::shared_ptr<Meeting>> all;
-    try {
-        all = m_context->fetch<Meeting>(
-            FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false));
-    } catch (const StoreError&) {
-        // A failed read keeps what was shown.
-        return;
-    }
-    m_loadedEventID = m_event->eventIdentifier;
     std::shared_ptr<Meeting> reference = resolvedMeeting();
     if (!reference) {
         // An unsaved stand-in that carries only the event's title: only the title relation can
@@ -117,7 +133,48 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
         reference = Meeting::create(QUuid::createUuid(), m_event->title.value_or(QString()), std::nullopt, std::nullopt,
                                     MeetingStatus::scheduled, {}, QString(), {});
     }
-    m_relatedMeetings = reference->relatedMeetings(all).mid(0, today::relatedMeetingLimit);
+    const RelatedMeetingKey key(*reference);
+    QList<std::shared_ptr<Meeting>> related;
+    try {
+        if (!key.isEmpty()) {
+            // What `Meeting::relatedMeetings` picks, from a few fields of every meeting: only the
+            // meetings shown are read as records.
+            struct Candidate {
+                QVariant id;
+                QDateTime date;
+            };
+            QList<Candidate> found;
+            const QList<QVariantList> rows = m_context->fetchValues(
+                Meeting::schema(),
+                {QStringLiteral("id"), QStringLiteral("projectId"), QStringLiteral("clientId"), QStringLiteral("title"),
+                 QStringLiteral("startTime"), QStringLiteral("createdAt")},
+                {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+            for (const QVariantList& row : rows) {
+                if (key.isRelated(row.value(0).toUuid(), optionalUuidValue(row.value(1)), optionalUuidValue(row.value(2)), row.value(3).toString()))
+                    found.append({row.value(0), optionalDateValue(row.value(4)).value_or(row.value(5).toDateTime())});
+            }
+            std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
+            QVariantList ids;
+            for (const Candidate& candidate : found.mid(0, today::relatedMeetingLimit))
+                ids.append(candidate.id);
+            if (!ids.isEmpty()) {
+                FetchDescriptor descriptor;
+                descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+                QHash<QUuid, std::shared_ptr<Meeting>> byId;
+                for (const auto& meeting : m_context->fetch<Meeting>(descriptor))
+                    byId.insert(meeting->id(), meeting);
+                for (const QVariant& id : ids) {
+                    if (const auto meeting = byId.value(id.toUuid()))
+                        related.append(meeting);
+                }
+            }
+        }
+    } catch (const StoreError&) {
+        // A failed read keeps what was shown.
+        return;
+    }
+    m_loadedEventID = m_event->eventIdentifier;
+    m_relatedMeetings = related;
     emit relatedMeetingsChanged();
 }
 

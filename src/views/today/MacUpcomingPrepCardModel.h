@@ -1,9 +1,11 @@
 #pragma once
 
 // The preparation card of the next calendar event: the event's header (minutes to go, title,
-// time and place), its attendees as chips, the open promises that involve them (a live query of
-// the commitments), up to three recent meetings of the same context (loaded once per event),
-// and the two actions, which hand over to the calendar service and the app shell. Main thread.
+// time and place), its attendees as chips, the open promises that involve them (read again after
+// saves of commitments), up to three recent meetings of the same context (loaded once per
+// event), and the two actions, which hand over to the calendar service and the app shell. Of
+// every commitment and meeting only a few fields are read; records only for what it shows.
+// Main thread.
 
 #include "integrations/CalendarStore.h"
 

@@ -16,6 +16,8 @@
 
 #include <QQmlExtensionPlugin>
 
+#include <utility>
+
 // The card shows the model's reasoning with the disclosure view of module Tanvo.AI: whatever
 // links this card registers that module too.
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
@@ -77,7 +79,20 @@ void MacWeeklyDigestCardModel::setAllMeetings(TodayMeetingSet* meetings)
         disconnect(m_allMeetings, nullptr, this, nullptr);
     m_allMeetings = meetings;
     if (m_allMeetings) {
-        connect(m_allMeetings, &TodayMeetingSet::meetingsChanged, this, [this] { setMeetings(m_allMeetings->meetings()); });
+        // The set changes in the same delivery as the view that fills it recomputes (after a
+        // save, a calendar import): the statistics follow on a later turn, once for a burst.
+        connect(m_allMeetings, &TodayMeetingSet::meetingsChanged, this, [this] {
+            if (std::exchange(m_setChangePending, true))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_setChangePending = false;
+                    if (m_allMeetings)
+                        setMeetings(m_allMeetings->meetings());
+                },
+                Qt::QueuedConnection);
+        });
         m_meetings = m_allMeetings->meetings();
     } else {
         m_meetings.clear();

@@ -158,6 +158,8 @@ private:
     QDateTime m_loadedWeekStart;
     std::optional<WeeklyDigest> m_digest;
     bool m_hasAutoLoaded = false;
+    // A new list of the set waits for the next turn of the event loop.
+    bool m_setChangePending = false;
     std::optional<QString> m_errorMessage;
     bool m_thinkingExpanded = false;
     QTimer m_clock;

@@ -74,9 +74,12 @@ MeetingList visibleMeetings(const MeetingList& meetings)
 
 MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now)
 {
+    // The day's two instants, worked out once: turning every meeting's time to local time
+    // cost more than the rest of the dashboard over thousands of meetings.
+    const LocalDay day(now);
     MeetingList list;
     for (const auto& meeting : visible) {
-        if (isSameLocalDay(meetingDate(*meeting), now))
+        if (day.contains(meetingDate(*meeting)))
             list.append(meeting);
     }
     return list;
@@ -88,9 +91,10 @@ MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now)
     const QDateTime weekAgo = now.toLocalTime().addDays(-7);
     if (!weekAgo.isValid())
         return list;
+    const LocalDay day(now);
     for (const auto& meeting : visible) {
         const QDateTime date = meetingDate(*meeting);
-        if (isSameLocalDay(date, now))
+        if (day.contains(date))
             continue;
         if (date >= weekAgo)
             list.append(meeting);
@@ -119,6 +123,14 @@ DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
     return DueBucket::later;
 }
 
+bool LocalDay::contains(const QDateTime& time) const
+{
+    if (!time.isValid())
+        return false;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    return ms >= startMs && ms < nextStartMs;
+}
+
 DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
 {
     return LocalDay(now).bucket(dueDate);
@@ -136,58 +148,109 @@ bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now
     return false;
 }
 
-void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
-{
-    // The order of openItemPrecedes, with each item's bucket and due time worked out once
-    // instead of in every comparison.
-    struct Key {
-        int bucket;
-        qint64 dueMs;
-        qsizetype index;
-    };
-    const LocalDay day(now);
-    std::vector<Key> keys;
-    keys.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const auto& due = items[i].item.dueDate;
-        keys.push_back({int(day.bucket(due)), due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.bucket != b.bucket)
-            return a.bucket < b.bucket;
-        // Items without a due date (the last bucket) keep their order.
-        return a.bucket != int(DueBucket::none) && a.dueMs < b.dueMs;
-    });
-    QList<OpenItem> sorted;
-    sorted.reserve(items.size());
-    for (const Key& key : keys)
-        sorted.append(std::move(items[key.index]));
-    items = std::move(sorted);
-}
-
 namespace {
 
-void appendOpenItems(QList<OpenItem>& items, const std::shared_ptr<Meeting>& meeting)
+// The order of openItemPrecedes, with each item's bucket and due time worked out once instead
+// of in every comparison; equal keys keep their order by `index`.
+struct PlateKey {
+    int bucket;
+    qint64 dueMs;
+    qsizetype index;
+
+    static PlateKey of(const LocalDay& day, const std::optional<QDateTime>& due, qsizetype index)
+    {
+        return {int(day.bucket(due)), due && due->isValid() ? due->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), index};
+    }
+    bool operator<(const PlateKey& other) const
+    {
+        if (bucket != other.bucket)
+            return bucket < other.bucket;
+        // Items without a due date (the last bucket) keep their order.
+        if (bucket != int(DueBucket::none) && dueMs != other.dueMs)
+            return dueMs < other.dueMs;
+        return index < other.index;
+    }
+};
+
+// Each open item of the visible meetings, then of the inbox meetings in `all`, in that order,
+// with its place in its meeting's list.
+template <typename Visit>
+void forEachOpenItem(const MeetingList& visible, const MeetingList& all, const ActionItemsOf& itemsOf, Visit visit)
 {
-    for (const ActionItem& item : meeting->actionItems()) {
-        if (!item.isCompleted)
-            items.append({item, meeting});
+    const auto visitMeeting = [&](const std::shared_ptr<Meeting>& meeting) {
+        const QList<ActionItem> items = itemsOf(*meeting);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items[i].isCompleted)
+                visit(items[i], meeting, i);
+        }
+    };
+    for (const auto& meeting : visible)
+        visitMeeting(meeting);
+    for (const auto& meeting : all) {
+        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
+            visitMeeting(meeting);
     }
 }
 
 }  // namespace
 
-QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now)
+void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
+{
+    const LocalDay day(now);
+    std::vector<PlateKey> keys;
+    keys.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keys.push_back(PlateKey::of(day, items[i].item.dueDate, i));
+    std::sort(keys.begin(), keys.end());
+    QList<OpenItem> sorted;
+    sorted.reserve(items.size());
+    for (const PlateKey& key : keys)
+        sorted.append(std::move(items[key.index]));
+    items = std::move(sorted);
+}
+
+QList<ActionItem> storedActionItems(const Meeting& meeting)
+{
+    return meeting.actionItems();
+}
+
+QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now, const ActionItemsOf& itemsOf)
 {
     QList<OpenItem> items;
-    for (const auto& meeting : visible)
-        appendOpenItems(items, meeting);
-    for (const auto& meeting : all) {
-        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
-            appendOpenItems(items, meeting);
-    }
+    forEachOpenItem(visible, all, itemsOf, [&items](const ActionItem& item, const std::shared_ptr<Meeting>& meeting, qsizetype) {
+        items.append({item, meeting});
+    });
     sortOpenItems(items, now);
     return items;
+}
+
+Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime& now, qsizetype limit, const ActionItemsOf& itemsOf)
+{
+    // Only a key and a place are kept of every item; the first few are then found and copied.
+    struct Place {
+        const std::shared_ptr<Meeting>* meeting;
+        qsizetype item;
+    };
+    const LocalDay day(now);
+    std::vector<PlateKey> keys;
+    std::vector<Place> places;
+    forEachOpenItem(visible, all, itemsOf, [&](const ActionItem& item, const std::shared_ptr<Meeting>& meeting, qsizetype index) {
+        keys.push_back(PlateKey::of(day, item.dueDate, qsizetype(keys.size())));
+        places.push_back({&meeting, index});
+    });
+    Plate result;
+    result.count = int(keys.size());
+    for (const PlateKey& key : keys) {
+        result.overdue += key.bucket == int(DueBucket::overdue) ? 1 : 0;
+        result.dueToday += key.bucket == int(DueBucket::today) ? 1 : 0;
+    }
+    const auto end = keys.begin() + std::min<qsizetype>(limit, qsizetype(keys.size()));
+    std::partial_sort(keys.begin(), end, keys.end());
+    for (auto key = keys.begin(); key != end; ++key) {
+        const Place& place = places[size_t(key->index)];
+        result.first.append({itemsOf(**place.meeting).at(place.item), *place.meeting});
+    }
+    return result;
 }
 
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now)
@@ -245,7 +308,7 @@ int projectOpenItemCount(const Project& project, const MeetingList& meetings)
     return count;
 }
 
-QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings)
+QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings, const ActionItemsOf& itemsOf)
 {
     QHash<QUuid, ProjectTally> tallies;
     for (const auto& meeting : meetings) {
@@ -254,7 +317,7 @@ QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings)
             continue;
         ProjectTally& tally = tallies[*projectId];
         ++tally.meetingCount;
-        for (const ActionItem& item : meeting->actionItems())
+        for (const ActionItem& item : itemsOf(*meeting))
             tally.openMeetingItemCount += item.isCompleted ? 0 : 1;
     }
     return tallies;

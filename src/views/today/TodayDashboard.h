@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,11 @@ MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now);
 // included), in order.
 MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now);
 
+// A meeting's action items as the dashboard reads them: by default `Meeting::actionItems`; the
+// view passes the lists it keeps per meeting, so a recompute decodes none of them again.
+using ActionItemsOf = std::function<QList<ActionItem>(const Meeting&)>;
+QList<ActionItem> storedActionItems(const Meeting& meeting);
+
 // One open action item with the meeting that holds it.
 struct OpenItem {
     ActionItem item;
@@ -82,6 +88,8 @@ DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& no
 struct LocalDay {
     explicit LocalDay(const QDateTime& now);
     DueBucket bucket(const std::optional<QDateTime>& dueDate) const;
+    // Whether `time` lies within the day (as `isSameLocalDay` judges it).
+    bool contains(const QDateTime& time) const;
     qint64 startMs;
     qint64 nextStartMs;
 };
@@ -91,7 +99,18 @@ bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now
 // A stable sort by `openItemPrecedes`.
 void sortOpenItems(QList<OpenItem>& items, const QDateTime& now);
 // The open items of the visible meetings, then those of the inbox meetings in `all`, sorted.
-QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now);
+QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now,
+                          const ActionItemsOf& itemsOf = storedActionItems);
+// The plate's figures without every open item copied and sorted: the first `limit` items of
+// `openItems` (in its order), their number and the overdue and due-today counts.
+struct Plate {
+    QList<OpenItem> first;
+    int count = 0;
+    int overdue = 0;
+    int dueToday = 0;
+};
+Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime& now, qsizetype limit,
+            const ActionItemsOf& itemsOf = storedActionItems);
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now);
 int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now);
 
@@ -112,7 +131,7 @@ struct ProjectTally {
     int meetingCount = 0;
     int openMeetingItemCount = 0;
 };
-QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings);
+QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings, const ActionItemsOf& itemsOf = storedActionItems);
 
 // Today's events (as fetched) without those that ended more than 30 minutes before `now`; an
 // event without an end is judged by its start, one without either is dropped.

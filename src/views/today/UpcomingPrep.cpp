@@ -41,19 +41,30 @@ std::optional<qint64> minutesUntilStart(const CalendarEvent& event, const QDateT
     return std::max<qint64>(1, milliseconds / 60000);
 }
 
+QSet<QString> promisePeople(const QStringList& names)
+{
+    QSet<QString> people;
+    for (const QString& name : names)
+        people.insert(Text::lowercased(name));
+    return people;
+}
+
+bool isRelevantCommitment(const QString& statusRaw, const QString& fromPerson, const QString& toPerson, const QSet<QString>& people)
+{
+    if (commitmentStatusFromRaw(statusRaw).value_or(CommitmentStatus::pending) != CommitmentStatus::pending)
+        return false;
+    return people.contains(Text::lowercased(fromPerson)) || people.contains(Text::lowercased(toPerson));
+}
+
 QList<std::shared_ptr<Commitment>> relevantCommitments(const QList<std::shared_ptr<Commitment>>& commitments,
                                                        const QStringList& names)
 {
     QList<std::shared_ptr<Commitment>> kept;
-    QSet<QString> people;
-    for (const QString& name : names)
-        people.insert(Text::lowercased(name));
+    const QSet<QString> people = promisePeople(names);
     if (people.isEmpty())
         return kept;
     for (const auto& commitment : commitments) {
-        if (commitment->status() != CommitmentStatus::pending)
-            continue;
-        if (!people.contains(Text::lowercased(commitment->fromPerson())) && !people.contains(Text::lowercased(commitment->toPerson())))
+        if (!isRelevantCommitment(commitment->statusRaw(), commitment->fromPerson(), commitment->toPerson(), people))
             continue;
         kept.append(commitment);
         if (kept.size() == promiseLimit)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ inline constexpr int summaryLineLimit = 80;
 QStringList attendeeNames(const CalendarEvent& event);
 // Whole minutes to the start (at least 1) while it lies ahead; none from the start on.
 std::optional<qint64> minutesUntilStart(const CalendarEvent& event, const QDateTime& now);
+// The people `relevantCommitments` looks for: the names lower-cased.
+QSet<QString> promisePeople(const QStringList& names);
+// Whether a commitment of this status, promiser and receiver is open and involves the people.
+bool isRelevantCommitment(const QString& statusRaw, const QString& fromPerson, const QString& toPerson, const QSet<QString>& people);
 // The first four open commitments (pending or of an unknown status), in the given order, whose
 // promiser, else receiver, lower-cased, is one of the names lower-cased.
 QList<std::shared_ptr<Commitment>> relevantCommitments(const QList<std::shared_ptr<Commitment>>& commitments,

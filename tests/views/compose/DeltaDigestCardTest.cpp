@@ -11,6 +11,8 @@
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/compose/MacDeltaDigestCardViewModel.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -35,6 +37,26 @@ struct CardFixture : ComposeFixture {
             model->setProjectID(uuidText(project->id()));
         model->rebuildSnapshot();
         return model;
+    }
+    // The cards read what a save announced on the next turn of the event loop and rebuild their
+    // snapshot on the turn after.
+    static void follow()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    template <typename T>
+    std::shared_ptr<T> saved(std::shared_ptr<T> record)
+    {
+        auto kept = ComposeFixture::saved(std::move(record));
+        follow();
+        return kept;
+    }
+    std::shared_ptr<Meeting> meeting(const QString& title, const QDateTime& start, const std::shared_ptr<Project>& project)
+    {
+        auto kept = ComposeFixture::meeting(title, start, project);
+        follow();
+        return kept;
     }
     void waitForTheEnd(MacDeltaDigestCardViewModel& card)
     {
@@ -168,6 +190,7 @@ TEST(DeltaDigestCard, TheSnapshotFollowsTheRecordsOfItsScope)
     EXPECT_TRUE(projectCard->hasChanges());
     fixture.context().remove(apollo);
     fixture.context().save();
+    fixture.follow();
     EXPECT_TRUE(projectCard->refreshKey().endsWith(QStringLiteral("::")));
 }
 
@@ -348,8 +371,35 @@ TEST(DeltaDigestCard, TheWeeksMeetingsAndTheirPreviousOnesGiveTheWholeSnapshot)
     older->setParticipantsString(QStringLiteral("Eve"));
     older->setActionItems({ActionItem::make(QStringLiteral("Renew the contract"))});
     fixture.context().save();
+    fixture.follow();
     const DeltaSnapshot afterSaves = snapshotOfEverything(fixture, DeltaScope::global(), nullptr);
     EXPECT_NE(afterSaves, everything);
     EXPECT_EQ(*card->snapshot(), afterSaves);
     EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
+}
+
+// One save of meetings, commitments and a project announces three record types: the card reads
+// them and rebuilds its snapshot once, on later turns of the event loop, not within the save.
+TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
+{
+    CardFixture fixture;
+    auto card = fixture.card();
+    // The card's own first turn.
+    CardFixture::follow();
+    QSignalSpy rebuilt(card.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Kickoff"), wednesdayNoon(), std::nullopt,
+                                   MeetingStatus::completed, {QStringLiteral("Ann")}, QString(), {});
+    fixture.context().insert(meeting);
+    auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Send the deck"), QStringLiteral("Ann"), QString(), std::nullopt);
+    commitment->setUtteredAt(wednesdayNoon());
+    fixture.context().insert(commitment);
+    fixture.context().insert(
+        Project::make(QUuid::createUuid(), QStringLiteral("Apollo"), std::nullopt, QString(), QStringLiteral("8B5CF6"), QStringLiteral("folder")));
+    fixture.context().save();
+    EXPECT_EQ(rebuilt.count(), 0);
+    CardFixture::follow();
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_TRUE(card->refreshKey().contains(uuidText(meeting->id())));
+    EXPECT_TRUE(card->refreshKey().contains(uuidText(commitment->id())));
+    EXPECT_TRUE(card->hasChanges());
 }

@@ -181,6 +181,17 @@ TEST(TodayPlate, BucketsOrderAndCounts)
     EXPECT_EQ(overdueCount(plate, now), 2);
     EXPECT_EQ(dueTodayCount(plate, now), 2);
 
+    // The plate's first items are those of the whole sorted list, ties and undated ones in their
+    // order, with the same counts, for any number shown.
+    for (const qsizetype limit : {0, 1, 5, 6, 8, 20}) {
+        SCOPED_TRACE(limit);
+        const Plate figures = today::plate(list, list, now, limit);
+        EXPECT_EQ(descriptions(figures.first), descriptions(plate.mid(0, limit)));
+        EXPECT_EQ(figures.count, 8);
+        EXPECT_EQ(figures.overdue, 2);
+        EXPECT_EQ(figures.dueToday, 2);
+    }
+
     QList<OpenItem> empty;
     sortOpenItems(empty, now);
     EXPECT_TRUE(empty.isEmpty());

@@ -11,6 +11,7 @@
 #include "store/ActionItemsInbox.h"
 #include "views/today/MacTodayViewModel.h"
 #include "views/today/MacUpcomingPrepCardModel.h"
+#include "views/today/UpcomingPrep.h"
 
 #include <QFile>
 #include <QUrl>
@@ -382,4 +383,155 @@ TEST(TodayViewModel, ThePlateOfALargeWorkspaceFollowsTheDayNotEveryTick)
     EXPECT_EQ(view->dueTodayCount(), dueTomorrow);
     EXPECT_EQ(column(*view->plateRows(), "description"), expected);
     EXPECT_EQ(column(*view->plateRows(), "dueTint"), QStringList(6, QStringLiteral("overdue")));
+}
+
+// The dashboard follows saved meetings without reading its window again: after each kind of
+// save (a new meeting, an edited one, one edited out of the window, one back into it, a
+// deletion, a quiet import announced once) it shows what a dashboard reading the store afresh
+// shows.
+TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
+{
+    TodayFixture fixture(true, 12);
+    std::vector<std::shared_ptr<Meeting>> meetings;
+    for (int i = 0; i < 12; ++i) {
+        meetings.push_back(fixture.add(QStringLiteral("Meeting %1").arg(i), todayAt(9, 0, -(i % 4)), [i](Meeting& meeting) {
+            meeting.setActionItems({item(QStringLiteral("task %1").arg(i), todayAt(9, 0, i % 3 - 1))});
+        }));
+    }
+    const auto view = makeView(fixture);
+    const auto expectAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const auto fresh = makeView(fixture);
+        for (const auto model : {&MacTodayViewModel::todayMeetingRows, &MacTodayViewModel::recentRows, &MacTodayViewModel::plateRows,
+                                 &MacTodayViewModel::projectRows})
+            EXPECT_EQ(((*view).*model)()->rows(), ((*fresh).*model)()->rows());
+        EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
+        EXPECT_EQ(view->overdueCount(), fresh->overdueCount());
+        EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+    };
+    auto project = fixture.addProject(QStringLiteral("Apollo"), QStringLiteral("active"));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"a new meeting today", [&] { fixture.add(QStringLiteral("New"), todayAt(10), [](Meeting& m) { m.setActionItems({item(QStringLiteral("new task"))}); }); }},
+        {"an item completed and a meeting moved to today",
+         [&] {
+             auto items = meetings[1]->actionItems();
+             items[0].isCompleted = true;
+             meetings[1]->setActionItems(items);
+             meetings[2]->setStartTime(todayAt(8));
+             meetings[3]->setProjectId(project->id());
+             fixture.context().save();
+         }},
+        {"a meeting edited out of the window",
+         [&] {
+             meetings[4]->setCreatedAt(todayAt(9, 0, -300));
+             meetings[4]->setUpdatedAt(todayAt(9, 0, -200));
+             fixture.context().save();
+         }},
+        {"and back into it",
+         [&] {
+             meetings[4]->setUpdatedAt(Dates::now());
+             fixture.context().save();
+         }},
+        {"a deletion",
+         [&] {
+             fixture.context().remove(meetings[5]);
+             fixture.context().save();
+         }},
+        {"quiet saves announced once",
+         [&] {
+             for (int n = 0; n < 3; ++n) {
+                 auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Imported %1").arg(n), todayAt(14 + n), std::nullopt,
+                                                MeetingStatus::scheduled, {}, {}, {});
+                 meeting->setActionItems({item(QStringLiteral("imported task %1").arg(n), todayAt(9, 0, -5))});
+                 fixture.context().insert(meeting);
+                 fixture.context().save(DataContext::Announcement::later);
+             }
+             fixture.context().announceSavedChanges();
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectAsFresh(name);
+    }
+    EXPECT_EQ(view->todayMeetingRows()->count(), 8);
+}
+
+// Over a store of many meetings and commitments, the card of an event within two hours shows
+// the promises and recent meetings that a pass over every record shows (though it reads records
+// only for those): for an event without its meeting (related by title alone) and for one whose
+// meeting has a project and a client.
+TEST(TodayPrepCard, OverALargeStoreItShowsWhatEveryRecordGives)
+{
+    TodayFixture fixture(true, 12);
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          TodayFixture::eventToday(QStringLiteral("plan"), QStringLiteral("Quarterly  Planning"), 12, 45, 30,
+                                                   QStringLiteral("ATTENDEE;CN=\"Ada Lovelace\":mailto:ada@example.com\r\n"
+                                                                  "ATTENDEE;CN=\"Grace\":mailto:grace@example.com\r\n")));
+    const QUuid project = QUuid::createUuid();
+    const QUuid client = QUuid::createUuid();
+    const QStringList titles{QStringLiteral("quarterly planning"), QStringLiteral("Weekly sync"), QStringLiteral("QUARTERLY PLANNING ")};
+    const QStringList people{QStringLiteral("ada lovelace"), QStringLiteral("Grace"), QStringLiteral("Linus"), QString()};
+    const QStringList statuses{QStringLiteral("pending"), QStringLiteral("fulfilled"), QStringLiteral("someday"), QStringLiteral("broken")};
+    for (int i = 0; i < 1500; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), titles[i % 3] + (i % 7 == 0 ? QStringLiteral(" extra") : QString()),
+                                       i % 11 == 0 ? std::nullopt : std::optional(todayAt(9, 0, -(i % 400))), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(todayAt(8, 0, -(i % 500)));
+        if (i % 13 == 0)
+            meeting->setProjectId(project);
+        if (i % 17 == 0)
+            meeting->setClientId(client);
+        fixture.context().insert(meeting);
+    }
+    for (int i = 0; i < 600; ++i) {
+        auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i), people[i % 4], people[(i / 4) % 4]);
+        commitment->setStatusRaw(statuses[(i / 16) % 4]);
+        commitment->setUtteredAt(todayAt(11).addSecs(-60 * ((i * 37) % 600)));
+        fixture.context().insert(commitment);
+    }
+    fixture.context().save();
+    const auto today = makeView(fixture);
+    ASSERT_TRUE(today->hasPrepEvent());
+
+    const auto everyMeeting = fixture.context().fetch<Meeting>(
+        FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false));
+    const auto everyCommitment = fixture.context().fetch<Commitment>(FetchDescriptor().orderBy(QStringLiteral("utteredAt"), false));
+    const auto ids = [](const auto& records) {
+        QStringList list;
+        for (const auto& record : records)
+            list.append(uuidText(record->id()));
+        return list;
+    };
+    QStringList expectedPromises;
+    for (const auto& commitment : today::relevantCommitments(everyCommitment, today::attendeeNames(*today->nextPrepEvent())))
+        expectedPromises.append(uuidText(commitment->id()));
+    ASSERT_EQ(expectedPromises.size(), today::promiseLimit);
+
+    auto linked = Meeting::create(QUuid::createUuid(), QStringLiteral("Kickoff"), todayAt(12, 45), std::nullopt, MeetingStatus::scheduled, {},
+                                  {}, {});
+    linked->setProjectId(project);
+    linked->setClientId(client);
+    fixture.context().insert(linked);
+    fixture.context().save();
+    const auto untitled = Meeting::create(QUuid::createUuid(), QStringLiteral("Quarterly  Planning"), std::nullopt, std::nullopt,
+                                          MeetingStatus::scheduled, {}, QString(), {});
+    const struct {
+        const char* name;
+        QString resolvedMeetingID;
+        std::shared_ptr<Meeting> reference;
+    } cases[] = {{"by title", QString(), untitled}, {"by project and client", uuidText(linked->id()), linked}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacUpcomingPrepCardModel card(&fixture.context(), *fixture.service, AppNotificationCenter::shared());
+        card.setEventValue(today->prepEvent());
+        card.setResolvedMeetingID(c.resolvedMeetingID);
+        const auto expected = c.reference->relatedMeetings(everyMeeting).mid(0, today::relatedMeetingLimit);
+        ASSERT_EQ(expected.size(), today::relatedMeetingLimit);
+        EXPECT_EQ(ids(card.relatedMeetings()), ids(expected));
+        QStringList promises;
+        for (const QVariant& row : card.promiseRows())
+            promises.append(row.toMap().value(QStringLiteral("rowId")).toString());
+        EXPECT_EQ(promises, expectedPromises);
+    }
 }
