@@ -128,11 +128,6 @@ std::optional<QList<std::shared_ptr<Meeting>>> fetchMeetings(DataContext& contex
     }
 }
 
-bool isCancelled(const Meeting& meeting)
-{
-    return meeting.statusRaw() == rawValue(MeetingStatus::cancelled);
-}
-
 }  // namespace
 
 // --- Construction, access and settings -------------------------------------------------------
@@ -1577,28 +1572,40 @@ QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<M
     return groups;
 }
 
-// Whether a merge pass over `meetings` has anything to do: an older import without its flag, or
-// a group of copies (buildGroups' rule, before the pass looks at what each copy holds).
-bool hasDuplicateWork(const QList<StoredMeeting>& meetings)
+// What a merge pass over `meetings` has to do, from their stored values: whether an older import
+// lacks its flag (the whole pass then runs), and else the meetings of the groups of copies
+// (buildGroups' rule, before the pass looks at what each copy holds), the only records it needs.
+struct DuplicateWork {
+    bool needsRepair = false;
+    QVariantList groupedMeetings;  // ids
+    bool isEmpty() const { return !needsRepair && groupedMeetings.isEmpty(); }
+};
+
+DuplicateWork findDuplicateWork(const QList<StoredMeeting>& meetings)
 {
+    DuplicateWork work;
     QHash<QString, QList<StoredMeeting>> buckets;
     for (const StoredMeeting& meeting : meetings) {
-        if (!meeting.isCalendarImport && (!meeting.eventIdentifier.isEmpty() || !meeting.syncKey.isEmpty()))
-            return true;
+        if (!meeting.isCalendarImport && (!meeting.eventIdentifier.isEmpty() || !meeting.syncKey.isEmpty())) {
+            work.needsRepair = true;
+            return work;
+        }
         const QString title = CalendarService::normaliseTitle(meeting.title);
         if (!title.isEmpty())
             buckets[title].append(meeting);
     }
-    bool found = false;
-    for (auto it = buckets.begin(); it != buckets.end() && !found; ++it) {
+    for (auto it = buckets.begin(); it != buckets.end(); ++it) {
         if (it.value().size() < 2)
             continue;
         forEachDuplicateCluster(
             it.value(), [](const StoredMeeting& meeting) { return meeting.date; },
             [](const StoredMeeting& meeting) { return meeting.isCalendarLinked(); },
-            [&](const QList<StoredMeeting>&, const QDateTime&) { found = true; });
+            [&](const QList<StoredMeeting>& cluster, const QDateTime&) {
+                for (const StoredMeeting& meeting : cluster)
+                    work.groupedMeetings.append(meeting.id);
+            });
     }
-    return found;
+    return work;
 }
 
 FetchDescriptor duplicateScanOrder()
@@ -1701,7 +1708,10 @@ std::optional<CalendarService::MergeDuplicatesResult> CalendarService::mergeDupl
     return mergeInto(meetings, *context, QStringLiteral("❌ mergeDuplicateMeetings save failed: "));
 }
 
-int CalendarService::autoMergeDuplicates(ModelContainer& container)
+namespace {
+
+// The merge pass over the meetings `meetingsToRead` selects (see autoMergeDuplicates).
+int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRead)
 {
     if (mergePassRunning)
         return 0;
@@ -1723,7 +1733,7 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
             return 0;
         }
     }
-    const auto meetings = fetchMeetings(context, duplicateScanOrder());
+    const auto meetings = fetchMeetings(context, meetingsToRead);
     if (!meetings)
         return 0;
     int repaired = 0;
@@ -1738,7 +1748,7 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
         log(QStringLiteral("🔧 Repaired isCalendarImport flag on ") + QString::number(repaired) + QStringLiteral(" legacy meetings"));
     }
     int total = 0;
-    for (const DuplicateGroup& group : buildGroups(*meetings)) {
+    for (const CalendarService::DuplicateGroup& group : buildGroups(*meetings)) {
         auto shared = [&](auto read) -> std::optional<QString> {
             const QString first = Text::trimmed(read(*group.meetings.first()));
             for (const auto& meeting : group.meetings)
@@ -1749,7 +1759,7 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
         const auto sharedNotes = shared([](const Meeting& m) { return m.notes(); });
         const auto sharedLocation = shared([](const Meeting& m) { return m.location(); });
         const auto unique = std::count_if(group.meetings.begin(), group.meetings.end(),
-                                          [&](const auto& m) { return hasUniqueContent(*m, sharedNotes, sharedLocation); });
+                                          [&](const auto& m) { return CalendarService::hasUniqueContent(*m, sharedNotes, sharedLocation); });
         if (unique >= 2)
             continue;
         if (const auto result = mergeInto(group.meetings, context, QStringLiteral("❌ background mergeCluster save failed: ")))
@@ -1758,16 +1768,34 @@ int CalendarService::autoMergeDuplicates(ModelContainer& container)
     return total;
 }
 
+}  // namespace
+
+int CalendarService::autoMergeDuplicates(ModelContainer& container)
+{
+    return runMergePass(container, duplicateScanOrder());
+}
+
 QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& container)
 {
     // The pass reads every meeting's record: the stored values tell first (on a worker for a
-    // large store) whether it has anything to do, which is seldom.
+    // large store) whether it has anything to do, which is seldom, and which meetings it needs.
+    // Copies that each hold content of their own stay as they are, so their group shows up
+    // after every sync: only that group's records are read then, not every meeting's.
     QPointer<DataContext> context(&container.mainContext());
     auto reading = readStoredMeetings(*context);
     const std::optional<QList<StoredMeeting>> stored = co_await std::move(reading);
-    if (!context || !stored || !hasDuplicateWork(*stored))
+    if (!context || !stored)
         co_return 0;
-    co_return autoMergeDuplicates(context->container());
+    const DuplicateWork work = findDuplicateWork(*stored);
+    if (work.isEmpty())
+        co_return 0;
+    if (work.needsRepair)
+        co_return autoMergeDuplicates(context->container());
+    // A group's meetings are consecutive in date within their title, so reading just them
+    // forms the same groups as reading every meeting.
+    FetchDescriptor grouped = duplicateScanOrder();
+    grouped.where.append({QStringLiteral("id"), FieldCondition::Op::In, work.groupedMeetings});
+    co_return runMergePass(context->container(), grouped);
 }
 
 void CalendarService::scheduleBackgroundMerge(DataContext& context)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <tuple>
+#include <utility>
+
 namespace tanvo::MemoryRelease {
 
 // Hands the pages of freed heap memory back to the system. The C library keeps what the process
@@ -23,5 +28,20 @@ void keepFreedMemoryReturnable();
 // it let go of (a section's page and its models go by deferred deletes): a burst of calls trims
 // once. Call on the main thread; without an application object it trims at once.
 void returnFreedMemorySoon();
+
+// Destroys `values` on a worker thread, then hands the freed memory back to the system, instead
+// of destroying them in the caller: a view model that lets go of thousands of list items when its
+// page is left would hold the window for the frees. Give the last references to what is freed
+// (lists of immutable items shared by count, futures holding results); nothing that lives on the
+// caller's thread (no QObject). Returns at once.
+template <typename... Values>
+void releaseOnWorker(Values&&... values)
+{
+    (void)QtConcurrent::run([... kept = std::forward<Values>(values)]() mutable {
+        // Destroyed here, in the worker, before the memory is trimmed.
+        { [[maybe_unused]] const auto dying = std::make_tuple(std::move(kept)...); }
+        returnFreedMemory();
+    });
+}
 
 }  // namespace tanvo::MemoryRelease

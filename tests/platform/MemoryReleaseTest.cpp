@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +101,37 @@ TEST(MemoryRelease, SoonHandsFreedMemoryBackOnceTheEventLoopRuns)
     }
     EXPECT_LT(residentBytes() - before, freedBytes / 4);
     std::free(kept);
+}
+
+// Notes the thread that destroys it, once it holds something (a moved-from one notes nothing).
+struct DestroyedOn {
+    std::shared_ptr<std::promise<std::thread::id>> noted;
+    DestroyedOn() = default;
+    DestroyedOn(DestroyedOn&&) = default;
+    DestroyedOn& operator=(DestroyedOn&&) = default;
+    ~DestroyedOn()
+    {
+        if (noted)
+            noted->set_value(std::this_thread::get_id());
+    }
+};
+
+TEST(MemoryRelease, ReleaseOnWorkerDestroysTheValuesOnAnotherThread)
+{
+    DestroyedOn first;
+    first.noted = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> firstThread = first.noted->get_future();
+    auto shared = std::make_shared<DestroyedOn>();
+    shared->noted = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> sharedThread = shared->noted->get_future();
+    std::weak_ptr<DestroyedOn> watched = shared;
+
+    MemoryRelease::releaseOnWorker(std::move(first), std::exchange(shared, {}));
+    for (std::future<std::thread::id>* destroyed : {&firstThread, &sharedThread}) {
+        ASSERT_EQ(destroyed->wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_NE(destroyed->get(), std::this_thread::get_id());
+    }
+    EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace

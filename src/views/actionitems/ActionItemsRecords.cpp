@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -55,6 +56,10 @@ ActionItemsRecords::~ActionItemsRecords()
 {
     m_loading.disconnect(this);
     m_loading.waitForFinished();
+    // Thousands of meetings with their decoded action items take a while to free: a worker frees
+    // them (the read's result holds them too), so leaving the page does not hold the window.
+    MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
+    m_loading.setFuture(QFuture<QList<ActionItemsMeetingPointer>>());
 }
 
 void ActionItemsRecords::loaded()

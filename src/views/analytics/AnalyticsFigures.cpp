@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QReadWriteLock>
 #include <QSet>
 
 #include <algorithm>
@@ -29,16 +30,68 @@ std::optional<QDateTime> optionalDate(const QVariant& value)
     return date && date->isValid() ? date : std::nullopt;
 }
 
-// The local day of an instant. Converting to local time is slow, and the offset from UTC
-// changes only on the hour, so each thread remembers the offset of every hour it has met.
+// The offset from UTC of local time in the hour that holds an instant, in seconds.
+int localOffsetOfHour(qint64 hour)
+{
+    return QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc();
+}
+
+// Offsets worked out once for every thread: converting to local time is slow and serialised
+// between threads (one lock around the C library's zone data), so the workers that decode
+// meetings side by side would wait for each other at every day they meet.
+struct SharedOffsets {
+    QReadWriteLock lock;
+    QHash<qint64, std::optional<int>> byDay;
+    QHash<qint64, int> byHour;
+};
+
+SharedOffsets& sharedOffsets()
+{
+    static SharedOffsets offsets;
+    return offsets;
+}
+
+// The value under `key` in this thread's table, else in the shared one, else `compute()`d and
+// kept in both.
+template <typename Value, typename Compute>
+Value remembered(QHash<qint64, Value>& local, QHash<qint64, Value> SharedOffsets::*table, qint64 key, Compute compute)
+{
+    if (const auto found = local.constFind(key); found != local.constEnd())
+        return *found;
+    SharedOffsets& shared = sharedOffsets();
+    {
+        const QReadLocker reading(&shared.lock);
+        if (const auto found = (shared.*table).constFind(key); found != (shared.*table).constEnd())
+            return *local.insert(key, *found);
+    }
+    const Value value = compute();
+    {
+        const QWriteLocker writing(&shared.lock);
+        (shared.*table).insert(key, value);
+    }
+    local.insert(key, value);
+    return value;
+}
+
+// The local day of an instant. The offset from UTC changes only at a zone's transitions, on the
+// hour and a few times a year: a UTC day whose first and last hours share one offset keeps it
+// throughout, and only a day that holds a transition is looked at hour by hour.
 QDate localDayOf(qint64 msecs)
 {
+    constexpr qint64 hourMs = 3600000;
+    constexpr qint64 hoursPerDay = 24;
+    thread_local QHash<qint64, std::optional<int>> offsetByDay;  // none: the day holds a transition
     thread_local QHash<qint64, int> offsetByHour;
-    const qint64 hour = msecs >= 0 ? msecs / 3600000 : (msecs - 3599999) / 3600000;
-    auto found = offsetByHour.constFind(hour);
-    if (found == offsetByHour.constEnd())
-        found = offsetByHour.insert(hour, QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc());
-    return QDateTime::fromMSecsSinceEpoch(msecs + qint64(*found) * 1000, Qt::UTC).date();
+    const qint64 hour = msecs >= 0 ? msecs / hourMs : (msecs - (hourMs - 1)) / hourMs;
+    const qint64 day = hour >= 0 ? hour / hoursPerDay : (hour - (hoursPerDay - 1)) / hoursPerDay;
+    std::optional<int> offset = remembered(offsetByDay, &SharedOffsets::byDay, day, [day] {
+        const int first = localOffsetOfHour(day * hoursPerDay);
+        const int last = localOffsetOfHour(day * hoursPerDay + hoursPerDay - 1);
+        return first == last ? std::optional<int>(first) : std::nullopt;
+    });
+    if (!offset)
+        offset = remembered(offsetByHour, &SharedOffsets::byHour, hour, [hour] { return localOffsetOfHour(hour); });
+    return QDateTime::fromMSecsSinceEpoch(msecs + qint64(*offset) * 1000, Qt::UTC).date();
 }
 
 QDateTime startOfDay(const QDateTime& instant) { return instant.toLocalTime().date().startOfDay(); }

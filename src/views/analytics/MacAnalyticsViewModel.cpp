@@ -36,6 +36,10 @@ MacAnalyticsViewModel::~MacAnalyticsViewModel()
 {
     m_watcher.disconnect(this);
     m_watcher.waitForFinished();
+    // Thousands of decoded meetings take a while to free: a worker frees them (the last result
+    // holds them too), so leaving the page does not hold the window.
+    MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_rows, {}), m_watcher.future());
+    m_watcher.setFuture(QFuture<std::shared_ptr<Result>>());
 }
 
 void MacAnalyticsViewModel::setContext(DataContext* context)

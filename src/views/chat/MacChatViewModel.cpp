@@ -110,6 +110,7 @@ void MacChatViewModel::reload(const QString& typeName)
     } else {
         return;
     }
+    m_contextSummary.reset();
     emit contextChanged();
     emit scopeChipsChanged();
 }
@@ -126,13 +127,16 @@ void MacChatViewModel::setScope(const ChatScope& scope)
     if (scope == m_scope)
         return;
     m_scope = scope;
+    m_contextSummary.reset();
     emit contextChanged();
     emit scopeChipsChanged();
 }
 
 std::optional<QString> MacChatViewModel::contextSummary() const
 {
-    return ChatScopeContext::scopeContextSummary(records(), m_scope);
+    if (!m_contextSummary)
+        m_contextSummary = ChatScopeContext::scopeContextSummary(records(), m_scope);
+    return *m_contextSummary;
 }
 
 QVariantList MacChatViewModel::scopeChips() const

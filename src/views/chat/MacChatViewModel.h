@@ -81,6 +81,8 @@ public:
     ChatRecords records() const;
     const ChatScope& scope() const { return m_scope; }
     void setScope(const ChatScope& scope);
+    // Worked out once per change of the records or the scope (it walks every meeting's action
+    // items): the view reads it twice for each change.
     std::optional<QString> contextSummary() const;
     QString contextSummaryText() const { return contextSummary().value_or(QString()); }
     bool hasContextSummary() const { return contextSummary().has_value(); }
@@ -171,6 +173,8 @@ private:
     QList<std::shared_ptr<Project>> m_projects;
 
     ChatScope m_scope;
+    // The summary as last worked out; none since the last change.
+    mutable std::optional<std::optional<QString>> m_contextSummary;
     bool m_showingClientPicker = false;
     bool m_showingMeetingPicker = false;
     bool m_showingProjectPicker = false;

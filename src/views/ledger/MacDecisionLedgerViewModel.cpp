@@ -8,6 +8,8 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
+#include "platform/MemoryRelease.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -63,7 +65,9 @@ MacDecisionLedgerViewModel::MacDecisionLedgerViewModel(DataContext& context, App
     : QObject(parent), m_context(&context), m_center(center)
 {
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
+        if (typeName == Meeting::schema().name && isLoading())
+            m_savedWhileLoading.append(records);
+        else if (typeName == Meeting::schema().name)
             applySavedMeetings(records);
         else if (typeName == Project::schema().name)
             reloadProjects();
@@ -76,23 +80,83 @@ MacDecisionLedgerViewModel::MacDecisionLedgerViewModel(DataContext& context, App
     rebuildIfNeeded();
 }
 
-MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel() = default;
+MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel()
+{
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+    // Thousands of snapshots and entries take a while to free: a worker frees them, so leaving
+    // the section does not hold the window.
+    MemoryRelease::releaseOnWorker(std::exchange(m_ordered, {}), std::exchange(m_snapshots, {}), std::exchange(m_grouped, {}),
+                                   m_loading.future());
+    m_loading.setFuture(QFuture<QList<MeetingSnapshotPointer>>());
+}
 
 // --- The meetings ----------------------------------------------------------------------------
 
-void MacDecisionLedgerViewModel::loadSnapshots()
+namespace {
+
+const QList<SortKey>& meetingOrder()
+{
+    static const QList<SortKey> order{{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}};
+    return order;
+}
+
+MeetingSnapshotPointer snapshotPointer(const QVariantList& values)
+{
+    return std::make_shared<const MeetingSnapshot>(MeetingSnapshot::fromValues(values));
+}
+
+// The snapshots as the context reads them, at once.
+QList<MeetingSnapshotPointer> fetchSnapshots(DataContext& context)
 {
     QList<QVariantList> rows;
     try {
-        rows = m_context->fetchValues(Meeting::schema(), MeetingSnapshot::storedFields(),
-                                      {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
+        rows = context.fetchValues(Meeting::schema(), MeetingSnapshot::storedFields(), meetingOrder());
     } catch (const StoreError& error) {
         logWarning(QString::fromUtf8(error.what()));
     }
-    m_ordered.clear();
-    m_ordered.reserve(rows.size());
+    QList<MeetingSnapshotPointer> snapshots;
+    snapshots.reserve(rows.size());
     for (const QVariantList& values : rows)
-        m_ordered.append({std::make_shared<const MeetingSnapshot>(MeetingSnapshot::fromValues(values)), m_nextSequence++});
+        snapshots.append(snapshotPointer(values));
+    return snapshots;
+}
+
+}  // namespace
+
+void MacDecisionLedgerViewModel::loadSnapshots()
+{
+    // Thousands of meetings are read by a worker from the store file, so opening the section
+    // never holds the window for the read; the list shows its loading state meanwhile.
+    if (!BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        setSnapshots(fetchSnapshots(*m_context));
+        return;
+    }
+    connect(&m_loading, &QFutureWatcher<QList<MeetingSnapshotPointer>>::finished, this,
+            &MacDecisionLedgerViewModel::snapshotsLoaded);
+    m_loading.setFuture(BackgroundRead::items<MeetingSnapshotPointer>(*m_context, Meeting::schema(), MeetingSnapshot::storedFields(),
+                                                                      meetingOrder(), &snapshotPointer));
+    m_isLoading = true;
+    setRecomputing(true);
+}
+
+void MacDecisionLedgerViewModel::snapshotsLoaded()
+{
+    m_isLoading = false;
+    // A store the worker could not read gives nothing: the context's own read then tells.
+    QList<MeetingSnapshotPointer> snapshots = m_loading.result();
+    setSnapshots(snapshots.isEmpty() && m_context ? fetchSnapshots(*m_context) : snapshots);
+    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
+        applySavedMeetings(records);
+    rebuildIfNeeded();
+}
+
+void MacDecisionLedgerViewModel::setSnapshots(const QList<MeetingSnapshotPointer>& snapshots)
+{
+    m_ordered.clear();
+    m_ordered.reserve(snapshots.size());
+    for (const MeetingSnapshotPointer& snapshot : snapshots)
+        m_ordered.append({snapshot, m_nextSequence++});
     m_snapshots.clear();
     m_snapshots.reserve(m_ordered.size());
     for (const OrderedSnapshot& ordered : m_ordered)
@@ -192,6 +256,9 @@ void MacDecisionLedgerViewModel::reloadClients()
 
 void MacDecisionLedgerViewModel::rebuildIfNeeded()
 {
+    // The first run waits for the worker's snapshots: a run over none would flash "No decisions yet".
+    if (isLoading())
+        return;
     const RebuildKey key{m_snapshotsVersion, m_filters};
     if (m_lastKey == key)
         return;
@@ -208,26 +275,34 @@ void MacDecisionLedgerViewModel::startRun()
     const LedgerFilters filters = m_filters;
     const QDateTime now = Dates::now();
     const ListCalendar calendar = ListCalendar::current();
-    auto* watcher = new QFutureWatcher<LedgerResult>(this);
-    connect(watcher, &QFutureWatcher<LedgerResult>::finished, this, [this, watcher, generation] {
-        applyResult(generation, watcher->result());
+    auto* watcher = new QFutureWatcher<RunResult>(this);
+    connect(watcher, &QFutureWatcher<RunResult>::finished, this, [this, watcher, generation] {
+        QFuture<RunResult> done = watcher->future();
+        watcher->disconnect(this);
+        watcher->setFuture(QFuture<RunResult>());
         watcher->deleteLater();
+        applyResult(generation, done.result());
+        // A result not shown (a newer run started) is freed with it on a worker.
+        MemoryRelease::releaseOnWorker(std::move(done));
     });
     // Runs are never cancelled: a superseded one finishes and its result is dropped.
     watcher->setFuture(QtConcurrent::run([snapshots, filters, now, calendar] {
-        return computeLedger(snapshots, filters, now, calendar);
+        RunResult result{computeLedger(snapshots, filters, now, calendar), {}};
+        result.rows = DecisionLedgerRows::entriesOf(result.ledger.grouped);
+        return result;
     }));
 }
 
-void MacDecisionLedgerViewModel::applyResult(int generation, const LedgerResult& result)
+void MacDecisionLedgerViewModel::applyResult(int generation, const RunResult& result)
 {
     // A newer run started: it will apply its own result and end the recomputing state.
     if (generation != m_generation)
         return;
-    m_grouped = result.grouped;
-    m_totalCount = result.totalCount;
-    m_filteredCount = result.filteredCount;
-    m_rows.setEntries(DecisionLedgerRows::entriesOf(m_grouped), DecisionLedgerRows::UpdateKind::sameQuery);
+    // The entries shown until now (thousands of decisions) are freed on a worker.
+    MemoryRelease::releaseOnWorker(std::exchange(m_grouped, result.ledger.grouped));
+    m_totalCount = result.ledger.totalCount;
+    m_filteredCount = result.ledger.filteredCount;
+    m_rows.setEntries(result.rows, DecisionLedgerRows::UpdateKind::sameQuery);
     setRecomputing(false);
     emit countsChanged();
     updateListState();

@@ -5,8 +5,10 @@
 // decision shown in the detail pane, and the detail's actions (filter by its maker, project or
 // client, open its source meeting).
 //
-// The meetings are kept as value snapshots, read with one query of nine fields and then followed
-// through each save of meetings (only the saved ones are copied again). Whenever a snapshot
+// The meetings are kept as value snapshots, read with one query of nine fields (thousands of
+// saved meetings on a worker, from the store file, while the list shows its loading state) and
+// then followed through each save of meetings (only the saved ones are copied again; saves made
+// during the worker's read are applied once its snapshots are in). Whenever a snapshot
 // changes in content, or a filter or the trimmed search text changes, a run starts: the
 // computation goes to a worker thread and its result is applied on the main thread only while no
 // newer run has started. The selection is a copy taken at the click; it is dropped when its
@@ -15,6 +17,7 @@
 #include "views/ledger/DecisionLedger.h"
 #include "views/ledger/DecisionLedgerRows.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -148,6 +151,8 @@ public:
     const QList<MeetingSnapshotPointer>& snapshots() const { return m_snapshots; }
     // Runs started so far (for tests).
     int recomputeGeneration() const { return m_generation; }
+    // True while the first read of the meetings runs on a worker.
+    bool isLoading() const { return m_isLoading; }
 
 signals:
     void countsChanged();
@@ -173,13 +178,20 @@ private:
     };
 
     void loadSnapshots();
+    void setSnapshots(const QList<MeetingSnapshotPointer>& snapshots);
+    void snapshotsLoaded();
     void applySavedMeetings(const SavedRecords& records);
     void sortSnapshots();
     void reloadProjects();
     void reloadClients();
     void rebuildIfNeeded();
     void startRun();
-    void applyResult(int generation, const LedgerResult& result);
+    // A run's ledger with the list's rows made from it on the worker too.
+    struct RunResult {
+        LedgerResult ledger;
+        QList<DecisionLedgerEntry> rows;
+    };
+    void applyResult(int generation, const RunResult& result);
     void setRecomputing(bool value);
     void setSelected(std::optional<DecisionEntry> entry);
     void filtersDidChange();
@@ -188,6 +200,11 @@ private:
     QPointer<DataContext> m_context;
     AppNotificationCenter& m_center;
 
+    QFutureWatcher<QList<MeetingSnapshotPointer>> m_loading;
+    // Saves of meetings made while the worker reads: applied once its snapshots are in.
+    QList<SavedRecords> m_savedWhileLoading;
+    // Until the worker's snapshots are taken in (its future may be done a moment before).
+    bool m_isLoading = false;
     QList<OrderedSnapshot> m_ordered;
     QList<MeetingSnapshotPointer> m_snapshots;
     quint64 m_snapshotsVersion = 0;

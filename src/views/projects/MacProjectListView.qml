@@ -183,7 +183,7 @@ Rectangle {
 
                 Column {
                     objectName: "projectListEmptyState"
-                    visible: listModel.listState !== "sections"
+                    visible: listModel.listState === "empty" || listModel.listState === "noMatches"
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.top: parent.top

@@ -7,6 +7,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 #include "store/ClientService.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
@@ -45,14 +46,16 @@ MacProjectListViewModel::MacProjectListViewModel(DataContext& context, QObject* 
     // The services act on the context of the page that is on screen.
     ProjectService::shared().setModelContext(&context);
     ClientService::shared().setModelContext(&context);
+    connect(&m_counting, &QFutureWatcher<ProjectMeetingCounts>::finished, this, &MacProjectListViewModel::meetingsCounted);
     connect(&context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Project::schema().name)
             reloadProjects();
         else if (typeName == Client::schema().name)
             reloadClients();
-        else if (typeName == Meeting::schema().name)
-            reloadMeetings();
-        else
+        else if (typeName == Meeting::schema().name) {
+            if (!reloadMeetings())
+                return;
+        } else
             return;
         derive();
     });
@@ -62,7 +65,10 @@ MacProjectListViewModel::MacProjectListViewModel(DataContext& context, QObject* 
     derive();
 }
 
-MacProjectListViewModel::~MacProjectListViewModel() = default;
+MacProjectListViewModel::~MacProjectListViewModel()
+{
+    m_counting.disconnect(this);
+}
 
 void MacProjectListViewModel::reloadProjects()
 {
@@ -82,9 +88,27 @@ void MacProjectListViewModel::reloadClients()
     emit clientsOrFiltersChanged();
 }
 
-void MacProjectListViewModel::reloadMeetings()
+bool MacProjectListViewModel::reloadMeetings()
 {
+    // Thousands of meetings are counted by a worker, so opening the section or saving a meeting
+    // never holds the window for the read. A count still running is superseded.
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        m_counting.setFuture(ProjectMeetingCounts::readInBackground(*m_context));
+        return false;
+    }
+    m_counting.setFuture(QFuture<ProjectMeetingCounts>());
     m_counts = m_context ? ProjectMeetingCounts::read(*m_context) : ProjectMeetingCounts();
+    m_hasCounts = true;
+    return true;
+}
+
+void MacProjectListViewModel::meetingsCounted()
+{
+    if (m_counting.future().resultCount() == 0)
+        return;
+    m_counts = m_counting.result();
+    m_hasCounts = true;
+    derive();
 }
 
 void MacProjectListViewModel::derive()
@@ -93,6 +117,11 @@ void MacProjectListViewModel::derive()
     m_projects.removeIf([this](const auto& project) { return m_context && m_context->isDeleted(*project); });
     m_sorted = ProjectList::sorted(ProjectList::filtered(m_projects, m_query), m_query.sortMode, m_counts);
     m_sections = ProjectList::sections(m_sorted);
+    // The rows wait for the first count: their meeting figures come from it.
+    if (!m_hasCounts) {
+        emit listChanged();
+        return;
+    }
     QList<QVariantMap> rows;
     if (!m_sorted.isEmpty()) {
         for (const ProjectListSection& section : m_sections) {
@@ -141,6 +170,8 @@ QVariantMap MacProjectListViewModel::projectRow(const Project& project) const
 
 QString MacProjectListViewModel::listState() const
 {
+    if (!m_hasCounts)
+        return QStringLiteral("loading");
     if (!m_sorted.isEmpty())
         return QStringLiteral("sections");
     return m_projects.isEmpty() ? QStringLiteral("empty") : QStringLiteral("noMatches");

@@ -5,7 +5,9 @@
 // rows), the selected project shown in the detail pane, and the create sheet's presentation.
 // Each new view model starts from the initial state (no filters, Recent, archived hidden, no
 // selection) and hands the shared data context to the project and client services. Rows are
-// derived afresh from the store after every save of projects, clients or meetings.
+// derived afresh from the store after every save of projects, clients or meetings. The meeting
+// figures of a large saved store are counted on a worker: until the first count is in, the
+// list is "loading" and shows no rows; a later count replaces the figures once it is in.
 //
 // A failed save after pinning is kept in the data context and reported in `saveError`.
 // Main thread only.
@@ -15,6 +17,7 @@
 
 #include "store/DataContext.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -34,7 +37,8 @@ class MacProjectListViewModel : public QObject {
 
     // The number of projects that pass the filters and the search.
     Q_PROPERTY(int projectCount READ projectCount NOTIFY listChanged)
-    // "sections", "empty" (no project stored at all) or "noMatches".
+    // "sections", "empty" (no project stored at all), "noMatches", or "loading" until the
+    // meetings are first counted.
     Q_PROPERTY(QString listState READ listState NOTIFY listChanged)
     // Rows of kind "header" (label) and "project".
     Q_PROPERTY(KeyedRowsModel* rows READ rows CONSTANT)
@@ -133,7 +137,9 @@ signals:
 private:
     void reloadProjects();
     void reloadClients();
-    void reloadMeetings();
+    // Whether the counts are in at once (else a worker counts them and derives the rows after).
+    bool reloadMeetings();
+    void meetingsCounted();
     void derive();
     std::shared_ptr<Project> project(const QString& projectID) const;
     QVariantMap projectRow(const Project& project) const;
@@ -144,6 +150,8 @@ private:
     QList<std::shared_ptr<Project>> m_projects;
     QList<std::shared_ptr<Client>> m_clients;
     ProjectMeetingCounts m_counts;
+    bool m_hasCounts = false;
+    QFutureWatcher<ProjectMeetingCounts> m_counting;
     QList<std::shared_ptr<Project>> m_sorted;
     QList<ProjectListSection> m_sections;
     KeyedRowsModel m_rows;

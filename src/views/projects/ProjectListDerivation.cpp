@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
@@ -55,11 +56,38 @@ static std::optional<QUuid> uuidFromStored(const QVariant& value)
     return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
 }
 
+namespace {
+
+const QStringList& countedFields()
+{
+    static const QStringList fields{QStringLiteral("projectId"), QStringLiteral("actionItemsJSON")};
+    return fields;
+}
+
+// The open action items of a stored list; none when it cannot be decoded.
+int openCountOf(QStringView actionItemsJSON)
+{
+    int open = 0;
+    if (const auto items = decodeJsonList<ActionItem>(actionItemsJSON)) {
+        for (const ActionItem& item : *items)
+            open += item.isCompleted ? 0 : 1;
+    }
+    return open;
+}
+
+// What one meeting adds to the counts.
+struct CountedMeeting {
+    std::optional<QUuid> projectId;
+    int open = 0;
+};
+
+}  // namespace
+
 ProjectMeetingCounts ProjectMeetingCounts::read(DataContext& context)
 {
     ProjectMeetingCounts counts;
     try {
-        const auto rows = context.fetchValues(Meeting::schema(), {QStringLiteral("projectId"), QStringLiteral("actionItemsJSON")});
+        const auto rows = context.fetchValues(Meeting::schema(), countedFields());
         for (const QVariantList& row : rows)
             counts.add(uuidFromStored(row.value(0)), row.value(1).toString());
     } catch (const StoreError& error) {
@@ -68,17 +96,32 @@ ProjectMeetingCounts ProjectMeetingCounts::read(DataContext& context)
     return counts;
 }
 
+QFuture<ProjectMeetingCounts> ProjectMeetingCounts::readInBackground(DataContext& context)
+{
+    // Only the meetings of a project are decoded, each on any core.
+    return BackgroundRead::items<CountedMeeting>(context, Meeting::schema(), countedFields(), {},
+                                                 [](const QVariantList& row) {
+                                                     const auto projectId = uuidFromStored(row.value(0));
+                                                     return CountedMeeting{projectId, projectId ? openCountOf(row.value(1).toString()) : 0};
+                                                 })
+        .then([](const QList<CountedMeeting>& meetings) {
+            ProjectMeetingCounts counts;
+            for (const CountedMeeting& meeting : meetings) {
+                if (meeting.projectId) {
+                    counts.meetings[*meeting.projectId] += 1;
+                    counts.openActionItems[*meeting.projectId] += meeting.open;
+                }
+            }
+            return counts;
+        });
+}
+
 void ProjectMeetingCounts::add(const std::optional<QUuid>& projectId, QStringView actionItemsJSON)
 {
     if (!projectId)
         return;
     meetings[*projectId] += 1;
-    int open = 0;
-    if (const auto items = decodeJsonList<ActionItem>(actionItemsJSON)) {
-        for (const ActionItem& item : *items)
-            open += item.isCompleted ? 0 : 1;
-    }
-    openActionItems[*projectId] += open;
+    openActionItems[*projectId] += openCountOf(actionItemsJSON);
 }
 
 namespace ProjectList {

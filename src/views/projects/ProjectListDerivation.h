@@ -7,6 +7,7 @@
 
 #include "models/Project.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -43,6 +44,10 @@ struct ProjectMeetingCounts {
     QHash<QUuid, int> openActionItems;
 
     static ProjectMeetingCounts read(DataContext& context);
+    // The same, read on a worker from the store file: for a large saved store (see
+    // BackgroundRead), whose meetings would hold the window for the read. An unreadable store
+    // gives no counts.
+    static QFuture<ProjectMeetingCounts> readInBackground(DataContext& context);
     // Adds one meeting (its project and its stored action-item text).
     void add(const std::optional<QUuid>& projectId, QStringView actionItemsJSON);
 };

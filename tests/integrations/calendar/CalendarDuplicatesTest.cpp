@@ -199,6 +199,12 @@ TEST(CalendarDuplicates, TheValuesTellWhetherThePassHasWorkInALargeStore)
              fixture.addMeeting(QStringLiteral("Board"), base.addSecs(3));
              calendarCopy(fixture, QStringLiteral("Board"), 100);
          }, 2, 1},
+        {"copies that each hold their own content stay, beside a group that merges", [](CalendarFixture& fixture) {
+             fixture.addMeeting(QStringLiteral("Review"), base.addSecs(60))->setTranscript(QStringLiteral("First take."));
+             calendarCopy(fixture, QStringLiteral("Review"), 90)->setTranscript(QStringLiteral("Second take."));
+             calendarCopy(fixture, QStringLiteral("Sync"), 0);
+             calendarCopy(fixture, QStringLiteral("Sync"), 30);
+         }, 4, 1},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

@@ -142,6 +142,11 @@ TEST(ChatViews, TheChatPageShowsAMarkdownAnswerWithItsReasoningAndSourcesAndKeep
         viewModel->selectScope(QStringLiteral("meeting"), uuidText(fixture.meeting->id()));
         EXPECT_FALSE(viewModel->showingMeetingScopePicker());
         EXPECT_EQ(viewModel->contextSummaryText(), QStringLiteral("1 meeting in context"));
+        // A saved change of the meeting shows in the summary.
+        fixture.meeting->setActionItems({ActionItem::make(QStringLiteral("Send the launch plan"))});
+        fixture.context().save();
+        EXPECT_TRUE(waitUntil([&] { return viewModel->contextSummaryText() == QStringLiteral("1 meeting \u00B7 1 open task in context"); }))
+            << viewModel->contextSummaryText().toStdString();
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
 

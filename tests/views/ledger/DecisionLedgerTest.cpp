@@ -9,6 +9,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "views/ledger/DecisionLedger.h"
 #include "views/ledger/MacDecisionLedgerViewModel.h"
 
@@ -336,6 +337,40 @@ TEST(DecisionLedgerPage, MeetingOrderAndNewMeetingsFollowTheQuery)
     for (const auto& entry : model.groupedEntries()[0].entries)
         shown.append(entry.decision.description);
     EXPECT_EQ(shown, (QStringList{"w", "o", "n"}));
+}
+
+TEST(DecisionLedgerPage, ALargeStoreIsReadOnAWorkerAndKeepsTheSavesMadeMeanwhile)
+{
+    LedgerModelFixture fixture;
+    // Meeting i starts i hours back and holds one decision; one more meeting starts later.
+    const QDateTime day = Dates::now();
+    const int stored = int(BackgroundRead::minimumRecords) + 20;
+    for (int i = 0; i < stored; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), day.addSecs(-3600LL * i), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setDecisions({decision(QStringLiteral("Decision %1").arg(i), day.addSecs(-3600LL * i))});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+
+    auto& model = fixture.open();
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_TRUE(model.snapshots().isEmpty()) << "the meetings were read on the main thread";
+    EXPECT_EQ(model.countLine(), QStringLiteral("Loading\u2026"));
+    EXPECT_EQ(model.listState(), QStringLiteral("loading"));
+    // Saved while the worker reads: applied once its snapshots are in.
+    fixture.addMeeting(QStringLiteral("Latest"), day.addSecs(3600), {decision(QStringLiteral("Newest"), day.addSecs(3600))});
+    ASSERT_TRUE(fixture.settled());
+
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.totalDecisionCount(), stored + 1);
+    EXPECT_EQ(model.countLine(), QStringLiteral("%1 total \u00B7 %1 shown").arg(stored + 1));
+    ASSERT_EQ(model.snapshots().size(), stored + 1);
+    // The meeting query's order, the saved one first.
+    EXPECT_EQ(model.snapshots().front()->title, QStringLiteral("Latest"));
+    EXPECT_EQ(model.snapshots()[1]->title, QStringLiteral("Meeting 0"));
+    EXPECT_EQ(model.snapshots().back()->title, QStringLiteral("Meeting %1").arg(stored - 1));
+    EXPECT_EQ(model.groupedEntries().front().entries.front().decision.description, QStringLiteral("Newest"));
 }
 
 TEST(DecisionLedgerPage, SelectionDetailAndActions)

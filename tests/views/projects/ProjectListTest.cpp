@@ -4,6 +4,7 @@
 // case as a row of its table.
 #include "ProjectFixture.h"
 
+#include "store/BackgroundRead.h"
 #include "views/projects/MacProjectListViewModel.h"
 #include "views/projects/ProjectListDerivation.h"
 
@@ -223,6 +224,52 @@ TEST_F(ProjectListTest, RowsCarryCountsStatusHealthAndTheOverdueMark)
     project->setStatusRaw(QStringLiteral("completed"));
     context().save();
     EXPECT_FALSE(model.rows()->get(1).value(QStringLiteral("isOverdue")).toBool());
+}
+
+TEST_F(ProjectListTest, ALargeStoreIsCountedOnAWorkerBeforeTheRowsShow)
+{
+    const auto launch = addProject(QStringLiteral("Launch"));
+    const auto other = addProject(QStringLiteral("Other"), {}, 5);
+    // Every third meeting is Launch's with one open and one done item, every seventh of the
+    // others is Other's with one open item; the rest are unfiled with open items.
+    const int stored = int(BackgroundRead::minimumRecords) + 20;
+    int launchMeetings = 0;
+    int otherMeetings = 0;
+    for (int i = 0; i < stored; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        ActionItem done = ActionItem::make(QStringLiteral("done"));
+        done.isCompleted = true;
+        const auto project = i % 3 == 0 ? launch : i % 7 == 0 ? other : nullptr;
+        if (project) {
+            meeting->setProjectId(project->id());
+            meeting->setProjectName(project->name());
+            (project == launch ? launchMeetings : otherMeetings) += 1;
+        }
+        meeting->setActionItems(project == other ? QList<ActionItem>{ActionItem::make(QStringLiteral("open"))}
+                                                 : QList<ActionItem>{ActionItem::make(QStringLiteral("open")), done});
+        context().insert(meeting);
+    }
+    context().save();
+
+    MacProjectListViewModel model(context(), nullptr);
+    // The figures are not in yet: no row shows a count it does not have.
+    EXPECT_EQ(model.listState(), QStringLiteral("loading"));
+    EXPECT_EQ(model.rows()->count(), 0);
+    EXPECT_EQ(model.projectCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return model.listState() == QStringLiteral("sections"); }));
+    EXPECT_EQ(rowTexts(*model.rows()), (QStringList{"ALL PROJECTS", "Launch", "Other"}));
+    EXPECT_EQ(model.rows()->get(1).value(QStringLiteral("meetingCount")), launchMeetings);
+    EXPECT_EQ(model.rows()->get(1).value(QStringLiteral("openItemCount")), launchMeetings);
+    EXPECT_EQ(model.rows()->get(2).value(QStringLiteral("meetingCount")), otherMeetings);
+    EXPECT_EQ(model.rows()->get(2).value(QStringLiteral("openItemCount")), otherMeetings);
+
+    // A meeting saved later is counted again on the worker; the rows keep their figures until then.
+    addMeeting(QStringLiteral("One more"), other, {QStringLiteral("open:a"), QStringLiteral("open:b")});
+    EXPECT_EQ(model.rows()->get(2).value(QStringLiteral("meetingCount")), otherMeetings);
+    ASSERT_TRUE(waitUntil([&] { return model.rows()->get(2).value(QStringLiteral("meetingCount")) == otherMeetings + 1; }));
+    EXPECT_EQ(model.rows()->get(2).value(QStringLiteral("openItemCount")), otherMeetings + 2);
+    EXPECT_EQ(model.listState(), QStringLiteral("sections"));
 }
 
 TEST_F(ProjectListTest, DeletingTheSelectedProjectClearsTheSelectionAndUnlinksItsMeetings)
