@@ -345,6 +345,51 @@ QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs)
     return groups;
 }
 
+QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>& groups, ActionItemsFilter filter,
+                                            const QString& query, const ActionItemsClock& clock, qsizetype* shownCount)
+{
+    qsizetype shown = 0;
+    QList<ActionItemsClientGroup> kept;
+    for (const ActionItemsClientGroup& group : groups) {
+        ActionItemsClientGroup passing;
+        for (const ActionItemsMeetingGroup& meeting : group.meetings) {
+            const ActionItemsMeeting& record = *meeting.meeting;
+            // A meeting whose title or client matches keeps every item the filter passes.
+            const bool meetingMatches = query.isEmpty() || record.lowercasedTitle.contains(query)
+                                        || record.lowercasedClientName.contains(query);
+            QList<qsizetype> indexes;
+            for (const qsizetype index : meeting.itemIndexes) {
+                if (!passesFilter(record.items[index], filter, clock))
+                    continue;
+                if (meetingMatches || record.lowercasedDescriptions[index].contains(query)
+                    || record.lowercasedAssignees[index].contains(query))
+                    indexes.append(index);
+            }
+            if (indexes.isEmpty())
+                continue;
+            shown += indexes.size();
+            if (passing.meetings.isEmpty()) {
+                passing.clientKey = group.clientKey;
+                passing.displayName = group.displayName;
+                passing.iconName = group.iconName;
+                passing.accentHex = group.accentHex;
+            }
+            ActionItemsMeetingGroup block;
+            block.meetingID = meeting.meetingID;
+            block.meeting = meeting.meeting;
+            block.title = meeting.title;
+            block.date = meeting.date;
+            block.itemIndexes = indexes.size() == meeting.itemIndexes.size() ? meeting.itemIndexes : std::move(indexes);
+            passing.meetings.append(std::move(block));
+        }
+        if (!passing.meetings.isEmpty())
+            kept.append(std::move(passing));
+    }
+    if (shownCount)
+        *shownCount = shown;
+    return kept;
+}
+
 QDateTime endOfDay(const QDate& day, const QTimeZone& zone)
 {
     return QDateTime(day, QTime(23, 59, 59), zone).toUTC();
@@ -396,4 +441,14 @@ QString emptyMessage(ActionItemsFilter filter, const QString& searchText, bool h
 }
 
 }  // namespace ActionItems
+
+ActionItemsCatalog ActionItemsCatalog::of(QList<ActionItemsMeetingPointer> meetings)
+{
+    ActionItemsCatalog catalog;
+    catalog.meetings = std::move(meetings);
+    catalog.items = ActionItems::allItems(catalog.meetings);
+    catalog.groups = ActionItems::clientGroups(catalog.items);
+    return catalog;
+}
+
 }  // namespace tanvo

@@ -106,6 +106,17 @@ struct ActionItemsClientGroup {
     qsizetype openCount() const;
 };
 
+// Every item of a list of meetings, gathered (`ActionItems::allItems`) and grouped
+// (`ActionItems::clientGroups`) once, so that a filter or a search only picks from it.
+struct ActionItemsCatalog {
+    QList<ActionItemsMeetingPointer> meetings;
+    QList<ActionItemPair> items;
+    QList<ActionItemsClientGroup> groups;
+
+    // May run on any thread.
+    static ActionItemsCatalog of(QList<ActionItemsMeetingPointer> meetings);
+};
+
 namespace ActionItems {
 
 // The nine client colours, in order.
@@ -134,6 +145,13 @@ std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const Action
 // inside each, meetings newest first (start time, else creation time; stable); inside each
 // meeting, the items in the meeting's own order.
 QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs);
+// `clientGroups` of the pairs of `groups` that pass the filter and the search, worked out from
+// `groups` (the sections of every item) without grouping again: the kept items in the same
+// order, a meeting or client left without items dropped. What a keystroke of the search or a
+// filter chip costs; `shownCount` (when given) gets the number of items kept.
+QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>& groups, ActionItemsFilter filter,
+                                            const QString& query, const ActionItemsClock& clock,
+                                            qsizetype* shownCount = nullptr);
 
 // A due date chosen as a day means the end of that day (23:59:59 in the user's time zone), so
 // a task due today is not overdue until the day is over.

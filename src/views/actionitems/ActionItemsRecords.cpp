@@ -48,7 +48,7 @@ ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : 
         else
             apply(records);
     });
-    connect(&m_loading, &QFutureWatcher<QList<ActionItemsMeetingPointer>>::finished, this, &ActionItemsRecords::loaded);
+    connect(&m_loading, &QFutureWatcher<ActionItemsCatalog>::finished, this, &ActionItemsRecords::loaded);
     reload();
 }
 
@@ -58,13 +58,13 @@ ActionItemsRecords::~ActionItemsRecords()
     m_loading.waitForFinished();
     // Thousands of meetings with their decoded action items take a while to free: a worker frees
     // them (the read's result holds them too), so leaving the page does not hold the window.
-    MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
-    m_loading.setFuture(QFuture<QList<ActionItemsMeetingPointer>>());
+    MemoryRelease::releaseOnWorker(std::exchange(m_catalog, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
+    m_loading.setFuture(QFuture<ActionItemsCatalog>());
 }
 
 void ActionItemsRecords::loaded()
 {
-    m_meetings = m_loading.result();
+    m_catalog = m_loading.result();
     m_hasTranscriptMeetings.reset();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
@@ -75,15 +75,22 @@ void ActionItemsRecords::reload()
 {
     m_loading.disconnect(this);
     m_loading.waitForFinished();
-    connect(&m_loading, &QFutureWatcher<QList<ActionItemsMeetingPointer>>::finished, this, &ActionItemsRecords::loaded);
+    connect(&m_loading, &QFutureWatcher<ActionItemsCatalog>::finished, this, &ActionItemsRecords::loaded);
     m_savedWhileLoading.clear();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
-        m_meetings.clear();
+        m_catalog = {};
+        // Grouped on the worker as well: over thousands of meetings the grouping alone would
+        // hold the window when the read comes in.
         m_loading.setFuture(BackgroundRead::items<ActionItemsMeetingPointer>(
-            *m_context, Meeting::schema(), ActionItemsMeeting::storedFields(),
-            {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}}, [](const QVariantList& values) {
-                return ActionItemsMeetingPointer(std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
-            }));
+                                *m_context, Meeting::schema(), ActionItemsMeeting::storedFields(),
+                                {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}},
+                                [](const QVariantList& values) {
+                                    return ActionItemsMeetingPointer(
+                                        std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
+                                })
+                                .then([](QList<ActionItemsMeetingPointer> meetings) {
+                                    return ActionItemsCatalog::of(std::move(meetings));
+                                }));
         emit meetingsChanged();
         return;
     }
@@ -99,21 +106,22 @@ void ActionItemsRecords::reload()
     const auto make = [](const QVariantList& values) {
         return ActionItemsMeetingPointer(std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
     };
-    m_meetings.clear();
+    QList<ActionItemsMeetingPointer> meetings;
     if (rows.size() >= parallelDecodeThreshold) {
-        m_meetings = QtConcurrent::blockingMapped<QList<ActionItemsMeetingPointer>>(rows, make);
+        meetings = QtConcurrent::blockingMapped<QList<ActionItemsMeetingPointer>>(rows, make);
     } else {
-        m_meetings.reserve(rows.size());
+        meetings.reserve(rows.size());
         for (const QVariantList& values : rows)
-            m_meetings.append(make(values));
+            meetings.append(make(values));
     }
+    m_catalog = ActionItemsCatalog::of(std::move(meetings));
     m_hasTranscriptMeetings.reset();
     emit meetingsChanged();
 }
 
 ActionItemsMeetingPointer ActionItemsRecords::meeting(const QUuid& id) const
 {
-    for (const auto& meeting : m_meetings) {
+    for (const auto& meeting : m_catalog.meetings) {
         if (meeting->id == id)
             return meeting;
     }
@@ -138,13 +146,13 @@ bool ActionItemsRecords::hasTranscriptMeetings()
     return found;
 }
 
-void ActionItemsRecords::insertInOrder(const ActionItemsMeetingPointer& meeting)
+void ActionItemsRecords::insertInOrder(QList<ActionItemsMeetingPointer>& meetings, const ActionItemsMeetingPointer& meeting)
 {
     // After every meeting that sorts equal: a new row comes last among equals, as the stored
     // order has it.
-    const auto position = std::upper_bound(m_meetings.begin(), m_meetings.end(), meeting,
+    const auto position = std::upper_bound(meetings.begin(), meetings.end(), meeting,
                                            [](const auto& a, const auto& b) { return comesBefore(*a, *b); });
-    m_meetings.insert(position, meeting);
+    meetings.insert(position, meeting);
 }
 
 void ActionItemsRecords::apply(const SavedRecords& records)
@@ -156,7 +164,8 @@ void ActionItemsRecords::apply(const SavedRecords& records)
     }
     // Keep the untouched meetings' objects, so their rows see no change.
     QHash<QUuid, ActionItemsMeetingPointer> previous;
-    m_meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) {
+    QList<ActionItemsMeetingPointer> meetings = std::exchange(m_catalog.meetings, {});
+    meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) {
         if (!touched.contains(meeting->id))
             return false;
         previous.insert(meeting->id, meeting);
@@ -166,9 +175,10 @@ void ActionItemsRecords::apply(const SavedRecords& records)
         for (const auto& record : *list) {
             auto next = std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromMeeting(static_cast<const Meeting&>(*record)));
             const auto old = previous.value(next->id);
-            insertInOrder(old && old->showsSameAs(*next) ? old : ActionItemsMeetingPointer(next));
+            insertInOrder(meetings, old && old->showsSameAs(*next) ? old : ActionItemsMeetingPointer(next));
         }
     }
+    m_catalog = ActionItemsCatalog::of(std::move(meetings));
     m_hasTranscriptMeetings.reset();
     emit meetingsChanged();
 }

@@ -5,7 +5,9 @@
 // the page needs (no record is materialised; the action item lists are decoded on every core;
 // thousands of meetings are read on a worker while the page shows, `isLoading` meanwhile), then
 // follows each save through the records it wrote, so a change costs the changed meetings
-// only. Whether any meeting has a transcript is read from the store only when asked, and kept
+// only. Their items are gathered and grouped with them (on the worker too for a first read), so
+// a filter or search picks from the groups instead of grouping every item again. Whether any
+// meeting has a transcript is read from the store only when asked, and kept
 // until the next save of meetings. A store without a meetings table reads as empty. Main thread.
 
 #include "store/DataContext.h"
@@ -28,7 +30,9 @@ public:
     explicit ActionItemsRecords(DataContext& context, QObject* parent = nullptr);
     ~ActionItemsRecords() override;
 
-    const QList<ActionItemsMeetingPointer>& meetings() const { return m_meetings; }
+    const QList<ActionItemsMeetingPointer>& meetings() const { return m_catalog.meetings; }
+    // The meetings' items, gathered and grouped.
+    const ActionItemsCatalog& catalog() const { return m_catalog; }
     // True while the first read runs on a worker (the list is empty meanwhile).
     bool isLoading() const { return m_loading.isRunning(); }
     ActionItemsMeetingPointer meeting(const QUuid& id) const;
@@ -41,14 +45,14 @@ signals:
 
 private:
     void apply(const SavedRecords& records);
-    void insertInOrder(const ActionItemsMeetingPointer& meeting);
+    void insertInOrder(QList<ActionItemsMeetingPointer>& meetings, const ActionItemsMeetingPointer& meeting);
     void loaded();
 
     QPointer<DataContext> m_context;
-    QFutureWatcher<QList<ActionItemsMeetingPointer>> m_loading;
+    QFutureWatcher<ActionItemsCatalog> m_loading;
     // Saves made while the worker reads: applied once its meetings are in.
     QList<SavedRecords> m_savedWhileLoading;
-    QList<ActionItemsMeetingPointer> m_meetings;
+    ActionItemsCatalog m_catalog;
     std::optional<bool> m_hasTranscriptMeetings;
 };
 

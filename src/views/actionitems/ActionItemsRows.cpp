@@ -95,7 +95,16 @@ QString ActionItemsRows::meetingDateText(const QDateTime& date)
 
 QList<ActionItemsRowEntry> ActionItemsRows::entriesFor(const QList<ActionItemsClientGroup>& groups, const QSet<QString>& collapsed)
 {
+    qsizetype rowCount = 0;
+    for (const ActionItemsClientGroup& group : groups) {
+        ++rowCount;
+        if (!collapsed.contains(group.clientKey)) {
+            for (const ActionItemsMeetingGroup& meeting : group.meetings)
+                rowCount += 1 + meeting.itemIndexes.size();
+        }
+    }
     QList<ActionItemsRowEntry> entries;
+    entries.reserve(rowCount);
     for (const ActionItemsClientGroup& group : groups) {
         ActionItemsRowEntry header;
         header.kind = ActionItemsRowEntry::Kind::client;
@@ -119,9 +128,12 @@ QList<ActionItemsRowEntry> ActionItemsRows::entriesFor(const QList<ActionItemsCl
             block.title = meeting.title;
             block.date = meeting.date;
             block.itemCount = meeting.itemIndexes.size();
-            entries.append(block);
+            entries.append(std::move(block));
+            // A meeting holds a handful of items: their ids are told apart without a table,
+            // unless it holds many.
             QHash<QUuid, int> seen;
-            bool isFirst = true;
+            const bool countsInTable = meeting.itemIndexes.size() > 16;
+            const qsizetype firstRow = entries.size();
             for (const qsizetype index : meeting.itemIndexes) {
                 ActionItemsRowEntry row;
                 row.kind = ActionItemsRowEntry::Kind::item;
@@ -129,9 +141,14 @@ QList<ActionItemsRowEntry> ActionItemsRows::entriesFor(const QList<ActionItemsCl
                 row.accentHex = group.accentHex;
                 row.meetingID = meeting.meetingID;
                 row.itemID = meeting.meeting->items[index].id;
-                row.occurrence = seen[row.itemID]++;
-                row.isFirstItem = std::exchange(isFirst, false);
-                entries.append(row);
+                if (countsInTable) {
+                    row.occurrence = seen[row.itemID]++;
+                } else {
+                    for (qsizetype earlier = firstRow; earlier < entries.size(); ++earlier)
+                        row.occurrence += entries[earlier].itemID == row.itemID ? 1 : 0;
+                }
+                row.isFirstItem = entries.size() == firstRow;
+                entries.append(std::move(row));
             }
         }
     }

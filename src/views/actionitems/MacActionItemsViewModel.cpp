@@ -26,7 +26,6 @@ MacActionItemsViewModel::MacActionItemsViewModel(QObject* parent)
     connect(m_records.get(), &ActionItemsRecords::meetingsChanged, this, &MacActionItemsViewModel::meetingsDidChange);
     connect(m_background.data(), &ActionItemsBackgroundService::isScanningChanged, this, &MacActionItemsViewModel::scanStateChanged);
     connect(m_background.data(), &ActionItemsBackgroundService::statusTextChanged, this, &MacActionItemsViewModel::scanStateChanged);
-    m_allItems = ActionItems::allItems(m_records->meetings());
     recompute(ActionItemsRows::UpdateKind::newQuery);
 }
 
@@ -37,9 +36,13 @@ const QList<ActionItemsMeetingPointer>& MacActionItemsViewModel::meetings() cons
     return m_records->meetings();
 }
 
+const QList<ActionItemPair>& MacActionItemsViewModel::allItems() const
+{
+    return m_records->catalog().items;
+}
+
 void MacActionItemsViewModel::meetingsDidChange()
 {
-    m_allItems = ActionItems::allItems(m_records->meetings());
     recompute(ActionItemsRows::UpdateKind::sameQuery);
     emit scanStateChanged();
 }
@@ -49,16 +52,16 @@ void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recoun
     m_clock = ActionItemsClock::at(Dates::now());
     // The chips count every item whatever the search: typing leaves them as they were.
     if (recount == Recount::chips)
-        m_counts = ActionItems::counts(m_allItems, m_clock);
-    m_filteredItems = ActionItems::filteredItems(m_allItems, m_filter, ActionItems::searchQuery(m_searchText), m_clock);
-    m_groups = ActionItems::clientGroups(m_filteredItems);
+        m_counts = ActionItems::counts(allItems(), m_clock);
+    m_groups = ActionItems::passingGroups(m_records->catalog().groups, m_filter, ActionItems::searchQuery(m_searchText), m_clock,
+                                          &m_shownCount);
     m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), kind);
     emit countsChanged();
 }
 
 bool MacActionItemsViewModel::isEmpty() const
 {
-    return m_filteredItems.isEmpty() && !m_records->isLoading();
+    return m_shownCount == 0 && !m_records->isLoading();
 }
 
 // --- Filter and search ---------------------------------------------------------------------------
@@ -116,7 +119,7 @@ QString MacActionItemsViewModel::emptyMessage() const
 {
     // Only the "All" message without a search, shown when there is no item at all, asks whether
     // any meeting has a transcript (which reads every transcript).
-    const bool needsTranscripts = m_filter == ActionItemsFilter::all && m_searchText.isEmpty() && m_allItems.isEmpty();
+    const bool needsTranscripts = m_filter == ActionItemsFilter::all && m_searchText.isEmpty() && allItems().isEmpty();
     return ActionItems::emptyMessage(m_filter, m_searchText, needsTranscripts && hasTranscriptMeetings());
 }
 
@@ -127,7 +130,7 @@ bool MacActionItemsViewModel::hasTranscriptMeetings() const
 
 bool MacActionItemsViewModel::showsScanButton() const
 {
-    return m_allItems.isEmpty() && !m_records->isLoading() && !isScanning() && hasTranscriptMeetings();
+    return allItems().isEmpty() && !m_records->isLoading() && !isScanning() && hasTranscriptMeetings();
 }
 
 bool MacActionItemsViewModel::isScanning() const

@@ -94,15 +94,14 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
-    // The gathered, filtered and grouped lists, as last derived.
-    const QList<ActionItemPair>& allItems() const { return m_allItems; }
-    const QList<ActionItemPair>& filteredItems() const { return m_filteredItems; }
+    // Every item, and the groups of those the filter and search keep, as last derived.
+    const QList<ActionItemPair>& allItems() const;
     const QList<ActionItemsClientGroup>& clientGroups() const { return m_groups; }
     const QSet<QString>& collapsedGroups() const { return m_collapsed; }
     const QList<ActionItemsMeetingPointer>& meetings() const;
 
-    int totalCount() const { return int(m_allItems.size()); }
-    int shownCount() const { return int(m_filteredItems.size()); }
+    int totalCount() const { return int(allItems().size()); }
+    int shownCount() const { return int(m_shownCount); }
     QString countBadgeText() const { return ActionItems::countBadgeText(shownCount(), totalCount()); }
     bool showsCountBadge() const { return totalCount() >= 1; }
     // Not while the meetings are first read: the page shows no empty state for a moment.
@@ -168,9 +167,8 @@ private:
     bool m_showComposer = false;
     bool m_showModelNeeded = false;
 
-    QList<ActionItemPair> m_allItems;
-    QList<ActionItemPair> m_filteredItems;
     QList<ActionItemsClientGroup> m_groups;
+    qsizetype m_shownCount = 0;
     ActionItemsClock m_clock;
     // Each filter's count over every item, indexed by the filter, as of the last recount.
     std::array<qsizetype, 6> m_counts{};

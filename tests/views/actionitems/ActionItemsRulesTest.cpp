@@ -216,6 +216,53 @@ TEST(ActionItemsGroups, ItemsFollowTheMeetingsOwnListAndOpenCounts)
     EXPECT_EQ(groups[0].openCount(), 2);
 }
 
+TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
+{
+    // The page groups every item once and picks what a filter and search keep from those groups:
+    // that must be what grouping the kept items gives, for every filter and search.
+    const QDateTime now = noonToday();
+    const ActionItemsClock clock = ActionItemsClock::at(now);
+    const QDateTime day(QDate(2026, 3, 10), QTime(9, 0), Qt::UTC);
+    auto repeated = ActionItem::make(QStringLiteral("repeated budget line"));
+    const QList<ActionItemsMeetingPointer> meetings{
+        meeting(QStringLiteral("Budget review"), QStringLiteral("Acme"),
+                {due("Send the numbers", now.addSecs(-3600)), due("Book the room", now.addSecs(3600), true)}, day),
+        meeting(QStringLiteral("Old sync"), QStringLiteral(" Acme "), {due("Budget draft", now.addDays(3)), repeated, repeated},
+                day.addDays(-5)),
+        meeting(QStringLiteral("Design sync"), QString(), {ActionItem::make(QStringLiteral("Update Figma"), QStringLiteral("Priya"))},
+                std::nullopt, day.addDays(-1)),
+        meeting(QStringLiteral("Kickoff"), QStringLiteral("beta corp"), {due("Plan the budget", now), due("Hire", std::nullopt, true)},
+                day.addDays(-2)),
+        meeting(QStringLiteral("Empty"), QStringLiteral("Gamma"), {}),
+    };
+    const ActionItemsCatalog catalog = ActionItemsCatalog::of(meetings);
+    ASSERT_EQ(catalog.items.size(), 8);
+    const auto describe = [](const QList<ActionItemsClientGroup>& groups) {
+        QStringList lines;
+        for (const auto& group : groups) {
+            lines.append(u'#' + group.displayName + u' ' + group.accentHex + u' ' + QString::number(group.totalCount()) + u'/'
+                         + QString::number(group.openCount()));
+            for (const auto& block : group.meetings) {
+                lines.append(u'@' + block.title + u' ' + block.date->toString(Qt::ISODate));
+                for (const qsizetype index : block.itemIndexes)
+                    lines.append(block.meeting->items[index].description);
+            }
+        }
+        return lines;
+    };
+    for (const Filter filter : ActionItemsFilters::allCases()) {
+        for (const char* text : {"", "budget", "BUDGET  ", "acme", "priya", "sync", "the", "zanzibar"}) {
+            SCOPED_TRACE(qPrintable(ActionItemsFilters::rawValue(filter) + u' ' + QString::fromUtf8(text)));
+            const QString query = ActionItems::searchQuery(QString::fromUtf8(text));
+            const auto kept = ActionItems::filteredItems(catalog.items, filter, query, clock);
+            qsizetype shown = -1;
+            const auto picked = ActionItems::passingGroups(catalog.groups, filter, query, clock, &shown);
+            EXPECT_EQ(describe(picked), describe(ActionItems::clientGroups(kept)));
+            EXPECT_EQ(shown, kept.size());
+        }
+    }
+}
+
 TEST(ActionItemsGroups, ClientColoursComeFromThePaletteForAnyName)
 {
     // An unsigned hash: no name, however it hashes, picks outside the nine colours.
