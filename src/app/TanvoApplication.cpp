@@ -19,6 +19,7 @@
 #include "platform/DataFolderLock.h"
 #include "platform/DesktopLocale.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
@@ -51,6 +52,7 @@ constexpr int handOverTimeoutMs = 5000;
 
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
+    MemoryRelease::keepFreedMemoryReturnable();
     // Every date, time and count follows the desktop's locale, the tray's as the window's.
     DesktopLocale::apply();
     const QStringList files = arguments.mid(1);

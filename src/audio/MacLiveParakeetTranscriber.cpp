@@ -131,7 +131,9 @@ QCoro::Task<void> MacLiveParakeetTranscriber::start()
     try {
         auto microphoneCreation = service.makeStreamingManager();
         microphone = co_await microphoneCreation;
-        auto systemCreation = service.makeStreamingManager();
+        // The remote side may stay silent for the whole recording (a meeting held in one room):
+        // its decoder is loaded when its first audio is heard, the model checked by the one above.
+        auto systemCreation = service.makeStreamingManager(VoxwellService::DecoderLoading::onFirstAudio);
         system = co_await systemCreation;
     } catch (...) {
         failure = std::current_exception();
@@ -450,12 +452,18 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
     bleedSuppressor.reset();
     notify();
 
-    if (micManager)
-        micManager->cleanup();
-    if (systemManager)
-        systemManager->cleanup();
-    micManager.reset();
-    systemManager.reset();
+    // Freeing a decoder holds a thread for about 150 ms: on a worker, awaited, so that their memory
+    // is free by the time the caller hands it back to the system.
+    auto release = QtConcurrent::run([microphone = std::move(micManager), system = std::move(systemManager)]() mutable {
+        for (auto* recognizer : {&microphone, &system}) {
+            if (*recognizer)
+                (*recognizer)->cleanup();
+            recognizer->reset();
+        }
+    });
+    co_await release;
+    if (!self)
+        co_return QString();
     co_return QString(m_committedTranscript);  // a copy: g++ 12 would move the member out
 }
 

@@ -362,6 +362,9 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
         m_asrModels = std::move(model);
         m_fallback = recognizer;
         m_asrManager = std::move(recognizer);
+        // Prepared while a recording is transcribed live: its checking decoder is not kept.
+        if (isLiveTranscriptionRunning())
+            releaseIdleBatchDecoders();
     } catch (const DomainError& error) {
         failure = error;
     }
@@ -377,7 +380,7 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
     setASRDownloading(false);
 }
 
-QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeStreamingManager()
+QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeStreamingManager(DecoderLoading loading)
 {
     auto pending3 = prepareStreamingASR();
     co_await pending3;
@@ -386,9 +389,11 @@ QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeSt
         throw DomainError(QStringLiteral("VoxwellError"), int(speech::SpeechError::Code::notInitialized),
                           QStringLiteral("Speech models are not initialized"));
     // Loading a decoder takes about a second: off the main thread.
-    auto future = QtConcurrent::run([model]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
+    speech::StreamingRecognizerOptions options;
+    options.loadsDecoderOnFirstAudio = loading == DecoderLoading::onFirstAudio;
+    auto future = QtConcurrent::run([model, options]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
         try {
-            return {std::make_shared<speech::StreamingRecognizer>(model), std::nullopt};
+            return {std::make_shared<speech::StreamingRecognizer>(model, options), std::nullopt};
         } catch (const speech::SpeechError& error) {
             return {nullptr, error};
         }
@@ -397,6 +402,8 @@ QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeSt
     auto result = co_await future;
     if (result.second)
         throw toDomainError(*result.second);
+    m_liveRecognizers.push_back(result.first);
+    releaseIdleBatchDecoders();
     co_return result.first;
 }
 
@@ -470,13 +477,26 @@ void VoxwellService::endTranscription()
 {
     setTranscribing(false);
     setTranscribeStage({});
-    // The extra decoders a recording's regions were decoded on are not kept for later (each holds
-    // about 90 MB); one stays ready until the idle release.
-    // Freeing them takes a while: on a worker.
-    if (auto recognizer = m_fallback)
-        QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseSpareDecoders(); });
+    // The decoders a recording's regions were decoded on are not kept for later (each holds about
+    // 100 MB): the next transcription loads what it needs, a second or so beside its decoding.
+    releaseIdleBatchDecoders();
     // The recording's samples, features, lattices and decoders are freed: their memory goes back.
     MemoryRelease::returnFreedMemorySoon();
+}
+
+bool VoxwellService::isLiveTranscriptionRunning()
+{
+    std::erase_if(m_liveRecognizers, [](const std::weak_ptr<speech::StreamingRecognizer>& live) { return live.expired(); });
+    return !m_liveRecognizers.empty();
+}
+
+void VoxwellService::releaseIdleBatchDecoders()
+{
+    auto recognizer = m_fallback;
+    if (!recognizer)
+        return;
+    // Freeing decoders takes a while: on a worker.
+    QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseIdleDecoders(); });
 }
 
 QCoro::Task<void> VoxwellService::prepareModels()

@@ -126,8 +126,11 @@ public:
     QCoro::Task<void> prepareStreamingASR();
     QCoro::Task<void> prepareASR();
 
-    // A new streaming end-of-utterance recognizer with its decoder loaded (prepares first).
-    QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> makeStreamingManager();
+    // A new streaming end-of-utterance recognizer with its decoder loaded (prepares first), or
+    // with its decoder loaded by the first audio (a channel that may stay silent, once another
+    // recognizer has loaded the model).
+    enum class DecoderLoading { now, onFirstAudio };
+    QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> makeStreamingManager(DecoderLoading loading = DecoderLoading::now);
     // A new sliding-window recognizer on the batch model, started for `source` (prepares first).
     QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> makeSlidingWindowManager(AudioSource source);
 
@@ -271,6 +274,11 @@ private:
     void setLastResult(DiarizationResult result);
     QCoro::Task<void> beginTranscription();
     void endTranscription();
+    // Releases, on a worker, the batch decoders that wait idle: once a transcription is over, and
+    // while a live transcription's recognizer is alive (it holds decoders of its own for the whole
+    // recording, and the batch ones are only needed once it is over).
+    void releaseIdleBatchDecoders();
+    bool isLiveTranscriptionRunning();
     QCoro::Task<void> prepareASRNow();
     bool isASRPrepared() const;
     // The folder of the Parakeet model, downloaded when none is complete; progress 0 ... `share`.
@@ -318,6 +326,8 @@ private:
     std::shared_ptr<const speech::OfflineRecognizer> m_asrManager;
     std::shared_ptr<const speech::ParakeetRecognizer> m_parakeet;
     std::shared_ptr<const speech::BatchRecognizer> m_fallback;
+    // The live transcriptions' recognizers made here, while their owners keep them.
+    std::vector<std::weak_ptr<speech::StreamingRecognizer>> m_liveRecognizers;
     std::optional<std::chrono::steady_clock::time_point> m_parakeetRetryAt;
     UserDefaults* m_defaults = nullptr;
     unsigned m_workerThreads = 0;

@@ -21,6 +21,13 @@ bool returnFreedMemory()
     return ::malloc_trim(0) != 0;
 }
 
+void keepFreedMemoryReturnable()
+{
+    constexpr int thresholdBytes = 4 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, thresholdBytes);
+    ::mallopt(M_TRIM_THRESHOLD, thresholdBytes);
+}
+
 void returnFreedMemorySoon()
 {
     QCoreApplication* application = QCoreApplication::instance();

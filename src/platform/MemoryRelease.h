@@ -15,6 +15,15 @@ namespace tanvo::MemoryRelease {
 // meanwhile waits for the heap it uses). Returns whether any memory was handed back.
 bool returnFreedMemory();
 
+// Fixes the C library's thresholds for handing memory back; called once at start. By default they
+// follow the largest block freed so far: once a block of tens of megabytes (a speech decoder's
+// language model) has been freed, later blocks up to that size come from the heaps instead of
+// mappings of their own, and a heap keeps up to twice that free at its end. Small blocks then
+// settle in the space the decoders freed, and after a recording or two hundreds of megabytes stay
+// resident that returnFreedMemory() no longer gets back. Fixed, a block of 4 MB or more is mapped
+// and unmapped on its own, and a heap gives its free end back once it passes 4 MB.
+void keepFreedMemoryReturnable();
+
 // returnFreedMemory() on a worker thread once the main thread has had a moment to delete what
 // it let go of (a section's page and its models go by deferred deletes): a burst of calls trims
 // once. Call on the main thread; without an application object it trims at once.

@@ -74,10 +74,20 @@ void returnFreedMemory()
 
 void BatchRecognizer::releaseSpareDecoders() const
 {
+    releaseIdleBeyond(1);
+}
+
+void BatchRecognizer::releaseIdleDecoders() const
+{
+    releaseIdleBeyond(0);
+}
+
+void BatchRecognizer::releaseIdleBeyond(std::size_t kept) const
+{
     std::vector<std::unique_ptr<SpeechDecoder>> released;
     {
         std::lock_guard lock(m_mutex);
-        while (m_idle.size() > 1) {
+        while (m_idle.size() > kept) {
             released.push_back(std::move(m_idle.back()));
             m_idle.pop_back();
         }

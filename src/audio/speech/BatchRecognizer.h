@@ -53,11 +53,13 @@ public:
 };
 
 // How many decoders a batch recognizer keeps, and for how long. Each pocketsphinx decoder holds
-// its own copy of the model's search structures (about 95 MB with the en-us model): the pool is
+// its own copy of the model's search structures (about 100 MB with the en-us model): the pool is
 // bounded, grows only while recordings are recognized, and empties once it has been idle.
 struct DecoderPoolLimits {
-    // At most this many decoders at a time (at least 1); recognitions share them.
-    std::size_t maximumDecoders = 3;
+    // At most this many decoders at a time (at least 1); recognitions share them. Two keep a
+    // recording's transcription within a few seconds and the window within its memory while
+    // they work.
+    std::size_t maximumDecoders = 2;
     // Idle decoders are released after this long without a recognition.
     std::chrono::milliseconds idleRelease = std::chrono::seconds(60);
 };
@@ -97,8 +99,14 @@ public:
     // beyond one are released now, and that one stays for the next recognition until the idle
     // release. Decoders in use are kept.
     void releaseSpareDecoders() const;
+    // Live transcription holds decoders of its own for a recording's whole length: the idle ones
+    // here would only wait beside them, so they are released now (decoders in use are kept). The
+    // next recognition makes what it needs again.
+    void releaseIdleDecoders() const;
 
 private:
+    // Releases idle decoders beyond `kept` and hands their memory back.
+    void releaseIdleBeyond(std::size_t kept) const;
     // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` workers, each with a decoder
     // of the pool; rethrows the first failure.
     void forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;

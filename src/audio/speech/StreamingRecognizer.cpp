@@ -2,7 +2,9 @@
 
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/SpeechDecoder.h"
+#include "audio/speech/SpeechError.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,7 +28,11 @@ constexpr std::size_t preRollSamples = 4800;
 
 struct StreamingRecognizer::Worker {
     StreamingRecognizerOptions options;
-    std::unique_ptr<SpeechDecoder> decoder;
+    std::shared_ptr<const SpeechModel> model;
+    SpeechDecoder::Options decoderOptions;
+    std::unique_ptr<SpeechDecoder> decoder;  // by the constructor, or by the worker when deferred
+    bool decoderFailed = false;               // a deferred load failed: nothing is decoded
+    std::atomic<bool> decoderLoaded{false};
     MonoResampler resampler;  // touched under `mutex` only (appendAudio may come from any thread)
 
     std::mutex mutex;
@@ -68,6 +74,7 @@ struct StreamingRecognizer::Worker {
     std::thread thread;
 
     void run();
+    bool ensureDecoder();
     void decode(const std::vector<float>& samples);
     void callPartial(const std::string& text)
     {
@@ -145,6 +152,19 @@ void StreamingRecognizer::Worker::decode(const std::vector<float>& samples)
     }
 }
 
+bool StreamingRecognizer::Worker::ensureDecoder()
+{
+    if (!decoder && !decoderFailed) {
+        try {
+            decoder = std::make_unique<SpeechDecoder>(*model, decoderOptions);
+            decoderLoaded = true;
+        } catch (const SpeechError&) {
+            decoderFailed = true;
+        }
+    }
+    return decoder != nullptr;
+}
+
 void StreamingRecognizer::Worker::run()
 {
     std::unique_lock lock(mutex);
@@ -158,10 +178,12 @@ void StreamingRecognizer::Worker::run()
         samples.swap(queued);
         lock.unlock();
 
-        decode(samples);
+        // A deferred decoder is loaded by the first audio; before it there is nothing to end.
+        if (!samples.empty() ? ensureDecoder() : decoder != nullptr)
+            decode(samples);
         std::string text;
         if (finishing) {
-            if (decoder->isInUtterance()) {
+            if (decoder && decoder->isInUtterance()) {
                 decoder->endUtterance();
                 text = decoder->hypothesis();
             }
@@ -185,12 +207,16 @@ StreamingRecognizer::StreamingRecognizer(std::shared_ptr<const SpeechModel> mode
     : m_worker(std::make_unique<Worker>())
 {
     m_worker->options = options;
-    SpeechDecoder::Options decoderOptions;
+    SpeechDecoder::Options& decoderOptions = m_worker->decoderOptions;
     decoderOptions.endSilenceFrames = int(options.endOfUtteranceSilenceSeconds * 100.0 + 0.5);
     // One channel is one stream: its noise estimate, which the voice detector judges onsets by,
     // goes on from one utterance to the next instead of starting cold at each.
     decoderOptions.restartsStreamPerUtterance = false;
-    m_worker->decoder = std::make_unique<SpeechDecoder>(*model, decoderOptions);
+    m_worker->model = std::move(model);
+    if (!options.loadsDecoderOnFirstAudio) {
+        m_worker->decoder = std::make_unique<SpeechDecoder>(*m_worker->model, decoderOptions);
+        m_worker->decoderLoaded = true;
+    }
     m_worker->thread = std::thread([worker = m_worker.get()] { worker->run(); });
 }
 
@@ -299,6 +325,12 @@ void StreamingRecognizer::cleanup()
     if (m_worker->thread.joinable())
         m_worker->thread.join();
     m_worker->decoder.reset();
+    m_worker->decoderLoaded = false;
+}
+
+bool StreamingRecognizer::hasDecoder() const
+{
+    return m_worker->decoderLoaded;
 }
 
 double StreamingRecognizer::decodedSeconds() const

@@ -22,6 +22,11 @@ struct StreamingRecognizerOptions {
     // Silence decoded before audio that resumes after missing audio, so that the voice detector
     // hears the onset of speech that a level gate let through without its quiet lead-in.
     double resumedAudioLeadInSeconds = 0.2;
+    // Whether the decoder (about 100 MB) is loaded when the first audio is decoded, on the worker,
+    // instead of by the constructor: for a channel that may stay silent for a whole recording
+    // (the remote side of a meeting held in one room) and whose model another recognizer has
+    // already loaded. The text is the same either way; audio that arrives meanwhile waits.
+    bool loadsDecoderOnFirstAudio = false;
 };
 
 // A streaming end-of-utterance recognizer for one channel. Audio is appended in any format
@@ -35,7 +40,9 @@ class StreamingRecognizer {
 public:
     using TextHandler = std::function<void(const std::string& text)>;
 
-    // Loads the decoder (about a second); throws SpeechError when the model cannot be loaded.
+    // Loads the decoder (about a second), unless the options defer it to the first audio; throws
+    // SpeechError when the model cannot be loaded. A deferred decoder that cannot be loaded
+    // leaves the channel without text.
     explicit StreamingRecognizer(std::shared_ptr<const SpeechModel> model, StreamingRecognizerOptions options = {});
     ~StreamingRecognizer();
     StreamingRecognizer(const StreamingRecognizer&) = delete;
@@ -69,6 +76,8 @@ public:
 
     // Seconds of 16 kHz audio decoded since construction (for measurements).
     double decodedSeconds() const;
+    // Whether the decoder is loaded now.
+    bool hasDecoder() const;
 
 private:
     struct Worker;

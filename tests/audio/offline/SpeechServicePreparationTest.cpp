@@ -180,6 +180,46 @@ TEST(SpeechServicePreparation, BatchDecodersAreMadeOnDemandBoundedAndReleasedWhe
     EXPECT_EQ(again->text, first->text);
 }
 
+// A live transcription's recognizers hold decoders of their own for the whole recording: the
+// batch recognizer keeps none idle beside them, whether it was prepared before the recording
+// started or while it ran; a transcription keeps none once it is over.
+TEST(SpeechServicePreparation, NoBatchDecoderWaitsIdleBesideALiveTranscription)
+{
+    const QString clip = speechFile({test::silence(0.3), test::synthesize(test::kalVoice, "The numbers are ready."),
+                                     test::silence(0.3)});
+    for (const bool preparedFirst : {true, false}) {
+        SCOPED_TRACE(preparedFirst ? "prepared before the recording" : "prepared while it runs");
+        VoxwellService service;
+        if (preparedFirst) {
+            ASSERT_FALSE(test::runToEnd(service.prepareASR()));
+            ASSERT_EQ(service.fallbackRecognizer()->decoderCount(), 1u);
+        }
+        auto live = test::awaitValue(service.makeStreamingManager());
+        ASSERT_TRUE(live && *live);
+        auto remote = test::awaitValue(service.makeStreamingManager(VoxwellService::DecoderLoading::onFirstAudio));
+        ASSERT_TRUE(remote && *remote);
+        EXPECT_TRUE((*live)->hasDecoder());
+        EXPECT_FALSE((*remote)->hasDecoder());
+        if (!preparedFirst)
+            ASSERT_FALSE(test::runToEnd(service.prepareASR()));
+        const auto batch = service.fallbackRecognizer();
+        ASSERT_TRUE(batch);
+        EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
+
+        // A recording transcribed loads what it needs and keeps none.
+        const auto text = test::awaitValue(service.transcribeChannels(clip, std::nullopt));
+        ASSERT_TRUE(text);
+        EXPECT_FALSE(text->text.isEmpty());
+        EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
+
+        // Once the live ones are gone, the same again, with the same text.
+        live->reset();
+        remote->reset();
+        EXPECT_EQ(test::awaitValue(service.transcribeChannels(clip, std::nullopt))->text, text->text);
+        EXPECT_TRUE(test::waitUntil([&] { return batch->decoderCount() == 0; }, 5000));
+    }
+}
+
 TEST(SpeechServicePreparation, MissingRecognitionModelFailsTheTranscriptionCleanly)
 {
     VoxwellService service;

@@ -154,6 +154,11 @@ TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
     recognizer.releaseSpareDecoders();
     EXPECT_EQ(recognizer.decoderCount(), 1u);
     EXPECT_EQ(recognizer.recognize(recording).text, first);
+    // While a live transcription holds decoders of its own, none waits idle here; the next
+    // recognition loads what it needs and gives the same text.
+    recognizer.releaseIdleDecoders();
+    EXPECT_EQ(recognizer.decoderCount(), 0u);
+    EXPECT_EQ(recognizer.recognize(recording).text, first);
 }
 
 TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)
@@ -283,6 +288,50 @@ TEST(StreamingRecognizer, FinishReturnsTheOpenUtteranceAndCleanupEndsIt)
     recognizer.cleanup();
     recognizer.appendSamples(std::vector<float>(1600, 0.1f).data(), 1600);
     EXPECT_EQ(recognizer.finish(), "");
+}
+
+// A channel that stays silent never loads its decoder when the load waits for the first audio;
+// once audio comes, the decoder that loads then gives the same finals and final text as one
+// loaded up front.
+TEST(StreamingRecognizer, ADecoderLoadedByTheFirstAudioGivesTheSameText)
+{
+    StreamingRecognizerOptions deferred;
+    deferred.loadsDecoderOnFirstAudio = true;
+    StreamingRecognizer silent(model(), deferred);
+    EXPECT_FALSE(silent.hasDecoder());
+    for (int step = 0; step < 5; ++step)
+        silent.processBufferedAudio();
+    silent.waitUntilProcessed();
+    EXPECT_EQ(silent.finish(), "");
+    EXPECT_FALSE(silent.hasDecoder());
+
+    const auto audio = test::join({test::silence(0.5), test::synthesize(test::kalVoice, secondSentence), test::silence(1.0),
+                                   test::synthesize(test::sltVoice, firstSentence)});
+    auto run = [&](const StreamingRecognizerOptions& options) {
+        StreamingRecognizer recognizer(model(), options);
+        std::mutex mutex;
+        std::vector<std::string> texts;
+        recognizer.setEndOfUtteranceHandler([&](const std::string& text) {
+            std::lock_guard lock(mutex);
+            texts.push_back(text);
+        });
+        for (int step = 0; step < 3; ++step)
+            recognizer.processBufferedAudio();
+        for (const auto& buffer : captureBuffers(audio)) {
+            recognizer.appendAudio(buffer);
+            recognizer.processBufferedAudio();
+        }
+        recognizer.waitUntilProcessed();
+        EXPECT_TRUE(recognizer.hasDecoder());
+        const std::string last = recognizer.finish();
+        std::lock_guard lock(mutex);
+        texts.push_back(last);
+        return texts;
+    };
+    const auto upFront = run({});
+    ASSERT_EQ(upFront.size(), 2u);
+    EXPECT_LE(test::wordErrorRate(secondSentence, upFront[0]), 0.2) << upFront[0];
+    EXPECT_EQ(run(deferred), upFront);
 }
 
 TEST(SlidingWindowRecognizer, ConfirmsStableWordsOnceAndFinishesWithTheRest)
