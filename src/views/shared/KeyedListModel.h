@@ -72,15 +72,37 @@ private:
 
     bool applyInPlace(const QList<Entry>& next)
     {
-        QStringList nextKeys;
-        nextKeys.reserve(next.size());
-        for (const auto& entry : next)
-            nextKeys.append(entry.key());
+        // Each row's key is worked out once: over thousands of rows the keys are most of the cost.
+        const auto keysOf = [](const QList<Entry>& entries) {
+            QStringList keys;
+            keys.reserve(entries.size());
+            for (const auto& entry : entries)
+                keys.append(entry.key());
+            return keys;
+        };
+        const QStringList nextKeys = keysOf(next);
+        // The same rows in the same order (a save that changed what some rows show): only
+        // their contents are compared.
+        if (const QStringList currentKeys = keysOf(m_entries); currentKeys != nextKeys && !rearrange(next, nextKeys, currentKeys))
+            return false;
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const bool changed = !m_entries[i].sameContent(next[i]);
+            m_entries[i] = next[i];
+            if (changed)
+                emit this->dataChanged(this->index(int(i)), this->index(int(i)));
+        }
+        return true;
+    }
+
+    // Removes, inserts and moves rows until they have the keys of `next` in its order, or
+    // answers false (changing nothing) when that takes too many steps.
+    bool rearrange(const QList<Entry>& next, const QStringList& nextKeys, const QStringList& currentKeys)
+    {
         const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
         QStringList kept;
-        kept.reserve(m_entries.size());
-        for (const auto& entry : m_entries) {
-            if (const QString key = entry.key(); nextSet.contains(key))
+        kept.reserve(currentKeys.size());
+        for (const QString& key : currentKeys) {
+            if (nextSet.contains(key))
                 kept.append(key);
         }
         const QSet<QString> keptSet(kept.begin(), kept.end());
@@ -124,8 +146,8 @@ private:
 
         int removalRuns = 0;
         bool inRun = false;
-        for (const auto& entry : m_entries) {
-            const bool removed = !nextSet.contains(entry.key());
+        for (const QString& key : currentKeys) {
+            const bool removed = !nextSet.contains(key);
             removalRuns += removed && !inRun ? 1 : 0;
             inRun = removed;
         }
@@ -135,14 +157,15 @@ private:
                 return false;
         }
 
-        // Removals, last run first so that earlier rows keep their numbers.
+        // Removals, last run first so that earlier rows keep their numbers (and their keys'
+        // places in `currentKeys`).
         for (qsizetype i = m_entries.size() - 1; i >= 0;) {
-            if (keptSet.contains(m_entries[i].key())) {
+            if (keptSet.contains(currentKeys[i])) {
                 --i;
                 continue;
             }
             qsizetype first = i;
-            while (first > 0 && !keptSet.contains(m_entries[first - 1].key()))
+            while (first > 0 && !keptSet.contains(currentKeys[first - 1]))
                 --first;
             this->beginRemoveRows({}, int(first), int(i));
             m_entries.remove(first, i - first + 1);
@@ -150,12 +173,6 @@ private:
             i = first - 1;
         }
         arrange(kept, true);
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            const bool changed = !m_entries[i].sameContent(next[i]);
-            m_entries[i] = next[i];
-            if (changed)
-                emit this->dataChanged(this->index(int(i)), this->index(int(i)));
-        }
         return true;
     }
 };
