@@ -6,6 +6,7 @@
 #include "integrations/copilot/CopilotListModel.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DateFormat.h"
+#include "platform/Dates.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
@@ -212,7 +213,7 @@ QCoro::Task<> MenuBarViewModel::loadUpcomingEvents()
         for (const tanvo::CalendarEvent& event : today)
             events.append({event.startDate, event.endDate, event.title,
                            event.eventIdentifier.isEmpty() ? std::nullopt : std::optional<QString>(event.eventIdentifier)});
-        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime now = Dates::now();
         setCalendarRows(upcomingEvents(events, now), now);
     }
     if (--m_runningLoads == 0)

@@ -691,7 +691,7 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
 {
     if (!isAuthorized())
         co_return QList<CalendarEvent>{};
-    const QDateTime start = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime start = QDateTime(Dates::now().toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
     auto expanding = m_eventStore->eventsInBackground(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars());
     const QList<CalendarEvent> fetched = co_await std::move(expanding);
     QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(timedEventsByStart, fetched);

@@ -496,7 +496,13 @@ TEST(ShellViews, TrayPanelCalendarFollowsTheCalendarServicesAccess)
 {
     ShellFixture fixture;
     fixture.passGate();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Midday, so that every event lies within today whenever the test runs (an hour before
+    // midnight the next one would start tomorrow).
+    const QDateTime now = QDateTime(QDate::currentDate(), QTime(12, 0), Qt::LocalTime).toUTC();
+    Dates::setNowForTesting(now);
+    struct Unpin {
+        ~Unpin() { Dates::setNowForTesting(std::nullopt); }
+    } unpin;
     const QString calendar = writeCalendar({{QStringLiteral("Ended standup"), now.addSecs(-7200), now.addSecs(-3600)},
                                             {QStringLiteral("Design review"), now.addSecs(-600), now.addSecs(1200)},
                                             {QStringLiteral("Planning"), now.addSecs(1500), now.addSecs(3300)}});
