@@ -183,16 +183,6 @@ bool isRelatedKey(const ContinuityKey& reference, const ContinuityKey& other)
     return sameTitleRelates(reference.normalizedTitle, nameSet(reference.participants), nameSet(other.participants));
 }
 
-// The newest-first order of sortByStartThenCreationNewestFirst: `a` before `b`.
-bool isNewer(const ContinuityKey& a, const ContinuityKey& b)
-{
-    if (a.startTime.has_value() != b.startTime.has_value())
-        return a.startTime.has_value();
-    if (a.startTime && *a.startTime != *b.startTime)
-        return *a.startTime > *b.startTime;
-    return a.createdAt > b.createdAt;
-}
-
 }  // namespace
 
 bool MeetingContinuityService::isRelated(const Meeting& reference, const Meeting& other)
@@ -377,9 +367,9 @@ void PreviousMeetingIndex::arrange() const
     std::sort(m_order.begin(), m_order.end(), [this](qsizetype a, qsizetype b) {
         const Slot& first = m_keys[size_t(a)];
         const Slot& second = m_keys[size_t(b)];
-        if (isNewer(first.key, second.key))
+        if (startsOrWasCreatedLater(first.key, second.key))
             return true;
-        if (isNewer(second.key, first.key))
+        if (startsOrWasCreatedLater(second.key, first.key))
             return false;
         return first.sequence < second.sequence;
     });

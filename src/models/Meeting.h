@@ -405,4 +405,16 @@ size_t qHash(const Meeting& meeting, size_t seed = 0);
 // continuity's live queries; each meeting's times are read once, not in every comparison.
 void sortByStartThenCreationNewestFirst(QList<std::shared_ptr<Meeting>>& meetings);
 
+// That order for values read from the store, `a` before `b`: any type with an optional
+// `startTime` and a `createdAt`.
+template <typename Stored>
+bool startsOrWasCreatedLater(const Stored& a, const Stored& b)
+{
+    if (a.startTime.has_value() != b.startTime.has_value())
+        return a.startTime.has_value();
+    if (a.startTime && *a.startTime != *b.startTime)
+        return *a.startTime > *b.startTime;
+    return a.createdAt > b.createdAt;
+}
+
 }  // namespace tanvo

@@ -25,17 +25,6 @@ void logWarning(const QString& message)
     Log::write(QStringLiteral("⚠️"), QStringLiteral("MacActionItemsView"), message);
 }
 
-// The live query's order: newest start time first (meetings without one after all others, as
-// the store sorts an absent value), then newest creation first.
-bool comesBefore(const ActionItemsMeeting& a, const ActionItemsMeeting& b)
-{
-    if (a.startTime.has_value() != b.startTime.has_value())
-        return a.startTime.has_value();
-    if (a.startTime && *a.startTime != *b.startTime)
-        return *a.startTime > *b.startTime;
-    return a.createdAt > b.createdAt;
-}
-
 }  // namespace
 
 ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
@@ -151,7 +140,7 @@ void ActionItemsRecords::insertInOrder(QList<ActionItemsMeetingPointer>& meeting
     // After every meeting that sorts equal: a new row comes last among equals, as the stored
     // order has it.
     const auto position = std::upper_bound(meetings.begin(), meetings.end(), meeting,
-                                           [](const auto& a, const auto& b) { return comesBefore(*a, *b); });
+                                           [](const auto& a, const auto& b) { return startsOrWasCreatedLater(*a, *b); });
     meetings.insert(position, meeting);
 }
 
