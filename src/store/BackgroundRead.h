@@ -14,10 +14,11 @@
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
 
+#include <QException>
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
 #include <functional>
 
 namespace tanvo::BackgroundRead {
@@ -27,6 +28,66 @@ inline constexpr qsizetype minimumRecords = 1000;
 
 // Whether a list of `type` is better read by `items` than by the context itself.
 bool isWorthwhile(DataContext& context, const RecordType& type);
+
+// Rows handed to the pool together by `mappedRows`: enough to outweigh a task's cost, few enough
+// that the first slices are made while the read goes on.
+inline constexpr qsizetype sliceRows = 256;
+
+// `make` applied to the values of `fields` of every saved record of `type` that `reader` reads
+// (ordered by `sortBy`, then storage order), in that order. Each slice of rows goes to the pool
+// as soon as it is read, so making the items (decoding their lists, folding their texts) runs on
+// the other cores beside the read instead of after it, and each slice's rows are freed once made.
+// Call on a worker; `make` must be safe to call from several threads at once. Throws what the
+// read or `make` throws, once every slice handed out is done.
+template <typename Item, typename Make>
+QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                       const Make& make)
+{
+    QList<QFuture<QList<Item>>> slices;
+    QList<QVariantList> slice;
+    const auto handOut = [&] {
+        slices.append(QtConcurrent::run([rows = std::exchange(slice, {}), make] {
+            QList<Item> items;
+            items.reserve(rows.size());
+            for (const QVariantList& row : rows)
+                items.append(make(row));
+            return items;
+        }));
+    };
+    // Every slice handed out is done before an error goes on: none runs past the call.
+    const auto waitForSlices = [&slices](std::exception_ptr failure) {
+        for (QFuture<QList<Item>>& made : slices) {
+            try {
+                made.waitForFinished();
+            } catch (const QUnhandledException& unhandled) {
+                if (!failure)
+                    failure = unhandled.exception() ? unhandled.exception() : std::current_exception();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    };
+    try {
+        reader.forEachValues(type, fields, sortBy, [&](QVariantList&& values) {
+            slice.append(std::move(values));
+            if (slice.size() >= sliceRows)
+                handOut();
+            return true;
+        });
+    } catch (...) {
+        waitForSlices(std::current_exception());
+    }
+    if (!slice.isEmpty())
+        handOut();
+    waitForSlices(nullptr);
+    QList<Item> items;
+    for (QFuture<QList<Item>>& made : slices)
+        items.append(made.takeResult());
+    return items;
+}
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
 // then storage order), on a worker. An unreadable store gives no items.
@@ -39,15 +100,13 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
         QList<Item> items;
         try {
             StoreFileReader reader(path);
-            const QList<QVariantList> rows = reader.values(type, fields, sortBy);
-            // Making the items (decoding their lists, folding their texts) takes longer than the
-            // read: spread over every core, it no longer holds the list's first rows back.
-            items = QtConcurrent::blockingMapped<QList<Item>>(rows, make);
+            items = mappedRows<Item>(reader, type, fields, sortBy, make);
         } catch (const std::exception&) {
         }
         // The rows read (long texts of thousands of records among them) are freed by now: their
-        // memory goes back to the system instead of staying with this worker's heap.
-        MemoryRelease::returnFreedMemory();
+        // memory goes back to the system instead of staying with the workers' heaps, on a task
+        // of its own so that the items reach their list without waiting for it.
+        (void)QtConcurrent::run(&MemoryRelease::returnFreedMemory);
         return items;
     });
 }

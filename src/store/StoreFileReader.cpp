@@ -64,6 +64,17 @@ void StoreFileReader::forEachRow(const RecordType& type, const std::function<boo
 
 QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
 {
+    QList<QVariantList> rows;
+    forEachValues(type, fields, sortBy, [&](QVariantList&& values) {
+        rows.append(std::move(values));
+        return true;
+    });
+    return rows;
+}
+
+void StoreFileReader::forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                    const std::function<bool(QVariantList&&)>& visit)
+{
     QStringList columns;
     const QList<int> indexes = valueColumns(type, fields, columns);
     QStringList order;
@@ -73,7 +84,6 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
         order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
     }
     order.append(QStringLiteral("\"_rowid\" ASC"));
-    QList<QVariantList> rows;
     try {
         auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                                  .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
@@ -82,12 +92,12 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
             values.reserve(indexes.size());
             for (int i = 0; i < indexes.size(); ++i)
                 values.append(fromSql(type.fields[indexes[i]], statement, i));
-            rows.append(std::move(values));
+            if (!visit(std::move(values)))
+                break;
         }
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
-    return rows;
 }
 
 }  // namespace tanvo

@@ -54,6 +54,10 @@ public:
     // `sortBy` then by storage order: DataContext::fetchValues for a saved store, read here.
     // Throws StoreError for an unknown or externally stored field, or when the rows cannot be read.
     QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {});
+    // The same values handed to `visit` one record at a time, as they are read, until it returns
+    // false: a caller can start on the first records while the rest are read.
+    void forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                       const std::function<bool(QVariantList&&)>& visit);
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

@@ -121,15 +121,28 @@ void MacAnalyticsViewModel::reload()
     // Thousands of meetings are read by the worker from the store file, so opening the page
     // or saving a meeting never holds the window for the read.
     if (source && BackgroundRead::isWorthwhile(*source, Meeting::schema())) {
-        m_rows = std::make_shared<const RowSource>([path = source->container().path(), inbox, order] {
-            QList<QVariantList> rows;
+        m_rows = std::make_shared<const MeetingSource>([path = source->container().path(), inbox, order] {
+            // Each slice of rows is decoded on the other cores while the next ones are read.
+            QList<std::optional<AnalyticsMeeting>> read;
             try {
-                rows = StoreFileReader(path).values(Meeting::schema(), AnalyticsMeeting::storedFields(), order);
+                StoreFileReader reader(path);
+                read = BackgroundRead::mappedRows<std::optional<AnalyticsMeeting>>(
+                    reader, Meeting::schema(), AnalyticsMeeting::storedFields(), order,
+                    [inbox](const QVariantList& row) -> std::optional<AnalyticsMeeting> {
+                        if (AnalyticsMeeting::isInboxRow(row, inbox))
+                            return std::nullopt;
+                        return AnalyticsMeeting::fromValues(row);
+                    });
             } catch (const std::exception& error) {
                 Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
             }
-            rows.removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
-            return rows;
+            QList<AnalyticsMeeting> meetings;
+            meetings.reserve(read.size());
+            for (std::optional<AnalyticsMeeting>& meeting : read) {
+                if (meeting)
+                    meetings.append(std::move(*meeting));
+            }
+            return meetings;
         });
         compute();
         return;
@@ -141,7 +154,9 @@ void MacAnalyticsViewModel::reload()
         Log::write(QStringLiteral("⚠️"), QStringLiteral("MacAnalyticsView"), QString::fromUtf8(error.what()));
     }
     rows.removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
-    m_rows = std::make_shared<const RowSource>([rows = std::move(rows)] { return rows; });
+    m_rows = std::make_shared<const MeetingSource>([rows = std::move(rows)] {
+        return QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>(rows, &AnalyticsMeeting::fromValues);
+    });
     compute();
 }
 
@@ -162,10 +177,10 @@ void MacAnalyticsViewModel::compute()
     m_watcher.setFuture(QtConcurrent::run([rows, decoded, range, now, userName] {
         auto result = std::make_shared<Result>();
         if (rows) {
-            result->meetings = std::make_shared<const QList<AnalyticsMeeting>>(
-                QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>((*rows)(), &AnalyticsMeeting::fromValues));
-            // The rows read are freed by now: their memory goes back to the system.
-            MemoryRelease::returnFreedMemory();
+            result->meetings = std::make_shared<const QList<AnalyticsMeeting>>((*rows)());
+            // The rows read are freed by now: their memory goes back to the system, on a task of
+            // its own so that the figures do not wait for it.
+            (void)QtConcurrent::run(&MemoryRelease::returnFreedMemory);
         } else {
             result->meetings = decoded;
         }

@@ -75,9 +75,10 @@ private:
     QMetaObject::Connection m_changes;
     AnalyticsTimeRange m_range = AnalyticsTimeRange::month;
     std::shared_ptr<const QList<AnalyticsMeeting>> m_meetings;
-    // The meetings' rows not decoded yet: read already, or read by the worker that calls it.
-    using RowSource = std::function<QList<QVariantList>()>;
-    std::shared_ptr<const RowSource> m_rows;
+    // The meetings not decoded yet: from rows read already, or read and decoded by the worker
+    // that calls it.
+    using MeetingSource = std::function<QList<AnalyticsMeeting>()>;
+    std::shared_ptr<const MeetingSource> m_rows;
     AnalyticsPage m_page;
     bool m_hasFigures = false;
     bool m_isComputing = false;

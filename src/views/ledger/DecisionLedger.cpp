@@ -56,7 +56,27 @@ MeetingSnapshot MeetingSnapshot::fromValues(const QVariantList& values)
     snapshot.startTime = optionalDateValue(values.value(6));
     snapshot.createdAt = values.value(7).toDateTime();
     snapshot.decisionsJSON = values.value(8).toString();
+    snapshot.decodeDecisions();
     return snapshot;
+}
+
+void MeetingSnapshot::decodeDecisions()
+{
+    decodedDecisions = decodeJsonList<Decision>(decisionsJSON).value_or(QList<Decision>());
+}
+
+std::optional<QList<Decision>> MeetingSnapshot::decisions() const
+{
+    if (decodedDecisions)
+        return decodedDecisions;
+    return decodeJsonList<Decision>(decisionsJSON);
+}
+
+bool MeetingSnapshot::operator==(const MeetingSnapshot& other) const
+{
+    return id == other.id && title == other.title && projectId == other.projectId && projectName == other.projectName
+           && clientId == other.clientId && clientName == other.clientName && startTime == other.startTime
+           && createdAt == other.createdAt && decisionsJSON == other.decisionsJSON;
 }
 
 QString DecisionEntry::id() const
@@ -163,7 +183,7 @@ LedgerResult computeLedger(const QList<MeetingSnapshotPointer>& snapshots, const
     QList<DecisionEntry> entries;
     entries.reserve(snapshots.size() * 2);
     for (const MeetingSnapshotPointer& snapshot : snapshots) {
-        const auto decisions = decodeJsonList<Decision>(snapshot->decisionsJSON);
+        const auto decisions = snapshot->decisions();
         if (!decisions)
             continue;
         for (const Decision& decision : *decisions)

@@ -29,12 +29,22 @@ struct MeetingSnapshot {
     std::optional<QDateTime> startTime;
     QDateTime createdAt;
     QString decisionsJSON;
+    // `decisionsJSON` decoded when the snapshot was made (empty when it does not decode), so that
+    // a run, which may go over thousands of snapshots, does not decode them again; absent for a
+    // snapshot whose decisions are decoded by each run.
+    std::optional<QList<Decision>> decodedDecisions;
 
     // The stored fields a snapshot is made of, in the order `fromValues` takes them.
     static const QStringList& storedFields();
+    // With its decisions decoded.
     static MeetingSnapshot fromValues(const QVariantList& values);
+    // Fills `decodedDecisions` from `decisionsJSON`.
+    void decodeDecisions();
+    // The decoded decisions, or `decisionsJSON` decoded now; none when it does not decode.
+    std::optional<QList<Decision>> decisions() const;
 
-    bool operator==(const MeetingSnapshot&) const = default;
+    // The nine fields; the decoded decisions follow from them.
+    bool operator==(const MeetingSnapshot& other) const;
 };
 
 using MeetingSnapshotPointer = std::shared_ptr<const MeetingSnapshot>;

@@ -41,15 +41,16 @@ QList<std::shared_ptr<T>> sortedByName(QList<std::shared_ptr<T>> records)
     return records;
 }
 
+// Its decisions are decoded by the runs, on their worker, rather than here on the main thread.
 MeetingSnapshot snapshotOf(const Meeting& meeting)
 {
-    return {meeting.id(),         meeting.title(),      meeting.projectId(), meeting.projectName(), meeting.clientId(),
-            meeting.clientName(), meeting.startTime(),  meeting.createdAt(), meeting.decisionsJSON()};
+    return {meeting.id(),         meeting.title(),     meeting.projectId(), meeting.projectName(), meeting.clientId(),
+            meeting.clientName(), meeting.startTime(), meeting.createdAt(), meeting.decisionsJSON(), {}};
 }
 
 bool holdsDecision(const MeetingSnapshot& meeting, const QUuid& decisionID)
 {
-    const auto decisions = decodeJsonList<Decision>(meeting.decisionsJSON);
+    const auto decisions = meeting.decisions();
     return decisions && std::any_of(decisions->begin(), decisions->end(),
                                     [&](const Decision& decision) { return decision.id == decisionID; });
 }

@@ -1,0 +1,88 @@
+// The background reader's items made slice by slice while the store file is read: over rows that
+// fill several slices and part of one more, the items come in the query's order, each made once,
+// as the context's own read gives their values; an item that cannot be made gives its error once
+// the other slices handed out are done.
+#include "StoreFixture.h"
+
+#include "models/Meeting.h"
+#include "store/BackgroundRead.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+using namespace tanvo;
+
+namespace {
+
+const QDateTime start(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
+
+// Three full slices and part of a fourth, meeting i starting i minutes after `start`, stored in
+// an order that is not the start order.
+struct Fixture : test::StoreFixture {
+    static constexpr int meetingCount = int(3 * BackgroundRead::sliceRows + 17);
+
+    Fixture()
+    {
+        for (int i = 0; i < meetingCount; ++i) {
+            const int minute = (i * 7) % meetingCount;
+            insert(Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(minute), start.addSecs(60LL * minute),
+                                   std::nullopt, MeetingStatus::completed, {}, {}, {}));
+        }
+        context().save();
+    }
+
+    QString path() { return context().container().path(); }
+};
+
+const QStringList fields{QStringLiteral("title"), QStringLiteral("startTime")};
+const QList<SortKey> newestFirst{{QStringLiteral("startTime"), false}};
+
+}  // namespace
+
+TEST(BackgroundRead, ItemsMadeSliceBySliceKeepTheQueryOrder)
+{
+    Fixture fixture;
+    const QList<QVariantList> expected = fixture.context().fetchValues(Meeting::schema(), fields, newestFirst);
+    ASSERT_EQ(expected.size(), Fixture::meetingCount);
+
+    std::atomic<int> made = 0;
+    StoreFileReader reader(fixture.path());
+    const QList<QString> titles = BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst,
+                                                                      [&made](const QVariantList& values) {
+                                                                          ++made;
+                                                                          return values.value(0).toString();
+                                                                      });
+    EXPECT_EQ(made.load(), Fixture::meetingCount) << "each row made once";
+    ASSERT_EQ(titles.size(), Fixture::meetingCount);
+    for (int i = 0; i < Fixture::meetingCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(titles[i], expected[i].value(0).toString());
+    }
+    EXPECT_EQ(titles.front(), QStringLiteral("Meeting %1").arg(Fixture::meetingCount - 1));
+    EXPECT_EQ(titles.back(), QStringLiteral("Meeting 0"));
+}
+
+TEST(BackgroundRead, AnItemThatCannotBeMadeGivesItsErrorOnceEverySliceIsDone)
+{
+    Fixture fixture;
+    // "Meeting 300" lies in the second slice, newest first; its slice stops there.
+    constexpr int failing = 300;
+    constexpr int position = Fixture::meetingCount - 1 - failing;
+    constexpr int sliceEnd = std::min<int>((position / BackgroundRead::sliceRows + 1) * BackgroundRead::sliceRows, Fixture::meetingCount);
+    std::atomic<int> made = 0;
+    StoreFileReader reader(fixture.path());
+    const auto make = [&made](const QVariantList& values) {
+        ++made;
+        if (values.value(0).toString() == QStringLiteral("Meeting %1").arg(failing))
+            throw std::runtime_error("cannot be made");
+        return values.value(0).toString();
+    };
+    EXPECT_THROW((BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst, make)), std::runtime_error);
+    // Every other slice ran to its end before the error came back.
+    EXPECT_EQ(made.load(), Fixture::meetingCount - (sliceEnd - position - 1));
+}
