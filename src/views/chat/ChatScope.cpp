@@ -185,21 +185,29 @@ std::optional<QString> scopeContextSummary(const ChatRecords& records, const Cha
 {
     const auto meetings = scopedMeetings(records, scope);
     const auto notes = scopedNotes(records, scope);
-    if (meetings.isEmpty() && notes.isEmpty()) {
-        if (scope.isNone())
+    qsizetype openTasks = 0;
+    for (const auto& meeting : meetings)
+        openTasks += openTaskCount(meeting->actionItems());
+    return contextSummaryOf(meetings.size(), notes.size(), openTasks, !scope.isNone());
+}
+
+qsizetype openTaskCount(const QList<ActionItem>& items)
+{
+    return std::count_if(items.begin(), items.end(), [](const ActionItem& item) { return !item.isCompleted; });
+}
+
+std::optional<QString> contextSummaryOf(qsizetype meetingCount, qsizetype noteCount, qsizetype openTasks, bool hasScope)
+{
+    if (meetingCount == 0 && noteCount == 0) {
+        if (!hasScope)
             return std::nullopt;
         return QStringLiteral("0 sources in scope");
     }
-    qsizetype openTasks = 0;
-    for (const auto& meeting : meetings) {
-        for (const ActionItem& item : meeting->actionItems())
-            openTasks += item.isCompleted ? 0 : 1;
-    }
     QStringList parts;
-    if (!meetings.isEmpty())
-        parts.append(plural(meetings.size(), QStringLiteral("meeting")));
-    if (!notes.isEmpty())
-        parts.append(plural(notes.size(), QStringLiteral("note")));
+    if (meetingCount > 0)
+        parts.append(plural(meetingCount, QStringLiteral("meeting")));
+    if (noteCount > 0)
+        parts.append(plural(noteCount, QStringLiteral("note")));
     if (openTasks > 0)
         parts.append(plural(openTasks, QStringLiteral("open task")));
     return parts.join(QStringLiteral(" · ")) + QStringLiteral(" in context");

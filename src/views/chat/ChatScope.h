@@ -92,6 +92,10 @@ std::optional<QString> scopeTitle(const ChatRecords& records, const ChatScope& s
 // "3 meetings · 1 note · 5 open tasks in context"; "0 sources in scope" for a scope with nothing
 // in it; nothing without a scope and without meetings and notes.
 std::optional<QString> scopeContextSummary(const ChatRecords& records, const ChatScope& scope);
+// The same line from its three counts (`hasScope`: the scope is not `none`).
+std::optional<QString> contextSummaryOf(qsizetype meetingCount, qsizetype noteCount, qsizetype openTasks, bool hasScope);
+// The open action items of `meeting`, as the context line counts them.
+qsizetype openTaskCount(const QList<ActionItem>& items);
 
 // Plain text order by Unicode scalar values, no locale rules ("Z" before "a").
 bool precedesByScalarValues(const QString& a, const QString& b);

@@ -11,6 +11,8 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/UserDefaults.h"
+#include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "views/chat/ChatModelStatus.h"
 #include "views/chat/ChatStoreFetch.h"
@@ -98,9 +100,11 @@ void MacChatViewModel::reload(const QString& typeName)
 {
     DataContext& context = *m_services.context;
     if (typeName == Meeting::schema().name) {
-        m_meetings = fetchOrKeep(context,
-                                 FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false),
-                                 m_meetings);
+        // Fetched again when next needed.
+        m_hasFetchedMeetings = false;
+        m_unscopedCounts.reset();
+        ++m_countGeneration;
+        m_isCounting = false;
     } else if (typeName == MosswickNote::schema().name) {
         m_notes = fetchOrKeep(context, FetchDescriptor().orderBy(QStringLiteral("updatedAt"), false), m_notes);
     } else if (typeName == Client::schema().name) {
@@ -117,7 +121,72 @@ void MacChatViewModel::reload(const QString& typeName)
 
 ChatRecords MacChatViewModel::records() const
 {
+    if (!m_hasFetchedMeetings) {
+        m_meetings = fetchOrKeep(*m_services.context,
+                                 FetchDescriptor().orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false),
+                                 m_meetings);
+        m_hasFetchedMeetings = true;
+    }
     return {m_meetings, m_notes, m_clients, m_projects};
+}
+
+namespace {
+
+// What the context line without a scope counts of one meeting.
+struct ContextFacts {
+    bool isInbox = false;
+    qsizetype openTasks = 0;
+};
+
+const QStringList& contextFactFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("location"), QStringLiteral("actionItemsJSON")};
+    return fields;
+}
+
+}  // namespace
+
+bool MacChatViewModel::countUnscopedContext() const
+{
+    DataContext& context = *m_services.context;
+    if (m_hasFetchedMeetings || !BackgroundRead::isWorthwhile(context, Meeting::schema()))
+        return false;
+    if (m_isCounting)
+        return true;
+    m_isCounting = true;
+    const int generation = ++m_countGeneration;
+    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    QFuture<QList<ContextFacts>> reading = BackgroundRead::items<ContextFacts>(
+        context, Meeting::schema(), contextFactFields(), {}, [inbox](const QVariantList& values) {
+            ContextFacts facts;
+            facts.isInbox = (inbox && values.value(0).toUuid() == *inbox)
+                            || values.value(1).toString() == QLatin1String(ActionItemsInbox::locationMarker);
+            if (!facts.isInbox)
+                facts.openTasks = ChatScopeContext::openTaskCount(
+                    decodeJsonList<ActionItem>(values.value(2).toString()).value_or(QList<ActionItem>()));
+            return facts;
+        });
+    auto* self = const_cast<MacChatViewModel*>(this);
+    reading.then(self, [self, generation](const QList<ContextFacts>& read) {
+        if (generation != self->m_countGeneration)
+            return;
+        self->m_isCounting = false;
+        UnscopedCounts counts;
+        for (const ContextFacts& facts : read) {
+            if (!facts.isInbox) {
+                ++counts.meetings;
+                counts.openTasks += facts.openTasks;
+            }
+        }
+        // A store the worker could not read gives nothing: the records then tell.
+        if (read.isEmpty())
+            self->records();
+        else
+            self->m_unscopedCounts = counts;
+        self->m_contextSummary.reset();
+        emit self->contextChanged();
+    });
+    return true;
 }
 
 // --- Scope ---------------------------------------------------------------------------------
@@ -134,8 +203,18 @@ void MacChatViewModel::setScope(const ChatScope& scope)
 
 std::optional<QString> MacChatViewModel::contextSummary() const
 {
-    if (!m_contextSummary)
-        m_contextSummary = ChatScopeContext::scopeContextSummary(records(), m_scope);
+    if (m_contextSummary)
+        return *m_contextSummary;
+    if (m_scope.isNone() && m_unscopedCounts) {
+        // Every note is in the context without a scope.
+        m_contextSummary =
+            ChatScopeContext::contextSummaryOf(m_unscopedCounts->meetings, m_notes.size(), m_unscopedCounts->openTasks, false);
+        return *m_contextSummary;
+    }
+    // Not kept: the line follows once the count is in.
+    if (m_scope.isNone() && countUnscopedContext())
+        return std::nullopt;
+    m_contextSummary = ChatScopeContext::scopeContextSummary(records(), m_scope);
     return *m_contextSummary;
 }
 
@@ -154,7 +233,8 @@ QVariantList MacChatViewModel::scopeChips() const
         {"meeting", ChatScope::Kind::meeting, "Meeting", "calendar", "Filter by Meeting / Series", m_showingMeetingPicker},
         {"project", ChatScope::Kind::project, "Project", "folder", "Filter by Project", m_showingProjectPicker},
     };
-    const std::optional<QString> title = ChatScopeContext::scopeTitle(records(), m_scope);
+    // Without a scope there is no title, and nothing to fetch for one.
+    const std::optional<QString> title = m_scope.isNone() ? std::nullopt : ChatScopeContext::scopeTitle(records(), m_scope);
     QVariantList list;
     for (const Chip& chip : chips) {
         const bool active = m_scope.kind == chip.scopeKind;

@@ -77,12 +77,18 @@ public:
     ChatConversation* conversation() const { return m_conversation; }
     bool appeared() const { return m_appeared; }
 
-    // The page's records and scope, and what derives from them.
+    // The page's records and scope, and what derives from them. The meetings are fetched on the
+    // first call after they changed: opening the page reads none of them (a few fields for its
+    // context line, on a worker for a large store), a picker, a scope or a question does.
     ChatRecords records() const;
+    // Whether the meetings have been fetched since they last changed (for tests).
+    bool hasFetchedMeetings() const { return m_hasFetchedMeetings; }
     const ChatScope& scope() const { return m_scope; }
     void setScope(const ChatScope& scope);
     // Worked out once per change of the records or the scope (it walks every meeting's action
-    // items): the view reads it twice for each change.
+    // items): the view reads it twice for each change. Without a scope and with many saved
+    // meetings, it is counted on a worker from a few fields of each meeting, and is none until
+    // the count is in.
     std::optional<QString> contextSummary() const;
     QString contextSummaryText() const { return contextSummary().value_or(QString()); }
     bool hasContextSummary() const { return contextSummary().has_value(); }
@@ -155,6 +161,9 @@ signals:
 
 private:
     void reload(const QString& typeName);
+    // The context line without a scope, counted on a worker; false when the store is better read
+    // at once.
+    bool countUnscopedContext() const;
     void restoreActivePersona();
     void reconcileActivePersona();
     void persistActivePersona();
@@ -167,7 +176,18 @@ private:
     ChatHistoryStore m_history;
     std::function<QDateTime()> m_clock;
 
-    QList<std::shared_ptr<Meeting>> m_meetings;
+    mutable QList<std::shared_ptr<Meeting>> m_meetings;
+    mutable bool m_hasFetchedMeetings = false;
+    // Counts of the context line without a scope: the meetings but the inbox and their open
+    // action items; none until counted since the meetings last changed.
+    struct UnscopedCounts {
+        qsizetype meetings = 0;
+        qsizetype openTasks = 0;
+    };
+    mutable std::optional<UnscopedCounts> m_unscopedCounts;
+    // Counts started: an older count arriving after a newer one started is dropped.
+    mutable int m_countGeneration = 0;
+    mutable bool m_isCounting = false;
     QList<std::shared_ptr<MosswickNote>> m_notes;
     QList<std::shared_ptr<Client>> m_clients;
     QList<std::shared_ptr<Project>> m_projects;

@@ -12,6 +12,8 @@
 #include "models/Meeting.h"
 #include "models/Project.h"
 #include "platform/Ids.h"
+#include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "views/chat/ChatConversation.h"
 #include "views/chat/ChatHistoryStore.h"
 #include "views/chat/ChatMessageListModel.h"
@@ -170,6 +172,62 @@ TEST(ChatViews, TheChatPageShowsAMarkdownAnswerWithItsReasoningAndSourcesAndKeep
     again.restoreClearedConversation();
     EXPECT_EQ(ChatHistoryStore(fixture.context()).load().size(), 2);
     EXPECT_FALSE(again.showsRestoreChat());
+}
+
+// Opening the page over thousands of saved meetings fetches none of their records: the context
+// line without a scope is counted on a worker from a few fields of each meeting (the inbox of
+// stand-alone tasks left out), reads as the line worked out from the records, and follows a save.
+TEST(ChatViews, TheContextLineOfThousandsOfMeetingsIsCountedWithoutFetchingThem)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    // Meeting i holds an open and a completed item when i is a multiple of 3, one open item when
+    // it is a multiple of 5; the inbox holds two open items of its own.
+    constexpr int added = int(BackgroundRead::minimumRecords) + 100;
+    int openTasks = 0;
+    std::shared_ptr<Meeting> withOpenItem;
+    for (int i = 0; i < added; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Sync %1").arg(i), weekly.addDays(-i), std::nullopt,
+                                       MeetingStatus::completed, {}, QString(), {});
+        QList<ActionItem> items;
+        if (i % 3 == 0) {
+            items << ActionItem::make(QStringLiteral("Open %1").arg(i)) << ActionItem::make(QStringLiteral("Done %1").arg(i));
+            items.last().isCompleted = true;
+        }
+        if (i % 5 == 0)
+            items << ActionItem::make(QStringLiteral("Also open %1").arg(i));
+        openTasks += int(std::count_if(items.begin(), items.end(), [](const ActionItem& item) { return !item.isCompleted; }));
+        meeting->setActionItems(items);
+        if (i == 5)
+            withOpenItem = meeting;
+        fixture.insert(meeting);
+    }
+    auto inbox = Meeting::create(QUuid::createUuid(), QStringLiteral("Personal Tasks"), std::nullopt, std::nullopt,
+                                 MeetingStatus::completed, {}, QString::fromLatin1(ActionItemsInbox::locationMarker), {});
+    inbox->setActionItems({ActionItem::make(QStringLiteral("Inbox one")), ActionItem::make(QStringLiteral("Inbox two"))});
+    fixture.insert(inbox);
+    fixture.save();
+    const auto line = [](int meetings, int open) {
+        return QStringLiteral("%1 meetings \u00B7 %2 open tasks in context").arg(meetings).arg(open);
+    };
+
+    MacChatViewModel page;
+    (void)page.scopeChips();
+    EXPECT_FALSE(page.hasContextSummary()) << "the line is counted on a worker";
+    ASSERT_TRUE(waitUntil([&] { return page.hasContextSummary(); }));
+    EXPECT_FALSE(page.hasFetchedMeetings()) << "opening the page fetched every meeting record";
+    EXPECT_EQ(page.contextSummaryText(), line(added + 1, openTasks));
+    EXPECT_EQ(ChatScopeContext::scopeContextSummary(page.records(), ChatScope::none()), page.contextSummaryText());
+
+    // Completing one item: the line is counted again, still without the records.
+    QList<ActionItem> items = withOpenItem->actionItems();
+    ASSERT_FALSE(items.isEmpty());
+    items.first().isCompleted = true;
+    withOpenItem->setActionItems(items);
+    fixture.save();
+    EXPECT_TRUE(waitUntil([&] { return page.contextSummaryText() == line(added + 1, openTasks - 1); }))
+        << page.contextSummaryText().toStdString();
+    EXPECT_FALSE(page.hasFetchedMeetings());
 }
 
 TEST(ChatViews, AnAnswerOfMegabytesIsKeptCutWithALineThatSaysSo)
