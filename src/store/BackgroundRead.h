@@ -43,14 +43,17 @@ template <typename Item, typename Make>
 QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                        const Make& make)
 {
+    // The reading thread only copies each row's bytes; their texts and dates are made on the
+    // other cores with the items.
+    const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
     QList<QFuture<QList<Item>>> slices;
-    QList<QVariantList> slice;
+    QList<StoreFileReader::StoredValues> slice;
     const auto handOut = [&] {
-        slices.append(QtConcurrent::run([rows = std::exchange(slice, {}), make] {
+        slices.append(QtConcurrent::run([rows = std::exchange(slice, {}), make, &type, indexes]() mutable {
             QList<Item> items;
             items.reserve(rows.size());
-            for (const QVariantList& row : rows)
-                items.append(make(row));
+            for (StoreFileReader::StoredValues& row : rows)
+                items.append(make(StoreFileReader::valuesOf(type, indexes, std::exchange(row, {}))));
             return items;
         }));
     };
@@ -71,7 +74,7 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
             std::rethrow_exception(failure);
     };
     try {
-        reader.forEachValues(type, fields, sortBy, [&](QVariantList&& values) {
+        reader.forEachStoredValues(type, fields, sortBy, [&](StoreFileReader::StoredValues&& values) {
             slice.append(std::move(values));
             if (slice.size() >= sliceRows)
                 handOut();

@@ -50,15 +50,41 @@ QVariant toSql(const FieldSpec& field, const QVariant& value)
     return {};
 }
 
+namespace {
+
+QVariant uuidValue(const FieldSpec& field, QStringView text)
+{
+    const auto id = uuidFromText(text);
+    return id ? QVariant(*id) : (field.isOptional ? QVariant() : field.initialValue());
+}
+
+QStringList textListValue(const QString& text)
+{
+    QStringList texts;
+    if (const auto parsed = Json::parse(text); parsed && parsed->is_array()) {
+        for (const auto& element : *parsed) {
+            if (element.is_string())
+                texts.append(QString::fromStdString(element.get<std::string>()));
+        }
+    }
+    return texts;
+}
+
+// The fields whose reading is slow enough to leave for later.
+bool isLeftForLater(FieldType type)
+{
+    return type == FieldType::Uuid || type == FieldType::Text || type == FieldType::Date || type == FieldType::TextList;
+}
+
+}  // namespace
+
 QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
 {
     if (row.isNull(column))
         return field.isOptional ? QVariant() : field.initialValue();
     switch (field.type) {
-    case FieldType::Uuid: {
-        const auto id = uuidFromText(row.columnText(column));
-        return id ? QVariant(*id) : (field.isOptional ? QVariant() : field.initialValue());
-    }
+    case FieldType::Uuid:
+        return uuidValue(field, row.columnText(column));
     case FieldType::Text:
         return row.columnText(column);
     case FieldType::Bool:
@@ -71,18 +97,38 @@ QVariant fromSql(const FieldSpec& field, const SqliteStatement& row, int column)
         return Dates::fromReferenceSeconds(row.columnDouble(column));
     case FieldType::Bytes:
         return row.columnBlob(column);
-    case FieldType::TextList: {
-        QStringList texts;
-        if (const auto parsed = Json::parse(row.columnText(column)); parsed && parsed->is_array()) {
-            for (const auto& element : *parsed) {
-                if (element.is_string())
-                    texts.append(QString::fromStdString(element.get<std::string>()));
-            }
-        }
-        return texts;
-    }
+    case FieldType::TextList:
+        return textListValue(row.columnText(column));
     }
     return {};
+}
+
+StoredValue storedFromSql(const FieldSpec& field, const SqliteStatement& row, int column)
+{
+    if (row.isNull(column) || !isLeftForLater(field.type))
+        return {fromSql(field, row, column), false};
+    if (field.type == FieldType::Date)
+        return {row.columnDouble(column), true};
+    const std::string_view bytes = row.columnUtf8(column);
+    return {QByteArray(bytes.data(), qsizetype(bytes.size())), true};
+}
+
+QVariant valueOf(const FieldSpec& field, StoredValue stored)
+{
+    if (!stored.isLeftForLater)
+        return std::move(stored.value);
+    switch (field.type) {
+    case FieldType::Uuid:
+        return uuidValue(field, QString::fromUtf8(stored.value.toByteArray()));
+    case FieldType::Text:
+        return QString::fromUtf8(stored.value.toByteArray());
+    case FieldType::Date:
+        return Dates::fromReferenceSeconds(stored.value.toDouble());
+    case FieldType::TextList:
+        return textListValue(QString::fromUtf8(stored.value.toByteArray()));
+    default:
+        return std::move(stored.value);
+    }
 }
 
 QList<int> valueColumns(const RecordType& type, const QStringList& fields, QStringList& columns)

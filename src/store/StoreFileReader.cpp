@@ -75,6 +75,45 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
 void StoreFileReader::forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                                     const std::function<bool(QVariantList&&)>& visit)
 {
+    stepValues(type, fields, sortBy, [&](const SqliteStatement& statement, const QList<int>& indexes) {
+        QVariantList values;
+        values.reserve(indexes.size());
+        for (int i = 0; i < indexes.size(); ++i)
+            values.append(fromSql(type.fields[indexes[i]], statement, i));
+        return visit(std::move(values));
+    });
+}
+
+void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                          const std::function<bool(StoredValues&&)>& visit)
+{
+    stepValues(type, fields, sortBy, [&](const SqliteStatement& statement, const QList<int>& indexes) {
+        StoredValues values;
+        values.reserve(indexes.size());
+        for (int i = 0; i < indexes.size(); ++i)
+            values.append(storedFromSql(type.fields[indexes[i]], statement, i));
+        return visit(std::move(values));
+    });
+}
+
+QList<int> StoreFileReader::fieldIndexes(const RecordType& type, const QStringList& fields)
+{
+    QStringList columns;
+    return valueColumns(type, fields, columns);
+}
+
+QVariantList StoreFileReader::valuesOf(const RecordType& type, const QList<int>& indexes, StoredValues stored)
+{
+    QVariantList values;
+    values.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        values.append(valueOf(type.fields[indexes[i]], std::move(stored[i])));
+    return values;
+}
+
+void StoreFileReader::stepValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                 const std::function<bool(const SqliteStatement&, const QList<int>&)>& visit)
+{
     QStringList columns;
     const QList<int> indexes = valueColumns(type, fields, columns);
     QStringList order;
@@ -88,11 +127,7 @@ void StoreFileReader::forEachValues(const RecordType& type, const QStringList& f
         auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                                  .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
         while (statement.step()) {
-            QVariantList values;
-            values.reserve(indexes.size());
-            for (int i = 0; i < indexes.size(); ++i)
-                values.append(fromSql(type.fields[indexes[i]], statement, i));
-            if (!visit(std::move(values)))
+            if (!visit(statement, indexes))
                 break;
         }
     } catch (const SqliteError& error) {

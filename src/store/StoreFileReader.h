@@ -8,6 +8,7 @@
 
 #include "models/Record.h"
 #include "store/FetchDescriptor.h"
+#include "store/SqlValues.h"
 
 #include <QList>
 #include <QString>
@@ -58,8 +59,20 @@ public:
     // false: a caller can start on the first records while the rest are read.
     void forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                        const std::function<bool(QVariantList&&)>& visit);
+    // The same, each value read with the least work (texts as UTF-8 bytes, dates as their
+    // stored seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
+    using StoredValues = QList<StoredValue>;
+    void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                             const std::function<bool(StoredValues&&)>& visit);
+    // The field indexes of `fields` for `valuesOf`; throws StoreError as `values` does.
+    static QList<int> fieldIndexes(const RecordType& type, const QStringList& fields);
+    // The values `forEachValues` gives for one record, from what `forEachStoredValues` read.
+    static QVariantList valuesOf(const RecordType& type, const QList<int>& indexes, StoredValues stored);
 
 private:
+    void stepValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                    const std::function<bool(const SqliteStatement&, const QList<int>&)>& visit);
+
     std::unique_ptr<SqliteDatabase> m_database;
 };
 

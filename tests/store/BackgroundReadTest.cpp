@@ -1,10 +1,12 @@
 // The background reader's items made slice by slice while the store file is read: over rows that
 // fill several slices and part of one more, the items come in the query's order, each made once,
 // as the context's own read gives their values; an item that cannot be made gives its error once
-// the other slices handed out are done.
+// the other slices handed out are done. Values read with the least work and finished later are
+// those of the plain read, for every stored field of a meeting, set or not.
 #include "StoreFixture.h"
 
 #include "models/Meeting.h"
+#include "store/SqlValues.h"
 #include "store/BackgroundRead.h"
 
 #include <QTimeZone>
@@ -85,4 +87,45 @@ TEST(BackgroundRead, AnItemThatCannotBeMadeGivesItsErrorOnceEverySliceIsDone)
     EXPECT_THROW((BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst, make)), std::runtime_error);
     // Every other slice ran to its end before the error came back.
     EXPECT_EQ(made.load(), Fixture::meetingCount - (sliceEnd - position - 1));
+}
+
+TEST(BackgroundRead, ValuesFinishedLaterAreThoseOfThePlainRead)
+{
+    test::StoreFixture store;
+    // One meeting with every kind of field set (texts, identifiers, dates, numbers, flags, bytes),
+    // one with its optional fields left unset.
+    auto full = Meeting::create(QUuid::createUuid(), QStringLiteral("Café planning ✓"), start, start.addSecs(1800),
+                                MeetingStatus::completed, {QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen")},
+                                QStringLiteral("Room 4"), {QStringLiteral("q3")});
+    full->setClientId(QUuid::createUuid());
+    full->setProjectId(QUuid::createUuid());
+    full->setAudioDuration(1799.5);
+    full->setIsFavorite(true);
+    full->setActionItems({ActionItem::make(QStringLiteral("Send the notes"))});
+    store.insert(full);
+    store.insert(Meeting::create(QUuid::createUuid(), QString(), std::nullopt, std::nullopt, MeetingStatus::scheduled, {}, {}, {}));
+    store.context().save();
+
+    const RecordType& type = Meeting::schema();
+    QStringList fields;
+    for (const FieldSpec& field : type.fields) {
+        if (!isExternal(field))
+            fields.append(field.name);
+    }
+    StoreFileReader reader(store.context().container().path());
+    const QList<QVariantList> plain = reader.values(type, fields);
+    const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
+    QList<QVariantList> finished;
+    reader.forEachStoredValues(type, fields, {}, [&](StoreFileReader::StoredValues&& stored) {
+        finished.append(StoreFileReader::valuesOf(type, indexes, std::move(stored)));
+        return true;
+    });
+    ASSERT_EQ(finished.size(), 2);
+    ASSERT_EQ(finished, plain) << "the values finished later differ from the plain read";
+    for (qsizetype row = 0; row < plain.size(); ++row) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            SCOPED_TRACE(fields[i].toStdString());
+            EXPECT_EQ(finished[row][i].metaType(), plain[row][i].metaType());
+        }
+    }
 }
