@@ -27,9 +27,14 @@ MacAnalyticsViewModel::MacAnalyticsViewModel(QObject* parent) : QObject(parent)
     connect(&UserPreferences::shared(), &UserPreferences::userNameChanged, this, &MacAnalyticsViewModel::compute);
     // The first figures are asked for once the view has set its properties.
     QTimer::singleShot(0, this, [this] {
-        if (!m_rows && !m_meetings)
+        if (!m_hasRead)
             reload();
     });
+}
+
+void MacAnalyticsViewModel::classBegin()
+{
+    reload();
 }
 
 MacAnalyticsViewModel::~MacAnalyticsViewModel()
@@ -115,6 +120,7 @@ void MacAnalyticsViewModel::scheduleReload()
 
 void MacAnalyticsViewModel::reload()
 {
+    m_hasRead = true;
     const auto inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
     const QList<SortKey> order{{QStringLiteral("createdAt"), false}};
     DataContext* source = context();

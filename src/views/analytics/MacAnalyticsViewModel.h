@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -22,8 +23,9 @@ namespace tanvo {
 
 class DataContext;
 
-class MacAnalyticsViewModel : public QObject {
+class MacAnalyticsViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // The raw text of the chosen range: "Week", "Month" (the start), "Quarter", "Year", "All Time".
     Q_PROPERTY(QString selectedTimeRange READ selectedTimeRange WRITE setSelectedTimeRange NOTIFY selectedTimeRangeChanged)
@@ -41,6 +43,10 @@ public:
     // Reads the shared data store's main context unless given another.
     explicit MacAnalyticsViewModel(QObject* parent = nullptr);
     ~MacAnalyticsViewModel() override;
+    // Made by a view: the first read starts at once, on its worker, while the rest of the page is
+    // built, instead of once the page is done.
+    void classBegin() override;
+    void componentComplete() override {}
     void setContext(DataContext* context);
     // A fixed present instant for tests; invalid means the clock.
     void setNowForTesting(const QDateTime& now);
@@ -83,6 +89,7 @@ private:
     bool m_hasFigures = false;
     bool m_isComputing = false;
     bool m_reloadPending = false;
+    bool m_hasRead = false;
     bool m_computeAgain = false;
     QDateTime m_nowForTesting;
     std::optional<QString> m_userNameForTesting;
