@@ -42,6 +42,13 @@ void waitForSearch(const MacMeetingListViewModel& model)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 }
 
+// Until the first read of the meetings (on a worker for a large store) is in.
+void waitForRows(const MacMeetingListViewModel& model)
+{
+    while (model.listState() == u"loading")
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
 constexpr int meetingCount = 10000;
 
 void buildStore(DataContext& context)
@@ -104,6 +111,7 @@ int main(int argc, char** argv)
         DataController::setSharedForTesting(&controller);
         {
             MacMeetingListViewModel model;
+            waitForRows(model);
             openedFirst.add(Clock::now() - started);
             if (model.rows()->rowCount() == 0)
                 std::printf("no rows!\n");
@@ -117,6 +125,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         const auto started = Clock::now();
         MacMeetingListViewModel model;
+        waitForRows(model);
         firstScreen.add(Clock::now() - started);
     }
 
@@ -128,13 +137,15 @@ int main(int argc, char** argv)
         readValues.add(Clock::now() - started);
         started = Clock::now();
         MeetingListRecords records(controller.mainContext());
+        while (records.items().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         readAndFold.add(Clock::now() - started);
         started = Clock::now();
         const auto sections = MeetingList::groupedSections(records.items(), MeetingListQuery(), QDateTime::currentDateTimeUtc(),
                                                            ListCalendar::current());
         derive.add(Clock::now() - started);
     }
-    // A search typed at once waits for the folding of the searched texts.
+    // A search typed at once, while the first read may still run.
     for (int round = 0; round < rounds; ++round) {
         MacMeetingListViewModel fresh;
         const auto started = Clock::now();
@@ -144,6 +155,7 @@ int main(int argc, char** argv)
     }
 
     MacMeetingListViewModel model;
+    waitForRows(model);
     std::printf("sections: %lld, rows: %d\n", qlonglong(model.sections().size()), model.rows()->rowCount());
     Figures typedFinding, typedNothing;
     const QString finding = QStringLiteral("forecast revenue");
@@ -179,8 +191,8 @@ int main(int argc, char** argv)
                 meetingCount);
     firstScreen.print("first screen of rows, store open");
     openedFirst.print("first screen of rows, store opened first");
-    readValues.print("  of which: reading the list's fields");
-    readAndFold.print("  of which: the live query (a worker reads)");
+    readValues.print("  of which: reading the list's fields (main thread)");
+    readAndFold.print("  of which: the live query's read (on a worker)");
     derive.print("  of which: filters, sort and sections");
     firstSearch.print("first key typed at once, until its rows are in");
     typedFinding.print("per key until its rows are in, \"forecast revenue\"");
