@@ -34,14 +34,15 @@ bool isWorthwhile(DataContext& context, const RecordType& type);
 inline constexpr qsizetype sliceRows = 256;
 
 // `make` applied to the values of `fields` of every saved record of `type` that `reader` reads
-// (ordered by `sortBy`, then storage order), in that order. Each slice of rows goes to the pool
+// (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`),
+// in that order. Each slice of rows goes to the pool
 // as soon as it is read, so making the items (decoding their lists, folding their texts) runs on
 // the other cores beside the read instead of after it, and each slice's rows are freed once made.
 // Call on a worker; `make` must be safe to call from several threads at once. Throws what the
 // read or `make` throws, once every slice handed out is done.
 template <typename Item, typename Make>
 QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                       const Make& make)
+                       const Make& make, const QStringList& filledFields = {})
 {
     // The reading thread only copies each row's bytes; their texts and dates are made on the
     // other cores with the items.
@@ -74,7 +75,7 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
             std::rethrow_exception(failure);
     };
     try {
-        reader.forEachStoredValues(type, fields, sortBy, [&](StoreFileReader::StoredValues&& values) {
+        reader.forEachStoredValues(type, fields, sortBy, filledFields, [&](StoreFileReader::StoredValues&& values) {
             slice.append(std::move(values));
             if (slice.size() >= sliceRows)
                 handOut();
@@ -93,17 +94,18 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
 }
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
-// then storage order), on a worker. An unreadable store gives no items.
+// then storage order), followed by whether each of the text fields `filledFields` holds any text,
+// on a worker. An unreadable store gives no items.
 template <typename Item>
 QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                           std::function<Item(const QVariantList&)> make)
+                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make)] {
+    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make), filledFields] {
         QList<Item> items;
         try {
             StoreFileReader reader(path);
-            items = mappedRows<Item>(reader, type, fields, sortBy, make);
+            items = mappedRows<Item>(reader, type, fields, sortBy, make, filledFields);
         } catch (const std::exception&) {
         }
         // The rows read (long texts of thousands of records among them) are freed by now: their

@@ -27,7 +27,7 @@ qint64 StoreFileReader::Row::rowId() const
 
 QVariant StoreFileReader::Row::value(int field) const
 {
-    const FieldSpec& spec = m_type.fields[field];
+    const FieldSpec& spec = m_type.fields[fieldIndex(field)];
     // Externally stored bytes live in the side table; nothing reads them here.
     if (isExternal(spec))
         return QVariant();
@@ -62,10 +62,28 @@ void StoreFileReader::forEachRow(const RecordType& type, const std::function<boo
     }
 }
 
-QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
+void StoreFileReader::forEachRow(const RecordType& type, const QStringList& fields, const std::function<bool(const Row&)>& visit)
+{
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    const QList<int> indexes = valueColumns(type, fields, columns);
+    try {
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"_rowid\" ASC")
+                                                 .arg(columns.join(u", "), ModelContainer::tableName(type)));
+        const Row row(type, statement, &indexes);
+        while (statement.step()) {
+            if (!visit(row))
+                break;
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                            const QStringList& filledFields)
 {
     QList<QVariantList> rows;
-    forEachValues(type, fields, sortBy, [&](QVariantList&& values) {
+    forEachValues(type, fields, sortBy, filledFields, [&](QVariantList&& values) {
         rows.append(std::move(values));
         return true;
     });
@@ -73,25 +91,29 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
 }
 
 void StoreFileReader::forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                                    const std::function<bool(QVariantList&&)>& visit)
+                                    const QStringList& filledFields, const std::function<bool(QVariantList&&)>& visit)
 {
-    stepValues(type, fields, sortBy, [&](const SqliteStatement& statement, const QList<int>& indexes) {
+    stepValues(type, fields, sortBy, filledFields, [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
         QVariantList values;
-        values.reserve(indexes.size());
+        values.reserve(indexes.size() + filledCount);
         for (int i = 0; i < indexes.size(); ++i)
             values.append(fromSql(type.fields[indexes[i]], statement, i));
+        for (int i = 0; i < filledCount; ++i)
+            values.append(statement.columnInt(int(indexes.size()) + i) != 0);
         return visit(std::move(values));
     });
 }
 
 void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                                          const std::function<bool(StoredValues&&)>& visit)
+                                          const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit)
 {
-    stepValues(type, fields, sortBy, [&](const SqliteStatement& statement, const QList<int>& indexes) {
+    stepValues(type, fields, sortBy, filledFields, [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
         StoredValues values;
-        values.reserve(indexes.size());
+        values.reserve(indexes.size() + filledCount);
         for (int i = 0; i < indexes.size(); ++i)
             values.append(storedFromSql(type.fields[indexes[i]], statement, i));
+        for (int i = 0; i < filledCount; ++i)
+            values.append({statement.columnInt(int(indexes.size()) + i) != 0, false});
         return visit(std::move(values));
     });
 }
@@ -107,15 +129,20 @@ QVariantList StoreFileReader::valuesOf(const RecordType& type, const QList<int>&
     QVariantList values;
     values.reserve(stored.size());
     for (qsizetype i = 0; i < stored.size(); ++i)
-        values.append(valueOf(type.fields[indexes[i]], std::move(stored[i])));
+        values.append(i < indexes.size() ? valueOf(type.fields[indexes[i]], std::move(stored[i])) : std::move(stored[i].value));
     return values;
 }
 
 void StoreFileReader::stepValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                                 const std::function<bool(const SqliteStatement&, const QList<int>&)>& visit)
+                                 const QStringList& filledFields,
+                                 const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype)>& visit)
 {
     QStringList columns;
     const QList<int> indexes = valueColumns(type, fields, columns);
+    QStringList filledColumns;
+    valueColumns(type, filledFields, filledColumns);
+    for (const QString& column : std::as_const(filledColumns))
+        columns.append(QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(column));
     QStringList order;
     for (const SortKey& key : sortBy) {
         if (type.fieldIndex(key.field) < 0)
@@ -127,7 +154,7 @@ void StoreFileReader::stepValues(const RecordType& type, const QStringList& fiel
         auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                                  .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
         while (statement.step()) {
-            if (!visit(statement, indexes))
+            if (!visit(statement, indexes, filledColumns.size()))
                 break;
         }
     } catch (const SqliteError& error) {

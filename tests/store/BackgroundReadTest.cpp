@@ -112,19 +112,22 @@ TEST(BackgroundRead, ValuesFinishedLaterAreThoseOfThePlainRead)
         if (!isExternal(field))
             fields.append(field.name);
     }
+    // With the filled flags of two texts after the values.
+    const QStringList filled{QStringLiteral("location"), QStringLiteral("summary")};
     StoreFileReader reader(store.context().container().path());
-    const QList<QVariantList> plain = reader.values(type, fields);
+    const QList<QVariantList> plain = reader.values(type, fields, {}, filled);
     const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
     QList<QVariantList> finished;
-    reader.forEachStoredValues(type, fields, {}, [&](StoreFileReader::StoredValues&& stored) {
+    reader.forEachStoredValues(type, fields, {}, filled, [&](StoreFileReader::StoredValues&& stored) {
         finished.append(StoreFileReader::valuesOf(type, indexes, std::move(stored)));
         return true;
     });
     ASSERT_EQ(finished.size(), 2);
     ASSERT_EQ(finished, plain) << "the values finished later differ from the plain read";
     for (qsizetype row = 0; row < plain.size(); ++row) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            SCOPED_TRACE(fields[i].toStdString());
+        ASSERT_EQ(plain[row].size(), fields.size() + filled.size());
+        for (qsizetype i = 0; i < plain[row].size(); ++i) {
+            SCOPED_TRACE(i);
             EXPECT_EQ(finished[row][i].metaType(), plain[row][i].metaType());
         }
     }
