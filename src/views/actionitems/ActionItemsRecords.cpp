@@ -54,6 +54,7 @@ ActionItemsRecords::~ActionItemsRecords()
 void ActionItemsRecords::loaded()
 {
     m_catalog = m_loading.result();
+    m_isLoading = false;
     m_hasTranscriptMeetings.reset();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
@@ -66,8 +67,10 @@ void ActionItemsRecords::reload()
     m_loading.waitForFinished();
     connect(&m_loading, &QFutureWatcher<ActionItemsCatalog>::finished, this, &ActionItemsRecords::loaded);
     m_savedWhileLoading.clear();
+    m_isLoading = false;
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         m_catalog = {};
+        m_isLoading = true;
         // Grouped on the worker as well: over thousands of meetings the grouping alone would
         // hold the window when the read comes in.
         m_loading.setFuture(BackgroundRead::items<ActionItemsMeetingPointer>(

@@ -34,7 +34,7 @@ public:
     // The meetings' items, gathered and grouped.
     const ActionItemsCatalog& catalog() const { return m_catalog; }
     // True while the first read runs on a worker (the list is empty meanwhile).
-    bool isLoading() const { return m_loading.isRunning(); }
+    bool isLoading() const { return m_isLoading; }
     ActionItemsMeetingPointer meeting(const QUuid& id) const;
     void reload();
     // Whether a stored meeting has a transcript that is not blank.
@@ -50,6 +50,9 @@ private:
 
     QPointer<DataContext> m_context;
     QFutureWatcher<ActionItemsCatalog> m_loading;
+    // Set from the start of a worker read until its result is in: the read's future is a
+    // continuation, which counts as running only once the read itself has ended.
+    bool m_isLoading = false;
     // Saves made while the worker reads: applied once its meetings are in.
     QList<SavedRecords> m_savedWhileLoading;
     ActionItemsCatalog m_catalog;
