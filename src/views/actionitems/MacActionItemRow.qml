@@ -139,42 +139,15 @@ Item {
                 }
             }
 
-            Row {
-                objectName: "inlineEditor"
-                visible: rowModel.isEditing
-                // Typing goes into the text as soon as editing begins.
-                onVisibleChanged: if (visible) editor.forceTextFocus()
+            // Made while the text is edited: a text field and two buttons in every row were much
+            // of what a row costs to build.
+            Loader {
+                active: rowModel.isEditing
+                visible: active
                 width: body.width
-                spacing: 6
-                // One line, growing to three for an extracted sentence; Return saves.
-                ThemedGrowingTextField {
-                    id: editor
-                    objectName: "descriptionEditor"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - saveButton.width - cancelButton.width - 12
-                    minimumLines: 1
-                    maximumLines: 3
-                    placeholderText: "Task description"
-                    text: rowModel.draftDescription
-                    onTextChanged: rowModel.draftDescription = text
-                    onAccepted: rowModel.commitDescriptionEdit()
-                }
-                ThemedButton {
-                    id: saveButton
-                    objectName: "saveEditButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Save"
-                    small: true
-                    onClicked: rowModel.commitDescriptionEdit()
-                }
-                ThemedButton {
-                    id: cancelButton
-                    objectName: "cancelEditButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Cancel"
-                    small: true
-                    onClicked: rowModel.cancelEditing()
-                }
+                Component.onCompleted: setSource(Qt.resolvedUrl("ActionItemInlineEditor.qml"), { viewModel: rowModel })
+                // Typing goes into the text as soon as editing begins.
+                onLoaded: item.focusText()
             }
 
             Flow {
