@@ -2,8 +2,8 @@
 // filled lists: the time from making the view model (its live query reads every meeting, it
 // derives the sections and fills the rows) to the first screen of rows, with the store open and
 // with the store opened first, and where that time goes; the first key of a search typed at
-// once (it waits for the searched texts, folded behind the first screen); the time to re-filter
-// for each key of a typed search (one that finds meetings by their transcripts, one that finds
+// once; the time for each key of a typed search until its rows are in (the transcripts and
+// summaries are searched on a worker; one search finds meetings by their transcripts, one finds
 // nothing and scans everything); and the cost of one saved change to one meeting. Prints the
 // median, p95 and worst of each.
 //
@@ -34,6 +34,20 @@ using namespace tanvo;
 using namespace tanvo::bench;
 
 namespace {
+
+// Until the search through the transcripts is in and its rows are shown.
+void waitForSearch(const MacMeetingListViewModel& model)
+{
+    while (model.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// Until the first read of the meetings (on a worker for a large store) is in.
+void waitForRows(const MacMeetingListViewModel& model)
+{
+    while (model.listState() == u"loading")
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
 
 constexpr int meetingCount = 10000;
 
@@ -97,6 +111,7 @@ int main(int argc, char** argv)
         DataController::setSharedForTesting(&controller);
         {
             MacMeetingListViewModel model;
+            waitForRows(model);
             openedFirst.add(Clock::now() - started);
             if (model.rows()->rowCount() == 0)
                 std::printf("no rows!\n");
@@ -110,6 +125,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         const auto started = Clock::now();
         MacMeetingListViewModel model;
+        waitForRows(model);
         firstScreen.add(Clock::now() - started);
     }
 
@@ -121,21 +137,25 @@ int main(int argc, char** argv)
         readValues.add(Clock::now() - started);
         started = Clock::now();
         MeetingListRecords records(controller.mainContext());
+        while (records.items().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         readAndFold.add(Clock::now() - started);
         started = Clock::now();
         const auto sections = MeetingList::groupedSections(records.items(), MeetingListQuery(), QDateTime::currentDateTimeUtc(),
                                                            ListCalendar::current());
         derive.add(Clock::now() - started);
     }
-    // A search typed at once waits for the folding of the searched texts.
+    // A search typed at once, while the first read may still run.
     for (int round = 0; round < rounds; ++round) {
         MacMeetingListViewModel fresh;
         const auto started = Clock::now();
         fresh.setSearchText(QStringLiteral("f"));
+        waitForSearch(fresh);
         firstSearch.add(Clock::now() - started);
     }
 
     MacMeetingListViewModel model;
+    waitForRows(model);
     std::printf("sections: %lld, rows: %d\n", qlonglong(model.sections().size()), model.rows()->rowCount());
     Figures typedFinding, typedNothing;
     const QString finding = QStringLiteral("forecast revenue");
@@ -145,12 +165,14 @@ int main(int argc, char** argv)
             for (qsizetype length = 1; length <= query.size(); ++length) {
                 const auto started = Clock::now();
                 model.setSearchText(query.left(length));
+                waitForSearch(model);
                 figures->add(Clock::now() - started);
             }
             model.setSearchText(QString());
         }
     }
     model.setSearchText(finding);
+    waitForSearch(model);
     const int found = model.rows()->rowCount();
     model.setSearchText(QString());
 
@@ -169,12 +191,12 @@ int main(int argc, char** argv)
                 meetingCount);
     firstScreen.print("first screen of rows, store open");
     openedFirst.print("first screen of rows, store opened first");
-    readValues.print("  of which: reading the list's fields");
-    readAndFold.print("  of which: the live query (folding runs behind)");
+    readValues.print("  of which: reading the list's fields (main thread)");
+    readAndFold.print("  of which: the live query's read (on a worker)");
     derive.print("  of which: filters, sort and sections");
-    firstSearch.print("first key typed at once (waits for the folding)");
-    typedFinding.print("re-filter per key, \"forecast revenue\"");
-    typedNothing.print("re-filter per key, \"zanzibar\" (no match, full scan)");
+    firstSearch.print("first key typed at once, until its rows are in");
+    typedFinding.print("per key until its rows are in, \"forecast revenue\"");
+    typedNothing.print("per key until its rows are in, \"zanzibar\" (no match, full scan)");
     oneSave.print("one favourite saved, list updated");
     std::printf("(\"forecast revenue\" lists %d rows)\n", found);
     return 0;

@@ -201,13 +201,27 @@ QByteArray caseFoldedUtf8(QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
     std::string folded;
-    folded.reserve(size_t(utf8.size()));
+    caseFoldUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), folded);
+    return QByteArray(folded.data(), qsizetype(folded.size()));
+}
+
+void caseFoldUtf8(std::string_view utf8, std::string& folded)
+{
+    folded.clear();
+    // ASCII folds to its lower case letters alone; most texts are ASCII, and this is several
+    // times faster than ICU's general path.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        folded.resize(utf8.size());
+        std::transform(utf8.begin(), utf8.end(), folded.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        return;
+    }
+    folded.reserve(utf8.size());
     icu::StringByteSink<std::string> sink(&folded);
     UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(utf8.constData(), int32_t(utf8.size())), sink, nullptr, status);
+    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(utf8.data(), int32_t(utf8.size())), sink, nullptr, status);
     if (U_FAILURE(status))
-        return utf8;
-    return QByteArray(folded.data(), qsizetype(folded.size()));
+        folded.assign(utf8);
 }
 
 QString capitalizedFirst(QStringView text)

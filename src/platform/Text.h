@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+
 namespace tanvo::Text {
 
 // "Characters" as the system counts them are extended grapheme clusters: "é" written as e +
@@ -32,6 +35,9 @@ QString lowercasedForSearch(QStringView text);
 // "strasse"). Texts that differ only in case fold to the same bytes, so a case-insensitive
 // substring test is a byte search of one folded text in another.
 QByteArray caseFoldedUtf8(QStringView text);
+// The same folding of a text given in UTF-8, written into `folded` (its capacity is kept, so a
+// scan over many texts reuses one buffer).
+void caseFoldUtf8(std::string_view utf8, std::string& folded);
 // The runs of letters and digits of the lower-cased text, in order ("I'll send Q3" gives "i",
 // "ll", "send", "q3").
 QStringList lowercasedWords(QStringView text);

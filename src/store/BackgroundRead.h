@@ -29,17 +29,18 @@ inline constexpr qsizetype minimumRecords = 1000;
 bool isWorthwhile(DataContext& context, const RecordType& type);
 
 // `make` applied to the values of `fields` of every saved record of `type` (ordered by `sortBy`,
-// then storage order), on a worker. An unreadable store gives no items.
+// then storage order), followed by whether each of the text fields `filledFields` holds any text,
+// on a worker. An unreadable store gives no items.
 template <typename Item>
 QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                           std::function<Item(const QVariantList&)> make)
+                           std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make)] {
+    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make), filledFields] {
         QList<Item> items;
         try {
             StoreFileReader reader(path);
-            const QList<QVariantList> rows = reader.values(type, fields, sortBy);
+            const QList<QVariantList> rows = reader.values(type, fields, sortBy, filledFields);
             // Making the items (decoding their lists, folding their texts) takes longer than the
             // read: spread over every core, it no longer holds the list's first rows back.
             items = QtConcurrent::blockingMapped<QList<Item>>(rows, make);

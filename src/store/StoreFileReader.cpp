@@ -27,7 +27,7 @@ qint64 StoreFileReader::Row::rowId() const
 
 QVariant StoreFileReader::Row::value(int field) const
 {
-    const FieldSpec& spec = m_type.fields[field];
+    const FieldSpec& spec = m_type.fields[fieldIndex(field)];
     // Externally stored bytes live in the side table; nothing reads them here.
     if (isExternal(spec))
         return QVariant();
@@ -62,10 +62,32 @@ void StoreFileReader::forEachRow(const RecordType& type, const std::function<boo
     }
 }
 
-QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy)
+void StoreFileReader::forEachRow(const RecordType& type, const QStringList& fields, const std::function<bool(const Row&)>& visit)
+{
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    const QList<int> indexes = valueColumns(type, fields, columns);
+    try {
+        auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY \"_rowid\" ASC")
+                                                 .arg(columns.join(u", "), ModelContainer::tableName(type)));
+        const Row row(type, statement, &indexes);
+        while (statement.step()) {
+            if (!visit(row))
+                break;
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                            const QStringList& filledFields)
 {
     QStringList columns;
     const QList<int> indexes = valueColumns(type, fields, columns);
+    QStringList filledColumns;
+    valueColumns(type, filledFields, filledColumns);
+    for (const QString& column : std::as_const(filledColumns))
+        columns.append(QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(column));
     QStringList order;
     for (const SortKey& key : sortBy) {
         if (type.fieldIndex(key.field) < 0)
@@ -79,9 +101,11 @@ QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStrin
                                                  .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
         while (statement.step()) {
             QVariantList values;
-            values.reserve(indexes.size());
+            values.reserve(indexes.size() + filledColumns.size());
             for (int i = 0; i < indexes.size(); ++i)
                 values.append(fromSql(type.fields[indexes[i]], statement, i));
+            for (int i = 0; i < filledColumns.size(); ++i)
+                values.append(statement.columnInt(int(indexes.size()) + i) != 0);
             rows.append(std::move(values));
         }
     } catch (const SqliteError& error) {

@@ -41,19 +41,30 @@ public:
 
     private:
         friend class StoreFileReader;
-        Row(const RecordType& type, const SqliteStatement& statement) : m_type(type), m_statement(statement) {}
+        Row(const RecordType& type, const SqliteStatement& statement, const QList<int>* fields = nullptr)
+            : m_type(type), m_statement(statement), m_fields(fields) {}
+        int fieldIndex(int field) const { return m_fields ? (*m_fields)[field] : field; }
         const RecordType& m_type;
         const SqliteStatement& m_statement;
+        // The fields read, by their index in the type (every field when none).
+        const QList<int>* m_fields;
     };
 
     // Every saved row of `type` in natural fetch order (oldest first) until `visit` returns
     // false. Throws StoreError (FetchFailed) when the rows cannot be read.
     void forEachRow(const RecordType& type, const std::function<bool(const Row&)>& visit);
+    // The same over the fields `fields` alone (a row's field `i` is `fields[i]`): a scan of a few
+    // long texts does not read the other columns. Throws StoreError also for an unknown or
+    // externally stored field.
+    void forEachRow(const RecordType& type, const QStringList& fields, const std::function<bool(const Row&)>& visit);
 
     // The values of `fields` of every saved record of `type`, one list per record, ordered by
     // `sortBy` then by storage order: DataContext::fetchValues for a saved store, read here.
+    // Each of the text fields `filledFields` then adds one value, whether it holds any text (a
+    // bool), told without reading the text into the row.
     // Throws StoreError for an unknown or externally stored field, or when the rows cannot be read.
-    QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {});
+    QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {},
+                               const QStringList& filledFields = {});
 
 private:
     std::unique_ptr<SqliteDatabase> m_database;

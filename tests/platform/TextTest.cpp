@@ -54,6 +54,13 @@ TEST(TextTrimmingAndCase, FoldedTextsMatchAcrossCase)
     EXPECT_EQ(Text::caseFoldedUtf8(QStringLiteral("ÀÉÎ Ω")), QStringLiteral("àéî ω").toUtf8());
     EXPECT_TRUE(Text::caseFoldedUtf8(QStringLiteral("Notes from ACME Corp")).contains(Text::caseFoldedUtf8(QStringLiteral("acme c"))));
     EXPECT_TRUE(Text::caseFoldedUtf8(QString()).isEmpty());
+    // Folding UTF-8 straight from its bytes gives the same, ASCII and not, into a reused buffer
+    // that a longer text before left longer.
+    std::string folded;
+    for (const char* text : {"A much LONGER first text, Q3 [OK]", "Ünïcode STRASSE Straße", "plain", "", "ΣΑΣ"}) {
+        Text::caseFoldUtf8(text, folded);
+        EXPECT_EQ(QByteArray::fromStdString(folded), Text::caseFoldedUtf8(QString::fromUtf8(text))) << text;
+    }
 }
 
 TEST(TextSplit, KeepsEmptyParts)

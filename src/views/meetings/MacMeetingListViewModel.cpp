@@ -112,6 +112,10 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
         emit meetingsChanged();
         refreshRows(MacMeetingListRows::UpdateKind::sameQuery);
     });
+    // A search through the transcripts of a large store comes in later; the rows show the last
+    // search's result until then.
+    connect(m_records.get(), &MeetingListRecords::searchFinished, this,
+            [this] { refreshRows(MacMeetingListRows::UpdateKind::newQuery); });
     connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
         if (typeName == Client::schema().name)
             reloadClients();
@@ -178,11 +182,12 @@ int MacMeetingListViewModel::meetingCount() const
 
 void MacMeetingListViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
 {
-    if (!m_query.searchText.isEmpty())
-        m_records->ensureSearchable();
     const ListCalendar calendar = ListCalendar::current();
     m_rows.setCalendar(calendar);
-    m_sections = MeetingList::groupedSections(m_records->items(), m_query, Dates::now(), calendar);
+    MeetingListQuery query = m_query;
+    query.searchText = m_records->searchedText();
+    query.textMatches = m_records->textMatches();
+    m_sections = MeetingList::groupedSections(m_records->items(), query, Dates::now(), calendar);
     QList<MeetingListEntry> entries;
     for (const MeetingListSection& section : m_sections) {
         MeetingListEntry header;
@@ -238,7 +243,12 @@ void MacMeetingListViewModel::setSearchText(const QString& text)
         return;
     m_query.searchText = text;
     emit searchTextChanged();
-    refreshRows(MacMeetingListRows::UpdateKind::newQuery);
+    m_records->search(text);
+}
+
+bool MacMeetingListViewModel::isSearching() const
+{
+    return m_records->isSearching();
 }
 
 QString MacMeetingListViewModel::clientFilterText() const

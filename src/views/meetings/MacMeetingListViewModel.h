@@ -120,7 +120,10 @@ public:
     const QList<MeetingListSection>& sections() const { return m_sections; }
 
     QString searchText() const { return m_query.searchText; }
+    // Over a large store the transcripts and summaries are searched on a worker: the rows show
+    // the previous search's result until it is in.
     void setSearchText(const QString& text);
+    bool isSearching() const;
     QString clientFilterText() const;
     void setClientFilterText(const QString& id);
     void setClientFilter(const std::optional<QUuid>& id);

@@ -115,19 +115,11 @@ DateInterval monthContaining(const QDate& day, const ListCalendar& calendar)
 }
 
 
-void setTexts(MeetingListItem& item, const QString& transcript, const QString& summary, MeetingListItem::Folding folding)
+void setSearchFields(MeetingListItem& item)
 {
-    item.hasTranscript = !transcript.isEmpty();
-    item.hasSummary = !summary.isEmpty();
     item.effectiveDateMs = item.effectiveDate().toMSecsSinceEpoch();
-    if (folding == MeetingListItem::Folding::later) {
-        item.unfoldedTranscript = transcript;
-        item.unfoldedSummary = summary;
-        return;
-    }
-    item.foldedSearchFields = {Text::caseFoldedUtf8(item.title), Text::caseFoldedUtf8(transcript), Text::caseFoldedUtf8(summary),
-                               Text::caseFoldedUtf8(item.tagsString), Text::caseFoldedUtf8(item.clientName)};
-    item.isSearchable = true;
+    item.foldedSearchFields = {Text::caseFoldedUtf8(item.title), Text::caseFoldedUtf8(item.tagsString),
+                               Text::caseFoldedUtf8(item.clientName)};
 }
 
 }  // namespace
@@ -207,15 +199,21 @@ const QStringList& MeetingListItem::storedFields()
     static const QStringList fields{
         QStringLiteral("id"),         QStringLiteral("title"),          QStringLiteral("createdAt"),
         QStringLiteral("updatedAt"),  QStringLiteral("startTime"),      QStringLiteral("endTime"),
-        QStringLiteral("statusRaw"),  QStringLiteral("transcript"),     QStringLiteral("summary"),
-        QStringLiteral("location"),   QStringLiteral("tagsString"),     QStringLiteral("participantsString"),
-        QStringLiteral("actionItemsJSON"), QStringLiteral("clientId"),  QStringLiteral("clientName"),
-        QStringLiteral("audioDuration"), QStringLiteral("isFavorite"),  QStringLiteral("isCalendarImport"),
+        QStringLiteral("statusRaw"),  QStringLiteral("location"),       QStringLiteral("tagsString"),
+        QStringLiteral("participantsString"), QStringLiteral("actionItemsJSON"), QStringLiteral("clientId"),
+        QStringLiteral("clientName"), QStringLiteral("audioDuration"),  QStringLiteral("isFavorite"),
+        QStringLiteral("isCalendarImport"),
     };
     return fields;
 }
 
-MeetingListItem MeetingListItem::fromValues(const QVariantList& values, Folding folding)
+const QStringList& MeetingListItem::filledFields()
+{
+    static const QStringList fields{QStringLiteral("transcript"), QStringLiteral("summary")};
+    return fields;
+}
+
+MeetingListItem MeetingListItem::fromValues(const QVariantList& values)
 {
     MeetingListItem item;
     item.id = values.value(0).toUuid();
@@ -225,18 +223,20 @@ MeetingListItem MeetingListItem::fromValues(const QVariantList& values, Folding 
     item.startTime = optionalDateValue(values.value(4));
     item.endTime = optionalDateValue(values.value(5));
     item.statusRaw = values.value(6).toString();
-    item.location = values.value(9).toString();
-    item.tagsString = values.value(10).toString();
-    item.participantsString = values.value(11).toString();
-    item.actionItemsJSON = values.value(12).toString();
-    item.clientId = optionalUuidValue(values.value(13));
-    item.clientName = values.value(14).toString();
-    const QVariant duration = values.value(15);
+    item.location = values.value(7).toString();
+    item.tagsString = values.value(8).toString();
+    item.participantsString = values.value(9).toString();
+    item.actionItemsJSON = values.value(10).toString();
+    item.clientId = optionalUuidValue(values.value(11));
+    item.clientName = values.value(12).toString();
+    const QVariant duration = values.value(13);
     if (duration.isValid() && !duration.isNull())
         item.audioDuration = duration.toDouble();
-    item.isFavorite = values.value(16).toBool();
-    item.isCalendarImport = values.value(17).toBool();
-    setTexts(item, values.value(7).toString(), values.value(8).toString(), folding);
+    item.isFavorite = values.value(14).toBool();
+    item.isCalendarImport = values.value(15).toBool();
+    item.hasTranscript = values.value(16).toBool();
+    item.hasSummary = values.value(17).toBool();
+    setSearchFields(item);
     return item;
 }
 
@@ -259,19 +259,10 @@ MeetingListItem MeetingListItem::fromMeeting(const Meeting& meeting)
     item.audioDuration = meeting.audioDuration();
     item.isFavorite = meeting.isFavorite();
     item.isCalendarImport = meeting.isCalendarImport();
-    setTexts(item, meeting.transcript(), meeting.summary(), Folding::now);
+    item.hasTranscript = !meeting.transcript().isEmpty();
+    item.hasSummary = !meeting.summary().isEmpty();
+    setSearchFields(item);
     return item;
-}
-
-MeetingListItem MeetingListItem::folded() const
-{
-    MeetingListItem copy = *this;
-    if (copy.isSearchable)
-        return copy;
-    copy.unfoldedTranscript.clear();
-    copy.unfoldedSummary.clear();
-    setTexts(copy, unfoldedTranscript, unfoldedSummary, Folding::now);
-    return copy;
 }
 
 QDateTime MeetingListItem::effectiveDate() const
@@ -356,16 +347,14 @@ bool isInboxMeeting(const MeetingListItem& meeting, const std::optional<QUuid>& 
     return meeting.location == QLatin1String(ActionItemsInbox::locationMarker);
 }
 
-bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery)
+bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery, const QSet<QUuid>& textMatches)
 {
-    if (!meeting.isSearchable)
-        return matchesSearch(meeting.folded(), foldedQuery);
     for (const QByteArray& field : meeting.foldedSearchFields) {
         if (field.size() >= foldedQuery.size()
             && memmem(field.constData(), size_t(field.size()), foldedQuery.constData(), size_t(foldedQuery.size())))
             return true;
     }
-    return false;
+    return textMatches.contains(meeting.id);
 }
 
 QList<MeetingListItemPointer> filteredMeetings(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
@@ -385,7 +374,7 @@ QList<MeetingListItemPointer> filteredMeetings(const QList<MeetingListItemPointe
             continue;
         if (interval && (meeting->effectiveDateMs < start || meeting->effectiveDateMs > end))
             continue;
-        if (searching && !matchesSearch(*meeting, foldedQuery))
+        if (searching && !matchesSearch(*meeting, foldedQuery, query.textMatches))
             continue;
         kept.append(meeting);
     }

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimeZone>
 #include <QUuid>
@@ -49,8 +50,9 @@ QString symbolName(MeetingDateGroup group);
 QString accentHex(MeetingDateGroup group);  // 6 hex digits
 QList<MeetingDateGroup> allMeetingDateGroups();
 
-// What the list reads of one meeting. The searched texts are kept only case-folded (UTF-8), the
-// transcript and summary not at all beyond whether they are empty.
+// What the list reads of one meeting. Of the transcript and summary it keeps only whether they
+// are empty: thousands of them would take tens of megabytes, and they are searched in the store
+// (MeetingTextSearch). The short searched texts are kept case-folded (UTF-8).
 struct MeetingListItem {
     QUuid id;
     QString title;
@@ -71,25 +73,19 @@ struct MeetingListItem {
     bool isFavorite = false;
     bool isCalendarImport = false;
 
-    // Folded title, transcript, summary, tags and client name, in the order they are searched;
-    // empty until `isSearchable`.
+    // Folded title, tags and client name.
     QList<QByteArray> foldedSearchFields;
-    bool isSearchable = false;
-    // The transcript and summary while they wait to be folded (empty once searchable).
-    QString unfoldedTranscript;
-    QString unfoldedSummary;
     // The effective date in milliseconds since 1970.
     qint64 effectiveDateMs = 0;
 
-    enum class Folding { now, later };
-    // The stored fields a list item is made of, in the order `fromValues` takes them.
+    // The stored fields a list item is made of, in the order `fromValues` takes them, and the
+    // text fields whose presence (a bool each) follows them.
     static const QStringList& storedFields();
-    // Builds an item from one row of `storedFields()` values, or from a record. Folding later
-    // keeps the transcript and summary for `folded()`.
-    static MeetingListItem fromValues(const QVariantList& values, Folding folding = Folding::now);
+    static const QStringList& filledFields();
+    // Builds an item from one row of `storedFields()` values followed by the `filledFields()`
+    // flags (on any thread), or from a record.
+    static MeetingListItem fromValues(const QVariantList& values);
     static MeetingListItem fromMeeting(const Meeting& meeting);
-    // A searchable copy; may run on any thread.
-    MeetingListItem folded() const;
 
     QDateTime effectiveDate() const;
     double effectiveDuration() const;
@@ -120,6 +116,8 @@ struct MeetingListQuery {
     QDateTime customRangeEnd;
     // The identifier stored under "actionItems.inboxMeetingID", when it is a UUID.
     std::optional<QUuid> inboxMeetingID;
+    // The meetings whose transcript or summary holds the search text (MeetingTextSearch).
+    QSet<QUuid> textMatches;
 };
 
 struct MeetingListSection {
@@ -148,9 +146,9 @@ std::optional<DateInterval> dateRangeInterval(const MeetingListQuery& query, con
 bool hasActiveFilters(const MeetingListQuery& query);
 // The hidden inbox of stand-alone action items: its stored identifier, or its location marker.
 bool isInboxMeeting(const MeetingListItem& meeting, const std::optional<QUuid>& inboxMeetingID);
-// The search test: the folded query is a substring of the folded title, transcript, summary,
-// tags or client name.
-bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery);
+// The search test: the folded query is a substring of the folded title, tags or client name, or
+// the meeting is one of the query's text matches (its transcript or summary holds it).
+bool matchesSearch(const MeetingListItem& meeting, const QByteArray& foldedQuery, const QSet<QUuid>& textMatches);
 // The meetings that pass the inbox, client, date and search stages, in their input order.
 QList<MeetingListItemPointer> filteredMeetings(const QList<MeetingListItemPointer>& meetings, const MeetingListQuery& query,
                                                const QDateTime& now, const ListCalendar& calendar);

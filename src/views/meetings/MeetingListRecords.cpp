@@ -2,18 +2,26 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
+#include "views/meetings/MeetingTextSearch.h"
 
-#include <QHash>
-#include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace tanvo {
+
+namespace {
+
+void logWarning(const StoreError& error)
+{
+    Log::write(QStringLiteral("⚠️"), QStringLiteral("MacMeetingListView"), QString::fromUtf8(error.what()));
+}
+
+}  // namespace
 
 MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
 {
@@ -26,25 +34,17 @@ MeetingListRecords::MeetingListRecords(DataContext& context, QObject* parent) : 
             apply(records);
     });
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
-    connect(&m_folding, &QFutureWatcher<MeetingListItemPointer>::finished, this, [this] {
-        if (!m_foldingPending)
-            return;
-        m_foldingResult = m_folding.future().results();
-        installFolded();
-    });
     reload();
 }
 
 MeetingListRecords::~MeetingListRecords()
 {
-    m_folding.cancel();
-    m_folding.waitForFinished();
+    cancelSearch();
     m_loading.disconnect(this);
     m_loading.waitForFinished();
-    // Thousands of items with their folded texts take a while to free: a worker frees them, so
-    // leaving the section does not hold the window. They are immutable and shared by count.
-    (void)QtConcurrent::run([items = std::exchange(m_items, {}), source = std::exchange(m_foldingSource, {}),
-                             folded = std::exchange(m_foldingResult, {})] {});
+    // Thousands of items take a while to free: a worker frees them, so leaving the section does
+    // not hold the window. They are immutable and shared by count.
+    (void)QtConcurrent::run([items = std::exchange(m_items, {})] {});
 }
 
 void MeetingListRecords::loaded()
@@ -57,71 +57,103 @@ void MeetingListRecords::loaded()
 
 void MeetingListRecords::reload()
 {
-    m_folding.cancel();
-    m_folding.waitForFinished();
-    m_foldingResult.clear();
-    m_foldingPending = false;
     m_loading.disconnect(this);
     m_loading.waitForFinished();
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
     m_savedWhileLoading.clear();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
-        // Read and folded (searchable) at once, on the worker.
         m_items.clear();
         m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(
             *m_context, Meeting::schema(), MeetingListItem::storedFields(), {{QStringLiteral("createdAt"), false}},
-            [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); }));
+            [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); },
+            MeetingListItem::filledFields()));
         emit itemsChanged({});
         return;
     }
     QList<QVariantList> rows;
     if (m_context) {
         try {
-            rows = m_context->fetchValues(Meeting::schema(), MeetingListItem::storedFields(),
+            // A small store's texts are read with the rest and only told apart as filled or not.
+            rows = m_context->fetchValues(Meeting::schema(), MeetingListItem::storedFields() + MeetingListItem::filledFields(),
                                           {{QStringLiteral("createdAt"), false}});
         } catch (const StoreError& error) {
-            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacMeetingListView"), QString::fromUtf8(error.what()));
+            logWarning(error);
         }
     }
+    const qsizetype firstFilled = MeetingListItem::storedFields().size();
     m_items.clear();
     m_items.reserve(rows.size());
-    for (const QVariantList& values : rows)
-        m_items.append(std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values, MeetingListItem::Folding::later)));
-    // Folding the transcripts is most of the work of a load: it runs on the other cores while
-    // the first rows show.
-    m_foldingSource = m_items;
-    m_foldingPending = true;
-    m_folding.setFuture(QtConcurrent::mapped(m_foldingSource, [](const MeetingListItemPointer& item) {
-        return std::make_shared<const MeetingListItem>(item->folded());
-    }));
+    for (QVariantList& values : rows) {
+        for (qsizetype i = firstFilled; i < values.size(); ++i)
+            values[i] = !values[i].toString().isEmpty();
+        m_items.append(std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)));
+    }
     emit itemsChanged({});
 }
 
-void MeetingListRecords::ensureSearchable()
+void MeetingListRecords::search(const QString& text)
 {
-    if (!m_foldingPending)
+    cancelSearch();
+    const QByteArray folded = text.isEmpty() ? QByteArray() : Text::caseFoldedUtf8(text);
+    if (!text.isEmpty() && m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        m_pendingSearch = std::make_unique<PendingSearch>();
+        m_pendingSearch->text = text;
+        m_pendingSearch->foldedQuery = folded;
+        m_pendingSearch->watcher = new QFutureWatcher<QSet<QUuid>>(this);
+        connect(m_pendingSearch->watcher, &QFutureWatcher<QSet<QUuid>>::finished, this, &MeetingListRecords::searchDone);
+        m_pendingSearch->watcher->setFuture(
+            QtConcurrent::run([path = m_context->container().path(), folded, cancelled = m_pendingSearch->cancelled] {
+                try {
+                    return MeetingTextSearch::scanStoreFile(path, folded, *cancelled);
+                } catch (const std::exception&) {
+                    // An unreadable store finds nothing in its texts; the list's read tells why.
+                    return QSet<QUuid>();
+                }
+            }));
         return;
-    m_folding.waitForFinished();
-    m_foldingResult = m_folding.future().results();
-    installFolded();
+    }
+    QSet<QUuid> found;
+    if (!text.isEmpty() && m_context) {
+        try {
+            found = MeetingTextSearch::scanContext(*m_context, folded);
+        } catch (const StoreError& error) {
+            logWarning(error);
+        }
+    }
+    m_searchedText = text;
+    m_searchedFolded = folded;
+    m_textMatches = std::move(found);
+    emit searchFinished();
 }
 
-void MeetingListRecords::installFolded()
+void MeetingListRecords::cancelSearch()
 {
-    if (m_foldingResult.isEmpty())
+    if (!m_pendingSearch)
         return;
-    // Items replaced by a save since the load are folded already.
-    QHash<const MeetingListItem*, MeetingListItemPointer> folded;
-    folded.reserve(m_foldingResult.size());
-    for (qsizetype i = 0; i < m_foldingResult.size() && i < m_foldingSource.size(); ++i)
-        folded.insert(m_foldingSource[i].get(), m_foldingResult[i]);
-    for (MeetingListItemPointer& item : m_items) {
-        if (const auto found = folded.constFind(item.get()); found != folded.constEnd())
-            item = *found;
+    m_pendingSearch->cancelled->store(true);
+    m_pendingSearch->watcher->disconnect(this);
+    m_pendingSearch->watcher->deleteLater();
+    m_pendingSearch.reset();
+}
+
+void MeetingListRecords::searchDone()
+{
+    // Only the watcher of the search last asked for is still connected.
+    if (!m_pendingSearch)
+        return;
+    const std::unique_ptr<PendingSearch> search = std::move(m_pendingSearch);
+    search->watcher->deleteLater();
+    QSet<QUuid> found = search->watcher->result();
+    for (auto saved = search->savedSince.cbegin(); saved != search->savedSince.cend(); ++saved) {
+        if (saved.value())
+            found.insert(saved.key());
+        else
+            found.remove(saved.key());
     }
-    m_foldingResult.clear();
-    m_foldingSource.clear();
-    m_foldingPending = false;
+    m_searchedText = search->text;
+    m_searchedFolded = search->foldedQuery;
+    m_textMatches = std::move(found);
+    emit searchFinished();
 }
 
 MeetingListItemPointer MeetingListRecords::item(const QUuid& id) const
@@ -166,7 +198,17 @@ void MeetingListRecords::apply(const SavedRecords& records)
     }
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
-            auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(static_cast<const Meeting&>(*record)));
+            const auto& meeting = static_cast<const Meeting&>(*record);
+            // The search in force, and one under way, judge a saved meeting by its texts now.
+            if (!m_searchedFolded.isEmpty()) {
+                if (MeetingTextSearch::holds(meeting, m_searchedFolded))
+                    m_textMatches.insert(meeting.id());
+                else
+                    m_textMatches.remove(meeting.id());
+            }
+            if (m_pendingSearch)
+                m_pendingSearch->savedSince.insert(meeting.id(), MeetingTextSearch::holds(meeting, m_pendingSearch->foldedQuery));
+            auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting));
             const qsizetype index = indexOf(item->id);
             if (index >= 0 && m_items[index]->createdAt == item->createdAt) {
                 m_items[index] = item;

@@ -1,21 +1,27 @@
 #pragma once
 
 // The Meetings section's live query: every stored meeting as a list item, newest created first.
-// It loads with one read of the fields the list shows (no record is materialised; thousands of
-// meetings are read on a worker, `isLoading` meanwhile), then follows each save through the
-// records it wrote, so a change costs the changed meetings only. The
-// searched texts of a fresh load are folded on the other cores while the first rows show;
-// `ensureSearchable` waits for that. A store without a meetings table reads as empty.
-// Main thread only.
+// It loads with one read of the fields the list shows (no record is materialised, no transcript
+// or summary read; thousands of meetings are read on a worker, `isLoading` meanwhile), then
+// follows each save through the records it wrote, so a change costs the changed meetings only.
+// It also answers the search through the transcripts and summaries (MeetingTextSearch): for a
+// large store on a worker, whose result comes with `searchFinished`; a newer search drops the
+// result of an older one, and saves made while a search runs are judged as they come.
+// A store without a meetings table reads as empty. Main thread only.
 
 #include "store/DataContext.h"
 #include "views/meetings/MeetingListDerivation.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
+
+#include <atomic>
+#include <memory>
 
 namespace tanvo {
 
@@ -33,34 +39,54 @@ public:
     MeetingListItemPointer item(const QUuid& id) const;
     // Reads every meeting again.
     void reload();
-    // Every item searchable (waits for the folding of a fresh load).
-    void ensureSearchable();
-    bool isSearchable() const { return !m_foldingPending; }
     // True while the first read of many meetings runs on a worker (no items meanwhile).
     bool isLoading() const { return m_loading.isRunning(); }
+
+    // Searches the transcripts and summaries for `text` (nothing for an empty text). Over a
+    // small store the result is in at once; over a large one `searchFinished` tells when it
+    // is. Until then `searchedText` and `textMatches` keep the last search's result.
+    void search(const QString& text);
+    // The text of the last finished search and the meetings whose transcript or summary holds it.
+    const QString& searchedText() const { return m_searchedText; }
+    const QSet<QUuid>& textMatches() const { return m_textMatches; }
+    bool isSearching() const { return m_pendingSearch != nullptr; }
 
 signals:
     // After the items changed; `removed` are the meetings deleted by that change.
     void itemsChanged(const QList<QUuid>& removed);
+    // The search for the text last asked for is in.
+    void searchFinished();
 
 private:
+    // A search on a worker: what it looks for, how it is stopped, and the meetings saved since
+    // it began, judged on the main thread (true: its text is in them).
+    struct PendingSearch {
+        QString text;
+        QByteArray foldedQuery;
+        std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+        QHash<QUuid, bool> savedSince;
+        // A child of the records, deleted later: it may be the sender of the call that ends it.
+        QFutureWatcher<QSet<QUuid>>* watcher = nullptr;
+    };
+
     void apply(const SavedRecords& records);
     qsizetype indexOf(const QUuid& id) const;
     void insertInOrder(const MeetingListItemPointer& item);
-    void installFolded();
     void loaded();
+    void cancelSearch();
+    void searchDone();
 
     QPointer<DataContext> m_context;
     QList<MeetingListItemPointer> m_items;
-    // The background folding of the last load: the items it started from and their folded copies.
-    QList<MeetingListItemPointer> m_foldingSource;
-    QFutureWatcher<MeetingListItemPointer> m_folding;
-    QList<MeetingListItemPointer> m_foldingResult;
-    bool m_foldingPending = false;
-    // A first read of thousands of meetings: read and folded on a worker, and the saves made
-    // meanwhile, applied once its items are in.
+    // A first read of thousands of meetings: read on a worker, and the saves made meanwhile,
+    // applied once its items are in.
     QFutureWatcher<QList<MeetingListItemPointer>> m_loading;
     QList<SavedRecords> m_savedWhileLoading;
+
+    QString m_searchedText;
+    QByteArray m_searchedFolded;
+    QSet<QUuid> m_textMatches;
+    std::unique_ptr<PendingSearch> m_pendingSearch;
 };
 
 }  // namespace tanvo

@@ -43,8 +43,7 @@ MeetingListItemPointer item(const Fixture& fixture)
     item.startTime = fixture.start;
     item.endTime = fixture.end;
     item.audioDuration = fixture.audio;
-    item.foldedSearchFields = {Text::caseFoldedUtf8(item.title), {}, {}, {}, {}};
-    item.isSearchable = true;
+    item.foldedSearchFields = {Text::caseFoldedUtf8(item.title), {}, {}};
     item.effectiveDateMs = item.effectiveDate().toMSecsSinceEpoch();
     return std::make_shared<const MeetingListItem>(item);
 }
@@ -215,9 +214,8 @@ TEST(MeetingListDerivation, InboxClientAndSearchStages)
         value.title = title;
         value.createdAt = at(6, 1);
         edit(value);
-        value.foldedSearchFields = {Text::caseFoldedUtf8(value.title), Text::caseFoldedUtf8(value.location == u"transcript" ? QStringLiteral("Straße und Plan") : QString()),
-                                    {}, Text::caseFoldedUtf8(value.tagsString), Text::caseFoldedUtf8(value.clientName)};
-        value.isSearchable = true;
+        value.foldedSearchFields = {Text::caseFoldedUtf8(value.title), Text::caseFoldedUtf8(value.tagsString),
+                                    Text::caseFoldedUtf8(value.clientName)};
         value.effectiveDateMs = value.effectiveDate().toMSecsSinceEpoch();
         return std::make_shared<const MeetingListItem>(value);
     };
@@ -229,15 +227,18 @@ TEST(MeetingListDerivation, InboxClientAndSearchStages)
             m.clientId = acme;
             m.clientName = QStringLiteral("acme corp");
         }),
-        make("Tagged", [](MeetingListItem& m) { m.tagsString = QStringLiteral("budget, q3"); }),
+        make("Tagged", [](MeetingListItem& m) { m.tagsString = QStringLiteral("budget, q3, Straße"); }),
         make("German", [](MeetingListItem& m) { m.location = QStringLiteral("transcript"); }),
     };
+    // The meeting whose transcript the search through the long texts found.
+    const QSet<QUuid> germanTranscript{meetings.back()->id};
     struct Case {
         const char* name;
         QString search;
         std::optional<QUuid> client;
         std::optional<QUuid> storedInbox;
         QStringList kept;
+        QSet<QUuid> textMatches = {};
     };
     const Case cases[] = {
         {"inbox hidden by id and by marker", {}, {}, inboxID, {"Marker in other case", "Acme review", "Tagged", "German"}},
@@ -246,10 +247,14 @@ TEST(MeetingListDerivation, InboxClientAndSearchStages)
         {"deleted client still filters by its id", {}, QUuid::createUuid(), inboxID, {}},
         {"client name in capitals", "ACME CORP", {}, inboxID, {"Acme review"}},
         {"tags", "Q3", {}, inboxID, {"Tagged"}},
-        {"full case folding", "STRASSE", {}, inboxID, {"German"}},
+        {"full case folding", "STRASSE", {}, inboxID, {"Tagged"}},
+        {"found in its transcript", "und plan", {}, inboxID, {"German"}, germanTranscript},
+        {"text and field matches in list order", "STRASSE", {}, inboxID, {"Tagged", "German"}, germanTranscript},
+        {"text matches of the inbox stay hidden", "plan", {}, inboxID, {}, {inboxID}},
+        {"text matches count only while searching", {}, acme, inboxID, {"Acme review"}, germanTranscript},
         {"location is not searched", "transcript", {}, inboxID, {}},
         {"spaces count", " review", {}, inboxID, {"Acme review"}},
-        {"a space alone", " ", {}, inboxID, {"Marker in other case", "Acme review", "Tagged", "German"}},
+        {"a space alone", " ", {}, inboxID, {"Marker in other case", "Acme review", "Tagged", "German"}, germanTranscript},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +262,7 @@ TEST(MeetingListDerivation, InboxClientAndSearchStages)
         query.searchText = c.search;
         query.clientFilter = c.client;
         query.inboxMeetingID = c.storedInbox;
+        query.textMatches = c.textMatches;
         EXPECT_EQ(titles(MeetingList::filteredMeetings(meetings, query, now, utcMonday)), c.kept);
     }
 }

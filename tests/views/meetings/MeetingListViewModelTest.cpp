@@ -10,6 +10,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "views/meetings/MacMeetingListViewModel.h"
 
 #include <QAbstractItemModelTester>
@@ -69,6 +70,53 @@ struct PostRecorder {
                                       });
     }
     ~PostRecorder() { QObject::disconnect(connection); }
+};
+
+// The titles of the meeting rows, in order.
+QStringList meetingTitles(const MacMeetingListRows& rows)
+{
+    QStringList list;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.data(rows.index(i), Rows::KindRole).toString() != u"header")
+            list.append(rows.data(rows.index(i), Rows::TitleRole).toString());
+    }
+    return list;
+}
+
+QStringList badgeLabels(MacMeetingListRows& rows, const QString& title)
+{
+    QStringList labels;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.data(rows.index(i), Rows::TitleRole).toString() != title)
+            continue;
+        for (const QVariant& badge : rows.data(rows.index(i), Rows::BadgesRole).toList())
+            labels.append(badge.toMap().value(QStringLiteral("label")).toString());
+    }
+    return labels;
+}
+
+// Four meetings whose only match for a search lies in their texts (or title), newest first,
+// then `fillers` older ones with a plain transcript every second one; saved in one go, so that
+// a store of more than BackgroundRead::minimumRecords is read and searched on workers.
+struct SearchFixture : ListFixture {
+    explicit SearchFixture(int fillers)
+    {
+        add(QStringLiteral("Budget review"), 1, QStringLiteral("**You:** hello"), {});
+        add(QStringLiteral("Summer"), 2, QStringLiteral("**Remote:** the ÉTÉ BUDGET numbers"), {});
+        add(QStringLiteral("Plan"), 3, {}, QStringLiteral("The Straße plan"));
+        add(QStringLiteral("Plain"), 4, QStringLiteral("**You:** ete without accents"), {});
+        for (int i = 0; i < fillers; ++i)
+            add(QStringLiteral("Sync %1").arg(i), 10 + i, i % 2 ? QStringLiteral("**You:** nothing here") : QString(), {});
+        context().save();
+    }
+    void add(const QString& title, int minutesBack, const QString& transcript, const QString& summary)
+    {
+        const QDateTime start = Dates::now().addSecs(-60LL * minutesBack);
+        auto meeting = Meeting::create(QUuid::createUuid(), title, start, start.addSecs(600), MeetingStatus::completed, {}, {}, {});
+        meeting->setTranscript(transcript);
+        meeting->setSummary(summary);
+        context().insert(meeting);
+    }
 };
 
 void post(const char* name, const QVariantMap& userInfo = {})
@@ -461,4 +509,86 @@ TEST(MeetingListViewModel, RowsFollowTheRecordingState)
     capture.setIsFinalizingTranscription(false);
     capture.setActiveMeetingID(std::nullopt);
     EXPECT_EQ(roleOf(*model.rows(), meeting->id(), Rows::LiveStateRole).toInt(), 0);
+}
+
+TEST(MeetingListViewModel, TheSearchFindsWhatOnlyTheTranscriptsAndSummariesSay)
+{
+    // The same rule over a small store, searched at once, and over a large one, searched on a
+    // worker: letter case does not count (full folding, "ß" is "ss"), accents do.
+    struct Query {
+        const char* text;
+        QStringList found;
+    };
+    const Query queries[] = {
+        {"été", {"Summer"}},
+        {"ÉTÉ budget", {"Summer"}},
+        {"STRASSE", {"Plan"}},
+        {"budget", {"Budget review", "Summer"}},
+        {"ete", {"Plain"}},
+        {"zanzibar", {}},
+    };
+    for (const int fillers : {10, int(BackgroundRead::minimumRecords) + 20}) {
+        SCOPED_TRACE(fillers);
+        SearchFixture fixture(fillers);
+        MacMeetingListViewModel model;
+        ASSERT_TRUE(waitUntil([&] { return model.listState() != u"loading"; }));
+        // The list reads whether a meeting has a transcript or summary, not the texts.
+        EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Plan")), (QStringList{"Summary"}));
+        EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Summer")), (QStringList{"Transcript"}));
+        EXPECT_EQ(badgeLabels(*model.rows(), QStringLiteral("Sync 0")), QStringList());
+        const bool onWorker = fillers > BackgroundRead::minimumRecords;
+        for (const Query& query : queries) {
+            SCOPED_TRACE(query.text);
+            model.setSearchText(QString::fromUtf8(query.text));
+            EXPECT_EQ(model.isSearching(), onWorker);
+            ASSERT_TRUE(waitUntil([&] { return !model.isSearching(); }));
+            EXPECT_EQ(meetingTitles(*model.rows()), query.found);
+            EXPECT_EQ(model.listState(), query.found.isEmpty() ? QStringLiteral("noMatches") : QStringLiteral("sections"));
+        }
+        model.setSearchText(QStringLiteral("NOTHING here"));
+        ASSERT_TRUE(waitUntil([&] { return !model.isSearching(); }));
+        EXPECT_EQ(meetingTitles(*model.rows()).size(), fillers / 2);
+        model.setSearchText(QString());
+        EXPECT_EQ(meetingTitles(*model.rows()).size(), fillers + 4);
+    }
+}
+
+TEST(MeetingListViewModel, ALargeStoreShowsTheLatestSearchOnlyWithTheSavesMadeMeanwhile)
+{
+    SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
+    MacMeetingListViewModel model;
+    ASSERT_TRUE(waitUntil([&] { return model.listState() != u"loading"; }));
+    const int everyMeeting = int(BackgroundRead::minimumRecords) + 24;
+    // What the rows showed of a search (not the whole list).
+    QList<QStringList> states;
+    const auto record = [&] {
+        if (const QStringList shown = meetingTitles(*model.rows()); shown.size() < everyMeeting)
+            states.append(shown);
+    };
+    QObject::connect(model.rows(), &QAbstractItemModel::modelReset, record);
+    QObject::connect(model.rows(), &QAbstractItemModel::rowsInserted, record);
+    QObject::connect(model.rows(), &QAbstractItemModel::rowsRemoved, record);
+
+    // Typed on: the search for "b" is still running when "bu" and then "st" come. While the
+    // search runs, a meeting gains a match in its transcript and one loses its own.
+    model.setSearchText(QStringLiteral("b"));
+    model.setSearchText(QStringLiteral("bu"));
+    model.setSearchText(QStringLiteral("st"));
+    EXPECT_EQ(meetingTitles(*model.rows()).size(), everyMeeting) << "the rows wait for the search";
+    auto gained = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Sync 3")));
+    auto lost = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Plan")));
+    ASSERT_EQ(gained.size(), 1);
+    ASSERT_EQ(lost.size(), 1);
+    gained.front()->setTranscript(QStringLiteral("**You:** a STRAIGHT answer"));
+    lost.front()->setSummary(QStringLiteral("Moved on"));
+    fixture.context().save();
+    ASSERT_TRUE(waitUntil([&] { return !model.isSearching(); }));
+    EXPECT_EQ(model.searchText(), QStringLiteral("st"));
+    EXPECT_EQ(meetingTitles(*model.rows()), (QStringList{"Sync 3"}));
+    EXPECT_EQ(states, (QList<QStringList>{{"Sync 3"}})) << "a result of an earlier search showed";
+
+    // Saves after the search are judged as they come.
+    lost.front()->setSummary(QStringLiteral("Back to the street"));
+    fixture.context().save();
+    EXPECT_EQ(meetingTitles(*model.rows()), (QStringList{"Plan", "Sync 3"}));
 }

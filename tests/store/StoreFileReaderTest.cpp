@@ -1,0 +1,81 @@
+// Reading a saved store straight from its file on a connection of its own: the fields a list
+// asks for, whether long texts are filled without reading them into the rows, and a scan of a
+// few text fields as UTF-8. What the data context holds unsaved is not seen.
+#include "StoreFixture.h"
+
+#include "models/Meeting.h"
+#include "store/ModelContainer.h"
+#include "store/StoreError.h"
+#include "store/StoreFileReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace tanvo;
+
+namespace {
+
+struct Fixture : test::StoreFixture {
+    // Stored in this order: a transcript only, a summary only, neither (a transcript written and
+    // emptied again), and both with non-ASCII text.
+    Fixture()
+    {
+        add(QStringLiteral("Transcript only"), QStringLiteral("**You:** hello"), {});
+        add(QStringLiteral("Summary only"), {}, QStringLiteral("Ship it."));
+        auto emptied = add(QStringLiteral("Neither"), QStringLiteral("soon gone"), {});
+        emptied->setTranscript(QString());
+        context().save();
+        add(QStringLiteral("Both"), QStringLiteral("Straße"), QStringLiteral("Übersicht"));
+    }
+    std::shared_ptr<Meeting> add(const QString& title, const QString& transcript, const QString& summary)
+    {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
+        meeting->setTranscript(transcript);
+        meeting->setSummary(summary);
+        insert(meeting);
+        context().save();
+        return meeting;
+    }
+    QString path() { return context().container().path(); }
+};
+
+}  // namespace
+
+TEST(StoreFileReader, TellsFilledTextsWithoutReadingThem)
+{
+    Fixture fixture;
+    // Unsaved: not in the file.
+    fixture.insert(Meeting::create(QUuid::createUuid(), QStringLiteral("Unsaved"), std::nullopt, std::nullopt,
+                                   MeetingStatus::completed, {}, {}, {}));
+    StoreFileReader reader(fixture.path());
+    const QList<QVariantList> rows = reader.values(Meeting::schema(), {QStringLiteral("title")}, {{QStringLiteral("title"), true}},
+                                                   {QStringLiteral("transcript"), QStringLiteral("summary")});
+    const QList<QVariantList> expected{
+        {QStringLiteral("Both"), true, true},
+        {QStringLiteral("Neither"), false, false},
+        {QStringLiteral("Summary only"), false, true},
+        {QStringLiteral("Transcript only"), true, false},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_THROW(reader.values(Meeting::schema(), {QStringLiteral("title")}, {}, {QStringLiteral("nothing")}), StoreError);
+    EXPECT_THROW(reader.values(Meeting::schema(), {QStringLiteral("title")}, {}, {QStringLiteral("audioData")}), StoreError)
+        << "an externally stored field";
+}
+
+TEST(StoreFileReader, ScansChosenFieldsAsUtf8)
+{
+    Fixture fixture;
+    StoreFileReader reader(fixture.path());
+    QStringList seen;
+    reader.forEachRow(Meeting::schema(), {QStringLiteral("title"), QStringLiteral("transcript")}, [&](const StoreFileReader::Row& row) {
+        seen.append(row.value(0).toString() + u'=' + QString::fromUtf8(row.utf8(1).data(), qsizetype(row.utf8(1).size())));
+        return true;
+    });
+    EXPECT_EQ(seen, (QStringList{"Transcript only=**You:** hello", "Summary only=", "Neither=", "Both=Straße"}));
+
+    // Stopping early.
+    int visited = 0;
+    reader.forEachRow(Meeting::schema(), {QStringLiteral("id")}, [&](const StoreFileReader::Row&) { return ++visited < 2; });
+    EXPECT_EQ(visited, 2);
+    EXPECT_THROW(reader.forEachRow(Meeting::schema(), {QStringLiteral("nothing")}, [](const StoreFileReader::Row&) { return true; }),
+                 StoreError);
+}
