@@ -14,11 +14,17 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "store/ClientService.h"
+#include "models/RelatedMeetingKey.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
+#include "store/FetchedValues.h"
 #include "store/ProjectService.h"
 #include "store/VectorDBService.h"
 
+#include <QPointer>
 #include <QSet>
+
+#include <qcoro/qcorofuture.h>
 
 #include <nlohmann/json.hpp>
 
@@ -354,20 +360,140 @@ QList<std::shared_ptr<Meeting>> MeetingIntelligenceService::meetings(const QDate
 
 // --- Smart preparation: context ------------------------------------------------------------------
 
-SmartPrepContext MeetingIntelligenceService::gatherPrepContext(const Meeting& meeting)
+namespace {
+
+// What a preparation uses of another meeting: whether it is related to the prepared one, its
+// date, and, when it lists one of the prepared meeting's participants, its participants' keys,
+// creation time and key-topic titles. Made from a record or from stored values alike.
+struct PrepCandidate {
+    QUuid id;
+    bool isRelated = false;
+    QDateTime date;  // the start time, else the creation time
+    QDateTime createdAt;
+    QStringList participantKeys;  // lowercased; empty unless one of them is the prepared meeting's
+    QStringList topicTitles;      // likewise
+};
+
+// The prepared meeting as candidates are compared with it. Plain values: it is copied to workers.
+struct PrepSubject {
+    explicit PrepSubject(const Meeting& meeting) : key(meeting)
+    {
+        for (const QString& name : meeting.participants())
+            participantKeys.insert(Text::lowercased(name));
+    }
+    RelatedMeetingKey key;
+    QSet<QString> participantKeys;
+};
+
+const QStringList& prepCandidateFields()
+{
+    static const QStringList fields{QStringLiteral("id"),        QStringLiteral("projectId"),          QStringLiteral("clientId"),
+                                    QStringLiteral("title"),     QStringLiteral("startTime"),          QStringLiteral("createdAt"),
+                                    QStringLiteral("participantsString"), QStringLiteral("keyTopicsJSON")};
+    return fields;
+}
+
+// Newest first, as the store sorts meetings by start and then creation time.
+const QList<SortKey>& prepCandidateOrder()
+{
+    static const QList<SortKey> order{{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}};
+    return order;
+}
+
+PrepCandidate prepCandidate(const PrepSubject& subject, const QUuid& id, const std::optional<QUuid>& project,
+                            const std::optional<QUuid>& client, const QString& title, const std::optional<QDateTime>& start,
+                            const QDateTime& createdAt, const QString& participants,
+                            const std::function<QList<KeyTopic>()>& keyTopics)
+{
+    PrepCandidate candidate;
+    candidate.id = id;
+    candidate.isRelated = subject.key.isRelated(id, project, client, title);
+    candidate.createdAt = createdAt;
+    candidate.date = start.value_or(createdAt);
+    if (id == subject.key.id || subject.participantKeys.isEmpty())
+        return candidate;
+    QStringList keys;
+    bool listsOne = false;
+    for (const QString& name : Meeting::splitCommaList(participants)) {
+        keys.append(Text::lowercased(name));
+        listsOne = listsOne || subject.participantKeys.contains(keys.back());
+    }
+    if (listsOne) {
+        candidate.participantKeys = std::move(keys);
+        for (const KeyTopic& topic : keyTopics())
+            candidate.topicTitles.append(topic.title);
+    }
+    return candidate;
+}
+
+PrepCandidate prepCandidate(const PrepSubject& subject, const Meeting& meeting)
+{
+    return prepCandidate(subject, meeting.id(), meeting.projectId(), meeting.clientId(), meeting.title(), meeting.startTime(),
+                         meeting.createdAt(), meeting.participantsString(), [&meeting] { return meeting.keyTopics(); });
+}
+
+// The values of `prepCandidateFields`; safe on any thread.
+PrepCandidate prepCandidate(const PrepSubject& subject, const QVariantList& values)
+{
+    return prepCandidate(subject, values.value(0).toUuid(), optionalUuidValue(values.value(1)), optionalUuidValue(values.value(2)),
+                         values.value(3).toString(), optionalDateValue(values.value(4)), values.value(5).toDateTime(),
+                         values.value(6).toString(), [&values] {
+                             return decodeJsonList<KeyTopic>(values.value(7).toString()).value_or(QList<KeyTopic>());
+                         });
+}
+
+// The related meetings' ids (newest first, at most `limit`) of candidates in store order.
+QList<QUuid> relatedIds(const QList<PrepCandidate>& candidates, qsizetype limit)
+{
+    QList<const PrepCandidate*> related;
+    for (const PrepCandidate& candidate : candidates) {
+        if (candidate.isRelated)
+            related.append(&candidate);
+    }
+    std::stable_sort(related.begin(), related.end(), [](const auto* a, const auto* b) { return a->date > b->date; });
+    QList<QUuid> ids;
+    for (const PrepCandidate* candidate : related.mid(0, limit))
+        ids.append(candidate->id);
+    return ids;
+}
+
+// A participant's history is the other meetings listing them; the meeting being prepared would
+// otherwise count itself (and make every participant look met before).
+QList<ParticipantInsight> participantHistory(const Meeting& meeting, const QList<PrepCandidate>& candidates)
+{
+    QList<ParticipantInsight> history;
+    for (const QString& name : meeting.participants()) {
+        ParticipantInsight insight;
+        insight.id = QUuid::createUuid();
+        insight.name = name;
+        const QString key = Text::lowercased(name);
+        QStringList titles;
+        for (const PrepCandidate& other : candidates) {
+            if (other.id == meeting.id() || !other.participantKeys.contains(key))
+                continue;
+            if (insight.meetingCount == 0)
+                insight.lastMet = other.createdAt;
+            ++insight.meetingCount;
+            titles += other.topicTitles;
+        }
+        auto counts = countedTitles(titles);
+        std::stable_sort(counts.begin(), counts.end(), [](const auto& first, const auto& second) { return first.second > second.second; });
+        for (qsizetype at = 0; at < counts.size() && at < 3; ++at)
+            insight.commonTopics.append(counts.at(at).first);
+        history.append(insight);
+    }
+    return history;
+}
+
+// The context from the candidates and the related meetings' records (in `ids`' order).
+SmartPrepContext prepContext(const Meeting& meeting, const QList<PrepCandidate>& candidates, const QList<QUuid>& ids,
+                             const QHash<QUuid, std::shared_ptr<Meeting>>& records)
 {
     SmartPrepContext gathered;
-    if (m_modelContext) {
-        try {
-            FetchDescriptor descriptor;
-            descriptor.orderBy(QStringLiteral("startTime"), false).orderBy(QStringLiteral("createdAt"), false);
-            gathered.allMeetings = m_modelContext->fetch<Meeting>(descriptor);
-        } catch (const std::exception&) {
-            gathered.allMeetings.clear();
-        }
+    for (const QUuid& id : ids) {
+        if (const auto related = records.value(id))
+            gathered.relatedMeetings.append(related);
     }
-
-    gathered.relatedMeetings = meeting.relatedMeetings(gathered.allMeetings).mid(0, relatedMeetingLimit);
     if (gathered.relatedMeetings.isEmpty())
         gathered.matchMode = SmartPrepMatchMode::noContext;
     else if (meeting.projectId() || meeting.clientId())
@@ -375,33 +501,7 @@ SmartPrepContext MeetingIntelligenceService::gatherPrepContext(const Meeting& me
     else
         gathered.matchMode = SmartPrepMatchMode::topics;
 
-    // A participant's history is the other meetings listing them; the meeting being prepared
-    // would otherwise count itself (and make every participant look met before).
-    for (const QString& name : meeting.participants()) {
-        ParticipantInsight insight;
-        insight.id = QUuid::createUuid();
-        insight.name = name;
-        const QString key = Text::lowercased(name);
-        QStringList titles;
-        for (const auto& other : gathered.allMeetings) {
-            if (other->id() == meeting.id())
-                continue;
-            const QStringList participants = other->participants();
-            const bool lists = std::any_of(participants.begin(), participants.end(),
-                                           [&key](const QString& participant) { return Text::lowercased(participant) == key; });
-            if (!lists)
-                continue;
-            if (insight.meetingCount == 0)
-                insight.lastMet = other->createdAt();
-            ++insight.meetingCount;
-            titles += topicTitles(*other);
-        }
-        auto counts = countedTitles(titles);
-        std::stable_sort(counts.begin(), counts.end(), [](const auto& first, const auto& second) { return first.second > second.second; });
-        for (qsizetype at = 0; at < counts.size() && at < 3; ++at)
-            insight.commonTopics.append(counts.at(at).first);
-        gathered.participantHistory.append(insight);
-    }
+    gathered.participantHistory = participantHistory(meeting, candidates);
 
     QStringList relatedTitles;
     for (const auto& related : gathered.relatedMeetings) {
@@ -421,6 +521,59 @@ SmartPrepContext MeetingIntelligenceService::gatherPrepContext(const Meeting& me
     return gathered;
 }
 
+}  // namespace
+
+SmartPrepContext MeetingIntelligenceService::gatherPrepContext(const Meeting& meeting)
+{
+    QList<std::shared_ptr<Meeting>> meetings;
+    if (m_modelContext) {
+        try {
+            FetchDescriptor descriptor;
+            for (const SortKey& key : prepCandidateOrder())
+                descriptor.orderBy(key.field, key.ascending);
+            meetings = m_modelContext->fetch<Meeting>(descriptor);
+        } catch (const std::exception&) {
+            meetings.clear();
+        }
+    }
+    const PrepSubject subject(meeting);
+    QList<PrepCandidate> candidates;
+    candidates.reserve(meetings.size());
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    for (const auto& other : meetings) {
+        candidates.append(prepCandidate(subject, *other));
+        records.insert(other->id(), other);
+    }
+    return prepContext(meeting, candidates, relatedIds(candidates, relatedMeetingLimit), records);
+}
+
+QCoro::Task<SmartPrepContext> MeetingIntelligenceService::readPrepContext(std::shared_ptr<Meeting> meeting)
+{
+    if (!m_modelContext || !BackgroundRead::isWorthwhile(*m_modelContext, Meeting::schema()))
+        co_return gatherPrepContext(*meeting);
+    QPointer<DataContext> context(m_modelContext);
+    // Named before the wait: a temporary in the awaited expression would be destroyed twice.
+    const PrepSubject subject(*meeting);
+    std::function<PrepCandidate(const QVariantList&)> make = [subject](const QVariantList& values) {
+        return prepCandidate(subject, values);
+    };
+    QFuture<QList<PrepCandidate>> reading =
+        BackgroundRead::items<PrepCandidate>(*m_modelContext, Meeting::schema(), prepCandidateFields(), prepCandidateOrder(), make);
+    QList<PrepCandidate> candidates = co_await reading;
+    // A context handed over meanwhile, or a store the worker could not read: the context's own
+    // read tells.
+    if (!context || context != m_modelContext || candidates.isEmpty())
+        co_return gatherPrepContext(*meeting);
+    const QList<QUuid> ids = relatedIds(candidates, relatedMeetingLimit);
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    try {
+        records = meetingsByID(ids, *m_modelContext);
+    } catch (const std::exception&) {
+        records.clear();
+    }
+    co_return prepContext(*meeting, candidates, ids, records);
+}
+
 // --- Smart preparation: brief -----------------------------------------------------------------
 
 QCoro::Task<SmartPrepResult> MeetingIntelligenceService::generateSmartPrep(std::shared_ptr<Meeting> meeting, bool force)
@@ -429,7 +582,7 @@ QCoro::Task<SmartPrepResult> MeetingIntelligenceService::generateSmartPrep(std::
         throw DomainError(QStringLiteral("MeetingIntelligence"), -1, QStringLiteral("Model context not set"));
     setProcessing(true, QStringLiteral("Preparing meeting insights..."));
 
-    const SmartPrepContext gathered = gatherPrepContext(*meeting);
+    const SmartPrepContext gathered = co_await readPrepContext(meeting);
     std::optional<PrepBrief> brief;
     if (!force) {
         if (const auto cached = cachedSmartPrep(meeting->id());

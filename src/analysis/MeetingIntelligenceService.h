@@ -70,7 +70,6 @@ struct SmartPrepResult {
 
 // The context a smart preparation gathers from the store before any model call.
 struct SmartPrepContext {
-    QList<std::shared_ptr<Meeting>> allMeetings;  // newest first, the meeting itself included
     QList<std::shared_ptr<Meeting>> relatedMeetings;
     SmartPrepMatchMode matchMode = SmartPrepMatchMode::noContext;
     QList<ParticipantInsight> participantHistory;
@@ -165,8 +164,13 @@ public:
     // the model service's error when the model call fails.
     QCoro::Task<SmartPrepResult> generateSmartPrep(std::shared_ptr<Meeting> meeting, bool force);
 
-    // What the brief is made from; reads the store, never writes.
+    // What the brief is made from; reads the store, never writes. `gatherPrepContext` reads every
+    // meeting as a record, at once. `readPrepContext` gives the same: over a large saved store it
+    // reads a few fields of every meeting on a worker (each record would bring its transcript
+    // along and hold the window) and then only the related meetings as records; a small store, or
+    // one with unsaved meeting changes, is read at once. Resumes on the main thread.
     SmartPrepContext gatherPrepContext(const Meeting& meeting);
+    QCoro::Task<SmartPrepContext> readPrepContext(std::shared_ptr<Meeting> meeting);
     // Prompt, model call and answer of a brief. Throws the model service's error.
     QCoro::Task<PrepBrief> requestPrepBrief(std::shared_ptr<Meeting> meeting, QList<std::shared_ptr<Meeting>> related,
                                             QList<ActionItem> openActionItems, SmartPrepMatchMode matchMode);

@@ -6,6 +6,7 @@
 
 #include "analysis/SmartPrepFingerprint.h"
 #include "platform/Dates.h"
+#include "store/BackgroundRead.h"
 
 #include <QTimeZone>
 
@@ -129,6 +130,107 @@ TEST(SmartPrep, RelatedMeetingsMatchModeOpenItemsAndRecurringTopics)
     EXPECT_EQ(fixture.service->gatherPrepContext(*meeting).matchMode, SmartPrepMatchMode::participants);
     meeting->setTitle(QStringLiteral("Something else"));
     EXPECT_EQ(fixture.service->gatherPrepContext(*meeting).matchMode, SmartPrepMatchMode::noContext);
+}
+
+// Over a large saved store the context is read on a worker (the call returns before it is in)
+// from a few fields of every meeting, and is the one the pass over every record gives: the same
+// related meetings in the same order, participant histories, open items and recurring topics.
+// With unsaved meeting changes it is read at once from the records, the unsaved values counted.
+TEST(SmartPrep, ContextOfALargeStoreIsReadOnAWorkerAndEqualsTheRecordPass)
+{
+    InsightFixture fixture;
+    const QUuid project = QUuid::createUuid();
+    const QUuid client = QUuid::createUuid();
+    const int count = int(BackgroundRead::minimumRecords) + 150;
+    QList<std::shared_ptr<Meeting>> stored;
+    for (int i = 0; i < count; ++i) {
+        // Every fifth meeting has a start time; the others are dated by their creation, which is
+        // spread so that both orders interleave.
+        const QDateTime created = day(1).addSecs(3600LL * ((i * 37) % count));
+        const QString title = i % 40 == 0 ? QStringLiteral("Weekly  SYNC") : QStringLiteral("Topic %1").arg(i);
+        QStringList people;
+        if (i % 3 == 0)
+            people << (i % 2 == 0 ? QStringLiteral("ana") : QStringLiteral("Ana"));
+        if (i % 11 == 0)
+            people << QStringLiteral("Bo");
+        auto meeting = Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, people, {}, {});
+        meeting->setCreatedAt(created);
+        if (i % 5 == 0)
+            meeting->setStartTime(day(2).addSecs(1800LL * i));
+        if (i % 97 == 0)
+            meeting->setProjectId(project);
+        if (i % 89 == 0)
+            meeting->setClientId(client);
+        setTopics(*meeting, {QStringLiteral("Theme %1").arg(i % 4), QStringLiteral("Theme %1").arg(i % 6)});
+        ActionItem done = ActionItem::make(QStringLiteral("Done %1").arg(i));
+        done.isCompleted = true;
+        meeting->setActionItems({ActionItem::make(QStringLiteral("Item %1").arg(i)), done});
+        fixture.context().insert(meeting);
+        stored.append(meeting);
+    }
+    fixture.context().save();
+
+    struct Case {
+        const char* name;
+        QString title;
+        std::optional<QUuid> project;
+        std::optional<QUuid> client;
+        QString participants;
+        qsizetype related;
+    };
+    const QList<Case> cases{
+        {"filed under a project and a client", QStringLiteral("Planning"), project, client, QStringLiteral("Ana, Bo, Cy"), MeetingIntelligenceService::relatedMeetingLimit},
+        {"a recurring title", QStringLiteral("weekly sync"), std::nullopt, std::nullopt, QStringLiteral("ANA"), MeetingIntelligenceService::relatedMeetingLimit},
+        {"nothing related, nobody listed", QStringLiteral("Brand new"), std::nullopt, std::nullopt, QString(), 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto meeting = storedMeeting(fixture, test.title, day(28), test.participants);
+        meeting->setProjectId(test.project);
+        meeting->setClientId(test.client);
+        fixture.context().save();
+
+        QCoro::Task<SmartPrepContext> reading = fixture.service->readPrepContext(meeting);
+        EXPECT_FALSE(reading.isReady()) << "the meetings were read on the main thread";
+        const SmartPrepContext read = awaitValue(std::move(reading));
+        const SmartPrepContext expected = fixture.service->gatherPrepContext(*meeting);
+
+        QList<QUuid> readIds, expectedIds;
+        for (const auto& related : read.relatedMeetings)
+            readIds.append(related->id());
+        for (const auto& related : expected.relatedMeetings)
+            expectedIds.append(related->id());
+        EXPECT_EQ(readIds, expectedIds);
+        EXPECT_EQ(read.matchMode, expected.matchMode);
+        ASSERT_EQ(read.participantHistory.size(), expected.participantHistory.size());
+        for (qsizetype at = 0; at < read.participantHistory.size(); ++at) {
+            const ParticipantInsight& got = read.participantHistory.at(at);
+            const ParticipantInsight& want = expected.participantHistory.at(at);
+            EXPECT_EQ(got.name, want.name);
+            EXPECT_EQ(got.meetingCount, want.meetingCount);
+            EXPECT_EQ(got.lastMet, want.lastMet);
+            EXPECT_EQ(got.commonTopics, want.commonTopics);
+        }
+        QStringList readOpen, expectedOpen;
+        for (const ActionItem& item : read.openActionItems)
+            readOpen.append(item.description);
+        for (const ActionItem& item : expected.openActionItems)
+            expectedOpen.append(item.description);
+        EXPECT_EQ(readOpen, expectedOpen);
+        EXPECT_EQ(read.unresolvedTopics, expected.unresolvedTopics);
+        EXPECT_EQ(read.hasOwnContext, expected.hasOwnContext);
+        EXPECT_EQ(read.sourceFingerprint, expected.sourceFingerprint);
+        EXPECT_EQ(read.relatedMeetings.size(), test.related);
+    }
+
+    // An unsaved title makes a meeting related at once.
+    auto meeting = storedMeeting(fixture, QStringLiteral("Unsaved series"), day(28));
+    stored.at(7)->setTitle(QStringLiteral("unsaved SERIES"));
+    QCoro::Task<SmartPrepContext> reading = fixture.service->readPrepContext(meeting);
+    EXPECT_TRUE(reading.isReady());
+    const SmartPrepContext read = awaitValue(std::move(reading));
+    ASSERT_EQ(read.relatedMeetings.size(), 1);
+    EXPECT_EQ(read.relatedMeetings.front()->id(), stored.at(7)->id());
 }
 
 TEST(SmartPrep, FallbackSummaryAndAgendaWithoutModel)

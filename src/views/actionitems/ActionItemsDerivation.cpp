@@ -5,9 +5,11 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace tanvo {
 
@@ -345,41 +347,73 @@ QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs)
     return groups;
 }
 
+namespace {
+
+// Below this many meetings a filter or keystroke picks from them on one core.
+constexpr qsizetype parallelPickThreshold = 2000;
+
+// The block of `meeting` with the items that pass the filter and the search: no index when none does.
+ActionItemsMeetingGroup passingBlock(const ActionItemsMeetingGroup& meeting, ActionItemsFilter filter, const QString& query,
+                                     const ActionItemsClock& clock)
+{
+    const ActionItemsMeeting& record = *meeting.meeting;
+    // A meeting whose title or client matches keeps every item the filter passes.
+    const bool meetingMatches = query.isEmpty() || record.lowercasedTitle.contains(query) || record.lowercasedClientName.contains(query);
+    QList<qsizetype> indexes;
+    for (const qsizetype index : meeting.itemIndexes) {
+        if (!passesFilter(record.items[index], filter, clock))
+            continue;
+        if (meetingMatches || record.lowercasedDescriptions[index].contains(query) || record.lowercasedAssignees[index].contains(query))
+            indexes.append(index);
+    }
+    ActionItemsMeetingGroup block;
+    if (indexes.isEmpty())
+        return block;
+    block.meetingID = meeting.meetingID;
+    block.meeting = meeting.meeting;
+    block.title = meeting.title;
+    block.date = meeting.date;
+    block.itemIndexes = indexes.size() == meeting.itemIndexes.size() ? meeting.itemIndexes : std::move(indexes);
+    return block;
+}
+
+}  // namespace
+
 QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>& groups, ActionItemsFilter filter,
                                             const QString& query, const ActionItemsClock& clock, qsizetype* shownCount)
 {
+    QList<const ActionItemsMeetingGroup*> meetings;
+    for (const ActionItemsClientGroup& group : groups) {
+        for (const ActionItemsMeetingGroup& meeting : group.meetings)
+            meetings.append(&meeting);
+    }
+    const auto pick = [&](const ActionItemsMeetingGroup* meeting) { return passingBlock(*meeting, filter, query, clock); };
+    // Over thousands of meetings the substring tests of a keystroke are spread over every core.
+    QList<ActionItemsMeetingGroup> blocks;
+    if (meetings.size() >= parallelPickThreshold) {
+        blocks = QtConcurrent::blockingMapped<QList<ActionItemsMeetingGroup>>(meetings, std::function(pick));
+    } else {
+        blocks.reserve(meetings.size());
+        for (const ActionItemsMeetingGroup* meeting : meetings)
+            blocks.append(pick(meeting));
+    }
+
     qsizetype shown = 0;
+    qsizetype next = 0;
     QList<ActionItemsClientGroup> kept;
     for (const ActionItemsClientGroup& group : groups) {
         ActionItemsClientGroup passing;
-        for (const ActionItemsMeetingGroup& meeting : group.meetings) {
-            const ActionItemsMeeting& record = *meeting.meeting;
-            // A meeting whose title or client matches keeps every item the filter passes.
-            const bool meetingMatches = query.isEmpty() || record.lowercasedTitle.contains(query)
-                                        || record.lowercasedClientName.contains(query);
-            QList<qsizetype> indexes;
-            for (const qsizetype index : meeting.itemIndexes) {
-                if (!passesFilter(record.items[index], filter, clock))
-                    continue;
-                if (meetingMatches || record.lowercasedDescriptions[index].contains(query)
-                    || record.lowercasedAssignees[index].contains(query))
-                    indexes.append(index);
-            }
-            if (indexes.isEmpty())
+        for (qsizetype i = 0; i < group.meetings.size(); ++i) {
+            ActionItemsMeetingGroup& block = blocks[next++];
+            if (block.itemIndexes.isEmpty())
                 continue;
-            shown += indexes.size();
+            shown += block.itemIndexes.size();
             if (passing.meetings.isEmpty()) {
                 passing.clientKey = group.clientKey;
                 passing.displayName = group.displayName;
                 passing.iconName = group.iconName;
                 passing.accentHex = group.accentHex;
             }
-            ActionItemsMeetingGroup block;
-            block.meetingID = meeting.meetingID;
-            block.meeting = meeting.meeting;
-            block.title = meeting.title;
-            block.date = meeting.date;
-            block.itemIndexes = indexes.size() == meeting.itemIndexes.size() ? meeting.itemIndexes : std::move(indexes);
             passing.meetings.append(std::move(block));
         }
         if (!passing.meetings.isEmpty())

@@ -1,6 +1,7 @@
 #include "views/actionitems/ActionItemsRecords.h"
 
 #include "models/Meeting.h"
+#include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/Text.h"
@@ -27,7 +28,19 @@ void logWarning(const QString& message)
 
 }  // namespace
 
-ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : QObject(parent), m_context(&context)
+ActionItemsFirstPage ActionItemsFirstPage::of(const ActionItemsCatalog& catalog, ActionItemsFilter filter, const QDateTime& now)
+{
+    ActionItemsFirstPage page;
+    page.filter = filter;
+    page.clock = ActionItemsClock::at(now);
+    page.counts = ActionItems::counts(catalog.items, page.clock);
+    page.groups = ActionItems::passingGroups(catalog.groups, filter, QString(), page.clock, &page.shownCount);
+    page.entries = ActionItemsRows::entriesFor(page.groups, {});
+    return page;
+}
+
+ActionItemsRecords::ActionItemsRecords(DataContext& context, ActionItemsFilter firstFilter, QObject* parent)
+    : QObject(parent), m_context(&context), m_firstFilter(firstFilter)
 {
     connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
         if (typeName != Meeting::schema().name)
@@ -37,7 +50,7 @@ ActionItemsRecords::ActionItemsRecords(DataContext& context, QObject* parent) : 
         else
             apply(records);
     });
-    connect(&m_loading, &QFutureWatcher<ActionItemsCatalog>::finished, this, &ActionItemsRecords::loaded);
+    connect(&m_loading, &QFutureWatcher<Loaded>::finished, this, &ActionItemsRecords::loaded);
     reload();
 }
 
@@ -47,16 +60,23 @@ ActionItemsRecords::~ActionItemsRecords()
     m_loading.waitForFinished();
     // Thousands of meetings with their decoded action items take a while to free: a worker frees
     // them (the read's result holds them too), so leaving the page does not hold the window.
-    MemoryRelease::releaseOnWorker(std::exchange(m_catalog, {}), std::exchange(m_savedWhileLoading, {}), m_loading.future());
-    m_loading.setFuture(QFuture<ActionItemsCatalog>());
+    MemoryRelease::releaseOnWorker(std::exchange(m_catalog, {}), std::exchange(m_firstPage, std::nullopt),
+                                   std::exchange(m_savedWhileLoading, {}), m_loading.future());
+    m_loading.setFuture(QFuture<Loaded>());
 }
 
 void ActionItemsRecords::loaded()
 {
-    m_catalog = m_loading.result();
+    Loaded result = m_loading.result();
+    m_catalog = std::move(result.catalog);
+    m_firstPage = std::move(result.firstPage);
+    m_isLoading = false;
     m_hasTranscriptMeetings.reset();
-    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
+    // A save made meanwhile changes the meetings: the page is worked out again from them.
+    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {})) {
+        m_firstPage.reset();
         apply(records);
+    }
     emit meetingsChanged();
 }
 
@@ -64,10 +84,13 @@ void ActionItemsRecords::reload()
 {
     m_loading.disconnect(this);
     m_loading.waitForFinished();
-    connect(&m_loading, &QFutureWatcher<ActionItemsCatalog>::finished, this, &ActionItemsRecords::loaded);
+    connect(&m_loading, &QFutureWatcher<Loaded>::finished, this, &ActionItemsRecords::loaded);
     m_savedWhileLoading.clear();
+    m_firstPage.reset();
+    m_isLoading = false;
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         m_catalog = {};
+        m_isLoading = true;
         // Grouped on the worker as well: over thousands of meetings the grouping alone would
         // hold the window when the read comes in.
         m_loading.setFuture(BackgroundRead::items<ActionItemsMeetingPointer>(
@@ -77,8 +100,10 @@ void ActionItemsRecords::reload()
                                     return ActionItemsMeetingPointer(
                                         std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromValues(values)));
                                 })
-                                .then([](QList<ActionItemsMeetingPointer> meetings) {
-                                    return ActionItemsCatalog::of(std::move(meetings));
+                                .then([filter = m_firstFilter](QList<ActionItemsMeetingPointer> meetings) {
+                                    Loaded loaded{ActionItemsCatalog::of(std::move(meetings)), {}};
+                                    loaded.firstPage = ActionItemsFirstPage::of(loaded.catalog, filter, Dates::now());
+                                    return loaded;
                                 }));
         emit meetingsChanged();
         return;

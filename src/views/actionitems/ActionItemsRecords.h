@@ -12,6 +12,7 @@
 
 #include "store/DataContext.h"
 #include "views/actionitems/ActionItemsDerivation.h"
+#include "views/actionitems/ActionItemsRows.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -23,18 +24,38 @@ namespace tanvo {
 
 class DataContext;
 
+// What the page first shows over a catalog for one filter without a search and with no section
+// collapsed, at one reading of the clock: worked out on the worker with a large first read, so
+// the rows come in without the main thread counting, picking and laying out 50,000 items first.
+struct ActionItemsFirstPage {
+    ActionItemsFilter filter = ActionItemsFilter::open;
+    ActionItemsClock clock;
+    std::array<qsizetype, 6> counts{};
+    QList<ActionItemsClientGroup> groups;
+    qsizetype shownCount = 0;
+    QList<ActionItemsRowEntry> entries;
+
+    // May run on any thread.
+    static ActionItemsFirstPage of(const ActionItemsCatalog& catalog, ActionItemsFilter filter, const QDateTime& now);
+};
+
 class ActionItemsRecords : public QObject {
     Q_OBJECT
 
 public:
-    explicit ActionItemsRecords(DataContext& context, QObject* parent = nullptr);
+    // `firstFilter`: the filter the page opens with, worked out on the worker with a large read.
+    explicit ActionItemsRecords(DataContext& context, ActionItemsFilter firstFilter = ActionItemsFilter::open,
+                                QObject* parent = nullptr);
     ~ActionItemsRecords() override;
 
     const QList<ActionItemsMeetingPointer>& meetings() const { return m_catalog.meetings; }
     // The meetings' items, gathered and grouped.
     const ActionItemsCatalog& catalog() const { return m_catalog; }
     // True while the first read runs on a worker (the list is empty meanwhile).
-    bool isLoading() const { return m_loading.isRunning(); }
+    bool isLoading() const { return m_isLoading; }
+    // The first page worked out with the worker's read, once, while no save has changed the
+    // meetings since; empty otherwise.
+    std::optional<ActionItemsFirstPage> takeFirstPage() { return std::exchange(m_firstPage, std::nullopt); }
     ActionItemsMeetingPointer meeting(const QUuid& id) const;
     void reload();
     // Whether a stored meeting has a transcript that is not blank.
@@ -49,10 +70,19 @@ private:
     void loaded();
 
     QPointer<DataContext> m_context;
-    QFutureWatcher<ActionItemsCatalog> m_loading;
+    struct Loaded {
+        ActionItemsCatalog catalog;
+        ActionItemsFirstPage firstPage;
+    };
+    ActionItemsFilter m_firstFilter;
+    QFutureWatcher<Loaded> m_loading;
+    // Set from the start of a worker read until its result is in: the read's future is a
+    // continuation, which counts as running only once the read itself has ended.
+    bool m_isLoading = false;
     // Saves made while the worker reads: applied once its meetings are in.
     QList<SavedRecords> m_savedWhileLoading;
     ActionItemsCatalog m_catalog;
+    std::optional<ActionItemsFirstPage> m_firstPage;
     std::optional<bool> m_hasTranscriptMeetings;
 };
 

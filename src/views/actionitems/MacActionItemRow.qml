@@ -139,42 +139,15 @@ Item {
                 }
             }
 
-            Row {
-                objectName: "inlineEditor"
-                visible: rowModel.isEditing
-                // Typing goes into the text as soon as editing begins.
-                onVisibleChanged: if (visible) editor.forceTextFocus()
+            // Made while the text is edited: a text field and two buttons in every row were much
+            // of what a row costs to build.
+            Loader {
+                active: rowModel.isEditing
+                visible: active
                 width: body.width
-                spacing: 6
-                // One line, growing to three for an extracted sentence; Return saves.
-                ThemedGrowingTextField {
-                    id: editor
-                    objectName: "descriptionEditor"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - saveButton.width - cancelButton.width - 12
-                    minimumLines: 1
-                    maximumLines: 3
-                    placeholderText: "Task description"
-                    text: rowModel.draftDescription
-                    onTextChanged: rowModel.draftDescription = text
-                    onAccepted: rowModel.commitDescriptionEdit()
-                }
-                ThemedButton {
-                    id: saveButton
-                    objectName: "saveEditButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Save"
-                    small: true
-                    onClicked: rowModel.commitDescriptionEdit()
-                }
-                ThemedButton {
-                    id: cancelButton
-                    objectName: "cancelEditButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Cancel"
-                    small: true
-                    onClicked: rowModel.cancelEditing()
-                }
+                Component.onCompleted: setSource(Qt.resolvedUrl("ActionItemInlineEditor.qml"), { viewModel: rowModel })
+                // Typing goes into the text as soon as editing begins.
+                onLoaded: item.focusText()
             }
 
             Flow {
@@ -250,7 +223,7 @@ Item {
                 objectName: "priorityButton"
                 symbol: "flag"
                 toolTip: "Set priority"
-                onClicked: priorityMenu.popup(priorityButton, 0, priorityButton.height)
+                onClicked: row.made("priorityMenu").popup(priorityButton, 0, priorityButton.height)
             }
             HoverBarButton {
                 objectName: "editButton"
@@ -291,65 +264,87 @@ Item {
         }
     }
 
-    MacMenu {
-        id: priorityMenu
-        objectName: "priorityMenu"
-        MacMenuItem {
-            objectName: "lowPriorityItem"
-            text: "Low"
-            symbol: "arrow.down.circle"
-            isCurrent: rowModel.priority === "low"
-            onTriggered: rowModel.setPriority("low")
-        }
-        MacMenuItem {
-            objectName: "normalPriorityItem"
-            text: "Normal"
-            symbol: "circle"
-            isCurrent: rowModel.priority === "normal"
-            onTriggered: rowModel.setPriority("normal")
-        }
-        MacMenuItem {
-            objectName: "highPriorityItem"
-            text: "High"
-            symbol: "exclamationmark.circle.fill"
-            isCurrent: rowModel.priority === "high"
-            onTriggered: rowModel.setPriority("high")
+    // The priority menu, the popovers and the alerts are made the first time each is needed and
+    // then kept: made with every row, they were most of what a row costs to build while the list
+    // fills, filters or scrolls. (Made from their components rather than by a Loader, whose own
+    // context a bound component refuses.)
+    property QtObject priorityMenu: null
+    property QtObject datePopover: null
+    property QtObject assigneePopover: null
+    property QtObject deleteAlert: null
+    property QtObject errorAlert: null
+
+    Component {
+        id: priorityMenuComponent
+        MacMenu {
+            objectName: "priorityMenu"
+            MacMenuItem {
+                objectName: "lowPriorityItem"
+                text: "Low"
+                symbol: "arrow.down.circle"
+                isCurrent: rowModel.priority === "low"
+                onTriggered: rowModel.setPriority("low")
+            }
+            MacMenuItem {
+                objectName: "normalPriorityItem"
+                text: "Normal"
+                symbol: "circle"
+                isCurrent: rowModel.priority === "normal"
+                onTriggered: rowModel.setPriority("normal")
+            }
+            MacMenuItem {
+                objectName: "highPriorityItem"
+                text: "High"
+                symbol: "exclamationmark.circle.fill"
+                isCurrent: rowModel.priority === "high"
+                onTriggered: rowModel.setPriority("high")
+            }
         }
     }
 
-    // The popovers are made with the row, their content (a month calendar, the attendee list)
-    // the first time each opens and then kept: made in every row, it would be most of what a
-    // row costs to build while the list scrolls.
-    Popup {
-        id: datePopover
-        objectName: "dueDatePopover"
-        parent: dateButton
-        x: dateButton.width - width
-        y: dateButton.height + 4
-        // Kept inside the window: a row near the bottom gets its popover above it.
-        margins: 8
-        onAboutToShow: y = row.popoverY(dateButton, datePopover)
-        width: 320
-        padding: 16
-        onClosed: rowModel.showDatePopover = false
-        onOpened: dueContent.item.showSelectedMonth()
-        background: PopoverBackground {}
-        contentItem: Loader { id: dueContent }
+    Component {
+        id: datePopoverComponent
+        Popup {
+            id: popover
+            objectName: "dueDatePopover"
+            parent: dateButton
+            x: dateButton.width - width
+            y: dateButton.height + 4
+            // Kept inside the window: a row near the bottom gets its popover above it.
+            margins: 8
+            onAboutToShow: y = row.popoverY(dateButton, popover)
+            width: 320
+            padding: 16
+            onClosed: rowModel.showDatePopover = false
+            onOpened: picker.showSelectedMonth()
+            background: PopoverBackground {}
+            contentItem: ActionItemDueDatePicker {
+                id: picker
+                viewModel: rowModel
+                offeredColor: row.offeredColor
+            }
+        }
     }
 
-    Popup {
-        id: assigneePopover
-        objectName: "assigneePopover"
-        parent: assigneeButton
-        x: assigneeButton.width - width
-        y: assigneeButton.height + 4
-        margins: 8
-        onAboutToShow: y = row.popoverY(assigneeButton, assigneePopover)
-        width: 280
-        padding: 14
-        onClosed: rowModel.showAssigneePopover = false
-        background: PopoverBackground {}
-        contentItem: Loader { id: assigneeContent }
+    Component {
+        id: assigneePopoverComponent
+        Popup {
+            id: popover
+            objectName: "assigneePopover"
+            parent: assigneeButton
+            x: assigneeButton.width - width
+            y: assigneeButton.height + 4
+            margins: 8
+            onAboutToShow: y = row.popoverY(assigneeButton, popover)
+            width: 280
+            padding: 14
+            onClosed: rowModel.showAssigneePopover = false
+            background: PopoverBackground {}
+            contentItem: ActionItemAssigneePicker {
+                viewModel: rowModel
+                offeredColor: row.offeredColor
+            }
+        }
     }
 
     component PopoverBackground: Rectangle {
@@ -359,24 +354,28 @@ Item {
         border.color: Theme.border
     }
 
-    AlertDialog {
-        id: deleteAlert
-        objectName: "deleteConfirmation"
-        titleText: "Delete this action item?"
-        message: rowModel.itemDescription
-        acceptText: "Delete"
-        destructive: true
-        onAccepted: rowModel.deleteItem()
-        onClosed: rowModel.showDeleteConfirm = false
+    Component {
+        id: deleteAlertComponent
+        AlertDialog {
+            objectName: "deleteConfirmation"
+            titleText: "Delete this action item?"
+            message: rowModel.itemDescription
+            acceptText: "Delete"
+            destructive: true
+            onAccepted: rowModel.deleteItem()
+            onClosed: rowModel.showDeleteConfirm = false
+        }
     }
 
-    AlertDialog {
-        id: errorAlert
-        objectName: "rowErrorAlert"
-        titleText: "Couldn't save the change"
-        message: rowModel.errorMessage
-        showsCancel: false
-        onClosed: rowModel.dismissError()
+    Component {
+        id: errorAlertComponent
+        AlertDialog {
+            objectName: "rowErrorAlert"
+            titleText: "Couldn't save the change"
+            message: rowModel.errorMessage
+            showsCancel: false
+            onClosed: rowModel.dismissError()
+        }
     }
 
     // Below its button, or above it when the window has no room below.
@@ -386,27 +385,36 @@ Item {
         return bottom > row.Window.height ? -popup.implicitHeight - 4 : below
     }
 
+    // The row's popup of that name, made from its component the first time it is asked for.
+    function made(name) {
+        if (!row[name]) {
+            const component = name === "priorityMenu" ? priorityMenuComponent
+                            : name === "datePopover" ? datePopoverComponent
+                            : name === "assigneePopover" ? assigneePopoverComponent
+                            : name === "deleteAlert" ? deleteAlertComponent : errorAlertComponent
+            row[name] = component.createObject(row)
+        }
+        return row[name]
+    }
+
     // The popovers and alerts follow the row's state (a popup closed by a click outside it
-    // reports back through its closed handler).
-    function show(popup, shown) {
+    // reports back through its closed handler); one never shown is not made to be closed.
+    function show(name, shown) {
+        const popup = shown ? row.made(name) : row[name]
+        if (!popup)
+            return
         if (shown && !popup.visible)
             popup.open()
         else if (!shown && popup.visible)
             popup.close()
     }
-    // A popover's content is made before it first opens, so that it is placed by its full size.
-    function showPopover(popover, content, file, shown) {
-        if (shown && content.status === Loader.Null)
-            content.setSource(file, { viewModel: rowModel, offeredColor: row.offeredColor })
-        row.show(popover, shown)
-    }
     Connections {
         target: rowModel
         function onViewStateChanged() {
-            row.showPopover(datePopover, dueContent, Qt.resolvedUrl("ActionItemDueDatePicker.qml"), rowModel.showDatePopover)
-            row.showPopover(assigneePopover, assigneeContent, Qt.resolvedUrl("ActionItemAssigneePicker.qml"), rowModel.showAssigneePopover)
-            row.show(deleteAlert, rowModel.showDeleteConfirm)
+            row.show("datePopover", rowModel.showDatePopover)
+            row.show("assigneePopover", rowModel.showAssigneePopover)
+            row.show("deleteAlert", rowModel.showDeleteConfirm)
         }
-        function onErrorMessageChanged() { row.show(errorAlert, rowModel.errorMessage.length > 0) }
+        function onErrorMessageChanged() { row.show("errorAlert", rowModel.errorMessage.length > 0) }
     }
 }

@@ -22,7 +22,7 @@ MacActionItemsViewModel::MacActionItemsViewModel(QObject* parent)
       m_context(&DataController::shared().mainContext()),
       m_background(&ActionItemsBackgroundService::shared())
 {
-    m_records = std::make_unique<ActionItemsRecords>(*m_context);
+    m_records = std::make_unique<ActionItemsRecords>(*m_context, m_filter);
     connect(m_records.get(), &ActionItemsRecords::meetingsChanged, this, &MacActionItemsViewModel::meetingsDidChange);
     connect(m_background.data(), &ActionItemsBackgroundService::isScanningChanged, this, &MacActionItemsViewModel::scanStateChanged);
     connect(m_background.data(), &ActionItemsBackgroundService::statusTextChanged, this, &MacActionItemsViewModel::scanStateChanged);
@@ -49,6 +49,17 @@ void MacActionItemsViewModel::meetingsDidChange()
 
 void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recount recount)
 {
+    // The page as the worker worked it out with a large first read, while it still applies.
+    if (auto page = m_records->takeFirstPage();
+        page && page->filter == m_filter && m_searchText.isEmpty() && m_collapsed.isEmpty() && recount == Recount::chips) {
+        m_clock = page->clock;
+        m_counts = page->counts;
+        m_groups = std::move(page->groups);
+        m_shownCount = page->shownCount;
+        m_rows.setEntries(std::move(page->entries), kind);
+        emit countsChanged();
+        return;
+    }
     m_clock = ActionItemsClock::at(Dates::now());
     // The chips count every item whatever the search: typing leaves them as they were.
     if (recount == Recount::chips)

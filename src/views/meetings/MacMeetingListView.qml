@@ -249,10 +249,17 @@ MacThemedPane {
             Layout.fillHeight: true
             // A new detail view for each newly selected meeting, never an old one updated.
             readonly property string meetingID: listModel.selectedMeetingID
+            // The meeting the shown detail view was built for ("" while none is shown).
+            property string builtFor: ""
             sourceComponent: listModel.hasSelection ? meetingDetail : noSelection
+            onLoaded: builtFor = meetingID
             onMeetingIDChanged: {
-                detail.active = false
-                detail.active = true
+                // A first selection, or none, changes the component, which builds the view once;
+                // only a view shown for another meeting is built anew here.
+                if (meetingID !== "" && builtFor !== "" && builtFor !== meetingID) {
+                    detail.active = false
+                    detail.active = true
+                }
             }
         }
     }

@@ -235,8 +235,6 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
                 day.addDays(-2)),
         meeting(QStringLiteral("Empty"), QStringLiteral("Gamma"), {}),
     };
-    const ActionItemsCatalog catalog = ActionItemsCatalog::of(meetings);
-    ASSERT_EQ(catalog.items.size(), 8);
     const auto describe = [](const QList<ActionItemsClientGroup>& groups) {
         QStringList lines;
         for (const auto& group : groups) {
@@ -250,17 +248,37 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
         }
         return lines;
     };
-    for (const Filter filter : ActionItemsFilters::allCases()) {
-        for (const char* text : {"", "budget", "BUDGET  ", "acme", "priya", "sync", "the", "zanzibar"}) {
-            SCOPED_TRACE(qPrintable(ActionItemsFilters::rawValue(filter) + u' ' + QString::fromUtf8(text)));
-            const QString query = ActionItems::searchQuery(QString::fromUtf8(text));
-            const auto kept = ActionItems::filteredItems(catalog.items, filter, query, clock);
-            qsizetype shown = -1;
-            const auto picked = ActionItems::passingGroups(catalog.groups, filter, query, clock, &shown);
-            EXPECT_EQ(describe(picked), describe(ActionItems::clientGroups(kept)));
-            EXPECT_EQ(shown, kept.size());
+    const auto expectPicksAsGrouping = [&](const ActionItemsCatalog& catalog) {
+        for (const Filter filter : ActionItemsFilters::allCases()) {
+            for (const char* text : {"", "budget", "BUDGET  ", "acme", "priya", "sync", "the", "zanzibar"}) {
+                SCOPED_TRACE(qPrintable(ActionItemsFilters::rawValue(filter) + u' ' + QString::fromUtf8(text)));
+                const QString query = ActionItems::searchQuery(QString::fromUtf8(text));
+                const auto kept = ActionItems::filteredItems(catalog.items, filter, query, clock);
+                qsizetype shown = -1;
+                const auto picked = ActionItems::passingGroups(catalog.groups, filter, query, clock, &shown);
+                EXPECT_EQ(describe(picked), describe(ActionItems::clientGroups(kept)));
+                EXPECT_EQ(shown, kept.size());
+            }
+        }
+    };
+    const ActionItemsCatalog catalog = ActionItemsCatalog::of(meetings);
+    ASSERT_EQ(catalog.items.size(), 8);
+    expectPicksAsGrouping(catalog);
+
+    // Thousands of meetings are picked from on several cores: the same sections, meetings and
+    // items in the same order.
+    QList<ActionItemsMeetingPointer> many;
+    for (int copy = 0; copy < 600; ++copy) {
+        for (const auto& original : meetings) {
+            ActionItemsMeeting value = *original;
+            value.id = QUuid::createUuid();
+            value.title += QString::number(copy);
+            value.lowercasedTitle += QString::number(copy);
+            value.startTime = value.startTime ? std::optional(value.startTime->addSecs(-60 * copy)) : std::nullopt;
+            many.append(std::make_shared<const ActionItemsMeeting>(value));
         }
     }
+    expectPicksAsGrouping(ActionItemsCatalog::of(many));
 }
 
 TEST(ActionItemsGroups, ClientColoursComeFromThePaletteForAnyName)

@@ -9,6 +9,7 @@
 #include "platform/DateFormat.h"
 #include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "views/actionitems/AddActionItemComposerViewModel.h"
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
@@ -180,6 +181,54 @@ TEST(ActionItemsPage, SavedChangesMoveRowsInPlace)
     fixture.context().save();
     EXPECT_EQ(model.totalCount(), 4);
     EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(ActionItemsPage, ALargeStoreReadOnAWorkerShowsNoEmptyStateAndKeepsTheSavesMadeMeanwhile)
+{
+    ActionItemsFixture fixture;
+    const int stored = int(BackgroundRead::minimumRecords) + 20;
+    for (int i = 0; i < stored; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setTranscript(QStringLiteral("**You:** ship it"));
+        meeting->setClientName(i % 4 == 0 ? QString() : QStringLiteral("Client %1").arg(i % 7));
+        meeting->setActionItems({item(QStringLiteral("Task %1").arg(i), [&](ActionItem& it) {
+            it.isCompleted = i % 3 == 0;
+            if (i % 5 == 0)
+                it.dueDate = Dates::now().addDays(i % 2 == 0 ? -1 : 2);
+        })});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    // The first page worked out with the worker's read is the one the page works out itself.
+    {
+        MacActionItemsViewModel model;
+        ASSERT_TRUE(waitUntil([&] { return model.totalCount() == stored; }));
+        const auto shown = [&] {
+            QStringList chips;
+            for (const QVariant& chip : model.filterChips())
+                chips.append(chip.toMap().value(QStringLiteral("count")).toString());
+            return QStringList{rowKinds(*model.rows()).join(u','), chips.join(u','), model.countBadgeText()};
+        };
+        const QStringList first = shown();
+        model.setFilter(ActionItemsFilter::all);
+        model.setFilter(ActionItemsFilter::open);
+        EXPECT_EQ(first, shown());
+    }
+
+    MacActionItemsViewModel model;
+    // While the worker reads, the page is neither empty nor offering a scan of meetings that
+    // have items (which would read every transcript on the spot).
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_FALSE(model.showsScanButton());
+    fixture.addMeeting(QStringLiteral("Saved meanwhile"), Dates::now(), [](Meeting& m) { m.setActionItems({item(QStringLiteral("Late task"))}); });
+    ASSERT_TRUE(waitUntil([&] { return model.totalCount() > 1; }));
+    EXPECT_EQ(model.totalCount(), stored + 1);
+    EXPECT_EQ(chipCount(model, "All"), stored + 1);
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_FALSE(model.showsScanButton());
 }
 
 TEST(ActionItemsPage, EmptyStatesAndTheScanButton)

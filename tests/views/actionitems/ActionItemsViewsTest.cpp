@@ -336,6 +336,52 @@ TEST(ActionItemsView, FilterChipsScrollWithTheWheelWhenTheyDoNotFit)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A row makes its priority menu, popovers and alerts only when the user first asks for one,
+// and keeps it for the next time: made with every row, they made filling, filtering and
+// scrolling the list slow.
+TEST(ActionItemsView, RowsMakeTheirMenuPopoversAndAlertsWhenFirstAsked)
+{
+    PageData data;
+    Views qml;
+    QQuickItem* view = qml.page("MacActionItemsView");
+    ASSERT_TRUE(waitUntil([&] { return rowOf(view, QStringLiteral("Draft the roadmap")) != nullptr; }));
+    const QStringList popups{"priorityMenu", "dueDatePopover", "assigneePopover", "deleteConfirmation", "rowErrorAlert"};
+    // The list's rows are not the page's children: each row is looked into.
+    const auto madeInRows = [&](const QString& name) {
+        qsizetype count = 0;
+        for (QQuickItem* row : visibleItems(view, QStringLiteral("actionItemRow")))
+            count += row->findChildren<QObject*>(name).size();
+        return count;
+    };
+    ASSERT_EQ(visibleItems(view, QStringLiteral("actionItemRow")).size(), 4);
+    for (const QString& name : popups)
+        EXPECT_EQ(madeInRows(name), 0) << name.toStdString();
+
+    QQuickItem* row = rowOf(view, QStringLiteral("Draft the roadmap"));
+    auto* rowModel = qvariant_cast<MacActionItemRowViewModel*>(row->property("viewModel"));
+    ASSERT_TRUE(rowModel);
+    for (int time = 0; time < 2; ++time) {
+        qml.hover(row);
+        ASSERT_TRUE(waitUntil([&] { return visibleItem(row, QStringLiteral("priorityButton")) != nullptr; }));
+        qml.click(visibleItem(row, QStringLiteral("priorityButton")));
+        QQuickItem* choice = nullptr;
+        const char* name = time == 0 ? "highPriorityItem" : "normalPriorityItem";
+        ASSERT_TRUE(waitUntil([&] { return (choice = visibleItem(qml.window.contentItem(), QLatin1String(name))) != nullptr; }));
+        qml.click(choice);
+        ASSERT_TRUE(waitUntil([&] { return rowModel->priority() == (time == 0 ? u"high" : u"normal"); }));
+        EXPECT_EQ(madeInRows(QStringLiteral("priorityMenu")), 1);
+    }
+    rowModel->setShowDatePopover(true);
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(qml.window.contentItem(), QStringLiteral("dueCalendar")) != nullptr; }));
+    rowModel->setShowDatePopover(false);
+    rowModel->setShowDatePopover(true);
+    EXPECT_EQ(madeInRows(QStringLiteral("dueDatePopover")), 1);
+    rowModel->setShowDatePopover(false);
+    for (const QString& name : {QStringLiteral("assigneePopover"), QStringLiteral("deleteConfirmation"), QStringLiteral("rowErrorAlert")})
+        EXPECT_EQ(madeInRows(name), 0) << name.toStdString();
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ActionItemsView, DeleteConfirmationAndEditing)
 {
     PageData data;

@@ -98,9 +98,13 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     EXPECT_FALSE(visibleItem(standup, "badgeLine"));
     EXPECT_TRUE(visibleItem(view, "noMeetingSelected"));
 
-    // A click selects and shows the meeting in the detail column.
+    // A click selects and shows the meeting in the detail column, building its view once.
+    QObject* column = view->findChild<QObject*>(QStringLiteral("meetingDetailColumn"));
+    ASSERT_TRUE(column);
+    QSignalSpy built(column, SIGNAL(loaded()));
     qml.click(first);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailView") != nullptr; }));
+    EXPECT_EQ(built.count(), 1);
     EXPECT_TRUE(visibleItem(view, "titleField")->property("text").toString().startsWith(QStringLiteral("Design review")));
     EXPECT_TRUE(first->property("isSelected").toBool());
     // Another selection builds a new detail view.
@@ -109,6 +113,7 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     qml.click(standup);
     ASSERT_TRUE(waitUntil([&] { return gone.count() == 1; }));
     EXPECT_EQ(visibleItem(view, "titleField")->property("text").toString(), QStringLiteral("Standup"));
+    EXPECT_EQ(built.count(), 2);
     qml.screenshot(QStringLiteral("list"));
 
     qml.click(visibleItems(view, "sectionHeader").value(0));
