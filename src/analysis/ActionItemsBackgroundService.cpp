@@ -6,10 +6,12 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "store/BackgroundRead.h"
 
 #include <QSet>
 #include <QTimer>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <atomic>
@@ -22,6 +24,48 @@ std::atomic<ActionItemsBackgroundService*> sharedInstance{nullptr};
 QString uuidText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+// What a scan reads of every meeting to find those it analyses.
+const QStringList& candidateFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("transcript"), QStringLiteral("actionItemsJSON")};
+    return fields;
+}
+
+// The meeting of `values` (of `candidateFields`) when it has a transcript and no action items.
+// Safe on any thread.
+std::optional<QUuid> candidateOf(const QVariantList& values)
+{
+    if (Text::trimmed(values.value(1).toString()).isEmpty())
+        return std::nullopt;
+    const auto items = decodeJsonList<ActionItem>(values.value(2).toString());
+    if (items && !items->isEmpty())
+        return std::nullopt;
+    return values.value(0).toUuid();
+}
+
+// The meetings with a transcript and no action items, in fetch order: from a few fields of each
+// (every transcript among them), read on a worker for a large saved store. Resumes on the main
+// thread; throws StoreError when the meetings cannot be read.
+QCoro::Task<QList<QUuid>> readCandidates(QPointer<DataContext> context)
+{
+    QList<std::optional<QUuid>> found;
+    const RecordType& type = Meeting::schema();
+    if (BackgroundRead::isWorthwhile(*context, type)) {
+        QFuture<QList<std::optional<QUuid>>> reading =
+            BackgroundRead::items<std::optional<QUuid>>(*context, type, candidateFields(), {}, &candidateOf);
+        found = co_await std::move(reading);
+    } else {
+        for (const QVariantList& values : context->fetchValues(type, candidateFields()))
+            found.append(candidateOf(values));
+    }
+    QList<QUuid> ids;
+    for (const auto& id : found) {
+        if (id)
+            ids.append(*id);
+    }
+    co_return ids;
 }
 
 }  // namespace
@@ -88,33 +132,41 @@ QCoro::Task<void> ActionItemsBackgroundService::scanMeetings(bool force)
     QPointer<ActionItemsBackgroundService> self(this);
     QPointer<DataContext> context = m_modelContext;
 
-    QList<std::shared_ptr<Meeting>> meetings;
+    // The meetings to analyse are found from a few fields of each; only their records are read,
+    // one as its turn comes: reading every meeting's record held the window over a large store.
+    QList<QUuid> found;
     try {
-        meetings = context->fetch<Meeting>();
+        auto reading = readCandidates(context);
+        found = co_await std::move(reading);
     } catch (const std::exception&) {
-        meetings.clear();
+        found.clear();
     }
+    if (!self)
+        co_return;
     QSet<QString> attempted;
     if (!force) {
         const QStringList stored = m_defaults.stringListValue(attemptedKey);
         attempted = QSet<QString>(stored.begin(), stored.end());
     }
-    QList<std::shared_ptr<Meeting>> candidates;
-    for (const auto& meeting : meetings) {
-        if (Text::trimmed(meeting->transcript()).isEmpty())
-            continue;
-        const auto items = decodeJsonList<ActionItem>(meeting->actionItemsJSON());
-        if (items && !items->isEmpty())
-            continue;
-        if (attempted.contains(uuidText(meeting->id())))
-            continue;
-        candidates.append(meeting);
+    QList<QUuid> candidates;
+    for (const QUuid& id : found) {
+        if (!attempted.contains(uuidText(id)))
+            candidates.append(id);
     }
 
     int extracted = 0;
     const qsizetype total = candidates.size();
     for (qsizetype index = 0; index < total; ++index) {
-        const auto& meeting = candidates[index];
+        std::shared_ptr<Meeting> meeting;
+        try {
+            const FetchDescriptor byId = FetchDescriptor().whereEqual(QStringLiteral("id"), candidates[index]).limitTo(1);
+            if (context)
+                meeting = context->fetch<Meeting>(byId).value(0);
+        } catch (const std::exception&) {
+        }
+        // Deleted meanwhile: nothing to analyse.
+        if (!meeting)
+            continue;
         setStatusText(QStringLiteral("Extracting action items… (") + QString::number(index + 1) + QStringLiteral(" of ")
                       + QString::number(total) + u')');
         bool succeeded = false;

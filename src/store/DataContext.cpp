@@ -92,6 +92,29 @@ bool conditionHolds(const FieldSpec& field, const QVariant& value, const FieldCo
     }
 }
 
+// Steps through `statement` (its first column a row id), giving `visit` each row that counts
+// while the type may have pending changes (`pending`): with the record whose current values
+// count instead of the row's (edited in the context), else null (the row counts as stored).
+// Rows deleted in the context are left out. Stops when `visit` returns false.
+template <typename Deleted, typename Changed, typename Visit>
+void forEachCountedRow(SqliteStatement& statement, bool pending, const QHash<qint64, std::weak_ptr<Record>>& identity,
+                       const Deleted& deleted, const Changed& changed, Visit visit)
+{
+    while (statement.step()) {
+        std::shared_ptr<Record> edited;
+        if (pending) {
+            if (const auto record = identity.value(statement.columnInt(0)).lock()) {
+                if (deleted.contains(record.get()))
+                    continue;
+                if (changed.contains(record.get()))
+                    edited = record;
+            }
+        }
+        if (!visit(edited.get()))
+            return;
+    }
+}
+
 }  // namespace
 
 DataContext::DataContext(ModelContainer& container, QObject* parent)
@@ -657,24 +680,19 @@ QList<QVariantList> DataContext::fetchValues(const RecordType& type, const QStri
     QList<QVariantList> rows;
     try {
         auto statement = m_container.database().prepare(sql);
-        while (statement.step()) {
-            if (pending) {
-                // A record with unsaved edits (or deleted) in this context counts as it is now.
-                if (const auto record = identity.value(statement.columnInt(0)).lock()) {
-                    if (m_deleted.contains(record.get()))
-                        continue;
-                    if (m_changed.contains(record.get())) {
-                        rows.append(valuesOf(*record));
-                        continue;
-                    }
-                }
+        // A record with unsaved edits (or deleted) in this context counts as it is now.
+        forEachCountedRow(statement, pending, identity, m_deleted, m_changed, [&](const Record* edited) {
+            if (edited) {
+                rows.append(valuesOf(*edited));
+                return true;
             }
             QVariantList values;
             values.reserve(indexes.size());
             for (int i = 0; i < indexes.size(); ++i)
                 values.append(fromSql(type.fields[indexes[i]], statement, i + 1));
             rows.append(std::move(values));
-        }
+            return true;
+        });
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
@@ -700,6 +718,34 @@ QList<QVariantList> DataContext::fetchValues(const RecordType& type, const QStri
             values.erase(values.begin() + fields.size(), values.end());
     }
     return rows;
+}
+
+bool DataContext::containsValue(const RecordType& type, const QString& field, const std::function<bool(const QVariant&)>& holds)
+{
+    if (!m_container.schema().type(type.name))
+        throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 is not a record type of this store").arg(type.name));
+    QStringList columns{QStringLiteral("\"_rowid\"")};
+    const int index = valueColumns(type, {field}, columns).front();
+    const bool pending = hasPendingChanges(type);
+    if (pending) {
+        for (const auto& record : m_inserted) {
+            if (&record->recordType() == &type && holds(record->value(index)))
+                return true;
+        }
+    }
+    const auto& identity = m_identity.value(&type);
+    try {
+        auto statement = m_container.database().prepare(
+            QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u", "), ModelContainer::tableName(type)));
+        bool found = false;
+        forEachCountedRow(statement, pending, identity, m_deleted, m_changed, [&](const Record* edited) {
+            found = holds(edited ? edited->value(index) : fromSql(type.fields[index], statement, 1));
+            return !found;
+        });
+        return found;
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
 }
 
 qsizetype DataContext::fetchCount(const RecordType& type, const FetchDescriptor& descriptor)

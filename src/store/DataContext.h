@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     // included, deleted ones left out). Externally stored fields cannot be read this way. Throws
     // `StoreError` for an unknown type or field.
     QList<QVariantList> fetchValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {});
+    // Whether some record of `type` holds a value of `field` for which `holds` is true. The
+    // stored values are read one at a time until the first that holds: a question about a long
+    // text of thousands of records reads only as many as it must. Pending changes count as in
+    // `fetchValues`; the same fields can be asked about, and the same errors thrown.
+    bool containsValue(const RecordType& type, const QString& field, const std::function<bool(const QVariant&)>& holds);
     template <typename T>
     qsizetype fetchCount(const FetchDescriptor& descriptor = {}) { return fetchCount(T::schema(), descriptor); }
 

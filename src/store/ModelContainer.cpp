@@ -99,6 +99,16 @@ ModelContainer::~ModelContainer()
     checkpoint();
 }
 
+void ModelContainer::setCommitSync(CommitSync sync)
+{
+    try {
+        m_database->execute(sync == CommitSync::full ? QStringLiteral("PRAGMA synchronous=FULL")
+                                                     : QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::SaveFailed, QString::fromUtf8(error.what()));
+    }
+}
+
 bool ModelContainer::checkpoint()
 {
     if (!m_database)

@@ -23,7 +23,8 @@ struct StoreSchema {
 // stored field, in declaration order), a side table for externally stored bytes and a table of
 // store metadata. Opening creates missing tables and columns; nothing is ever dropped. The file
 // runs in WAL mode with full synchronous commits, so a crash or kill at any moment leaves the
-// last committed save intact.
+// last committed save intact (a caller may defer the disk's wait for records it can make again:
+// `setCommitSync`).
 class ModelContainer {
 public:
     // Opens or creates the store at `path`; throws StoreError when it cannot be opened.
@@ -41,6 +42,15 @@ public:
     // alone holds every saved record (a copy of it is a whole backup). False, with a log line,
     // when a reader kept part of the log from being folded in.
     bool checkpoint();
+
+    // How the commits from now on wait for the disk. `full`, the store's own setting: a commit
+    // returns once it is on the disk. `deferred`: a commit returns once it is in the write-ahead
+    // log, and reaches the disk with the next full commit or checkpoint. The file stays
+    // consistent either way, and an application crash or kill loses nothing; a power loss or
+    // system crash may take the last deferred commits with it. Only for saves of records that
+    // are made again from others (the search index), never for the user's own.
+    enum class CommitSync { full, deferred };
+    void setCommitSync(CommitSync sync);
 
     // For DataContext.
     SqliteDatabase& database() { return *m_database; }

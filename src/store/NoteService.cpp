@@ -130,8 +130,10 @@ void NoteService::indexNow(const std::shared_ptr<MosswickNote>& note)
         return;
     }
     setIsIndexing(true);
-    if (indexContent(*note))
+    if (indexContent(*note)) {
+        note->setIsIndexed(true);
         save();
+    }
     setIsIndexing(false);
 }
 
@@ -143,7 +145,6 @@ bool NoteService::indexContent(MosswickNote& note)
         const auto metadata = vectorMetadata(note);
         for (const QString& chunk : chunks)
             m_vectorDB.addDocument(chunk, note.vectorCategory(), metadata);
-        note.setIsIndexed(true);
         logLine(QStringLiteral("Indexed note %1 with %2 chunks").arg(uuidText(note.id())).arg(chunks.size()));
         return true;
     } catch (const std::exception& error) {
@@ -167,15 +168,22 @@ QCoro::Task<void> NoteService::indexAllNotes()
         if (!note->isIndexed() && !note->content().isEmpty())
             pending.append(note);
     }
-    // A few notes a turn of the event loop, their flags saved once a turn: each note is a store
-    // write or two, and hundreds of them in one go would hold the window.
+    // A few notes a turn of the event loop, their flags set and saved once a turn: each note is a
+    // store write or two, and hundreds of them in one go would hold the window. Until then the
+    // saves of the notes' documents carry nothing else, so they need not wait for the disk; the
+    // flags' save makes them durable with it.
     TimeSlice slice;
-    bool unsaved = false;
+    QList<std::shared_ptr<MosswickNote>> indexed;
+    const auto saveIndexed = [&] {
+        if (indexed.isEmpty())
+            return;
+        for (const auto& note : std::exchange(indexed, {}))
+            note->setIsIndexed(true);
+        save();
+    };
     for (const auto& note : pending) {
         if (slice.isDue()) {
-            if (unsaved)
-                save();
-            unsaved = false;
+            saveIndexed();
             co_await slice.next();
             if (!self)
                 co_return;
@@ -183,10 +191,10 @@ QCoro::Task<void> NoteService::indexAllNotes()
         // A note deleted or emptied meanwhile is left alone.
         if (!note->context() || DataController::shared().mainContext().isDeleted(*note) || note->content().isEmpty())
             continue;
-        unsaved = indexContent(*note) || unsaved;
+        if (indexContent(*note))
+            indexed.append(note);
     }
-    if (unsaved)
-        save();
+    saveIndexed();
     logLine(QStringLiteral("Indexed %1 notes").arg(pending.size()));
     setIsIndexing(false);
 }

@@ -53,8 +53,8 @@ signals:
 private:
     void setIsIndexing(bool value);
     void indexNow(const std::shared_ptr<MosswickNote>& note);
-    // The note's documents built afresh and the note marked indexed, unsaved; false (logged)
-    // when the index refused them.
+    // The note's documents built afresh (each saved); false (logged) when the index refused
+    // them. The caller marks the note indexed.
     bool indexContent(MosswickNote& note);
 
     VectorDBService& m_vectorDB;

@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "store/ModelContainer.h"
+#include "store/StoreError.h"
 #include "store/VectorIndex.h"
 
 #include <QtConcurrent/QtConcurrentMap>
@@ -201,10 +202,57 @@ VectorIndex& VectorDBService::index(DataContext& context)
     return *m_index;
 }
 
+namespace {
+
+// Whether the pending changes of `context` are all of search documents.
+bool holdsOnlyDocumentChanges(DataContext& context)
+{
+    for (const RecordType* type : context.container().schema().types) {
+        if (type != &documentType() && context.hasChanges(*type))
+            return false;
+    }
+    return true;
+}
+
+// The store's commits deferred for as long as it lives (when `deferred`), then full again.
+class DeferredCommits {
+public:
+    DeferredCommits(ModelContainer& container, bool deferred) : m_container(container), m_deferred(deferred)
+    {
+        if (m_deferred)
+            m_container.setCommitSync(ModelContainer::CommitSync::deferred);
+    }
+    ~DeferredCommits()
+    {
+        if (!m_deferred)
+            return;
+        try {
+            m_container.setCommitSync(ModelContainer::CommitSync::full);
+        } catch (const StoreError& error) {
+            Log::writeLine(QStringLiteral("⚠️ VectorDB: ") + error.description());
+        }
+    }
+    DeferredCommits(const DeferredCommits&) = delete;
+    DeferredCommits& operator=(const DeferredCommits&) = delete;
+
+private:
+    ModelContainer& m_container;
+    bool m_deferred;
+};
+
+}  // namespace
+
 void VectorDBService::save(DataContext& context)
 {
     m_isSaving = true;
     try {
+        // The documents index records kept elsewhere, so a save of documents alone does not
+        // wait for the disk: indexing at start commits hundreds of times, each wait up to a
+        // tenth of a second on a busy disk. Such a commit reaches the disk with the next full
+        // one (any save of other records) or checkpoint; a power loss before then can lose the
+        // last documents, never a record of the user's, and never the store's consistency. A
+        // save that carries any other pending change keeps the store's full sync.
+        const DeferredCommits commits(context.container(), holdsOnlyDocumentChanges(context));
         context.save();
     } catch (...) {
         m_isSaving = false;

@@ -4,6 +4,7 @@
 #include "AnalysisTestSupport.h"
 
 #include "analysis/ActionItemsBackgroundService.h"
+#include "store/BackgroundRead.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,16 @@ struct Analyzer {
     QStringList statusTexts;
     QSet<QString> failing;  // titles whose analysis throws
     QSet<QString> empty;    // titles whose analysis finds nothing
+    // Runs as each meeting is analysed.
+    std::function<void(const Meeting&, DataContext&)> during;
     ActionItemsBackgroundService* service = nullptr;
 
     ActionItemsBackgroundService::ActionItemsAnalyzer function()
     {
-        return [this](std::shared_ptr<Meeting> meeting, DataContext*) -> QCoro::Task<void> {
+        return [this](std::shared_ptr<Meeting> meeting, DataContext* context) -> QCoro::Task<void> {
             seenTitles.append(meeting->title());
+            if (during)
+                during(*meeting, *context);
             statusTexts.append(service->statusText());
             if (failing.contains(meeting->title()))
                 throw DomainError(QStringLiteral("FocusedAnalysis"), 1, QStringLiteral("model unavailable"));
@@ -96,6 +101,34 @@ TEST_F(BackgroundTest, CandidatesProgressAndTheAttemptedList)
     seen.sort();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("damaged"), QStringLiteral("fails"), QStringLiteral("nothing found")}));
     EXPECT_EQ(fixture.defaults->stringListValue(ActionItemsBackgroundService::attemptedKey).size(), 3);
+}
+
+// Over a large saved store the candidates come from a few fields of each meeting, read on a
+// worker: the same meetings in storage order, each record read as its turn comes, so a candidate
+// deleted while an earlier one is analysed is left alone.
+TEST_F(BackgroundTest, ALargeStoreGivesItsCandidatesInOrderAndNoneDeletedMeanwhile)
+{
+    QStringList expected;
+    for (int i = 0; i < 1200; ++i) {
+        const QString title = QStringLiteral("m%1").arg(i);
+        const bool candidate = i % 150 == 0;
+        auto meeting = fixture.insertMeeting(title, i % 150 == 1 ? QStringLiteral(" \n") : QStringLiteral("words"));
+        if (!candidate && i % 150 != 1)
+            meeting->setActionItems({ActionItem::make(QStringLiteral("x"))});
+        if (candidate && i != 300)
+            expected.append(title);
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+    analyzer.during = [](const Meeting& meeting, DataContext& context) {
+        if (meeting.title() != QStringLiteral("m150"))
+            return;
+        context.remove(context.fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("m300"))).value(0));
+        context.save();
+    };
+    scan(false);
+    EXPECT_EQ(analyzer.seenTitles, expected);
+    EXPECT_EQ(service->lastRunExtractedCount(), expected.size());
 }
 
 TEST_F(BackgroundTest, NoContextOrAScanRunningChangesNothing)

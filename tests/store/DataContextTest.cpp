@@ -288,6 +288,39 @@ TEST(DataContextFetching, ValuesOfSomeFieldsFollowPendingChangesAndOrder)
     EXPECT_THROW(context.fetchValues(noteType(), {QStringLiteral("audio")}), StoreError);
 }
 
+// Asking whether any record holds a value reads the stored values only up to the first that
+// does (each read is one call of the question), and counts pending changes as they are now.
+TEST(DataContextFetching, ContainsValueReadsUpToTheFirstThatHolds)
+{
+    ModelContainer container(freshStorePath(), testSchema());
+    DataContext& context = container.mainContext();
+    for (int i = 0; i < 1200; ++i)
+        context.insert(makeNote(i == 2 || i == 700 ? QStringLiteral("wanted") : QString(), i));
+    context.save();
+    int reads = 0;
+    const auto isWanted = [&reads](const QVariant& value) {
+        ++reads;
+        return value.toString() == QStringLiteral("wanted");
+    };
+    EXPECT_TRUE(context.containsValue(noteType(), QStringLiteral("title"), isWanted));
+    EXPECT_EQ(reads, 3);
+
+    // Both wanted notes deleted or edited unsaved: every value is read, none holds; a new
+    // unsaved note holds.
+    auto wanted = context.fetch<Note>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("wanted")));
+    ASSERT_EQ(wanted.size(), 2);
+    context.remove(wanted[0]);
+    wanted[1]->setTitle(QStringLiteral("other"));
+    reads = 0;
+    EXPECT_FALSE(context.containsValue(noteType(), QStringLiteral("title"), isWanted));
+    EXPECT_EQ(reads, 1199);
+    context.insert(makeNote(QStringLiteral("wanted"), 5));
+    EXPECT_TRUE(context.containsValue(noteType(), QStringLiteral("title"), isWanted));
+
+    EXPECT_THROW(context.containsValue(noteType(), QStringLiteral("title\" FROM x --"), isWanted), StoreError);
+    EXPECT_THROW(context.containsValue(noteType(), QStringLiteral("audio"), isWanted), StoreError);
+}
+
 TEST(DataContextFetching, RejectsUnknownFieldsInsteadOfBuildingSql)
 {
     ModelContainer container(freshStorePath(), testSchema());

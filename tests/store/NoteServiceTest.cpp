@@ -8,6 +8,8 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 #include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
 
@@ -126,6 +128,30 @@ TEST(NoteIndexing, AFailedChunkKeepsTheNoteUnindexedAndTheBatchCountsIt)
     EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Failed to index note: ")));
     EXPECT_TRUE(log.contains(QStringLiteral("📝 NoteService: Indexed 2 notes")));
     EXPECT_FALSE(fixture.service.isIndexing());
+}
+
+// Indexing every note saves each note's documents without waiting for the disk and the notes'
+// flags once a turn of the event loop, with the store's full sync: not a full sync per document.
+TEST(NoteIndexing, TheBatchWaitsForTheDiskOnlyForTheNotesFlags)
+{
+    NoteFixture fixture;
+    QList<std::shared_ptr<MosswickNote>> notes;
+    for (int i = 0; i < 40; ++i)
+        notes.append(fixture.note(QStringLiteral("Note %1").arg(i), QStringLiteral("Body %1. ").arg(i) + sentence(300)));
+    fixture.context().save();
+    int fullSaves = 0, deferredSaves = 0;
+    QObject::connect(&fixture.context(), &DataContext::didSave, [&] {
+        auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
+        statement.step();
+        ++(statement.columnInt(0) == 2 ? fullSaves : deferredSaves);
+    });
+    QCoro::waitFor(fixture.service.indexAllNotes());
+    for (const auto& note : notes)
+        EXPECT_TRUE(note->isIndexed());
+    EXPECT_EQ(fixture.context().fetchCount<VectorDocument>(), 40);
+    EXPECT_GE(deferredSaves, 40);
+    EXPECT_GE(fullSaves, 1);
+    EXPECT_LT(fullSaves, 20);
 }
 
 TEST(NoteIndexing, RemovingANoteLeavesNoneOfItsDocuments)

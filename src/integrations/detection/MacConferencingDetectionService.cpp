@@ -20,10 +20,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace tanvo {
 
@@ -143,8 +145,13 @@ MacConferencingDetectionService::MacConferencingDetectionService(UserDefaults& d
     if (!m_platform.runningApplications)
         m_platform.runningApplications = [] { return RunningApplications::list(); };
     if (!m_platform.windowList) {
+        // One connection, read by one thread at a time (the worker, or a caller of `heartbeat`).
         auto reader = std::make_shared<WindowListReader>();
-        m_platform.windowList = [reader] { return reader->read(); };
+        auto readerLock = std::make_shared<std::mutex>();
+        m_platform.windowList = [reader, readerLock] {
+            const std::lock_guard<std::mutex> lock(*readerLock);
+            return reader->read();
+        };
     }
     if (!m_platform.audioProcesses)
         m_platform.audioProcesses = [] { return MacAudioProcessDiscovery::activeAudioProcesses(); };
@@ -158,10 +165,19 @@ MacConferencingDetectionService::MacConferencingDetectionService(UserDefaults& d
         if (identifier.startsWith(QLatin1String(requestIdentifierPrefix)) && !error.isEmpty())
             log(QStringLiteral("failed to post notification: ") + error);
     });
+    m_readers.setMaxThreadCount(1);
+    connect(&m_workerReading, &QFutureWatcher<SystemReading>::finished, this, [this] {
+        if (m_workerReading.future().resultCount() > 0 && m_enabled)
+            evaluate(m_workerReading.result());
+    });
     registerConferencingCategory();
 }
 
-MacConferencingDetectionService::~MacConferencingDetectionService() = default;
+MacConferencingDetectionService::~MacConferencingDetectionService()
+{
+    // A reading still running finishes before the readers it calls go.
+    m_workerReading.waitForFinished();
+}
 
 MacConferencingDetectionService& MacConferencingDetectionService::shared()
 {
@@ -195,29 +211,42 @@ void MacConferencingDetectionService::setEnabled(bool enabled)
 
 // --- Heartbeat ---------------------------------------------------------------------------------
 
+namespace {
+
+MacConferencingDetectionService::SystemReading readSystem(const MacConferencingDetectionService::Platform& platform)
+{
+    return {platform.runningApplications(), platform.windowList().value_or(std::vector<WindowInfo>{}), platform.audioProcesses()};
+}
+
+}  // namespace
+
 void MacConferencingDetectionService::start()
 {
     if (m_heartbeatTimer)
         return;
     m_heartbeatTimer = new QTimer(this);
     m_heartbeatTimer->setInterval(heartbeatIntervalMs);
-    connect(m_heartbeatTimer, &QTimer::timeout, this, &MacConferencingDetectionService::heartbeat);
+    connect(m_heartbeatTimer, &QTimer::timeout, this, &MacConferencingDetectionService::readOnWorker);
     m_heartbeatTimer->start();
-    heartbeat();
+    readOnWorker();
 }
 
-const std::vector<WindowInfo>& MacConferencingDetectionService::windows()
+void MacConferencingDetectionService::readOnWorker()
 {
-    if (!m_windows)
-        m_windows = m_platform.windowList().value_or(std::vector<WindowInfo>{});
-    return *m_windows;
+    if (!m_enabled || m_workerReading.isRunning())
+        return;
+    Platform readers;
+    readers.runningApplications = m_platform.runningApplications;
+    readers.windowList = m_platform.windowList;
+    readers.audioProcesses = m_platform.audioProcesses;
+    m_workerReading.setFuture(QtConcurrent::run(&m_readers, [readers = std::move(readers)] { return readSystem(readers); }));
 }
 
-const std::vector<AudioProcess>& MacConferencingDetectionService::audioProcesses()
+void MacConferencingDetectionService::heartbeat()
 {
-    if (!m_audioProcesses)
-        m_audioProcesses = m_platform.audioProcesses();
-    return *m_audioProcesses;
+    if (!m_enabled)
+        return;
+    evaluate(readSystem(m_platform));
 }
 
 bool MacConferencingDetectionService::isCapturing() const
@@ -225,21 +254,18 @@ bool MacConferencingDetectionService::isCapturing() const
     return m_platform.isCapturing();
 }
 
-void MacConferencingDetectionService::heartbeat()
+void MacConferencingDetectionService::evaluate(const SystemReading& reading)
 {
     if (!m_enabled)
         return;
     m_detectedPromptKeysThisHeartbeat.clear();
-    // Each source is read at most once per heartbeat and afresh at the next.
-    m_windows.reset();
-    m_audioProcesses.reset();
-    for (const RunningApplication& application : m_platform.runningApplications())
+    m_reading = reading;
+    for (const RunningApplication& application : m_reading.applications)
         if (ConferencingApps::conferencingAppName(application))
             evaluateRunningApplication(application);
     scanWindowCandidates();
     scanAudioProcesses();
-    m_windows.reset();
-    m_audioProcesses.reset();
+    m_reading = {};
     for (auto key = m_dismissedPromptKeys.begin(); key != m_dismissedPromptKeys.end();)
         key = m_detectedPromptKeysThisHeartbeat.contains(*key) ? std::next(key) : m_dismissedPromptKeys.erase(key);
     for (auto entry = m_promptCooldownUntilByKey.begin(); entry != m_promptCooldownUntilByKey.end();)

@@ -6,6 +6,9 @@
 // windows of the running conferencing programs, every on-screen window (a meeting open in a
 // browser), and the sound server's clients that are playing or recording. Programs started since
 // the previous heartbeat are evaluated in the same pass (launches show up as new processes).
+// The heartbeat's reading of /proc, the window list and the sound server runs on a worker of its
+// own (one reading at a time), and only what it read comes back to the main thread to be judged:
+// reading them there held the window a few milliseconds every second.
 // Every piece of evidence goes through one gate per service: no prompt while a recording runs,
 // none within 30 s of the previous one for the same service, none while a dismissed call stays
 // detected. A prompt that passes is published as `activePrompt`, shown in the floating panel and
@@ -13,7 +16,8 @@
 //
 // Recording a call finds the calendar meeting it belongs to (or asks the user to choose among
 // several overlapping ones, or creates a new meeting), brings the application forward and posts
-// `macNavigateToMeeting` with "autoStartRecording". Main thread only.
+// `macNavigateToMeeting` with "autoStartRecording". Main thread only (the readers of `Platform`
+// are called on the heartbeat's worker).
 
 #include "integrations/detection/ConferencingApps.h"
 #include "integrations/detection/DetectedMeetingPrompt.h"
@@ -21,10 +25,12 @@
 #include "platform/UserNotificationCenter.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <functional>
@@ -49,7 +55,9 @@ class MacConferencingDetectionService : public QObject {
 public:
     // What the service reads of the system and how it brings the application forward. Empty
     // members take the real readers (/proc, the X11 window list, the sound server, the capture
-    // service) and the main-window activation of the application.
+    // service) and the main-window activation of the application. The three readers are called
+    // on the heartbeat's worker (or on the thread calling `heartbeat`), never two at once;
+    // `isCapturing` and `activateApplication` on the main thread.
     struct Platform {
         std::function<std::vector<RunningApplication>()> runningApplications;
         std::function<std::optional<std::vector<WindowInfo>>()> windowList;
@@ -104,10 +112,22 @@ public:
     bool hasActivePrompt() const { return m_activePrompt.has_value(); }
     DetectionPanels* panels() const { return m_panels.get(); }
 
-    // Starts the heartbeat and runs one at once; a second call does nothing.
+    // What one heartbeat reads of the system.
+    struct SystemReading {
+        std::vector<RunningApplication> applications;
+        std::vector<WindowInfo> windows;
+        std::vector<AudioProcess> audioProcesses;
+    };
+
+    // Starts the heartbeat, its first reading at once; a second call does nothing. Each reading
+    // runs on the worker and is judged on the main thread when it is in; a beat that finds the
+    // previous reading still running is skipped.
     void start();
     bool isStarted() const { return m_heartbeatTimer != nullptr; }
+    // One heartbeat at once: the system read on the calling thread, then judged.
     void heartbeat();
+    // Judges one reading of the system: every signal it holds goes through the gate.
+    void evaluate(const SystemReading& reading);
 
     // The single gate for every detector.
     void presentPrompt(const QString& appName, const QString& bundleID, const ConferencingSignal& signal);
@@ -156,13 +176,14 @@ signals:
     void activePromptChanged();
 
 private:
+    void readOnWorker();
     void evaluateRunningApplication(const RunningApplication& application);
     std::optional<ConferencingSignal> callSignal(const RunningApplication& application, const QString& appKey);
     void scanWindowCandidates();
     void scanAudioProcesses();
     bool isAudioSustained(const QString& promptKey);
-    const std::vector<WindowInfo>& windows();
-    const std::vector<AudioProcess>& audioProcesses();
+    const std::vector<WindowInfo>& windows() const { return m_reading.windows; }
+    const std::vector<AudioProcess>& audioProcesses() const { return m_reading.audioProcesses; }
     bool isCapturing() const;
     void presentPromptPanel(const DetectedMeetingPrompt& prompt);
 
@@ -177,9 +198,11 @@ private:
     QSet<QString> m_dismissedPromptKeys;
     QSet<QString> m_detectedPromptKeysThisHeartbeat;
     QHash<QString, QDateTime> m_audioSignalFirstSeenByKey;
-    // What this heartbeat read of the window list and the sound server (each read once).
-    std::optional<std::vector<WindowInfo>> m_windows;
-    std::optional<std::vector<AudioProcess>> m_audioProcesses;
+    // What the heartbeat being judged read of the system.
+    SystemReading m_reading;
+    // One thread, so readings never overlap and the window list's connection stays on it.
+    QThreadPool m_readers;
+    QFutureWatcher<SystemReading> m_workerReading;
 };
 
 }  // namespace tanvo

@@ -149,9 +149,9 @@ bool ActionItemsRecords::hasTranscriptMeetings()
     bool found = false;
     if (m_context) {
         try {
-            const auto rows = m_context->fetchValues(Meeting::schema(), {QStringLiteral("transcript")});
-            found = std::any_of(rows.begin(), rows.end(),
-                                [](const QVariantList& values) { return !Text::isBlank(values.value(0).toString()); });
+            // Read until the first: every transcript of the store is megabytes of text.
+            found = m_context->containsValue(Meeting::schema(), QStringLiteral("transcript"),
+                                             [](const QVariant& value) { return !Text::isBlank(value.toString()); });
         } catch (const StoreError& error) {
             logWarning(QString::fromUtf8(error.what()));
         }

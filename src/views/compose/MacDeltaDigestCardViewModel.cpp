@@ -88,14 +88,13 @@ QString secondsText(const QDateTime& time)
 // each condition run by the store.
 template <typename T>
 QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& field, const QDateTime& from, const QDateTime& to,
-                                       const std::optional<FieldCondition>& also = std::nullopt)
+                                       const QList<FieldCondition>& also = {})
 {
     FetchDescriptor descriptor;
     descriptor.where.append({field, FieldCondition::Op::GreaterOrEqual, from});
     if (to.isValid())
         descriptor.where.append({field, FieldCondition::Op::Less, to});
-    if (also)
-        descriptor.where.append(*also);
+    descriptor.where.append(also);
     return context.fetch<T>(descriptor);
 }
 
@@ -233,16 +232,24 @@ bool MacDeltaDigestCardViewModel::readRecords(const QString& typeName)
 void MacDeltaDigestCardViewModel::readWeekMeetings()
 {
     // The snapshot counts the meetings dated this week or the one before and looks for
-    // rescheduled ones among those edited this week: three conditions the store evaluates,
-    // joined here, so that older meetings are never read.
-    m_readWeekStart = reports::isoWeekStart(Dates::now());
+    // rescheduled ones among those edited this week that still lie ahead: conditions the store
+    // evaluates, joined here, so that older meetings are never read. An edited meeting whose date
+    // has passed never shows as rescheduled (time only moves on, and an edit is read again), and
+    // a first start's contacts rebuild edits nearly every meeting of the store.
+    const QDateTime now = Dates::now();
+    m_readWeekStart = reports::isoWeekStart(now);
     const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
     const QDateTime priorStart = reports::addCalendarDays(m_readWeekStart, -7);
     const QString startTime = QStringLiteral("startTime");
+    const QString createdAt = QStringLiteral("createdAt");
+    const QString updatedAt = QStringLiteral("updatedAt");
+    const FieldCondition withoutStart{startTime, FieldCondition::Op::IsAbsent, {}};
     QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, priorStart, weekEnd);
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, QStringLiteral("createdAt"), priorStart, weekEnd,
-                                               FieldCondition{startTime, FieldCondition::Op::IsAbsent, {}}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, QStringLiteral("updatedAt"), m_readWeekStart, weekEnd));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, priorStart, weekEnd, {withoutStart}));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+                                               {FieldCondition{startTime, FieldCondition::Op::Greater, now}}));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+                                               {withoutStart, FieldCondition{createdAt, FieldCondition::Op::Greater, now}}));
     sortMeetings(meetings);
     m_meetings = meetings;
     findPreviousMeetings();
@@ -328,7 +335,9 @@ void MacDeltaDigestCardViewModel::storedMeetingsRead()
     if (m_storedMeetingsReady)
         return;
     installStoredMeetings();
-    followRecords();
+    // The snapshot on the turn after: over thousands of meetings finding the week's previous
+    // instances and building the snapshot each take a good part of what one delivery may.
+    QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
 void MacDeltaDigestCardViewModel::applySaved(const SavedRecords& records)

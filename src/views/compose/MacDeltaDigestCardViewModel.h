@@ -7,7 +7,7 @@
 // service, whose streaming state shows only in the cards of the scope being written.
 //
 // The card reads only the records the snapshot is made of: the meetings of this week and the
-// one before (and those edited this week), the commitments made or resolved this week, the
+// one before (and those edited this week that still lie ahead), the commitments made or resolved this week, the
 // projects, and each meeting's previous instance, found in a small index of every stored meeting
 // (read once, on a worker for a large store, then kept up to date from the saves).
 //
@@ -94,7 +94,8 @@ public:
     // meetings, should it still be being read).
     void rebuildSnapshot();
     // The meetings the snapshot is built from, newest first: those of this week and the one
-    // before, those edited this week, and the previous instance of each of this week's.
+    // before, those edited this week that still lie ahead, and the previous instance of each of
+    // this week's.
     QList<std::shared_ptr<Meeting>> snapshotMeetings() const;
     const std::optional<DeltaSnapshot>& snapshot() const { return m_snapshot; }
     const std::optional<DeltaDigest>& digest() const { return m_digest; }
@@ -167,7 +168,7 @@ private:
     DeltaScope m_scope = DeltaScope::global();
     // The Monday of the week the meetings and commitments were read for.
     QDateTime m_readWeekStart;
-    // This week's and last week's meetings and those edited this week, newest first.
+    // This week's and last week's meetings and those edited this week still ahead, newest first.
     QList<std::shared_ptr<Meeting>> m_meetings;
     // The previous instances of this week's meetings, and which meeting each one precedes.
     QList<std::shared_ptr<Meeting>> m_previousMeetings;

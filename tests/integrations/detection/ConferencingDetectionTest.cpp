@@ -12,9 +12,12 @@
 #include "platform/Log.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -155,6 +158,46 @@ TEST(ConferencingDetection, ZoomAudioPromptsAtOnceAndTeamsAudioAfterThreeSeconds
         teams.detection->heartbeat();
         EXPECT_EQ(teams.detection->hasActivePrompt(), step.prompts);
     }
+}
+
+// A started service reads the system on its worker, never on the main thread, and judges what
+// it read there: the first beat's reading of a Zoom call's audio prompts.
+TEST(ConferencingDetection, StartedHeartbeatReadsTheSystemOnAWorker)
+{
+    DetectionFixture fixture;
+    fixture.zoomAudio(true);
+    std::mutex lock;
+    QSet<QThread*> readerThreads;
+    QSet<QThread*> capturingThreads;
+    const auto noteReader = [&] {
+        const std::lock_guard<std::mutex> guard(lock);
+        readerThreads.insert(QThread::currentThread());
+    };
+    MacConferencingDetectionService::Platform platform = fixture.system.platform();
+    platform.runningApplications = [noteReader, read = platform.runningApplications] {
+        noteReader();
+        return read();
+    };
+    platform.windowList = [noteReader, read = platform.windowList] {
+        noteReader();
+        return read();
+    };
+    platform.audioProcesses = [noteReader, read = platform.audioProcesses] {
+        noteReader();
+        return read();
+    };
+    platform.isCapturing = [&capturingThreads, read = platform.isCapturing] {
+        capturingThreads.insert(QThread::currentThread());
+        return read();
+    };
+    MacConferencingDetectionService detection(fixture.defaults, *fixture.center, platform, nullptr);
+    detection.start();
+    ASSERT_TRUE(waitUntil([&] { return detection.hasActivePrompt(); }));
+    EXPECT_EQ(detection.activePrompt()->appName, QStringLiteral("Zoom"));
+    const std::lock_guard<std::mutex> guard(lock);
+    EXPECT_FALSE(readerThreads.isEmpty());
+    EXPECT_FALSE(readerThreads.contains(QThread::currentThread()));
+    EXPECT_EQ(capturingThreads, QSet<QThread*>{QThread::currentThread()});
 }
 
 TEST(ConferencingDetection, GateSilencesCooldownDismissalAndRecording)

@@ -2,9 +2,12 @@
 // running document count, exact-text and exact-category matching and the error texts.
 #include "VectorStoreFixture.h"
 
+#include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
+#include "store/ModelContainer.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -102,6 +105,45 @@ TEST(VectorDBServiceWriting, BatchAddSkipsTextsWithoutVectorsAndSavesOnce)
     EXPECT_EQ(log.lines().last(), QStringLiteral("📊 VectorDB: Added 0 documents in batch (total: 1)"));
     EXPECT_EQ(store.service->documentCount(), 1);
     EXPECT_EQ(counted.count(), 2);  // adds always notify
+}
+
+// A save of documents alone commits without waiting for the disk (SQLite's NORMAL sync in WAL
+// mode, read while the save runs); one that also carries a meeting, and every save of another
+// writer, keeps the store's FULL sync, which holds again after each.
+TEST(VectorDBServiceWriting, OnlyASaveOfDocumentsAloneDefersTheDiskWait)
+{
+    auto table = std::make_shared<test::TableEmbedding>();
+    table->vectors.insert(QStringLiteral("first"), {1, 0});
+    table->vectors.insert(QStringLiteral("second"), {0, 1});
+    test::VectorStore store(table, StoreSchema{{&VectorDocument::schema(), &Meeting::schema()}});
+    const auto synchronous = [&] {
+        auto statement = store.controller.container().database().prepare(QStringLiteral("PRAGMA synchronous"));
+        statement.step();
+        return statement.columnInt(0);
+    };
+    constexpr int normal = 1, full = 2;
+    int duringSave = -1;
+    QObject::connect(&store.context(), &DataContext::didSave, [&] { duringSave = synchronous(); });
+    const struct {
+        const char* name;
+        bool withMeeting;
+        int expected;
+    } cases[] = {{"documents alone", false, normal}, {"with a meeting", true, full}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withMeeting)
+            store.context().insert(Meeting::create(QUuid::createUuid(), QStringLiteral("Sync"), std::nullopt, std::nullopt,
+                                                   MeetingStatus::completed, {}, {}, {}));
+        duringSave = -1;
+        store.service->addDocument(c.withMeeting ? QStringLiteral("second") : QStringLiteral("first"), QStringLiteral("notes"));
+        EXPECT_EQ(duringSave, c.expected);
+        EXPECT_EQ(synchronous(), full);
+    }
+    EXPECT_EQ(store.context().fetch<Meeting>().size(), 1);
+    store.context().insert(Meeting::create(QUuid::createUuid(), QStringLiteral("Plan"), std::nullopt, std::nullopt,
+                                           MeetingStatus::completed, {}, {}, {}));
+    store.context().save();
+    EXPECT_EQ(duringSave, full);
 }
 
 TEST(VectorDBServiceWriting, DeleteDocumentMatchesTheWholeTextExactly)

@@ -1,7 +1,7 @@
 #pragma once
 
-// A vector store over a fresh SQLite file: its own DataController (VectorDocument only), made
-// the shared one for the test, and a service over it.
+// A vector store over a fresh SQLite file: its own DataController (VectorDocument only, unless
+// told), made the shared one for the test, and a service over it.
 
 #include "models/VectorDocument.h"
 #include "platform/UserDefaults.h"
@@ -32,10 +32,11 @@ public:
 };
 
 struct VectorStore {
-    explicit VectorStore(std::shared_ptr<const SentenceEmbedding> embedding = std::make_shared<SentenceEmbedder>())
+    explicit VectorStore(std::shared_ptr<const SentenceEmbedding> embedding = std::make_shared<SentenceEmbedder>(),
+                         StoreSchema schema = StoreSchema{{&VectorDocument::schema()}})
         : folder(makeTemporaryFolder(QStringLiteral("vector"))),
           defaults(folder + QStringLiteral("/defaults.sqlite")),
-          controller(folder + QStringLiteral("/Mosswick.store"), StoreSchema{{&VectorDocument::schema()}}, defaults)
+          controller(folder + QStringLiteral("/Mosswick.store"), std::move(schema), defaults)
     {
         DataController::setSharedForTesting(&controller);
         service = std::make_unique<VectorDBService>(std::move(embedding));

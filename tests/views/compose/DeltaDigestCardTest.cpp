@@ -273,7 +273,8 @@ namespace {
 // A workspace of more stored meetings than a list reads on the main thread: months of older
 // meetings under a few titles and people (some of a weekly series, some of one calendar event),
 // the meetings of this week and the one before, one without a start, one rescheduled, and
-// commitments old and new.
+// commitments old and new. Half the older meetings were edited this week, as a first start's
+// contacts rebuild edits them.
 void fillWorkspace(CardFixture& fixture, const std::shared_ptr<Project>& project)
 {
     const QDateTime now = wednesdayNoon();
@@ -306,8 +307,11 @@ void fillWorkspace(CardFixture& fixture, const std::shared_ptr<Project>& project
         return meeting;
     };
     int i = 0;
-    for (; i < 1100; ++i)
-        add(i, now.addDays(-15 - i % 300).addSecs(-60 * i));
+    for (; i < 1100; ++i) {
+        auto older = add(i, now.addDays(-15 - i % 300).addSecs(-60 * i));
+        if (i % 2 == 0)
+            older->setUpdatedAt(now.addSecs(-30 * i));
+    }
     for (int day = 0; day < 12; ++day, ++i)
         add(i, now.addDays(-9 + day).addSecs(-1800 * day));
     add(i++, now.addDays(-1), false);
@@ -357,7 +361,8 @@ TEST(DeltaDigestCard, TheWeeksMeetingsAndTheirPreviousOnesGiveTheWholeSnapshot)
     EXPECT_FALSE(everything.brokenCommitments.isEmpty());
     EXPECT_EQ(*card->snapshot(), everything);
     EXPECT_EQ(*projectCard->snapshot(), snapshotOfEverything(fixture, projectCard->scope(), apollo));
-    // Two weeks of meetings, the rescheduled one and a few previous instances: not the store.
+    // Two weeks of meetings, the rescheduled one and a few previous instances: not the store,
+    // nor the older meetings edited this week.
     EXPECT_LT(card->snapshotMeetings().size(), 30);
 
     // A new meeting today, and an older meeting edited so that it is today's previous instance.
