@@ -10,6 +10,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
@@ -166,7 +167,12 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
     QTimer::singleShot(0, this, &MacDeltaDigestCardViewModel::followRecords);
 }
 
-MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel() = default;
+// The index of every stored meeting (keys, titles and participants of thousands of meetings)
+// is freed on a worker: freeing it here held the switch away from Today for tens of milliseconds.
+MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
+{
+    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}));
+}
 
 // --- Scope and records ---------------------------------------------------------------------
 
