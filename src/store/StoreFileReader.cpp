@@ -82,26 +82,13 @@ void StoreFileReader::forEachRow(const RecordType& type, const QStringList& fiel
 QList<QVariantList> StoreFileReader::values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                                             const QStringList& filledFields)
 {
+    const QList<int> indexes = fieldIndexes(type, fields);
     QList<QVariantList> rows;
-    forEachValues(type, fields, sortBy, filledFields, [&](QVariantList&& values) {
-        rows.append(std::move(values));
+    forEachStoredValues(type, fields, sortBy, filledFields, [&](StoredValues&& stored) {
+        rows.append(valuesOf(type, indexes, std::move(stored)));
         return true;
     });
     return rows;
-}
-
-void StoreFileReader::forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                                    const QStringList& filledFields, const std::function<bool(QVariantList&&)>& visit)
-{
-    stepValues(type, fields, sortBy, filledFields, [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
-        QVariantList values;
-        values.reserve(indexes.size() + filledCount);
-        for (int i = 0; i < indexes.size(); ++i)
-            values.append(fromSql(type.fields[indexes[i]], statement, i));
-        for (int i = 0; i < filledCount; ++i)
-            values.append(statement.columnInt(int(indexes.size()) + i) != 0);
-        return visit(std::move(values));
-    });
 }
 
 void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,

@@ -67,17 +67,14 @@ public:
     QList<QVariantList> values(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy = {},
                                const QStringList& filledFields = {});
     // The same values handed to `visit` one record at a time, as they are read, until it returns
-    // false: a caller can start on the first records while the rest are read.
-    void forEachValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
-                       const QStringList& filledFields, const std::function<bool(QVariantList&&)>& visit);
-    // The same, each value read with the least work (texts as UTF-8 bytes, dates as their
-    // stored seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
+    // false, each value read with the least work (texts as UTF-8 bytes, dates as their stored
+    // seconds) for `valuesOf` to finish, on any thread: the reading thread only copies.
     using StoredValues = QList<StoredValue>;
     void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                              const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit);
     // The field indexes of `fields` for `valuesOf`; throws StoreError as `values` does.
     static QList<int> fieldIndexes(const RecordType& type, const QStringList& fields);
-    // The values `forEachValues` gives for one record (of the fields at `indexes`, then the
+    // The values `values` gives for one record (of the fields at `indexes`, then the
     // filled flags), from what `forEachStoredValues` read.
     static QVariantList valuesOf(const RecordType& type, const QList<int>& indexes, StoredValues stored);
 
