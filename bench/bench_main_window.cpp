@@ -120,7 +120,7 @@ public:
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
-        if (verbose && elapsed > 100'000'000)
+        if (verbose && elapsed > verboseNs)
             std::fprintf(stderr, "  stall %.0f ms (monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
                          double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
         return handled;
@@ -136,6 +136,8 @@ public:
     // A delivery longer than this counts as work still going on.
     qint64 busyNs = 20'000'000;
     bool verbose = false;
+    // The shortest delivery printed when verbose.
+    qint64 verboseNs = 100'000'000;
 
 private:
     static const char* eventName(QEvent::Type type)
@@ -188,6 +190,21 @@ void collect(QQuickItem* root, const std::function<bool(QQuickItem*)>& wanted, Q
         found.append(root);
     for (QQuickItem* child : root->childItems())
         collect(child, wanted, found);
+}
+
+// Whether a page below `root` is still working out what a change asked for on its worker (its
+// view model says `isComputing`): its result is part of the change's cost, not of the next one's.
+bool anyComputing(QQuickItem* root)
+{
+    QList<QQuickItem*> found;
+    collect(
+        root,
+        [](QQuickItem* item) {
+            const auto* model = item->property("viewModel").value<QObject*>();
+            return model && model->property("isComputing").toBool();
+        },
+        found);
+    return !found.isEmpty();
 }
 
 // The visible items named `name` (or, ending in "*", whose name begins so) below `root`, with a size.
@@ -507,6 +524,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
             application->restartWindow();
             step(section.title + QStringLiteral(": ") + filter.label + QStringLiteral(" choice %1").arg(choice));
             postClick(m_window, item);
+            co_await pause(30ms);
+            co_await waitUntil([&] { return !anyComputing(content()); }, 10000);
             const double stall = co_await settle();
             longest = std::isnan(longest) ? stall : std::max(longest, stall);
             ++changes;
@@ -525,6 +544,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                 if (QQuickItem* item = shown(scope, filter.item).value(0))
                     postClick(m_window, item);
             }
+            co_await pause(30ms);
+            co_await waitUntil([&] { return !anyComputing(content()); }, 10000);
             co_await settle();
         }
         report.add(section.title + QStringLiteral(": longest stall changing ") + filter.label
@@ -800,6 +821,9 @@ int runOnce(int argc, char** argv, const Options& options)
     TimedApplication app(argc, argv);
     application = &app;
     app.verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    // BENCH_VERBOSE_MS=40 prints every delivery over 40 ms instead of 100.
+    if (const int ms = qEnvironmentVariableIntValue("BENCH_VERBOSE_MS"); ms > 0)
+        app.verboseNs = qint64(ms) * 1'000'000;
     QApplication::setApplicationName(QStringLiteral("Tanvo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

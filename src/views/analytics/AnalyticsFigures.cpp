@@ -1003,14 +1003,23 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
     s.insert(QStringLiteral("tiles"), tiles);
 
     const AnalyticsVelocity velocity = velocityFigures(period, all);
-    QVariantList days;
+    // The days as one list per figure rather than a map per day: all time over years is thousands
+    // of days, and a map per day made the view convert thousands of keyed objects at each change.
+    QVariantList dates;
+    QVariantList meetingCounts;
+    QVariantList createdCounts;
+    QVariantList completedCounts;
+    dates.reserve(velocity.days.size());
+    meetingCounts.reserve(velocity.days.size());
+    createdCounts.reserve(velocity.days.size());
+    completedCounts.reserve(velocity.days.size());
     qint64 meetingMax = 0;
     qint64 actionMax = 0;
     for (const VelocityDay& day : velocity.days) {
-        days.append(QVariantMap{{QStringLiteral("date"), msecs(day.day)},
-                                {QStringLiteral("meetings"), day.meetings},
-                                {QStringLiteral("created"), day.created},
-                                {QStringLiteral("completed"), day.completed}});
+        dates.append(double(msecs(day.day)));
+        meetingCounts.append(double(day.meetings));
+        createdCounts.append(double(day.created));
+        completedCounts.append(double(day.completed));
         meetingMax = std::max(meetingMax, day.meetings);
         actionMax = std::max({actionMax, day.created, day.completed});
     }
@@ -1024,7 +1033,10 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
                                 {QStringLiteral("position"), domainLength > 0 ? double(velocity.domainStart.msecsTo(date)) / domainLength : 0.0},
                                 {QStringLiteral("label"), monthDay.format(date)}});
     s.insert(QStringLiteral("velocity"),
-             QVariantMap{{QStringLiteral("days"), days},
+             QVariantMap{{QStringLiteral("dates"), dates},
+                         {QStringLiteral("meetings"), meetingCounts},
+                         {QStringLiteral("created"), createdCounts},
+                         {QStringLiteral("completed"), completedCounts},
                          {QStringLiteral("meetingMax"), meetingMax},
                          {QStringLiteral("actionMax"), actionMax},
                          {QStringLiteral("domainStart"), msecs(velocity.domainStart)},

@@ -9,6 +9,9 @@ Column {
     // The "cadence" section's weeks: { label, days: [{ opacity, help }] }.
     property var weeks: []
     spacing: 10
+    // The cells' colours, worked out once for the hundreds of cells.
+    readonly property color emptyColor: Theme.alpha(Theme.secondaryLabel, 0.1)
+    readonly property color accent: Theme.indigo
 
     Row {
         spacing: 6
@@ -72,8 +75,9 @@ Column {
                                 width: 14
                                 height: 14
                                 radius: 3
-                                color: cell.modelData.opacity > 0 ? Theme.alpha(Theme.indigo, cell.modelData.opacity)
-                                                                  : Theme.alpha(Theme.secondaryLabel, 0.1)
+                                color: cell.modelData.opacity > 0 ? Qt.rgba(heatmap.accent.r, heatmap.accent.g, heatmap.accent.b,
+                                                                            heatmap.accent.a * cell.modelData.opacity)
+                                                                  : heatmap.emptyColor
                                 HoverHandler { id: hover }
                                 ToolTip.visible: hover.hovered
                                 ToolTip.text: cell.modelData.help

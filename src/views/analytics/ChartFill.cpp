@@ -3,8 +3,9 @@
 #include <QLinearGradient>
 #include <QList>
 #include <QPointF>
-#include <QVariantMap>
 #include <QtCharts/QXYSeries>
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -22,18 +23,53 @@ QBrush ChartFill::verticalFade(const QColor& color, double topOpacity, double bo
     return QBrush(gradient);
 }
 
-void ChartFill::setPoints(QObject* series, const QVariantList& entries, const QString& xKey, const QString& yKey)
+void ChartFill::setPoints(QObject* series, const QList<double>& xs, const QList<double>& ys, int columns)
 {
     auto* line = qobject_cast<QXYSeries*>(series);
     if (!line)
         return;
     QList<QPointF> points;
-    points.reserve(entries.size());
-    for (const QVariant& entry : entries) {
-        const QVariantMap values = entry.toMap();
-        points.append(QPointF(values.value(xKey).toDouble(), values.value(yKey).toDouble()));
+    const qsizetype count = std::min(xs.size(), ys.size());
+    points.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        points.append(QPointF(xs[i], ys[i]));
+    line->replace(pointsForColumns(points, columns));
+}
+
+QList<QPointF> ChartFill::pointsForColumns(const QList<QPointF>& points, int columns)
+{
+    if (columns < 1 || points.size() <= 2 * qsizetype(columns))
+        return points;
+    const double first = points.first().x();
+    const double span = points.last().x() - first;
+    if (!(span > 0))
+        return points;
+    QList<QPointF> kept;
+    kept.reserve(4 * qsizetype(columns));
+    qsizetype lastKept = -1;
+    const auto keep = [&](qsizetype index) {
+        if (index != lastKept)
+            kept.append(points[index]);
+        lastKept = index;
+    };
+    QList<double> seen;  // the y values kept in the current column
+    qsizetype column = -1;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double y = points[i].y();
+        const auto at = std::min<qsizetype>(columns - 1, qsizetype((points[i].x() - first) / span * columns));
+        if (at != column) {
+            if (i > 0)
+                keep(i - 1);  // the previous column's last point
+            column = at;
+            seen.clear();
+        }
+        if (!seen.contains(y)) {
+            seen.append(y);
+            keep(i);
+        }
     }
-    line->replace(points);
+    keep(points.size() - 1);
+    return kept;
 }
 
 }  // namespace tanvo

@@ -5,10 +5,11 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 namespace tanvo {
 
@@ -24,9 +25,17 @@ public:
     // bottom (opacities 0 to 1), laid over whatever shape the brush fills.
     Q_INVOKABLE static QBrush verticalFade(const QColor& color, double topOpacity, double bottomOpacity);
     // Replaces the points of `series` (a chart's line series; anything else is left alone) with
-    // (entry[xKey], entry[yKey]) of each map in `entries`, as one change: appended one at a
-    // time, every point strokes the whole line again, which takes seconds for years of days.
-    Q_INVOKABLE static void setPoints(QObject* series, const QVariantList& entries, const QString& xKey, const QString& yKey);
+    // (xs[i], ys[i]) as one change: appended one at a time, every point strokes the whole line
+    // again, which takes seconds for years of days. `xs` ascend. Where there are more points than
+    // twice `columns` (the plot's width in pixels; 0 for no limit), `pointsForColumns` keeps what
+    // each column of pixels shows, so years of days draw as fast as a few hundred.
+    Q_INVOKABLE static void setPoints(QObject* series, const QList<double>& xs, const QList<double>& ys, int columns);
+
+    // Of points ascending in x, those that draw the same line and markers across `columns`
+    // columns of equal width spanning the first to the last x: in each column its first and
+    // last point and the first point of each other y value, in their order. Unchanged when there
+    // are at most twice `columns` points or `columns` is under 1.
+    static QList<QPointF> pointsForColumns(const QList<QPointF>& points, int columns);
 };
 
 }  // namespace tanvo

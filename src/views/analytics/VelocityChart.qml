@@ -15,7 +15,7 @@ Item {
     property var figures: ({})
     // "meetings" or "actions".
     property string kind: "meetings"
-    readonly property bool isEmpty: (velocity.figures.days ?? []).length === 0
+    readonly property bool isEmpty: (velocity.figures.dates ?? []).length === 0
                                     || (velocity.kind === "actions" && velocity.figures.hasActionFlow !== true)
     readonly property var axisMarks: velocity.figures.axisMarks ?? []
     // How many days the series hold now (for the page's tests and the screen reader alike).
@@ -24,17 +24,20 @@ Item {
     readonly property int labelStride: Math.max(1, Math.ceil(velocity.axisMarks.length * velocity.labelRoom
                                                              / Math.max(1, chart.plotArea.width)))
     implicitHeight: velocity.isEmpty ? placeholder.implicitHeight : 200
+    // The marks' colours, worked out once for the hundreds of marks of a long period.
+    readonly property color gridLineColor: Theme.alpha(Theme.secondaryLabel, 0.12)
+    readonly property color tickColor: Theme.alpha(Theme.secondaryLabel, 0.4)
 
     // Everything is read from `figures` itself: a binding derived from it may not have caught up
     // yet when this runs on its change.
     function rebuild() {
         const figures = velocity.figures
-        const days = figures.days ?? []
+        const dates = figures.dates ?? []
         areaLine.clear()
         createdLine.clear()
         closedLine.clear()
         velocity.plottedDays = 0
-        if (days.length === 0)
+        if (dates.length === 0)
             return
         const start = figures.domainStart
         const end = Math.max(figures.domainEnd, start + 1)
@@ -50,16 +53,20 @@ Item {
         const step = Math.max(1, Math.ceil(top / 4))
         axisY.max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
         axisY.tickInterval = step
+        // Years of days are drawn with the points each column of pixels shows.
+        const columns = Math.ceil(chart.width)
         if (velocity.kind === "meetings") {
-            ChartFill.setPoints(areaLine, days, "date", "meetings")
+            ChartFill.setPoints(areaLine, dates, figures.meetings, columns)
         } else {
-            ChartFill.setPoints(createdLine, days, "date", "created")
-            ChartFill.setPoints(closedLine, days, "date", "completed")
+            ChartFill.setPoints(createdLine, dates, figures.created, columns)
+            ChartFill.setPoints(closedLine, dates, figures.completed, columns)
         }
-        velocity.plottedDays = days.length
+        velocity.plottedDays = dates.length
     }
     onFiguresChanged: rebuild()
     onKindChanged: rebuild()
+    // Wider, the chart may show more of the points of a long period.
+    onWidthChanged: if ((velocity.figures.dates ?? []).length > 2 * Math.ceil(chart.width)) rebuild()
     Component.onCompleted: rebuild()
 
     TextMetrics {
@@ -168,13 +175,13 @@ Item {
                     objectName: "velocityGridLine"
                     width: 1
                     height: parent.height
-                    color: Theme.alpha(Theme.secondaryLabel, 0.12)
+                    color: velocity.gridLineColor
                 }
                 Rectangle {
                     width: 1
                     height: 4
                     y: parent.height
-                    color: Theme.alpha(Theme.secondaryLabel, 0.4)
+                    color: velocity.tickColor
                 }
                 Text {
                     objectName: "velocityAxisLabel"

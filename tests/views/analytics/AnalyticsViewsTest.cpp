@@ -17,6 +17,7 @@
 #include "platform/Keychain.h"
 #include "store/ActionItemsInbox.h"
 #include "views/analytics/AnalyticsFigures.h"
+#include "views/analytics/ChartFill.h"
 #include "views/analytics/MacAnalyticsViewModel.h"
 #include "views/analytics/MacTrendsSectionViewModel.h"
 #include "views/shared/Theme.h"
@@ -24,6 +25,8 @@
 #include <numeric>
 #include <vector>
 #include <QQmlExtensionPlugin>
+#include <QMap>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -278,6 +281,69 @@ TEST(AnalyticsFigures, VelocityWindowsAxisAndActionFlow)
     const auto all = velocityFigures(AnalyticsPeriod::make(refs(list), AnalyticsTimeRange::allTime, now), refs(list));
     EXPECT_EQ(all.days.size(), 2);
     EXPECT_EQ(all.domainStart.date(), list[0].date().date());
+}
+
+// Years of days drawn across a few hundred pixels keep, in each column of pixels, its first and
+// last point and every value it holds (the line's whole rise and fall there and every marker's
+// height), in their order; a short period keeps every point.
+TEST(AnalyticsFigures, ChartPointsKeepWhatEachColumnShows)
+{
+    QList<QPointF> days;
+    for (int day = 0; day < 7000; ++day)
+        days.append(QPointF(day * 86'400'000.0, double((day * 7919) % 13 % 5)));
+    struct Case {
+        const char* name;
+        qsizetype points;
+        int columns;
+        bool reduced;
+    };
+    const Case cases[] = {
+        {"a month in 500 pixels", 31, 500, false},
+        {"exactly twice the columns", 1000, 500, false},
+        {"no width yet", 7000, 0, false},
+        {"nineteen years in 500 pixels", 7000, 500, true},
+        {"nineteen years in 37 pixels", 7000, 37, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QPointF> points = days.mid(0, c.points);
+        const QList<QPointF> kept = ChartFill::pointsForColumns(points, c.columns);
+        if (!c.reduced) {
+            EXPECT_EQ(kept, points);
+            continue;
+        }
+        EXPECT_LE(kept.size(), qsizetype(c.columns) * (5 + 2));
+        EXPECT_LT(kept.size(), points.size() / 2);
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept.first(), points.first());
+        EXPECT_EQ(kept.last(), points.last());
+        // Kept in order, from the points given; per column the same first, last and values.
+        const double span = points.last().x() - points.first().x();
+        const auto columnOf = [&](const QPointF& p) { return std::min<int>(c.columns - 1, int(p.x() / span * c.columns)); };
+        QMap<int, QList<QPointF>> given;
+        QMap<int, QList<QPointF>> shown;
+        for (const QPointF& p : points)
+            given[columnOf(p)].append(p);
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            EXPECT_TRUE(points.contains(kept[i]));
+            if (i > 0)
+                EXPECT_LT(kept[i - 1].x(), kept[i].x());
+            shown[columnOf(kept[i])].append(kept[i]);
+        }
+        ASSERT_EQ(shown.keys(), given.keys());
+        for (auto column = given.cbegin(); column != given.cend(); ++column) {
+            const QList<QPointF>& own = shown[column.key()];
+            EXPECT_EQ(own.first(), column->first());
+            EXPECT_EQ(own.last(), column->last());
+            QSet<double> values;
+            QSet<double> keptValues;
+            for (const QPointF& p : *column)
+                values.insert(p.y());
+            for (const QPointF& p : own)
+                keptValues.insert(p.y());
+            EXPECT_EQ(keptValues, values) << "column " << column.key();
+        }
+    }
 }
 
 TEST(AnalyticsFigures, HeatmapWeeksLabelsAndBusiestDay)
@@ -778,7 +844,7 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
     QQuickItem* actions = test::findItem(view, QStringLiteral("actionVelocity"));
     ASSERT_TRUE(meetings && actions);
     QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
-    const auto days = [&] { return model->sections().value("velocity").toMap().value("days").toList().size(); };
+    const auto days = [&] { return model->sections().value("velocity").toMap().value("dates").toList().size(); };
 
     // Month: marks on today and 7, 14, 21 and 28 days before, in a domain of 30 days.
     ASSERT_EQ(days(), 31);
