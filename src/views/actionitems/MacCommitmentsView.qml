@@ -245,7 +245,7 @@ MacThemedPane {
 
         ActionItemsPlaceholder {
             objectName: "commitmentsEmptyList"
-            visible: pageModel.isListEmpty
+            visible: pageModel.isListEmpty && !pageModel.isLoading
             anchors.top: header.bottom
             anchors.topMargin: 74
             anchors.horizontalCenter: parent.horizontalCenter

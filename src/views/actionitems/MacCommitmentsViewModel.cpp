@@ -5,10 +5,12 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
 
+#include <QTimer>
 #include <QVariantMap>
 
 namespace tanvo {
@@ -102,9 +104,18 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
         if (key != userNameKey)
             return;
         emit userNameChanged();
+        recount();
         emit chipsChanged();
         refreshList(true);
     });
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
+        m_isLoading = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_isLoading)
+                reload();
+        });
+        return;
+    }
     reload();
 }
 
@@ -112,6 +123,7 @@ MacCommitmentsViewModel::~MacCommitmentsViewModel() = default;
 
 void MacCommitmentsViewModel::reload()
 {
+    m_isLoading = false;
     m_all.clear();
     if (m_context) {
         try {
@@ -124,9 +136,20 @@ void MacCommitmentsViewModel::reload()
         m_selectedID.reset();
         emit selectionChanged();
     }
+    recount();
     emit recordsChanged();
     emit chipsChanged();
     refreshList(true);
+}
+
+void MacCommitmentsViewModel::recount()
+{
+    const QString name = userName();
+    m_headerSubtitle = CommitmentRules::headerSubtitle(m_all);
+    m_overdueCount = CommitmentRules::overdueCount(m_all);
+    m_counts.clear();
+    for (const CommitmentFilter filter : CommitmentFilters::allCases())
+        m_counts.insert(filter, CommitmentRules::count(m_all, filter, name));
 }
 
 QString MacCommitmentsViewModel::userName() const
@@ -175,14 +198,13 @@ void MacCommitmentsViewModel::setFilterRaw(const QString& raw)
 
 QVariantList MacCommitmentsViewModel::filterChips() const
 {
-    const QString name = userName();
     QVariantList chips;
     for (const CommitmentFilter filter : CommitmentFilters::allCases())
         chips.append(QVariantMap{{QStringLiteral("raw"), CommitmentFilters::rawValue(filter)},
                                  {QStringLiteral("label"), CommitmentFilters::label(filter)},
                                  {QStringLiteral("symbol"), CommitmentFilters::symbolName(filter)},
                                  {QStringLiteral("color"), u'#' + CommitmentFilters::colorHex(filter)},
-                                 {QStringLiteral("count"), int(CommitmentRules::count(m_all, filter, name))},
+                                 {QStringLiteral("count"), int(m_counts.value(filter))},
                                  {QStringLiteral("isSelected"), filter == m_filter}});
     return chips;
 }

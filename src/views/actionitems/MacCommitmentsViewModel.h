@@ -10,6 +10,7 @@
 #include "views/actionitems/CommitmentRules.h"
 #include "views/shared/KeyedListModel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -83,6 +84,9 @@ class MacCommitmentsViewModel : public QObject {
     Q_PROPERTY(QString personFilter READ personFilterText NOTIFY personFilterChanged)
     Q_PROPERTY(bool hasPersonFilter READ hasPersonFilter NOTIFY personFilterChanged)
     Q_PROPERTY(bool isListEmpty READ isListEmpty NOTIFY listChanged)
+    // Before the first read of a large store, which runs on the turn after the page is made so
+    // that building the page and reading thousands of commitments do not hold the window at once.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY listChanged)
     Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY filterChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY filterChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY recordsChanged)
@@ -102,8 +106,8 @@ public:
     // The listed commitments: the filter, then the person, then the search, in query order.
     const QList<std::shared_ptr<Commitment>>& filteredCommitments() const { return m_filtered; }
 
-    QString headerSubtitle() const { return CommitmentRules::headerSubtitle(m_all); }
-    int overdueCount() const { return int(CommitmentRules::overdueCount(m_all)); }
+    QString headerSubtitle() const { return m_headerSubtitle; }
+    int overdueCount() const { return int(m_overdueCount); }
     QString overdueBadgeText() const { return QString::number(overdueCount()) + QStringLiteral(" overdue"); }
 
     CommitmentFilter filter() const { return m_filter; }
@@ -120,6 +124,7 @@ public:
     Q_INVOKABLE void clearPersonFilter();
 
     bool isListEmpty() const { return m_filtered.isEmpty(); }
+    bool isLoading() const { return m_isLoading; }
     QString emptySymbol() const { return CommitmentFilters::symbolName(m_filter); }
     QString emptyTitle() const { return CommitmentFilters::emptyTitle(m_filter); }
     QString emptyMessage() const { return CommitmentRules::emptyMessage(!m_all.isEmpty()); }
@@ -151,6 +156,9 @@ signals:
 
 private:
     void reload();
+    // The header's figures and the chips' counts over every commitment, worked out once for each
+    // read or change of the user's name instead of at every read of them (thousands of records).
+    void recount();
     void refreshList(bool inPlace);
 
     QPointer<DataContext> m_context;
@@ -163,6 +171,10 @@ private:
     std::optional<QString> m_personFilter;
     std::optional<QUuid> m_selectedID;
     bool m_showingNewCommitment = false;
+    bool m_isLoading = false;
+    QString m_headerSubtitle;
+    qsizetype m_overdueCount = 0;
+    QHash<CommitmentFilter, qsizetype> m_counts;
 };
 
 }  // namespace tanvo

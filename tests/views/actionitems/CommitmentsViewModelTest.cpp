@@ -6,6 +6,7 @@
 #include "ActionItemsFixture.h"
 
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "views/actionitems/CommitmentDetailViewModel.h"
 #include "views/actionitems/MacCommitmentsViewModel.h"
 #include "views/actionitems/ManualCommitmentSheetViewModel.h"
@@ -95,6 +96,32 @@ TEST(CommitmentsPage, FiltersFollowTheUserAndRowsFollowSaves)
     page.setFilter(CommitmentFilter::all);
     page.setSearchText(QStringLiteral("PRICING"));
     EXPECT_EQ(listedTexts(page), QStringList{"Share the pricing deck"});
+}
+
+// Thousands of stored commitments are read on the turn after the page is made, so that making
+// the page and reading them do not hold the window in one go; the page counts as loading (no
+// empty state) until then. A few are read at once.
+TEST(CommitmentsPage, ALargeStoreIsReadOnTheNextTurn)
+{
+    for (const int stored : {3, int(BackgroundRead::minimumRecords) + 5}) {
+        SCOPED_TRACE(stored);
+        ActionItemsFixture fixture;
+        for (int i = 0; i < stored; ++i)
+            fixture.context().insert(Commitment::make(QUuid::createUuid(), QStringLiteral("Promise %1").arg(i),
+                                                      QStringLiteral("Dev"), QStringLiteral("Tom")));
+        fixture.context().save();
+        MacCommitmentsViewModel page;
+        page.setFilter(CommitmentFilter::all);
+        const bool later = stored >= BackgroundRead::minimumRecords;
+        EXPECT_EQ(page.isLoading(), later);
+        EXPECT_EQ(page.allCommitments().size(), later ? 0 : stored);
+        QSignalSpy listed(&page, &MacCommitmentsViewModel::listChanged);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(page.isLoading());
+        EXPECT_EQ(page.allCommitments().size(), stored);
+        EXPECT_EQ(page.rows()->rowCount(), stored);
+        EXPECT_EQ(listed.size(), later ? 1 : 0);
+    }
 }
 
 TEST(CommitmentDetail, ShowingWritesNothingAndNotesSaveOnceTheyChange)
