@@ -21,20 +21,35 @@ HorizontalScrollRow {
     }
     contentWidth: row.implicitWidth
 
+    function chooseRange(index) {
+        const chip = rangeChips.itemAt(index)
+        if (!chip)
+            return
+        chip.clicked()
+        chip.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Row {
         id: row
         spacing: 6
 
+        // The range chips choose one range: the Left and Right arrows choose the one beside.
         Repeater {
+            id: rangeChips
             model: bar.viewModel.rangeOptions
             delegate: LedgerChip {
+                id: rangeChip
                 required property var modelData
+                required property int index
                 objectName: "rangeChip_" + modelData.raw
                 label: modelData.label
                 isActive: bar.viewModel.rangeRaw === modelData.raw
                 solidWhenActive: true
                 accent: Theme.sky
                 onClicked: bar.viewModel.rangeRaw = modelData.raw
+                onActiveFocusChanged: if (rangeChip.activeFocus) bar.ensureVisible(rangeChip)
+                Keys.onLeftPressed: bar.chooseRange(rangeChip.index - 1)
+                Keys.onRightPressed: bar.chooseRange(rangeChip.index + 1)
             }
         }
         Item {
@@ -51,6 +66,7 @@ HorizontalScrollRow {
         LedgerChip {
             id: projectChip
             objectName: "projectChip"
+            onActiveFocusChanged: if (projectChip.activeFocus) bar.ensureVisible(projectChip)
             anchors.verticalCenter: parent.verticalCenter
             symbol: "folder.fill"
             label: bar.viewModel.projectChipTitle
@@ -62,6 +78,7 @@ HorizontalScrollRow {
         LedgerChip {
             id: clientChip
             objectName: "clientChip"
+            onActiveFocusChanged: if (clientChip.activeFocus) bar.ensureVisible(clientChip)
             anchors.verticalCenter: parent.verticalCenter
             symbol: "person.crop.rectangle"
             label: bar.viewModel.clientChipTitle

@@ -6,6 +6,7 @@ import Tanvo.Views.Ledger
 // A capsule chip of the ledger's filter bar: an optional symbol, the label and, for a menu, a
 // chevron. Active, it is drawn in its accent: filled solid with white text (`solidWhenActive`,
 // the range chips) or tinted at 12% with text in the accent (the menus and the person chip).
+// Reached by Tab, it shows a ring in its accent and Space or Return presses it.
 AbstractButton {
     id: chip
     property string label
@@ -21,6 +22,8 @@ AbstractButton {
     topPadding: 5
     bottomPadding: 5
     hoverEnabled: true
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
 
     contentItem: Row {
         spacing: 4
@@ -54,7 +57,8 @@ AbstractButton {
         radius: height / 2
         color: !chip.isActive ? Theme.alpha(Theme.cardBackground, 0.6)
              : chip.solidWhenActive ? chip.accent : Theme.alpha(chip.accent, 0.12)
-        border.width: chip.isActive ? 0 : 0.5
-        border.color: Theme.alpha(Theme.border, 0.6)
+        border.width: chip.visualFocus ? 2 : chip.isActive ? 0 : 0.5
+        border.color: !chip.visualFocus ? Theme.alpha(Theme.border, 0.6)
+                    : chip.isActive && chip.solidWhenActive ? Theme.alpha(Theme.white, 0.85) : Theme.alpha(chip.accent, 0.9)
     }
 }

@@ -4,7 +4,9 @@ import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // A capsule segmented control. `segments` is a list of { id, label, icon (optional) };
-// `selection` is written only when the user chooses another segment.
+// `selection` is written only when the user chooses another segment. From the keyboard, Tab
+// reaches each segment, Space or Return chooses the focused one and the Left and Right arrows
+// choose the segment beside it.
 Rectangle {
     id: picker
     property var selection
@@ -18,6 +20,22 @@ Rectangle {
     readonly property int labelFontSize: picker.density === "compact" ? 12 : 13
     readonly property int iconFontSize: picker.density === "compact" ? 10 : 11
     signal activated(var value)
+
+    function choose(index) {
+        const id = picker.segments[index].id
+        if (picker.selection === id)
+            return
+        picker.selection = id
+        picker.activated(id)
+    }
+    // The arrow keys: the segment `by` places from `index` is chosen and takes the focus.
+    function step(index, by) {
+        const next = index + by
+        if (next < 0 || next >= picker.segments.length)
+            return
+        picker.choose(next)
+        segmentRepeater.itemAt(next).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     implicitWidth: row.implicitWidth + 6
     implicitHeight: Math.max(row.implicitHeight, 0) + 6
@@ -33,10 +51,12 @@ Rectangle {
         y: 3
         spacing: 2
         Repeater {
+            id: segmentRepeater
             model: picker.segments
             delegate: AbstractButton {
                 id: segment
                 required property var modelData
+                required property int index
                 readonly property bool isSelected: picker.selection === segment.modelData.id
                 readonly property bool isHovered: !segment.isSelected && picker.hovering === segment.modelData.id
                 readonly property bool hasIcon: (segment.modelData.icon || "").length > 0
@@ -54,15 +74,14 @@ Rectangle {
                     else if (picker.hovering === segment.modelData.id)
                         picker.hovering = undefined
                 }
-                onClicked: {
-                    if (picker.selection === segment.modelData.id)
-                        return
-                    picker.selection = segment.modelData.id
-                    picker.activated(segment.modelData.id)
-                }
+                onClicked: picker.choose(segment.index)
+                Keys.onReturnPressed: picker.choose(segment.index)
+                Keys.onEnterPressed: picker.choose(segment.index)
+                Keys.onLeftPressed: picker.step(segment.index, -1)
+                Keys.onRightPressed: picker.step(segment.index, 1)
                 background: Rectangle {
                     radius: height / 2
-                    visible: segment.isSelected || segment.isHovered
+                    visible: segment.isSelected || segment.isHovered || segment.visualFocus
                     // One gradient in both states (a hovered segment's stops are equal): a
                     // rectangle's gradient switched to null and back stops drawing.
                     gradient: Gradient {
@@ -75,6 +94,16 @@ Rectangle {
                             position: 1
                             color: segment.isSelected ? Theme.alpha(picker.tint, 0.78) : Theme.alpha(Theme.label, 0.06)
                         }
+                    }
+                    // The keyboard's place: a ring in the tint, or in the label's colour on it.
+                    Rectangle {
+                        objectName: "segmentFocusRing"
+                        anchors.fill: parent
+                        visible: segment.visualFocus
+                        radius: height / 2
+                        color: "transparent"
+                        border.width: 2
+                        border.color: segment.isSelected ? Theme.alpha(Theme.textOn(picker.tint), 0.85) : Theme.alpha(picker.tint, 0.9)
                     }
                 }
                 contentItem: Row {

@@ -900,6 +900,60 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
     MacTrendIntelligenceService::installShared(nullptr);
 }
 
+// The period picker from the keyboard: Tab reaches its segments, the arrows choose the period
+// beside the focused one (stopping at either end) and take the focus along, and Space and Return
+// choose the focused segment; the page's figures follow.
+TEST(AnalyticsView, PeriodPickerByKeyboard)
+{
+    test::StoreFixture store;
+    ModelServices services;
+    MacTrendIntelligenceService::installShared(&services.trends);
+    store.insert(storedMeeting(QStringLiteral("Weekly Sync"), QDateTime::currentDateTime().addDays(-2), 30));
+    store.context().save();
+    test::QmlFixture fixture(1280, 900);
+    QQuickItem* view = fixture.load("import QtQuick\nimport Tanvo.Views.Analytics", "MacAnalyticsView {}");
+    ASSERT_NE(view, nullptr);
+    fixture.show();
+    auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
+    ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
+    QQuickItem* week = test::findItem(view, QStringLiteral("segment_Week"));
+    ASSERT_NE(week, nullptr);
+    // Tab goes round the page's controls to the picker's first segment.
+    for (int i = 0; i < 20 && fixture.window.activeFocusItem() != week; ++i)
+        QTest::keyClick(&fixture.window, Qt::Key_Tab);
+    ASSERT_EQ(fixture.window.activeFocusItem(), week);
+    EXPECT_EQ(model->selectedTimeRange(), QStringLiteral("Month"));
+    const struct {
+        Qt::Key key;
+        const char* focused;
+        const char* range;
+    } steps[] = {
+        {Qt::Key_Space, "segment_Week", "Week"},
+        {Qt::Key_Left, "segment_Week", "Week"},
+        {Qt::Key_Right, "segment_Month", "Month"},
+        {Qt::Key_Right, "segment_Quarter", "Quarter"},
+        {Qt::Key_Tab, "segment_Year", "Quarter"},
+        {Qt::Key_Return, "segment_Year", "Year"},
+        {Qt::Key_Right, "segment_All Time", "All Time"},
+        {Qt::Key_Right, "segment_All Time", "All Time"},
+        {Qt::Key_Left, "segment_Year", "Year"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.focused) + " " + step.range);
+        QTest::keyClick(&fixture.window, step.key);
+        QQuickItem* focused = fixture.window.activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(step.focused));
+        EXPECT_TRUE(focused->property("visualFocus").toBool());
+        EXPECT_EQ(model->selectedTimeRange(), QString::fromLatin1(step.range));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !model->isComputing(); }));
+    EXPECT_EQ(model->sections().value("velocity").toMap().value("dates").toList().size(), 366);
+    EXPECT_TRUE(test::writeScreenshot(fixture.window, QStringLiteral("analytics-period-keyboard")));
+    EXPECT_TRUE(test::qmlWarnings().isEmpty()) << test::qmlWarnings().join('\n').toStdString();
+    MacTrendIntelligenceService::installShared(nullptr);
+}
+
 TEST(AnalyticsView, EmptyStateWithoutMeetings)
 {
     test::StoreFixture store;

@@ -167,6 +167,53 @@ TEST(LedgerViews, DecisionLedgerCardsDetailAndFilters)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The range chips from the keyboard: Tab from the search field reaches the first chip and then
+// each of the others, Space and Return choose the focused chip, the arrows choose the chip beside
+// it and take the focus along (stopping at either end), and the focused chip shows its ring.
+TEST(LedgerViews, DecisionRangeChipsByKeyboard)
+{
+    ViewFixture fixture;
+    fixture.addMeeting(QStringLiteral("Design sync"), utc(2025, 3, 18, 9),
+                       {decision(QStringLiteral("Adopt the new colour tokens"), utc(2025, 3, 18, 9, 15), QStringLiteral("Sam"))});
+    QQuickItem* view = fixture.open("MacDecisionLedgerView {}");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacDecisionLedgerViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "decisionCard").size() == 1; }));
+    visibleItem(view, "ledgerSearchInput")->forceActiveFocus();
+    const struct {
+        Qt::Key key;
+        const char* focused;
+        const char* range;
+    } steps[] = {
+        {Qt::Key_Tab, "rangeChip_all", "all"},
+        {Qt::Key_Right, "rangeChip_thisWeek", "thisWeek"},
+        {Qt::Key_Right, "rangeChip_thisMonth", "thisMonth"},
+        {Qt::Key_Left, "rangeChip_thisWeek", "thisWeek"},
+        {Qt::Key_Tab, "rangeChip_thisMonth", "thisWeek"},
+        {Qt::Key_Return, "rangeChip_thisMonth", "thisMonth"},
+        {Qt::Key_Tab, "rangeChip_thisQuarter", "thisMonth"},
+        {Qt::Key_Space, "rangeChip_thisQuarter", "thisQuarter"},
+        {Qt::Key_Right, "rangeChip_thisYear", "thisYear"},
+        {Qt::Key_Right, "rangeChip_thisYear", "thisYear"},
+        {Qt::Key_Backtab, "rangeChip_thisQuarter", "thisYear"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.focused) + " " + step.range);
+        QTest::keyClick(&fixture.qml.window, step.key);
+        QCoreApplication::processEvents();
+        QQuickItem* focused = fixture.qml.window.activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), QString::fromLatin1(step.focused));
+        EXPECT_TRUE(focused->property("visualFocus").toBool());
+        EXPECT_EQ(model->rangeRaw(), QString::fromLatin1(step.range));
+    }
+    EXPECT_EQ(visibleItem(visibleItem(view, "rangeChip_thisQuarter"), "chipFill")->property("border").value<QObject*>()->property("width").toDouble(), 2);
+    // The decision of March 18 is in this quarter's and this year's range.
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, "decisionCard").size() == 1; }));
+    fixture.screenshots(QStringLiteral("ledger-range-keyboard"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(LedgerViews, DecisionLedgerWithoutDecisions)
 {
     ViewFixture fixture;
