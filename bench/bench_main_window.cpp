@@ -120,7 +120,7 @@ public:
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
-        if (verbose && elapsed > 100'000'000)
+        if (verbose && elapsed > verboseNs)
             std::fprintf(stderr, "  stall %.0f ms (monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
                          double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
         return handled;
@@ -136,6 +136,8 @@ public:
     // A delivery longer than this counts as work still going on.
     qint64 busyNs = 20'000'000;
     bool verbose = false;
+    // BENCH_VERBOSE's threshold: the deliveries printed (BENCH_VERBOSE_MS, 100 ms unless set).
+    qint64 verboseNs = 100'000'000;
 
 private:
     static const char* eventName(QEvent::Type type)
@@ -800,6 +802,8 @@ int runOnce(int argc, char** argv, const Options& options)
     TimedApplication app(argc, argv);
     application = &app;
     app.verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    if (const int threshold = qEnvironmentVariableIntValue("BENCH_VERBOSE_MS"); threshold > 0)
+        app.verboseNs = qint64(threshold) * 1'000'000;
     QApplication::setApplicationName(QStringLiteral("Tanvo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
