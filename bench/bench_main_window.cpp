@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -61,6 +62,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -796,8 +799,22 @@ void useHome(const QString& home)
 }
 
 // One run in this process: the application over `options.home`, driven to its end.
+// Writes out the workspace's files that are still only in memory: a workspace just restored from
+// an archive would otherwise make the first sync of the store wait for the whole file, which a
+// user's long-written store never does.
+void flushWorkspace(const QString& home)
+{
+    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            ::fsync(file.handle());
+    }
+}
+
 int runOnce(int argc, char** argv, const Options& options)
 {
+    flushWorkspace(options.home);
     useHome(options.home);
     TimedApplication app(argc, argv);
     application = &app;
