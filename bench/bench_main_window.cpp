@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -61,6 +62,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -120,7 +123,7 @@ public:
         if (elapsed > busyNs)
             lastBusyMs = processClock.elapsed();
         // With the monotonic clock's reading at its start, to find it in a profile.
-        if (verbose && elapsed > 100'000'000)
+        if (verbose && elapsed > verboseNs)
             std::fprintf(stderr, "  stall %.0f ms (monotonic %.3f): %s to %s\n", double(elapsed) / 1e6,
                          double(clock.msecsSinceReference()) / 1000.0, eventName(type), receiverName.constData());
         return handled;
@@ -136,6 +139,8 @@ public:
     // A delivery longer than this counts as work still going on.
     qint64 busyNs = 20'000'000;
     bool verbose = false;
+    // BENCH_VERBOSE's threshold: the deliveries printed (BENCH_VERBOSE_MS, 100 ms unless set).
+    qint64 verboseNs = 100'000'000;
 
 private:
     static const char* eventName(QEvent::Type type)
@@ -794,12 +799,28 @@ void useHome(const QString& home)
 }
 
 // One run in this process: the application over `options.home`, driven to its end.
+// Writes out the workspace's files that are still only in memory: a workspace just restored from
+// an archive would otherwise make the first sync of the store wait for the whole file, which a
+// user's long-written store never does.
+void flushWorkspace(const QString& home)
+{
+    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            ::fsync(file.handle());
+    }
+}
+
 int runOnce(int argc, char** argv, const Options& options)
 {
+    flushWorkspace(options.home);
     useHome(options.home);
     TimedApplication app(argc, argv);
     application = &app;
     app.verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
+    if (const int threshold = qEnvironmentVariableIntValue("BENCH_VERBOSE_MS"); threshold > 0)
+        app.verboseNs = qint64(threshold) * 1'000'000;
     QApplication::setApplicationName(QStringLiteral("Tanvo"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

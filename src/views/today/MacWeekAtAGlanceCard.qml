@@ -178,6 +178,7 @@ Rectangle {
                     required property string rowId
                     required property string weekday
                     required property string dayNumber
+                    required property int eventCount
                     required property var events
                     objectName: "dayRow"
                     width: stack.width
@@ -229,7 +230,7 @@ Rectangle {
                         spacing: 5
                         Text {
                             objectName: "openDay"
-                            visible: day.events.length === 0
+                            visible: day.eventCount === 0
                             topPadding: 4
                             bottomPadding: 4
                             text: "Open"
@@ -241,7 +242,13 @@ Rectangle {
                             model: day.events
                             delegate: AbstractButton {
                                 id: eventRow
-                                required property var modelData
+                                required property string entryId
+                                required property string title
+                                required property string timeText
+                                required property string attendeeCount
+                                required property string statusSymbol
+                                required property color statusColor
+                                required property string statusText
                                 objectName: "weekEventRow"
                                 width: dayEvents.width
                                 leftPadding: 4
@@ -249,9 +256,9 @@ Rectangle {
                                 topPadding: 3
                                 bottomPadding: 3
                                 hoverEnabled: true
-                                onClicked: weekModel.openEntry(eventRow.modelData.entryId)
+                                onClicked: weekModel.openEntry(eventRow.entryId)
                                 ToolTip.visible: eventRow.hovered
-                                ToolTip.text: eventRow.modelData.statusText
+                                ToolTip.text: eventRow.statusText
                                 ToolTip.delay: 600
                                 background: Rectangle {
                                     radius: 6
@@ -266,13 +273,13 @@ Rectangle {
                                         width: 18
                                         height: 18
                                         radius: 9
-                                        color: Theme.alpha(eventRow.modelData.statusColor, 0.18)
+                                        color: Theme.alpha(eventRow.statusColor, 0.18)
                                         Icon {
                                             anchors.centerIn: parent
-                                            name: eventRow.modelData.statusSymbol
+                                            name: eventRow.statusSymbol
                                             size: 10
                                             font.weight: Font.Bold
-                                            color: eventRow.modelData.statusColor
+                                            color: eventRow.statusColor
                                         }
                                     }
                                     Column {
@@ -283,7 +290,7 @@ Rectangle {
                                         spacing: 1
                                         Text {
                                             width: parent.width
-                                            text: eventRow.modelData.title
+                                            text: eventRow.title
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             maximumLineCount: 1
@@ -295,14 +302,14 @@ Rectangle {
                                         Row {
                                             spacing: 4
                                             Text {
-                                                text: eventRow.modelData.timeText
+                                                text: eventRow.timeText
                                                 textFormat: Text.PlainText
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontCaption2
                                                 color: Theme.secondaryLabel
                                             }
                                             Text {
-                                                visible: eventRow.modelData.attendeeCount.length > 0
+                                                visible: eventRow.attendeeCount.length > 0
                                                 text: "·"
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontCaption2
@@ -310,15 +317,15 @@ Rectangle {
                                             }
                                             Icon {
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                visible: eventRow.modelData.attendeeCount.length > 0
+                                                visible: eventRow.attendeeCount.length > 0
                                                 name: "person.2.fill"
                                                 size: 8
                                                 color: Theme.tertiaryLabel
                                             }
                                             Text {
                                                 objectName: "attendeeCount"
-                                                visible: eventRow.modelData.attendeeCount.length > 0
-                                                text: eventRow.modelData.attendeeCount
+                                                visible: eventRow.attendeeCount.length > 0
+                                                text: eventRow.attendeeCount
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontCaption2
                                                 color: Theme.tertiaryLabel

@@ -16,6 +16,9 @@
 #include "store/StoreError.h"
 #include "views/today/TodayCards.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace tanvo {
 
 using Names = AppNotificationCenter;
@@ -25,6 +28,27 @@ namespace {
 bool hasFreshBrief(const QUuid& meetingId)
 {
     return MeetingIntelligenceService::shared().cachedSmartPrep(meetingId).has_value();
+}
+
+const QList<QByteArray> eventRoles{"rowId", "entryId", "title", "timeText", "attendeeCount", "statusSymbol", "statusColor", "statusText"};
+
+// The rows to show of `target` now: those `shown` has already and, in their order, as many new
+// ones as `budget` still allows (which they use up).
+QList<QVariantMap> rowsWithinBudget(const QList<QVariantMap>& target, const CopilotListModel& shown, int& budget)
+{
+    QSet<QString> present;
+    for (const QVariantMap& row : shown.rows())
+        present.insert(row.value(QStringLiteral("rowId")).toString());
+    QList<QVariantMap> rows;
+    for (const QVariantMap& row : target) {
+        if (present.contains(row.value(QStringLiteral("rowId")).toString())) {
+            rows.append(row);
+        } else if (budget > 0) {
+            --budget;
+            rows.append(row);
+        }
+    }
+    return rows;
 }
 
 }  // namespace
@@ -40,7 +64,10 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, Calen
     : QObject(parent), m_context(context), m_calendar(calendar), m_center(center),
       m_hasBrief(hasBrief ? std::move(hasBrief) : today::HasBrief(hasFreshBrief))
 {
-    m_dayRows = new CopilotListModel({"rowId", "weekday", "dayNumber", "events"}, this);
+    m_dayRows = new CopilotListModel({"rowId", "weekday", "dayNumber", "eventCount", "events"}, this);
+    m_fillEvents.setSingleShot(true);
+    m_fillEvents.setInterval(0);
+    connect(&m_fillEvents, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::fillEventRows);
     if (m_context) {
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Meeting::schema().name) {
@@ -92,12 +119,24 @@ void MacWeekAtAGlanceCardModel::recompute()
     m_content = !authorized ? QStringLiteral("access") : anyEvent ? QStringLiteral("days") : QStringLiteral("empty");
 
     QList<QVariantMap> rows;
+    QHash<QString, CopilotListModel*> dayEvents;
+    m_eventTargets.clear();
     for (const today::DayGroup& group : m_groups) {
-        QVariantList events;
+        const QString dayId = group.date.toString(Qt::ISODate);
+        CopilotListModel* eventRows = m_dayEvents.take(dayId);
+        if (!eventRows)
+            eventRows = new CopilotListModel(eventRoles, this);
+        dayEvents.insert(dayId, eventRows);
+        QList<QVariantMap> events;
+        // Two events may share an identifier: each row's id counts the ones before it.
+        QHash<QString, int> seen;
         for (const today::EventEntry& entry : group.events) {
             const auto style = today::prepStatusStyle(entry.prepStatus);
             const auto attendees = today::attendeeCountLabel(entry.event);
-            events.append(QVariantMap{{QStringLiteral("entryId"), entry.id()},
+            const QString entryId = entry.id();
+            const int occurrence = seen[entryId]++;
+            events.append(QVariantMap{{QStringLiteral("rowId"), entryId + u'#' + QString::number(occurrence)},
+                                      {QStringLiteral("entryId"), entryId},
                                       {QStringLiteral("title"), entry.event.title.value_or(QStringLiteral("Untitled meeting"))},
                                       {QStringLiteral("timeText"), today::clockText(*entry.event.startDate)},
                                       {QStringLiteral("attendeeCount"), attendees ? QString::number(*attendees) : QString()},
@@ -105,13 +144,35 @@ void MacWeekAtAGlanceCardModel::recompute()
                                       {QStringLiteral("statusColor"), colorFromHex(style.colorHex)},
                                       {QStringLiteral("statusText"), style.text}});
         }
-        rows.append({{QStringLiteral("rowId"), group.date.toString(Qt::ISODate)},
+        rows.append({{QStringLiteral("rowId"), dayId},
                      {QStringLiteral("weekday"), Text::upperCased(DateFormat::withPattern(group.date, QStringLiteral("EEE")))},
                      {QStringLiteral("dayNumber"), DateFormat::withPattern(group.date, QStringLiteral("d"))},
-                     {QStringLiteral("events"), events}});
+                     {QStringLiteral("eventCount"), int(events.size())},
+                     {QStringLiteral("events"), QVariant::fromValue<QObject*>(eventRows)}});
+        m_eventTargets.append({eventRows, std::move(events)});
     }
+    // The days no longer shown leave the list before their rows are freed.
+    const QList<CopilotListModel*> gone = m_dayEvents.values();
+    m_dayEvents = std::move(dayEvents);
     m_dayRows->setRows(rows);
+    for (CopilotListModel* eventRows : gone)
+        eventRows->deleteLater();
+    m_fillEvents.stop();
+    fillEventRows();
     emit daysChanged();
+}
+
+void MacWeekAtAGlanceCardModel::fillEventRows()
+{
+    int budget = eventRowsPerTurn;
+    bool complete = true;
+    for (const auto& [eventRows, target] : std::as_const(m_eventTargets)) {
+        const QList<QVariantMap> rows = rowsWithinBudget(target, *eventRows, budget);
+        eventRows->setRows(rows);
+        complete = complete && rows.size() == target.size();
+    }
+    if (!complete)
+        m_fillEvents.start();
 }
 
 void MacWeekAtAGlanceCardModel::start()

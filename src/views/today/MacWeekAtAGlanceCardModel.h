@@ -9,6 +9,7 @@
 #include "integrations/copilot/CopilotListModel.h"
 #include "views/today/WeekAtAGlance.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,12 +30,17 @@ class MacWeekAtAGlanceCardModel : public QObject {
     Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY daysChanged)
     // "access" (no calendar access), "empty" (no event on any day) or "days".
     Q_PROPERTY(QString content READ content NOTIFY daysChanged)
-    // Seven rows: "rowId", "weekday" ("MON"), "dayNumber" ("9"), "events" (each "entryId",
-    // "title", "timeText", "attendeeCount" (empty below two), "statusSymbol", "statusColor",
-    // "statusText").
+    // Seven rows: "rowId", "weekday" ("MON"), "dayNumber" ("9"), "eventCount" and "events", the
+    // day's own list of event rows ("rowId", "entryId", "title", "timeText", "attendeeCount"
+    // (empty below two), "statusSymbol", "statusColor", "statusText"), kept for as long as the
+    // day is shown. A change adds at most `eventRowsPerTurn` new event rows per turn of the event
+    // loop and the rest on the following turns, so a week of hundreds of events coming in does
+    // not build every row's view in one go.
     Q_PROPERTY(CopilotListModel* dayRows READ dayRows CONSTANT)
 
 public:
+    static constexpr int eventRowsPerTurn = 30;
+
     explicit MacWeekAtAGlanceCardModel(QObject* parent = nullptr);
     MacWeekAtAGlanceCardModel(DataContext* context, CalendarService& calendar, AppNotificationCenter& center,
                               today::HasBrief hasBrief = {}, QObject* parent = nullptr);
@@ -45,6 +51,8 @@ public:
     QString content() const { return m_content; }
     CopilotListModel* dayRows() const { return m_dayRows; }
     const QList<today::DayGroup>& groups() const { return m_groups; }
+    // Event rows of the last change still to be added on a later turn.
+    bool isFillingEvents() const { return m_fillEvents.isActive(); }
 
     // The card came on screen.
     Q_INVOKABLE void start();
@@ -61,6 +69,7 @@ signals:
 private:
     void fetchMeetings();
     void recompute();
+    void fillEventRows();
 
     QPointer<DataContext> m_context;
     CalendarService& m_calendar;
@@ -76,6 +85,10 @@ private:
     int m_runningLoads = 0;
     QTimer m_clock;
     CopilotListModel* m_dayRows = nullptr;
+    // Each shown day's event rows by the day's row id, and the rows each is to show.
+    QHash<QString, CopilotListModel*> m_dayEvents;
+    QList<std::pair<CopilotListModel*, QList<QVariantMap>>> m_eventTargets;
+    QTimer m_fillEvents;
 };
 
 }  // namespace tanvo

@@ -451,3 +451,80 @@ TEST(TodayViews, ACalendarImportWithTodayShownIsReadOnceItIsThrough)
     screenshot(qml.window, QStringLiteral("after-import"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
+
+// A week of many events: the card adds their rows a slice at a time, each day in time order,
+// and a later change (an event gone, one new, one renamed) adds only the new row and keeps the
+// views of the rows that stay instead of building the week again.
+TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
+{
+    TodayFixture fixture(true, 7);
+    // 140 events on the next five days; the two days after them are open.
+    constexpr int eventCount = 140;
+    const auto week = [](int skipped, const QString& extra) {
+        QString events;
+        for (int i = 0; i < eventCount; ++i) {
+            if (i != skipped)
+                events += TodayFixture::eventToday(QStringLiteral("week-%1").arg(i), QStringLiteral("Event %1").arg(i, 3, 10, QLatin1Char('0')),
+                                                   8 + i / 15, (i / 5) % 3 * 20, 15, {}, 1 + i % 5);
+        }
+        return events + extra;
+    };
+    fixture.writeCalendar(QStringLiteral("week.ics"), QStringLiteral("Week"), week(-1, {}));
+    QmlViewFixture qml(QSize(420, 900));
+    QQuickItem* card = qml.load("import Tanvo.Views.Today\nMacWeekAtAGlanceCard { width: 400 }");
+    ASSERT_TRUE(card);
+    auto* weekModel = qobject_cast<MacWeekAtAGlanceCardModel*>(card->property("viewModel").value<QObject*>());
+    ASSERT_TRUE(weekModel);
+    // The rows built in the delivery that brought the events, and the open days shown then.
+    qsizetype rowsAtArrival = -1;
+    qsizetype openDaysAtArrival = -1;
+    QObject::connect(weekModel, &MacWeekAtAGlanceCardModel::eventsLoaded, card, [&] {
+        QList<QQuickItem*> built;
+        collectItems(card, QStringLiteral("weekEventRow"), built);
+        rowsAtArrival = built.size();
+        openDaysAtArrival = visibleItems(card, QStringLiteral("openDay")).size();
+    });
+    ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0; }));
+    EXPECT_GT(rowsAtArrival, 0);
+    EXPECT_LE(rowsAtArrival, MacWeekAtAGlanceCardModel::eventRowsPerTurn);
+    EXPECT_EQ(openDaysAtArrival, 2) << "a day still being filled is not shown as open";
+    ASSERT_TRUE(waitUntil([&] { return !weekModel->isFillingEvents(); }));
+    QList<QQuickItem*> rows = visibleItems(card, QStringLiteral("weekEventRow"));
+    ASSERT_EQ(rows.size(), eventCount);
+    EXPECT_EQ(visibleItems(card, QStringLiteral("openDay")).size(), 2);
+    EXPECT_EQ(visibleItem(card, QStringLiteral("weekSubtitle"))->property("text").toString(), QStringLiteral("140 events · 0/140 prepped"));
+    // Each day's rows follow their start times: the first day holds events 0, 5, 10… in order.
+    const auto titles = [&] {
+        QStringList shown;
+        for (QQuickItem* day : visibleItems(card, QStringLiteral("dayRow"))) {
+            QStringList ofDay;
+            for (QQuickItem* row : visibleItems(day, QStringLiteral("weekEventRow")))
+                ofDay.append(row->property("title").toString());
+            shown.append(ofDay.join(u','));
+        }
+        return shown;
+    };
+    const QStringList days = titles();
+    ASSERT_EQ(days.size(), 7);
+    EXPECT_TRUE(days[0].startsWith(QStringLiteral("Event 000,Event 005,Event 010,"))) << days[0].toStdString();
+    EXPECT_EQ(days[0].count(u','), eventCount / 5 - 1);
+    EXPECT_TRUE(days[5].isEmpty() && days[6].isEmpty());
+    QQuickItem* kept = rows[1];
+    const QString keptTitle = kept->property("title").toString();
+
+    fixture.writeCalendar(QStringLiteral("week.ics"), QStringLiteral("Week"),
+                          week(0, TodayFixture::eventToday(QStringLiteral("week-new"), QStringLiteral("Event new"), 7, 0, 30, {}, 6)));
+    rowsAtArrival = -1;
+    QSignalSpy inserted(weekModel->dayRows(), &QAbstractItemModel::rowsInserted);
+    weekModel->refresh();
+    ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0 && !weekModel->isFillingEvents(); }));
+    rows = visibleItems(card, QStringLiteral("weekEventRow"));
+    EXPECT_EQ(rows.size(), eventCount);
+    EXPECT_TRUE(rows.contains(kept)) << "the row of " << keptTitle.toStdString() << " was built again";
+    EXPECT_EQ(kept->property("title").toString(), keptTitle);
+    EXPECT_EQ(titles()[5], QStringLiteral("Event new"));
+    EXPECT_FALSE(titles()[0].contains(QStringLiteral("Event 000")));
+    EXPECT_EQ(inserted.count(), 0) << "the days stay";
+    EXPECT_EQ(visibleItems(card, QStringLiteral("openDay")).size(), 1);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
