@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -248,10 +249,14 @@ std::unique_ptr<StoreFileReader::Parts> StoreFileReader::parts(const RecordType&
                 if (!bounds.step() || bounds.isNull(0))
                     return nullptr;
                 first = bounds.columnInt(0);
+                // Rowids are handed out from 1; rows stored by hand outside that are read at once.
+                if (first < 1)
+                    return nullptr;
                 span = bounds.columnInt(1) - first + 1;
             }
             const int count = int(std::min<qint64>(maximumParts, span / std::max<qsizetype>(minimumPartRows, 1)));
-            if (count < 2)
+            // Rowids set by hand far apart would overflow the ranges' bounds: read those at once.
+            if (count < 2 || span > std::numeric_limits<qint64>::max() / count)
                 return nullptr;
             std::unique_ptr<Parts> parts(new Parts(type, indexes, filledCount, sortBy));
             // Rowids are handed out in increasing order, so equal ranges of them hold about as

@@ -1,7 +1,8 @@
 // A store file read in parts at once: the parts together give exactly the rows of the single
 // read, in its order, for every kind of sort key (none, dates with missing values and ties,
 // texts beyond ASCII, optional numbers, integers), over rowids with gaps; every part reads the
-// snapshot of the moment the parts were made, whatever commits afterwards or while they start.
+// snapshot of the moment the parts were made, whatever commits afterwards or while they start;
+// few rows, or rowids stored by hand far apart, are not split.
 // To add a sort case, add a row to `sortCases`.
 #include "StoreFixture.h"
 
@@ -128,7 +129,7 @@ TEST(StoreFileReaderParts, TogetherGiveTheRowsOfOneReadInItsOrder)
     }
 }
 
-TEST(StoreFileReaderParts, TooFewRowsAreNotSplit)
+TEST(StoreFileReaderParts, TooFewRowsOrRowidsStoredByHandAreNotSplit)
 {
     Fixture fixture;
     StoreFileReader reader(fixture.path());
@@ -138,6 +139,14 @@ TEST(StoreFileReaderParts, TooFewRowsAreNotSplit)
     // No rows at all.
     EXPECT_FALSE(reader.parts(Contact::schema(), {QStringLiteral("id")}, {}, {}, partCount, 1));
     EXPECT_THROW(reader.parts(Meeting::schema(), fields, {{QStringLiteral("nothing"), true}}, {}, partCount, minimumPartRows), StoreError);
+
+    // Rowids stored by hand at the ends of their range: read at once.
+    SqliteDatabase database(fixture.path());
+    database.execute(QStringLiteral("INSERT INTO \"Meeting\" (\"_rowid\", \"id\", \"title\") VALUES (9223372036854775000, 'a', 'Far'), "
+                                    "(-5, 'b', 'Below')"));
+    EXPECT_FALSE(reader.parts(Meeting::schema(), fields, {}, {}, partCount, minimumPartRows));
+    database.execute(QStringLiteral("DELETE FROM \"Meeting\" WHERE \"_rowid\" = -5"));
+    EXPECT_FALSE(reader.parts(Meeting::schema(), fields, {}, {}, partCount, minimumPartRows));
 }
 
 TEST(StoreFileReaderParts, ReadTheSnapshotOfTheirMakingWhenSavesCommitAfterwards)
