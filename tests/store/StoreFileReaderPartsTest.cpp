@@ -187,11 +187,12 @@ TEST(StoreFileReaderParts, AllReadOneSnapshotWhileSavesCommitAsTheyStart)
             database.execute(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO \"Meeting\" (\"id\", \"title\") SELECT \"id\", 'new' FROM \"Meeting\" "
                                             "LIMIT 1; UPDATE \"Meeting\" SET \"title\" = '%1'; COMMIT")
                                  .arg(round));
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            // Bursts of commits, with pauses in which parts can start without one.
+            std::this_thread::sleep_for(round % 8 == 0 ? std::chrono::microseconds(10000) : std::chrono::microseconds(300));
         }
     });
     int agreed = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
         SCOPED_TRACE(attempt);
         StoreFileReader reader(path);
         const auto parts = reader.parts(Meeting::schema(), fields, {}, {}, partCount, minimumPartRows);
