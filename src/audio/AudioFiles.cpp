@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
 
 namespace tanvo {
 namespace {
@@ -186,23 +187,83 @@ std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampl
     if (frames == 0)
         return {};
     const std::size_t channels = std::size_t(std::max(file.info.channels, 1));
-    std::vector<float> interleaved(frames * channels);
-    sf_count_t got = sf_readf_float(file.file, interleaved.data(), sf_count_t(frames));
-    if (got < 0)
-        throw filesError(QStringLiteral("Could not read %1").arg(path));
-    std::vector<float> mono(static_cast<std::size_t>(got));
-    if (channels == 1) {
-        std::copy(interleaved.begin(), interleaved.begin() + got, mono.begin());
+    const double fileRate = file.info.samplerate;
+    const bool converts = fileRate != sampleRate && fileRate > 0 && sampleRate > 0;
+    // The file is read, mixed down and converted a block at a time: a recording's channel file
+    // (minutes of 48 kHz stereo) read whole would be held three times over (interleaved, mono
+    // and converted), tens of megabytes beside the speech decoders that wait for it. The samples
+    // are those of a conversion of the whole file at once.
+    constexpr std::size_t blockFrames = std::size_t(1) << 16;
+    std::vector<float> interleaved(std::min(frames, blockFrames) * channels);
+    std::vector<float> mono(channels > 1 && converts ? std::min(frames, blockFrames) : 0);
+    std::vector<float> out;
+    std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)> converter(nullptr, &src_delete);
+    SRC_DATA conversion{};
+    std::size_t produced = 0;
+    if (converts) {
+        int status = 0;
+        converter.reset(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &status));
+        if (!converter)
+            throw filesError(QStringLiteral("Could not resample audio (%1)").arg(QString::fromUtf8(src_strerror(status))));
+        conversion.src_ratio = sampleRate / fileRate;
+        // As much room as a conversion of the whole file is given.
+        out.resize(std::size_t(double(frames) * conversion.src_ratio) + 1024);
     } else {
-        const float scale = 1.0f / float(channels);
-        for (std::size_t i = 0; i < mono.size(); ++i) {
-            float sum = 0;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += interleaved[i * channels + c];
-            mono[i] = sum * scale;
-        }
+        out.reserve(frames);
     }
-    return resample(mono, file.info.samplerate, sampleRate);
+    std::size_t read = 0;
+    bool ended = false;
+    while (!ended) {
+        const sf_count_t wanted = sf_count_t(std::min(blockFrames, frames - read));
+        const sf_count_t got = wanted > 0 ? sf_readf_float(file.file, interleaved.data(), wanted) : 0;
+        if (got < 0)
+            throw filesError(QStringLiteral("Could not read %1").arg(path));
+        read += std::size_t(got);
+        ended = got < wanted || read == frames;
+        const float* block = interleaved.data();
+        if (channels > 1) {
+            // Mixed into `mono`, or straight onto the end of the result when nothing converts.
+            float* target = converts ? mono.data() : nullptr;
+            if (!converts) {
+                out.resize(out.size() + std::size_t(got));
+                target = out.data() + out.size() - std::size_t(got);
+            }
+            const float scale = 1.0f / float(channels);
+            for (std::size_t i = 0; i < std::size_t(got); ++i) {
+                float sum = 0;
+                for (std::size_t c = 0; c < channels; ++c)
+                    sum += interleaved[i * channels + c];
+                target[i] = sum * scale;
+            }
+            block = target;
+        } else if (!converts) {
+            out.insert(out.end(), interleaved.begin(), interleaved.begin() + got);
+        }
+        if (!converts)
+            continue;
+        // The converter may take part of a block at a time; at the end it is drained.
+        long left = long(got);
+        for (;;) {
+            conversion.data_in = block;
+            conversion.input_frames = left;
+            conversion.end_of_input = ended ? 1 : 0;
+            conversion.data_out = out.data() + produced;
+            conversion.output_frames = long(out.size() - produced);
+            if (const int status = src_process(converter.get(), &conversion); status != 0)
+                throw filesError(QStringLiteral("Could not resample audio (%1)").arg(QString::fromUtf8(src_strerror(status))));
+            produced += std::size_t(conversion.output_frames_gen);
+            block += conversion.input_frames_used;
+            left -= conversion.input_frames_used;
+            const bool full = produced == out.size();
+            if (full || (left == 0 && (!ended || conversion.output_frames_gen == 0)))
+                break;
+        }
+        if (produced == out.size())
+            break;
+    }
+    if (converts)
+        out.resize(produced);
+    return out;
 }
 
 void AudioFiles::writeMonoFile(const QString& path, const std::vector<float>& samples, double sampleRate)

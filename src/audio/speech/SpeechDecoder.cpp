@@ -1,5 +1,6 @@
 #include "audio/speech/SpeechDecoder.h"
 
+#include "audio/speech/EngineLog.h"
 #include "audio/speech/SpeechError.h"
 
 #include <pocketsphinx.h>
@@ -34,6 +35,8 @@ std::string withoutAlternateMark(std::string word)
     return word;
 }
 
+}  // namespace
+
 // The engine's only process-wide state on the way of loading and freeing a decoder is its log
 // file: a "-logfn" option makes every decoder open it anew and close the one before, which
 // several threads loading at once would race on. Logging is turned off once for the whole
@@ -43,8 +46,6 @@ void silenceEngineLog()
     static std::once_flag once;
     std::call_once(once, [] { err_set_logfp(nullptr); });
 }
-
-}  // namespace
 
 struct SpeechDecoder::Engine {
     cmd_ln_t* config = nullptr;

@@ -12,7 +12,9 @@ namespace tanvo::speech {
 struct SpeechModel {
     std::string acousticModelFolder;  // holds mdef, means, variances, transition_matrices, ...
     std::string languageModelFile;    // en-us.lm.bin
-    std::string dictionaryFile;       // cmudict-en-us.dict
+    // The pronunciations the decoders load: the entries of cmudict-en-us.dict whose word the
+    // language model knows (the only ones the search can recognize), or the whole file.
+    std::string dictionaryFile;
     std::string name;                 // shown in logs, "pocketsphinx en-us"
 };
 
@@ -25,7 +27,8 @@ using PreparationProgress = std::function<void(double fraction)>;
 
 // Locates and checks the model under `folder` (the layout of the Debian package: `folder`/en-us/,
 // `folder`/en-us.lm.bin, `folder`/cmudict-en-us.dict). Throws SpeechError modelMissing naming the
-// first missing or empty file.
+// first missing or empty file. The first preparation of a folder in a process also reads the
+// language model's words (a tenth of a second) to pick the dictionary's recognizable entries.
 std::shared_ptr<const SpeechModel> prepareSpeechModel(const std::string& folder = defaultSpeechModelFolder(),
                                                       const PreparationProgress& progress = {});
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 using namespace tanvo;
 
@@ -87,6 +88,56 @@ TEST(ChannelFile, MissingChannelsOfAStereoFileAreSilence)
     const auto samples = AudioFiles::readMonoSamples(path, 48000);
     ASSERT_EQ(samples.size(), 480u);
     EXPECT_FLOAT_EQ(samples[0], 0.25f);
+}
+
+// A channel file is read a block at a time; the samples must be those of mixing and converting
+// the whole file at once, whatever the length (several blocks, a whole number of blocks, less
+// than one) and whether the rate changes.
+TEST(ChannelFile, ReadingInBlocksGivesTheSamplesOfTheWholeFile)
+{
+    struct Case {
+        double fileRate;
+        std::size_t channels;
+        std::size_t frames;
+        double readRate;
+    };
+    const Case cases[] = {
+        {48000, 2, 3 * 65536 + 123, 16000},
+        {48000, 2, 2 * 65536, 16000},
+        {44100, 1, 70000, 16000},
+        {16000, 2, 65536 + 7, 16000},
+        {48000, 1, 1000, 16000},
+    };
+    const QDir folder(test::makeTemporaryFolder(QStringLiteral("blocks")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileRate << " Hz, " << c.channels << " channels, " << c.frames << " frames");
+        std::vector<std::vector<float>> channels(c.channels, std::vector<float>(c.frames));
+        std::uint32_t noise = 12345;
+        for (std::size_t i = 0; i < c.frames; ++i) {
+            for (std::size_t k = 0; k < c.channels; ++k) {
+                noise = noise * 1664525u + 1013904223u;
+                const double tone = std::sin(double(i) * (0.01 + 0.02 * double(k)) + double(i) * double(i) * 1e-9);
+                channels[k][i] = float(0.6 * tone + 0.2 * (double(noise >> 8) / double(1 << 24) - 0.5));
+            }
+        }
+        const QString path = folder.filePath(QStringLiteral("channel-%1-%2-%3.caf").arg(c.fileRate).arg(c.channels).arg(c.frames));
+        {
+            ChannelFile file(path, c.fileRate, c.channels);
+            ASSERT_TRUE(file.write(buffer(channels, c.fileRate)));
+        }
+        std::vector<float> mono(c.frames);
+        const float scale = 1.0f / float(c.channels);
+        for (std::size_t i = 0; i < c.frames; ++i) {
+            float sum = 0;
+            for (std::size_t k = 0; k < c.channels; ++k)
+                sum += channels[k][i];
+            mono[i] = sum * scale;
+        }
+        const std::vector<float> whole = AudioFiles::resample(mono, c.fileRate, c.readRate);
+        const std::vector<float> read = AudioFiles::readMonoSamples(path, c.readRate);
+        ASSERT_EQ(read.size(), whole.size());
+        EXPECT_TRUE(read == whole);
+    }
 }
 
 TEST(ChannelFile, UnwritableLocationNamesThePath)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include <unistd.h>
@@ -396,4 +397,49 @@ TEST(SpeechModel, PreparationChecksEveryFileAndNamesTheMissingOne)
         EXPECT_NE(std::string(error.what()).find("cmudict-en-us.dict"), std::string::npos) << error.what();
     }
     fs::remove_all(folder);
+}
+
+// The decoders load only the dictionary entries whose word the language model knows: fewer
+// entries than the installed dictionary, and, since the search never enters the others, the same
+// words, times and confidences as with the whole dictionary, in each way the decoders search.
+TEST(SpeechModel, DecodersLoadTheRecognizableEntriesAndRecognizeTheSame)
+{
+    const std::string installed = defaultSpeechModelFolder() + "/cmudict-en-us.dict";
+    ASSERT_NE(model()->dictionaryFile, installed);
+    auto entries = [](const std::string& path) {
+        std::ifstream input(path);
+        std::size_t count = 0;
+        for (std::string line; std::getline(input, line);)
+            count += line.empty() ? 0 : 1;
+        return count;
+    };
+    const std::size_t loaded = entries(model()->dictionaryFile);
+    EXPECT_GT(loaded, 50000u);
+    EXPECT_LT(loaded, entries(installed) * 3 / 4);
+
+    SpeechModel whole = *model();
+    whole.dictionaryFile = installed;
+    const std::vector<std::vector<float>> clips = {
+        test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)}),
+        test::join({test::silence(0.2), test::synthesize(test::kalVoice, secondSentence), test::silence(0.5),
+                    test::synthesize(test::kedVoice, firstSentence), test::silence(0.2)}),
+    };
+    const SpeechDecoder::Options batch{40, SpeechDecoder::SilenceFrames::kept, SpeechDecoder::Search::firstPassWithPosteriors};
+    const SpeechDecoder::Options refined{40, SpeechDecoder::SilenceFrames::removed, SpeechDecoder::Search::refined};
+    for (const auto& options : {batch, refined}) {
+        SpeechDecoder withRecognizable(*model(), options);
+        SpeechDecoder withWhole(whole, options);
+        for (const auto& clip : clips) {
+            const auto expected = recognizeClip(withWhole, clip);
+            const auto words = recognizeClip(withRecognizable, clip);
+            ASSERT_FALSE(expected.empty());
+            ASSERT_EQ(words.size(), expected.size()) << joinWords(words) << " / " << joinWords(expected);
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                EXPECT_EQ(words[i].text, expected[i].text);
+                EXPECT_EQ(words[i].startSeconds, expected[i].startSeconds);
+                EXPECT_EQ(words[i].endSeconds, expected[i].endSeconds);
+                EXPECT_EQ(words[i].confidence, expected[i].confidence);
+            }
+        }
+    }
 }
