@@ -294,8 +294,16 @@ void MacCopilotService::saveQuietly(DataContext* context)
 
 void MacCopilotService::finishRecording(const QUuid& meetingID, DataContext* context)
 {
-    if (!m_activeMeeting || m_activeMeeting->id() != meetingID)
+    if (!applyFinishedRecording(meetingID))
         return;
+    saveQuietly(context);
+    stopFollowing();
+}
+
+bool MacCopilotService::applyFinishedRecording(const QUuid& meetingID)
+{
+    if (!m_activeMeeting || m_activeMeeting->id() != meetingID)
+        return false;
     const std::shared_ptr<Meeting> meeting = m_activeMeeting;
     if (!m_marks.isEmpty()) {
         QList<MeetingHighlight> highlights = meeting->highlights();
@@ -312,13 +320,11 @@ void MacCopilotService::finishRecording(const QUuid& meetingID, DataContext* con
                          [](const MeetingHighlight& left, const MeetingHighlight& right) { return left.timestamp < right.timestamp; });
         meeting->setHighlights(highlights);
     }
-    const bool hasConfirmed = std::any_of(m_liveActionItems.cbegin(), m_liveActionItems.cend(),
-                                          [](const LiveActionItem& item) { return item.confirmed && !item.dismissed; });
-    if (hasConfirmed)
-        persistConfirmedLiveActions(context);
+    // Added unsaved: the one save of the caller stores them with the rest of the recording.
+    for (qsizetype at = 0; at < m_liveActionItems.size(); ++at)
+        addLiveActionToMeeting(at);
     meeting->setUpdatedAt(Dates::now());
-    saveQuietly(context);
-    stopFollowing();
+    return true;
 }
 
 void MacCopilotService::stopFollowing()
@@ -630,11 +636,17 @@ void MacCopilotService::persistConfirmedLiveActions(DataContext* context)
 
 void MacCopilotService::persistLiveAction(qsizetype index, DataContext* context)
 {
+    if (addLiveActionToMeeting(index))
+        saveQuietly(context ? context : m_modelContext);
+}
+
+bool MacCopilotService::addLiveActionToMeeting(qsizetype index)
+{
     if (index < 0 || index >= m_liveActionItems.size())
-        return;
+        return false;
     const LiveActionItem& live = m_liveActionItems[index];
     if (!live.confirmed || live.dismissed || live.persistedActionItemID || !m_activeMeeting)
-        return;
+        return false;
     ActionItem item;
     item.id = QUuid::createUuid();
     item.description = live.text;
@@ -643,13 +655,13 @@ void MacCopilotService::persistLiveAction(qsizetype index, DataContext* context)
     item.createdAt = Dates::now();
     const QList<QUuid> ids = m_activeMeeting->upsertActionItems({item});
     if (ids.isEmpty())
-        return;
+        return false;
     if (ids.first() == item.id)
         m_createdActionItemIDs.insert(item.id);
     QList<LiveActionItem> items = m_liveActionItems;
     items[index].persistedActionItemID = ids.first();
     setLiveActionItems(items);
-    saveQuietly(context ? context : m_modelContext);
+    return true;
 }
 
 void MacCopilotService::dismissLiveAction(const QUuid& id)

@@ -117,6 +117,10 @@ public:
     // Only for the meeting followed: marks into highlights (sorted by time), confirmed live
     // action items into the meeting's action items, the context saved, then `stopFollowing`.
     void finishRecording(const QUuid& meetingID, DataContext* context);
+    // What `finishRecording` puts on the meeting, without saving it or letting it go: for a
+    // caller that stores the stopped recording in the same save, then calls `stopFollowing`.
+    // False (and nothing changed) when `meetingID` is not the meeting followed.
+    bool applyFinishedRecording(const QUuid& meetingID);
     void stopFollowing();
 
     // --- Persona ----------------------------------------------------------------------------
@@ -153,6 +157,8 @@ public:
     // again (an item that existed before is left as it is).
     void dismissLiveAction(const QUuid& id);
     void confirmAllLiveActions();
+    // Each confirmed item the meeting does not hold yet is added to it and the context saved
+    // (`context` nullptr: the service's own).
     void persistConfirmedLiveActions(DataContext* context);
     void persistLiveAction(qsizetype index, DataContext* context);
     QStringList knownParticipants() const;
@@ -208,6 +214,9 @@ private:
     // The trimmed live transcript, or nothing when a job must not run.
     std::optional<QString> transcriptForJob(bool force, qsizetype& lastLength) const;
     void saveQuietly(DataContext* context);
+    // Adds the confirmed live item at `index` to the followed meeting, unsaved; false when it
+    // is not one to add (or is there already).
+    bool addLiveActionToMeeting(qsizetype index);
 
     MLXService& m_mlxService;
     LiveCaptureSource& m_capture;

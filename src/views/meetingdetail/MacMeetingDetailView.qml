@@ -210,14 +210,17 @@ Rectangle {
                     color: Theme.alpha(Theme.cardBackground, 0.5)
                     border.width: 0.5
                     border.color: Theme.alpha(Theme.border, 0.3)
-                    PlaybackControls {
+                    // Made while shown: a meeting that records or waits for its first recording
+                    // has no playback, and the view is built anew for every meeting chosen.
+                    Loader {
                         id: playbackControls
                         anchors.fill: parent
                         anchors.leftMargin: 14
                         anchors.rightMargin: 14
                         anchors.topMargin: 10
                         anchors.bottomMargin: 10
-                        viewModel: detailModel
+                        active: parent.visible
+                        sourceComponent: PlaybackControls { viewModel: detailModel }
                     }
                 }
                 Rectangle {
@@ -232,14 +235,15 @@ Rectangle {
                     color: Theme.alpha(Theme.cardBackground, 0.3)
                     border.width: 0.5
                     border.color: Theme.alpha(Theme.border, 0.2)
-                    SpeakerIdentificationControls {
+                    Loader {
                         id: speakerControls
                         anchors.fill: parent
                         anchors.leftMargin: 14
                         anchors.rightMargin: 14
                         anchors.topMargin: 8
                         anchors.bottomMargin: 8
-                        viewModel: detailModel
+                        active: parent.visible
+                        sourceComponent: SpeakerIdentificationControls { viewModel: detailModel }
                     }
                 }
 

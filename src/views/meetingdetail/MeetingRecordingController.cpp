@@ -219,6 +219,11 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
     meeting->setStatusRaw(rawValue(MeetingStatus::completed));
     meeting->setUpdatedAt(Dates::now());
     setRecordingError(id, std::nullopt);
+    // The co-pilot's marks and confirmed items go into the same save as the recording: each save
+    // of a meeting updates every list and view of meetings, so a second one would hold the
+    // window as long again.
+    MacCopilotService& copilot = MacCopilotService::shared();
+    const bool followedByCopilot = copilot.applyFinishedRecording(id);
     if (const auto error = save(*meeting)) {
         // The record keeps the audio in memory and the next save may still write it; until then
         // the channel files are the recording, so they stay where they are.
@@ -235,7 +240,8 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         Log::writeLine(QStringLiteral("❌ ") + text);
         setRecordingError(id, text);
     }
-    MacCopilotService::shared().finishRecording(id, contextOf(*meeting));
+    if (followedByCopilot)
+        copilot.stopFollowing();
     setStoring(false);
     co_return stored;
 }

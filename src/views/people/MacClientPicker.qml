@@ -27,7 +27,13 @@ AbstractButton {
     implicitWidth: Math.max(80, clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16)
     ToolTip.visible: hovered && !menu.visible
     ToolTip.text: qsTr("Tag this meeting with a client")
-    onClicked: menu.popup(0, picker.height)
+    // The menu's client entries are made when it first opens: a detail view is built for each
+    // meeting shown (and every save of meetings renews the lists), while few menus are opened.
+    property bool menuWasOpened: false
+    onClicked: {
+        picker.menuWasOpened = true
+        menu.popup(0, picker.height)
+    }
 
     background: Rectangle {
         radius: Theme.radiusSmall
@@ -74,7 +80,7 @@ AbstractButton {
             text: qsTr("Favorites")
         }
         Repeater {
-            model: choices.favoriteClients
+            model: picker.menuWasOpened ? choices.favoriteClients : []
             delegate: MacMenuItem {
                 id: choice
                 required property var modelData
@@ -92,7 +98,7 @@ AbstractButton {
             text: choices.otherClientsTitle
         }
         Repeater {
-            model: choices.otherClients
+            model: picker.menuWasOpened ? choices.otherClients : []
             delegate: MacMenuItem {
                 id: choice
                 required property var modelData

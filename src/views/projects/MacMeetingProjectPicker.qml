@@ -21,8 +21,12 @@ AbstractButton {
     rightPadding: 8
     topPadding: 4
     bottomPadding: 4
+    // The menu's project entries are made when it first opens: a detail view is built for each
+    // meeting shown (and every save of meetings renews the lists), while few menus are opened.
+    property bool menuWasOpened: false
     onClicked: {
         pickerModel.refreshSuggestions()
+        picker.menuWasOpened = true
         menu.popup(picker, 0, picker.height + 2)
     }
     // From the label's own width (up to 240), not the shown one: a toolbar that shrinks the
@@ -112,7 +116,7 @@ AbstractButton {
         }
         // Each list goes in after its header, wherever that stands when the list is rebuilt.
         Instantiator {
-            model: pickerModel.suggestions
+            model: picker.menuWasOpened ? pickerModel.suggestions : []
             delegate: ProjectMenuItem {
                 required property var modelData
                 objectName: "suggestedProjectItem"
@@ -143,7 +147,7 @@ AbstractButton {
             text: "No projects yet"
         }
         Instantiator {
-            model: pickerModel.projects
+            model: picker.menuWasOpened ? pickerModel.projects : []
             delegate: ProjectMenuItem {
                 required property var modelData
                 objectName: "projectItem"

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tanvo {
 
 template <typename Entry>
@@ -95,9 +97,25 @@ private:
     }
 
     // Removes, inserts and moves rows until they have the keys of `next` in its order, or
-    // answers false (changing nothing) when that takes too many steps.
-    bool rearrange(const QList<Entry>& next, const QStringList& nextKeys, const QStringList& currentKeys)
+    // answers false (changing nothing) when that takes too many steps. Only the rows between
+    // the longest run of equal keys at the start and the one at the end are looked at: a save
+    // mostly adds, removes or moves a few neighbouring rows, and sets of every key of thousands
+    // of rows took most of the time of such a change.
+    bool rearrange(const QList<Entry>& next, const QStringList& allNextKeys, const QStringList& allCurrentKeys)
     {
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(allNextKeys.size(), allCurrentKeys.size());
+        while (head < shorter && allNextKeys[head] == allCurrentKeys[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < shorter - head
+               && allNextKeys[allNextKeys.size() - 1 - tail] == allCurrentKeys[allCurrentKeys.size() - 1 - tail])
+            ++tail;
+        // The keys and rows below are those of the changed middle; `head` is its first row.
+        const QStringList nextKeys = allNextKeys.mid(head, allNextKeys.size() - head - tail);
+        const QStringList currentKeys = allCurrentKeys.mid(head, allCurrentKeys.size() - head - tail);
+        const auto row = [head](qsizetype i) { return int(head + i); };
+
         const QSet<QString> nextSet(nextKeys.begin(), nextKeys.end());
         QStringList kept;
         kept.reserve(currentKeys.size());
@@ -121,11 +139,11 @@ private:
                     while (last + 1 < nextKeys.size() && !keptSet.contains(nextKeys[last + 1]))
                         ++last;
                     if (perform)
-                        this->beginInsertRows({}, int(i), int(last));
+                        this->beginInsertRows({}, row(i), row(last));
                     for (qsizetype k = i; k <= last; ++k) {
                         keys.insert(k, nextKeys[k]);
                         if (perform)
-                            m_entries.insert(k, next[k]);
+                            m_entries.insert(row(k), next[row(k)]);
                     }
                     if (perform)
                         this->endInsertRows();
@@ -134,10 +152,10 @@ private:
                 }
                 const qsizetype from = keys.indexOf(nextKeys[i], i + 1);
                 if (perform)
-                    this->beginMoveRows({}, int(from), int(from), {}, int(i));
+                    this->beginMoveRows({}, row(from), row(from), {}, row(i));
                 keys.move(from, i);
                 if (perform) {
-                    m_entries.move(from, i);
+                    m_entries.move(row(from), row(i));
                     this->endMoveRows();
                 }
             }
@@ -159,7 +177,7 @@ private:
 
         // Removals, last run first so that earlier rows keep their numbers (and their keys'
         // places in `currentKeys`).
-        for (qsizetype i = m_entries.size() - 1; i >= 0;) {
+        for (qsizetype i = currentKeys.size() - 1; i >= 0;) {
             if (keptSet.contains(currentKeys[i])) {
                 --i;
                 continue;
@@ -167,8 +185,8 @@ private:
             qsizetype first = i;
             while (first > 0 && !keptSet.contains(currentKeys[first - 1]))
                 --first;
-            this->beginRemoveRows({}, int(first), int(i));
-            m_entries.remove(first, i - first + 1);
+            this->beginRemoveRows({}, row(first), row(i));
+            m_entries.remove(row(first), i - first + 1);
             this->endRemoveRows();
             i = first - 1;
         }

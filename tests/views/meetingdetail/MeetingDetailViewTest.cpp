@@ -271,8 +271,16 @@ TEST_F(MeetingDetailViewTest, ToolbarProjectPickerSuggestsLinksAndCreates)
         return false;
     };
     EXPECT_EQ(test::textOf(test::findItem(picker, QStringLiteral("pickerLabel"))), QStringLiteral("Project"));
+    // The entries are made when the menu first opens, not with every detail view built (nor
+    // again with every save of meetings while it was never opened).
+    const auto made = [&](const char* name) { return view->findChildren<QObject*>(QString::fromLatin1(name)).size(); };
+    meeting->setNotes(QStringLiteral("Saved once more"));
+    fixture->context().save();
+    EXPECT_EQ(made("projectItem"), 0);
+    EXPECT_EQ(made("suggestedProjectItem"), 0);
 
     openMenu();
+    EXPECT_EQ(made("projectItem"), 2);
     EXPECT_EQ(texts("suggestedProjectItem").value(0), QStringLiteral("Server Migration")) << "its name is in the meeting's title";
     EXPECT_EQ(texts("projectItem"), QStringList({QStringLiteral("Portal"), QStringLiteral("Server Migration")}))
         << "most recently changed first, the archived project left out";

@@ -247,6 +247,38 @@ TEST_F(RecordingRoadTest, QuittingDuringARecordingStopsAndKeepsIt)
     EXPECT_TRUE(immediate);
 }
 
+TEST_F(RecordingRoadTest, TheStopStoresTheRecordingWithTheCopilotsMarksInOneSave)
+{
+    fixture->models.defaults->setValue(QStringLiteral("diarizationModel"), QStringLiteral("channel_based"));
+    auto meeting = fixture->meeting(QStringLiteral("Marked"));
+    auto model = fixture->viewModel(*meeting);
+    model->startRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return model->isRecordingThisMeeting(); }, 60000)) << model->recordingError().toStdString();
+    test::play(yourSpeech(), devices->microphoneSink);
+    fixture->copilot->addMark(QStringLiteral("Budget agreed"));
+
+    // Every save of meetings updates each list and view of them: the stop makes one.
+    int meetingSaves = 0;
+    QObject::connect(&fixture->context(), &DataContext::recordsSaved, model.get(), [&](const QString& typeName, const SavedRecords&) {
+        if (typeName == Meeting::schema().name && fixture->copilot->activeMeeting())
+            ++meetingSaves;
+    });
+    model->stopRecording();
+    ASSERT_TRUE(test::waitUntil([&] { return !fixture->copilot->activeMeeting(); }, 60000));
+    EXPECT_EQ(meetingSaves, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+
+    DataController reopened(fixture->models.folder + QStringLiteral("/store.sqlite"), applicationStoreSchema(), *fixture->models.defaults);
+    const auto stored = reopened.mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first()->hasAudio());
+    EXPECT_EQ(stored.first()->statusRaw(), QStringLiteral("completed"));
+    const auto highlights = stored.first()->highlights();
+    ASSERT_EQ(highlights.size(), 1);
+    EXPECT_EQ(highlights.first().text, QStringLiteral("Budget agreed"));
+    EXPECT_EQ(highlights.first().highlightType, MeetingHighlight::HighlightType::important);
+}
+
 TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSaysWhere)
 {
     fixture->models.defaults->setValue(QStringLiteral("diarizationModel"), QStringLiteral("channel_based"));
