@@ -33,20 +33,83 @@ bool isWorthwhile(DataContext& context, const RecordType& type);
 // that the first slices are made while the read goes on.
 inline constexpr qsizetype sliceRows = 256;
 
+// A large store is read in parts at once, each by a thread of its own (StoreFileReader::parts):
+// at most this many, of at least this many rows each.
+inline constexpr int maximumParts = 8;
+inline constexpr qsizetype minimumPartRows = 500;
+
+namespace detail {
+
+// Waits for every one of `tasks`, then throws `failure` or else the first error a task gave:
+// none runs past the caller.
+template <typename T>
+void waitForAll(QList<QFuture<T>>& tasks, std::exception_ptr failure)
+{
+    for (QFuture<T>& task : tasks) {
+        try {
+            task.waitForFinished();
+        } catch (const QUnhandledException& unhandled) {
+            if (!failure)
+                failure = unhandled.exception() ? unhandled.exception() : std::current_exception();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// `make` applied to every row of `parts`: each part read and its items made on a thread of the
+// pool (the first on the calling one), then the items put in the query's order.
+template <typename Item, typename Make>
+QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, const QList<int>& indexes, const Make& make)
+{
+    const auto readPart = [&parts, &type, &indexes, &make](int part) {
+        QList<Item> items;
+        parts.read(part, [&](StoreFileReader::StoredValues&& values) {
+            items.append(make(StoreFileReader::valuesOf(type, indexes, std::move(values))));
+        });
+        return items;
+    };
+    QList<QFuture<QList<Item>>> others;
+    for (int part = 1; part < parts.count(); ++part)
+        others.append(QtConcurrent::run(readPart, part));
+    QList<Item> made;
+    try {
+        made = readPart(0);
+    } catch (...) {
+        waitForAll(others, std::current_exception());
+    }
+    waitForAll(others, nullptr);
+    for (QFuture<QList<Item>>& part : others)
+        made.append(part.takeResult());
+    QList<Item> items;
+    items.reserve(made.size());
+    for (const qsizetype position : parts.order())
+        items.append(std::move(made[position]));
+    return items;
+}
+
+}  // namespace detail
+
 // `make` applied to the values of `fields` of every saved record of `type` that `reader` reads
 // (ordered by `sortBy`, then storage order; each followed by the filled flags of `filledFields`),
-// in that order. Each slice of rows goes to the pool
+// in that order. A large store is read in parts at once, each part's items made by the thread
+// that reads it; otherwise each slice of rows goes to the pool
 // as soon as it is read, so making the items (decoding their lists, folding their texts) runs on
 // the other cores beside the read instead of after it, and each slice's rows are freed once made.
 // Call on a worker; `make` must be safe to call from several threads at once. Throws what the
-// read or `make` throws, once every slice handed out is done.
+// read or `make` throws, once every part or slice handed out is done.
 template <typename Item, typename Make>
 QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                        const Make& make, const QStringList& filledFields = {})
 {
+    const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
+    if (const auto parts = reader.parts(type, fields, sortBy, filledFields, maximumParts, minimumPartRows))
+        return detail::mappedParts<Item>(*parts, type, indexes, make);
     // The reading thread only copies each row's bytes; their texts and dates are made on the
     // other cores with the items.
-    const QList<int> indexes = StoreFileReader::fieldIndexes(type, fields);
     QList<QFuture<QList<Item>>> slices;
     QList<StoreFileReader::StoredValues> slice;
     const auto handOut = [&] {
@@ -58,22 +121,6 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
             return items;
         }));
     };
-    // Every slice handed out is done before an error goes on: none runs past the call.
-    const auto waitForSlices = [&slices](std::exception_ptr failure) {
-        for (QFuture<QList<Item>>& made : slices) {
-            try {
-                made.waitForFinished();
-            } catch (const QUnhandledException& unhandled) {
-                if (!failure)
-                    failure = unhandled.exception() ? unhandled.exception() : std::current_exception();
-            } catch (...) {
-                if (!failure)
-                    failure = std::current_exception();
-            }
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    };
     try {
         reader.forEachStoredValues(type, fields, sortBy, filledFields, [&](StoreFileReader::StoredValues&& values) {
             slice.append(std::move(values));
@@ -82,11 +129,11 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
             return true;
         });
     } catch (...) {
-        waitForSlices(std::current_exception());
+        detail::waitForAll(slices, std::current_exception());
     }
     if (!slice.isEmpty())
         handOut();
-    waitForSlices(nullptr);
+    detail::waitForAll(slices, nullptr);
     QList<Item> items;
     for (QFuture<QList<Item>>& made : slices)
         items.append(made.takeResult());

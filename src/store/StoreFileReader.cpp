@@ -7,7 +7,74 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <optional>
+
 namespace tanvo {
+
+namespace {
+
+// Times a split read starts its parts again when saves keep committing as they start.
+constexpr int partStartAttempts = 3;
+
+// The columns of a stored-values read: the values of `fields`, then whether each of
+// `filledFields` holds any text. Gives the fields' indexes.
+QList<int> storedValueColumns(const RecordType& type, const QStringList& fields, const QStringList& filledFields, QStringList& columns,
+                              qsizetype& filledCount)
+{
+    const QList<int> indexes = valueColumns(type, fields, columns);
+    QStringList filledColumns;
+    valueColumns(type, filledFields, filledColumns);
+    for (const QString& column : std::as_const(filledColumns))
+        columns.append(QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(column));
+    filledCount = filledColumns.size();
+    return indexes;
+}
+
+void checkSortFields(const RecordType& type, const QList<SortKey>& sortBy)
+{
+    for (const SortKey& key : sortBy) {
+        if (type.fieldIndex(key.field) < 0)
+            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+    }
+}
+
+// The current row's stored values, as `forEachStoredValues` hands them.
+StoreFileReader::StoredValues storedValues(const RecordType& type, const SqliteStatement& statement, const QList<int>& indexes,
+                                           qsizetype filledCount)
+{
+    StoreFileReader::StoredValues values;
+    values.reserve(indexes.size() + filledCount);
+    for (int i = 0; i < indexes.size(); ++i)
+        values.append(storedFromSql(type.fields[indexes[i]], statement, i));
+    for (int i = 0; i < filledCount; ++i)
+        values.append({statement.columnInt(int(indexes.size()) + i) != 0, false});
+    return values;
+}
+
+// A read-only connection for one part of a read in parts. A part reads each page about once,
+// so a small page cache is enough: the default one, filled by each of several connections at
+// once, costs more to allocate than it saves (the first rows of a large list came 60-110 ms
+// sooner with the small one).
+std::unique_ptr<SqliteDatabase> openPart(const QString& path)
+{
+    auto database = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
+    database->execute(QStringLiteral("PRAGMA cache_size=-256"));
+    return database;
+}
+
+// A number that changes whenever another connection commits between two reads of it on this
+// connection; read inside a transaction, it also starts that transaction's snapshot.
+qint64 dataVersion(SqliteDatabase& database)
+{
+    auto statement = database.prepare(QStringLiteral("PRAGMA data_version"));
+    return statement.step() ? statement.columnInt(0) : 0;
+}
+
+}  // namespace
 
 StoreFileReader::StoreFileReader(const QString& storePath)
 {
@@ -95,13 +162,7 @@ void StoreFileReader::forEachStoredValues(const RecordType& type, const QStringL
                                           const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit)
 {
     stepValues(type, fields, sortBy, filledFields, [&](const SqliteStatement& statement, const QList<int>& indexes, qsizetype filledCount) {
-        StoredValues values;
-        values.reserve(indexes.size() + filledCount);
-        for (int i = 0; i < indexes.size(); ++i)
-            values.append(storedFromSql(type.fields[indexes[i]], statement, i));
-        for (int i = 0; i < filledCount; ++i)
-            values.append({statement.columnInt(int(indexes.size()) + i) != 0, false});
-        return visit(std::move(values));
+        return visit(storedValues(type, statement, indexes, filledCount));
     });
 }
 
@@ -125,28 +186,197 @@ void StoreFileReader::stepValues(const RecordType& type, const QStringList& fiel
                                  const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype)>& visit)
 {
     QStringList columns;
-    const QList<int> indexes = valueColumns(type, fields, columns);
-    QStringList filledColumns;
-    valueColumns(type, filledFields, filledColumns);
-    for (const QString& column : std::as_const(filledColumns))
-        columns.append(QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(column));
+    qsizetype filledCount = 0;
+    const QList<int> indexes = storedValueColumns(type, fields, filledFields, columns, filledCount);
+    checkSortFields(type, sortBy);
     QStringList order;
-    for (const SortKey& key : sortBy) {
-        if (type.fieldIndex(key.field) < 0)
-            throw StoreError(StoreError::InvalidQuery, QStringLiteral("%1 has no field %2").arg(type.name, key.field));
+    for (const SortKey& key : sortBy)
         order.append(ModelContainer::columnName(key.field) + (key.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
-    }
     order.append(QStringLiteral("\"_rowid\" ASC"));
     try {
         auto statement = m_database->prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                                  .arg(columns.join(u", "), ModelContainer::tableName(type), order.join(QStringLiteral(", "))));
         while (statement.step()) {
-            if (!visit(statement, indexes, filledColumns.size()))
+            if (!visit(statement, indexes, filledCount))
                 break;
         }
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
     }
+}
+
+// A sort key's stored value, compared as SQLite orders column values: NULL first, then numbers
+// (integers and reals by their value), then texts (by their UTF-8 bytes, the default
+// collation), then blobs.
+struct StoreFileReader::Parts::SortValue {
+    enum Storage : quint8 { Null, Number, Text, Blob };
+    Storage storage = Null;
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+struct StoreFileReader::Parts::Part {
+    std::unique_ptr<SqliteDatabase> database;
+    std::optional<SqliteStatement> statement;
+    // The sort keys of the part's rows, one row after the other.
+    std::vector<SortValue> keys;
+    qsizetype rows = 0;
+};
+
+StoreFileReader::Parts::Parts(const RecordType& type, QList<int> indexes, qsizetype filledCount, QList<SortKey> sortBy)
+    : m_type(type), m_indexes(std::move(indexes)), m_filledCount(filledCount), m_sortBy(std::move(sortBy))
+{
+}
+
+StoreFileReader::Parts::~Parts() = default;
+
+std::unique_ptr<StoreFileReader::Parts> StoreFileReader::parts(const RecordType& type, const QStringList& fields,
+                                                               const QList<SortKey>& sortBy, const QStringList& filledFields,
+                                                               int maximumParts, qsizetype minimumPartRows)
+{
+    QStringList columns;
+    qsizetype filledCount = 0;
+    QList<int> indexes = storedValueColumns(type, fields, filledFields, columns, filledCount);
+    checkSortFields(type, sortBy);
+    for (const SortKey& key : sortBy)
+        columns.append(ModelContainer::columnName(key.field));
+    const QString table = ModelContainer::tableName(type);
+    const QString partQuery = QStringLiteral("SELECT %1 FROM %2 WHERE \"_rowid\" BETWEEN ?1 AND ?2 ORDER BY \"_rowid\" ASC")
+                                  .arg(columns.join(u", "), table);
+    try {
+        for (int attempt = 0; attempt < partStartAttempts; ++attempt) {
+            // Every part's snapshot begins between the two reads of the version: the same version
+            // both times means no save committed in between, so every part reads the snapshot of
+            // the first, which the bounds were read from as well.
+            const qint64 version = dataVersion(*m_database);
+            qint64 first = 0;
+            qint64 span = 0;
+            {
+                // Finished before the parts start: an unfinished statement would hold its
+                // snapshot, and the second read of the version would be of that snapshot too.
+                auto bounds = m_database->prepare(QStringLiteral("SELECT min(\"_rowid\"), max(\"_rowid\") FROM %1").arg(table));
+                if (!bounds.step() || bounds.isNull(0))
+                    return nullptr;
+                first = bounds.columnInt(0);
+                // Rowids are handed out from 1; rows stored by hand outside that are read at once.
+                if (first < 1)
+                    return nullptr;
+                span = bounds.columnInt(1) - first + 1;
+            }
+            const int count = int(std::min<qint64>(maximumParts, span / std::max<qsizetype>(minimumPartRows, 1)));
+            // Rowids set by hand far apart would overflow the ranges' bounds: read those at once.
+            if (count < 2 || span > std::numeric_limits<qint64>::max() / count)
+                return nullptr;
+            std::unique_ptr<Parts> parts(new Parts(type, indexes, filledCount, sortBy));
+            // Rowids are handed out in increasing order, so equal ranges of them hold about as
+            // many rows each.
+            for (int i = 0; i < count; ++i) {
+                auto part = std::make_unique<Parts::Part>();
+                part->database = openPart(m_database->path());
+                part->statement.emplace(part->database->prepare(partQuery));
+                part->statement->bindInt(1, first + span * i / count);
+                part->statement->bindInt(2, first + span * (i + 1) / count - 1);
+                parts->m_parts.push_back(std::move(part));
+            }
+            for (const auto& part : parts->m_parts) {
+                part->database->execute(QStringLiteral("BEGIN"));
+                dataVersion(*part->database);
+            }
+            if (dataVersion(*m_database) == version)
+                return parts;
+        }
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+    return nullptr;
+}
+
+void StoreFileReader::Parts::read(int part, const std::function<void(StoredValues&&)>& visit)
+{
+    Part& read = *m_parts[std::size_t(part)];
+    const int keyColumn = int(m_indexes.size() + m_filledCount);
+    try {
+        while (read.statement->step()) {
+            for (int key = 0; key < m_sortBy.size(); ++key) {
+                const QVariant value = read.statement->columnValue(keyColumn + key);
+                SortValue sortValue;
+                switch (value.typeId()) {
+                case QMetaType::LongLong:
+                    sortValue = {SortValue::Number, true, value.toLongLong(), 0, {}};
+                    break;
+                case QMetaType::Double:
+                    sortValue = {SortValue::Number, false, 0, value.toDouble(), {}};
+                    break;
+                case QMetaType::QString:
+                    sortValue = {SortValue::Text, false, 0, 0, value.toString().toUtf8()};
+                    break;
+                case QMetaType::QByteArray:
+                    sortValue = {SortValue::Blob, false, 0, 0, value.toByteArray()};
+                    break;
+                default:
+                    break;
+                }
+                read.keys.push_back(std::move(sortValue));
+            }
+            ++read.rows;
+            visit(storedValues(m_type, *read.statement, m_indexes, m_filledCount));
+        }
+        // The part's snapshot is no longer needed: the log can be checkpointed past it.
+        read.statement.reset();
+        read.database->execute(QStringLiteral("COMMIT"));
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::FetchFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+int StoreFileReader::Parts::compare(const SortValue& a, const SortValue& b)
+{
+    if (a.storage != b.storage)
+        return a.storage < b.storage ? -1 : 1;
+    switch (a.storage) {
+    case SortValue::Null:
+        return 0;
+    case SortValue::Number: {
+        if (a.isInteger && b.isInteger)
+            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        // As SQLite compares an integer with a real: exactly, in long double.
+        const long double x = a.isInteger ? static_cast<long double>(a.integer) : a.real;
+        const long double y = b.isInteger ? static_cast<long double>(b.integer) : b.real;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case SortValue::Text:
+    case SortValue::Blob: {
+        const qsizetype common = std::min(a.bytes.size(), b.bytes.size());
+        if (const int bytes = common > 0 ? std::memcmp(a.bytes.constData(), b.bytes.constData(), std::size_t(common)) : 0)
+            return bytes < 0 ? -1 : 1;
+        return a.bytes.size() < b.bytes.size() ? -1 : (a.bytes.size() > b.bytes.size() ? 1 : 0);
+    }
+    }
+    return 0;
+}
+
+QList<qsizetype> StoreFileReader::Parts::order() const
+{
+    const qsizetype keyCount = m_sortBy.size();
+    std::vector<const SortValue*> rowKeys;
+    for (const auto& part : m_parts) {
+        for (qsizetype row = 0; row < part->rows; ++row)
+            rowKeys.push_back(part->keys.data() + row * keyCount);
+    }
+    QList<qsizetype> positions(qsizetype(rowKeys.size()));
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    // Parts follow each other in storage order, so a row's position breaks ties as the rowid does.
+    std::sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        for (qsizetype key = 0; key < keyCount; ++key) {
+            const int compared = compare(rowKeys[std::size_t(a)][key], rowKeys[std::size_t(b)][key]);
+            if (compared != 0)
+                return m_sortBy[key].ascending ? compared < 0 : compared > 0;
+        }
+        return a < b;
+    });
+    return positions;
 }
 
 }  // namespace tanvo

@@ -4,7 +4,8 @@
 // read-only connection of its own: for work too large for the main thread. One statement reads
 // every row, so the rows are one consistent snapshot of the last save before it began (the file
 // runs in WAL mode, so the main connection keeps writing meanwhile); what a data context holds
-// unsaved is not seen.
+// unsaved is not seen. A large read can be split into parts read at once on several threads
+// (`parts`), all of them of one snapshot as well.
 
 #include "models/Record.h"
 #include "store/FetchDescriptor.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 #include <string_view>
 
 namespace tanvo {
@@ -72,6 +74,20 @@ public:
     using StoredValues = QList<StoredValue>;
     void forEachStoredValues(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
                              const QStringList& filledFields, const std::function<bool(StoredValues&&)>& visit);
+
+    // The rows of `forEachStoredValues` split by storage order into parts, each read on a
+    // read-only connection of its own so that several threads read the file at once: walking
+    // every long text to reach the columns after it is most of a large read, and one thread
+    // walks them one page after the other. Every part reads the same snapshot, the one a single
+    // read begun now would see: a save that commits while the parts start is noticed and the
+    // parts start again after it.
+    class Parts;
+    // Null when the rows are too few for two parts of at least `minimumPartRows` (or no snapshot
+    // could be agreed on while saves kept coming): read them with `forEachStoredValues` then.
+    // At most `maximumParts` parts. Throws StoreError as `values` does.
+    std::unique_ptr<Parts> parts(const RecordType& type, const QStringList& fields, const QList<SortKey>& sortBy,
+                                 const QStringList& filledFields, int maximumParts, qsizetype minimumPartRows);
+
     // The field indexes of `fields` for `valuesOf`; throws StoreError as `values` does.
     static QList<int> fieldIndexes(const RecordType& type, const QStringList& fields);
     // The values `values` gives for one record (of the fields at `indexes`, then the
@@ -85,6 +101,38 @@ private:
                     const std::function<bool(const SqliteStatement&, const QList<int>&, qsizetype filledCount)>& visit);
 
     std::unique_ptr<SqliteDatabase> m_database;
+};
+
+// A read split by `StoreFileReader::parts`. Each part is read once, by `read`, on any thread
+// (different parts on different threads at once, each part by one thread); then `order` tells
+// how the rows of all parts go in the query's order.
+class StoreFileReader::Parts {
+public:
+    ~Parts();
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    int count() const { return int(m_parts.size()); }
+    // Hands the rows of part `part` to `visit` in storage order, as `forEachStoredValues` would
+    // hand them (the values of the fields, then the filled flags). Throws StoreError (FetchFailed)
+    // when the rows cannot be read, and what `visit` throws.
+    void read(int part, const std::function<void(StoredValues&&)>& visit);
+    // Once every part is read: for each row in the query's order (by the sort keys, then storage
+    // order), its position among the rows of all parts taken one part after the other.
+    QList<qsizetype> order() const;
+
+private:
+    friend class StoreFileReader;
+    struct Part;
+    struct SortValue;
+    Parts(const RecordType& type, QList<int> indexes, qsizetype filledCount, QList<SortKey> sortBy);
+    static int compare(const SortValue& a, const SortValue& b);
+
+    const RecordType& m_type;
+    QList<int> m_indexes;
+    qsizetype m_filledCount;
+    QList<SortKey> m_sortBy;
+    std::vector<std::unique_ptr<Part>> m_parts;
 };
 
 }  // namespace tanvo

@@ -1,7 +1,9 @@
 // The background reader's items made slice by slice while the store file is read: over rows that
 // fill several slices and part of one more, the items come in the query's order, each made once,
 // as the context's own read gives their values; an item that cannot be made gives its error once
-// the other slices handed out are done. Values read with the least work and finished later are
+// the other slices handed out are done. A store large enough to be read in parts gives the same
+// items in the same order, each made once, and an item that cannot be made gives its error once
+// every part is done. Values read with the least work and finished later are
 // those of the plain read, for every stored field of a meeting, set or not.
 #include "StoreFixture.h"
 
@@ -9,6 +11,7 @@
 #include "store/SqlValues.h"
 #include "store/BackgroundRead.h"
 
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -23,15 +26,16 @@ namespace {
 
 const QDateTime start(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
 
-// Three full slices and part of a fourth, meeting i starting i minutes after `start`, stored in
-// an order that is not the start order.
-struct Fixture : test::StoreFixture {
-    static constexpr int meetingCount = int(3 * BackgroundRead::sliceRows + 17);
+// `count` meetings, meeting i starting i minutes after `start`, stored in an order that is not
+// the start order (`step` shares no factor with `count`).
+template <int count, int step>
+struct Meetings : test::StoreFixture {
+    static constexpr int meetingCount = count;
 
-    Fixture()
+    Meetings()
     {
         for (int i = 0; i < meetingCount; ++i) {
-            const int minute = (i * 7) % meetingCount;
+            const int minute = (i * step) % meetingCount;
             insert(Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(minute), start.addSecs(60LL * minute),
                                    std::nullopt, MeetingStatus::completed, {}, {}, {}));
         }
@@ -41,32 +45,44 @@ struct Fixture : test::StoreFixture {
     QString path() { return context().container().path(); }
 };
 
+// Three full slices and part of a fourth.
+using Fixture = Meetings<int(3 * BackgroundRead::sliceRows + 17), 7>;
+// Enough meetings for several parts.
+using LargeFixture = Meetings<int(3 * BackgroundRead::minimumPartRows + 40), 13>;
+
 const QStringList fields{QStringLiteral("title"), QStringLiteral("startTime")};
 const QList<SortKey> newestFirst{{QStringLiteral("startTime"), false}};
+
+// That the titles `mappedRows` makes of the `meetingCount` meetings of `fixture` (meeting i
+// starting i minutes after `start`) come in the order of the context's own read, each made once.
+void expectTitlesInQueryOrder(test::StoreFixture& fixture, int meetingCount)
+{
+    const QList<QVariantList> expected = fixture.context().fetchValues(Meeting::schema(), fields, newestFirst);
+    ASSERT_EQ(expected.size(), meetingCount);
+
+    std::atomic<int> made = 0;
+    StoreFileReader reader(fixture.context().container().path());
+    const QList<QString> titles = BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst,
+                                                                      [&made](const QVariantList& values) {
+                                                                          ++made;
+                                                                          return values.value(0).toString();
+                                                                      });
+    EXPECT_EQ(made.load(), meetingCount) << "each row made once";
+    ASSERT_EQ(titles.size(), meetingCount);
+    for (int i = 0; i < meetingCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(titles[i], expected[i].value(0).toString());
+    }
+    EXPECT_EQ(titles.front(), QStringLiteral("Meeting %1").arg(meetingCount - 1));
+    EXPECT_EQ(titles.back(), QStringLiteral("Meeting 0"));
+}
 
 }  // namespace
 
 TEST(BackgroundRead, ItemsMadeSliceBySliceKeepTheQueryOrder)
 {
     Fixture fixture;
-    const QList<QVariantList> expected = fixture.context().fetchValues(Meeting::schema(), fields, newestFirst);
-    ASSERT_EQ(expected.size(), Fixture::meetingCount);
-
-    std::atomic<int> made = 0;
-    StoreFileReader reader(fixture.path());
-    const QList<QString> titles = BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst,
-                                                                      [&made](const QVariantList& values) {
-                                                                          ++made;
-                                                                          return values.value(0).toString();
-                                                                      });
-    EXPECT_EQ(made.load(), Fixture::meetingCount) << "each row made once";
-    ASSERT_EQ(titles.size(), Fixture::meetingCount);
-    for (int i = 0; i < Fixture::meetingCount; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(titles[i], expected[i].value(0).toString());
-    }
-    EXPECT_EQ(titles.front(), QStringLiteral("Meeting %1").arg(Fixture::meetingCount - 1));
-    EXPECT_EQ(titles.back(), QStringLiteral("Meeting 0"));
+    expectTitlesInQueryOrder(fixture, Fixture::meetingCount);
 }
 
 TEST(BackgroundRead, AnItemThatCannotBeMadeGivesItsErrorOnceEverySliceIsDone)
@@ -87,6 +103,37 @@ TEST(BackgroundRead, AnItemThatCannotBeMadeGivesItsErrorOnceEverySliceIsDone)
     EXPECT_THROW((BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst, make)), std::runtime_error);
     // Every other slice ran to its end before the error came back.
     EXPECT_EQ(made.load(), Fixture::meetingCount - (sliceEnd - position - 1));
+}
+
+TEST(BackgroundRead, ItemsMadeInPartsKeepTheQueryOrder)
+{
+    LargeFixture fixture;
+    const QString path = fixture.path();
+    {
+        StoreFileReader reader(path);
+        ASSERT_TRUE(reader.parts(Meeting::schema(), fields, newestFirst, {}, BackgroundRead::maximumParts, BackgroundRead::minimumPartRows))
+            << "the store is read in parts";
+    }
+    expectTitlesInQueryOrder(fixture, LargeFixture::meetingCount);
+
+    StoreFileReader reader(path);
+    // An item that cannot be made: its error comes back once every part is done, none running on.
+    std::atomic<int> running = 0;
+    std::atomic<int> runningAfterwards = -1;
+    const auto failing = [&running](const QVariantList& values) {
+        ++running;
+        const auto done = qScopeGuard([&running] { --running; });
+        if (values.value(0).toString() == QStringLiteral("Meeting 5"))
+            throw std::runtime_error("cannot be made");
+        return values.value(0).toString();
+    };
+    try {
+        BackgroundRead::mappedRows<QString>(reader, Meeting::schema(), fields, newestFirst, failing);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error&) {
+        runningAfterwards = running.load();
+    }
+    EXPECT_EQ(runningAfterwards.load(), 0);
 }
 
 TEST(BackgroundRead, ValuesFinishedLaterAreThoseOfThePlainRead)

@@ -270,6 +270,9 @@ std::array<qsizetype, 6> counts(const QList<ActionItemPair>& pairs, const Action
 
 namespace {
 
+// Below this many items the clients' groups are made on one core.
+constexpr qsizetype parallelGroupThreshold = 5000;
+
 ActionItemsMeetingGroup makeMeetingGroup(const QList<ActionItemPair>& pairs)
 {
     ActionItemsMeetingGroup group;
@@ -324,17 +327,29 @@ QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs)
 {
     QStringList order;
     QHash<QString, QList<ActionItemPair>> byClient;
+    // A meeting's items follow each other: its client is worked out once for all of them.
+    const ActionItemsMeeting* keyedMeeting = nullptr;
+    QList<ActionItemPair>* list = nullptr;
     for (const auto& pair : pairs) {
-        const QString key = Text::trimmed(pair.meeting->clientName);
-        auto& list = byClient[key];
-        if (list.isEmpty())
-            order.append(key);
-        list.append(pair);
+        if (pair.meeting.get() != keyedMeeting) {
+            keyedMeeting = pair.meeting.get();
+            const QString key = Text::trimmed(pair.meeting->clientName);
+            list = &byClient[key];
+            if (list->isEmpty())
+                order.append(key);
+        }
+        list->append(pair);
     }
+    const auto make = [&byClient](const QString& key) { return makeClientGroup(key, byClient.value(key)); };
     QList<ActionItemsClientGroup> groups;
-    groups.reserve(order.size());
-    for (const QString& key : order)
-        groups.append(makeClientGroup(key, byClient.value(key)));
+    // Over thousands of meetings the clients' groups are made on every core.
+    if (pairs.size() >= parallelGroupThreshold && order.size() > 1) {
+        groups = QtConcurrent::blockingMapped<QList<ActionItemsClientGroup>>(order, std::function(make));
+    } else {
+        groups.reserve(order.size());
+        for (const QString& key : order)
+            groups.append(make(key));
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(groups.begin(), groups.end(), [&](const ActionItemsClientGroup& a, const ActionItemsClientGroup& b) {

@@ -265,10 +265,10 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
     ASSERT_EQ(catalog.items.size(), 8);
     expectPicksAsGrouping(catalog);
 
-    // Thousands of meetings are picked from on several cores: the same sections, meetings and
-    // items in the same order.
+    // Thousands of meetings are grouped and picked from on several cores: the same sections,
+    // meetings and items in the same order as a few grouped on one.
     QList<ActionItemsMeetingPointer> many;
-    for (int copy = 0; copy < 600; ++copy) {
+    for (int copy = 0; copy < 700; ++copy) {
         for (const auto& original : meetings) {
             ActionItemsMeeting value = *original;
             value.id = QUuid::createUuid();
