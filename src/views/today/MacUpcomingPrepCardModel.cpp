@@ -9,6 +9,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/ColorHex.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/FetchedValues.h"
@@ -126,6 +127,7 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
 {
     if (!m_context || !m_event)
         return;
+    const quint64 generation = ++m_relatedReadGeneration;
     std::shared_ptr<Meeting> reference = resolvedMeeting();
     if (!reference) {
         // An unsaved stand-in that carries only the event's title: only the title relation can
@@ -134,46 +136,68 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
                                     MeetingStatus::scheduled, {}, QString(), {});
     }
     const RelatedMeetingKey key(*reference);
-    QList<std::shared_ptr<Meeting>> related;
+    const QString eventID = m_event->eventIdentifier;
+    if (key.isEmpty()) {
+        showRelatedMeetings(eventID, {});
+        return;
+    }
+    // What `Meeting::relatedMeetings` picks, from a few fields of every meeting (the related
+    // ones give their id and date): only the meetings shown are read as records.
+    const QStringList fields{QStringLiteral("id"),    QStringLiteral("projectId"), QStringLiteral("clientId"),
+                             QStringLiteral("title"), QStringLiteral("startTime"), QStringLiteral("createdAt")};
+    const QList<SortKey> order{{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}};
+    std::function<QVariantList(const QVariantList&)> candidate = [key](const QVariantList& row) -> QVariantList {
+        if (!key.isRelated(row.value(0).toUuid(), optionalUuidValue(row.value(1)), optionalUuidValue(row.value(2)), row.value(3).toString()))
+            return {};
+        return {row.value(0), optionalDateValue(row.value(4)).value_or(row.value(5).toDateTime())};
+    };
+    // Thousands of saved meetings are read by a worker from the store file, so an event coming
+    // into the card (at start, over a full calendar) never holds the window for the read.
+    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        BackgroundRead::items<QVariantList>(*m_context, Meeting::schema(), fields, order, candidate)
+            .then(this, [this, generation, eventID](const QList<QVariantList>& candidates) {
+                if (generation == m_relatedReadGeneration)
+                    showRelatedMeetings(eventID, candidates);
+            });
+        return;
+    }
+    QList<QVariantList> candidates;
     try {
-        if (!key.isEmpty()) {
-            // What `Meeting::relatedMeetings` picks, from a few fields of every meeting: only the
-            // meetings shown are read as records.
-            struct Candidate {
-                QVariant id;
-                QDateTime date;
-            };
-            QList<Candidate> found;
-            const QList<QVariantList> rows = m_context->fetchValues(
-                Meeting::schema(),
-                {QStringLiteral("id"), QStringLiteral("projectId"), QStringLiteral("clientId"), QStringLiteral("title"),
-                 QStringLiteral("startTime"), QStringLiteral("createdAt")},
-                {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}});
-            for (const QVariantList& row : rows) {
-                if (key.isRelated(row.value(0).toUuid(), optionalUuidValue(row.value(1)), optionalUuidValue(row.value(2)), row.value(3).toString()))
-                    found.append({row.value(0), optionalDateValue(row.value(4)).value_or(row.value(5).toDateTime())});
-            }
-            std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.date > b.date; });
-            QVariantList ids;
-            for (const Candidate& candidate : found.mid(0, today::relatedMeetingLimit))
-                ids.append(candidate.id);
-            if (!ids.isEmpty()) {
-                FetchDescriptor descriptor;
-                descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
-                QHash<QUuid, std::shared_ptr<Meeting>> byId;
-                for (const auto& meeting : m_context->fetch<Meeting>(descriptor))
-                    byId.insert(meeting->id(), meeting);
-                for (const QVariant& id : ids) {
-                    if (const auto meeting = byId.value(id.toUuid()))
-                        related.append(meeting);
-                }
-            }
-        }
+        for (const QVariantList& row : m_context->fetchValues(Meeting::schema(), fields, order))
+            candidates.append(candidate(row));
     } catch (const StoreError&) {
         // A failed read keeps what was shown.
         return;
     }
-    m_loadedEventID = m_event->eventIdentifier;
+    showRelatedMeetings(eventID, candidates);
+}
+
+void MacUpcomingPrepCardModel::showRelatedMeetings(const QString& eventID, QList<QVariantList> candidates)
+{
+    candidates.removeIf([](const QVariantList& found) { return found.isEmpty(); });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const QVariantList& a, const QVariantList& b) { return a.value(1).toDateTime() > b.value(1).toDateTime(); });
+    QVariantList ids;
+    for (const QVariantList& found : candidates.mid(0, today::relatedMeetingLimit))
+        ids.append(found.value(0));
+    QList<std::shared_ptr<Meeting>> related;
+    if (!ids.isEmpty() && m_context) {
+        try {
+            FetchDescriptor descriptor;
+            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+            QHash<QUuid, std::shared_ptr<Meeting>> byId;
+            for (const auto& meeting : m_context->fetch<Meeting>(descriptor))
+                byId.insert(meeting->id(), meeting);
+            for (const QVariant& id : ids) {
+                if (const auto meeting = byId.value(id.toUuid()))
+                    related.append(meeting);
+            }
+        } catch (const StoreError&) {
+            // A failed read keeps what was shown.
+            return;
+        }
+    }
+    m_loadedEventID = eventID;
     m_relatedMeetings = related;
     emit relatedMeetingsChanged();
 }

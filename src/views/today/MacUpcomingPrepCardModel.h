@@ -81,6 +81,9 @@ public:
     Q_INVOKABLE void openMeeting(const QString& meetingID);
     // Reads the related meetings again (each time the event changes).
     void loadRelatedMeetings();
+    // Shows the newest of the related `candidates` (id and date each; empty for an unrelated
+    // meeting), read as records.
+    void showRelatedMeetings(const QString& eventID, QList<QVariantList> candidates);
 
 signals:
     void eventChanged();
@@ -101,6 +104,8 @@ private:
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Meeting>> m_relatedMeetings;
     QString m_loadedEventID;
+    // Counts the reads of related meetings: only the last one started is shown.
+    quint64 m_relatedReadGeneration = 0;
     QTimer m_clock;
 };
 

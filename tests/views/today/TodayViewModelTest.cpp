@@ -459,8 +459,8 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
 
 // Over a store of many meetings and commitments, the card of an event within two hours shows
 // the promises and recent meetings that a pass over every record shows (though it reads records
-// only for those): for an event without its meeting (related by title alone) and for one whose
-// meeting has a project and a client.
+// only for those, and the meetings on a worker): for an event without its meeting (related by
+// title alone) and for one whose meeting has a project and a client.
 TEST(TodayPrepCard, OverALargeStoreItShowsWhatEveryRecordGives)
 {
     TodayFixture fixture(true, 12);
@@ -528,6 +528,9 @@ TEST(TodayPrepCard, OverALargeStoreItShowsWhatEveryRecordGives)
         card.setResolvedMeetingID(c.resolvedMeetingID);
         const auto expected = c.reference->relatedMeetings(everyMeeting).mid(0, today::relatedMeetingLimit);
         ASSERT_EQ(expected.size(), today::relatedMeetingLimit);
+        // The meetings are read by a worker: the event coming in does not wait for the read.
+        EXPECT_TRUE(card.relatedMeetings().isEmpty());
+        EXPECT_TRUE(waitUntil([&] { return !card.relatedMeetings().isEmpty(); }));
         EXPECT_EQ(ids(card.relatedMeetings()), ids(expected));
         QStringList promises;
         for (const QVariant& row : card.promiseRows())
