@@ -203,9 +203,26 @@ QVariant SqliteStatement::columnValue(int column) const
     }
 }
 
+namespace {
+
+// SQLite counts every allocation of every connection under one process-wide lock unless told
+// not to before it starts; nothing here reads those counts, and parallel reads of the store
+// waited on that lock at each row.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused (and harmless) once SQLite has started
+        return true;
+    }();
+    (void)configured;
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
     : m_path(path)
 {
+    configureSqliteOnce();
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
                                              : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int code = sqlite3_open_v2(path.toUtf8().constData(), &m_database, flags | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -4,6 +4,8 @@
 #include "models/MeetingValueRecords.h"
 #include "models/PersonText.h"
 #include "platform/DateFormat.h"
+#include "platform/Dates.h"
+#include "platform/JsonListScan.h"
 #include "platform/Percent.h"
 #include "platform/Text.h"
 #include "store/ActionItemsInbox.h"
@@ -11,11 +13,11 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QReadWriteLock>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -30,52 +32,33 @@ std::optional<QDateTime> optionalDate(const QVariant& value)
     return date && date->isValid() ? date : std::nullopt;
 }
 
-// The offset from UTC of local time in the hour that holds an instant, in seconds.
+// The offset from UTC of local time in the hour that holds an instant, in seconds. The C
+// library's own conversion, which local date-times are made by too, gives it in one call; a
+// local date-time asked for its offset would convert twice, each time under Qt's time-zone lock.
 int localOffsetOfHour(qint64 hour)
 {
+    const time_t instant = time_t(hour * 3600);
+    struct tm local {};
+    if (localtime_r(&instant, &local))
+        return int(local.tm_gmtoff);
     return QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc();
 }
 
-// Offsets worked out once for every thread: converting to local time is slow and serialised
-// between threads (one lock around the C library's zone data), so the workers that decode
-// meetings side by side would wait for each other at every day they meet.
-struct SharedOffsets {
-    QReadWriteLock lock;
-    QHash<qint64, std::optional<int>> byDay;
-    QHash<qint64, int> byHour;
-};
-
-SharedOffsets& sharedOffsets()
-{
-    static SharedOffsets offsets;
-    return offsets;
-}
-
-// The value under `key` in this thread's table, else in the shared one, else `compute()`d and
-// kept in both.
+// The value under `key` in a thread's own table, else `compute()`d and kept there. Each thread
+// keeps its own: the workers decoding meetings side by side meet mostly different days, and a
+// table shared between them made them wait for each other's lock at every day one of them met.
 template <typename Value, typename Compute>
-Value remembered(QHash<qint64, Value>& local, QHash<qint64, Value> SharedOffsets::*table, qint64 key, Compute compute)
+Value remembered(QHash<qint64, Value>& table, qint64 key, Compute compute)
 {
-    if (const auto found = local.constFind(key); found != local.constEnd())
+    if (const auto found = table.constFind(key); found != table.constEnd())
         return *found;
-    SharedOffsets& shared = sharedOffsets();
-    {
-        const QReadLocker reading(&shared.lock);
-        if (const auto found = (shared.*table).constFind(key); found != (shared.*table).constEnd())
-            return *local.insert(key, *found);
-    }
-    const Value value = compute();
-    {
-        const QWriteLocker writing(&shared.lock);
-        (shared.*table).insert(key, value);
-    }
-    local.insert(key, value);
-    return value;
+    return *table.insert(key, compute());
 }
 
 // The local day of an instant. The offset from UTC changes only at a zone's transitions, on the
-// hour and a few times a year: a UTC day whose first and last hours share one offset keeps it
-// throughout, and only a day that holds a transition is looked at hour by hour.
+// hour and a few times a year: a UTC day that starts with the offset the next day starts with
+// keeps it throughout, and only a day that holds a transition is looked at hour by hour. Days
+// next to each other share the hour between them, so a run of days costs one conversion each.
 QDate localDayOf(qint64 msecs)
 {
     constexpr qint64 hourMs = 3600000;
@@ -84,13 +67,16 @@ QDate localDayOf(qint64 msecs)
     thread_local QHash<qint64, int> offsetByHour;
     const qint64 hour = msecs >= 0 ? msecs / hourMs : (msecs - (hourMs - 1)) / hourMs;
     const qint64 day = hour >= 0 ? hour / hoursPerDay : (hour - (hoursPerDay - 1)) / hoursPerDay;
-    std::optional<int> offset = remembered(offsetByDay, &SharedOffsets::byDay, day, [day] {
-        const int first = localOffsetOfHour(day * hoursPerDay);
-        const int last = localOffsetOfHour(day * hoursPerDay + hoursPerDay - 1);
-        return first == last ? std::optional<int>(first) : std::nullopt;
+    const auto offsetOfHour = [](qint64 someHour) {
+        return remembered(offsetByHour, someHour, [someHour] { return localOffsetOfHour(someHour); });
+    };
+    std::optional<int> offset = remembered(offsetByDay, day, [&] {
+        const int first = offsetOfHour(day * hoursPerDay);
+        const int next = offsetOfHour((day + 1) * hoursPerDay);
+        return first == next ? std::optional<int>(first) : std::nullopt;
     });
     if (!offset)
-        offset = remembered(offsetByHour, &SharedOffsets::byHour, hour, [hour] { return localOffsetOfHour(hour); });
+        offset = offsetOfHour(hour);
     return QDateTime::fromMSecsSinceEpoch(msecs + qint64(*offset) * 1000, Qt::UTC).date();
 }
 
@@ -234,6 +220,83 @@ bool AnalyticsMeeting::isInboxRow(const QVariantList& values, const std::optiona
     return values.value(17).toString() == QLatin1String(ActionItemsInbox::locationMarker);
 }
 
+namespace {
+
+// The stored lists are read for the few fields the page uses, by the rules their records decode
+// by (a list that would not decode counts as empty): see `fromJson` of each record.
+
+std::optional<QString> scannedText(const Json::ScannedValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return QString::fromStdString(*text);
+    return std::nullopt;
+}
+
+QStringList topicTitlesOf(const QString& json)
+{
+    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
+                                     {"title", Json::FieldKind::text, true},
+                                     {"summary", Json::FieldKind::text, false},
+                                     {"discussionDuration", Json::FieldKind::number, false}};
+    QStringList titles;
+    const auto read = scan.scan(json, [&](const Json::ScannedElement& element) {
+        KeyTopic topic;
+        topic.title = scannedText(element[1]).value_or(QString());
+        topic.summary = scannedText(element[2]);
+        titles.append(topic.withAnswerFieldsSplit().title);
+    });
+    return read ? titles : QStringList();
+}
+
+QList<AnalyticsActionItem> actionItemsOf(const QString& json)
+{
+    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
+                                     {"description", Json::FieldKind::text, true},
+                                     {"assignee", Json::FieldKind::text, false},
+                                     {"isCompleted", Json::FieldKind::boolean, true},
+                                     {"createdAt", Json::FieldKind::number, true},
+                                     {"completedAt", Json::FieldKind::number, false},
+                                     {"sentToEmails", Json::FieldKind::textList, true},
+                                     {"dueDate", Json::FieldKind::number, false},
+                                     {"priorityRaw", Json::FieldKind::text, false},
+                                     {"notes", Json::FieldKind::text, false},
+                                     {"isUserCuratedRaw", Json::FieldKind::boolean, false}};
+    QList<AnalyticsActionItem> items;
+    const auto read = scan.scan(json, [&](const Json::ScannedElement& element) {
+        AnalyticsActionItem item;
+        item.isCompleted = std::get<bool>(element[3]);
+        item.createdAt = Dates::fromReferenceSeconds(std::get<double>(element[4]));
+        if (const auto* completed = std::get_if<double>(&element[5]))
+            item.completedAt = Dates::fromReferenceSeconds(*completed);
+        items.append(std::move(item));
+    });
+    return read ? items : QList<AnalyticsActionItem>();
+}
+
+const Json::ListScan& decisionScan()
+{
+    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
+                                     {"description", Json::FieldKind::text, true},
+                                     {"madeBy", Json::FieldKind::text, false},
+                                     {"context", Json::FieldKind::text, false},
+                                     {"createdAt", Json::FieldKind::number, true},
+                                     {"isManual", Json::FieldKind::boolean, true}};
+    return scan;
+}
+
+const Json::ListScan& deadlineScan()
+{
+    static const Json::ListScan scan{{"id", Json::FieldKind::uuid, true},
+                                     {"description", Json::FieldKind::text, true},
+                                     {"dueDate", Json::FieldKind::number, true},
+                                     {"relatedActionItemId", Json::FieldKind::uuid, false},
+                                     {"isCompleted", Json::FieldKind::boolean, true},
+                                     {"createdAt", Json::FieldKind::number, true}};
+    return scan;
+}
+
+}  // namespace
+
 AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
 {
     AnalyticsMeeting meeting;
@@ -253,12 +316,10 @@ AnalyticsMeeting AnalyticsMeeting::fromValues(const QVariantList& values)
         meeting.recurringGroupId = group;
     meeting.recurringGroupName = values.value(11).toString();
     meeting.calendarEventId = values.value(12).toString();
-    for (const KeyTopic& topic : decodeJsonList<KeyTopic>(values.value(13).toString()).value_or(QList<KeyTopic>()))
-        meeting.topicTitles.append(topic.title);
-    for (const ActionItem& item : decodeJsonList<ActionItem>(values.value(14).toString()).value_or(QList<ActionItem>()))
-        meeting.actionItems.append({item.createdAt, item.completedAt, item.isCompleted});
-    meeting.decisionCount = decodeJsonList<Decision>(values.value(15).toString()).value_or(QList<Decision>()).size();
-    meeting.deadlineCount = decodeJsonList<Deadline>(values.value(16).toString()).value_or(QList<Deadline>()).size();
+    meeting.topicTitles = topicTitlesOf(values.value(13).toString());
+    meeting.actionItems = actionItemsOf(values.value(14).toString());
+    meeting.decisionCount = decisionScan().count(values.value(15).toString()).value_or(0);
+    meeting.deadlineCount = deadlineScan().count(values.value(16).toString()).value_or(0);
     meeting.prepare();
     return meeting;
 }
@@ -968,8 +1029,11 @@ AnalyticsPage computeAnalyticsPage(const QList<AnalyticsMeeting>& meetings, Anal
     // and counts in no period, series or list.
     MeetingRefs all;
     all.reserve(meetings.size());
+    // Prepared meetings hold their dates in UTC: against a "now" in UTC too, each comparison is
+    // arithmetic rather than a conversion from local time.
+    const QDateTime nowUtc = now.toUTC();
     for (const AnalyticsMeeting& meeting : meetings)
-        if (Meeting::isHeldBy(meeting.date(), now))
+        if (Meeting::isHeldBy(meeting.date(), nowUtc))
             all.append(&meeting);
     const AnalyticsPeriod period = AnalyticsPeriod::make(all, range, now);
 

@@ -22,8 +22,11 @@
 #include "views/analytics/MacTrendsSectionViewModel.h"
 #include "views/shared/Theme.h"
 
+#include <ctime>
 #include <numeric>
+#include <thread>
 #include <vector>
+#include <QTimeZone>
 #include <QQmlExtensionPlugin>
 #include <QMap>
 #include <QSet>
@@ -109,6 +112,139 @@ TEST(AnalyticsFigures, InitialsTakeTheFirstCharacterOfTwoWords)
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(initials(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}
+
+// The meeting's stored lists are read for their few fields alone: what that gives is what decoding
+// the whole records gives, a list that would not decode counting as empty, over a table of texts.
+TEST(AnalyticsFigures, StoredListsReadAsTheirRecordsDecode)
+{
+    const QDateTime created(QDate(2026, 6, 1), QTime(9, 30, 0, 250), QTimeZone::utc());
+    ActionItem open = ActionItem::make(QStringLiteral("Send the deck"));
+    open.createdAt = created;
+    ActionItem done = ActionItem::make(QStringLiteral("Book the room"), QStringLiteral("Ann"));
+    done.isCompleted = true;
+    done.createdAt = created.addDays(-3);
+    done.completedAt = created.addSecs(5400);
+    done.sentToEmails = {QStringLiteral("ann@example.com")};
+    done.dueDate = created.addDays(2);
+    done.priorityRaw = QStringLiteral("high");
+    KeyTopic split = KeyTopic::make(QStringLiteral("Budget | The Q3 numbers"));
+    split.summary.reset();
+    KeyTopic plain = KeyTopic::make(QStringLiteral("Hiring"));
+    plain.summary = QStringLiteral("Two roles");
+    const QString items = *encodeJsonList<ActionItem>({open, done});
+    const QString topics = *encodeJsonList<KeyTopic>({split, plain});
+    const QString decisions = *encodeJsonList<Decision>({Decision::make(QStringLiteral("Ship it"), false),
+                                                         Decision::make(QStringLiteral("Hire two"), true)});
+    Deadline deadline;
+    deadline.id = QUuid::createUuid();
+    deadline.description = QStringLiteral("Report");
+    deadline.dueDate = created.addDays(7);
+    deadline.createdAt = created;
+    const QString deadlines = *encodeJsonList<Deadline>({deadline});
+    // Each list with one element broken in a way its decoder refuses.
+    const auto without = [](QString text, const QString& key) {
+        return text.replace(u'"' + key + QStringLiteral("\":"), QStringLiteral("\"was") + key + QStringLiteral("\":"));
+    };
+    struct Case {
+        const char* name;
+        QString topics, items, decisions, deadlines;
+    };
+    const Case cases[] = {
+        {"whole lists", topics, items, decisions, deadlines},
+        {"empty lists", QStringLiteral("[]"), QStringLiteral("[]"), QStringLiteral("[]"), QStringLiteral("[]")},
+        {"no text", {}, {}, {}, {}},
+        {"not lists", QStringLiteral("{}"), QStringLiteral("null"), QStringLiteral("7"), QStringLiteral("[1]")},
+        {"a required field missing", without(topics, QStringLiteral("title")), without(items, QStringLiteral("sentToEmails")),
+         without(decisions, QStringLiteral("isManual")), without(deadlines, QStringLiteral("dueDate"))},
+        {"an optional field missing", topics, without(items, QStringLiteral("completedAt")), without(decisions, QStringLiteral("madeBy")),
+         without(deadlines, QStringLiteral("relatedActionItemId"))},
+        {"malformed", topics.chopped(1), items.chopped(1), decisions + u']', u'x' + deadlines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList row(AnalyticsMeeting::storedFields().size());
+        row[0] = QUuid::createUuid();
+        row[2] = created;
+        row[3] = created;
+        row[13] = c.topics;
+        row[14] = c.items;
+        row[15] = c.decisions;
+        row[16] = c.deadlines;
+        const AnalyticsMeeting meeting = AnalyticsMeeting::fromValues(row);
+
+        QStringList titles;
+        for (const KeyTopic& topic : decodeJsonList<KeyTopic>(c.topics).value_or(QList<KeyTopic>()))
+            titles.append(topic.title);
+        EXPECT_EQ(meeting.topicTitles, titles);
+        const QList<ActionItem> decoded = decodeJsonList<ActionItem>(c.items).value_or(QList<ActionItem>());
+        ASSERT_EQ(meeting.actionItems.size(), decoded.size());
+        for (qsizetype i = 0; i < decoded.size(); ++i) {
+            EXPECT_EQ(meeting.actionItems[i].createdAt, decoded[i].createdAt);
+            EXPECT_EQ(meeting.actionItems[i].completedAt.has_value(), decoded[i].completedAt.has_value());
+            if (decoded[i].completedAt)
+                EXPECT_EQ(*meeting.actionItems[i].completedAt, *decoded[i].completedAt);
+            EXPECT_EQ(meeting.actionItems[i].isCompleted, decoded[i].isCompleted);
+            EXPECT_EQ(meeting.actionItems[i].createdDay, decoded[i].createdAt.toLocalTime().date());
+        }
+        EXPECT_EQ(meeting.decisionCount, decodeJsonList<Decision>(c.decisions).value_or(QList<Decision>()).size());
+        EXPECT_EQ(meeting.deadlineCount, decodeJsonList<Deadline>(c.deadlines).value_or(QList<Deadline>()).size());
+    }
+    // The whole lists give what they hold, the split topic by its title.
+    const AnalyticsMeeting whole = AnalyticsMeeting::fromValues(
+        QVariantList{QUuid::createUuid(), {}, created, created, {}, {}, {}, {}, {}, {}, {}, {}, {}, topics, items, decisions, deadlines, {}});
+    EXPECT_EQ(whole.topicTitles, (QStringList{QStringLiteral("Budget"), QStringLiteral("Hiring")}));
+    ASSERT_EQ(whole.actionItems.size(), 2);
+    EXPECT_EQ(whole.actionItems[1].completedAt, created.addSecs(5400));
+    EXPECT_EQ(whole.decisionCount, 2);
+    EXPECT_EQ(whole.deadlineCount, 1);
+}
+
+// A meeting's local day, worked out from the zone's offsets by the day and, on a day that holds a
+// transition, by the hour, is the day local time gives, every quarter of an hour across years
+// of zones with daylight saving, half-hour shifts, a transition at local midnight and a day
+// skipped. Each zone is tried on a thread of its own, whose remembered offsets are its own.
+TEST(AnalyticsFigures, LocalDaysFollowTheZoneAcrossItsTransitions)
+{
+    struct Zone {
+        const char* name;
+        QDate first, last;
+    };
+    const Zone zones[] = {
+        {"America/New_York", QDate(2026, 1, 1), QDate(2026, 12, 31)},
+        {"Australia/Lord_Howe", QDate(2026, 1, 1), QDate(2026, 12, 31)},   // half-hour shifts
+        {"America/Santiago", QDate(2026, 1, 1), QDate(2026, 12, 31)},      // at local midnight
+        {"Asia/Kolkata", QDate(2026, 1, 1), QDate(2026, 3, 1)},            // +05:30 throughout
+        {"Pacific/Apia", QDate(2011, 12, 20), QDate(2012, 1, 10)},         // 30 December 2011 skipped
+        {"Europe/London", QDate(1968, 10, 1), QDate(1971, 12, 31)},        // British Standard Time
+    };
+    const QByteArray savedZone = qgetenv("TZ");
+    for (const Zone& zone : zones) {
+        SCOPED_TRACE(zone.name);
+        qputenv("TZ", zone.name);
+        tzset();
+        qint64 wrong = 0;
+        QString firstWrong;
+        std::thread([&] {
+            const qint64 start = QDateTime(zone.first, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+            const qint64 end = QDateTime(zone.last, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+            for (qint64 instant = start; instant <= end; instant += 15 * 60 * 1000) {
+                AnalyticsMeeting m;
+                m.createdAt = QDateTime::fromMSecsSinceEpoch(instant, QTimeZone::utc());
+                m.prepare();
+                const QDate expected = QDateTime::fromMSecsSinceEpoch(instant).date();
+                if (m.localDay != expected && wrong++ == 0)
+                    firstWrong = m.createdAt.toString(Qt::ISODate) + QStringLiteral(": ") + m.localDay.toString(Qt::ISODate)
+                                 + QStringLiteral(" instead of ") + expected.toString(Qt::ISODate);
+            }
+        }).join();
+        EXPECT_EQ(wrong, 0) << firstWrong.toStdString();
+    }
+    if (savedZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", savedZone);
+    tzset();
 }
 
 // Trends: delta, then the percent in floating point (divided, then multiplied by 100) truncated
