@@ -171,7 +171,10 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
 // is freed on a worker: freeing it here held the switch away from Today for tens of milliseconds.
 MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
 {
-    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}));
+    // The read's result (a key of every stored meeting) is freed with the index, on the worker.
+    m_storedMeetingsRead.disconnect(this);
+    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future());
+    m_storedMeetingsRead.setFuture(QFuture<QList<ContinuityKey>>());
 }
 
 // --- Scope and records ---------------------------------------------------------------------
