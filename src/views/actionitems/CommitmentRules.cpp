@@ -116,10 +116,22 @@ bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const 
     return false;
 }
 
-qsizetype count(const QList<std::shared_ptr<Commitment>>& commitments, CommitmentFilter filter, const QString& userName)
+Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString& userName)
 {
-    return std::count_if(commitments.begin(), commitments.end(),
-                         [&](const auto& commitment) { return matchesFilter(*commitment, filter, userName); });
+    Tally tally;
+    tally.total = commitments.size();
+    for (const CommitmentFilter filter : CommitmentFilters::allCases())
+        tally.byFilter.insert(filter, 0);
+    for (const auto& commitment : commitments) {
+        for (auto count = tally.byFilter.begin(); count != tally.byFilter.end(); ++count)
+            if (matchesFilter(*commitment, count.key(), userName))
+                ++count.value();
+        if (commitment->status() == CommitmentStatus::pending)
+            ++tally.pending;
+        if (commitment->isOverdue())
+            ++tally.overdue;
+    }
+    return tally;
 }
 
 bool matchesPerson(const Commitment& commitment, const QString& name)
@@ -138,19 +150,12 @@ bool matchesSearch(const Commitment& commitment, const QString& query)
     return false;
 }
 
-QString headerSubtitle(const QList<std::shared_ptr<Commitment>>& commitments)
+QString headerSubtitle(const Tally& tally)
 {
-    if (commitments.isEmpty())
+    if (tally.total == 0)
         return QStringLiteral("No commitments yet");
-    const auto pending = std::count_if(commitments.begin(), commitments.end(),
-                                       [](const auto& commitment) { return commitment->status() == CommitmentStatus::pending; });
-    return QString::number(commitments.size()) + QStringLiteral(" total \u00B7 ") + QString::number(pending)
+    return QString::number(tally.total) + QStringLiteral(" total \u00B7 ") + QString::number(tally.pending)
            + QStringLiteral(" pending");
-}
-
-qsizetype overdueCount(const QList<std::shared_ptr<Commitment>>& commitments)
-{
-    return std::count_if(commitments.begin(), commitments.end(), [](const auto& commitment) { return commitment->isOverdue(); });
 }
 
 QString emptyMessage(bool hasAnyCommitment)

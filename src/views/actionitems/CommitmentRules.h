@@ -8,6 +8,7 @@
 #include "models/Commitment.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -38,16 +39,25 @@ namespace CommitmentRules {
 // runs of letters and digits, so names such as "James", "Amelia" or "Li Wei" are not the user.
 bool isMe(const QString& person, const QString& userName);
 bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const QString& userName);
-qsizetype count(const QList<std::shared_ptr<Commitment>>& commitments, CommitmentFilter filter, const QString& userName);
 // The promiser contains `name`, compared without letter case (accents count).
 bool matchesPerson(const Commitment& commitment, const QString& name);
 // `query` (already trimmed, not empty) is found without letter case in the promise, either
 // person, the meeting title or the project name.
 bool matchesSearch(const Commitment& commitment, const QString& query);
 
-// "No commitments yet", or "12 total · 3 pending" (texts that name no status count as pending).
-QString headerSubtitle(const QList<std::shared_ptr<Commitment>>& commitments);
-qsizetype overdueCount(const QList<std::shared_ptr<Commitment>>& commitments);
+// What the page counts: how many commitments each filter holds, how many there are, how many are
+// pending (texts that name no status count as pending) and how many overdue. One pass over the
+// records: thousands of them, visited once for each figure, cost more in reaching each record
+// again than in the tests themselves.
+struct Tally {
+    QHash<CommitmentFilter, qsizetype> byFilter;
+    qsizetype total = 0;
+    qsizetype pending = 0;
+    qsizetype overdue = 0;
+};
+Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString& userName);
+// "No commitments yet", or "12 total · 3 pending".
+QString headerSubtitle(const Tally& tally);
 // The empty list's message: whether any record exists decides.
 QString emptyMessage(bool hasAnyCommitment);
 

@@ -109,10 +109,17 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
         refreshList(true);
     });
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
+        // Thousands of commitments: the read on the next turn of the event loop, and their
+        // counts and rows on the turn after it, so that neither holds the window with the other.
         m_isLoading = true;
         QTimer::singleShot(0, this, [this] {
-            if (m_isLoading)
-                reload();
+            if (!m_isLoading)
+                return;  // read already, for a change saved meanwhile
+            fetch();
+            QTimer::singleShot(0, this, [this] {
+                if (m_isLoading)
+                    present();
+            });
         });
         return;
     }
@@ -123,7 +130,12 @@ MacCommitmentsViewModel::~MacCommitmentsViewModel() = default;
 
 void MacCommitmentsViewModel::reload()
 {
-    m_isLoading = false;
+    fetch();
+    present();
+}
+
+void MacCommitmentsViewModel::fetch()
+{
     m_all.clear();
     if (m_context) {
         try {
@@ -132,6 +144,11 @@ void MacCommitmentsViewModel::reload()
             Log::write(QStringLiteral("⚠️"), QStringLiteral("MacCommitmentsView"), error.description());
         }
     }
+}
+
+void MacCommitmentsViewModel::present()
+{
+    m_isLoading = false;
     if (m_selectedID && std::none_of(m_all.begin(), m_all.end(), [&](const auto& c) { return c->id() == *m_selectedID; })) {
         m_selectedID.reset();
         emit selectionChanged();
@@ -144,12 +161,10 @@ void MacCommitmentsViewModel::reload()
 
 void MacCommitmentsViewModel::recount()
 {
-    const QString name = userName();
-    m_headerSubtitle = CommitmentRules::headerSubtitle(m_all);
-    m_overdueCount = CommitmentRules::overdueCount(m_all);
-    m_counts.clear();
-    for (const CommitmentFilter filter : CommitmentFilters::allCases())
-        m_counts.insert(filter, CommitmentRules::count(m_all, filter, name));
+    const CommitmentRules::Tally tally = CommitmentRules::tally(m_all, userName());
+    m_headerSubtitle = CommitmentRules::headerSubtitle(tally);
+    m_overdueCount = tally.overdue;
+    m_counts = tally.byFilter;
 }
 
 QString MacCommitmentsViewModel::userName() const

@@ -156,6 +156,10 @@ signals:
 
 private:
     void reload();
+    // Reads every commitment; shows nothing yet.
+    void fetch();
+    // Counts what was read and lists it.
+    void present();
     // The header's figures and the chips' counts over every commitment, worked out once for each
     // read or change of the user's name instead of at every read of them (thousands of records).
     void recount();

@@ -441,15 +441,20 @@ TEST(CommitmentFilters, EachRecordIsListedUnderItsFilters)
         EXPECT_EQ(passed, test.filters);
         all.append(test.commitment);
     }
-    EXPECT_EQ(CommitmentRules::count(all, F::all, user), 9);
-    EXPECT_EQ(CommitmentRules::count(all, F::overdue, user), 2);
-    EXPECT_EQ(CommitmentRules::overdueCount(all), 2);
+    // The tally counts each filter as the table lists it.
+    const CommitmentRules::Tally tally = CommitmentRules::tally(all, user);
+    for (const F filter : CommitmentFilters::allCases())
+        EXPECT_EQ(tally.byFilter.value(filter, -1),
+                  std::count_if(std::begin(cases), std::end(cases), [&](const Case& test) { return test.filters.contains(filter); }))
+            << CommitmentFilters::rawValue(filter).toStdString();
+    EXPECT_EQ(tally.byFilter.value(F::all), 9);
+    EXPECT_EQ(tally.overdue, 2);
     // Pending: the three pending ones, the unknown status and James's.
-    EXPECT_EQ(CommitmentRules::headerSubtitle(all), QStringLiteral("9 total \u00B7 4 pending"));
-    EXPECT_EQ(CommitmentRules::headerSubtitle({}), QStringLiteral("No commitments yet"));
+    EXPECT_EQ(CommitmentRules::headerSubtitle(tally), QStringLiteral("9 total \u00B7 4 pending"));
+    EXPECT_EQ(CommitmentRules::headerSubtitle(CommitmentRules::tally({}, user)), QStringLiteral("No commitments yet"));
     // Without a user name, "Owed to me" and "From me" list nothing.
-    EXPECT_EQ(CommitmentRules::count(all, F::owedToMe, QStringLiteral(" ")), 0);
-    EXPECT_EQ(CommitmentRules::count(all, F::fromMe, QString()), 0);
+    EXPECT_EQ(CommitmentRules::tally(all, QStringLiteral(" ")).byFilter.value(F::owedToMe), 0);
+    EXPECT_EQ(CommitmentRules::tally(all, QString()).byFilter.value(F::fromMe), 0);
 }
 
 TEST(CommitmentSearch, FieldsPeopleAndLooks)

@@ -117,6 +117,13 @@ TEST(CommitmentsPage, ALargeStoreIsReadOnTheNextTurn)
         EXPECT_EQ(page.allCommitments().size(), later ? 0 : stored);
         QSignalSpy listed(&page, &MacCommitmentsViewModel::listChanged);
         QCoreApplication::processEvents();
+        if (later) {
+            // The read on that turn, the counts and rows on the next.
+            EXPECT_TRUE(page.isLoading());
+            EXPECT_EQ(page.rows()->rowCount(), 0);
+            EXPECT_EQ(listed.size(), 0);
+            QCoreApplication::processEvents();
+        }
         EXPECT_FALSE(page.isLoading());
         EXPECT_EQ(page.allCommitments().size(), stored);
         EXPECT_EQ(page.rows()->rowCount(), stored);
