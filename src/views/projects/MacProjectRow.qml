@@ -199,40 +199,57 @@ AbstractButton {
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: function(eventPoint) { contextMenu.popup(row, eventPoint.position.x, eventPoint.position.y) }
-    }
-
-    MacMenu {
-        id: contextMenu
-        objectName: "projectContextMenu"
-        ProjectMenuItem {
-            objectName: "favoriteAction"
-            text: row.favoriteActionTitle
-            symbol: row.favoriteActionSymbol
-            onTriggered: row.toggleFavorite()
-        }
-        MenuSeparator {}
-        ProjectMenuItem {
-            objectName: "deleteAction"
-            text: "Delete Project…"
-            symbol: "trash"
-            isDestructive: true
-            onTriggered: row.showDeleteConfirm = true
+        onTapped: function(eventPoint) {
+            if (!row.contextMenu)
+                row.contextMenu = contextMenuComponent.createObject(row)
+            row.contextMenu.popup(row, eventPoint.position.x, eventPoint.position.y)
         }
     }
 
-    AlertDialog {
-        id: deleteAlert
-        objectName: "deleteAlert"
-        visible: row.showDeleteConfirm
-        titleText: row.deleteAlertTitle
-        message: "Linked meetings and notes will not be deleted — they will simply be unlinked from this project."
-        acceptText: "Delete"
-        destructive: true
-        onAccepted: {
-            row.showDeleteConfirm = false
-            row.deleteConfirmed()
+    // The menu and the delete question are made when first asked for, then kept: a list of
+    // projects would otherwise build both popups for every row it shows.
+    property Menu contextMenu: null
+    property Dialog deleteAlert: null
+    onShowDeleteConfirmChanged: {
+        if (row.showDeleteConfirm && !row.deleteAlert)
+            row.deleteAlert = deleteAlertComponent.createObject(row)
+    }
+
+    Component {
+        id: contextMenuComponent
+        MacMenu {
+            objectName: "projectContextMenu"
+            ProjectMenuItem {
+                objectName: "favoriteAction"
+                text: row.favoriteActionTitle
+                symbol: row.favoriteActionSymbol
+                onTriggered: row.toggleFavorite()
+            }
+            MenuSeparator {}
+            ProjectMenuItem {
+                objectName: "deleteAction"
+                text: "Delete Project…"
+                symbol: "trash"
+                isDestructive: true
+                onTriggered: row.showDeleteConfirm = true
+            }
         }
-        onRejected: row.showDeleteConfirm = false
+    }
+
+    Component {
+        id: deleteAlertComponent
+        AlertDialog {
+            objectName: "deleteAlert"
+            visible: row.showDeleteConfirm
+            titleText: row.deleteAlertTitle
+            message: "Linked meetings and notes will not be deleted — they will simply be unlinked from this project."
+            acceptText: "Delete"
+            destructive: true
+            onAccepted: {
+                row.showDeleteConfirm = false
+                row.deleteConfirmed()
+            }
+            onRejected: row.showDeleteConfirm = false
+        }
     }
 }

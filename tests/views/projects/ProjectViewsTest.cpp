@@ -208,6 +208,56 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A row's menu and its delete question are made when asked for (no row holds them before), and
+// work as before: the menu pins the project, the question's Cancel keeps it.
+TEST_F(ProjectViewsTest, ARowMakesItsMenuAndDeleteQuestionWhenAskedFor)
+{
+    fixtureProject();
+    QQuickItem* view = show("MacProjectListView {}");
+    ASSERT_TRUE(view);
+    const QList<QQuickItem*> rows = visibleItems(view, QStringLiteral("projectRow"));
+    ASSERT_EQ(rows.size(), 3);
+    for (QQuickItem* row : rows) {
+        EXPECT_FALSE(row->property("contextMenu").value<QObject*>());
+        EXPECT_FALSE(row->property("deleteAlert").value<QObject*>());
+    }
+    EXPECT_FALSE(findItem(&qml.window, QStringLiteral("favoriteAction")));
+
+    QQuickItem* row = rows.last();
+    const QString name = row->property("name").toString();
+    const bool wasFavorite = row->property("isFavorite").toBool();
+    const auto menuEntry = [&](const char* entry) {
+        clickItem(qml.window, row, Qt::RightButton);
+        QQuickItem* item = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (item = visibleItem(qml.window.contentItem(), QString::fromLatin1(entry))) != nullptr; }, 5000));
+        return item;
+    };
+    QQuickItem* favorite = menuEntry("favoriteAction");
+    ASSERT_TRUE(favorite);
+    EXPECT_EQ(favorite->property("text").toString(), row->property("favoriteActionTitle").toString());
+    click(favorite);
+    // The list regroups the pinned project: find its row again by name.
+    const auto rowNamed = [&] {
+        for (QQuickItem* candidate : visibleItems(view, QStringLiteral("projectRow")))
+            if (candidate->property("name").toString() == name)
+                return candidate;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return rowNamed() && rowNamed()->property("isFavorite").toBool() != wasFavorite; }, 5000));
+
+    row = rowNamed();
+    QQuickItem* remove = menuEntry("deleteAction");
+    ASSERT_TRUE(remove);
+    click(remove);
+    QQuickItem* title = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (title = visibleItem(qml.window.contentItem(), QStringLiteral("alertTitle"))) != nullptr; }, 5000));
+    EXPECT_EQ(title->property("text").toString(), row->property("deleteAlertTitle").toString());
+    click(visibleItem(qml.window.contentItem(), QStringLiteral("alertCancel")));
+    ASSERT_TRUE(test::waitUntil([&] { return !visibleItem(qml.window.contentItem(), QStringLiteral("alertTitle")); }, 5000));
+    EXPECT_EQ(visibleItems(view, QStringLiteral("projectRow")).size(), 3);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 {
     const auto project = fixtureProject();
