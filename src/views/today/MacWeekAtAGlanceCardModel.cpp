@@ -76,7 +76,10 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, Calen
             }
         });
     }
-    connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacWeekAtAGlanceCardModel::recompute);
+    // On the turn after the change: Today's own lists redo their figures on the same signal, and
+    // over a large store both in one delivery held the window twice as long.
+    connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MacWeekAtAGlanceCardModel::recompute,
+            Qt::QueuedConnection);
     // Briefs expire and days turn without a record changing.
     m_clock.setInterval(60 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::recompute);
