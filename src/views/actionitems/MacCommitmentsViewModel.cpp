@@ -161,10 +161,7 @@ void MacCommitmentsViewModel::present()
 
 void MacCommitmentsViewModel::recount()
 {
-    const CommitmentRules::Tally tally = CommitmentRules::tally(m_all, userName());
-    m_headerSubtitle = CommitmentRules::headerSubtitle(tally);
-    m_overdueCount = tally.overdue;
-    m_counts = tally.byFilter;
+    m_tally = CommitmentRules::tally(m_all, userName());
 }
 
 QString MacCommitmentsViewModel::userName() const
@@ -219,7 +216,7 @@ QVariantList MacCommitmentsViewModel::filterChips() const
                                  {QStringLiteral("label"), CommitmentFilters::label(filter)},
                                  {QStringLiteral("symbol"), CommitmentFilters::symbolName(filter)},
                                  {QStringLiteral("color"), u'#' + CommitmentFilters::colorHex(filter)},
-                                 {QStringLiteral("count"), int(m_counts.value(filter))},
+                                 {QStringLiteral("count"), int(m_tally.byFilter.value(filter))},
                                  {QStringLiteral("isSelected"), filter == m_filter}});
     return chips;
 }

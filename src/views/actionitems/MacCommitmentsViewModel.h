@@ -10,7 +10,6 @@
 #include "views/actionitems/CommitmentRules.h"
 #include "views/shared/KeyedListModel.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -106,8 +105,8 @@ public:
     // The listed commitments: the filter, then the person, then the search, in query order.
     const QList<std::shared_ptr<Commitment>>& filteredCommitments() const { return m_filtered; }
 
-    QString headerSubtitle() const { return m_headerSubtitle; }
-    int overdueCount() const { return int(m_overdueCount); }
+    QString headerSubtitle() const { return CommitmentRules::headerSubtitle(m_tally); }
+    int overdueCount() const { return int(m_tally.overdue); }
     QString overdueBadgeText() const { return QString::number(overdueCount()) + QStringLiteral(" overdue"); }
 
     CommitmentFilter filter() const { return m_filter; }
@@ -176,9 +175,8 @@ private:
     std::optional<QUuid> m_selectedID;
     bool m_showingNewCommitment = false;
     bool m_isLoading = false;
-    QString m_headerSubtitle;
-    qsizetype m_overdueCount = 0;
-    QHash<CommitmentFilter, qsizetype> m_counts;
+    // Counted by `recount` over every commitment.
+    CommitmentRules::Tally m_tally;
 };
 
 }  // namespace tanvo
