@@ -129,10 +129,12 @@ Rectangle {
         }
 
         Row {
+            id: sourceLine
             width: parent.width
             height: Math.max(implicitHeight, 1)
             spacing: 6
             Row {
+                id: meetingPart
                 visible: row.meetingTitle.length > 0
                 spacing: 3
                 Icon {
@@ -155,6 +157,7 @@ Rectangle {
                 }
             }
             Text {
+                id: projectDot
                 visible: row.projectName.length > 0
                 text: "\u00B7"
                 font.family: Theme.fontFamily
@@ -164,7 +167,10 @@ Rectangle {
             Text {
                 objectName: "projectNameText"
                 visible: row.projectName.length > 0
-                width: Math.min(implicitWidth, lines.width * 0.4)
+                // What the meeting's title and the dot leave of the line, so that a long name is
+                // shortened inside the row instead of running past its edge.
+                width: Math.max(0, Math.min(implicitWidth, sourceLine.width - projectDot.width - sourceLine.spacing
+                                            - (meetingPart.visible ? meetingPart.width + sourceLine.spacing : 0)))
                 text: row.projectName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

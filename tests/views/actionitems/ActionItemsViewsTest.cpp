@@ -478,6 +478,35 @@ QStringList chipLabels(QQuickItem* view)
 
 }  // namespace
 
+// The line under a promise names its meeting and project: long ones are shortened to stay inside
+// the row, short ones shown whole.
+TEST(CommitmentsView, ARowsMeetingAndProjectStayInsideIt)
+{
+    Views qml;
+    const QString longTitle = QStringLiteral("Sprint planning: the marketing budget and the launch checklist for the spring");
+    const QString longProject = QStringLiteral("Data platform migration and the warehouse consolidation");
+    const std::pair<QString, QString> cases[] = {{longTitle, longProject}, {QStringLiteral("Weekly sync"), longProject},
+                                                 {longTitle, QStringLiteral("Apollo")}, {QString(), longProject}};
+    for (const auto& [title, project] : cases) {
+        SCOPED_TRACE((title + u'|' + project).toStdString());
+        QQuickItem* row = qml.load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.ActionItems",
+                                   "CommitmentRow { promise: \"Send the deck\"; fromPerson: \"Dev\"; toPerson: \"Ann\" }");
+        ASSERT_TRUE(row);
+        row->setSize(QSizeF(270, row->implicitHeight()));  // a row as narrow as the list makes it
+        row->setProperty("meetingTitle", title);
+        row->setProperty("projectName", project);
+        qml.settle();
+        QQuickItem* name = visibleItem(row, QStringLiteral("projectNameText"));
+        ASSERT_TRUE(name);
+        const QRectF shown = name->mapRectToItem(row, QRectF(0, 0, name->width(), name->height()));
+        EXPECT_LE(shown.right(), row->width());
+        EXPECT_GT(name->width(), 0);
+        if (project.size() < 10)
+            EXPECT_FALSE(name->property("truncated").toBool());
+        delete row;
+    }
+}
+
 TEST(CommitmentsView, ListFiltersDetailAndLinks)
 {
     CommitmentData data;
