@@ -5,21 +5,9 @@
 
 #include <QThreadPool>
 
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace tanvo::ApplicationExit {
-
-namespace {
-
-[[noreturn]] void endNow(int status)
-{
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
-}  // namespace
 
 int finish(int status, std::chrono::milliseconds grace)
 {
@@ -28,13 +16,13 @@ int finish(int status, std::chrono::milliseconds grace)
         Log::write(u"⚠️", u"MacApp",
                    QStringLiteral("Background work still running %1 s after quitting; ending without waiting for it")
                        .arg(double(grace.count()) / 1000.0));
-        endNow(status);
+        ApplicationShutdown::endProcess(status);
     }
     // Whatever the teardown still waits for (a thread of a library, a device) cannot keep the
     // process alive either.
     std::thread([status, grace] {
         std::this_thread::sleep_for(grace);
-        endNow(status);
+        ApplicationShutdown::endProcess(status);
     }).detach();
     return status;
 }

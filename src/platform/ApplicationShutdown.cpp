@@ -1,5 +1,8 @@
 #include "platform/ApplicationShutdown.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace tanvo::ApplicationShutdown {
 
 const CancellationToken& token()
@@ -11,6 +14,12 @@ const CancellationToken& token()
 void request()
 {
     token().cancel();
+}
+
+void endProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace tanvo::ApplicationShutdown

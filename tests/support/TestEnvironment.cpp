@@ -81,10 +81,7 @@ void prepareEnvironment()
     static int homeLock = -1;
     lockNewHome(homeFolder()->path(), &homeLock);
     // Removed when the test program ends (after main, whose application object is gone by then).
-    std::atexit([] {
-        delete homeFolder();
-        homeFolder() = nullptr;
-    });
+    std::atexit(removeEnvironment);
     const QString home = homeFolder()->path();
     const auto set = [&](const char* name, const QString& relative) {
         const QString path = relative.isEmpty() ? home : home + u'/' + relative;
@@ -114,6 +111,12 @@ QString temporaryHome()
 {
     prepareEnvironment();
     return homeFolder()->path();
+}
+
+void removeEnvironment()
+{
+    delete homeFolder();
+    homeFolder() = nullptr;
 }
 
 QString makeTemporaryFolder(const QString& name)

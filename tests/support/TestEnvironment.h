@@ -9,6 +9,8 @@ namespace tanvo::test {
 // Points HOME and the XDG folders at a fresh temporary folder, fixes TZ to UTC (unless the test
 // run set TZ) and the C library's locale to C.UTF-8. Call before the Qt application exists.
 void prepareEnvironment();
+// Removes the temporary home; also done at exit when the program ends the ordinary way.
+void removeEnvironment();
 // The temporary home of this test run.
 QString temporaryHome();
 // A new empty folder inside the temporary home.

@@ -1,3 +1,4 @@
+#include "platform/ApplicationShutdown.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -8,9 +9,15 @@
 int main(int argc, char** argv)
 {
     tanvo::test::prepareEnvironment();
-    // A widgets application, as the application itself runs: the QML charts need one.
-    QApplication application(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
-    testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        // A widgets application, as the application itself runs: the QML charts need one.
+        QApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
+        testing::InitGoogleMock(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
+    // As the application ends: the libraries' teardown at exit is skipped.
+    tanvo::test::removeEnvironment();
+    tanvo::ApplicationShutdown::endProcess(status);
 }

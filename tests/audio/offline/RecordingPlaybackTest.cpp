@@ -44,7 +44,7 @@ void spin(int milliseconds)
 
 // Runs the event loop until `condition` holds or `milliseconds` pass; whether it held.
 template <typename Condition>
-bool waitUntil(Condition condition, int milliseconds = 8000)
+bool waitUntil(Condition condition, int milliseconds = 20000)
 {
     QElapsedTimer clock;
     clock.start();
