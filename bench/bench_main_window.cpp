@@ -26,6 +26,7 @@
 #include "audio/VoxwellService.h"
 #include "integrations/CalendarService.h"
 #include "platform/AppNotificationCenter.h"
+#include "platform/ApplicationShutdown.h"
 
 #include "views/ListScrolling.h"
 
@@ -895,8 +896,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A child ends as the application does, without the libraries' teardown at exit.
     if (!options.home.isEmpty())
-        return runOnce(argc, argv, options);
+        ApplicationShutdown::endProcess(runOnce(argc, argv, options));
 
     // The parent: a workspace per size, a run over it with an empty calendar (its sync comes
     // later, with Today shown), then a restart over the imported events.
