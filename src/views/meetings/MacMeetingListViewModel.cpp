@@ -588,8 +588,12 @@ void MacMeetingListViewModel::quickRecord()
                                    MeetingStatus::scheduled, {}, QString(), {});
     m_context->insert(meeting);
     saveIgnoringErrors();
-    select(meeting->id(), meeting->title());
-    postAutoStart(uuidText(meeting->id()), 0);
+    // The new row shows on this turn; its detail opens on the next one, and the request to record
+    // follows it. Over a large store, the save with the list's update and the detail's making
+    // held the window for longer than either does alone.
+    const QUuid id = meeting->id();
+    QTimer::singleShot(0, this, [this, id, title = meeting->title()] { select(id, title); });
+    postAutoStart(uuidText(id), 0);
 }
 
 void MacMeetingListViewModel::duplicateMeeting(const QString& meetingID)

@@ -238,7 +238,18 @@ TEST(MeetingListViewModel, QuickRecordingDuplicateFavouriteAndDelete)
     EXPECT_EQ(MacMeetingListViewModel::quickRecordingTitle(Dates::now(), QStringLiteral("en-US")),
               QStringLiteral("Meeting \u2014 Tue, Jun 3 \u2022 2:05 PM"));
     model.quickRecord();
-    ASSERT_TRUE(model.hasSelection());
+    // The meeting is stored at once; it is selected on the next turn, before the request to
+    // record goes out.
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_FALSE(model.hasSelection());
+    EXPECT_TRUE(autoStarts.posts.isEmpty());
+    bool selectedBeforeTheRequest = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(&AppNotificationCenter::shared(), &AppNotificationCenter::posted, [&](const QString& name) {
+            if (name == QLatin1String(AppNotificationCenter::macAutoStartCaptureForMeeting))
+                selectedBeforeTheRequest = model.hasSelection();
+        });
+    ASSERT_TRUE(waitUntil([&] { return model.hasSelection(); }));
     const QUuid recorded = *uuidFromText(model.selectedMeetingID());
     const auto meeting = fixture.stored(recorded);
     ASSERT_TRUE(meeting);
@@ -252,17 +263,18 @@ TEST(MeetingListViewModel, QuickRecordingDuplicateFavouriteAndDelete)
     EXPECT_FALSE(meeting->startTime());
     EXPECT_FALSE(fixture.context().hasChanges());
     EXPECT_EQ(model.selectedMeetingTitle(), meeting->title());
-    // The request to record waits for the next turn of the event loop.
-    EXPECT_TRUE(autoStarts.posts.isEmpty());
     ASSERT_TRUE(waitUntil([&] { return autoStarts.posts.size() == 1; }));
+    QObject::disconnect(watch);
+    EXPECT_TRUE(selectedBeforeTheRequest);
     EXPECT_EQ(autoStarts.posts[0].userInfo.value("meetingID").toString(), uuidText(recorded));
     EXPECT_EQ(autoStarts.posts[0].userInfo.size(), 1);
     EXPECT_EQ(roleOf(*model.rows(), recorded, Rows::IsSelectedRole).toBool(), true);
 
     // Two quick recordings in one minute share their title.
     model.quickRecord();
-    EXPECT_EQ(fixture.stored(*uuidFromText(model.selectedMeetingID()))->title(), meeting->title());
     ASSERT_TRUE(waitUntil([&] { return autoStarts.posts.size() == 2; }));
+    EXPECT_NE(*uuidFromText(model.selectedMeetingID()), recorded);
+    EXPECT_EQ(fixture.stored(*uuidFromText(model.selectedMeetingID()))->title(), meeting->title());
     model.selectMeeting(uuidText(recorded));
 
     model.duplicateMeeting(uuidText(source->id()));
@@ -373,7 +385,7 @@ TEST(MeetingListViewModel, AppCommandsOpenSelectAndAskToRecord)
     EXPECT_TRUE(model.showTemplatePicker());
     post(AppNotificationCenter::macPerformQuickRecording);
     EXPECT_FALSE(model.showTemplatePicker());
-    EXPECT_NE(model.selectedMeetingID(), uuidText(hidden->id()));
+    EXPECT_TRUE(waitUntil([&] { return model.selectedMeetingID() != uuidText(hidden->id()); }));
     EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 2);
 }
 
