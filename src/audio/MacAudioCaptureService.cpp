@@ -8,6 +8,7 @@
 #include "platform/Ids.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -331,9 +332,9 @@ void MacAudioCaptureService::tearDownFailedStart()
         transcriber.reset();
     }
     if (m_lastMicURL)
-        QFile::remove(*m_lastMicURL);
+        TemporaryFiles::removeSoon(*m_lastMicURL);
     if (m_lastSystemURL)
-        QFile::remove(*m_lastSystemURL);
+        TemporaryFiles::removeSoon(*m_lastSystemURL);
     forgetTemporaryRecordingFiles();
     stopDurationTimer();
     m_isStarting = false;
@@ -665,9 +666,9 @@ void MacAudioCaptureService::deleteTemporaryRecordingFiles()
     if (m_isCapturing || m_isStarting)
         return;
     if (m_lastMicURL)
-        QFile::remove(*m_lastMicURL);
+        TemporaryFiles::removeSoon(*m_lastMicURL);
     if (m_lastSystemURL)
-        QFile::remove(*m_lastSystemURL);
+        TemporaryFiles::removeSoon(*m_lastSystemURL);
     forgetTemporaryRecordingFiles();
 }
 
@@ -688,12 +689,12 @@ void MacAudioCaptureService::forgetTemporaryRecordingFiles()
 void MacAudioCaptureService::deleteTemporaryRecordingFiles(const CaptureResult& result)
 {
     if (result.micURL) {
-        QFile::remove(*result.micURL);
+        TemporaryFiles::removeSoon(*result.micURL);
         if (m_lastMicURL == result.micURL)
             assign(m_lastMicURL, std::optional<QString>(), &MacAudioCaptureService::lastMicURLChanged);
     }
     if (result.systemURL) {
-        QFile::remove(*result.systemURL);
+        TemporaryFiles::removeSoon(*result.systemURL);
         if (m_lastSystemURL == result.systemURL)
             assign(m_lastSystemURL, std::optional<QString>(), &MacAudioCaptureService::lastSystemURLChanged);
     }

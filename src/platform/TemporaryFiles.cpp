@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo::TemporaryFiles {
 
@@ -60,6 +62,22 @@ int removeLeftovers()
         Log::write(u"🧹", u"TemporaryFiles",
                    QStringLiteral("Removed %1 temporary item(s) left by an earlier run").arg(removed));
     return removed;
+}
+
+void removeSoon(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString hidden = file.absoluteDir().filePath(QStringLiteral(".removing-") + QUuid::createUuid().toString(QUuid::Id128)
+                                                       + u'-' + file.fileName());
+    // QDir's rename never falls back to copying; where the rename cannot be made, the file is
+    // removed here as it was before.
+    if (!file.exists() && !file.isSymLink())
+        return;
+    if (!QDir().rename(path, hidden)) {
+        QFile::remove(path);
+        return;
+    }
+    (void)QtConcurrent::run([hidden] { QFile::remove(hidden); });
 }
 
 }  // namespace tanvo::TemporaryFiles

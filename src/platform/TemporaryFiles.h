@@ -20,6 +20,11 @@ QString filePath(const QString& name);
 // entries of the folder went. Call only while holding the data lock.
 int removeLeftovers();
 
+// Removes the file at `path` (anywhere): its name goes at once, by a rename to a hidden name
+// beside it, and the file itself on a worker. Freeing the blocks of a recording of many
+// megabytes held the caller for as long as that took. Nothing happens when there is no file.
+void removeSoon(const QString& path);
+
 }  // namespace TemporaryFiles
 
 }  // namespace tanvo

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,26 @@ TEST(TemporaryFiles, APrivateFolderWhoseLeftoversGoWithoutFollowingLinks)
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/keep.txt")));
     EXPECT_EQ(TemporaryFiles::removeLeftovers(), 0);
+}
+
+TEST(TemporaryFiles, AFileRemovedSoonLosesItsNameAtOnceAndLeavesNothing)
+{
+    const QString folder = makeTemporaryFolder(QStringLiteral("recordings"));
+    const QString elsewhere = makeTemporaryFolder(QStringLiteral("elsewhere"));
+    make(folder + QStringLiteral("/mic_1.caf"), 0600);
+    make(elsewhere + QStringLiteral("/target.caf"), 0600);
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/target.caf"), folder + QStringLiteral("/link.caf")));
+
+    TemporaryFiles::removeSoon(folder + QStringLiteral("/mic_1.caf"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/mic_1.caf")));
+    // A link goes itself; what it points at stays.
+    TemporaryFiles::removeSoon(folder + QStringLiteral("/link.caf"));
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/link.caf")).isSymLink());
+    // No file: nothing to do, and no error.
+    TemporaryFiles::removeSoon(folder + QStringLiteral("/never.caf"));
+
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u',').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/target.caf")));
 }
