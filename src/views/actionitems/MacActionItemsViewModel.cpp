@@ -13,9 +13,18 @@
 #include "views/actionitems/ActionItemsRecords.h"
 #include "views/actionitems/ChangeSaving.h"
 
+#include <QFutureWatcher>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
+namespace {
+
+// From this many items, typing a search picks its rows on a worker: over tens of thousands, the
+// substring tests and the rows held the window for most of a keystroke's time.
+constexpr qsizetype backgroundSearchItems = 5000;
+
+}  // namespace
 
 MacActionItemsViewModel::MacActionItemsViewModel(QObject* parent)
     : QObject(parent),
@@ -49,6 +58,8 @@ void MacActionItemsViewModel::meetingsDidChange()
 
 void MacActionItemsViewModel::recompute(ActionItemsRows::UpdateKind kind, Recount recount)
 {
+    ++m_pickGeneration;
+    m_searchPending = false;
     // The page as the worker worked it out with a large first read, while it still applies.
     if (auto page = m_records->takeFirstPage();
         page && page->filter == m_filter && m_searchText.isEmpty() && m_collapsed.isEmpty() && recount == Recount::chips) {
@@ -114,13 +125,58 @@ void MacActionItemsViewModel::setSearchText(const QString& text)
         return;
     m_searchText = text;
     emit searchTextChanged();
-    recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
+    if (allItems().size() < backgroundSearchItems) {
+        recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
+        return;
+    }
+    searchInBackground();
+}
+
+void MacActionItemsViewModel::searchInBackground()
+{
+    struct Picked {
+        ActionItemsClock clock;
+        QList<ActionItemsClientGroup> groups;
+        qsizetype shownCount = 0;
+        QList<ActionItemsRowEntry> entries;
+    };
+    const quint64 generation = ++m_pickGeneration;
+    m_searchPending = true;
+    // Copies that share the catalog's lists: the worker only reads them.
+    auto future = QtConcurrent::run([groups = m_records->catalog().groups, filter = m_filter,
+                                     query = ActionItems::searchQuery(m_searchText), clock = ActionItemsClock::at(Dates::now()),
+                                     collapsed = m_collapsed] {
+        Picked picked;
+        picked.clock = clock;
+        picked.groups = ActionItems::passingGroups(groups, filter, query, clock, &picked.shownCount);
+        picked.entries = ActionItemsRows::entriesFor(picked.groups, collapsed);
+        return picked;
+    });
+    auto* watcher = new QFutureWatcher<Picked>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_pickGeneration)
+            return;
+        Picked picked = watcher->future().takeResult();
+        m_searchPending = false;
+        m_clock = picked.clock;
+        m_groups = std::move(picked.groups);
+        m_shownCount = picked.shownCount;
+        m_rows.setEntries(std::move(picked.entries), ActionItemsRows::UpdateKind::newQuery);
+        emit countsChanged();
+    });
+    watcher->setFuture(future);
 }
 
 void MacActionItemsViewModel::toggleCollapsed(const QString& clientKey)
 {
     if (!m_collapsed.remove(clientKey))
         m_collapsed.insert(clientKey);
+    // The rows of a search still being picked are picked here, with the new folding.
+    if (m_searchPending) {
+        recompute(ActionItemsRows::UpdateKind::newQuery, Recount::none);
+        return;
+    }
     m_rows.setEntries(ActionItemsRows::entriesFor(m_groups, m_collapsed), ActionItemsRows::UpdateKind::sameQuery);
 }
 

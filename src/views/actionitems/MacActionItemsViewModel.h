@@ -154,6 +154,9 @@ signals:
 private:
     enum class Recount { chips, none };
     void recompute(ActionItemsRows::UpdateKind kind, Recount recount = Recount::chips);
+    // The rows of the search text, picked on a worker and shown when they arrive, unless a
+    // change recomputed them meanwhile.
+    void searchInBackground();
     void meetingsDidChange();
 
     QPointer<DataContext> m_context;
@@ -172,6 +175,9 @@ private:
     ActionItemsClock m_clock;
     // Each filter's count over every item, indexed by the filter, as of the last recount.
     std::array<qsizetype, 6> m_counts{};
+    // Counts every recompute: a search picked on a worker is shown only while it is the last.
+    quint64 m_pickGeneration = 0;
+    bool m_searchPending = false;
     std::optional<QCoro::Task<void>> m_appearanceScan;
 };
 

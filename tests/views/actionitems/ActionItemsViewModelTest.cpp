@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -229,6 +230,45 @@ TEST(ActionItemsPage, ALargeStoreReadOnAWorkerShowsNoEmptyStateAndKeepsTheSavesM
     EXPECT_EQ(chipCount(model, "All"), stored + 1);
     EXPECT_FALSE(model.isEmpty());
     EXPECT_FALSE(model.showsScanButton());
+}
+
+TEST(ActionItemsPage, ASearchOverManyItemsIsPickedOnAWorkerAndOnlyTheLatestShows)
+{
+    ActionItemsFixture fixture;
+    constexpr int meetings = 1100;  // five items each: enough for a search picked on a worker
+    for (int i = 0; i < meetings; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        QList<ActionItem> items;
+        for (int k = 0; k < 5; ++k)
+            items.append(item(i % 10 == 0 && k == 0 ? QStringLiteral("Budget review %1").arg(i) : QStringLiteral("Task %1").arg(k)));
+        meeting->setActionItems(items);
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    MacActionItemsViewModel model;
+    ASSERT_TRUE(waitUntil([&] { return model.totalCount() == meetings * 5; }));
+    model.setFilter(ActionItemsFilter::all);
+    ASSERT_EQ(model.shownCount(), meetings * 5);
+    const QStringList before = rowKinds(*model.rows());
+
+    // Each keystroke's rows arrive later; those of an earlier one, which match every item, never
+    // show after the last one's.
+    model.setSearchText(QStringLiteral("t"));
+    model.setSearchText(QStringLiteral("budget"));
+    EXPECT_EQ(rowKinds(*model.rows()), before);
+    ASSERT_TRUE(waitUntil([&] { return model.shownCount() == meetings / 10; }));
+    QTest::qWait(300);
+    EXPECT_EQ(model.shownCount(), meetings / 10);
+    EXPECT_EQ(model.countBadgeText(), QStringLiteral("%1 of %2").arg(meetings / 10).arg(meetings * 5));
+
+    // Folding a client while a search is being picked folds the rows of that search.
+    model.setSearchText(QStringLiteral("review"));
+    model.toggleCollapsed(QString());
+    EXPECT_EQ(rowKinds(*model.rows()), QStringList{QStringLiteral("client:Unassigned")});
+    QTest::qWait(300);
+    EXPECT_EQ(rowKinds(*model.rows()), QStringList{QStringLiteral("client:Unassigned")});
+    EXPECT_EQ(model.shownCount(), meetings / 10);
 }
 
 TEST(ActionItemsPage, EmptyStatesAndTheScanButton)
