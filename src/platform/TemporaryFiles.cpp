@@ -67,12 +67,12 @@ int removeLeftovers()
 void removeSoon(const QString& path)
 {
     const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return;
     const QString hidden = file.absoluteDir().filePath(QStringLiteral(".removing-") + QUuid::createUuid().toString(QUuid::Id128)
                                                        + u'-' + file.fileName());
     // QDir's rename never falls back to copying; where the rename cannot be made, the file is
     // removed here as it was before.
-    if (!file.exists() && !file.isSymLink())
-        return;
     if (!QDir().rename(path, hidden)) {
         QFile::remove(path);
         return;

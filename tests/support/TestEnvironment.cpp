@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "platform/ApplicationShutdown.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,12 @@ void lockNewHome(const QString& home, int* descriptor)
         ::rename(QFile::encodeName(lock + QStringLiteral(".new")).constData(), QFile::encodeName(lock).constData());
 }
 
+void removeHome()
+{
+    delete homeFolder();
+    homeFolder() = nullptr;
+}
+
 void removeHomesOfEndedRuns()
 {
     QDir temporary(QDir::tempPath());
@@ -81,7 +89,7 @@ void prepareEnvironment()
     static int homeLock = -1;
     lockNewHome(homeFolder()->path(), &homeLock);
     // Removed when the test program ends (after main, whose application object is gone by then).
-    std::atexit(removeEnvironment);
+    std::atexit(removeHome);
     const QString home = homeFolder()->path();
     const auto set = [&](const char* name, const QString& relative) {
         const QString path = relative.isEmpty() ? home : home + u'/' + relative;
@@ -113,10 +121,10 @@ QString temporaryHome()
     return homeFolder()->path();
 }
 
-void removeEnvironment()
+void endRun(int status)
 {
-    delete homeFolder();
-    homeFolder() = nullptr;
+    removeHome();
+    ApplicationShutdown::endProcess(status);
 }
 
 QString makeTemporaryFolder(const QString& name)

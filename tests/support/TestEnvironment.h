@@ -9,8 +9,9 @@ namespace tanvo::test {
 // Points HOME and the XDG folders at a fresh temporary folder, fixes TZ to UTC (unless the test
 // run set TZ) and the C library's locale to C.UTF-8. Call before the Qt application exists.
 void prepareEnvironment();
-// Removes the temporary home; also done at exit when the program ends the ordinary way.
-void removeEnvironment();
+// Ends the test program with `status` as the application ends (without the libraries' teardown
+// at exit), after removing the temporary home. Call once the Qt application is gone.
+[[noreturn]] void endRun(int status);
 // The temporary home of this test run.
 QString temporaryHome();
 // A new empty folder inside the temporary home.

@@ -1,4 +1,3 @@
-#include "platform/ApplicationShutdown.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -17,7 +16,5 @@ int main(int argc, char** argv)
         testing::InitGoogleMock(&argc, argv);
         status = RUN_ALL_TESTS();
     }
-    // As the application ends: the libraries' teardown at exit is skipped.
-    tanvo::test::removeEnvironment();
-    tanvo::ApplicationShutdown::endProcess(status);
+    tanvo::test::endRun(status);
 }
