@@ -231,7 +231,11 @@ Assessment assess(QStringView text)
             if (c >= 0x80) {
                 wordIsNonAscii = true;
                 ++result.nonAsciiLetters;
-                ++letterCounts[char32_t(u_tolower(UChar32(c)))];
+                // Letters of every script (the micro sign) and capitals whose small letter is
+                // ASCII (Turkish İ) belong to any alphabet.
+                const char32_t lower = char32_t(u_tolower(UChar32(c)));
+                if (lower >= 0x80 && scriptGroup(lower) != noScript)
+                    ++letterCounts[lower];
                 if (c >= firstHangulSyllable && c < firstHangulSyllable + hangulSyllableCount) {
                     ++result.hangulSyllables;
                     if (commonHangul().test(c - firstHangulSyllable))
@@ -269,6 +273,7 @@ Assessment assess(QStringView text)
     // the commonest one. Whichever kind holds most letters is the text's own; letters of the
     // other kind are strays too.
     int alphabeticLetters = 0;
+    int otherLetters = 0;
     QHash<unsigned, int> otherScripts;
     for (auto it = letterCounts.cbegin(); it != letterCounts.cend(); ++it) {
         const ScriptGroup group = scriptGroup(it.key());
@@ -279,6 +284,7 @@ Assessment assess(QStringView text)
         UErrorCode status = U_ZERO_ERROR;
         const unsigned key = group == eastAsian ? unsigned(USCRIPT_HAN) : unsigned(uscript_getScript(UChar32(it.key()), &status));
         otherScripts[key] += it.value();
+        otherLetters += it.value();
     }
     int fewestStrays = alphabeticLetters;
     for (const Alphabet& alphabet : alphabets) {
@@ -288,7 +294,6 @@ Assessment assess(QStringView text)
                 strays += it.value();
         fewestStrays = std::min(fewestStrays, strays);
     }
-    const int otherLetters = result.nonAsciiLetters - alphabeticLetters;
     int commonest = 0;
     for (const int count : otherScripts)
         commonest = std::max(commonest, count);
