@@ -64,6 +64,12 @@ Reading<QString> readRichText(const QString& path);
 
 // RTF and HTML from their bytes (the text may be blank); nothing when the bytes are not of the
 // format. HTML is recognised by its content, or by `fileName` ending in .html, .htm or .xhtml.
+// RTF's 8-bit text is read in the code page of its font's character set (\fcharset, \cpg),
+// else of the document (\ansicpg, \mac, \pc, \pca), double-byte ones included; \uN characters
+// stand with their \ucN fallbacks skipped. HTML is read in the character set of its byte-order
+// mark, else of its <meta> anywhere in the head (labels read as the WHATWG encoding rules read
+// them), else the one its bytes show; a page still in the quoted-printable encoding of the mail
+// it came from is decoded first.
 std::optional<QString> rtfToText(const QByteArray& data);
 std::optional<QString> htmlToText(const QByteArray& data, const QString& fileName = {});
 
