@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench bench-quick clean
 
 deps:
 	scripts/install-deps
@@ -23,6 +23,9 @@ test: build
 
 bench: build
 	scripts/run-bench $(BUILD_DIR)
+
+bench-quick: build
+	scripts/run-bench-quick $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

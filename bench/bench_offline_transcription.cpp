@@ -4,27 +4,36 @@
 // as capture writes them. Then, with every core:
 //  1. the combo mode (both channel files recognized, the system file diarized, turns woven);
 //  2. the file mode (the merged file recognized and diarized with the clustering preset).
-// For each: wall-clock seconds, the real-time factor (audio seconds ÷ wall seconds), and the
-// process CPU seconds per audio second, with the factor all cores would give at that cost on an
-// otherwise idle machine (threads ÷ CPU per audio second; the wall figure drops when other work
-// shares the cores).
+// For each: wall-clock seconds and the real-time factor they give (audio seconds ÷ wall seconds:
+// the figure measured, lower when other work shares the cores), the process CPU seconds per audio
+// second, the speech decoders the recognizer held, the highest resident memory while the mode ran,
+// the word error rate and a digest of the transcript text (to compare runs byte for byte). Then
+// the resident memory once the transcriptions are over and their memory was handed back.
 // Usage: bench_offline_transcription [minutes, default 10] [threads, default all]
+//        [decoders, default the speech service's own bound]
 
 #include "audio/offline/OfflineMeeting.h"
 #include "audio/speech/SynthesizedSpeech.h"
 
 #include "audio/VoxwellService.h"
+#include "platform/MemoryRelease.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace tanvo;
@@ -60,6 +69,12 @@ std::vector<test::MeetingTurn> script(double seconds)
     return turns;
 }
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').front() : QByteArray("?");
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -74,6 +89,69 @@ T run(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
+// A field of /proc/self/status in megabytes ("VmRSS", "VmHWM").
+double statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field) && line.size() > qsizetype(std::strlen(field)) && line[qsizetype(std::strlen(field))] == ':')
+            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts a new highest resident memory (VmHWM) from the present one.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QString digest(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Lets the event loop and the workers run for `seconds` (the service releases its decoders and
+// hands memory back on workers after a transcription).
+void settle(double seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds * 1000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+// The largest number of decoders the recognizer holds while `task` runs, sampled every 20 ms.
+class DecoderWatch {
+public:
+    explicit DecoderWatch(const VoxwellService& service) : m_service(service), m_thread([this] { watch(); }) {}
+    ~DecoderWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::size_t most() const { return m_most; }
+
+private:
+    void watch()
+    {
+        while (!m_stop) {
+            if (const auto recognizer = m_service.fallbackRecognizer())
+                m_most = std::max(m_most.load(), recognizer->decoderCount());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    const VoxwellService& m_service;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_most{0};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -83,41 +161,76 @@ int main(int argc, char** argv)
     const unsigned threads = argc > 2 ? unsigned(std::atoi(argv[2])) : std::thread::hardware_concurrency();
 
     QTemporaryDir folder;
-    const test::OfflineMeeting meeting = test::makeMeeting(script(minutes * 60.0));
+    test::OfflineMeeting meeting = test::makeMeeting(script(minutes * 60.0));
     test::writeMeetingFiles(meeting, folder.path());
     const double audioSeconds = meeting.duration();
+    // Only the files are transcribed: the tracks' samples (over 100 MB for 10 minutes) are not
+    // what the service holds.
+    std::vector<float>().swap(meeting.microphone);
+    std::vector<float>().swap(meeting.system);
+    std::vector<float>().swap(meeting.merged);
+    MemoryRelease::returnFreedMemory();
     std::printf("meeting: %.1f s of audio, %zu turns, %u threads\n", audioSeconds, meeting.turns.size(), threads);
 
+    MemoryRelease::keepFreedMemoryReturnable();
     VoxwellService service;
     service.setWorkerThreads(threads);
+    if (argc > 3) {
+        speech::DecoderPoolLimits limits;
+        limits.maximumDecoders = std::size_t(std::max(1, std::atoi(argv[3])));
+        service.setDecoderPoolLimits(limits);
+    }
     run(service.prepareASR());
+    settle(1.0);
+    const double before = statusMegabytes("VmRSS");
 
+    resetPeakMemory();
     QElapsedTimer clock;
     clock.start();
     double cpu = cpuSeconds();
-    const QString combo = run(service.transcribeChannelsWithRemoteDiarization(
-        folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt)).text;
+    QString combo;
+    std::size_t comboDecoders = 0;
+    {
+        DecoderWatch watch(service);
+        combo = run(service.transcribeChannelsWithRemoteDiarization(
+            folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt)).text;
+        comboDecoders = watch.most();
+    }
     const double comboSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double comboCpu = (cpuSeconds() - cpu) / audioSeconds;
+    const double comboPeak = statusMegabytes("VmHWM");
     const double comboWer = test::wordErrorRate(meeting.script(), test::transcriptWords(combo));
 
+    settle(1.0);
+    resetPeakMemory();
     clock.restart();
     cpu = cpuSeconds();
-    const FileTranscriptionResult file = run(service.transcribeFile(folder.filePath(QStringLiteral("merged.m4a")),
-                                                                    DiarizationModel::pyannote));
+    FileTranscriptionResult file;
+    std::size_t fileDecoders = 0;
+    {
+        DecoderWatch watch(service);
+        file = run(service.transcribeFile(folder.filePath(QStringLiteral("merged.m4a")), DiarizationModel::pyannote));
+        fileDecoders = watch.most();
+    }
     const double fileSeconds = double(clock.nsecsElapsed()) / 1e9;
     const double fileCpu = (cpuSeconds() - cpu) / audioSeconds;
+    const double filePeak = statusMegabytes("VmHWM");
     std::vector<test::LabelledSpan> spans;
     for (const auto& segment : file.speakerSegments)
         spans.push_back({segment.speakerId.toStdString(), segment.startTimeSeconds, segment.endTimeSeconds});
+    settle(3.0);
+    const double idle = statusMegabytes("VmRSS");
 
-    std::printf("combo mode (two channels + remote diarization): %.2f s wall, %.1fx real time, "
-                "%.3f CPU s per audio s (%.1fx on %u idle cores), WER %.3f\n",
-                comboSeconds, audioSeconds / comboSeconds, comboCpu, threads / comboCpu, threads, comboWer);
-    std::printf("file mode (merged file + clustering diarization): %.2f s wall, %.1fx real time, "
-                "%.3f CPU s per audio s (%.1fx on %u idle cores), WER %.3f, DER %.3f\n",
-                fileSeconds, audioSeconds / fileSeconds, fileCpu, threads / fileCpu, threads,
+    std::printf("combo mode (two channels + remote diarization): %.2f s wall, %.1fx real time, %.3f CPU s per audio s, "
+                "%zu decoders, peak %.0f MB, WER %.3f, text %s\n",
+                comboSeconds, audioSeconds / comboSeconds, comboCpu, comboDecoders, comboPeak, comboWer,
+                qPrintable(digest(combo)));
+    std::printf("file mode (merged file + clustering diarization): %.2f s wall, %.1fx real time, %.3f CPU s per audio s, "
+                "%zu decoders, peak %.0f MB, WER %.3f, DER %.3f, text %s\n",
+                fileSeconds, audioSeconds / fileSeconds, fileCpu, fileDecoders, filePeak,
                 test::wordErrorRate(meeting.script(), test::transcriptWords(file.transcriptText)),
-                test::diarizationErrorRate(meeting.turns, spans));
+                test::diarizationErrorRate(meeting.turns, spans), qPrintable(digest(file.transcriptText)));
+    std::printf("resident memory: %.0f MB before, %.0f MB idle after the transcriptions (%u threads, load average %s)\n",
+                before, idle, threads, qPrintable(QString::fromLatin1(loadAverage())));
     return 0;
 }

@@ -346,11 +346,11 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
         const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
         const speech::DecoderPoolLimits limits = m_decoderPoolLimits;
         logVoxwell(QStringLiteral("Loading the recognition decoder (up to %1 while recordings are transcribed)…")
-                       .arg(std::min<std::size_t>(threads, limits.maximumDecoders)));
+                       .arg(speech::decoderBound(limits, threads)));
         auto progress = progressReporter(&VoxwellService::setASRDownloadProgress, locatingShare, 1.0);
         // One decoder now, off the main thread, so that a model the engine refuses fails here;
-        // transcriptions make a few more and the idle ones are released after a while (each
-        // holds about 95 MB).
+        // transcriptions make more, as many as the threads and the memory allow (each holds about
+        // 85 MB), and release them once they are done.
         auto creation = runOffMainThread([model, threads, progress, limits] {
             try {
                 return std::make_shared<const speech::BatchRecognizer>(model, threads, progress, limits);

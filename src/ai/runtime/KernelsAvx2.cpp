@@ -7,9 +7,7 @@
 #include "ai/runtime/KernelsAvx2FourBit.h"
 #include "ai/runtime/KernelsAvx2SixBit.h"
 #include "ai/runtime/KernelsGemm.h"
-#include "ai/runtime/KernelsPrefetch.h"
 #include "ai/runtime/SimdAvx2.h"
-#include "ai/runtime/TokenTiles.h"
 
 #include <immintrin.h>
 
@@ -160,49 +158,107 @@ void prepareInputAvx2(const float* x, int columns, QuantizationScheme scheme, fl
 // Bytes ahead of the current group that the integer kernel asks the cache for.
 constexpr int prefetchDistance = 2048;
 
-// `Rows` consecutive 4-bit rows against one int8 input, each input load shared by the rows,
-// which also give the out-of-order core independent chains. Groups of 64 are one block: their
-// sum goes to float straight away; longer groups add up their blocks' integer sums first.
-template <int Rows>
-void fourBitRows(const std::uint32_t* packed, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
-                 int columns, QuantizationScheme scheme, float* out) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packed);
-    const auto* values = reinterpret_cast<const std::int8_t*>(prepared);
+// The lane sums of eight vectors of int32 as one vector: lane k holds the sum of v[k]'s lanes.
+inline __m256i laneSums(const __m256i* v) {
+    // [a0+a2, b0+b2, a1+a3, b1+b3] in each half.
+    const auto pairs = [](__m256i a, __m256i b) {
+        return _mm256_add_epi32(_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b));
+    };
+    // [a, b, c, d] in each half, each the sum of that half's four lanes.
+    const auto quads = [](__m256i ab, __m256i cd) {
+        return _mm256_add_epi32(_mm256_unpacklo_epi64(ab, cd), _mm256_unpackhi_epi64(ab, cd));
+    };
+    const __m256i low = quads(pairs(v[0], v[1]), pairs(v[2], v[3]));
+    const __m256i high = quads(pairs(v[4], v[5]), pairs(v[6], v[7]));
+    return _mm256_add_epi32(_mm256_permute2x128_si256(low, high, 0x20), _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+// The scales and the biases of eight consecutive groups from their (scale, bias) half pairs.
+inline void eightScalesAndBiases(const std::uint16_t* pairs, __m256& scales, __m256& biases) {
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs));
+    // Each half's scales to its low 8 bytes and its biases to its high 8.
+    const __m256i split = _mm256_shuffle_epi8(words, _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0,
+                                                                      1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15));
+    // [scales 0-3, biases 0-3 | scales 4-7, biases 4-7] to [scales 0-7 | biases 0-7].
+    const __m256i ordered = _mm256_permute4x64_epi64(split, 0xd8);
+    scales = _mm256_cvtph_ps(_mm256_castsi256_si128(ordered));
+    biases = _mm256_cvtph_ps(_mm256_extracti128_si256(ordered, 1));
+}
+
+// The integer sum of one group of a 4-bit row with its int8 input, as eight partial sums;
+// `weights` and `x` move on past it. `Blocks` is the group's number of 64-value blocks (0 when
+// only `blocks` says it), `parity` the block's place in the row modulo 2.
+template <int Blocks>
+inline __m256i fourBitGroupSum(const std::uint8_t*& weights, const std::int8_t*& x, int blocks, int parity) {
+    __m256i sum = _mm256_setzero_si256();
+    const int count = Blocks > 0 ? Blocks : blocks;
+    for (int b = 0; b < count; ++b) {
+        // One fetch a 64-byte line. Rows lie one after another, so fetching ahead runs on into
+        // the next row, the one a caller's run of rows reads next.
+        if ((b + parity) % 2 == 0) _mm_prefetch(reinterpret_cast<const char*>(weights + prefetchDistance), _MM_HINT_T0);
+        __m256i low, high;
+        avx2::unpackFourBit(weights, low, high);
+        sum = _mm256_add_epi32(sum, avx2::fourBitSum(low, high, x));
+        weights += avx2::fourBitBlockValues / 2;
+        x += avx2::fourBitBlockValues;
+    }
+    return sum;
+}
+
+// One 4-bit row against its int8 input. The groups go eight at a time: their integer sums are
+// gathered into the lanes of one vector, so that turning them to float and weighing them by
+// their scales, the input's steps and (for the bias term) the input's group sums takes a few
+// vector operations for eight groups rather than several scalar ones for each.
+template <int Blocks>
+float fourBitRow(const std::uint32_t* packed, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
+                 int columns, QuantizationScheme scheme) {
+    const auto* weights = reinterpret_cast<const std::uint8_t*>(packed);
+    const auto* x = reinterpret_cast<const std::int8_t*>(prepared);
     const float* steps = prepared + columns / 2;
-    const std::size_t rowBytes = std::size_t(columns) / 2;
-    const int groups = columns / scheme.groupSize;
-    __m256 total[Rows];
-    float biasTotal[Rows];
-    for (int r = 0; r < Rows; ++r) {
-        total[r] = _mm256_setzero_ps();
-        biasTotal[r] = 0;
+    const int groups = columns / scheme.groupSize, blocks = scheme.groupSize / avx2::fourBitBlockValues;
+    __m256 total = _mm256_setzero_ps();
+    const auto addGroups = [&](const __m256i* sums, const std::uint16_t* pairs, const float* groupSteps, const float* sumsOfX) {
+        __m256 scales, biases;
+        eightScalesAndBiases(pairs, scales, biases);
+        const __m256 products = _mm256_cvtepi32_ps(laneSums(sums));
+        total = _mm256_fmadd_ps(products, _mm256_mul_ps(scales, _mm256_loadu_ps(groupSteps)), total);
+        total = _mm256_fmadd_ps(biases, _mm256_loadu_ps(sumsOfX), total);
+    };
+    int g = 0;
+    for (; g + 8 <= groups; g += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(scaleBias + 2 * g) + prefetchDistance / 8, _MM_HINT_T0);
+        __m256i sums[8];
+        for (int k = 0; k < 8; ++k) sums[k] = fourBitGroupSum<Blocks>(weights, x, blocks, (k * blocks) % 2);
+        addGroups(sums, scaleBias + 2 * g, steps + g, groupSums + g);
     }
-    for (int g = 0; g < groups; ++g) {
-        const int first = g * scheme.groupSize;
-        __m256i sum[Rows];
-        for (int r = 0; r < Rows; ++r) sum[r] = _mm256_setzero_si256();
-        for (int c = first; c < first + scheme.groupSize; c += avx2::fourBitBlockValues) {
-            const std::int8_t* x = values + c;
-            for (int r = 0; r < Rows; ++r) {
-                const std::uint8_t* row = bytes + std::size_t(r) * rowBytes;
-                _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(row, rowBytes, Rows, std::size_t(c) / 2, prefetchDistance)),
-                             _MM_HINT_T0);
-                __m256i low, high;
-                avx2::unpackFourBit(row + c / 2, low, high);
-                sum[r] = _mm256_add_epi32(sum[r], avx2::fourBitSum(low, high, x));
+    if (g < groups) {
+        // The last groups, their pairs, steps and sums of x padded with zeros.
+        __m256i sums[8];
+        alignas(32) std::uint16_t pairs[16] = {};
+        alignas(32) float groupSteps[8] = {}, sumsOfX[8] = {};
+        for (int k = 0; k < 8; ++k) {
+            if (g + k >= groups) {
+                sums[k] = _mm256_setzero_si256();
+                continue;
             }
+            sums[k] = fourBitGroupSum<Blocks>(weights, x, blocks, (k * blocks) % 2);
+            pairs[2 * k] = scaleBias[2 * (g + k)];
+            pairs[2 * k + 1] = scaleBias[2 * (g + k) + 1];
+            groupSteps[k] = steps[g + k];
+            sumsOfX[k] = groupSums[g + k];
         }
-        for (int r = 0; r < Rows; ++r) {
-            const auto* rowPairs = reinterpret_cast<const std::uint8_t*>(scaleBias + std::size_t(r) * 2 * groups);
-            _mm_prefetch(reinterpret_cast<const char*>(tileRowFetch(rowPairs, std::size_t(4) * groups, Rows, std::size_t(4) * g,
-                                                                    8 * std::size_t(prefetchDistance) / std::size_t(scheme.groupSize))),
-                         _MM_HINT_T0);
-            const std::uint16_t* pairs = scaleBias + std::size_t(r) * 2 * groups + 2 * g;
-            total[r] = _mm256_fmadd_ps(_mm256_set1_ps(half(pairs[0]) * steps[g]), _mm256_cvtepi32_ps(sum[r]), total[r]);
-            biasTotal[r] += half(pairs[1]) * groupSums[g];
-        }
+        addGroups(sums, pairs, groupSteps, sumsOfX);
     }
-    for (int r = 0; r < Rows; ++r) out[r] = horizontalSum(total[r]) + biasTotal[r];
+    return horizontalSum(total);
+}
+
+float fourBitRowDot(const std::uint32_t* packed, const std::uint16_t* scaleBias, const float* prepared, const float* groupSums,
+                    int columns, QuantizationScheme scheme) {
+    switch (scheme.groupSize) {
+    case 64: return fourBitRow<1>(packed, scaleBias, prepared, groupSums, columns, scheme);
+    case 128: return fourBitRow<2>(packed, scaleBias, prepared, groupSums, columns, scheme);
+    default: return fourBitRow<0>(packed, scaleBias, prepared, groupSums, columns, scheme);
+    }
 }
 
 // 8- and 6-bit rows against int16 inputs.
@@ -253,11 +309,7 @@ inline __m256 bytesToFloats(__m128i bytes) { return _mm256_cvtepi32_ps(_mm256_cv
 
 float quantizedDotAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, const float* prepared,
                        const float* groupSums, int columns, QuantizationScheme scheme) {
-    if (avx2::roundsInputToInt8(scheme)) {
-        float out;
-        fourBitRows<1>(row, scaleBias, prepared, groupSums, columns, scheme, &out);
-        return out;
-    }
+    if (avx2::roundsInputToInt8(scheme)) return fourBitRowDot(row, scaleBias, prepared, groupSums, columns, scheme);
     if (usesIntegerPath(scheme)) return quantizedDotInteger(row, scaleBias, prepared, groupSums, columns, scheme);
     if (scheme.bits != 4 && scheme.bits != 8)
         return scalarKernels().quantizedDot(row, scaleBias, prepared, groupSums, columns, scheme);
@@ -302,14 +354,10 @@ float quantizedDotAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias,
 void quantizedDotRowsAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
                           const float* groupSums, int columns, QuantizationScheme scheme, float* out) {
     const std::size_t words = std::size_t(columns) * unsigned(scheme.bits) / 32, pairs = 2 * std::size_t(columns / scheme.groupSize);
-    if (!avx2::roundsInputToInt8(scheme)) {
-        for (int r = 0; r < rows; ++r)
-            out[r] = quantizedDotAvx2(packed + r * words, scaleBias + r * pairs, prepared, groupSums, columns, scheme);
-        return;
-    }
-    forEachTokenTile<4, 2, 1>(rows, [&]<int Rows>(int r) {
-        fourBitRows<Rows>(packed + r * words, scaleBias + r * pairs, prepared, groupSums, columns, scheme, out + r);
-    });
+    // One row after another: the rows lie one after another in memory, so the weights stream as
+    // one run that the kernel's fetching ahead keeps in flight.
+    for (int r = 0; r < rows; ++r)
+        out[r] = quantizedDotAvx2(packed + r * words, scaleBias + r * pairs, prepared, groupSums, columns, scheme);
 }
 
 void dequantizeRowAvx2(const std::uint32_t* row, const std::uint16_t* scaleBias, int columns, QuantizationScheme scheme,

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <exception>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <malloc.h>
@@ -25,16 +28,38 @@ SpeechDecoder::Options batchOptions()
     return options;
 }
 
+// Bytes of memory the system has available (MemAvailable), or nullopt when it does not say.
+std::optional<std::size_t> availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::size_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes) {
+        std::getline(meminfo, unit);
+        if (key == "MemAvailable:")
+            return kilobytes * 1024;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads)
+{
+    std::size_t bound = limits.maximumDecoders;
+    if (bound == 0)
+        bound = limits.memoryBudgetBytes / std::max<std::size_t>(1, limits.decoderBytes);
+    return std::clamp<std::size_t>(bound, 1, std::max(1u, threads));
+}
 
 BatchRecognizer::BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads,
                                  const LoadingProgress& progress, DecoderPoolLimits limits)
     : m_model(std::move(model)), m_threads(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      m_limits(limits)
+      m_limits(limits), m_maximumDecoders(decoderBound(limits, m_threads)), m_capacity(m_maximumDecoders)
 {
     if (!m_model)
         throw SpeechError(SpeechError::Code::notInitialized, "Speech models are not initialized");
-    m_limits.maximumDecoders = std::max<std::size_t>(1, m_limits.maximumDecoders);
     // One decoder now: a model the engine refuses fails here rather than in a recognition. The
     // others are made when recognitions need them.
     m_idle.push_back(std::make_unique<SpeechDecoder>(*m_model, batchOptions()));
@@ -125,10 +150,21 @@ void BatchRecognizer::releaseWhenIdle()
     }
 }
 
+std::size_t BatchRecognizer::capacityNow() const
+{
+    const auto available = availableMemory();
+    if (!available)
+        return m_maximumDecoders;
+    std::lock_guard lock(m_mutex);
+    // The decoders held now count as available: the recognition reuses them.
+    const std::size_t affordable = (*available / 2) / std::max<std::size_t>(1, m_limits.decoderBytes) + m_loaded;
+    return std::clamp<std::size_t>(affordable, 1, m_maximumDecoders);
+}
+
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
 {
     std::unique_lock lock(m_mutex);
-    m_returned.wait(lock, [this] { return !m_idle.empty() || m_loaded < m_limits.maximumDecoders; });
+    m_returned.wait(lock, [this] { return !m_idle.empty() || m_loaded < m_capacity; });
     m_lastUse = std::chrono::steady_clock::now();
     if (!m_idle.empty()) {
         auto decoder = std::move(m_idle.back());
@@ -177,7 +213,12 @@ void BatchRecognizer::forEach(std::size_t count, const std::function<void(Speech
             next = count;
         }
     };
-    const unsigned workers = unsigned(std::min({std::size_t(m_threads), m_limits.maximumDecoders, count}));
+    std::size_t capacity;
+    {
+        std::lock_guard lock(m_mutex);
+        capacity = m_capacity;
+    }
+    const unsigned workers = unsigned(std::min({std::size_t(m_threads), capacity, count}));
     if (workers <= 1) {
         worker();
     } else {
@@ -196,6 +237,11 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
                                             const SegmentationOptions& segmentation) const
 {
     const auto started = std::chrono::steady_clock::now();
+    {
+        const std::size_t capacity = capacityNow();
+        std::lock_guard lock(m_mutex);
+        m_capacity = capacity;
+    }
     BatchRecognition result;
     result.duration = double(samples.size()) / sampleRate;
     const std::vector<SpeechRegion> regions = findSpeechRegions(samples, segmentation);

@@ -53,22 +53,32 @@ public:
 };
 
 // How many decoders a batch recognizer keeps, and for how long. Each pocketsphinx decoder holds
-// its own copy of the model's search structures (about 100 MB with the en-us model): the pool is
-// bounded, grows only while recordings are recognized, and empties once it has been idle.
+// its own copy of the model's search structures (about 85 MB with the en-us model, its language
+// model the largest part): the pool grows only while recordings are recognized, to as many
+// decoders as the threads and the memory allow, and empties once it has been idle.
 struct DecoderPoolLimits {
-    // At most this many decoders at a time (at least 1); recognitions share them. Two keep a
-    // recording's transcription within a few seconds and the window within its memory while
-    // they work.
-    std::size_t maximumDecoders = 2;
+    // At most this many decoders at a time (0 = as many as the recognizer's threads and the
+    // memory budget below allow); recognitions share them.
+    std::size_t maximumDecoders = 0;
     // Idle decoders are released after this long without a recognition.
     std::chrono::milliseconds idleRelease = std::chrono::seconds(60);
+    // What the decoders may hold together while a recording is recognized, and what one holds:
+    // with the default, 8 decoders keep a 10-minute recording's transcription well over 30 times
+    // faster than real time and the process under 1 GB while they work. The pool also never
+    // grows into more than half of the memory the system has available.
+    std::size_t memoryBudgetBytes = std::size_t(720) << 20;
+    std::size_t decoderBytes = std::size_t(88) << 20;
 };
+
+// The most decoders `limits` allow a recognizer of `threads` threads (at least 1), before the
+// memory the system has available is taken into account.
+std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads);
 
 // Offline recognition of whole recordings with pocketsphinx: the speech regions are found first,
 // then recognized in parallel, each region as one utterance on a decoder of a shared pool. The
 // pool is made on demand: one decoder when the recognizer is made (so that a refused model fails
-// there), more while recognitions run, up to `DecoderPoolLimits::maximumDecoders`; a
-// recognition that finds every decoder busy waits for one. Idle decoders are released after
+// there), more while recognitions run, up to `decoderBound` and as far as half of the memory the
+// system has available allows; a recognition that finds every decoder busy waits for one. Idle decoders are released after
 // `DecoderPoolLimits::idleRelease`. Every region is decoded from a state that depends on the
 // recording alone, so the text is the same on every call and on any number of threads.
 // Thread-safe: recognize() may be called from several threads.
@@ -79,7 +89,7 @@ public:
     using LoadingProgress = std::function<void(double fraction)>;
 
     // `threads` 0 = one per hardware thread; a recognition runs on at most that many workers and
-    // at most `limits.maximumDecoders`. Throws SpeechError when the model is refused.
+    // at most `maximumDecoders()`. Throws SpeechError when the model is refused.
     explicit BatchRecognizer(std::shared_ptr<const SpeechModel> model, unsigned threads = 0,
                              const LoadingProgress& progress = {}, DecoderPoolLimits limits = {});
     ~BatchRecognizer() override;
@@ -93,6 +103,8 @@ public:
 
     unsigned threads() const { return m_threads; }
     const DecoderPoolLimits& limits() const { return m_limits; }
+    // The most decoders the pool holds at a time (decoderBound of its limits and threads).
+    std::size_t maximumDecoders() const { return m_maximumDecoders; }
     // Decoders held now, busy or idle.
     std::size_t decoderCount() const;
     // The work that needed several decoders is over (a recording is transcribed): idle decoders
@@ -114,9 +126,15 @@ private:
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
     void releaseWhenIdle();
 
+    // Decoders the pool may hold for the recognition that starts now: the bound, less what would
+    // take more than half of the memory the system has available.
+    std::size_t capacityNow() const;
+
     std::shared_ptr<const SpeechModel> m_model;
     unsigned m_threads;
     DecoderPoolLimits m_limits;
+    std::size_t m_maximumDecoders;
+    mutable std::size_t m_capacity;  // under m_mutex
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_returned;
     mutable std::vector<std::unique_ptr<SpeechDecoder>> m_idle;

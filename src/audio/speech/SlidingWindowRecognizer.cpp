@@ -3,7 +3,10 @@
 #include "audio/speech/AudioConversion.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -22,13 +25,20 @@ struct SlidingWindowRecognizer::Worker {
     std::vector<float> stream;         // all audio of the stream from `streamStart` on
     std::size_t streamStart = 0;       // sample index of stream[0]
     std::size_t streamEnd = 0;         // samples streamed in total
-    std::size_t decodedUpTo = 0;       // stream end covered by the last decode
+    std::size_t decodedUpTo = 0;       // stream end covered by the last finished decode
+    // Stream sample from which the words of the last decode can all be confirmed (their ends plus
+    // the right context), 0 = none: a decode starts when the stream gets there, not only a hop
+    // after the last one, so the last words before a pause are confirmed as soon as they can be.
+    std::size_t confirmableAt = 0;
     std::uint64_t requested = 0;
     std::uint64_t done = 0;
     bool finishRequested = false;
     bool stopping = false;
     std::string finishText;
     double decodedSeconds = 0;
+    // Set while finish() or cleanup() waits: a decode running then gives up.
+    std::atomic<bool> abandoned{false};
+    double decodeRateNow = 0;  // decodeRate, for the streaming threads (under the lock)
 
     std::mutex handlerMutex;
     UpdateHandler handler;
@@ -40,13 +50,44 @@ struct SlidingWindowRecognizer::Worker {
     std::size_t meanUpTo = 0;                  // stream samples folded into the mean cepstrum
     std::vector<double> meanSum;               // voiced seconds × their mean cepstrum
     double meanWeight = 0;
+    // Wall seconds a decode takes per second of audio, averaged over the last decodes (0 = none yet).
+    double decodeRate = 0;
+    double windowSeconds = 0;  // audio the current decode went through
 
     void foldIntoMean(const std::vector<float>& audio, std::size_t audioStart, std::size_t audioEnd);
 
     std::thread thread;
 
     void run();
-    std::vector<RecognizedWord> decodeWindow(const std::vector<float>& audio, double audioStartSeconds);
+    // Whether enough new audio has come for a decode (under the lock): a hop of it, or the audio
+    // that makes the last decode's words confirmable. A hop's decode waits for the latter when it
+    // comes sooner than a decode takes, so that the confirming decode need not wait behind it.
+    bool hasDecodeDue() const
+    {
+        const auto hop = std::size_t(options.hypothesisChunkSeconds * recognizerSampleRate);
+        const bool confirming = confirmableAt > decodedUpTo;
+        if (confirming && streamEnd >= confirmableAt)
+            return true;
+        if (streamEnd < decodedUpTo + hop)
+            return false;
+        const double expectedDecodeSeconds = decodeRateNow * double(streamEnd - decodedUpTo + hop) / recognizerSampleRate;
+        return !confirming || double(confirmableAt - streamEnd) / recognizerSampleRate > expectedDecodeSeconds;
+    }
+    // Decodes a window that starts at `audioStartSeconds`; its words from `confirmedUntil` on, with
+    // stream times. Nullopt when the decode was given up.
+    std::optional<std::vector<RecognizedWord>> decodeWindow(const std::vector<float>& audio, double audioStartSeconds);
+    // The longest window a decode may take now: the chunk after the left context, shortened when
+    // decodes have been slow so that one still ends within about a hop.
+    double longestWindowSeconds() const;
+    // Confirms the words of the last decode that end by `limit` (stream seconds): the window moves
+    // past them without decoding them again. Sends their confirmed update.
+    void confirmPrevious(double limit, double timestampSeconds);
+    void confirm(std::vector<RecognizedWord> words, double timestampSeconds);
+    // One decode of the newest window (of `available`, which runs from `availableStart` to `to`), its
+    // confirmed and hypothesis updates sent; the stream sample it decoded up to, or nullopt when it
+    // was given up.
+    std::optional<std::size_t> decodeNext(const std::vector<float>& available, std::size_t availableStart, std::size_t to);
+    std::string decodeFinal(const std::vector<float>& audio, std::size_t audioStart, std::size_t to);
     void send(const SlidingWindowUpdate& update)
     {
         UpdateHandler copy;
@@ -61,12 +102,43 @@ struct SlidingWindowRecognizer::Worker {
 
 namespace {
 
+// The level below which a stretch of audio counts as silence (as the voiced pieces of the mean).
+constexpr double voicedLevel = 0.003;
+
+// The end of the last voiced 50 ms of `audio` from `first` on (its sample index in `audio`), or
+// nullopt when all of it is silence: a decode of silence finds no word.
+std::optional<std::size_t> voicedEnd(const std::vector<float>& audio, std::size_t first)
+{
+    constexpr std::size_t frame = 800;
+    for (std::size_t end = audio.size(); end > first;) {
+        const std::size_t begin = end > first + frame ? end - frame : first;
+        double energy = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            energy += double(audio[i]) * audio[i];
+        if (std::sqrt(energy / double(end - begin)) >= voicedLevel)
+            return end;
+        end = begin;
+    }
+    return std::nullopt;
+}
+
 double overlapShare(const RecognizedWord& a, const RecognizedWord& b)
 {
     const double overlap = std::min(a.endSeconds, b.endSeconds) - std::max(a.startSeconds, b.startSeconds);
     const double span = std::max(a.endSeconds - a.startSeconds, b.endSeconds - b.startSeconds);
     return span > 0 ? std::max(0.0, overlap) / span : 0.0;
 }
+
+// What a decode may take, in wall seconds, once decodes are known to be slow: well under a hop,
+// so that one never waits behind another for long.
+constexpr double decodeBudgetSeconds = 0.5;
+// A window is never cut below the left context, one hop and this much more.
+constexpr double shortestNewAudioSeconds = 1.5;
+// The final decode's budget, and the least left context it keeps to stay within it.
+constexpr double finalDecodeBudgetSeconds = 0.6;
+constexpr double shortestFinalLeftContextSeconds = 0.5;
+// A word that ended this long before the end of the audio a decode went through is complete.
+constexpr double completeWordMarginSeconds = 1.0;
 
 }  // namespace
 
@@ -76,7 +148,6 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     // The new audio of this window, in pieces of half a second; only voiced pieces count, so
     // that long silences do not pull the mean towards the noise floor.
     constexpr std::size_t piece = 8000;
-    constexpr double voicedLevel = 0.003;
     if (!decoder)
         return;
     while (meanUpTo + piece <= audioEnd) {
@@ -97,18 +168,28 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     }
 }
 
-std::vector<RecognizedWord> SlidingWindowRecognizer::Worker::decodeWindow(const std::vector<float>& audio,
-                                                                          double audioStartSeconds)
+std::optional<std::vector<RecognizedWord>> SlidingWindowRecognizer::Worker::decodeWindow(const std::vector<float>& audio,
+                                                                                         double audioStartSeconds)
 {
     std::vector<RecognizedWord> words;
+    if (audio.empty())
+        return words;
+    const auto started = std::chrono::steady_clock::now();
     if (parakeet) {
         words = parakeet->decodeClipWords(audio.data(), audio.size());
     } else {
         std::vector<float> mean;
         for (const double value : meanSum)
             mean.push_back(float(value / meanWeight));
-        words = decoder->decodeClip(audio.data(), audio.size(), mean.empty() ? nullptr : &mean);
+        auto decoded = decoder->decodeClipUnless(audio.data(), audio.size(), mean.empty() ? nullptr : &mean, abandoned);
+        if (!decoded)
+            return std::nullopt;
+        words = std::move(*decoded);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    windowSeconds += double(audio.size()) / recognizerSampleRate;
+    const double rate = seconds / (double(audio.size()) / recognizerSampleRate);
+    decodeRate = decodeRate > 0 ? 0.5 * (decodeRate + rate) : rate;
     std::vector<RecognizedWord> fresh;
     for (auto& word : words) {
         word.startSeconds += audioStartSeconds;
@@ -120,6 +201,161 @@ std::vector<RecognizedWord> SlidingWindowRecognizer::Worker::decodeWindow(const 
     return fresh;
 }
 
+double SlidingWindowRecognizer::Worker::longestWindowSeconds() const
+{
+    const double longest = options.leftContextSeconds + options.chunkSeconds;
+    if (!(decodeRate > 0))
+        return longest;
+    const double shortest = options.leftContextSeconds + options.hypothesisChunkSeconds + shortestNewAudioSeconds;
+    return std::clamp(decodeBudgetSeconds / decodeRate, std::min(shortest, longest), longest);
+}
+
+void SlidingWindowRecognizer::Worker::confirm(std::vector<RecognizedWord> words, double timestampSeconds)
+{
+    if (words.empty())
+        return;
+    SlidingWindowUpdate update;
+    update.isConfirmed = true;
+    update.confidence = 1.0;
+    update.timestampSeconds = timestampSeconds;
+    update.words = std::move(words);
+    update.text = joinWords(update.words);
+    confirmedUntil = update.words.back().endSeconds;
+    confirmedText += (confirmedText.empty() ? "" : " ") + update.text;
+    send(update);
+}
+
+void SlidingWindowRecognizer::Worker::confirmPrevious(double limit, double timestampSeconds)
+{
+    std::size_t count = 0;
+    while (count < previous.size() && previous[count].endSeconds <= limit)
+        ++count;
+    std::vector<RecognizedWord> words(previous.begin(), previous.begin() + std::ptrdiff_t(count));
+    previous.erase(previous.begin(), previous.begin() + std::ptrdiff_t(count));
+    confirm(std::move(words), timestampSeconds);
+    // What lies between them and the first word left is silence the window need not see again.
+    const double next = previous.empty() ? limit : std::min(limit, previous.front().startSeconds - 0.1);
+    confirmedUntil = std::max(confirmedUntil, next);
+}
+
+std::optional<std::size_t> SlidingWindowRecognizer::Worker::decodeNext(const std::vector<float>& available, std::size_t availableStart,
+                                                 std::size_t to)
+{
+    const double newestSeconds = double(to) / recognizerSampleRate;
+    // The window ends at the newest audio. When the unconfirmed audio has grown longer than a
+    // window may be (decodes were slow), the window starts later, and the words the last decode
+    // found before its left context are taken as it gave them: only words it saw with a right
+    // context after them, so that no audio goes undecoded.
+    const double left = options.leftContextSeconds;
+    const double decodedEnd = double(decodedUpTo) / recognizerSampleRate;
+    double startSeconds = std::max(double(availableStart) / recognizerSampleRate, confirmedUntil - left);
+    const double latestStart =
+        std::max(startSeconds, std::min(newestSeconds - longestWindowSeconds(), decodedEnd - options.rightContextSeconds - left));
+    if (latestStart > startSeconds) {
+        confirmPrevious(latestStart + left, newestSeconds);
+        startSeconds = std::max(latestStart, confirmedUntil - left);
+    }
+    // At most the chunk after the left context: a longer stretch that came at once (the process
+    // was held up for seconds) is decoded a chunk at a time, in order.
+    const double endSeconds = std::min(newestSeconds, startSeconds + left + options.chunkSeconds);
+    const auto from = std::max(availableStart, std::size_t(std::max(0.0, startSeconds) * recognizerSampleRate));
+    const auto end = std::max(from, std::min(to, std::size_t(endSeconds * recognizerSampleRate)));
+    const std::vector<float> audio(available.begin() + std::ptrdiff_t(from - availableStart),
+                                   available.begin() + std::ptrdiff_t(end - availableStart));
+    foldIntoMean(audio, from, end);
+    // With nothing left unconfirmed, silence after the confirmed point changes nothing: no decode.
+    const auto unconfirmedStart = std::size_t(std::max(0.0, confirmedUntil * recognizerSampleRate - double(from)));
+    std::vector<RecognizedWord> words;
+    if (!previous.empty() || voicedEnd(audio, std::min(unconfirmedStart, audio.size()))) {
+        auto decoded = decodeWindow(audio, double(from) / recognizerSampleRate);
+        if (!decoded)
+            return std::nullopt;
+        words = std::move(*decoded);
+    }
+
+    // Confirm the agreed prefix that ends before the right context, or everything up to the right
+    // context once the unconfirmed audio has reached the minimum context.
+    const double confirmLimit = endSeconds - options.rightContextSeconds;
+    const bool forced = endSeconds - confirmedUntil >= options.minimumContextBeforeConfirmation;
+    std::size_t confirmedCount = 0;
+    double agreement = 0;
+    for (; confirmedCount < words.size(); ++confirmedCount) {
+        const auto& word = words[confirmedCount];
+        if (word.endSeconds > confirmLimit)
+            break;
+        if (forced)
+            continue;
+        if (confirmedCount >= previous.size())
+            break;
+        const auto& earlier = previous[confirmedCount];
+        const double share = overlapShare(word, earlier);
+        if (earlier.text != word.text || share < options.confirmationThreshold)
+            break;
+        agreement += share;
+    }
+    if (confirmedCount > 0) {
+        confirm(std::vector<RecognizedWord>(words.begin(), words.begin() + std::ptrdiff_t(confirmedCount)), endSeconds);
+        words.erase(words.begin(), words.begin() + std::ptrdiff_t(confirmedCount));
+    } else if (words.empty() && endSeconds - confirmedUntil > options.leftContextSeconds + options.rightContextSeconds) {
+        // Nothing but silence: let the window move on, keeping its context.
+        confirmedUntil = endSeconds - options.rightContextSeconds;
+    } else if (!words.empty() && words.front().startSeconds - confirmedUntil > options.leftContextSeconds) {
+        // Silence before the first unconfirmed word needs no confirming: the window moves up to
+        // it, so that it never holds more than the chunk of unconfirmed speech.
+        confirmedUntil = words.front().startSeconds - 0.1;
+    }
+    SlidingWindowUpdate hypothesis;
+    hypothesis.isConfirmed = false;
+    hypothesis.confidence = words.empty() ? 0.0 : agreement / double(words.size());
+    hypothesis.timestampSeconds = endSeconds;
+    hypothesis.words = words;
+    hypothesis.text = joinWords(words);
+    previous = std::move(words);
+    send(hypothesis);
+    return end;
+}
+
+std::string SlidingWindowRecognizer::Worker::decodeFinal(const std::vector<float>& available, std::size_t availableStart,
+                                                         std::size_t to)
+{
+    // The last decode already found the words that ended a while before the end of its audio
+    // (complete words, which the next decodes would have confirmed): they are kept, and only the
+    // audio after them is decoded, so that the stream ends within a short decode of being asked to.
+    const double decodedEnd = double(decodedUpTo) / recognizerSampleRate;
+    std::size_t kept = 0;
+    while (kept < previous.size() && previous[kept].endSeconds <= decodedEnd - completeWordMarginSeconds)
+        ++kept;
+    std::vector<RecognizedWord> words(previous.begin(), previous.begin() + std::ptrdiff_t(kept));
+    if (!words.empty())
+        confirmedUntil = words.back().endSeconds;
+    previous.clear();
+    // Less left context when decodes are slow: the decode still fits the budget.
+    double left = options.leftContextSeconds;
+    if (decodeRate > 0) {
+        const double unseen = double(to) / recognizerSampleRate - confirmedUntil;
+        left = std::clamp(finalDecodeBudgetSeconds / decodeRate - unseen, shortestFinalLeftContextSeconds, left);
+    }
+    const double startSeconds = std::max(double(availableStart) / recognizerSampleRate, confirmedUntil - left);
+    const auto from = std::min(to, std::max(availableStart, std::size_t(std::max(0.0, startSeconds) * recognizerSampleRate)));
+    std::vector<float> audio(available.begin() + std::ptrdiff_t(from - availableStart),
+                             available.begin() + std::ptrdiff_t(to - availableStart));
+    foldIntoMean(audio, from, to);
+    // Only up to the last voiced audio (and a little after it): the silence the stream ended with
+    // holds no words.
+    const auto unconfirmedStart = std::size_t(std::max(0.0, confirmedUntil * recognizerSampleRate - double(from)));
+    if (const auto end = voicedEnd(audio, std::min(unconfirmedStart, audio.size()))) {
+        audio.resize(std::min(audio.size(), *end + std::size_t(0.3 * recognizerSampleRate)));
+        const auto tail = decodeWindow(audio, double(from) / recognizerSampleRate);
+        if (tail)
+            words.insert(words.end(), tail->begin(), tail->end());
+    }
+    std::string text = confirmedText;
+    const std::string rest = joinWords(words);
+    if (!rest.empty())
+        text += (text.empty() ? "" : " ") + rest;
+    return text;
+}
+
 void SlidingWindowRecognizer::Worker::run()
 {
     std::unique_lock lock(mutex);
@@ -129,81 +365,37 @@ void SlidingWindowRecognizer::Worker::run()
             break;
         const std::uint64_t generation = requested;
         const bool finishing = finishRequested;
-        // The window: left context before the confirmed point, then at most a chunk.
-        const std::size_t from = std::max<std::size_t>(
+        // Never an older window than the newest audio: a decode that comes late covers all that
+        // arrived meanwhile.
+        const std::size_t to = streamEnd;
+        const std::size_t availableStart = std::max<std::size_t>(
             streamStart, std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate)));
-        const std::size_t longest = from + std::size_t((options.leftContextSeconds + options.chunkSeconds) * recognizerSampleRate);
-        const std::size_t to = finishing ? streamEnd : std::min(streamEnd, longest);
-        std::vector<float> audio(stream.begin() + std::ptrdiff_t(from - streamStart),
-                                 stream.begin() + std::ptrdiff_t(to - streamStart));
+        const std::vector<float> available(stream.begin() + std::ptrdiff_t(std::min(availableStart, to) - streamStart),
+                                           stream.begin() + std::ptrdiff_t(to - streamStart));
+        const std::size_t decodedBefore = decodedUpTo;
         lock.unlock();
 
-        const double startSeconds = double(from) / recognizerSampleRate;
-        const double endSeconds = double(to) / recognizerSampleRate;
-        foldIntoMean(audio, from, to);
-        auto words = audio.empty() ? std::vector<RecognizedWord>{} : decodeWindow(audio, startSeconds);
-
         std::string finalText;
-        if (finishing) {
-            finalText = confirmedText;
-            const std::string rest = joinWords(words);
-            if (!rest.empty())
-                finalText += (finalText.empty() ? "" : " ") + rest;
-            previous.clear();
-        } else {
-            // Confirm the agreed prefix that ends before the right context, or everything up to
-            // the right context once the unconfirmed audio has reached the minimum context.
-            const double confirmLimit = endSeconds - options.rightContextSeconds;
-            const bool forced = endSeconds - confirmedUntil >= options.minimumContextBeforeConfirmation;
-            std::size_t confirmedCount = 0;
-            double agreement = 0;
-            for (; confirmedCount < words.size(); ++confirmedCount) {
-                const auto& word = words[confirmedCount];
-                if (word.endSeconds > confirmLimit)
-                    break;
-                if (forced)
-                    continue;
-                if (confirmedCount >= previous.size())
-                    break;
-                const auto& earlier = previous[confirmedCount];
-                const double share = overlapShare(word, earlier);
-                if (earlier.text != word.text || share < options.confirmationThreshold)
-                    break;
-                agreement += share;
-            }
-            const double updateTime = endSeconds;
-            if (confirmedCount > 0) {
-                SlidingWindowUpdate update;
-                update.isConfirmed = true;
-                update.confidence = 1.0;
-                update.timestampSeconds = updateTime;
-                update.words.assign(words.begin(), words.begin() + std::ptrdiff_t(confirmedCount));
-                update.text = joinWords(update.words);
-                confirmedUntil = update.words.back().endSeconds;
-                confirmedText += (confirmedText.empty() ? "" : " ") + update.text;
-                words.erase(words.begin(), words.begin() + std::ptrdiff_t(confirmedCount));
-                send(update);
-            } else if (words.empty() && endSeconds - confirmedUntil > options.leftContextSeconds + options.rightContextSeconds) {
-                // Nothing but silence: let the window move on, keeping its context.
-                confirmedUntil = endSeconds - options.rightContextSeconds;
-            } else if (!words.empty() && words.front().startSeconds - confirmedUntil > options.leftContextSeconds) {
-                // Silence before the first unconfirmed word needs no confirming: the window moves
-                // up to it, so that it never holds more than the chunk of unconfirmed speech.
-                confirmedUntil = words.front().startSeconds - 0.1;
-            }
-            SlidingWindowUpdate hypothesis;
-            hypothesis.isConfirmed = false;
-            hypothesis.confidence = words.empty() ? 0.0 : agreement / double(words.size());
-            hypothesis.timestampSeconds = updateTime;
-            hypothesis.words = words;
-            hypothesis.text = joinWords(words);
-            previous = std::move(words);
-            send(hypothesis);
-        }
+        windowSeconds = 0;
+        // A decode given up leaves its audio to the next one.
+        std::optional<std::size_t> decodedTo = to;
+        if (finishing)
+            finalText = decodeFinal(available, std::min(availableStart, to), to);
+        else
+            decodedTo = decodeNext(available, std::min(availableStart, to), to);
 
         lock.lock();
-        decodedSeconds += double(audio.size()) / recognizerSampleRate;
-        decodedUpTo = to;
+        if (decodedTo) {
+            decodedSeconds += windowSeconds;
+            decodeRateNow = decodeRate;
+            decodedUpTo = std::max(decodedBefore, *decodedTo);
+            confirmableAt = 0;
+            if (!finishing && !previous.empty()) {
+                const double due = previous.back().endSeconds + options.rightContextSeconds;
+                if (due * recognizerSampleRate > double(decodedUpTo) + 0.1 * recognizerSampleRate)
+                    confirmableAt = std::size_t(due * recognizerSampleRate);
+            }
+        }
         // Keep only what a later window can still reach.
         const std::size_t keepFrom = std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate));
         if (keepFrom > streamStart) {
@@ -217,9 +409,9 @@ void SlidingWindowRecognizer::Worker::run()
             confirmedText.clear();
         }
         done = generation;
-        // Audio that arrived while this decode ran is decoded at once, so the window never falls
-        // a hop behind for want of a trigger.
-        if (!finishRequested && streamEnd >= decodedUpTo + std::size_t(options.hypothesisChunkSeconds * recognizerSampleRate))
+        // Audio that arrived while this decode ran is decoded at once (the newest window), so the
+        // window never falls a hop behind for want of a trigger, and no decode waits behind one.
+        if (!finishRequested && !abandoned.load() && hasDecodeDue())
             ++requested;
         idle.notify_all();
     }
@@ -265,9 +457,8 @@ void SlidingWindowRecognizer::streamAudio(const PcmBuffer& buffer)
     const auto samples = m_worker->resampler.process(buffer);
     m_worker->stream.insert(m_worker->stream.end(), samples.begin(), samples.end());
     m_worker->streamEnd += samples.size();
-    const auto chunk = std::size_t(m_worker->options.hypothesisChunkSeconds * recognizerSampleRate);
     // One decode per chunk of new audio; a decode still running picks up everything queued.
-    if (m_worker->streamEnd >= m_worker->decodedUpTo + chunk && m_worker->requested == m_worker->done) {
+    if (m_worker->requested == m_worker->done && m_worker->hasDecodeDue()) {
         ++m_worker->requested;
         m_worker->wake.notify_one();
     }
@@ -283,8 +474,7 @@ void SlidingWindowRecognizer::streamSilence(double seconds)
     const auto count = std::size_t(seconds * recognizerSampleRate);
     m_worker->stream.insert(m_worker->stream.end(), count, 0.0f);
     m_worker->streamEnd += count;
-    const auto chunk = std::size_t(m_worker->options.hypothesisChunkSeconds * recognizerSampleRate);
-    if (m_worker->streamEnd >= m_worker->decodedUpTo + chunk && m_worker->requested == m_worker->done) {
+    if (m_worker->requested == m_worker->done && m_worker->hasDecodeDue()) {
         ++m_worker->requested;
         m_worker->wake.notify_one();
     }
@@ -293,10 +483,9 @@ void SlidingWindowRecognizer::streamSilence(double seconds)
 void SlidingWindowRecognizer::waitUntilProcessed()
 {
     std::unique_lock lock(m_worker->mutex);
-    const auto chunk = std::size_t(m_worker->options.hypothesisChunkSeconds * recognizerSampleRate);
     while (!m_worker->stopping) {
         m_worker->idle.wait(lock, [&] { return m_worker->stopping || m_worker->requested == m_worker->done; });
-        if (m_worker->stopping || m_worker->streamEnd < m_worker->decodedUpTo + chunk)
+        if (m_worker->stopping || !m_worker->hasDecodeDue())
             break;
         ++m_worker->requested;
         m_worker->wake.notify_one();
@@ -308,7 +497,10 @@ std::string SlidingWindowRecognizer::finish()
     std::unique_lock lock(m_worker->mutex);
     if (m_worker->stopping)
         return {};
+    // A decode still running gives up: the final decode covers its audio.
+    m_worker->abandoned = true;
     m_worker->idle.wait(lock, [&] { return m_worker->stopping || m_worker->requested == m_worker->done; });
+    m_worker->abandoned = false;
     const auto tail = m_worker->resampler.flush();
     m_worker->stream.insert(m_worker->stream.end(), tail.begin(), tail.end());
     m_worker->streamEnd += tail.size();
@@ -328,6 +520,7 @@ void SlidingWindowRecognizer::cleanup()
         if (m_worker->stopping)
             return;
         m_worker->stopping = true;
+        m_worker->abandoned = true;
         m_worker->wake.notify_all();
         m_worker->idle.notify_all();
     }

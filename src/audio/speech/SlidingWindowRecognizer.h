@@ -33,16 +33,26 @@ struct SlidingWindowUpdate {
 };
 
 // A recognizer that decodes a window sliding over the stream: every hypothesis chunk of new audio
-// it decodes the audio from (confirmed point − left context) to the end again, at most the chunk
-// after the left context. A word is confirmed when two consecutive decodes agree on it (same
-// text, spans overlapping by the confirmation threshold) and it ends at least the right context
-// before the end of the audio, or when the unconfirmed audio has grown to the minimum context.
-// On pocketsphinx every window is decoded from the stream's mean cepstrum over its voiced audio
-// so far, so that consecutive decodes of the same words agree; a Parakeet model normalises each
-// window's features itself. Confirmed text therefore follows the speech by
-// about the right context plus one hop, in stream time. Decoding runs on the recognizer's own
-// worker thread (a decode that finds more audio waiting starts the next at once); the update
-// handler runs there too. Every method is thread-safe.
+// it decodes the audio from (confirmed point − left context) to the newest audio again, at most
+// the chunk after the left context. A word is confirmed when two consecutive decodes agree on it
+// (same text, spans overlapping by the confirmation threshold) and it ends at least the right
+// context before the end of the audio, or when the unconfirmed audio has grown to the minimum
+// context. On pocketsphinx every window is decoded from the stream's mean cepstrum over its voiced
+// audio so far, so that consecutive decodes of the same words agree; a Parakeet model normalises
+// each window's features itself. Confirmed text therefore follows the speech by about the right
+// context plus one decode, in stream time.
+//
+// A machine with other work may make decodes slower than the audio comes. No decode then waits
+// behind a running one: when it ends, the next decodes the newest window, covering all that came
+// meanwhile. A window that would be longer than the chunk, or than a decode can go through in
+// about half a hop at the speed decodes have had, starts later, and the words the last decode
+// found before its left context are confirmed as that decode gave them instead of being decoded
+// again. Besides every hop, a decode starts as soon as the last decode's words can all be
+// confirmed (the last words before a pause), and the hop's decode waits for it when it is near.
+// Finishing gives up a decode still running, keeps the complete words the last decode found and
+// decodes only the audio after them, up to its last voiced sound, so it ends within about a
+// short decode. Decoding runs on the recognizer's own worker thread; the update handler runs
+// there too. Every method is thread-safe.
 class SlidingWindowRecognizer {
 public:
     using UpdateHandler = std::function<void(const SlidingWindowUpdate& update)>;
@@ -71,7 +81,8 @@ public:
     void waitUntilProcessed();
 
     // Decodes the rest and returns the stream's whole final text: every confirmed piece (joined by
-    // one space) followed by the remaining words. No update is sent for it. Blocks until done.
+    // one space) followed by the remaining words. No update is sent for it. Blocks until done (a
+    // decode running when it is called is given up, its audio decoded with the rest).
     std::string finish();
 
     // Stops the worker and releases the decoder.

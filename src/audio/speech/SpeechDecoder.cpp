@@ -230,12 +230,10 @@ std::vector<float> SpeechDecoder::cepstralMeanOf(const float* samples, std::size
     return mean;
 }
 
-std::vector<RecognizedWord> SpeechDecoder::decodeClip(const float* samples, std::size_t count,
-                                                      const std::vector<float>* cepstralMean)
+void SpeechDecoder::openClip(const std::vector<float>& mean)
 {
     if (m_inUtterance)
         endUtterance();
-    const std::vector<float> mean = cepstralMean ? *cepstralMean : cepstralMeanOf(samples, count);
     // The stream restarts for the clip whatever the options say (word times from the clip start,
     // the noise estimate from the clip), and so does the front end the mean was computed with.
     ps_start_stream(m_engine->decoder);
@@ -248,7 +246,34 @@ std::vector<RecognizedWord> SpeechDecoder::decodeClip(const float* samples, std:
         std::vector<mfcc_t> vector(mean.begin(), mean.end());
         cmn_live_set(features->cmn_struct, vector.data());
     }
+}
+
+std::vector<RecognizedWord> SpeechDecoder::decodeClip(const float* samples, std::size_t count,
+                                                      const std::vector<float>* cepstralMean)
+{
+    if (m_inUtterance)
+        endUtterance();
+    openClip(cepstralMean ? *cepstralMean : cepstralMeanOf(samples, count));
     process(samples, count);
+    endUtterance();
+    return words();
+}
+
+std::optional<std::vector<RecognizedWord>> SpeechDecoder::decodeClipUnless(const float* samples, std::size_t count,
+                                                                           const std::vector<float>* cepstralMean,
+                                                                           const std::atomic<bool>& abandoned)
+{
+    if (m_inUtterance)
+        endUtterance();
+    openClip(cepstralMean ? *cepstralMean : cepstralMeanOf(samples, count));
+    constexpr std::size_t piece = 4000;  // a quarter of a second
+    for (std::size_t offset = 0; offset < count; offset += piece) {
+        if (abandoned.load(std::memory_order_relaxed)) {
+            endUtterance();
+            return std::nullopt;
+        }
+        process(samples + offset, std::min(piece, count - offset));
+    }
     endUtterance();
     return words();
 }

@@ -2,9 +2,11 @@
 
 #include "audio/speech/SpeechModel.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,14 @@ public:
     // the words (times from the clip start) depend on the clip, the mean and the model only.
     std::vector<RecognizedWord> decodeClip(const float* samples, std::size_t count,
                                            const std::vector<float>* cepstralMean = nullptr);
+    // The same, fed to the engine a quarter of a second at a time and given up between two pieces
+    // once `abandoned` is set (by another thread): nullopt then. The engine moves its running
+    // cepstral mean between the pieces it is given, so a clip longer than its mean window (about
+    // 8 s) may come out slightly otherwise than from decodeClip; the same clip gives the same words
+    // every time.
+    std::optional<std::vector<RecognizedWord>> decodeClipUnless(const float* samples, std::size_t count,
+                                                                const std::vector<float>* cepstralMean,
+                                                                const std::atomic<bool>& abandoned);
     // The mean cepstrum of a clip by the decoder's own front end (empty when it gives none). Ends
     // an open utterance.
     std::vector<float> cepstralMeanOf(const float* samples, std::size_t count);
@@ -88,6 +98,9 @@ public:
     double utteranceSeconds() const { return double(m_utteranceSamples) / 16000.0; }
 
 private:
+    // Starts the utterance of a clip from `mean` (none when empty).
+    void openClip(const std::vector<float>& mean);
+
     struct Engine;
     std::unique_ptr<Engine> m_engine;
     Options m_options;

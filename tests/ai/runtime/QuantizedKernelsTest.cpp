@@ -47,6 +47,9 @@ const SchemeCase schemeCases[] = {
     {4, 64, 384}, {4, 128, 512}, {8, 32, 192}, {8, 128, 256}, {4, 64, 512}, {4, 64, 1024},
     // 6 bits in runs of 64 values and a last run of 32 (groups of 96).
     {6, 64, 256}, {6, 96, 192}, {6, 128, 384},
+    // The AVX2 4-bit matrix-vector kernel takes groups eight at a time: whole runs of eight and
+    // a last run of two.
+    {4, 64, 640}, {4, 128, 1280},
 };
 
 }  // namespace

@@ -52,6 +52,39 @@ std::vector<PcmBuffer> captureBuffers(const std::vector<float>& samples16k)
     return buffers;
 }
 
+// A sliding-window recognizer that collects its updates.
+struct CollectingWindow {
+    SlidingWindowRecognizer recognizer{model()};
+    std::mutex mutex;
+    std::vector<SlidingWindowUpdate> updates;
+    CollectingWindow()
+    {
+        recognizer.setUpdateHandler([this](const SlidingWindowUpdate& update) {
+            std::lock_guard lock(mutex);
+            updates.push_back(update);
+        });
+    }
+    // The confirmed pieces joined by one space, checking that they follow each other in time
+    // (none confirmed twice).
+    std::string confirmedText()
+    {
+        std::lock_guard lock(mutex);
+        std::string confirmed;
+        double lastConfirmedEnd = 0;
+        for (const auto& update : updates) {
+            if (!update.isConfirmed)
+                continue;
+            EXPECT_FALSE(update.words.empty());
+            if (update.words.empty())
+                continue;
+            EXPECT_GE(update.words.front().startSeconds, lastConfirmedEnd - 0.05);
+            lastConfirmedEnd = update.words.back().endSeconds;
+            confirmed += (confirmed.empty() ? "" : " ") + update.text;
+        }
+        return confirmed;
+    }
+};
+
 }  // namespace
 
 TEST(SpeechDecoder, RecognizesAClipWithWordTimesInOrder)
@@ -337,41 +370,105 @@ TEST(StreamingRecognizer, ADecoderLoadedByTheFirstAudioGivesTheSameText)
 
 TEST(SlidingWindowRecognizer, ConfirmsStableWordsOnceAndFinishesWithTheRest)
 {
-    SlidingWindowRecognizer recognizer(model());
-    std::mutex mutex;
-    std::vector<SlidingWindowUpdate> updates;
-    recognizer.setUpdateHandler([&](const SlidingWindowUpdate& update) {
-        std::lock_guard lock(mutex);
-        updates.push_back(update);
-    });
+    CollectingWindow window;
     const auto audio = test::join({test::synthesize(test::sltVoice, firstSentence), test::silence(0.8),
                                    test::synthesize(test::sltVoice, secondSentence), test::silence(3.0)});
     // Hop by hop, as live audio arrives: every chunk is decoded before the next one comes.
     for (const auto& buffer : captureBuffers(audio)) {
-        recognizer.streamAudio(buffer);
-        recognizer.waitUntilProcessed();
+        window.recognizer.streamAudio(buffer);
+        window.recognizer.waitUntilProcessed();
     }
-    const std::string finalText = recognizer.finish();
-
-    std::lock_guard lock(mutex);
-    std::string confirmed;
-    double lastConfirmedEnd = 0;
-    bool sawHypothesis = false;
-    for (const auto& update : updates) {
-        if (!update.isConfirmed) {
-            sawHypothesis = sawHypothesis || !update.text.empty();
-            continue;
-        }
-        ASSERT_FALSE(update.words.empty());
-        // Confirmed pieces follow each other in time and are never confirmed twice.
-        EXPECT_GE(update.words.front().startSeconds, lastConfirmedEnd - 0.05);
-        lastConfirmedEnd = update.words.back().endSeconds;
-        confirmed += (confirmed.empty() ? "" : " ") + update.text;
-    }
+    const std::string finalText = window.recognizer.finish();
+    const std::string confirmed = window.confirmedText();
+    std::lock_guard lock(window.mutex);
+    const bool sawHypothesis = std::any_of(window.updates.begin(), window.updates.end(),
+                                           [](const auto& u) { return !u.isConfirmed && !u.text.empty(); });
     EXPECT_TRUE(sawHypothesis);
     EXPECT_FALSE(confirmed.empty());
     EXPECT_EQ(finalText.substr(0, confirmed.size()), confirmed);
     EXPECT_LE(test::wordErrorRate(firstSentence + " " + secondSentence, finalText), 0.2) << finalText;
+}
+
+// A stretch that came while the recognizer was busy (the machine had other work) is not decoded
+// a hop at a time behind it: the next decode goes through to the newest audio, a chunk at a time
+// when the stretch is longer than the chunk; nothing is confirmed twice or lost.
+TEST(SlidingWindowRecognizer, AfterFallingBehindDecodesUpToTheNewestAudio)
+{
+    struct Case {
+        const char* name;
+        int repeats;             // of the two sentences, after the first hop
+        bool newestInOneDecode;  // the stretch fits the chunk
+    };
+    for (const Case& c : {Case{"within the chunk", 1, true}, Case{"longer than the chunk", 3, false}}) {
+        SCOPED_TRACE(c.name);
+        CollectingWindow window;
+        std::vector<std::vector<float>> clips;
+        std::string script;
+        for (int i = 0; i < c.repeats; ++i)
+            for (const auto& sentence : {firstSentence, secondSentence}) {
+                clips.push_back(test::synthesize(test::sltVoice, sentence));
+                clips.push_back(test::silence(0.4));
+                script += (script.empty() ? "" : " ") + sentence;
+            }
+        const auto speech = test::join(clips);
+        // The first hop starts a decode; the rest comes at once while it runs.
+        for (const auto& buffer : captureBuffers(speech))
+            window.recognizer.streamAudio(buffer);
+        window.recognizer.waitUntilProcessed();
+        if (c.newestInOneDecode) {
+            std::lock_guard lock(window.mutex);
+            const auto hypotheses =
+                std::count_if(window.updates.begin(), window.updates.end(), [](const auto& u) { return !u.isConfirmed; });
+            EXPECT_LE(hypotheses, 2);
+            ASSERT_FALSE(window.updates.empty());
+            EXPECT_NEAR(window.updates.back().timestampSeconds, double(speech.size()) / 16000.0, 0.11);
+        }
+        const std::string finalText = window.recognizer.finish();
+        const std::string confirmed = window.confirmedText();
+        EXPECT_EQ(finalText.substr(0, confirmed.size()), confirmed);
+        EXPECT_LE(test::wordErrorRate(script, finalText), 0.25) << finalText;
+    }
+}
+
+// Stop while a decode runs: that decode is given up, and the final text still holds every word,
+// the confirmed ones first, the last words of the stream decoded from the audio after what the
+// last decode found.
+TEST(SlidingWindowRecognizer, FinishGivesUpARunningDecodeAndStillEndsWithEveryWord)
+{
+    CollectingWindow window;
+    const auto audio = test::join({test::synthesize(test::sltVoice, firstSentence), test::silence(0.6),
+                                   test::synthesize(test::sltVoice, secondSentence), test::silence(0.5)});
+    const auto buffers = captureBuffers(audio);
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        window.recognizer.streamAudio(buffers[i]);
+        // Hop by hop up to the second sentence, then the rest at once and Stop straight after.
+        if (i < buffers.size() / 2)
+            window.recognizer.waitUntilProcessed();
+    }
+    const std::string finalText = window.recognizer.finish();
+    const std::string confirmed = window.confirmedText();
+    EXPECT_EQ(finalText.substr(0, confirmed.size()), confirmed);
+    EXPECT_LE(test::wordErrorRate(firstSentence + " " + secondSentence, finalText), 0.2) << finalText;
+}
+
+// A decode that may be given up decodes as the plain one does until it is.
+TEST(SpeechDecoder, AClipDecodedInPiecesGivesItsWordsUnlessGivenUp)
+{
+    SpeechDecoder decoder(*model(), {40, SpeechDecoder::SilenceFrames::kept, SpeechDecoder::Search::firstPass, true});
+    const auto clip = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const auto whole = decoder.decodeClip(clip.data(), clip.size());
+    const std::atomic<bool> going{false}, givenUp{true};
+    const auto pieces = decoder.decodeClipUnless(clip.data(), clip.size(), nullptr, going);
+    ASSERT_TRUE(pieces);
+    ASSERT_EQ(pieces->size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ((*pieces)[i].text, whole[i].text);
+        EXPECT_DOUBLE_EQ((*pieces)[i].startSeconds, whole[i].startSeconds);
+        EXPECT_DOUBLE_EQ((*pieces)[i].endSeconds, whole[i].endSeconds);
+    }
+    EXPECT_FALSE(decoder.decodeClipUnless(clip.data(), clip.size(), nullptr, givenUp));
+    // Giving up leaves the decoder ready for the next clip.
+    EXPECT_EQ(joinWords(decoder.decodeClip(clip.data(), clip.size())), joinWords(whole));
 }
 
 TEST(SpeechModel, PreparationChecksEveryFileAndNamesTheMissingOne)
