@@ -16,6 +16,18 @@ function(tanvo_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# Sanitized programs run several times slower: a test gets that much longer before it counts
+# as hung. tanvo_test_timeout(<seconds> <variable>) gives a test's time limit in this build.
+if(TANVO_SANITIZE)
+  set(TANVO_TIMEOUT_FACTOR 4)
+else()
+  set(TANVO_TIMEOUT_FACTOR 1)
+endif()
+function(tanvo_test_timeout seconds variable)
+  math(EXPR stretched "${seconds} * ${TANVO_TIMEOUT_FACTOR}")
+  set(${variable} ${stretched} PARENT_SCOPE)
+endfunction()
+
 option(TANVO_TEST_DEBUG_INFO "Keep the debug information in test programs (for gdb)" OFF)
 
 # tanvo_tests(LABEL <label> LINK <libs...> [GUI] [PLAIN])
@@ -28,6 +40,7 @@ function(tanvo_tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  tanvo_test_timeout(${ARG_TIMEOUT} ARG_TIMEOUT)
   foreach(source ${tests})
     get_filename_component(name ${source} NAME_WE)
     set(target "${ARG_LABEL}_${name}")
