@@ -19,6 +19,14 @@ const QStringList& AppNotificationCenter::mainWindowNames()
 
 AppNotificationCenter::AppNotificationCenter(QObject* parent) : QObject(parent) {}
 
+AppNotificationCenter::~AppNotificationCenter()
+{
+    // A context destroyed after this centre's members (the centre itself, or a child of it,
+    // deleted by ~QObject) must not reach removeObserver any more.
+    for (const Subscription& subscription : std::as_const(m_subscriptions))
+        disconnect(subscription.contextGone);
+}
+
 AppNotificationCenter& AppNotificationCenter::shared()
 {
     static AppNotificationCenter* center = new AppNotificationCenter(QCoreApplication::instance());
@@ -28,16 +36,21 @@ AppNotificationCenter& AppNotificationCenter::shared()
 int AppNotificationCenter::addObserver(const QString& name, QObject* context, Observer observer)
 {
     const int token = m_nextToken++;
-    m_subscriptions.append({token, name, context, context != nullptr, std::move(observer)});
-    if (context) {
-        connect(context, &QObject::destroyed, this, [this, token] { removeObserver(token); });
-    }
+    QMetaObject::Connection contextGone;
+    if (context)
+        contextGone = connect(context, &QObject::destroyed, this, [this, token] { removeObserver(token); });
+    m_subscriptions.append({token, name, context, context != nullptr, std::move(observer), contextGone});
     return token;
 }
 
 void AppNotificationCenter::removeObserver(int token)
 {
-    m_subscriptions.removeIf([token](const Subscription& s) { return s.token == token; });
+    m_subscriptions.removeIf([token](const Subscription& s) {
+        if (s.token != token)
+            return false;
+        disconnect(s.contextGone);
+        return true;
+    });
 }
 
 int AppNotificationCenter::observerCount(const QString& name) const

@@ -56,6 +56,7 @@ public:
     using Observer = std::function<void(const QVariantMap& userInfo)>;
 
     explicit AppNotificationCenter(QObject* parent = nullptr);
+    ~AppNotificationCenter() override;
 
     // The application's centre.
     static AppNotificationCenter& shared();
@@ -89,6 +90,8 @@ private:
         QPointer<QObject> context;
         bool hasContext = false;
         Observer observer;
+        // Ends the subscription when the context goes; disconnected with the subscription.
+        QMetaObject::Connection contextGone;
     };
     struct Queued {
         QString name;

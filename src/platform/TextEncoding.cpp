@@ -346,7 +346,8 @@ std::optional<QByteArray> utf32WithoutMark(QByteArrayView head)
 
 bool looksBinary(QByteArrayView head)
 {
-    return std::memchr(head.data(), 0, size_t(head.size())) != nullptr;
+    // An empty view may hold no buffer at all, and memchr must not be given a null pointer.
+    return !head.isEmpty() && std::memchr(head.data(), 0, size_t(head.size())) != nullptr;
 }
 
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale)

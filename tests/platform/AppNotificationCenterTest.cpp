@@ -30,6 +30,22 @@ TEST(AppNotificationCenter, ObserversRunInOrderWithTheUserInfoAndEndWithTheirCon
     EXPECT_EQ(center.observerCount(QStringLiteral("macNewMeeting")), 0);
 }
 
+TEST(AppNotificationCenter, AContextOwnedByTheCentreEndsWithItWithoutReachingItsSubscriptions)
+{
+    // The centre's children go after its own members: their end must not touch the
+    // subscriptions any more (the sanitizer build sees the call into the destroyed centre).
+    auto* center = new AppNotificationCenter;
+    auto* context = new QObject(center);
+    QObject::connect(context, &QObject::destroyed, [] {});
+    center->addObserver(QStringLiteral("macNewMeeting"), context, [](const QVariantMap&) {});
+    center->addObserver(QStringLiteral("macNewNote"), context, [](const QVariantMap&) {});
+    // The centre as its own context, with one subscription already ended.
+    center->addObserver(QStringLiteral("macNewChat"), center, [](const QVariantMap&) {});
+    center->removeObserver(center->addObserver(QStringLiteral("macNewChat"), center, [](const QVariantMap&) {}));
+    EXPECT_EQ(center->observerCount(QStringLiteral("macNewChat")), 1);
+    delete center;
+}
+
 TEST(AppNotificationCenter, AnObserverMayUnsubscribeAnotherWhileRunning)
 {
     AppNotificationCenter center;

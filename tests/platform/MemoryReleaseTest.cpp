@@ -60,8 +60,17 @@ struct HeapCase {
     std::function<void*()> allocate;
 };
 
+// AddressSanitizer replaces the C library's heap with its own, which keeps freed blocks in
+// quarantine: what these tests measure, the C library's heap handing pages back, is not there.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_WITHOUT_THE_C_LIBRARY_HEAP() GTEST_SKIP() << "the heap is AddressSanitizer's own"
+#else
+#define SKIP_WITHOUT_THE_C_LIBRARY_HEAP() (void)0
+#endif
+
 TEST(MemoryRelease, FreedBlocksGoBackFromTheHeapOfEveryThread)
 {
+    SKIP_WITHOUT_THE_C_LIBRARY_HEAP();
     const HeapCase cases[] = {
         {"main thread", [] { return allocateAndFreeBeforeAKeptBlock(); }},
         {"worker thread",
@@ -87,6 +96,7 @@ TEST(MemoryRelease, FreedBlocksGoBackFromTheHeapOfEveryThread)
 
 TEST(MemoryRelease, SoonHandsFreedMemoryBackOnceTheEventLoopRuns)
 {
+    SKIP_WITHOUT_THE_C_LIBRARY_HEAP();
     const qint64 before = residentBytes();
     void* kept = allocateAndFreeBeforeAKeptBlock();
     ASSERT_GT(residentBytes() - before, freedBytes / 2);
