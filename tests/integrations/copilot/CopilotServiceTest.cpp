@@ -203,7 +203,8 @@ TEST(CopilotSuggestions, RunOnlyAfterEnoughGrowthUnlessForced)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Who owns it?"), QStringLiteral("When?"), QStringLiteral("Why?")}));
     EXPECT_EQ(systemOf(fixture.models.script->calls().first()), Copilot::suggestionsSystemPrompt());
     EXPECT_EQ(fixture.models.script->settings.first().maxTokens, 350);
-    EXPECT_DOUBLE_EQ(fixture.models.script->settings.first().temperature, 0.6);
+    // The engine samples in single precision: the temperature arrives rounded to a float.
+    EXPECT_FLOAT_EQ(float(fixture.models.script->settings.first().temperature), 0.6f);
     EXPECT_FALSE(fixture.copilot->isRefreshingSuggestions());
 
     // Unchanged transcript: only a forced run asks again; an unusable answer keeps the list.
