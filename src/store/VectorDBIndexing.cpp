@@ -108,7 +108,11 @@ bool VectorDBService::beginIndexLoad(DataContext& context)
     m_load->storePath = context.container().path();
     m_load->started.start();
     m_load->future = loadVectorIndexInBackground(m_load->storePath, m_load->cancelled);
-    m_load->task.emplace(awaitIndexLoad(m_load->serial));
+    // The task starts at once and, when the build is already done, finishes it before it returns:
+    // it may end the load it was made for, so it is kept only if that load is still there.
+    QCoro::Task<void> awaiting = awaitIndexLoad(m_load->serial);
+    if (m_load)
+        m_load->task.emplace(std::move(awaiting));
     return true;
 }
 
