@@ -220,6 +220,65 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     EXPECT_TRUE(isShown(label("exportButton")));
 }
 
+// The header's facts and the toolbar's client read whole while their row has room for them:
+// the attendee line up to its 320 px, the client in the header's badge and in the toolbar's
+// picker. Only a column too narrow for them shortens them, and then nothing leaves its row.
+TEST_F(MeetingDetailViewTest, HeaderAndToolbarTextsTakeTheRoomTheirRowHas)
+{
+    auto initech = Client::create(QStringLiteral("Initech Software Solutions"), {}, {}, {});
+    fixture->context().insert(initech);
+    auto payroll = Project::make(QUuid::createUuid(), QStringLiteral("Payroll Platform Rollout"), initech->id(), initech->name(),
+                                 QStringLiteral("8B5CF6"), QStringLiteral("folder.fill"));
+    fixture->context().insert(payroll);
+    auto meeting = analysedMeeting(*fixture);
+    meeting->setParticipantsString(QStringLiteral("Ravi Kumar, Dana Lee"));
+    meeting->setClientId(initech->id());
+    meeting->setClientName(initech->name());
+    meeting->setProjectId(payroll->id());
+    meeting->setProjectName(payroll->name());
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+    const struct {
+        const char* text;
+        const char* row;
+    } texts[] = {{"participantsText", "infoRow"},
+                 {"clientBadgeName", "infoRow"},
+                 {"pickerLabel", "detailToolbar"},
+                 {"clientPickerLabel", "detailToolbar"}};
+    const auto right = [](QQuickItem* item, QQuickItem* row) { return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height())).right(); };
+    // Wide, narrower, narrow, and wide again (the toolbar's labels back after its symbols alone).
+    for (const qreal width : {1100.0, 760.0, 520.0, 1100.0}) {
+        SCOPED_TRACE(width);
+        view->setSize(QSizeF(width, 900));
+        test::spin(50);
+        for (const auto& entry : texts) {
+            SCOPED_TRACE(entry.text);
+            QQuickItem* text = item(QString::fromLatin1(entry.text));
+            QQuickItem* row = item(QString::fromLatin1(entry.row));
+            ASSERT_TRUE(isShown(text) && isShown(row));
+            // Shortened only when the row's free room is gone, and never past the row's end.
+            if (text->property("truncated").toBool())
+                EXPECT_LT(test::findItem(row, QStringLiteral("rowSpace"))->width(), 1.0) << test::textOf(text).toStdString();
+            EXPECT_LE(right(text, row), row->width() + 0.5);
+        }
+        if (width == 1100.0) {
+            for (const auto& entry : texts)
+                EXPECT_FALSE(item(QString::fromLatin1(entry.text))->property("truncated").toBool()) << entry.text;
+            // With the room for every label, each button's reads whole too.
+            ASSERT_FALSE(item(QStringLiteral("detailToolbar"))->property("compact").toBool());
+            for (QQuickItem* label : test::visibleItems(item(QStringLiteral("detailToolbar")), QStringLiteral("toolbarButtonLabel")))
+                EXPECT_FALSE(label->property("truncated").toBool()) << test::textOf(label).toStdString();
+            screenshot(QStringLiteral("header-whole-texts"));
+        }
+    }
+    // The attendee line stops at 320 px, shortened at its end.
+    meeting->setParticipantsString(QStringLiteral("Ravi Kumar, Dana Lee, Priya Shah, Marcus Okafor, Helena Lindqvist, Tomasz Wojcik"));
+    fixture->context().save();
+    QQuickItem* attendees = item(QStringLiteral("participantsText"));
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(attendees->width() - 320) < 0.5; })) << attendees->width();
+    EXPECT_TRUE(attendees->property("truncated").toBool());
+}
+
 // The toolbar's project item over a real store: the projects the service suggests for the
 // meeting, every project but the archived ones (with their clients), linking with the project's
 // client, the linked state with Unlink, and a project made in the quick creator, linked at once.
