@@ -359,6 +359,9 @@ void OpenRouterService::setApiKey(const QString& key)
     m_keyNeedsStoring = true;
     m_clearKeyAwaitsRemoval = false;
     useKey(key);
+    // Without a key nothing reaches the service: the last fetch's connection is over.
+    if (!isConfigured())
+        setConnected(false);
     requestKeySync();
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,6 +47,9 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
             updateMenuBarExtra();
         }
     });
+    m_mainWindowSizeWrite.setSingleShot(true);
+    m_mainWindowSizeWrite.setInterval(400);
+    connect(&m_mainWindowSizeWrite, &QTimer::timeout, this, &AppShell::writeMainWindowSize);
     // Views that need a model and have none offer the model settings through this command.
     m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
                          [this](const QVariantMap&) { openSettingsTab(MacSettingsViewModel::rawValue(MacSettingsViewModel::SettingsTab::ai)); });
@@ -155,6 +159,8 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close) {
         if (auto* window = qobject_cast<QQuickWindow*>(watched)) {
+            if (window == m_mainWindow)
+                writeMainWindowSize();
             if (m_delegate)
                 m_delegate->windowWillClose(canBecomeMain(window));
             // A closed window is gone; the next request builds a fresh one. The tray panel
@@ -205,16 +211,26 @@ bool AppShell::activateMainWindow()
     m_mainWindow = createWindow(QStringLiteral("MacMainWindow.qml"));
     if (m_mainWindow) {
         m_mainWindow->setMinimumSize(QSize(mainMinimumWidth, mainMinimumHeight));
+        std::optional<QSize> left;
+        const auto width = m_defaults.optionalInteger(QString::fromLatin1(mainWindowWidthKey));
+        const auto height = m_defaults.optionalInteger(QString::fromLatin1(mainWindowHeightKey));
+        if (width && height)
+            left = QSize(int(std::clamp<qint64>(*width, 0, 100000)), int(std::clamp<qint64>(*height, 0, 100000)));
         if (QScreen* screen = m_mainWindow->screen()) {
             const QRect available = screen->availableGeometry();
-            const QSize size = initialMainWindowSize(available);
+            const QSize size = restoredMainWindowSize(left, available);
             m_mainWindow->resize(size);
             // Placed inside the work area, so that a small screen shows the whole window.
             if (size != QSize(mainDefaultWidth, mainDefaultHeight))
                 m_mainWindow->setPosition(available.x() + (available.width() - size.width()) / 2,
                                           available.y() + (available.height() - size.height() - frameAllowanceHeight) / 2 + frameAllowanceHeight);
         }
-        m_mainWindow->show();
+        // Maximised when it was left maximised; its normal size is the one above.
+        if (m_defaults.optionalBool(QString::fromLatin1(mainWindowMaximizedKey)).value_or(false))
+            m_mainWindow->showMaximized();
+        else
+            m_mainWindow->show();
+        rememberMainWindow(m_mainWindow);
         m_mainWindow->requestActivate();
     } else {
         m_center.cancelAwaitingMainWindow();
@@ -231,6 +247,48 @@ QSize AppShell::initialMainWindowSize(const QRect& availableGeometry)
     return {width, height};
 }
 
+QSize AppShell::restoredMainWindowSize(const std::optional<QSize>& left, const QRect& availableGeometry)
+{
+    if (!left || left->isEmpty())
+        return initialMainWindowSize(availableGeometry);
+    if (availableGeometry.isEmpty())
+        return left->expandedTo(QSize(mainMinimumWidth, mainMinimumHeight));
+    const int width = std::clamp(left->width(), mainMinimumWidth,
+                                 std::max(mainMinimumWidth, availableGeometry.width() - frameAllowanceWidth));
+    const int height = std::clamp(left->height(), mainMinimumHeight,
+                                  std::max(mainMinimumHeight, availableGeometry.height() - frameAllowanceHeight));
+    return {width, height};
+}
+
+void AppShell::rememberMainWindow(QQuickWindow* window)
+{
+    connect(window, &QWindow::windowStateChanged, this, [this, window] {
+        const Qt::WindowStates states = window->windowStates();
+        // A minimised window keeps what it was; the state it returns to counts.
+        if (states & Qt::WindowMinimized)
+            return;
+        const bool maximized = (states & Qt::WindowMaximized) != 0;
+        if (m_defaults.optionalBool(QString::fromLatin1(mainWindowMaximizedKey)) != maximized)
+            m_defaults.setValue(QString::fromLatin1(mainWindowMaximizedKey), maximized);
+    });
+    for (auto signal : {&QWindow::widthChanged, &QWindow::heightChanged})
+        connect(window, signal, &m_mainWindowSizeWrite, qOverload<>(&QTimer::start));
+}
+
+void AppShell::writeMainWindowSize()
+{
+    m_mainWindowSizeWrite.stop();
+    // Only a normal window's size: a maximised one's is the screen's, and the window manager
+    // may report it before it reports the state.
+    if (!m_mainWindow || m_mainWindow->windowStates() != Qt::WindowNoState || !m_mainWindow->isVisible())
+        return;
+    const QSize size = m_mainWindow->size();
+    for (const auto& [key, value] : {std::pair{mainWindowWidthKey, size.width()}, std::pair{mainWindowHeightKey, size.height()}}) {
+        if (m_defaults.optionalInteger(QString::fromLatin1(key)) != value)
+            m_defaults.setValue(QString::fromLatin1(key), qint64(value));
+    }
+}
+
 namespace {
 
 // `frame` moved (not resized) to lie inside `available` where it fits; a frame larger than the
@@ -244,17 +302,37 @@ QPoint keptInside(const QRect& frame, const QRect& available)
 
 }  // namespace
 
-QPoint AppShell::besideMainWindow(const QRect& main, const QSize& size, const QRect& available)
+QRect AppShell::besideMainWindow(const QRect& main, const QSize& size, const QRect& available, int clearBelow, int minimumHeight)
 {
     constexpr int gap = 8;
-    int x;
     if (main.right() + 1 + gap + size.width() <= available.right() + 1)
-        x = main.right() + 1 + gap;
-    else if (main.left() - gap - size.width() >= available.left())
-        x = main.left() - gap - size.width();
-    else
-        x = available.right() + 1 - size.width();
-    return keptInside(QRect(QPoint(x, main.top()), size), available);
+        return QRect(keptInside(QRect(QPoint(main.right() + 1 + gap, main.top()), size), available), size);
+    if (main.left() - gap - size.width() >= available.left())
+        return QRect(keptInside(QRect(QPoint(main.left() - gap - size.width(), main.top()), size), available), size);
+    // Over the detail column, under the toolbars: shortened to the room there, never below
+    // the window's minimum (then as low as the work area allows).
+    const int top = std::max({main.top(), available.top(), clearBelow == std::numeric_limits<int>::min() ? main.top() : clearBelow + gap});
+    const int room = available.bottom() + 1 - top;
+    const int height = std::clamp(room, std::min(minimumHeight, size.height()), size.height());
+    const QRect frame(QPoint(available.right() + 1 - size.width(), top), QSize(size.width(), height));
+    return QRect(keptInside(frame, available), frame.size());
+}
+
+int AppShell::toolbarBottom(QQuickWindow* window)
+{
+    if (!window)
+        return std::numeric_limits<int>::min();
+    int bottom = window->mapToGlobal(QPoint(0, 0)).y();
+    const auto lower = [&](const QQuickItem* item) {
+        if (item && item->isVisible() && item->height() > 0)
+            bottom = std::max(bottom, int(std::ceil(item->mapToGlobal(QPointF(0, item->height())).y())));
+    };
+    lower(window->property("menuBar").value<QQuickItem*>());
+    for (const QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>()) {
+        if (item->objectName().endsWith(QLatin1String("Toolbar")))
+            lower(item);
+    }
+    return bottom;
 }
 
 QPoint AppShell::overMainWindow(const QRect& main, const QSize& size, const QRect& available)
@@ -274,9 +352,15 @@ void AppShell::place(QQuickWindow* window, Placement placement)
     // The frame's size before the window manager has framed the window: the estimate.
     const QSize frame = window->size() + QSize(frameAllowanceWidth, frameAllowanceHeight);
     const QRect main = hasMain ? m_mainWindow->frameGeometry() : QRect();
-    const QPoint position = placement == Placement::besideMainWindow && hasMain ? besideMainWindow(main, frame, available)
-                                                                                : overMainWindow(main, frame, available);
-    window->setFramePosition(position);
+    if (placement == Placement::besideMainWindow && hasMain) {
+        const int minimumFrameHeight = window->minimumHeight() + frameAllowanceHeight;
+        const QRect placed = besideMainWindow(main, frame, available, toolbarBottom(m_mainWindow), minimumFrameHeight);
+        if (placed.height() != frame.height())
+            window->resize(window->width(), placed.height() - frameAllowanceHeight);
+        window->setFramePosition(placed.topLeft());
+        return;
+    }
+    window->setFramePosition(overMainWindow(main, frame, available));
 }
 
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)

@@ -4,8 +4,11 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 class QQmlEngine;
 #include <QQuickWindow>
@@ -91,12 +94,27 @@ public:
     // The main window's first size on a screen with this work area: the preferred size, made
     // smaller to fit the work area with the frame, never below the minimum.
     static QSize initialMainWindowSize(const QRect& availableGeometry);
+    // The main window as the user left it, for the next one (after a restart too): maximised
+    // or not, and its size while it was neither maximised nor full screen.
+    static constexpr auto mainWindowMaximizedKey = "macMainWindow.isMaximized";
+    static constexpr auto mainWindowWidthKey = "macMainWindow.width";
+    static constexpr auto mainWindowHeightKey = "macMainWindow.height";
+    // The size a new main window takes: the one it was left at (made smaller to fit the work
+    // area with the frame, never below the minimum), else initialMainWindowSize.
+    static QSize restoredMainWindowSize(const std::optional<QSize>& left, const QRect& availableGeometry);
 
-    // Where a window whose frame has `size` goes beside the main window's frame `main`, inside
-    // the work area `available`: right of the main window when it fits there, else left of it,
-    // else at the work area's right edge over the main window's right part (its detail column),
-    // so that the sidebar and the list stay in view; the top edges level where the height allows.
-    static QPoint besideMainWindow(const QRect& main, const QSize& size, const QRect& available);
+    // The frame a window whose frame has `size` gets beside the main window's frame `main`,
+    // inside the work area `available`: right of the main window when it fits there, else left
+    // of it, the top edges level where the height allows; else at the work area's right edge
+    // over the main window's right part (its detail column, where the transcript is) and below
+    // `clearBelow` (the bottom of the main window's toolbars, in screen coordinates), so that
+    // the sidebar, the list and the toolbar stay in view. There it is made shorter, down to
+    // `minimumHeight`, when the room under the toolbar asks for it.
+    static QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available,
+                                  int clearBelow = std::numeric_limits<int>::min(), int minimumHeight = 0);
+    // The lowest bottom edge, in screen coordinates, of the visible toolbars of `window` (items
+    // named "…Toolbar") and its menu bar; the window's top without any.
+    static int toolbarBottom(QQuickWindow* window);
     // A window whose frame has `size`, centred over the main window's frame `main` (over the
     // work area when there is no main window), moved inside the work area `available`.
     static QPoint overMainWindow(const QRect& main, const QSize& size, const QRect& available);
@@ -125,6 +143,10 @@ private:
     enum class Placement { besideMainWindow, overMainWindow };
     void place(QQuickWindow* window, Placement placement);
     void updateMenuBarExtra();
+    // Follows the main window's state and size into the settings (the size a moment after the
+    // last change, so a drag writes once).
+    void rememberMainWindow(QQuickWindow* window);
+    void writeMainWindowSize();
 
     QQmlEngine& m_engine;
     UserDefaults& m_defaults;
@@ -135,6 +157,7 @@ private:
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QObject> m_menuBarExtra;
     QPointer<QQuickWindow> m_menuBarPanel;
+    QTimer m_mainWindowSizeWrite;
 };
 
 }  // namespace tanvo

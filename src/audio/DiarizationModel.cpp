@@ -104,6 +104,14 @@ std::optional<DiarizationModel> fromRawValue(const QString& raw)
 
 QString displayName(DiarizationModel model) { return QString::fromUtf8(entryOf(model).displayName); }
 
+QString displayName(DiarizationModel model, Recognizer serving)
+{
+    QString name = displayName(model);
+    if (serving == Recognizer::builtIn && isChannelBased(model) && name.startsWith(QLatin1String("Parakeet ")))
+        name.replace(0, 8, QStringLiteral("PocketSphinx"));
+    return name;
+}
+
 QString descriptionText(DiarizationModel model) { return QString::fromUtf8(entryOf(model).description); }
 
 bool isChannelBased(DiarizationModel model)

@@ -67,6 +67,12 @@ QString rawValue(DiarizationModel model);
 // The value of a stored text, matched exactly; none for any other text.
 std::optional<DiarizationModel> fromRawValue(const QString& raw);
 QString displayName(DiarizationModel model);
+// Which recognizer transcribes the channels of the channel modes after a recording.
+enum class Recognizer { parakeet, builtIn };
+// The display name with the recognizer that really serves: the channel modes name Parakeet
+// while it transcribes, the built-in PocketSphinx recognizer while it stands in
+// ("PocketSphinx + Sortformer (You vs Multiple Remote)"); the other modes name none.
+QString displayName(DiarizationModel model, Recognizer serving);
 QString descriptionText(DiarizationModel model);
 
 // Needs the separate microphone and system files; the microphone is always "You".

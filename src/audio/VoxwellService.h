@@ -93,6 +93,11 @@ public:
     double asrDownloadProgress() const { return m_asrDownloadProgress; }
     bool isASRDownloadReceiving() const { return m_isASRDownloadReceiving; }
     bool isBuiltInASRServing() const { return m_isBuiltInASRServing; }
+    // The recognizer that transcribes recordings now, for names shown to the user.
+    DiarizationModels::Recognizer servingRecognizer() const
+    {
+        return m_isBuiltInASRServing ? DiarizationModels::Recognizer::builtIn : DiarizationModels::Recognizer::parakeet;
+    }
     // The built-in recognizer's name in status lines.
     static inline const QString builtInRecognizerName = QStringLiteral("pocketsphinx en-us");
     bool isStreamingASRReady() const { return m_isStreamingASRReady; }

@@ -142,8 +142,6 @@ QString uniqueTemporaryPath(const QString& prefix, const QString& extension)
 
 QString mediumDateShortTime(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yMMMdjmm")); }
 
-QString shortDateShortTime(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yyMdjmm")); }
-
 QString mediumDate(const QDateTime& time) { return DateFormat::withSkeleton(time, QStringLiteral("yMMMd")); }
 
 QString fileNameDate(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")); }

@@ -84,7 +84,6 @@ QString uniqueTemporaryPath(const QString& prefix, const QString& extension);
 
 // Date forms in the user's locale and time zone.
 QString mediumDateShortTime(const QDateTime& time);  // "Mar 14, 2026, 3:05 PM"
-QString shortDateShortTime(const QDateTime& time);   // "3/14/26, 3:05 PM"
 QString mediumDate(const QDateTime& time);           // "Mar 14, 2026"
 QString fileNameDate(const QDateTime& time);         // "2026-03-14"
 

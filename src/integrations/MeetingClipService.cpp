@@ -19,9 +19,11 @@ namespace tanvo {
 
 namespace {
 
-QString segmentLine(const TranscriptSegment& segment)
+// A timed line as the clip shows it, its speaker under the name the user gave the label.
+QString segmentLine(const TextMap& speakerLabels, const TranscriptSegment& segment)
 {
-    return segment.speaker ? *segment.speaker + QStringLiteral(": ") + segment.text : segment.text;
+    return segment.speaker ? Meeting::withSpeakerName(speakerLabels, *segment.speaker) + QStringLiteral(": ") + segment.text
+                           : segment.text;
 }
 
 bool writeFile(const QString& path, const QByteArray& data, QString* error = nullptr)
@@ -143,22 +145,24 @@ QString MacSmartClipService::surroundingContext(const Meeting& meeting, double s
 {
     const auto segments = meeting.transcriptSegments();
     if (segments.isEmpty())
-        return Text::graphemePrefix(meeting.transcript(), 800);
+        return Text::graphemePrefix(meeting.transcriptWithSpeakerNames(), 800);
+    const TextMap labels = meeting.speakerLabels();
     QStringList lines;
     for (const auto& segment : segments)
         if (segment.startTime >= start - 60 && segment.endTime <= end + 60)
-            lines.append(segmentLine(segment));
+            lines.append(segmentLine(labels, segment));
     return lines.join(u'\n');
 }
 
 QString MacSmartClipService::clipTranscriptExcerpt(const Meeting& meeting, const MeetingHighlight& highlight,
                                                    double start, double end)
 {
+    const TextMap labels = meeting.speakerLabels();
     QStringList lines;
     for (const auto& segment : meeting.transcriptSegments())
         if (segment.startTime >= start - 5 && segment.endTime <= end + 5)
-            lines.append(segmentLine(segment));
-    return lines.isEmpty() ? highlight.text : lines.join(u'\n');
+            lines.append(segmentLine(labels, segment));
+    return lines.isEmpty() ? Meeting::withSpeakerNames(labels, highlight.text) : lines.join(u'\n');
 }
 
 QString MacSmartClipService::suggestedFileName(const SmartClipPayload& payload)

@@ -14,11 +14,7 @@
 namespace tanvo {
 
 namespace {
-constexpr qreal pageWidth = 612;
-constexpr qreal pageHeight = 792;
 constexpr qreal margin = 56;
-constexpr qreal textWidth = 500;
-constexpr qreal textHeight = 680;
 }  // namespace
 
 namespace PdfColors {
@@ -74,9 +70,19 @@ void StyledText::append(const QString& text, const Paragraph& style)
 
 namespace PdfPages {
 
-std::optional<QByteArray> render(QTextDocument& document, const std::optional<PdfDocumentInfo>& info,
-                                 const std::function<QString()>& footer)
+QPageSize pageSize(DesktopLocale::Paper paper)
 {
+    return QPageSize(paper == DesktopLocale::Paper::usLetter ? QPageSize::Letter : QPageSize::A4);
+}
+
+std::optional<QByteArray> render(QTextDocument& document, const std::optional<PdfDocumentInfo>& info,
+                                 const std::function<QString()>& footer, DesktopLocale::Paper paper)
+{
+    const QSizeF page = pageSize(paper).size(QPageSize::Point);
+    const qreal pageWidth = page.width();
+    const qreal pageHeight = page.height();
+    const qreal textWidth = pageWidth - 2 * margin;
+    const qreal textHeight = pageHeight - 2 * margin;
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -84,8 +90,7 @@ std::optional<QByteArray> render(QTextDocument& document, const std::optional<Pd
             return std::nullopt;
         QPdfWriter writer(&buffer);
         writer.setResolution(72);  // one device unit is one point
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageWidth, pageHeight), QPageSize::Point),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        writer.setPageLayout(QPageLayout(pageSize(paper), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         writer.setCreator(info ? info->creator : QString());
         writer.setTitle(info ? info->title : QString());
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// Paginated PDF output of styled text on US Letter pages (612 x 792 points) with the text
-// rectangle 56 points in from every edge (500 x 680), plus the building blocks of the styled
-// texts the exports lay out.
+// Paginated PDF output of styled text on the paper of the desktop's locale (US Letter, 612 x 792
+// points, with a text rectangle of 500 x 680; A4, 595 x 842 points, with 483 x 730) with the
+// text rectangle 56 points in from every edge, plus the building blocks of the styled texts the
+// exports lay out.
+
+#include "platform/DesktopLocale.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QPageSize>
 #include <QString>
 #include <QTextDocument>
 
@@ -70,7 +74,10 @@ namespace PdfPages {
 // least one page, and the loop ends after a page that placed no text, so it always ends.
 // No value when the PDF cannot be produced. `info` absent: no title, author or creator.
 std::optional<QByteArray> render(QTextDocument& document, const std::optional<PdfDocumentInfo>& info,
-                                 const std::function<QString()>& footer);
+                                 const std::function<QString()>& footer,
+                                 DesktopLocale::Paper paper = DesktopLocale::paper());
+// The page of `paper`, under its standard name (so that viewers and printers call it A4).
+QPageSize pageSize(DesktopLocale::Paper paper);
 
 // Adds the title, author and creator to a finished PDF written by Qt, as an incremental update
 // that replaces its Info dictionary; the bytes unchanged when the file has no classic trailer.

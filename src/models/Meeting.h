@@ -298,6 +298,12 @@ public:
     // run of white space), in one pass so that names are never rewritten again. Unchanged when
     // no names are stored.
     QString transcriptWithSpeakerNames() const;
+    // The same for any text quoting the transcript (a highlight's "Speaker A: …") against a
+    // speaker-label map.
+    static QString withSpeakerNames(const TextMap& speakerLabels, const QString& text);
+    // The highlights with their texts through `withSpeakerNames`, for showing and sharing
+    // (edits go to the stored list): a highlight taken before a rename shows the new name.
+    QList<MeetingHighlight> highlightsWithSpeakerNames() const;
     // A person named by the meeting's analysis (an action item's owner, who made a decision,
     // a risk's owner): the name the user gave it when the text is a speaker label with a name
     // (compared trimmed, white space runs alike, case-sensitive like the transcript's labels),

@@ -16,11 +16,23 @@ namespace tanvo {
 
 QString Meeting::transcriptWithSpeakerNames() const
 {
+    return withSpeakerNames(speakerLabels(), transcript());
+}
+
+QList<MeetingHighlight> Meeting::highlightsWithSpeakerNames() const
+{
+    QList<MeetingHighlight> list = highlights();
     const TextMap labels = speakerLabels();
     if (labels.isEmpty())
-        return transcript();
-    const QString text = transcript();
-    if (text.isEmpty())
+        return list;
+    for (MeetingHighlight& highlight : list)
+        highlight.text = withSpeakerNames(labels, highlight.text);
+    return list;
+}
+
+QString Meeting::withSpeakerNames(const TextMap& labels, const QString& text)
+{
+    if (labels.isEmpty() || text.isEmpty())
         return text;
     // One pass over the text with every named label at once: a name is never itself rewritten
     // (a speaker named like another label keeps the name), and a label matches only as a whole

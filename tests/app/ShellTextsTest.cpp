@@ -59,6 +59,29 @@ TEST(MainWindowSize, PreferredWhereItFitsSmallerOnSmallScreensNeverBelowTheMinim
     }
 }
 
+// The size the main window was left at comes back, fitted to the screen it opens on.
+TEST(MainWindowSize, TheSizeItWasLeftAtComesBackWithinTheScreen)
+{
+    const struct {
+        const char* name;
+        std::optional<QSize> left;
+        QRect available;
+        QSize size;
+    } cases[] = {
+        {"nothing left: the preferred size", std::nullopt, {0, 0, 1920, 1050}, {1320, 900}},
+        {"left larger than preferred", QSize(1600, 1000), {0, 0, 1920, 1050}, {1600, 1000}},
+        {"left smaller than preferred", QSize(1100, 700), {0, 0, 1920, 1050}, {1100, 700}},
+        {"left on a larger screen: fitted", QSize(1900, 1040), {0, 32, 1366, 736}, {1350, 688}},
+        {"left below the minimum", QSize(300, 200), {0, 0, 1920, 1050}, {1024, 640}},
+        {"an empty size counts as none", QSize(0, 0), {0, 0, 1920, 1050}, {1320, 900}},
+        {"unknown screen", QSize(1500, 950), {}, {1500, 950}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppShell::restoredMainWindowSize(c.left, c.available), c.size);
+    }
+}
+
 // The co-pilot window beside the main window and the settings window over it, always inside
 // the work area; on a 1366 × 768 screen the co-pilot keeps off the sidebar and the list.
 TEST(WindowPlacement, TheCoPilotBesideTheMainWindowAndSettingsOverItWithinTheScreen)
@@ -78,12 +101,35 @@ TEST(WindowPlacement, TheCoPilotBesideTheMainWindowAndSettingsOverItWithinTheScr
     };
     for (const auto& c : beside) {
         SCOPED_TRACE(c.name);
-        const QPoint position = AppShell::besideMainWindow(c.main, copilot, c.available);
-        EXPECT_EQ(position, c.position);
-        EXPECT_TRUE(c.available.contains(QRect(position, copilot)));
+        const QRect frame = AppShell::besideMainWindow(c.main, copilot, c.available);
+        EXPECT_EQ(frame.topLeft(), c.position);
+        EXPECT_EQ(frame.size(), copilot);
+        EXPECT_TRUE(c.available.contains(frame));
     }
     // A sidebar and a list take the first 560 points of the main window at most.
     EXPECT_GE(AppShell::besideMainWindow({0, 32, 1366, 736}, copilot, {0, 32, 1366, 736}).x(), 560);
+
+    // Without room beside it, over the detail column the co-pilot stays below the toolbar
+    // (whose bottom edge is given), shortened to the room there but never below its minimum.
+    const struct {
+        const char* name;
+        QRect available;
+        QRect main;
+        int toolbarBottom;
+        QRect frame;
+    } underToolbar[] = {
+        {"1920 × 1080, a centred main window", {0, 0, 1920, 1050}, {292, 75, 1336, 948}, 180, {1484, 188, 436, 588}},
+        {"1366 × 768 maximised", {0, 32, 1366, 736}, {0, 32, 1366, 736}, 130, {930, 138, 436, 588}},
+        {"1024 × 640: shortened", {0, 32, 1024, 608}, {0, 32, 1024, 608}, 130, {588, 138, 436, 502}},
+        {"no room for the minimum: as low as it goes", {0, 0, 1024, 500}, {0, 0, 1024, 500}, 130, {588, 72, 436, 428}},
+        {"room beside: the toolbar does not matter", {0, 0, 1920, 1050}, {100, 50, 1336, 948}, 180, {1444, 50, 436, 588}},
+    };
+    for (const auto& c : underToolbar) {
+        SCOPED_TRACE(c.name);
+        const QRect frame = AppShell::besideMainWindow(c.main, copilot, c.available, c.toolbarBottom, 428);
+        EXPECT_EQ(frame, c.frame);
+        EXPECT_TRUE(c.available.contains(frame));
+    }
 
     const QSize settings(736, 648);
     const struct {

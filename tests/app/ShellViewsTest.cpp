@@ -1,6 +1,7 @@
 // The shell's windows as the user sees them: each is built from its QML file with no QML
 // warning, looked up by object name, and written as a screenshot into the build folder
 // (screenshots/) for review.
+#include "ShellFixture.h"
 #include "ShellSupport.h"
 #include "views/ViewTestSupport.h"
 
@@ -35,6 +36,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -78,77 +80,6 @@ QString textOf(QObject* root, const char* name)
     QObject* item = find<QObject>(root, name);
     return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
 }
-
-UserDefaults* processDefaults()
-{
-    static std::unique_ptr<UserDefaults> defaults = makeDefaults(QStringLiteral("views"));
-    return defaults.get();
-}
-
-struct ShellFixture {
-    // One settings store for the whole run, emptied for each test: the shared services made by
-    // an earlier test (the co-pilot's, the capture service) keep the store they were made with.
-    UserDefaults* defaults = processDefaults();
-    std::unique_ptr<DataController> store;
-    std::unique_ptr<CalendarService> calendar;
-    QQmlEngine engine;
-    AppNotificationCenter& center = AppNotificationCenter::shared();
-    std::unique_ptr<AppShell> shell;
-
-    ShellFixture()
-    {
-        qmlWarnings().clear();
-        qInstallMessageHandler(collectQmlWarnings);
-        defaults->clear();
-        UserDefaults::setStandardForTesting(defaults);
-        store = std::make_unique<DataController>(makeTemporaryFolder(QStringLiteral("views-store")) + QStringLiteral("/s.sqlite"),
-                                                 applicationStoreSchema(), *defaults);
-        DataController::setSharedForTesting(store.get());
-        // Present, so the calendar service starts no sync timer of its own.
-        defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
-        calendar = std::make_unique<CalendarService>(*defaults);
-        CalendarService::setSharedForTesting(calendar.get());
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
-        shell = std::make_unique<AppShell>(engine, *defaults, center);
-    }
-    ~ShellFixture()
-    {
-        shell.reset();
-        CalendarService::setSharedForTesting(nullptr);
-        DataController::setSharedForTesting(nullptr);
-        UserDefaults::setStandardForTesting(nullptr);
-        qInstallMessageHandler(nullptr);
-    }
-    void passGate()
-    {
-        defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
-        defaults->setValue(QStringLiteral("acceptedTermsVersion"), qint64(1));
-    }
-    // Past the first-run screens, the main window showing its main view.
-    QQuickWindow* startToMainView()
-    {
-        passGate();
-        shell->start();
-        QQuickWindow* window = shell->mainWindow();
-        if (window && !waitUntil([&] { return find(window, "mainView") != nullptr; }))
-            return nullptr;
-        return window;
-    }
-    void addMeeting(const QString& title, const QList<bool>& completed)
-    {
-        auto meeting = Meeting::create(QUuid::createUuid(), title, std::nullopt, std::nullopt, MeetingStatus::completed, {}, {}, {});
-        QList<ActionItem> items;
-        for (bool done : completed) {
-            ActionItem item = ActionItem::make(QStringLiteral("Task"));
-            item.isCompleted = done;
-            items.append(item);
-        }
-        meeting->setActionItems(items);
-        store->mainContext().insert(meeting);
-        store->mainContext().save();
-    }
-};
 
 }  // namespace
 
@@ -412,6 +343,44 @@ TEST(ShellViews, BringingTheMainWindowForwardKeepsItMaximised)
     EXPECT_FALSE(window->windowStates() & Qt::WindowMinimized);
     EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
     EXPECT_EQ(fixture.shell->mainWindow(), window) << "the same window, not a new one";
+}
+
+// A main window left maximised comes back maximised, and one left at another size comes back at
+// it: the next main window (after a restart, or after the window was closed into the tray) is
+// made from what the settings kept.
+TEST(ShellViews, TheMainWindowComesBackAsItWasLeft)
+{
+    ShellFixture fixture;
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return fixture.defaults->optionalInteger(QString::fromLatin1(AppShell::mainWindowWidthKey)) == 1200; }));
+    window->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return fixture.defaults->optionalBool(QString::fromLatin1(AppShell::mainWindowMaximizedKey)) == true; }));
+    QTest::qWait(600);
+    EXPECT_EQ(fixture.defaults->optionalInteger(QString::fromLatin1(AppShell::mainWindowWidthKey)), 1200)
+        << "the maximised size is not the one to come back to";
+
+    const auto reopen = [&] {
+        QPointer<QQuickWindow> closing(fixture.shell->mainWindow());
+        closing->close();
+        EXPECT_TRUE(waitUntil([&] { return closing.isNull(); }));
+        fixture.shell->activateMainWindow();
+        return fixture.shell->mainWindow();
+    };
+    QQuickWindow* next = reopen();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(waitUntil([&] { return (next->windowStates() & Qt::WindowMaximized) != 0; }));
+    next->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return fixture.defaults->optionalBool(QString::fromLatin1(AppShell::mainWindowMaximizedKey)) == false; }));
+    next->resize(1150, 690);
+    ASSERT_TRUE(waitUntil([&] { return fixture.defaults->optionalInteger(QString::fromLatin1(AppShell::mainWindowWidthKey)) == 1150; }));
+
+    next = reopen();
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(next->size(), AppShell::restoredMainWindowSize(QSize(1150, 690), next->screen()->availableGeometry()));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
 TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)
@@ -825,6 +794,9 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
     EXPECT_TRUE(available.contains(copilot->frameGeometry())) << "the co-pilot lies on the screen";
     // The sidebar and the meeting list take the main window's first 560 points at the most.
     EXPECT_GE(copilot->frameGeometry().left(), main->x() + 560);
+    // Over the main window, it stays below the toolbars and the menu bar.
+    EXPECT_GT(AppShell::toolbarBottom(main), main->y());
+    EXPECT_GE(copilot->frameGeometry().top(), AppShell::toolbarBottom(main));
     fixture.center.post(QStringLiteral("macOpenCopilotWindow"));
     EXPECT_EQ(fixture.shell->copilotWindow(), copilot);
 

@@ -35,6 +35,38 @@ TEST(DesktopLocale, TakesLcAllThenLcTimeThenLangAndReadsCAsEnglishUS)
     }
 }
 
+TEST(DesktopLocale, PaperIsLetterOnlyWhereTheTerritoryPrintsOnIt)
+{
+    using Paper = DesktopLocale::Paper;
+    const struct {
+        const char* name;
+        QHash<QString, QString> environment;
+        Paper paper;
+    } cases[] = {
+        {"nothing set: en_US", {}, Paper::usLetter},
+        {"C.UTF-8: en_US", {{"LANG", "C.UTF-8"}}, Paper::usLetter},
+        {"the United States", {{"LANG", "en_US.UTF-8"}}, Paper::usLetter},
+        {"Canada in French", {{"LANG", "fr_CA.UTF-8"}}, Paper::usLetter},
+        {"Mexico", {{"LANG", "es_MX.UTF-8"}}, Paper::usLetter},
+        {"the Philippines", {{"LANG", "en_PH.UTF-8"}}, Paper::usLetter},
+        {"Chile", {{"LANG", "es_CL"}}, Paper::usLetter},
+        {"Germany", {{"LANG", "de_DE.UTF-8"}}, Paper::a4},
+        {"Britain", {{"LANG", "en_GB.UTF-8"}}, Paper::a4},
+        {"Australia", {{"LANG", "en_AU.UTF-8"}}, Paper::a4},
+        {"Brazil", {{"LANG", "pt_BR.UTF-8"}}, Paper::a4},
+        {"Spain", {{"LANG", "es_ES.UTF-8"}}, Paper::a4},
+        {"a bare language takes its likeliest territory", {{"LANG", "de"}}, Paper::a4},
+        {"LC_PAPER before LANG", {{"LC_PAPER", "de_DE.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Paper::a4},
+        {"LC_TIME does not decide the paper", {{"LC_TIME", "de_DE.UTF-8"}, {"LANG", "en_US.UTF-8"}}, Paper::usLetter},
+        {"LC_ALL before both", {{"LC_ALL", "en_US.UTF-8"}, {"LC_PAPER", "de_DE"}, {"LANG", "de_DE"}}, Paper::usLetter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DesktopLocale::paperFromEnvironment([&](const char* name) { return c.environment.value(QString::fromLatin1(name)); }),
+                  c.paper);
+    }
+}
+
 TEST(DesktopLocale, TheShortTimeIsTheLocalesOwn)
 {
     const QDateTime afternoon(QDate(2026, 3, 14), QTime(15, 0), QTimeZone::utc());

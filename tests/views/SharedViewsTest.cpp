@@ -160,6 +160,41 @@ TEST(Theme, SecondaryAndPlaceholderTextsKeepAContrastOfFourAndAHalf)
     }
 }
 
+// A button's label of body size (a template card's "Use Template" in the template's colour)
+// reads at 4.5:1: grey, blue, red and purple are darkened just enough under a white label, the
+// light colours keep their near-black one, and a fill that already reads is left alone.
+TEST(Theme, BodyTextOnAFillReadsAtFourAndAHalfToOne)
+{
+    const struct {
+        const char* name;
+        QColor fill;
+        bool whiteLabel;
+        bool unchanged;
+    } cases[] = {
+        {"grey (Blank Meeting)", QColor(QStringLiteral("#8E8E93")), true, false},
+        {"system blue", Theme::systemBlue(), true, false},
+        {"system red", Theme::systemRed(), true, false},
+        {"system purple", Theme::systemPurple(), true, false},
+        {"indigo", Theme::indigo(), true, true},
+        {"yellow", Theme::systemYellow(), false, true},
+        {"green", Theme::systemGreen(), false, true},
+        {"teal", Theme::teal(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QColor fill = Theme::readableFill(c.fill);
+        const QColor label = Theme::textOnFill(fill);
+        EXPECT_GE(contrast(label, fill), Theme::textContrast);
+        EXPECT_EQ(label == QColor(Qt::white), c.whiteLabel);
+        EXPECT_EQ(fill == c.fill, c.unchanged) << fill.name().toStdString();
+        // Darkened only as far as needed: the hue stays, the fill no darker than half.
+        EXPECT_GE(fill.valueF(), c.fill.valueF() * 0.5);
+        if (!c.unchanged)
+            EXPECT_NEAR(fill.hsvHueF(), c.fill.hsvHueF(), 0.02);
+        EXPECT_EQ(Theme::readableFill(Theme::alpha(c.fill, 0.5)), fill) << "judged as the opaque colour";
+    }
+}
+
 // Labels on filled colours read too: the label colour the theme gives a prominent button, a
 // badge or a selected chip reaches 3:1 on every fill the views use (white on yellow was 1.5:1),
 // and a label in its own tint over a pale fill of that tint (a favourite "Unfavorite" in yellow)

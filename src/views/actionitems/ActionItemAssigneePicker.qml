@@ -14,6 +14,12 @@ Column {
 
     spacing: 10
 
+    // The typed-name field takes the keyboard while it shows (a meeting without attendees).
+    function focusTypedName() {
+        if (typedName.visible)
+            typedName.forceActiveFocus()
+    }
+
     Item {
         width: parent.width
         implicitHeight: title.implicitHeight
@@ -77,6 +83,7 @@ Column {
             color: Theme.tertiaryLabel
         }
         ThemedTextField {
+            id: typedName
             objectName: "typedAssigneeField"
             width: parent.width
             placeholderText: "Or type a name"

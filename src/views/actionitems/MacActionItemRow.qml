@@ -339,8 +339,12 @@ Item {
             width: 280
             padding: 14
             onClosed: rowModel.showAssigneePopover = false
+            // Typing goes to the popover's name field, never to the field under it.
+            focus: true
+            onOpened: assigneeChoices.focusTypedName()
             background: PopoverBackground {}
             contentItem: ActionItemAssigneePicker {
+                id: assigneeChoices
                 viewModel: rowModel
                 offeredColor: row.offeredColor
             }

@@ -154,6 +154,15 @@ void MacCommitmentsViewModel::present()
         emit selectionChanged();
     }
     recount();
+    if (!m_isFilterSettled) {
+        m_isFilterSettled = true;
+        // An empty Overdue list ("Nothing overdue") would greet a user whose commitments are
+        // all pending without a due date, or not yet due.
+        if (m_tally.byFilter.value(CommitmentFilter::overdue) == 0 && m_filter == CommitmentFilter::overdue) {
+            m_filter = CommitmentFilter::all;
+            emit filterChanged();
+        }
+    }
     emit recordsChanged();
     emit chipsChanged();
     refreshList(true);
@@ -194,6 +203,7 @@ void MacCommitmentsViewModel::refreshList(bool inPlace)
 
 void MacCommitmentsViewModel::setFilter(CommitmentFilter filter)
 {
+    m_isFilterSettled = true;
     if (filter == m_filter)
         return;
     m_filter = filter;

@@ -170,6 +170,9 @@ private:
     QList<std::shared_ptr<Commitment>> m_all;
     QList<std::shared_ptr<Commitment>> m_filtered;
     CommitmentFilter m_filter = CommitmentFilter::overdue;
+    // The page opens on Overdue when something is overdue, else on All: decided once, at the
+    // first read, unless a filter was chosen before it.
+    bool m_isFilterSettled = false;
     QString m_searchText;
     std::optional<QString> m_personFilter;
     std::optional<QUuid> m_selectedID;

@@ -158,10 +158,21 @@ Column {
                 RowLayout {
                     width: parent.width
                     spacing: 8
+                    // The title on one line when the row has the room; wrapped only when not.
+                    // Its one-line width is measured apart and asked for in whole pixels: the
+                    // layout places its items on whole pixels, and a fraction of a pixel less
+                    // would put the title's last word on a line of its own.
+                    TextMetrics {
+                        id: titleMetrics
+                        text: card.cardTitle
+                        font: cardTitle.font
+                    }
                     Text {
+                        id: cardTitle
                         objectName: "excerptCardTitle"
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: Math.ceil(titleMetrics.advanceWidth) + 1
+                        Layout.maximumWidth: Math.ceil(titleMetrics.advanceWidth) + 1
                         text: card.cardTitle
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.Compose
@@ -678,23 +677,18 @@ MacThemedPane {
         }
     }
 
-    // The name typed into the dialog, which its own answer may lose.
-    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
-    FileDialog {
+    SavePanel {
         id: exportDialog
+        objectName: "exportDialog"
         property int format: 0
         function ask(chosen) {
             exportDialog.format = chosen
             exportDialog.selectedFile = composeModel.proposedExportLocation(chosen)
-            const extension = composeModel.exportFileExtension(chosen)
-            exportDialog.nameFilters = [extension.toUpperCase() + " (*." + extension + ")"]
+            exportDialog.extension = composeModel.exportFileExtension(chosen)
             exportDialog.open()
         }
         title: "Export Draft"
-        fileMode: FileDialog.SaveFile
-        acceptLabel: "Save"
-        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
-                                                  exportAnswer.typedName)
+        onAccepted: composeModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 
     AlertDialog {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tanvo.AI
 import Tanvo.Views
 import Tanvo.Views.Compose
@@ -191,7 +192,9 @@ Rectangle {
             visible: cardModel.hasChanges
             width: parent.width
             spacing: 10
-            Row {
+            // The four tiles share the row by what they show: a long label ("New commitments")
+            // takes room from a short one ("Broken") before either is shortened.
+            RowLayout {
                 id: tiles
                 width: parent.width
                 spacing: 8
@@ -201,8 +204,11 @@ Rectangle {
                         id: tile
                         required property var modelData
                         objectName: "statTile"
-                        width: (tiles.width - 3 * tiles.spacing) / 4
-                        height: tileColumn.implicitHeight + 20
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: Math.ceil(tileIcon.width + 6 + tileLabel.implicitWidth + 20)
+                        Layout.minimumWidth: 40
+                        Layout.alignment: Qt.AlignTop
+                        implicitHeight: tileColumn.implicitHeight + 20
                         radius: 10
                         color: Theme.alpha(Theme.windowBackground, 0.5)
                         border.width: 0.5
@@ -225,6 +231,7 @@ Rectangle {
                                     color: tile.modelData.color
                                 }
                                 Text {
+                                    id: tileLabel
                                     objectName: "statLabel"
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - tileIcon.width - 6

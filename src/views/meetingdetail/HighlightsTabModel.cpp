@@ -60,7 +60,7 @@ std::optional<MeetingHighlight> HighlightsTabModel::storedHighlight(const QStrin
     const auto highlightId = uuidFromText(id);
     if (!highlightId || !meeting())
         return std::nullopt;
-    for (const MeetingHighlight& highlight : meeting()->highlights()) {
+    for (const MeetingHighlight& highlight : meeting()->highlightsWithSpeakerNames()) {
         if (highlight.id == *highlightId)
             return highlight;
     }
@@ -178,7 +178,8 @@ void HighlightsTabModel::refreshLists()
 {
     QList<QVariantMap> rows;
     if (const auto& record = meeting()) {
-        QList<MeetingHighlight> stored = record->highlights();
+        // Shown with the names given to speaker labels since the highlights were taken.
+        QList<MeetingHighlight> stored = record->highlightsWithSpeakerNames();
         // The timeline reads by time offset.
         std::stable_sort(stored.begin(), stored.end(),
                          [](const MeetingHighlight& a, const MeetingHighlight& b) { return a.timestamp < b.timestamp; });

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tanvo.Views
@@ -417,34 +416,28 @@ Rectangle {
             clipDialog.open()
         }
     }
-    // The names typed into the dialogs, which their own answers may lose.
-    SaveDialogAnswer { id: clipAnswer; dialog: clipDialog }
-    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
-    FileDialog {
+    SavePanel {
         id: clipDialog
         objectName: "clipSaveDialog"
         title: "Export smart clip"
-        fileMode: FileDialog.SaveFile
-        acceptLabel: "Save"
-        nameFilters: ["Meeting clips (*.meetingclip)"]
-        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile, clipDialog.currentFolder, clipAnswer.typedName)
+        message: "Choose where to save the .meetingclip file"
+        extension: "meetingclip"
+        fileTypeName: "Meeting clip"
+        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
         onRejected: detailModel.highlightsTab.cancelClip()
     }
 
-    FileDialog {
+    SavePanel {
         id: exportDialog
         objectName: "exportDialog"
         property int format: 0
         function ask(chosen) {
             exportDialog.format = chosen
             exportDialog.selectedFile = detailModel.proposedExportLocation(chosen)
-            exportDialog.nameFilters = [detailModel.exportFileExtension(chosen).toUpperCase() + " (*." + detailModel.exportFileExtension(chosen) + ")"]
+            exportDialog.extension = detailModel.exportFileExtension(chosen)
             exportDialog.open()
         }
         title: "Export Meeting"
-        fileMode: FileDialog.SaveFile
-        acceptLabel: "Save"
-        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
-                                                 exportAnswer.typedName)
+        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 }

@@ -263,7 +263,7 @@ QVariantList MacMeetingDetailViewModel::groupValues(Group group) const
         return {isPlaybackActive(), playbackElapsedText(), playbackTotalText(), playbackFraction()};
     case Group::speakers:
         return {isProcessingSpeakers(), canIdentifySpeakers(), isSortformerDownloading(), sortformerDownloadProgress(),
-                sortformerPercentText(), diarizationModelRaw(), diarizationModeName()};
+                sortformerPercentText(), diarizationModelRaw(), diarizationModeName(), diarizationModes()};
     case Group::analysis:
         return {isReanalyzing(), reanalyzeStatus(), hasAvailableModel(), showAnalysisAvailableCard(), analyzingText(),
                 sectionError()};
@@ -1022,7 +1022,8 @@ QString MacMeetingDetailViewModel::diarizationModelRaw() const
 
 QString MacMeetingDetailViewModel::diarizationModeName() const
 {
-    return DiarizationModels::displayName(DiarizationModels::fromRawValue(diarizationModelRaw()).value_or(DiarizationModel::pyannote));
+    return DiarizationModels::displayName(DiarizationModels::fromRawValue(diarizationModelRaw()).value_or(DiarizationModel::pyannote),
+                                          voxwell().servingRecognizer());
 }
 
 QVariantList MacMeetingDetailViewModel::diarizationModes() const
@@ -1030,7 +1031,7 @@ QVariantList MacMeetingDetailViewModel::diarizationModes() const
     QVariantList modes;
     for (DiarizationModel model : DiarizationModels::allCases())
         modes.append(QVariantMap{{QStringLiteral("raw"), DiarizationModels::rawValue(model)},
-                                 {QStringLiteral("name"), DiarizationModels::displayName(model)},
+                                 {QStringLiteral("name"), DiarizationModels::displayName(model, voxwell().servingRecognizer())},
                                  {QStringLiteral("description"), DiarizationModels::descriptionText(model)}});
     return modes;
 }

@@ -155,7 +155,7 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString diarizationModelRaw READ diarizationModelRaw NOTIFY speakersChanged)
     Q_PROPERTY(QString diarizationModeName READ diarizationModeName NOTIFY speakersChanged)
     // Every mode: maps of "raw", "name" and "description", in the settings picker's order.
-    Q_PROPERTY(QVariantList diarizationModes READ diarizationModes CONSTANT)
+    Q_PROPERTY(QVariantList diarizationModes READ diarizationModes NOTIFY speakersChanged)
 
     // --- Analysis -----------------------------------------------------------------------------
     Q_PROPERTY(bool isReanalyzing READ isReanalyzing NOTIFY analysisChanged)

@@ -26,9 +26,15 @@ RowLayout {
         }
         return total;
     }
-    readonly property bool compact: toolbar.width > 0 && toolbar.width < toolbar.fullWidth
+    // Worked out once the layout above has placed the toolbar, not while it does: the buttons'
+    // widths changing in the middle of that go unseen by this row, which would keep a button at
+    // its other width (Export as a bare symbol in a wide toolbar).
+    property bool compact: false
+    function updateCompact() { toolbar.compact = toolbar.width > 0 && toolbar.width < toolbar.fullWidth }
+    onWidthChanged: Qt.callLater(toolbar.updateCompact)
+    onFullWidthChanged: Qt.callLater(toolbar.updateCompact)
 
-    Item { Layout.fillWidth: true }
+    Item { objectName: "rowSpace"; Layout.fillWidth: true }
 
     MacMeetingProjectPicker {
         objectName: "projectPicker"

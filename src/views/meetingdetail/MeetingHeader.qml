@@ -122,9 +122,12 @@ ColumnLayout {
             Icon { name: "person.2"; size: Theme.fontSubheadline; color: Theme.secondaryLabel }
             Text {
                 objectName: "participantsText"
-                // Shortened before the row runs out of the column.
+                // Shortened before the row runs out of the column. Asked for in whole pixels:
+                // the layout places its items on whole pixels, and a text given a fraction of a
+                // pixel less than its own width would lose its last letters.
                 Layout.fillWidth: true
-                Layout.maximumWidth: Math.min(320, implicitWidth)
+                Layout.preferredWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.min(320, Math.ceil(implicitWidth))
                 text: header.viewModel.participantsText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -141,7 +144,8 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: Math.min(implicitWidth, 60)
             Layout.maximumWidth: implicitWidth
-            implicitWidth: clientSymbol.implicitWidth + clientRow.spacing + clientName.implicitWidth + 16
+            // In whole pixels, as the layout places it, so the name is not shortened by a fraction.
+            implicitWidth: Math.ceil(clientSymbol.implicitWidth + clientRow.spacing + clientName.implicitWidth + 16)
             implicitHeight: clientRow.implicitHeight + 6
             radius: height / 2
             color: Theme.alpha(Theme.emerald, 0.12)
@@ -166,6 +170,6 @@ ColumnLayout {
                 }
             }
         }
-        Item { Layout.fillWidth: true }
+        Item { objectName: "rowSpace"; Layout.fillWidth: true }
     }
 }

@@ -193,12 +193,15 @@ Item {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCallout + 1
                 font.weight: Font.Medium
-                color: Theme.textOn(card.tint)
+                color: Theme.textOnFill(useButton.fill)
             }
+            // The template's colour, darkened where its label would not read at 4.5:1.
+            readonly property color fill: Theme.readableFill(card.tint)
             background: Rectangle {
+                objectName: "useTemplateFill"
                 implicitHeight: 28
                 radius: Theme.radiusSmall
-                color: useButton.down ? Qt.darker(card.tint, 1.15) : card.tint
+                color: useButton.down ? Qt.darker(useButton.fill, 1.15) : useButton.fill
             }
         }
     }

@@ -119,7 +119,8 @@ QString OpenRouterSettingsTabModel::statusText() const
 {
     if (!m_cloud.isConnected())
         return QStringLiteral("Not connected");
-    return QStringLiteral("Connected - %1 models available").arg(m_cloud.availableModels().size());
+    return QStringLiteral("Connected - ") + Text::countedNoun(m_cloud.availableModels().size(), QStringLiteral("model"))
+           + QStringLiteral(" available");
 }
 
 QString OpenRouterSettingsTabModel::errorText() const

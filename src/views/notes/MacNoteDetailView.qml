@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tanvo.Views
 import Tanvo.Views.Meetings
@@ -308,23 +307,18 @@ MacThemedPane {
         }
     }
 
-    // The name typed into the dialog, which its own answer may lose.
-    SaveDialogAnswer { id: exportAnswer; dialog: exportDialog }
-    FileDialog {
+    SavePanel {
         id: exportDialog
+        objectName: "exportDialog"
         property int format: 0
         function ask(chosen) {
             exportDialog.format = chosen
             exportDialog.selectedFile = editorModel.proposedExportLocation(chosen)
-            const extension = editorModel.exportFileExtension(chosen)
-            exportDialog.nameFilters = [extension.toUpperCase() + " (*." + extension + ")"]
+            exportDialog.extension = editorModel.exportFileExtension(chosen)
             exportDialog.open()
         }
         title: "Export Note"
-        fileMode: FileDialog.SaveFile
-        acceptLabel: "Save"
-        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile, exportDialog.currentFolder,
-                                                 exportAnswer.typedName)
+        onAccepted: editorModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
     }
 
     AlertDialog {

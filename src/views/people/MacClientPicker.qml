@@ -23,8 +23,9 @@ AbstractButton {
     rightPadding: 8
     topPadding: 4
     bottomPadding: 4
-    // The label's own width; given less (a narrow toolbar), the name is shortened at its end.
-    implicitWidth: Math.max(80, clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16)
+    // The label's own width in whole pixels (as a layout places it); given less (a narrow
+    // toolbar), the name is shortened at its end.
+    implicitWidth: Math.max(80, Math.ceil(clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16))
     ToolTip.visible: hovered && !menu.visible
     ToolTip.text: qsTr("Tag this meeting with a client")
     // The menu's client entries are made when it first opens: a detail view is built for each

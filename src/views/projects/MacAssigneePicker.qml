@@ -62,6 +62,9 @@ AbstractButton {
         // Kept inside the window: moved up when there is no room below the chip, and the list
         // gets no taller than the window leaves it, so its last contacts can be scrolled to.
         margins: 12
+        // Typing goes to the search field, never to the field of the sheet underneath.
+        focus: true
+        onOpened: searchField.focusInput()
         readonly property real listRoom: (picker.Window.height > 0 ? picker.Window.height : 10000) - 2 * popover.margins
                                          - popover.topPadding - popover.bottomPadding - headerRow.height
                                          - searchField.height - 2 * popoverContent.spacing

@@ -30,9 +30,10 @@ AbstractButton {
         menu.popup(picker, 0, picker.height + 2)
     }
     // From the label's own width (up to 240), not the shown one: a toolbar that shrinks the
-    // capsule shortens the name, and the capsule still asks for its whole width.
-    implicitWidth: leftPadding + rightPadding + labelSymbol.implicitWidth + chevron.implicitWidth
-                   + 2 * pickerRow.spacing + Math.min(pickerLabel.implicitWidth, 240)
+    // capsule shortens the name, and the capsule still asks for its whole width, in whole pixels
+    // as the toolbar places it.
+    implicitWidth: Math.ceil(leftPadding + rightPadding + labelSymbol.implicitWidth + chevron.implicitWidth
+                             + 2 * pickerRow.spacing + Math.min(pickerLabel.implicitWidth, 240))
     contentItem: Row {
         id: pickerRow
         spacing: 5

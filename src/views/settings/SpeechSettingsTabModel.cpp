@@ -43,9 +43,8 @@ constexpr Choice engineChoices[] = {
     {"parakeet", "Streaming (Fast, English)",
      "Streams the mic and system audio through the installed PocketSphinx English model on-device, one recognizer per side. "
      "This is the fastest live option and is English-only. Live captions appear one utterance per line, prefixed with "
-     "**You:** / **Remote:** based on which side was active. The offline Parakeet TDT v3 pass after recording stops is still "
-     "the source of truth for the saved transcript. Nothing to download. Falls back to the plain recognizer automatically "
-     "when System Audio Capture is set to Legacy."},
+     "**You:** / **Remote:** based on which side was active. %1 Nothing to download. Falls back to the plain recognizer "
+     "automatically when System Audio Capture is set to Legacy."},
     {"parakeetTdtV3", "Parakeet TDT v3 (Slow, Multilingual)",
      "Uses Parakeet TDT 0.6B v3 for live captions through a sliding window. This matches the multilingual model used "
      "by the offline post-processing pass and supports 25 European languages, but captions arrive with more latency and may "
@@ -99,6 +98,12 @@ SpeechSettingsTabModel::SpeechSettingsTabModel(UserDefaults& defaults, VoxwellSe
                         &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
                         &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged})
         connect(&m_voxwell, signal, this, &SpeechSettingsTabModel::modelStateChanged);
+    // The engine description and the diarization names say which recognizer serves.
+    for (auto signal : {&VoxwellService::isASRReadyChanged, &VoxwellService::isBuiltInASRServingChanged})
+        connect(&m_voxwell, signal, this, [this] {
+            emit liveEngineChanged();
+            emit diarizationChanged();
+        });
 }
 
 void SpeechSettingsTabModel::setMicGain(double value)
@@ -172,7 +177,7 @@ QString SpeechSettingsTabModel::bleedCaption() const
     if (!isBleedSuppressionAvailable())
         return QStringLiteral("Not needed in Legacy mode — the echo canceller handles speaker bleed in real time.");
     if (micBleedSuppression())
-        return QStringLiteral("After recording, the mic track is post-processed using the captured system audio as a reference. Suppresses remote speech that leaked into the mic via your speakers, so channel-based diarization (Parakeet) attributes the right words to the right speaker. No-op when you wear headphones.");
+        return QStringLiteral("After recording, the mic track is post-processed using the captured system audio as a reference. Suppresses remote speech that leaked into the mic via your speakers, so channel-based diarization attributes the right words to the right speaker. No-op when you wear headphones.");
     return QStringLiteral("Mic is kept raw. With built-in speakers, expect the diarizer to attribute remote speech to the local speaker because of audible bleed.");
 }
 
@@ -199,7 +204,24 @@ void SpeechSettingsTabModel::chooseEngine(int index)
 QString SpeechSettingsTabModel::engineDescription() const
 {
     const int index = engineIndex();
-    return index < 0 ? QString() : styledFromBoldMarkdown(QString::fromUtf8(engineChoices[index].description));
+    if (index < 0)
+        return {};
+    QString description = QString::fromUtf8(engineChoices[index].description);
+    if (description.contains(QLatin1String("%1")))
+        description = description.arg(offlinePassSentence());
+    return styledFromBoldMarkdown(description);
+}
+
+QString SpeechSettingsTabModel::offlinePassSentence() const
+{
+    // Named after the recognizer that transcribes recordings now, as the model row and the
+    // meeting's status lines do.
+    if (m_voxwell.isBuiltInASRServing())
+        return QStringLiteral("The offline pass after recording stops, by the built-in recognizer (") + VoxwellService::builtInRecognizerName
+               + QStringLiteral(") until Parakeet TDT v3 is downloaded, is still the source of truth for the saved transcript.");
+    if (m_voxwell.isASRReady())
+        return QStringLiteral("The offline Parakeet TDT v3 pass after recording stops is still the source of truth for the saved transcript.");
+    return QStringLiteral("The offline pass after recording stops is still the source of truth for the saved transcript.");
 }
 
 QString SpeechSettingsTabModel::modelRowState() const
@@ -287,7 +309,7 @@ QVariantList SpeechSettingsTabModel::diarizationOptions() const
     QVariantList options;
     for (DiarizationModel model : DiarizationModels::allCases())
         options.append(QVariantMap{{QStringLiteral("value"), DiarizationModels::rawValue(model)},
-                                   {QStringLiteral("text"), DiarizationModels::displayName(model)}});
+                                   {QStringLiteral("text"), DiarizationModels::displayName(model, m_voxwell.servingRecognizer())}});
     return options;
 }
 

@@ -49,7 +49,7 @@ class SpeechSettingsTabModel : public SettingsTabModel {
     Q_PROPERTY(QString prepareButtonTitle READ prepareButtonTitle NOTIFY liveEngineChanged)
     Q_PROPERTY(double modelProgress READ modelProgress NOTIFY modelStateChanged)
     Q_PROPERTY(QString modelPercentText READ modelPercentText NOTIFY modelStateChanged)
-    Q_PROPERTY(QVariantList diarizationOptions READ diarizationOptions CONSTANT)
+    Q_PROPERTY(QVariantList diarizationOptions READ diarizationOptions NOTIFY diarizationChanged)
     Q_PROPERTY(int diarizationIndex READ diarizationIndex NOTIFY diarizationChanged)
     Q_PROPERTY(QString diarizationDescription READ diarizationDescription NOTIFY diarizationChanged)
     Q_PROPERTY(bool devicesReady READ devicesReady NOTIFY devicesChanged)
@@ -139,6 +139,9 @@ signals:
     void devicesChanged();
 
 private:
+    // The streaming engine's sentence on the offline pass, naming the recognizer that serves.
+    QString offlinePassSentence() const;
+
     VoxwellService& m_voxwell;
     DeviceProbe m_probe;
     CaptureDevices m_devices;

@@ -9,6 +9,8 @@ Rectangle {
     property string placeholder
     property color accent: Theme.indigo
     readonly property bool focused: input.activeFocus
+    // Takes the keyboard focus for its text (a popover opening on the field).
+    function focusInput() { input.forceActiveFocus() }
 
     implicitHeight: input.implicitHeight + 14
     implicitWidth: 200

@@ -13,8 +13,9 @@ AbstractButton {
     property color tint: Theme.indigo
     property bool isPrimary: false
     property bool compact: false
-    readonly property real fullImplicitWidth: leftPadding + rightPadding + buttonSymbol.implicitWidth
-                                              + (control.label.length > 0 ? Theme.spacingCompact + buttonLabel.implicitWidth : 0)
+    // In whole pixels, as a layout places the button: a fraction less would shorten the label.
+    readonly property real fullImplicitWidth: Math.ceil(leftPadding + rightPadding + buttonSymbol.implicitWidth
+                                              + (control.label.length > 0 ? Theme.spacingCompact + buttonLabel.implicitWidth : 0))
 
     // From the label's own width, not the shown one, so that a shortened label keeps asking for
     // its whole width.

@@ -338,6 +338,9 @@ const QHash<QString, QString>& table()
         {QStringLiteral("text.bubble.fill"), QStringLiteral("chat")},
         {QStringLiteral("text.magnifyingglass"), QStringLiteral("find_in_page")},
         {QStringLiteral("list.bullet.clipboard"), QStringLiteral("assignment")},
+        // The save panel.
+        {QStringLiteral("house"), QStringLiteral("home")},
+        {QStringLiteral("arrow.up"), QStringLiteral("arrow_upward")},
     };
     return entries;
 }

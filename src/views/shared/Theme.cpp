@@ -246,6 +246,34 @@ QColor Theme::textOn(const QColor& fill)
     return rgb(0.1, 0.1, 0.1);
 }
 
+namespace {
+const QColor nearBlack = QColor::fromRgbF(0.1f, 0.1f, 0.1f);
+}  // namespace
+
+QColor Theme::readableFill(const QColor& fill)
+{
+    QColor opaque = fill;
+    opaque.setAlphaF(1);
+    // The label textOn gives keeps its colour: a light fill's near-black always reads at 4.5:1;
+    // a fill that white reads on at 3:1 but not 4.5:1 (grey, blue, red, purple) is darkened.
+    if (contrastRatio(textOn(opaque), opaque) >= textContrast)
+        return opaque;
+    // Toward black in small steps: the tint stays recognisable, only as dark as it must be.
+    QColor darker = opaque;
+    for (int step = 1; step <= 40 && contrastRatio(QColor(Qt::white), darker) < textContrast; ++step) {
+        const float keep = 1.0f - 0.02f * float(step);
+        darker = QColor::fromRgbF(opaque.redF() * keep, opaque.greenF() * keep, opaque.blueF() * keep);
+    }
+    return darker;
+}
+
+QColor Theme::textOnFill(const QColor& fill)
+{
+    QColor opaque = fill;
+    opaque.setAlphaF(1);
+    return contrastRatio(QColor(Qt::white), opaque) >= textContrast ? QColor(Qt::white) : nearBlack;
+}
+
 QColor Theme::readableTint(const QColor& tint, const QColor& surface)
 {
     const auto blend = [](const QColor& top, double opacity, const QColor& below) {

@@ -170,6 +170,15 @@ public:
     // The least contrast of a label on its fill: 3:1, the level for the semibold labels of
     // controls and badges (body texts keep 4.5:1 on the theme's surfaces).
     static constexpr double labelContrast = 3.0;
+    // The contrast of text below the large sizes on a fill, as WCAG 2 asks of body text.
+    static constexpr double textContrast = 4.5;
+    // A fill that a button's text of body size reads on at `textContrast` (the full-width
+    // "Use Template" of a template's colour): the fill itself where the label textOn gives
+    // reads on it so, else (a white label on grey, blue, red or purple) the fill darkened just
+    // enough for white. Opaque; pair it with textOnFill.
+    Q_INVOKABLE static QColor readableFill(const QColor& fill);
+    // White where it reads on the opaque fill at `textContrast`, else the near-black.
+    Q_INVOKABLE static QColor textOnFill(const QColor& fill);
     // The contrast ratio of two opaque colours, as WCAG 2 defines it (1 to 21).
     static double contrastRatio(const QColor& first, const QColor& second);
     // A label drawn in its tint on a fill of that tint (at most 15 % over the opaque `surface`,

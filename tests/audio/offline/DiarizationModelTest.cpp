@@ -78,6 +78,31 @@ TEST(DiarizationModel, EveryValueInPickerOrderWithItsTextsFlagsAndPreset)
               DiarizationModels::sortformerConfig(M::sortformerHighContextV2_1));
 }
 
+// The channel modes' names say which recognizer transcribes the channels; the other modes name
+// no recognizer and read the same either way.
+TEST(DiarizationModel, ChannelModesNameTheRecognizerThatServes)
+{
+    using Recognizer = DiarizationModels::Recognizer;
+    const struct {
+        DiarizationModel model;
+        Recognizer serving;
+        const char* name;
+    } cases[] = {
+        {DiarizationModel::channelBased, Recognizer::parakeet, "Parakeet Channels (You vs Remote)"},
+        {DiarizationModel::channelBased, Recognizer::builtIn, "PocketSphinx Channels (You vs Remote)"},
+        {DiarizationModel::channelPlusSortformer, Recognizer::parakeet, "Parakeet + Sortformer (You vs Multiple Remote)"},
+        {DiarizationModel::channelPlusSortformer, Recognizer::builtIn, "PocketSphinx + Sortformer (You vs Multiple Remote)"},
+        {DiarizationModel::channelPlusSortformerVoiceProfileExperimental, Recognizer::builtIn,
+         "PocketSphinx + Sortformer + Voice Profile (You vs Multiple Remote)"},
+        {DiarizationModel::pyannote, Recognizer::builtIn, "Default (pyannote)"},
+        {DiarizationModel::sortformerHighContextV2_1, Recognizer::builtIn, "NVIDIA High Accuracy v2.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DiarizationModels::displayName(c.model, c.serving), QString::fromUtf8(c.name));
+    }
+}
+
 TEST(DiarizationModel, RawValuesMatchExactly)
 {
     for (const char* text : {"sortformer_high_v2_1", "Pyannote", "pyannote ", "", "channel-based"}) {

@@ -5,6 +5,7 @@
 // server (parec with the client identifier set), and a private Xvfb display with top-level
 // windows the test makes and names.
 
+#include "support/PrivateDesktop.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -97,26 +98,10 @@ class XvfbServer {
 public:
     XvfbServer()
     {
-        int pipeEnds[2];
-        if (::pipe(pipeEnds) != 0)
-            return;
         m_previousDisplay = qEnvironmentVariable("DISPLAY");
-        m_process.setChildProcessModifier([writeEnd = pipeEnds[1], readEnd = pipeEnds[0]] {
-            ::close(readEnd);
-            ::fcntl(writeEnd, F_SETFD, 0);
-        });
-        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(pipeEnds[1]),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        ::close(pipeEnds[1]);
-        QByteArray number;
-        char character = 0;
-        while (::read(pipeEnds[0], &character, 1) == 1 && character != '\n')
-            number.append(character);
-        ::close(pipeEnds[0]);
-        if (number.isEmpty())
+        m_display = PrivateDesktop::startServer(m_process, QSize(1280, 800));
+        if (m_display.isEmpty())
             return;
-        m_display = QStringLiteral(":") + QString::fromLatin1(number);
         qputenv("DISPLAY", m_display.toLocal8Bit());
         m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
         if (xcb_connection_has_error(m_connection))

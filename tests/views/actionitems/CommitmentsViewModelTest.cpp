@@ -98,6 +98,36 @@ TEST(CommitmentsPage, FiltersFollowTheUserAndRowsFollowSaves)
     EXPECT_EQ(listedTexts(page), QStringList{"Share the pricing deck"});
 }
 
+// The page opens on Overdue when something is overdue, else on All, so that pending promises
+// are never hidden behind "Nothing overdue"; the choice is made once, not on every save.
+TEST(CommitmentsPage, OpensOnAFilterThatListsSomething)
+{
+    {
+        // Nothing stored at all: All, with its own empty message.
+        ActionItemsFixture empty;
+        MacCommitmentsViewModel page;
+        EXPECT_EQ(page.filterRaw(), QStringLiteral("all"));
+        EXPECT_EQ(page.emptyTitle(), QStringLiteral("No commitments yet"));
+    }
+    CommitmentsFixture fixture;
+    {
+        MacCommitmentsViewModel page;
+        EXPECT_EQ(page.filterRaw(), QStringLiteral("overdue"));
+        EXPECT_EQ(listedTexts(page), QStringList{"Send the statement of work"});
+    }
+    fixture.owedToMe->setDueDate(Dates::now().addDays(2));
+    fixture.context().save();
+    MacCommitmentsViewModel page;
+    EXPECT_EQ(page.filterRaw(), QStringLiteral("all"));
+    EXPECT_EQ(listedTexts(page).size(), 3);
+    EXPECT_FALSE(page.isListEmpty());
+
+    // Something falling overdue later leaves the page where it is.
+    fixture.owedToMe->setDueDate(Dates::now().addDays(-2));
+    fixture.context().save();
+    EXPECT_EQ(page.filterRaw(), QStringLiteral("all"));
+}
+
 // Thousands of stored commitments are read on the turn after the page is made, so that making
 // the page and reading them do not hold the window in one go; the page counts as loading (no
 // empty state) until then. A few are read at once.

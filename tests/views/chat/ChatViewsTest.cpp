@@ -486,3 +486,67 @@ TEST(ChatViews, AScopedQuestionKeepsTheFirstSixExcerptsOfItsScope)
         EXPECT_TRUE(sources.at(i).date <= weekly);
     }
 }
+
+// An opened excerpt's title reads on one line beside its date while the card has the room for
+// it (whatever fraction of a pixel its length comes to: titles of many lengths), and wraps inside
+// the card only when it has not; "Open meeting" stays inside either way. The view starts as
+// narrow as an answer's bubble before it is laid out.
+TEST(ChatViews, AnExcerptsTitleTakesTheCardsRoomBeforeItWraps)
+{
+    QmlFixture qml(680, 900);
+    QQuickItem* root = qml.load("import QtQuick\nimport Tanvo.Views\nimport Tanvo.Views.Chat",
+                                "Rectangle { color: Theme.windowBackground\n"
+                                "  MacChatSourcesView { objectName: \"sources\"; x: 20; y: 20; width: 120 } }");
+    ASSERT_TRUE(root);
+    QQuickItem* sources = findItem(root, QStringLiteral("sources"));
+    ASSERT_TRUE(sources);
+    const QStringList titles{QStringLiteral("Retro"),
+                             QStringLiteral("Weekly sync"),
+                             QStringLiteral("Design review"),
+                             QStringLiteral("Budget check-in"),
+                             QStringLiteral("Initech onboarding call"),
+                             QStringLiteral("Server migration review"),
+                             QStringLiteral("Quarterly planning with the design and platform teams")};
+    QVariantList list;
+    for (const QString& title : titles)
+        list.append(QVariantMap{{"id", uuidText(QUuid::createUuid())}, {"index", list.size() + 1}, {"meetingId", uuidText(QUuid::createUuid())},
+                                {"meetingTitle", title}, {"date", weekly}, {"excerpt", "We agreed to ship the launch on Friday."}});
+    sources->setProperty("sources", list);
+    qml.show();
+    QTest::qWait(50);
+    sources->setWidth(640);
+    QObject* sourcesModel = qvariant_cast<QObject*>(sources->property("sourcesModel"));
+    ASSERT_TRUE(sourcesModel);
+    for (int row = 0; row < titles.size(); ++row)
+        QMetaObject::invokeMethod(sourcesModel, "toggleSource", Q_ARG(int, row));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("excerptCardTitle")).size() == titles.size(); }));
+    const QList<QQuickItem*> cards = visibleItems(root, QStringLiteral("excerptCard"));
+    ASSERT_EQ(cards.size(), titles.size());
+    const auto right = [](QQuickItem* item, QQuickItem* card) {
+        return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())).right();
+    };
+    // Every title on one line, or, when `narrow`, the long one on more; inside its card either way.
+    const auto check = [&](bool narrow) {
+        QTest::qWait(50);
+        for (QQuickItem* card : cards) {
+            QQuickItem* title = findItem(card, QStringLiteral("excerptCardTitle"));
+            SCOPED_TRACE(textOf(title).toStdString());
+            if (!narrow)
+                EXPECT_EQ(title->property("lineCount").toInt(), 1) << "in " << title->width();
+            else if (card == cards.last())
+                EXPECT_GT(title->property("lineCount").toInt(), 2);
+            EXPECT_LE(right(title, card), card->width());
+            EXPECT_LE(right(findItem(card, QStringLiteral("openMeetingButton")), card), card->width());
+        }
+    };
+    check(false);
+    screenshots(qml, QStringLiteral("chat-source-cards"));
+
+    // A card narrower than a title and its date wraps the title within it.
+    sources->setWidth(260);
+    check(true);
+    // Wide again, one line again: a title does not keep the narrow width it was given.
+    sources->setWidth(640);
+    check(false);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}

@@ -226,6 +226,9 @@ TEST(DeltaDigestCardView, QuietWeekThenTilesFeedAndNarrative)
     waitForFrame(qml);
     EXPECT_EQ(texts(visibleItems(card, "statLabel")), (QStringList{"Meetings", "New commitments", "Broken", "Project risks"}));
     EXPECT_EQ(texts(visibleItems(card, "statValue")), (QStringList{"2", "1", "1", "1"}));
+    // Each tile's label reads whole: a long one takes room a short one does not need.
+    for (QQuickItem* label : visibleItems(card, "statLabel"))
+        EXPECT_FALSE(label->property("truncated").toBool()) << label->property("text").toString().toStdString() << " in " << label->width();
     const QStringList feed = texts(visibleItems(card, "feedText"));
     EXPECT_EQ(feed.value(0), QStringLiteral("Broken: Send the revised budget — Finance"));
     EXPECT_TRUE(feed.contains(QStringLiteral("New risk (high): Vendor contract slips past the beta")));

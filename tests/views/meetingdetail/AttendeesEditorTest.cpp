@@ -210,6 +210,35 @@ TEST_F(AttendeesEditorTest, RenameIsValidatedAndReKeysEverything)
     EXPECT_EQ(rowValues(QStringLiteral("subtitle")).first(), QStringLiteral("ann@x.io"));
 }
 
+TEST_F(AttendeesEditorTest, HighlightsQuoteSpeakersUnderTheirNewNames)
+{
+    const auto meeting = show(QStringLiteral("Ann,Bo"), QStringLiteral("Speaker A: we ship Friday\n**Speaker B:** fine"));
+    const auto highlight = [](double at, const char* text) {
+        MeetingHighlight made;
+        made.id = QUuid::createUuid();
+        made.timestamp = at;
+        made.text = QString::fromUtf8(text);
+        made.highlightType = MeetingHighlight::HighlightType::decision;
+        made.createdAt = Dates::now();
+        return made;
+    };
+    meeting->setHighlights({highlight(4, "Speaker A: we ship Friday"), highlight(9, "**Speaker B:** fine, Speaker A agreed")});
+    fixture->context().save();
+    const auto shownTexts = [&] { return detail->highlightsTab()->highlights()->column(QStringLiteral("text")); };
+    EXPECT_EQ(shownTexts(), (QVariantList{QStringLiteral("Speaker A: we ship Friday"), QStringLiteral("**Speaker B:** fine, Speaker A agreed")}));
+
+    // A label given a name, then the attendee behind it renamed: the timeline follows both,
+    // and the stored highlights stay as they were taken.
+    editor->setSpeakerName(QStringLiteral("Speaker A"), QStringLiteral("Ann"));
+    editor->setSpeakerName(QStringLiteral("Speaker B"), QStringLiteral("Bo"));
+    EXPECT_EQ(shownTexts(), (QVariantList{QStringLiteral("Ann: we ship Friday"), QStringLiteral("**Bo:** fine, Speaker A agreed")}));
+    editor->beginRename(QStringLiteral("Ann"));
+    editor->setRenameDraft(QStringLiteral("Ann Lee"));
+    editor->commitRename(QStringLiteral("Ann"));
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("Ann Lee: we ship Friday"));
+    EXPECT_EQ(meeting->highlights().first().text, QStringLiteral("Speaker A: we ship Friday"));
+}
+
 TEST_F(AttendeesEditorTest, AnAddressSpreadsAPauseAfterTheLastKeystroke)
 {
     const auto meeting = show(QStringLiteral("Ann"));

@@ -23,7 +23,6 @@
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
-#include "views/shared/FileDialogLook.h"
 #include "views/shared/Theme.h"
 
 #include <QDir>
@@ -133,15 +132,6 @@ protected:
     QQuickItem* view = nullptr;
 };
 
-// `root` and every item below it.
-QList<QQuickItem*> allItems(QQuickItem* root)
-{
-    QList<QQuickItem*> items{root};
-    for (int i = 0; i < items.size(); ++i)
-        items.append(items[i]->childItems());
-    return items;
-}
-
 std::shared_ptr<Meeting> analysedMeeting(test::MeetingDetailFixture& fixture)
 {
     auto meeting = fixture.meeting(QStringLiteral("Server migration review"),
@@ -228,6 +218,65 @@ TEST_F(MeetingDetailViewTest, ToolbarFitsANarrowColumn)
     QCoreApplication::processEvents();
     EXPECT_FALSE(toolbar->property("compact").toBool());
     EXPECT_TRUE(isShown(label("exportButton")));
+}
+
+// The header's facts and the toolbar's client read whole while their row has room for them:
+// the attendee line up to its 320 px, the client in the header's badge and in the toolbar's
+// picker. Only a column too narrow for them shortens them, and then nothing leaves its row.
+TEST_F(MeetingDetailViewTest, HeaderAndToolbarTextsTakeTheRoomTheirRowHas)
+{
+    auto initech = Client::create(QStringLiteral("Initech Software Solutions"), {}, {}, {});
+    fixture->context().insert(initech);
+    auto payroll = Project::make(QUuid::createUuid(), QStringLiteral("Payroll Platform Rollout"), initech->id(), initech->name(),
+                                 QStringLiteral("8B5CF6"), QStringLiteral("folder.fill"));
+    fixture->context().insert(payroll);
+    auto meeting = analysedMeeting(*fixture);
+    meeting->setParticipantsString(QStringLiteral("Ravi Kumar, Dana Lee"));
+    meeting->setClientId(initech->id());
+    meeting->setClientName(initech->name());
+    meeting->setProjectId(payroll->id());
+    meeting->setProjectName(payroll->name());
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+    const struct {
+        const char* text;
+        const char* row;
+    } texts[] = {{"participantsText", "infoRow"},
+                 {"clientBadgeName", "infoRow"},
+                 {"pickerLabel", "detailToolbar"},
+                 {"clientPickerLabel", "detailToolbar"}};
+    const auto right = [](QQuickItem* item, QQuickItem* row) { return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height())).right(); };
+    // Wide, narrower, narrow, and wide again (the toolbar's labels back after its symbols alone).
+    for (const qreal width : {1100.0, 760.0, 520.0, 1100.0}) {
+        SCOPED_TRACE(width);
+        view->setSize(QSizeF(width, 900));
+        test::spin(50);
+        for (const auto& entry : texts) {
+            SCOPED_TRACE(entry.text);
+            QQuickItem* text = item(QString::fromLatin1(entry.text));
+            QQuickItem* row = item(QString::fromLatin1(entry.row));
+            ASSERT_TRUE(isShown(text) && isShown(row));
+            // Shortened only when the row's free room is gone, and never past the row's end.
+            if (text->property("truncated").toBool())
+                EXPECT_LT(test::findItem(row, QStringLiteral("rowSpace"))->width(), 1.0) << test::textOf(text).toStdString();
+            EXPECT_LE(right(text, row), row->width() + 0.5);
+        }
+        if (width == 1100.0) {
+            for (const auto& entry : texts)
+                EXPECT_FALSE(item(QString::fromLatin1(entry.text))->property("truncated").toBool()) << entry.text;
+            // With the room for every label, each button's reads whole too.
+            ASSERT_FALSE(item(QStringLiteral("detailToolbar"))->property("compact").toBool());
+            for (QQuickItem* label : test::visibleItems(item(QStringLiteral("detailToolbar")), QStringLiteral("toolbarButtonLabel")))
+                EXPECT_FALSE(label->property("truncated").toBool()) << test::textOf(label).toStdString();
+            screenshot(QStringLiteral("header-whole-texts"));
+        }
+    }
+    // The attendee line stops at 320 px, shortened at its end.
+    meeting->setParticipantsString(QStringLiteral("Ravi Kumar, Dana Lee, Priya Shah, Marcus Okafor, Helena Lindqvist, Tomasz Wojcik"));
+    fixture->context().save();
+    QQuickItem* attendees = item(QStringLiteral("participantsText"));
+    EXPECT_TRUE(test::waitUntil([&] { return std::abs(attendees->width() - 320) < 0.5; })) << attendees->width();
+    EXPECT_TRUE(attendees->property("truncated").toBool());
 }
 
 // The toolbar's project item over a real store: the projects the service suggests for the
@@ -861,83 +910,56 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsOfATranscriptWithNothingExtracted)
     }
 }
 
-// The export dialog (Qt's own where the desktop offers none) says Save, and its path bar and the
-// chosen row of its folder list are readable in the light and the dark look.
+// The export dialog (the application's save panel) says Save, and its path, its folder list
+// with the chosen row and its notice are readable in the light and the dark look.
 TEST_F(MeetingDetailViewTest, TheExportDialogSaysSaveAndIsReadableInBothLooks)
 {
-    FileDialogLook::watch(&window);
     auto meeting = analysedMeeting(*fixture);
-    // Made inside the window, as the application makes its views: a dialog finds the window it
-    // shows in when it is made.
-    QQmlComponent component(&engine);
-    component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
-                      QUrl(QStringLiteral("qrc:/detailtest.qml")));
-    view = qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext()));
-    ASSERT_TRUE(view);
-    view->setParentItem(window.contentItem());
-    view->setSize(QSizeF(1100, 900));
-    component.completeCreate();
+    ASSERT_TRUE(load(*meeting));
     window.show();
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Reports"));
+    const auto colorOf = [](QQuickItem* item, const char* property) { return item->property(property).value<QColor>(); };
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), dark);
-        // The window's palette as the application's themed windows set it.
-        auto* windowPalette = qvariant_cast<QObject*>(window.property("palette"));
-        const QVariantMap roles = Theme::shared().paletteColors();
-        for (auto role = roles.begin(); role != roles.end(); ++role)
-            windowPalette->setProperty(role.key().toUtf8().constData(), role.value());
         test::spin(50);
         QMetaObject::invokeMethod(item(QStringLiteral("detailToolbar")), "exportRequested", Q_ARG(int, 2));
-        QQuickItem* list = nullptr;
+        QQuickItem* reports = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
-            list = test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView"));
-            return list && list->property("count").toInt() > 0;
+            for (QQuickItem* name : test::visibleItems(window.contentItem(), QStringLiteral("folderEntryName")))
+                if (name->property("text").toString() == QStringLiteral("Reports"))
+                    reports = name;
+            return reports != nullptr;
         }));
-        QQuickItem* popup = list;
-        while (popup->parentItem() && !popup->parentItem()->inherits("QQuickOverlay"))
-            popup = popup->parentItem();
-        const auto palette = [](QQuickItem* control, const char* role) {
-            return qvariant_cast<QObject*>(control->property("palette"))->property(role).value<QColor>();
-        };
+        EXPECT_EQ(test::visibleItem(window.contentItem(), QStringLiteral("savePanelSave"))->property("label").toString(), QStringLiteral("Save"));
+        EXPECT_EQ(test::visibleItem(window.contentItem(), QStringLiteral("savePanelCancel"))->property("label").toString(), QStringLiteral("Cancel"));
+        EXPECT_EQ(test::visibleItem(window.contentItem(), QStringLiteral("savePanelTitle"))->property("text").toString(), QStringLiteral("Export Meeting"));
 
-        QStringList buttons;
-        QQuickItem* cancel = nullptr;
-        for (QQuickItem* found : allItems(popup)) {
-            if (!found->inherits("QQuickAbstractButton") || !found->isVisible())
-                continue;
-            buttons.append(found->property("text").toString());
-            if (buttons.last() == QStringLiteral("Cancel"))
-                cancel = found;
-        }
-        EXPECT_TRUE(buttons.contains(QStringLiteral("Save"))) << buttons.join(u',').toStdString();
-        EXPECT_FALSE(buttons.contains(QStringLiteral("Open")));
+        // The path and the rows on the panel's and the list's surfaces, the chosen row on its tint.
+        const Theme& theme = Theme::shared();
+        const QList<QQuickItem*> crumbs = test::visibleItems(window.contentItem(), QStringLiteral("folderCrumb"));
+        ASSERT_FALSE(crumbs.isEmpty());
+        EXPECT_GE(test::contrast(colorOf(crumbs.last(), "color"), theme.windowBackground()), 4.5);
+        EXPECT_GE(test::contrast(colorOf(crumbs.first(), "color"), theme.windowBackground()), 4.5);
+        test::clickItem(window, reports);
+        const QColor chosen = test::over(Theme::alpha(Theme::indigo(), 0.18), theme.cardBackground());
+        EXPECT_GE(test::contrast(colorOf(reports, "color"), chosen), 4.5);
 
-        // The path bar: its folder names on the theme's field colour.
-        QQuickItem* bar = nullptr;
-        for (QQuickItem* found : allItems(popup))
-            if (found->inherits("QQuickFolderBreadcrumbBar"))
-                bar = found;
-        ASSERT_TRUE(bar);
-        const QColor barBackground = qvariant_cast<QQuickItem*>(bar->property("background"))->property("color").value<QColor>();
-        EXPECT_GE(test::contrast(palette(bar, "windowText"), barBackground), 4.5);
+        // The notice of a Save that saved nothing.
+        QQuickItem* name = test::visibleItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+        ASSERT_TRUE(name);
+        name->setProperty("text", QString());
+        test::clickItem(window, test::visibleItem(window.contentItem(), QStringLiteral("savePanelSave")));
+        QQuickItem* notice = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (notice = test::visibleItem(window.contentItem(), QStringLiteral("savePanelNotice"))) != nullptr; }));
+        EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Nothing was saved: type a name for the file."));
+        EXPECT_GE(test::contrast(colorOf(notice, "color"), theme.windowBackground()), 4.5);
 
-        // The chosen row: its text against its tinted background.
-        list->setProperty("currentIndex", 0);
-        // On a loaded machine the row can take longer than a few frames to be made and chosen.
-        QQuickItem* row = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            row = test::findItem(list, QStringLiteral("fileDialogDelegate0"));
-            return row && row->property("highlighted").toBool();
-        }));
-        const QColor text = qvariant_cast<QQuickItem*>(row->property("contentItem"))->property("fileDetailRowTextColor").value<QColor>();
-        const QColor tint = qvariant_cast<QQuickItem*>(row->property("background"))->property("color").value<QColor>();
-        EXPECT_GE(test::contrast(text, tint), 4.5) << text.name().toStdString() << " on " << tint.name().toStdString();
         const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR") + QStringLiteral("/screenshots/meetingdetail");
         QDir().mkpath(folder);
         EXPECT_TRUE(window.grabWindow().save(folder + (dark ? QStringLiteral("/export-dialog-dark.png") : QStringLiteral("/export-dialog.png"))));
-        ASSERT_TRUE(cancel);
-        QMetaObject::invokeMethod(cancel, "clicked");
-        ASSERT_TRUE(test::waitUntil([&] { return !test::visibleItem(window.contentItem(), QStringLiteral("fileDialogListView")); }));
+        test::clickItem(window, test::visibleItem(window.contentItem(), QStringLiteral("savePanelCancel")));
+        ASSERT_TRUE(test::waitUntil([&] { return !test::visibleItem(window.contentItem(), QStringLiteral("folderEntries")); }));
     }
+    test::boundThemeDefaults().setValue(QStringLiteral("useDarkMode"), false);
 }

@@ -736,6 +736,29 @@ TEST(OpenRouterSettings, FetchImportDefaultAndRemoval)
     EXPECT_TRUE(tab.showsImportedSections());
 }
 
+TEST(OpenRouterSettings, StatusCountsModelsAndEndsWithTheKey)
+{
+    ModelViewsFixture fixture;
+    fixture.listed = {cloudModel(QStringLiteral("openai/gpt-4o"), QStringLiteral("OpenAI: GPT-4o"), 128000)};
+    fixture.start();
+    OpenRouterSettingsTabModel tab(*fixture.service);
+    QCoro::waitFor(tab.fetchModels());
+    ASSERT_TRUE(tab.isConnected());
+    EXPECT_EQ(tab.statusText(), QStringLiteral("Connected - 1 model available"));
+    QSignalSpy status(&tab, &OpenRouterSettingsTabModel::fetchStateChanged);
+
+    // Remove Key leaves nothing to connect with: the status says so at once, and browsing the
+    // list that needs the key is gone; the cached list and imports stay for the next key.
+    tab.removeKey();
+    EXPECT_FALSE(tab.isConnected());
+    EXPECT_FALSE(fixture.service->isConnected());
+    EXPECT_EQ(tab.statusText(), QStringLiteral("Not connected"));
+    EXPECT_FALSE(tab.showsBrowseButton());
+    EXPECT_FALSE(tab.canFetch());
+    EXPECT_GE(status.count(), 1);
+    EXPECT_EQ(fixture.service->availableModels().size(), 1);
+}
+
 // --- The views -------------------------------------------------------------------------------------
 
 TEST(ModelViews, LoadOffscreenWithoutWarningsAndShowTheirStates)

@@ -202,6 +202,48 @@ TEST(OnboardingView, SkipOnTheWelcomeStepEndsTheFlow)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// On the smallest main window every step stays between the progress bar and the buttons: a
+// step taller than its page (the five permission rows) starts below the bar and scrolls.
+TEST(OnboardingView, AtTheSmallestWindowNoStepRunsOverTheProgressBarOrTheButtons)
+{
+    OnboardingServices services;
+    ViewWindow view("MacOnboardingView {}", QSize(1024, 640));
+    ASSERT_TRUE(view.root);
+    auto* bar = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("progressBar")));
+    auto* navigation = qobject_cast<QQuickItem*>(findNamed(view.root, QStringLiteral("navigationRow")));
+    ASSERT_TRUE(bar && navigation);
+    const qreal barBottom = bar->mapToScene(QPointF(0, bar->height())).y();
+    const qreal navigationTop = navigation->mapToScene(QPointF()).y();
+    const QStringList steps{QStringLiteral("features"), QStringLiteral("modelChoice"), QStringLiteral("analysisStyle"),
+                            QStringLiteral("permissions")};
+    for (const QString& name : steps) {
+        SCOPED_TRACE(name.toStdString());
+        goForward(view, name);
+        QTest::qWait(450);  // past the slide-in
+        QQuickItem* step = currentStep(view.root);
+        ASSERT_TRUE(step);
+        const QRectF page = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));
+        EXPECT_GE(page.top(), barBottom);
+        EXPECT_LE(page.bottom(), navigationTop);
+        auto* content = qobject_cast<QQuickItem*>(findNamed(step, QStringLiteral("stepContent")));
+        ASSERT_TRUE(content);
+        // Either the whole step fits, or it shows from its top and scrolls, clipped to its page.
+        const QRectF shown = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+        if (shown.height() <= page.height() + 0.5) {
+            EXPECT_GE(shown.top(), page.top() - 0.5);
+            EXPECT_LE(shown.bottom(), page.bottom() + 0.5);
+        } else {
+            EXPECT_NEAR(shown.top(), page.top(), 0.5);
+            EXPECT_TRUE(step->clip());
+            EXPECT_GT(step->property("contentHeight").toReal(), step->height());
+        }
+        for (QQuickItem* icon : shownNamed(step, QStringLiteral("stepIcon")))
+            EXPECT_GE(icon->mapToScene(QPointF()).y(), barBottom) << "the step's symbol below the progress bar";
+    }
+    view.screenshot(QStringLiteral("onboarding-4-permissions-1024x640.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(OnboardingView, ModelRowsWhileADownloadRuns)
 {
     OnboardingServices services;

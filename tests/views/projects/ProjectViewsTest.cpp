@@ -410,6 +410,15 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     EXPECT_LE(sceneRect(rows.last()).bottom(), window.bottom());
     EXPECT_LE(sceneRect(rows.last()).bottom(), sceneRect(popover).bottom());
     screenshots(QStringLiteral("sheet-addRisk-assignee"));
+    // The popover takes the keyboard: typing searches it and leaves the sheet's title alone.
+    const QString titleBefore = text(root, QStringLiteral("itemTitleField"));
+    QQuickItem* search = shown("assigneeSearch");
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(test::waitUntil([&] { return search->property("focused").toBool(); }, 2000));
+    for (const char key : std::string("Contact 07"))
+        QTest::keyClick(&qml.window, key);
+    EXPECT_EQ(search->property("text").toString(), QStringLiteral("Contact 07"));
+    EXPECT_EQ(text(root, QStringLiteral("itemTitleField")), titleBefore);
     QTest::keyClick(&qml.window, Qt::Key_Escape);
     model->closeSheet();
     ASSERT_TRUE(test::waitUntil([&] { return visibleItems(root, QStringLiteral("sheetTitle")).isEmpty(); }, 5000));

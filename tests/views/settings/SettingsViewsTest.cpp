@@ -659,6 +659,9 @@ TEST(SpeechSettings, TheEngineRowNamesWhatServes)
     voxwell.setWorkerThreads(1);
     SpeechSettingsTabModel tab(store.defaults, voxwell, [] { return CaptureDevices(); });
     tab.setLiveEngineRaw(QStringLiteral("parakeet"));
+    // Before the batch recognizer is known, the texts name no recognizer they cannot vouch for.
+    EXPECT_TRUE(tab.engineDescription().contains(
+        QStringLiteral("The offline pass after recording stops is still the source of truth for the saved transcript.")));
     EXPECT_EQ(tab.modelRowState(), QStringLiteral("missing"));
     EXPECT_EQ(tab.modelStatusText(), QStringLiteral("Live recognizer not loaded yet"));
     EXPECT_EQ(tab.prepareButtonTitle(), QStringLiteral("Load Now"));
@@ -684,6 +687,23 @@ TEST(SpeechSettings, TheEngineRowNamesWhatServes)
     EXPECT_EQ(tab.modelRowState(), QStringLiteral("fallback"));
     EXPECT_EQ(tab.modelStatusText(),
               QStringLiteral("Parakeet TDT v3 is not available: the built-in recognizer (pocketsphinx en-us) transcribes instead"));
+
+    // The streaming engine's description and the diarization picker name it too, with no
+    // Parakeet pass that does not run.
+    tab.setLiveEngineRaw(QStringLiteral("parakeet"));
+    const QString description = tab.engineDescription();
+    EXPECT_TRUE(description.contains(QStringLiteral("The offline pass after recording stops, by the built-in recognizer "
+                                                    "(pocketsphinx en-us) until Parakeet TDT v3 is downloaded, is still the "
+                                                    "source of truth for the saved transcript.")))
+        << description.toStdString();
+    EXPECT_FALSE(description.contains(QStringLiteral("Parakeet TDT v3 pass")));
+    QStringList names;
+    for (const QVariant& option : tab.diarizationOptions())
+        names.append(option.toMap().value(QStringLiteral("text")).toString());
+    EXPECT_EQ(names.mid(0, 3), (QStringList{QStringLiteral("PocketSphinx Channels (You vs Remote)"),
+                                            QStringLiteral("PocketSphinx + Sortformer (You vs Multiple Remote)"),
+                                            QStringLiteral("PocketSphinx + Sortformer + Voice Profile (You vs Multiple Remote)")}));
+    EXPECT_FALSE(tab.bleedCaption().contains(QStringLiteral("Parakeet")));
 }
 
 TEST(SpeechSettings, ShowingTheTabSettlesThePipelineAndReadsTheSoundDevices)

@@ -1,0 +1,197 @@
+// The application's windows on an X11 desktop without a compositor, as many users run one: a
+// private Xvfb screen with the openbox window manager (the test's environment asks for it, see
+// support/PrivateDesktop.h). Each window opens as the user opens it, over the main window, and
+// the test looks at the SCREEN (the root window's pixels, what the user sees), not at the
+// window's own picture: the part of the screen the window covers must show what the window
+// draws, also after it was moved partly off the main window and back. To add a window, add a
+// row to the table of windows.
+#include "ShellFixture.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QQmlExtensionPlugin>
+#include <QScreen>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+// The screen as the X server shows it now.
+QImage screenImage()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+struct Likeness {
+    double matching = 0;  // share of pixels that look the same on the screen as in the window
+    double black = 0;     // share of the screen's pixels in the window that are black
+};
+
+// How far what the screen shows inside `window` is what the window draws.
+Likeness compare(QQuickWindow* window)
+{
+    const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRect onScreen(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QImage shown = screenImage().copy(onScreen);
+    Likeness likeness;
+    if (drawn.isNull() || shown.isNull() || drawn.size() != shown.size())
+        return likeness;
+    qint64 same = 0;
+    qint64 black = 0;
+    qint64 counted = 0;
+    // Every other pixel of every other row: enough to tell a picture from a black rectangle.
+    for (int y = 0; y < shown.height(); y += 2) {
+        const auto* screenRow = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* windowRow = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QRgb a = screenRow[x];
+            const QRgb b = windowRow[x];
+            ++counted;
+            if (qAbs(qRed(a) - qRed(b)) <= 24 && qAbs(qGreen(a) - qGreen(b)) <= 24 && qAbs(qBlue(a) - qBlue(b)) <= 24)
+                ++same;
+            if (qRed(a) < 16 && qGreen(a) < 16 && qBlue(a) < 16)
+                ++black;
+        }
+    }
+    likeness.matching = double(same) / double(counted);
+    likeness.black = double(black) / double(counted);
+    return likeness;
+}
+
+// A window shown, drawn and handed to the X server: exposed, a frame swapped after that, a
+// moment for the server.
+bool settled(QQuickWindow* window)
+{
+    if (!window || !waitUntil([&] { return window->isExposed(); }, 10000))
+        return false;
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    if (!waitUntil([&] { return swapped.count() > 0; }, 10000))
+        return false;
+    QTest::qWait(400);
+    return true;
+}
+
+QQuickWindow* topLevelNamed(const QString& name)
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == name && window->isVisible())
+            return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+}
+
+void saveScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots/screen");
+    QDir().mkpath(folder);
+    screenImage().save(folder + u'/' + name);
+}
+
+}  // namespace
+
+TEST(ScreenWindows, EveryWindowShowsOnTheScreenWhatItDraws)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ShellFixture fixture;
+    QQuickWindow* main = fixture.startToMainView();
+    ASSERT_TRUE(settled(main));
+    const QString size = QStringLiteral("%1x%2").arg(main->screen()->size().width()).arg(main->screen()->size().height());
+    Likeness mainLikeness = compare(main);
+    EXPECT_GT(mainLikeness.matching, 0.9) << "the main window";
+
+    const QString clipFolder = makeTemporaryFolder(QStringLiteral("screen-clips"));
+    const QString clip = clipFolder + QStringLiteral("/review.meetingclip");
+    {
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"version":1,"meetingTitle":"Quarterly review","meetingDate":"2026-03-02T15:30:00Z","speaker":"Remote",
+            "startSeconds":754.2,"endSeconds":791.6,"transcript":"We agreed to ship the beta on Friday.",
+            "context":"Earlier we went over the open bugs.","note":"Worth sharing.","audioFormat":"wav"})");
+    }
+    std::optional<bool> answered;
+    const struct {
+        const char* name;
+        std::function<QQuickWindow*()> open;
+        std::function<void(QQuickWindow*)> close;
+    } windows[] = {
+        {"settings",
+         [&] {
+             fixture.shell->openSettingsWindow();
+             return topLevelNamed(QStringLiteral("settings"));
+         },
+         [](QQuickWindow* window) { window->close(); }},
+        {"co-pilot",
+         [&] {
+             fixture.shell->openCopilotWindow();
+             return fixture.shell->copilotWindow();
+         },
+         [](QQuickWindow* window) { window->close(); }},
+        {"tray panel",
+         [&] {
+             // Where the desktop's tray would open it; here over the main window's middle.
+             QQuickWindow* panel = fixture.shell->menuBarPanel();
+             if (!panel)
+                 return panel;
+             panel->setPosition(main->mapToGlobal(QPoint(main->width() / 2, 60)));
+             panel->show();
+             panel->raise();
+             panel->requestActivate();
+             return panel;
+         },
+         [](QQuickWindow* window) { window->close(); }},
+        {"changes not saved at quit",
+         [&] {
+             fixture.shell->askToQuitWithUnsavedChanges(QStringLiteral("database or disk is full"), [&](bool quit) { answered = quit; });
+             return topLevelNamed(QStringLiteral("unsavedChangesDialog"));
+         },
+         [&](QQuickWindow* window) {
+             QMetaObject::invokeMethod(findObject(window, QStringLiteral("unsavedChangesKeepTrying")), "clicked");
+             waitUntil([&] { return answered.has_value(); });
+         }},
+        {"clip viewer",
+         [&] {
+             QSignalSpy opened(fixture.shell.get(), &AppShell::clipWindowOpened);
+             fixture.shell->openClipFile(clip);
+             waitUntil([&] { return opened.count() == 1; });
+             return opened.isEmpty() ? nullptr : opened.first().first().value<QQuickWindow*>();
+         },
+         [](QQuickWindow* window) { window->close(); }},
+    };
+    for (const auto& entry : windows) {
+        SCOPED_TRACE(entry.name);
+        QQuickWindow* window = entry.open();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(settled(window));
+        const QRect over = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) & QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
+        EXPECT_FALSE(over.isEmpty()) << "opened over the main window";
+        saveScreen(QStringLiteral("%1-%2.png").arg(QString::fromLatin1(entry.name).replace(u' ', u'-'), size));
+        Likeness likeness = compare(window);
+        EXPECT_GT(likeness.matching, 0.9) << "black on the screen: " << likeness.black;
+        EXPECT_LT(likeness.black, 0.5);
+
+        // Moved partly off the main window and back over it, it still shows.
+        const QPoint start = window->framePosition();
+        window->setFramePosition(QPoint(main->screen()->geometry().right() - window->width() / 2, start.y()));
+        ASSERT_TRUE(settled(window));
+        window->setFramePosition(start);
+        ASSERT_TRUE(settled(window));
+        likeness = compare(window);
+        EXPECT_GT(likeness.matching, 0.9) << "black on the screen after moving back: " << likeness.black;
+        entry.close(window);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(answered, false);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
