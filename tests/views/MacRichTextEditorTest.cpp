@@ -46,6 +46,11 @@ struct EditorFixture {
         area = findItem(editor.get(), QStringLiteral("editorArea"));
         model = editor->property("model").value<MacRichTextEditorModel*>();
         qml.show();
+        // Keys and shortcuts reach the active window only (a window manager's choice on a
+        // display; the offscreen platform activates every window).
+        qml.window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&qml.window, 2000))
+            ADD_FAILURE() << "the editor's window never became active";
         area->forceActiveFocus();
         QCoreApplication::processEvents();
     }
@@ -93,22 +98,25 @@ struct EditorFixture {
     {
         return waitUntil([] { return SpellingService::shared().isReady(); }, 10000);
     }
-    // Whether red is drawn under the characters from `start` to `end`.
+    // Whether red is drawn under the characters from `start` to `end`: saturated red pixels in
+    // the band below the text's baseline, more of them than the coloured edges of glyphs that
+    // subpixel smoothing gives on a display.
     bool isUnderlinedInRed(int start, int end)
     {
         QTest::qWait(50);
         const QImage image = qml.window.grabWindow();
         const QRectF first = characterRect(start);
         const QRectF last = characterRect(end);
+        const qreal baseline = first.top() + QFontMetricsF(area->property("font").value<QFont>()).ascent();
         const qreal dpr = image.devicePixelRatio();
         int red = 0;
-        for (int y = int(first.center().y()); y <= int(first.bottom() + 4); ++y)
+        for (int y = int(baseline); y <= int(first.bottom() + 4); ++y)
             for (int x = int(first.left()); x < int(last.left()); ++x) {
                 const QColor pixel = image.pixelColor(int(x * dpr), int(y * dpr));
                 if (pixel.red() > 180 && pixel.green() < 120 && pixel.blue() < 120)
                     ++red;
             }
-        return red > 3;
+        return red > 10;
     }
 };
 

@@ -25,6 +25,8 @@ Item {
         area.forceActiveFocus()
     }
     function openContextMenu(x, y) {
+        // No item stays current from the last time: the suggestions before it are replaced now.
+        contextMenu.currentIndex = -1
         const position = area.positionAt(x, y)
         // On a misspelt word the menu is about that word: it is selected, as its replacement is.
         if (editorModel.prepareContextMenu(position))
