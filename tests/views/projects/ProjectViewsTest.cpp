@@ -315,7 +315,7 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     sources.sort();
     EXPECT_EQ(sources, QStringList({"Kickoff with finance", "Weekly sync"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
-    screenshot(QStringLiteral("detail-tasks"));
+    screenshots(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
     EXPECT_TRUE(store.stored<Project>(project->id())->standaloneActionItems().first().isCompleted);
 
