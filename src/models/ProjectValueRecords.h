@@ -115,9 +115,6 @@ struct ProjectActionItem {
     QString notes;
     QDateTime createdAt = Dates::now();
 
-    // Open with its due date already past at `now`.
-    bool isOverdue(const QDateTime& now) const { return !isCompleted && dueDate && *dueDate < now; }
-
     bool operator==(const ProjectActionItem&) const = default;
 };
 

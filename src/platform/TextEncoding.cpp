@@ -264,6 +264,27 @@ std::optional<QString> decode(QByteArrayView bytes, QByteArrayView charset)
     return text;
 }
 
+std::optional<QByteArray> encode(QStringView text, QByteArrayView charset)
+{
+    ConverterHandle converter = openConverter(charset);
+    if (!converter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    // A character the set lacks is an error, never a substitute byte.
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = int32_t(text.size());
+    const int32_t needed = ucnv_fromUChars(converter.get(), nullptr, 0, source, length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return std::nullopt;
+    QByteArray bytes(needed, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    ucnv_fromUChars(converter.get(), bytes.data(), needed, source, length, &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return std::nullopt;
+    return bytes;
+}
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -22,6 +22,10 @@ namespace tanvo::TextEncoding {
 // Absent when ICU knows no character set by that name.
 std::optional<QString> decode(QByteArrayView bytes, QByteArrayView charset);
 
+// `text` in the character set `charset`. Absent when ICU knows no character set by that name or
+// the set has no bytes for one of the characters (nothing is replaced).
+std::optional<QByteArray> encode(QStringView text, QByteArrayView charset);
+
 // True when `bytes` is well-formed UTF-8 (an empty text is).
 bool isValidUtf8(QByteArrayView bytes);
 

@@ -682,9 +682,14 @@ TEST(ShellViews, TextsNestedTwentyThousandDeepNeverStopTodayOrChatFromOpening)
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
     ASSERT_TRUE(find(find(window, "detailColumn"), "todayView"));
-    ASSERT_TRUE(waitUntil([&] { return textOf(window, "digestMarkdown").contains(QStringLiteral("Quoted thread:")); }, 15000))
-        << "the cached digest is shown";
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* digest = find(window, "digestMarkdown");
+        return digest && digest->property("markdown").toString().startsWith(QStringLiteral("Quoted thread:"))
+               && textOf(digest, "markdownText").contains(QStringLiteral("Quoted thread:"));
+    }, 15000)) << "the cached digest is shown";
     QTest::qWait(2500);
+    EXPECT_LE(visibleItems(find(window, "digestMarkdown"), QStringLiteral("markdownQuoteBar")).size(), 16)
+        << "the digest's depth laid out is bounded";
     saveScreenshot(window, QStringLiteral("today-nested-digest.png"));
 
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();

@@ -180,3 +180,17 @@ TEST(TextEncoding, DecoderTakesItsBytesInPieces)
     EXPECT_FALSE(TextEncoding::Decoder("no-such-charset").isValid());
     EXPECT_FALSE(TextEncoding::decode("abc", "no-such-charset"));
 }
+
+// Encoding into a named set gives its bytes, and nothing at all (no substitute byte) for a text
+// the set cannot write or a set ICU does not know.
+TEST(TextEncoding, EncodingWritesOnlyWhatTheSetHas)
+{
+    EXPECT_EQ(TextEncoding::encode(u"café", "ISO-8859-1"), QByteArray("caf\xE9"));
+    EXPECT_EQ(TextEncoding::encode(u"café", "UTF-8"), QStringLiteral("café").toUtf8());
+    EXPECT_EQ(TextEncoding::encode(u"", "ISO-8859-1"), QByteArray());
+    EXPECT_FALSE(TextEncoding::encode(u"日本", "ISO-8859-1"));
+    EXPECT_FALSE(TextEncoding::encode(u"café", "no-such-charset"));
+    const std::optional<QByteArray> russianBytes = TextEncoding::encode(russian, "KOI8-R");
+    ASSERT_TRUE(russianBytes);
+    EXPECT_EQ(TextEncoding::decode(*russianBytes, "KOI8-R"), russian);
+}

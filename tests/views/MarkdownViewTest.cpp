@@ -2,19 +2,24 @@
 // their markers and depths, task items, quotes, code, tables, rules), the inline fragments
 // (escaped source, openable links only, no images), the streaming parser giving the same blocks
 // as a whole parse at every length of a growing text while keeping its finished blocks, the
-// list model announcing only the rows that changed, and the QML view loaded offscreen with no
-// warning, with screenshots in light and dark. Add a row to a table for a new case.
+// list model announcing only the rows that changed, a theme's changes to headings, paragraphs,
+// list items and strong text, and the QML view loaded offscreen with no warning, with
+// screenshots in light and dark. Add a row to a table for a new case.
 #include "views/ViewTestSupport.h"
 
 #include "platform/UserDefaults.h"
 #include "views/shared/MarkdownBlockModel.h"
 #include "views/shared/MarkdownBlocks.h"
 #include "views/shared/MarkdownRenderer.h"
+#include "views/shared/MarkdownTheme.h"
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QQmlExtensionPlugin>
+#include <QQuickTextDocument>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +137,71 @@ TEST(MarkdownBlocks, BlocksOfEveryKindWithTheirDepthsAndMarkers)
     EXPECT_EQ(blocks.at(3).marginTop, 2);
     EXPECT_EQ(blocks.at(12).marginBottom, 6);
     EXPECT_EQ(blocks.at(9).marginTop, 6) << "a quote starts 6 below what is above it";
+}
+
+namespace {
+
+// A theme as the weekly digest's: semibold strong text, compact level-2 and level-3 headings,
+// tight paragraphs with open lines, tight list items.
+MarkdownDocumentStyle compactTheme()
+{
+    MarkdownDocumentStyle theme;
+    theme.strong.weight = 500;
+    theme.headings[1] = {1.05, 600, 8, 2, std::nullopt};
+    theme.headings[2] = {1.0, 600, 6, 2, std::nullopt};
+    theme.paragraph = {std::nullopt, std::nullopt, 0, 6, 0.18};
+    theme.listItem.marginTop = 1;
+    theme.listItem.marginBottom = 1;
+    return theme;
+}
+
+}  // namespace
+
+// A theme changes the headings, paragraphs, list items and strong text it names; every other
+// block (a level-1 heading, quotes' starts, code, tables, rules) stays as without a theme.
+TEST(MarkdownBlocks, AThemeChangesOnlyTheElementsItNames)
+{
+    MarkdownStyle themed;
+    themed.theme = compactTheme();
+    const QList<MarkdownBlock> plain = MarkdownBlocks::parse(sampleAnswer);
+    const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(sampleAnswer, themed);
+    ASSERT_EQ(kinds(blocks), kinds(plain));
+    struct Expect {
+        const char* name;
+        int row;
+        double fontScale;
+        int fontWeight;
+        double marginTop;
+        double marginBottom;
+        double lineSpacing;
+    };
+    const Expect rows[] = {
+        {"level-2 heading", 2, 1.05, 600, 8, 2, 0},
+        {"paragraph", 1, 0, 0, 0, 6, 0.18},
+        {"list item", 3, 0, 0, 1, 1, 0.18},
+        {"nested list item", 5, 0, 0, 1, 1, 0.18},
+    };
+    for (const Expect& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MarkdownBlock& block = blocks.at(row.row);
+        EXPECT_EQ(block.fontScale, row.fontScale);
+        EXPECT_EQ(block.fontWeight, row.fontWeight);
+        EXPECT_EQ(block.marginTop, row.marginTop);
+        EXPECT_EQ(block.marginBottom, row.marginBottom);
+        EXPECT_EQ(block.lineSpacing, row.lineSpacing);
+    }
+    EXPECT_TRUE(blocks.at(1).html.contains(QStringLiteral("<span style=\"font-weight:500;\">three</span>")));
+    EXPECT_TRUE(plain.at(1).html.contains(QStringLiteral("<span style=\"font-weight:600;\">three</span>")));
+    for (const int row : {0, 11, 12, 13}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(blocks.at(row), plain.at(row)) << "untouched by the theme";
+    }
+    EXPECT_EQ(blocks.at(9).marginTop, 6) << "a quote still starts 6 below what is above it";
+    const QList<MarkdownBlock> third = MarkdownBlocks::parse(QStringLiteral("### Risks"), themed);
+    ASSERT_EQ(third.size(), 1);
+    EXPECT_EQ(third.at(0).fontScale, 1.0);
+    EXPECT_EQ(third.at(0).fontWeight, 600);
+    EXPECT_EQ(third.at(0).marginTop, 6);
 }
 
 TEST(MarkdownBlocks, OrderedListsKeepTheirStartAndDelimiterAndEmptyItemsTheirMarker)
@@ -297,6 +367,49 @@ TEST(MarkdownView, LaysOutEveryBlockWithoutWarningsInLightAndDark)
     theme().setSystemColorScheme(1);
     EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-view-dark")));
     theme().setSystemColorScheme(0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete root;
+}
+
+// A view given a theme lays its blocks out in it: sizes and weights of the headings, the open
+// lines of paragraphs, the space between blocks; taking the theme away brings the defaults back.
+TEST(MarkdownView, AThemedViewSizesHeadingsAndSpacesParagraphs)
+{
+    theme().setSystemColorScheme(0);
+    MarkdownTheme compact(compactTheme());
+    QmlFixture fixture(520, 400);
+    QQuickItem* root = fixture.load("import QtQuick\nimport Tanvo.Views",
+                                    "Rectangle { color: Theme.windowBackground\n"
+                                    "  property alias view: view\n"
+                                    "  MarkdownView { id: view; x: 10; y: 10; width: 500; fontSize: 20 } }");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* view = qvariant_cast<QQuickItem*>(root->property("view"));
+    view->setProperty("theme", QVariant::fromValue(static_cast<QObject*>(&compact)));
+    view->setProperty("markdown", QStringLiteral("# Title\n\n## Themes\n\nShipping on **Friday**, as agreed with the whole team last week.\n\n- one\n"));
+    fixture.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownBlock")).size() == 4; }));
+    const auto font = [&](int row) {
+        return findItem(visibleItems(root, QStringLiteral("markdownBlock")).at(row), QStringLiteral("markdownText"))->property("font").value<QFont>();
+    };
+    const auto spacing = [&](int row) { return visibleItems(root, QStringLiteral("markdownBlock")).at(row)->property("topSpacing").toReal(); };
+    EXPECT_EQ(font(0).pixelSize(), 28) << "the level-1 heading keeps the view's size";
+    EXPECT_EQ(font(0).weight(), QFont::Bold);
+    EXPECT_EQ(font(1).pixelSize(), 21);
+    EXPECT_EQ(font(1).weight(), QFont::DemiBold);
+    EXPECT_EQ(font(2).pixelSize(), 20);
+    EXPECT_EQ(spacing(2), 2);
+    EXPECT_EQ(spacing(3), 6) << "the paragraph's 6 below outweighs the item's 1 above";
+    QQuickItem* paragraph = findItem(visibleItems(root, QStringLiteral("markdownBlock")).at(2), QStringLiteral("markdownText"));
+    // 0.18 of the 20-pixel text between its lines.
+    const QTextBlockFormat lines = paragraph->property("textDocument").value<QQuickTextDocument*>()->textDocument()->begin().blockFormat();
+    EXPECT_EQ(lines.lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+    EXPECT_EQ(lines.lineHeight(), 4);
+    EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-view-themed")));
+
+    view->setProperty("theme", QVariant::fromValue(static_cast<MarkdownTheme*>(nullptr)));
+    EXPECT_FALSE(view->property("theme").value<QObject*>());
+    ASSERT_TRUE(waitUntil([&] { return font(1).weight() == QFont::Bold; }));
+    EXPECT_EQ(spacing(2), 4);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     delete root;
 }

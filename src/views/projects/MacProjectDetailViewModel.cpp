@@ -27,7 +27,7 @@ namespace {
 
 const QByteArrayList meetingRoles{"key", "meetingID", "title", "dayText", "monthText", "durationText",
                                   "openText", "decisionsText", "summary"};
-const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "dueText", "isOverdue", "isCompleted",
+const QByteArrayList projectTaskRoles{"key", "taskID", "title", "assignee", "dueText", "isCompleted",
                                       "priorityText", "priorityColor"};
 const QByteArrayList meetingTaskRoles{"key", "meetingID", "itemID", "description", "meetingTitle", "assignee",
                                       "dueText", "priorityText", "priorityColor"};
@@ -187,7 +187,6 @@ void MacProjectDetailViewModel::deriveRows()
     m_meetingRows.setRows(meetings);
 
     QList<QVariantMap> tasks;
-    const QDateTime now = Dates::now();
     if (m_project) {
         QHash<QUuid, int> seen;
         for (const ProjectActionItem& task : m_project->standaloneActionItems()) {
@@ -199,7 +198,6 @@ void MacProjectDetailViewModel::deriveRows()
                 {QStringLiteral("title"), task.title},
                 {QStringLiteral("assignee"), task.assignee},
                 {QStringLiteral("dueText"), task.dueDate ? DateFormat::abbreviatedDate(*task.dueDate) : QString()},
-                {QStringLiteral("isOverdue"), task.isOverdue(now)},
                 {QStringLiteral("isCompleted"), task.isCompleted},
                 {QStringLiteral("priorityText"), ProjectDetail::priorityText(task.priorityRaw)},
                 {QStringLiteral("priorityColor"), ProjectDetail::priorityColorHex(task.priorityRaw)},

@@ -10,9 +10,8 @@ Rectangle {
     id: row
     property string title
     property string assignee
+    // The due date, drawn like any other date also when it has passed.
     property string dueText
-    // Open past its due date: the date is drawn red with a warning symbol.
-    property bool isOverdue: false
     property bool isCompleted: false
     property string priorityText
     property string priorityColor
@@ -65,9 +64,9 @@ Rectangle {
                 ProjectCountLabel {
                     objectName: "taskDueDate"
                     visible: row.dueText.length > 0
-                    symbol: row.isOverdue ? "calendar.badge.exclamationmark" : "calendar"
+                    symbol: "calendar"
                     title: row.dueText
-                    tint: row.isOverdue ? Theme.systemRed : Theme.tertiaryLabel
+                    tint: Theme.tertiaryLabel
                 }
                 Text {
                     objectName: "taskPriority"

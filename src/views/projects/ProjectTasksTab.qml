@@ -43,7 +43,6 @@ Column {
                 required title
                 required assignee
                 required dueText
-                required isOverdue
                 required isCompleted
                 required priorityText
                 required priorityColor

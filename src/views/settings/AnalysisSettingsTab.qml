@@ -17,39 +17,18 @@ Rectangle {
 
     AnalysisSettingsTabModel { id: viewModel }
 
-    component SwitchRow: RowLayout {
+    // A section's switch row: the symbol in the accent while on, the title over its caption, and
+    // a small switch.
+    component SwitchRow: SettingsRow {
         id: switchRow
-        property string symbol
-        property string title
-        property string caption
         property bool isOn
         signal toggled(bool on)
-        Layout.fillWidth: true
-        Layout.leftMargin: 12
-        Layout.rightMargin: 12
-        Layout.topMargin: 8
-        Layout.bottomMargin: 8
-        spacing: 12
-        Icon {
-            Layout.preferredWidth: 22
-            name: switchRow.symbol
-            size: 13
-            color: switchRow.isOn ? Theme.sky : Theme.secondaryLabel
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            Text {
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: switchRow.title
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSubheadline + 1
-                font.weight: Font.Medium
-                color: Theme.label
-            }
-            CaptionText { visible: switchRow.caption.length > 0; text: switchRow.caption }
-        }
+        horizontalPadding: 12
+        verticalPadding: 8
+        symbolSize: 13
+        symbolColor: switchRow.isOn ? Theme.sky : Theme.secondaryLabel
+        titleSize: Theme.fontSubheadline + 1
+        titleWeight: Font.Medium
         ThemedSwitch {
             objectName: "sectionSwitch"
             small: true
@@ -209,20 +188,22 @@ Rectangle {
                 cardSpacing: 0
                 Repeater {
                     model: viewModel.sections
-                    delegate: ColumnLayout {
+                    // A column (no layout nested in the card's): the row's height follows its
+                    // wrapped caption at once.
+                    delegate: Column {
                         id: sectionEntry
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true
-                        spacing: 0
                         Rectangle {
                             visible: sectionEntry.index > 0
-                            Layout.fillWidth: true
-                            implicitHeight: 1
+                            width: sectionEntry.width
+                            height: 1
                             color: Theme.alpha(Theme.divider, 0.4)
                         }
                         SwitchRow {
                             objectName: "sectionRow"
+                            width: sectionEntry.width
                             symbol: sectionEntry.modelData.symbol
                             title: sectionEntry.modelData.title
                             caption: sectionEntry.modelData.caption

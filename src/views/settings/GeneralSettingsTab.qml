@@ -57,26 +57,13 @@ Rectangle {
                         onToggled: viewModel.menuBarExtraEnabled = checked
                     }
                 }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: Theme.spacingLarge
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        opacity: viewModel.menuBarExtraEnabled ? 1 : 0.5
-                        Text {
-                            text: "Close to tray"
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontBody
-                            color: Theme.label
-                        }
-                        CaptionText {
-                            text: "Closing the window keeps Tanvo running in the tray so background recording, calendar reminders, and conferencing detection stay active. On a desktop without tray icons closing quits. Ctrl+Q, File ▸ Quit and the tray's “Quit Tanvo” item always fully exit."
-                        }
-                    }
+                SettingsRow {
+                    title: "Close to tray"
+                    caption: "Closing the window keeps Tanvo running in the tray so background recording, calendar reminders, and conferencing detection stay active. On a desktop without tray icons closing quits. Ctrl+Q, File ▸ Quit and the tray's “Quit Tanvo” item always fully exit."
+                    textOpacity: viewModel.menuBarExtraEnabled ? 1 : 0.5
+                    controlAtTop: true
                     ThemedSwitch {
                         objectName: "keepRunningSwitch"
-                        Layout.alignment: Qt.AlignTop
                         enabled: viewModel.menuBarExtraEnabled
                         checked: viewModel.keepRunningInBackground
                         onToggled: viewModel.keepRunningInBackground = checked
@@ -98,41 +85,24 @@ Rectangle {
                         onToggled: viewModel.notificationsEnabled = checked
                     }
                 }
-                RowLayout {
+                SettingsRow {
                     objectName: "notificationStatusRow"
-                    Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.bottomMargin: 4
                     spacing: 10
-                    Icon {
-                        Layout.alignment: Qt.AlignTop
-                        name: viewModel.notificationSymbol
-                        size: 20
-                        color: viewModel.notificationTone === "green" ? Theme.systemGreen
-                               : viewModel.notificationTone === "orange" ? Theme.systemOrange : Theme.secondaryLabel
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Text {
-                            objectName: "notificationStatusLabel"
-                            textFormat: Text.PlainText
-                            text: "System Status: " + viewModel.notificationStatusLabel
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSubheadline + 1
-                            font.weight: Font.Medium
-                            color: Theme.label
-                        }
-                        CaptionText { text: viewModel.notificationMessage }
-                        CaptionText {
-                            objectName: "notificationSettingsProblem"
-                            visible: viewModel.notificationSettingsProblem.length > 0
-                            text: viewModel.notificationSettingsProblem
-                            color: Theme.systemOrange
-                        }
-                    }
+                    controlAtTop: true
+                    symbol: viewModel.notificationSymbol
+                    symbolSize: 20
+                    symbolColor: viewModel.notificationTone === "green" ? Theme.systemGreen
+                                 : viewModel.notificationTone === "orange" ? Theme.systemOrange : Theme.secondaryLabel
+                    title: "System Status: " + viewModel.notificationStatusLabel
+                    titleSize: Theme.fontSubheadline + 1
+                    titleWeight: Font.Medium
+                    titleItem.objectName: "notificationStatusLabel"
+                    caption: viewModel.notificationMessage
+                    detail: viewModel.notificationSettingsProblem
+                    detailItem.objectName: "notificationSettingsProblem"
                     ThemedButton {
-                        Layout.alignment: Qt.AlignTop
                         visible: viewModel.showsOpenNotificationSettings
                         small: true
                         label: "Open Notification Settings"

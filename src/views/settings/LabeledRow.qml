@@ -1,26 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Tanvo.Views
 
-// A form row: the label at the leading edge, the control at the trailing edge.
-RowLayout {
+// A form row: the label at the leading edge, the control at the trailing edge, in the middle of
+// the label's height however many lines it wraps onto.
+SettingsRow {
     id: row
-    property string label
-    default property alias control: trailing.data
-
-    Layout.fillWidth: true
-    spacing: Theme.spacingLarge
-    Text {
-        Layout.fillWidth: true
-        textFormat: Text.PlainText
-        text: row.label
-        wrapMode: Text.Wrap
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontBody
-        color: Theme.label
-    }
-    RowLayout {
-        id: trailing
-        spacing: Theme.spacingMedium
-    }
+    property alias label: row.title
 }

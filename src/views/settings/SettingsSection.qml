@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tanvo.Views
 
 // A section of the AI Models and Analysis tabs: the title (subheadline, semibold) over an
-// optional caption, then the content on a card (radius 10, the card colour at 40 %).
-ColumnLayout {
+// optional caption, then the content on a card (radius 10, the card colour at 40 %). Columns, not
+// layouts nested in the tab's: the caption's height follows its wrapping at every width.
+Column {
     id: section
     property string title
     property string caption
@@ -16,9 +17,8 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 10
 
-    // A positioner, not a layout: the caption's height follows its wrapping at every width.
     Column {
-        Layout.fillWidth: true
+        width: section.width
         spacing: 2
         Text {
             objectName: "settingsSectionTitle"
@@ -42,7 +42,7 @@ ColumnLayout {
         }
     }
     Control {
-        Layout.fillWidth: true
+        width: section.width
         padding: section.cardPadding
         background: Rectangle {
             radius: 10
@@ -50,6 +50,7 @@ ColumnLayout {
             border.width: 0.5
             border.color: Theme.alpha(Theme.border, 0.6)
         }
+        // The card's own layout, laid out by itself (its parent is no layout).
         contentItem: ColumnLayout {
             id: card
             spacing: section.cardSpacing

@@ -70,11 +70,14 @@ Rectangle {
                     }
                 }
                 CaptionText { objectName: "aecCaption"; text: viewModel.echoCancellationCaption }
-                ColumnLayout {
+                // A column, not a layout nested in the card's: the caption's wrapping moves the
+                // rows below at once.
+                Column {
+                    id: gainBlock
                     Layout.fillWidth: true
                     spacing: 4
                     RowLayout {
-                        Layout.fillWidth: true
+                        width: gainBlock.width
                         Text {
                             text: "Microphone Boost"
                             font.family: Theme.fontFamily
@@ -100,7 +103,7 @@ Rectangle {
                     }
                     ThemedSlider {
                         objectName: "gainSlider"
-                        Layout.fillWidth: true
+                        width: gainBlock.width
                         from: 1
                         to: 10
                         stepSize: 0.5
@@ -108,7 +111,7 @@ Rectangle {
                         value: viewModel.micGain
                         onMoved: viewModel.micGain = value
                     }
-                    CaptionText { objectName: "gainCaption"; text: viewModel.gainCaption }
+                    CaptionText { objectName: "gainCaption"; width: gainBlock.width; text: viewModel.gainCaption }
                 }
                 LabeledRow {
                     label: "Suppress Speaker Bleed in Microphone"

@@ -6,8 +6,9 @@ import Tanvo.Views
 import Tanvo.Views.Settings
 
 // The voice profile: whether one exists and since when, recording a sample with a level meter
-// and the elapsed time, building the fingerprint, and deleting it.
-ColumnLayout {
+// and the elapsed time, building the fingerprint, and deleting it. A column, not a layout
+// nested in the section's: the wrapped detail line and prompt move what is under them at once.
+Column {
     id: view
     objectName: "voiceEnrollmentView"
     property alias viewModel: viewModel
@@ -19,32 +20,23 @@ ColumnLayout {
 
     VoiceEnrollmentModel { id: viewModel }
 
-    RowLayout {
-        Layout.fillWidth: true
+    SettingsRow {
+        width: view.width
         spacing: 10
-        Icon {
-            Layout.alignment: Qt.AlignTop
-            name: viewModel.hasProfile ? "checkmark.seal.fill" : "waveform.and.person.filled"
-            size: 18
-            color: viewModel.hasProfile ? Theme.systemGreen : Theme.secondaryLabel
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-            Text {
-                objectName: "voiceTitle"
-                textFormat: Text.PlainText
-                text: viewModel.title
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontCallout + 1
-                font.weight: Font.Medium
-                color: Theme.label
-            }
-            CaptionText { objectName: "voiceDetail"; text: viewModel.detail }
-        }
+        controlAtTop: true
+        symbol: viewModel.hasProfile ? "checkmark.seal.fill" : "waveform.and.person.filled"
+        symbolColor: viewModel.hasProfile ? Theme.systemGreen : Theme.secondaryLabel
+        symbolWidth: 18
+        title: viewModel.title
+        titleSize: Theme.fontCallout + 1
+        titleWeight: Font.Medium
+        titleItem.objectName: "voiceTitle"
+        caption: viewModel.detail
+        captionItem.objectName: "voiceDetail"
     }
 
     RowLayout {
+        width: view.width
         spacing: 10
         ThemedButton {
             objectName: "stopAndSaveButton"
@@ -92,7 +84,7 @@ ColumnLayout {
     Text {
         objectName: "voiceError"
         visible: viewModel.errorMessage.length > 0
-        Layout.fillWidth: true
+        width: view.width
         text: viewModel.errorMessage
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -119,8 +111,8 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
-        Layout.fillWidth: true
+    Column {
+        width: view.width
         spacing: 4
         AbstractButton {
             id: disclosure
@@ -140,8 +132,8 @@ ColumnLayout {
         Text {
             objectName: "promptText"
             visible: disclosure.checked
-            Layout.fillWidth: true
-            Layout.topMargin: 4
+            width: parent.width
+            topPadding: 4
             text: "Hi, this is my voice. I'm setting up Tanvo so it can recognize me in meetings. I usually talk about projects, customers, and follow-ups, and I'd like Tanvo to label me as “You” whenever I speak."
             wrapMode: Text.Wrap
             lineHeight: 1.25

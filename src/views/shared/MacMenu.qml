@@ -26,6 +26,7 @@ Menu {
     margins: Theme.spacingMedium
     implicitWidth: Math.min(menu.maximumWidth, Math.max(200, menu.widestItem + menu.leftPadding + menu.rightPadding))
     contentItem: ListView {
+        id: list
         objectName: "menuList"
         implicitHeight: contentHeight
         model: menu.contentModel
@@ -33,7 +34,16 @@ Menu {
         interactive: contentHeight > height
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        currentIndex: menu.currentIndex
+        // Follows the menu's current item without a binding: hovering an item focuses it,
+        // and the menu announces its index again from inside that change.
+        currentIndex: -1
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    }
+    Connections {
+        target: menu
+        function onCurrentIndexChanged() {
+            if (list.currentIndex !== menu.currentIndex)
+                list.currentIndex = menu.currentIndex
+        }
     }
 }

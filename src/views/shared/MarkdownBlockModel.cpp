@@ -1,6 +1,7 @@
 #include "views/shared/MarkdownBlockModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tanvo {
 
@@ -42,6 +43,8 @@ QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
         {codeRole, "code"},
         {languageRole, "language"},
         {topSpacingRole, "topSpacing"},
+        {fontScaleRole, "fontScale"},
+        {fontWeightRole, "fontWeight"},
     };
 }
 
@@ -69,6 +72,13 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
         // Built here rather than in the view's binding: no script string per streamed piece.
         if (block.kind == MarkdownBlock::Kind::table)
             return block.html;
+        if (block.lineSpacing > 0) {
+            // A theme's spacing: that much space between the lines of the block's own size.
+            const double size = m_style.baseFontSize * (block.fontScale > 0 ? block.fontScale : 1.0);
+            return QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">")
+                       .arg(std::max(1L, std::lround(size * block.lineSpacing)))
+                   + block.html + QStringLiteral("</div>");
+        }
         return QStringLiteral("<div style=\"line-height:115%;\">") + block.html + QStringLiteral("</div>");
     case headingLevelRole: return block.headingLevel;
     case listDepthRole: return block.listDepth;
@@ -79,6 +89,8 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
     case codeRole: return block.code;
     case languageRole: return block.language;
     case topSpacingRole: return topSpacing(index.row());
+    case fontScaleRole: return block.fontScale;
+    case fontWeightRole: return block.fontWeight;
     default: return {};
     }
 }
@@ -158,6 +170,20 @@ void MarkdownBlockModel::setBorderColor(const QColor& color)
 {
     MarkdownStyle style = m_style;
     style.borderColor = color;
+    setStyle(style);
+}
+
+void MarkdownBlockModel::setTheme(MarkdownTheme* theme)
+{
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    MarkdownStyle style = m_style;
+    style.theme = theme ? theme->style() : MarkdownDocumentStyle();
+    if (style == m_style) {
+        emit styleChanged();
+        return;
+    }
     setStyle(style);
 }
 

@@ -6,10 +6,12 @@
 // the whole text. Of a very long text only the start is shown (see `TextBound`).
 
 #include "views/shared/MarkdownBlocks.h"
+#include "views/shared/MarkdownTheme.h"
 #include "views/shared/TextBound.h"
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace tanvo {
@@ -22,6 +24,8 @@ class MarkdownBlockModel : public QAbstractListModel {
     Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY styleChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY styleChanged)
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY styleChanged)
+    // The theme's looks of headings, paragraphs, list items and strong text; none: the defaults.
+    Q_PROPERTY(tanvo::MarkdownTheme* theme READ theme WRITE setTheme NOTIFY styleChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Only the start of a long text is parsed and laid out (`TextBound`); the line under it
     // names the rest, and "Show more" opens more of it.
@@ -48,6 +52,9 @@ public:
         // Pixels above the block: the larger of its own top margin and the bottom margin of the
         // block above; 0 for the first block.
         topSpacingRole,
+        // The theme's text size (em of the view's size) and CSS weight; 0: the view's default.
+        fontScaleRole,
+        fontWeightRole,
     };
 
     explicit MarkdownBlockModel(QObject* parent = nullptr);
@@ -66,6 +73,8 @@ public:
     void setLinkColor(const QColor& color);
     QColor borderColor() const { return m_style.borderColor; }
     void setBorderColor(const QColor& color);
+    MarkdownTheme* theme() const { return m_theme; }
+    void setTheme(MarkdownTheme* theme);
     int count() const { return int(m_blocks.size()); }
     const QList<MarkdownBlock>& blocks() const { return m_blocks; }
     bool isTruncated() const { return m_truncated; }
@@ -97,6 +106,7 @@ private:
     bool m_truncated = false;
     QString m_moreText;
     MarkdownStyle m_style;
+    QPointer<MarkdownTheme> m_theme;
     MarkdownStreamParser m_parser;
     QList<MarkdownBlock> m_blocks;
 };

@@ -111,7 +111,8 @@ void renderInline(cmark_node* node, InlineTarget& target)
         out += QStringLiteral("</i>");
         return;
     case CMARK_NODE_STRONG:
-        out += target.isPlain() ? QStringLiteral("<b>") : QStringLiteral("<span style=\"font-weight:600;\">");
+        out += target.isPlain() ? QStringLiteral("<b>")
+                                : QStringLiteral("<span style=\"font-weight:%1;\">").arg(style.theme.strong.weight.value_or(600));
         renderInlineChildren(node, target);
         out += target.isPlain() ? QStringLiteral("</b>") : QStringLiteral("</span>");
         return;
@@ -364,6 +365,7 @@ private:
             m_pendingMarker = QString();
             m_pendingTask = -1;
         }
+        themeBlock(block, top, bottom);
         if (m_quoteStarts) {
             top = std::max(top, 6.0);
             m_quoteStarts = false;
@@ -371,6 +373,26 @@ private:
         block.marginTop = top;
         block.marginBottom = bottom;
         blocks.append(std::move(block));
+    }
+
+    // The theme's changes to a heading, a paragraph or a list item's paragraph.
+    void themeBlock(MarkdownBlock& block, double& top, double& bottom) const
+    {
+        const MarkdownDocumentStyle& theme = m_style.theme;
+        const MarkdownElementStyle* element = nullptr;
+        if (block.kind == MarkdownBlock::Kind::heading)
+            element = &theme.headings[std::size_t(block.headingLevel - 1)];
+        else if (block.kind == MarkdownBlock::Kind::paragraph)
+            element = m_listDepth > 0 ? &theme.listItem : &theme.paragraph;
+        if (!element)
+            return;
+        top = element->marginTop.value_or(top);
+        bottom = element->marginBottom.value_or(bottom);
+        block.fontScale = element->fontScale.value_or(0);
+        block.fontWeight = element->weight.value_or(0);
+        block.lineSpacing = element->lineSpacing.value_or(block.kind == MarkdownBlock::Kind::paragraph
+                                                              ? theme.paragraph.lineSpacing.value_or(0)
+                                                              : 0);
     }
 
     const MarkdownStyle& m_style;

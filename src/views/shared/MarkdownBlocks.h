@@ -13,6 +13,8 @@
 // before the last top-level block are final once the line that starts that block is complete,
 // so each update parses only the text from there on.
 
+#include "views/shared/MarkdownRenderer.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -28,12 +30,14 @@ namespace tanvo {
 enum class MarkdownInlineTags { themed, plain };
 
 // What the rich-text fragments depend on: the size of the surrounding text (inline code is 0.92
-// of it), the background of inline code, the colour of links and the lines of tables.
+// of it), the background of inline code, the colour of links and the lines of tables; and the
+// theme's changes to the elements' looks.
 struct MarkdownStyle {
     int baseFontSize = 13;
     QColor codeBackground = QColor(Qt::white);
     QColor linkColor = QColor(0x58, 0x56, 0xD6);
     QColor borderColor = QColor(0xE8, 0xE8, 0xEB);
+    MarkdownDocumentStyle theme;
 
     bool operator==(const MarkdownStyle&) const = default;
 };
@@ -65,6 +69,11 @@ struct MarkdownBlock {
     // the larger of the two applies.
     double marginTop = 0;
     double marginBottom = 0;
+    // A theme's look of the block's text: size in em of the view's text size and CSS weight (0:
+    // the view's default for the kind of block), extra space between lines in em (0: none).
+    double fontScale = 0;
+    int fontWeight = 0;
+    double lineSpacing = 0;
 
     bool operator==(const MarkdownBlock&) const = default;
 };

@@ -19,6 +19,8 @@ struct MarkdownElementStyle {
     std::optional<int> marginBottom;
     // Extra space between the lines of a block, in em.
     std::optional<double> lineSpacing;
+
+    bool operator==(const MarkdownElementStyle&) const = default;
 };
 
 // The style of a whole document: body text, strong text, the six heading levels, paragraphs and
@@ -30,6 +32,8 @@ struct MarkdownDocumentStyle {
     std::array<MarkdownElementStyle, 6> headings;
     MarkdownElementStyle paragraph;
     MarkdownElementStyle listItem;
+
+    bool operator==(const MarkdownDocumentStyle&) const = default;
 };
 
 // The application's one Markdown renderer (cmark-gfm), for texts that come from transcripts,

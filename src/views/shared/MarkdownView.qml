@@ -33,6 +33,8 @@ Column {
     property color tableBorderColor: Theme.alpha(Theme.label, 0.22)
     property color ruleColor: Theme.divider
     property bool selectable: true
+    // Another look of headings, paragraphs, list items and strong text (a `MarkdownTheme`).
+    property alias theme: blocks.theme
     readonly property alias blockModel: blocks
 
     spacing: 0
@@ -61,12 +63,15 @@ Column {
             required property bool continuesQuote
             required property string code
             required property real topSpacing
+            required property real fontScale
+            required property int fontWeight
 
             readonly property bool isText: block.kind === "paragraph" || block.kind === "heading" || block.kind === "table"
             readonly property real quoteStep: 3 + Math.round(view.fontSize * 0.5)
             readonly property real listStep: Math.round(view.fontSize * 1.6)
             readonly property real indent: block.quoteDepth * block.quoteStep + block.listDepth * block.listStep
-            readonly property int textSize: block.kind !== "heading" ? view.fontSize
+            readonly property int textSize: block.fontScale > 0 ? Math.round(view.fontSize * block.fontScale)
+                                          : block.kind !== "heading" ? view.fontSize
                                           : block.headingLevel === 1 ? Math.round(view.fontSize * 1.4)
                                           : block.headingLevel === 2 ? Math.round(view.fontSize * 1.2)
                                           : block.headingLevel === 3 ? Math.round(view.fontSize * 1.05)
@@ -133,7 +138,8 @@ Column {
                     text: block.isText ? block.richText : ""
                     font.family: Theme.fontFamily
                     font.pixelSize: block.textSize
-                    font.weight: block.kind !== "heading" ? Font.Normal : block.headingLevel <= 2 ? Font.Bold : Font.DemiBold
+                    font.weight: block.fontWeight > 0 ? block.fontWeight
+                                 : block.kind !== "heading" ? Font.Normal : block.headingLevel <= 2 ? Font.Bold : Font.DemiBold
                     color: block.blockTextColor
                     selectionColor: Theme.alpha(Theme.indigo, 0.3)
                     selectedTextColor: view.textColor

@@ -2,19 +2,27 @@
 
 namespace tanvo {
 
-WeeklyDigestMarkdownTheme::WeeklyDigestMarkdownTheme()
+namespace {
+
+MarkdownDocumentStyle digestStyle()
 {
     constexpr int semibold = 600;
-    m_style.body.fontScale = 0.95;
-    m_style.strong.weight = semibold;
-    m_style.headings[1] = {1.05, semibold, 8, 2, std::nullopt};
-    m_style.headings[2] = {1.0, semibold, 6, 2, std::nullopt};
-    m_style.paragraph.lineSpacing = 0.18;
-    m_style.paragraph.marginTop = 0;
-    m_style.paragraph.marginBottom = 6;
-    m_style.listItem.marginTop = 1;
-    m_style.listItem.marginBottom = 1;
+    MarkdownDocumentStyle style;
+    style.body.fontScale = 0.95;
+    style.strong.weight = semibold;
+    style.headings[1] = {1.05, semibold, 8, 2, std::nullopt};
+    style.headings[2] = {1.0, semibold, 6, 2, std::nullopt};
+    style.paragraph.lineSpacing = 0.18;
+    style.paragraph.marginTop = 0;
+    style.paragraph.marginBottom = 6;
+    style.listItem.marginTop = 1;
+    style.listItem.marginBottom = 1;
+    return style;
 }
+
+}  // namespace
+
+WeeklyDigestMarkdownTheme::WeeklyDigestMarkdownTheme() : MarkdownTheme(digestStyle()) {}
 
 WeeklyDigestMarkdownTheme& WeeklyDigestMarkdownTheme::instance()
 {
@@ -27,22 +35,6 @@ WeeklyDigestMarkdownTheme* WeeklyDigestMarkdownTheme::create(QQmlEngine*, QJSEng
 {
     QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
     return &instance();
-}
-
-QString WeeklyDigestMarkdownTheme::html(const QString& markdown, int surroundingPixelSize) const
-{
-    return MarkdownRenderer::documentHtml(markdown, m_style, surroundingPixelSize);
-}
-
-QString WeeklyDigestMarkdownTheme::boundedHtml(const QString& shownText, const QString& moreText, bool canShowMore,
-                                               int surroundingPixelSize) const
-{
-    return html(shownText, surroundingPixelSize) + MarkdownRenderer::moreLineHtml(moreText, canShowMore);
-}
-
-int WeeklyDigestMarkdownTheme::bodyPixelSize(int surroundingPixelSize) const
-{
-    return MarkdownRenderer::bodyPixelSize(m_style, surroundingPixelSize);
 }
 
 }  // namespace tanvo

@@ -8,6 +8,7 @@
 #include "BoundTheme.h"
 #include "ViewTestSupport.h"
 #include "analysis/reports/MacProjectIntelligenceService.h"
+#include "platform/DateFormat.h"
 #include "platform/UserDefaults.h"
 #include "views/projects/MacProjectDetailViewModel.h"
 #include "views/projects/MacProjectItemEditorViewModel.h"
@@ -103,7 +104,7 @@ protected:
             ProjectRisk risk;
             risk.title = QStringLiteral("Data migration slips");
             p.setRisks({risk});
-            // Both past their due dates; only the open one is overdue.
+            // Both past their due dates, one of them still open.
             ProjectActionItem draft = ProjectFixture::task("Draft the cut-over plan");
             draft.dueDate = store.now.addDays(-2);
             ProjectActionItem booking = ProjectFixture::task("Book the training room", true);
@@ -288,11 +289,18 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
         projectTasks.append(text(row, QStringLiteral("taskTitle")));
     EXPECT_EQ(projectTasks, QStringList({"Draft the cut-over plan", "Book the training room"}));
-    // The open task past its due date is marked; the completed one is not.
-    QStringList dueSymbols;
-    for (QQuickItem* row : visibleItems(view, QStringLiteral("projectTaskRow")))
-        dueSymbols.append(findItem(row, QStringLiteral("taskDueDate"))->property("symbol").toString());
-    EXPECT_EQ(dueSymbols, QStringList({"calendar.badge.exclamationmark", "calendar"}));
+    // A past due date is drawn like any other, on the open task as on the completed one: the
+    // calendar symbol and the date in the tertiary colour.
+    const QStringList dueDates{DateFormat::abbreviatedDate(store.now.addDays(-2)), DateFormat::abbreviatedDate(store.now.addDays(-3))};
+    const QList<QQuickItem*> taskRows = visibleItems(view, QStringLiteral("projectTaskRow"));
+    for (qsizetype i = 0; i < taskRows.size(); ++i) {
+        SCOPED_TRACE(projectTasks.at(i).toStdString());
+        QQuickItem* due = findItem(taskRows.at(i), QStringLiteral("taskDueDate"));
+        ASSERT_TRUE(due);
+        EXPECT_EQ(due->property("title").toString(), dueDates.at(i));
+        EXPECT_EQ(due->property("symbol").toString(), QStringLiteral("calendar"));
+        EXPECT_EQ(due->property("tint").value<QColor>(), Theme::shared().tertiaryLabel());
+    }
     EXPECT_EQ(visibleItems(view, QStringLiteral("meetingTaskRow")).size(), 2);
     // Meeting tasks are the shared editable rows, showing the item of their meeting.
     QStringList meetingTasks;
@@ -307,7 +315,7 @@ TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
     sources.sort();
     EXPECT_EQ(sources, QStringList({"Kickoff with finance", "Weekly sync"}));
     EXPECT_TRUE(visibleItems(view, QStringLiteral("allClearState")).isEmpty());
-    screenshot(QStringLiteral("detail-tasks"));
+    screenshots(QStringLiteral("detail-tasks"));
     click(visibleItems(view, QStringLiteral("taskCheckButton")).first());
     EXPECT_TRUE(store.stored<Project>(project->id())->standaloneActionItems().first().isCompleted);
 

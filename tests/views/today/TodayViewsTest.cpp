@@ -14,10 +14,13 @@
 #include "platform/Ids.h"
 #include "store/ProjectService.h"
 #include "store/RAGService.h"
+#include "views/shared/MarkdownBlockModel.h"
+#include "views/shared/Theme.h"
 #include "views/today/MacTodayViewModel.h"
 #include "views/today/MacWeekAtAGlanceCardModel.h"
 
 #include <QQmlExtensionPlugin>
+#include <QFont>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -235,8 +238,11 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
-// A digest stored earlier for this week's meetings shows on appearance, its Markdown headings,
-// emphasis and lists rendered (no marker left as text), with "Refresh" and no "New activity".
+// A digest stored earlier for this week's meetings shows on appearance, drawn by the
+// application's Markdown view as the status report and the compose preview are: headings,
+// emphasis and lists rendered (no marker left as text), the quote with its bar, the code on its
+// block, task items with their boxes; the card's theme sizes its headings and spaces its
+// paragraphs. "Refresh" and no "New activity".
 TEST(TodayViews, TheWeeklyCardShowsTheStoredDigest)
 {
     TodayFixture fixture(true, 12);
@@ -251,7 +257,8 @@ TEST(TodayViews, TheWeeklyCardShowsTheStoredDigest)
     digest.fingerprint = MacWeeklyDigestService::fingerprint(weekly::meetingsInWindow(meetings, digest.weekStart, digest.weekEnd));
     digest.markdown = QStringLiteral(
         "## Themes\nThe **launch date** held; the Q3 budget was agreed.\n\n## Follow-ups\n- Grace sends the revised mockups\n"
-        "- Linus updates the *forecast*\n\n### Risks\nThe usability lab is not booked yet.");
+        "- Linus updates the *forecast*\n\n### Risks\nThe usability lab is not booked yet.\n\n"
+        "> Ship it only when legal signs off.\n\n```\nbeta: 2026-06-14\n```\n\n- [x] Budget agreed\n- [ ] Lab booked\n");
     services.digests.save(digest);
 
     QmlViewFixture qml(QSize(1320, 1040));
@@ -259,16 +266,45 @@ TEST(TodayViews, TheWeeklyCardShowsTheStoredDigest)
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return visibleItem(view, QStringLiteral("digestMarkdown")) != nullptr; }));
     QQuickItem* markdown = visibleItem(view, QStringLiteral("digestMarkdown"));
+    EXPECT_EQ(markdown->objectName(), QStringLiteral("digestMarkdown"));
+    EXPECT_TRUE(qobject_cast<MarkdownBlockModel*>(markdown->property("blockModel").value<QObject*>())) << "the shared Markdown view";
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(markdown, QStringLiteral("markdownBlock")).size() == 11; }))
+        << visibleItems(markdown, QStringLiteral("markdownBlock")).size();
     QString shown;
-    ASSERT_TRUE(QMetaObject::invokeMethod(markdown, "getText", Q_RETURN_ARG(QString, shown), Q_ARG(int, 0),
-                                          Q_ARG(int, markdown->property("length").toInt())));
+    for (QQuickItem* text : visibleItems(markdown, QStringLiteral("markdownText"))) {
+        QString part;
+        ASSERT_TRUE(QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, part), Q_ARG(int, 0),
+                                              Q_ARG(int, text->property("length").toInt())));
+        shown += part + u'\n';
+    }
     EXPECT_TRUE(shown.contains(QStringLiteral("Themes")));
     EXPECT_TRUE(shown.contains(QStringLiteral("The launch date held")));
-    EXPECT_FALSE(shown.contains(u'#')) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("**"))) << shown.toStdString();
+    for (const QString& marker : {QStringLiteral("#"), QStringLiteral("**"), QStringLiteral(">"), QStringLiteral("\u2611"), QStringLiteral("[x]")})
+        EXPECT_FALSE(shown.contains(marker)) << marker.toStdString() << " in " << shown.toStdString();
+    EXPECT_EQ(visibleItems(markdown, QStringLiteral("markdownQuoteBar")).size(), 1);
+    EXPECT_EQ(visibleItems(markdown, QStringLiteral("markdownCodeBlock")).size(), 1);
+    EXPECT_EQ(visibleItems(markdown, QStringLiteral("markdownTaskBox")).size(), 2);
+    EXPECT_EQ(texts(visibleItems(markdown, QStringLiteral("markdownListMarker"))), (QStringList{"•", "•"}));
+
+    // The card's theme: the body a little smaller than the card's text, level-2 headings
+    // semibold at 1.05 of it with 8 above and 2 below, paragraphs 6 below.
+    const int body = markdown->property("fontSize").toInt();
+    EXPECT_EQ(body, qRound(Theme::shared().property("fontBody").toInt() * 0.95));
+    const QList<QQuickItem*> blocks = visibleItems(markdown, QStringLiteral("markdownBlock"));
+    const auto textOfBlock = [&](int row) { return visibleItem(blocks.at(row), QStringLiteral("markdownText")); };
+    QQuickItem* heading = textOfBlock(0);
+    EXPECT_EQ(heading->property("font").value<QFont>().pixelSize(), qRound(body * 1.05));
+    EXPECT_EQ(heading->property("font").value<QFont>().weight(), QFont::DemiBold);
+    EXPECT_EQ(blocks.at(1)->property("topSpacing").toReal(), 2) << "the paragraph right under its heading";
+    EXPECT_EQ(blocks.at(2)->property("topSpacing").toReal(), 8) << "a heading under a paragraph";
+    EXPECT_EQ(textOfBlock(1)->property("font").value<QFont>().pixelSize(), body);
+
     EXPECT_FALSE(visibleItem(view, QStringLiteral("newActivityBadge")));
     EXPECT_EQ(visibleItem(view, QStringLiteral("generateLabel"))->property("text").toString(), QStringLiteral("Refresh"));
     screenshot(qml.window, QStringLiteral("digest"));
+    boundTheme().setSystemColorScheme(1);
+    screenshot(qml.window, QStringLiteral("digest-dark"));
+    boundTheme().setSystemColorScheme(0);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -1,0 +1,471 @@
+#include "views/shared/MacRichTextEditorModel.h"
+
+#include "views/shared/SpellingService.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace tanvo {
+
+namespace {
+
+struct WordRange {
+    int start;
+    int length;
+};
+
+bool isApostrophe(QChar c)
+{
+    return c == u'\'' || c == u'\u2019';
+}
+
+// Addresses are no words to check: a run of text without spaces that holds "://" or "@" or
+// begins "www." (a link, an e-mail address).
+bool isInsideAddress(QStringView text, int start, int end)
+{
+    int from = start;
+    while (from > 0 && !text.at(from - 1).isSpace())
+        --from;
+    int to = end;
+    while (to < text.size() && !text.at(to).isSpace())
+        ++to;
+    const QStringView run = text.mid(from, to - from);
+    return run.contains(u"://") || run.contains(u'@') || run.startsWith(u"www.", Qt::CaseInsensitive);
+}
+
+// The words of `text` worth checking: runs of letters (with their inner apostrophes) of two or
+// more characters, holding no digit and standing outside addresses.
+QList<WordRange> checkableWords(QStringView text)
+{
+    QList<WordRange> words;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text.data(), int(text.size()));
+    int start = -1;
+    finder.toStart();
+    for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary()) {
+        const int position = int(at);
+        const QTextBoundaryFinder::BoundaryReasons reasons = finder.boundaryReasons();
+        if (reasons & QTextBoundaryFinder::EndOfItem && start >= 0) {
+            int from = start;
+            int to = position;
+            while (from < to && isApostrophe(text.at(from)))
+                ++from;
+            while (to > from && isApostrophe(text.at(to - 1)))
+                --to;
+            const QStringView word = text.mid(from, to - from);
+            const bool hasLetter = std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+            const bool hasDigit = std::any_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+            if (word.size() >= 2 && hasLetter && !hasDigit && !isInsideAddress(text, from, to))
+                words.append({from, int(word.size())});
+            start = -1;
+        }
+        if (reasons & QTextBoundaryFinder::StartOfItem)
+            start = position;
+    }
+    return words;
+}
+
+}  // namespace
+
+// The mark the highlighter gives a misspelt word in its paragraph's layout. It changes nothing
+// the text view draws (which would underline in the text's own colour); the editor draws the
+// red underline where `misspeltMarks` says.
+constexpr int misspeltProperty = QTextFormat::UserProperty + 1;
+
+// Marks the misspelt words of each paragraph as the text document lays it out.
+class MacRichTextEditorModel::Highlighter : public QSyntaxHighlighter {
+public:
+    Highlighter(MacRichTextEditorModel& model, QTextDocument* document) : QSyntaxHighlighter(document), m_model(model)
+    {
+        m_misspelt.setProperty(misspeltProperty, true);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        if (!m_model.m_spelling.isReady())
+            return;
+        const int blockStart = currentBlock().position();
+        for (const WordRange& word : checkableWords(text)) {
+            // The word still being typed is left alone until the caret moves on.
+            if (blockStart + word.start + word.length == m_model.m_typingWordEnd)
+                continue;
+            if (m_model.m_spelling.isMisspelt(QStringView(text).mid(word.start, word.length)))
+                setFormat(word.start, word.length, m_misspelt);
+        }
+        m_model.scheduleMarks();
+    }
+
+private:
+    MacRichTextEditorModel& m_model;
+    QTextCharFormat m_misspelt;
+};
+
+MacRichTextEditorModel::MacRichTextEditorModel(QObject* parent) : MacRichTextEditorModel(SpellingService::shared(), parent) {}
+
+MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObject* parent) : QObject(parent), m_spelling(spelling)
+{
+    connect(&m_spelling, &SpellingService::dictionaryChanged, this, [this] {
+        if (m_highlighter)
+            m_highlighter->rehighlight();
+    });
+    m_spelling.load();
+}
+
+MacRichTextEditorModel::~MacRichTextEditorModel()
+{
+    // The highlighter reads this model whenever the document is laid out again.
+    delete m_highlighter;
+}
+
+QTextDocument* MacRichTextEditorModel::document() const
+{
+    return m_document;
+}
+
+void MacRichTextEditorModel::setTextDocument(QQuickTextDocument* document)
+{
+    if (document == m_quickDocument)
+        return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    delete m_highlighter;
+    m_quickDocument = document;
+    m_document = document ? document->textDocument() : nullptr;
+    attach();
+    emit textDocumentChanged();
+}
+
+void MacRichTextEditorModel::attach()
+{
+    if (!m_document)
+        return;
+    // Connected before the highlighter, so that it sees the word being typed already noted.
+    connect(m_document, &QTextDocument::contentsChange, this, &MacRichTextEditorModel::onContentsChange);
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] {
+        if (m_isFindBarShown)
+            refreshMatches();
+    });
+    m_highlighter = new Highlighter(*this, m_document);
+    // The marks follow the lines wherever the text is laid out anew (typing, a new width).
+    if (QAbstractTextDocumentLayout* layout = m_document->documentLayout()) {
+        connect(layout, &QAbstractTextDocumentLayout::update, this, &MacRichTextEditorModel::scheduleMarks);
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, &MacRichTextEditorModel::scheduleMarks);
+    }
+    keepLineSpacing(0, m_document->characterCount());
+}
+
+void MacRichTextEditorModel::setViewportTop(qreal top)
+{
+    if (qFuzzyCompare(top, m_viewportTop))
+        return;
+    m_viewportTop = top;
+    emit viewportChanged();
+    if (top < m_marksTop || top + m_viewportHeight > m_marksBottom)
+        scheduleMarks();
+}
+
+void MacRichTextEditorModel::setViewportHeight(qreal height)
+{
+    if (qFuzzyCompare(height, m_viewportHeight))
+        return;
+    m_viewportHeight = height;
+    emit viewportChanged();
+    if (m_viewportTop + height > m_marksBottom)
+        scheduleMarks();
+}
+
+void MacRichTextEditorModel::scheduleMarks()
+{
+    if (m_marksScheduled)
+        return;
+    m_marksScheduled = true;
+    QMetaObject::invokeMethod(this, &MacRichTextEditorModel::updateMarks, Qt::QueuedConnection);
+}
+
+void MacRichTextEditorModel::updateMarks()
+{
+    m_marksScheduled = false;
+    QVariantList marks;
+    QTextDocument* doc = document();
+    QAbstractTextDocumentLayout* layout = doc ? doc->documentLayout() : nullptr;
+    // A viewport's height above and below the visible part, so that a short scroll needs none.
+    const qreal reach = std::max<qreal>(m_viewportHeight, 200);
+    const qreal top = m_viewportTop - reach;
+    const qreal bottom = m_viewportTop + m_viewportHeight + reach;
+    if (layout) {
+        const int first = std::max(0, layout->hitTest(QPointF(0, std::max<qreal>(0, top)), Qt::FuzzyHit));
+        for (QTextBlock block = doc->findBlock(first); block.isValid(); block = block.next()) {
+            const QRectF blockRect = layout->blockBoundingRect(block);
+            if (blockRect.top() > bottom)
+                break;
+            const QTextLayout* lines = block.layout();
+            if (!lines || blockRect.bottom() < top)
+                continue;
+            for (const QTextLayout::FormatRange& range : lines->formats()) {
+                if (!range.format.boolProperty(misspeltProperty))
+                    continue;
+                const int end = range.start + range.length;
+                for (int i = 0; i < lines->lineCount(); ++i) {
+                    const QTextLine line = lines->lineAt(i);
+                    const int from = std::max(range.start, line.textStart());
+                    const int to = std::min(end, line.textStart() + line.textLength());
+                    if (from >= to)
+                        continue;
+                    const qreal left = line.cursorToX(from);
+                    const qreal right = line.cursorToX(to);
+                    marks.append(QRectF(blockRect.left() + std::min(left, right), blockRect.top() + line.y() + line.ascent() + 1,
+                                        std::abs(right - left), 3));
+                }
+            }
+        }
+    }
+    m_marksTop = top;
+    m_marksBottom = bottom;
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    emit misspeltMarksChanged();
+}
+
+void MacRichTextEditorModel::onContentsChange(int position, int removed, int added)
+{
+    if (m_isFormatting)
+        return;
+    // A character or two typed at the caret: the word it ends is still being written.
+    const int typedEnd = position + added;
+    const bool typed = removed == 0 && added > 0 && added <= 2;
+    const QChar last = typed ? m_document->characterAt(typedEnd - 1) : QChar();
+    setTypingWordEnd(typed && (last.isLetterOrNumber() || isApostrophe(last)) ? typedEnd : -1);
+    // New paragraphs (pasted, typed or set from outside) take the line spacing on the next turn,
+    // outside the document's own change notification.
+    QMetaObject::invokeMethod(
+        this, [this, position, added] { keepLineSpacing(position, position + added); }, Qt::QueuedConnection);
+}
+
+void MacRichTextEditorModel::keepLineSpacing(int from, int to)
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return;
+    const QTextBlock first = doc->findBlock(std::max(0, from));
+    const QTextBlock last = doc->findBlock(std::min(to, doc->characterCount() - 1));
+    if (!first.isValid())
+        return;
+    bool needed = false;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != lineSpacing)
+            needed = true;
+        if (needed || (last.isValid() && block == last))
+            break;
+    }
+    if (!needed)
+        return;
+    const QScopedValueRollback<bool> formatting(m_isFormatting, true);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor cursor(doc);
+    // A text just set from outside has no undo history: the spacing must not become its first
+    // step. After an edit the spacing joins that edit's step.
+    const bool fresh = doc->availableUndoSteps() == 0 && doc->availableRedoSteps() == 0;
+    if (fresh)
+        doc->setUndoRedoEnabled(false);
+    else
+        cursor.joinPreviousEditBlock();
+    cursor.setPosition(first.position());
+    cursor.setPosition(last.isValid() ? last.position() + last.length() - 1 : doc->characterCount() - 1, QTextCursor::KeepAnchor);
+    cursor.mergeBlockFormat(spacing);
+    if (fresh)
+        doc->setUndoRedoEnabled(true);
+    else
+        cursor.endEditBlock();
+}
+
+void MacRichTextEditorModel::setCursorPosition(int position)
+{
+    if (position == m_cursorPosition)
+        return;
+    m_cursorPosition = position;
+    emit cursorPositionChanged();
+    if (m_typingWordEnd >= 0 && position != m_typingWordEnd)
+        setTypingWordEnd(-1);
+}
+
+void MacRichTextEditorModel::setTypingWordEnd(int end)
+{
+    if (end == m_typingWordEnd)
+        return;
+    const int before = m_typingWordEnd;
+    m_typingWordEnd = end;
+    // The word that was being typed is checked now that the caret left it.
+    if (before >= 0 && m_highlighter && m_document) {
+        const QTextBlock block = m_document->findBlock(std::min(before, m_document->characterCount() - 1));
+        if (block.isValid())
+            QMetaObject::invokeMethod(
+                this,
+                [this, position = block.position()] {
+                    if (m_highlighter && m_document)
+                        if (const QTextBlock again = m_document->findBlock(position); again.isValid())
+                            m_highlighter->rehighlightBlock(again);
+                },
+                Qt::QueuedConnection);
+    }
+}
+
+// Find bar.
+
+void MacRichTextEditorModel::showFindBar()
+{
+    if (!m_isFindBarShown) {
+        m_isFindBarShown = true;
+        emit findBarShownChanged();
+    }
+    refreshMatches();
+}
+
+void MacRichTextEditorModel::closeFindBar()
+{
+    if (!m_isFindBarShown)
+        return;
+    m_isFindBarShown = false;
+    emit findBarShownChanged();
+}
+
+void MacRichTextEditorModel::setFindText(const QString& text)
+{
+    if (text == m_findText)
+        return;
+    m_findText = text;
+    emit findTextChanged();
+    m_currentMatch = -1;
+    refreshMatches();
+}
+
+QString MacRichTextEditorModel::matchLabel() const
+{
+    if (m_findText.isEmpty())
+        return QString();
+    if (m_matches.isEmpty())
+        return QStringLiteral("Not found");
+    if (m_currentMatch >= 0)
+        return QStringLiteral("%1 of %2").arg(QLocale().toString(m_currentMatch + 1), QLocale().toString(m_matches.size()));
+    return m_matches.size() == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(QLocale().toString(m_matches.size()));
+}
+
+void MacRichTextEditorModel::refreshMatches()
+{
+    const std::optional<std::pair<int, int>> current =
+        m_currentMatch >= 0 && m_currentMatch < m_matches.size() ? std::optional(m_matches.at(m_currentMatch)) : std::nullopt;
+    QList<std::pair<int, int>> matches;
+    if (m_document && !m_findText.isEmpty()) {
+        const QString text = m_document->toPlainText();
+        for (qsizetype at = text.indexOf(m_findText, 0, Qt::CaseInsensitive); at >= 0;
+             at = text.indexOf(m_findText, at + m_findText.size(), Qt::CaseInsensitive))
+            matches.append({int(at), int(at + m_findText.size())});
+    }
+    const int index = current ? int(matches.indexOf(*current)) : -1;
+    if (matches == m_matches && index == m_currentMatch)
+        return;
+    m_matches = std::move(matches);
+    m_currentMatch = index;
+    emit matchesChanged();
+}
+
+void MacRichTextEditorModel::selectMatch(int index)
+{
+    if (index < 0 || index >= m_matches.size())
+        return;
+    m_currentMatch = index;
+    emit matchesChanged();
+    emit selectRequested(m_matches.at(index).first, m_matches.at(index).second);
+}
+
+void MacRichTextEditorModel::findNext(int position)
+{
+    refreshMatches();
+    if (m_matches.isEmpty())
+        return;
+    const auto next = std::find_if(m_matches.cbegin(), m_matches.cend(), [position](const auto& match) { return match.first >= position; });
+    selectMatch(next == m_matches.cend() ? 0 : int(next - m_matches.cbegin()));
+}
+
+void MacRichTextEditorModel::findPrevious(int position)
+{
+    refreshMatches();
+    if (m_matches.isEmpty())
+        return;
+    int index = int(m_matches.size()) - 1;
+    for (int i = int(m_matches.size()) - 1; i >= 0; --i) {
+        if (m_matches.at(i).first < position) {
+            index = i;
+            break;
+        }
+    }
+    selectMatch(index);
+}
+
+// Spelling.
+
+MacRichTextEditorModel::Word MacRichTextEditorModel::wordAt(int position) const
+{
+    if (!m_document)
+        return {};
+    const QTextBlock block = m_document->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const QString text = block.text();
+    const int offset = position - block.position();
+    for (const WordRange& word : checkableWords(text)) {
+        if (offset >= word.start && offset <= word.start + word.length)
+            return {block.position() + word.start, block.position() + word.start + word.length, text.mid(word.start, word.length)};
+    }
+    return {};
+}
+
+bool MacRichTextEditorModel::isMisspeltAt(int position) const
+{
+    const Word word = wordAt(position);
+    return word.start >= 0 && word.end != m_typingWordEnd && m_spelling.isMisspelt(word.text);
+}
+
+bool MacRichTextEditorModel::prepareContextMenu(int position)
+{
+    const Word word = wordAt(position);
+    const bool misspelt = word.start >= 0 && m_spelling.isMisspelt(word.text);
+    m_menuWord = misspelt ? word.text : QString();
+    m_menuWordIsMisspelt = misspelt;
+    m_menuWordStart = misspelt ? word.start : -1;
+    m_menuWordEnd = misspelt ? word.end : -1;
+    m_menuSuggestions = misspelt ? m_spelling.suggestions(word.text) : QStringList();
+    emit contextMenuChanged();
+    return misspelt;
+}
+
+void MacRichTextEditorModel::replaceMenuWord(const QString& replacement)
+{
+    if (!m_document || m_menuWordStart < 0)
+        return;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_menuWordStart);
+    cursor.setPosition(m_menuWordEnd, QTextCursor::KeepAnchor);
+    if (cursor.selectedText() != m_menuWord)
+        return;
+    cursor.insertText(replacement);
+}
+
+void MacRichTextEditorModel::addMenuWordToDictionary()
+{
+    if (m_menuWordIsMisspelt)
+        m_spelling.addToDictionary(m_menuWord);
+}
+
+}  // namespace tanvo

@@ -1,0 +1,366 @@
+// The writing surface driven as a user drives it, in a real window offscreen: the find bar
+// (Ctrl+F, typing, Return and Shift+Return, the arrows, the count, Escape), the open line
+// spacing however the text arrives, and spelling with the installed English dictionary (the red
+// underline as drawn, the word being typed left alone, the context menu's suggestions and "Add
+// to Dictionary", kept in the user's word file).
+#include "BoundTheme.h"
+#include "ViewTestSupport.h"
+
+#include "views/shared/MacRichTextEditorModel.h"
+#include "views/shared/SpellingService.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickTextDocument>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+
+using namespace tanvo;
+using namespace tanvo::test;
+
+namespace {
+
+struct EditorFixture {
+    QmlFixture qml{640, 420};
+    std::unique_ptr<QQuickItem> editor;
+    QQuickItem* area = nullptr;
+    MacRichTextEditorModel* model = nullptr;
+
+    explicit EditorFixture(const QString& text)
+    {
+        // The words below are English: the editor checks with the English dictionary whatever
+        // this machine's language.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        editor.reset(qml.load("import Tanvo.Views", "MacRichTextEditor {}"));
+        if (!editor)
+            return;
+        editor->setProperty("text", text);
+        area = findItem(editor.get(), QStringLiteral("editorArea"));
+        model = editor->property("model").value<MacRichTextEditorModel*>();
+        qml.show();
+        // Keys and shortcuts reach the active window only (a window manager's choice on a
+        // display; the offscreen platform activates every window).
+        qml.window.requestActivate();
+        if (!QTest::qWaitForWindowActive(&qml.window, 2000))
+            ADD_FAILURE() << "the editor's window never became active";
+        area->forceActiveFocus();
+        QCoreApplication::processEvents();
+    }
+
+    QQuickItem* item(const char* name) const { return findItem(qml.window.contentItem(), QString::fromLatin1(name)); }
+    QTextDocument* document() const { return area->property("textDocument").value<QQuickTextDocument*>()->textDocument(); }
+    QString text() const { return editor->property("text").toString(); }
+    int selectionStart() const { return area->property("selectionStart").toInt(); }
+    int selectionEnd() const { return area->property("selectionEnd").toInt(); }
+    QString selectedText() const { return area->property("selectedText").toString(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&qml.window, Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+    // Types `text` into whatever has the focus, key by key.
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(&qml.window, c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    // The rectangle of the character at `position`, in the window.
+    QRectF characterRect(int position) const
+    {
+        QRectF rect;
+        QMetaObject::invokeMethod(area, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
+        return area->mapRectToScene(rect);
+    }
+    QPoint pointOn(int position) const
+    {
+        const QRectF start = characterRect(position);
+        const QRectF next = characterRect(position + 1);
+        return QPointF((start.left() + next.left()) / 2, start.center().y()).toPoint();
+    }
+    // The appearance `scheme` (0 light, 1 dark), with the window behind the editor in its
+    // background colour (the editor itself draws none).
+    void setColorScheme(int scheme)
+    {
+        boundTheme().setSystemColorScheme(scheme);
+        qml.window.setColor(Theme::shared().windowBackground());
+        QCoreApplication::processEvents();
+    }
+    bool waitForSpelling() const
+    {
+        return waitUntil([] { return SpellingService::shared().isReady(); }, 10000);
+    }
+    // Whether red is drawn under the characters from `start` to `end`: saturated red pixels in
+    // the band below the text's baseline, more of them than the coloured edges of glyphs that
+    // subpixel smoothing gives on a display.
+    bool isUnderlinedInRed(int start, int end)
+    {
+        QTest::qWait(50);
+        const QImage image = qml.window.grabWindow();
+        const QRectF first = characterRect(start);
+        const QRectF last = characterRect(end);
+        const qreal baseline = first.top() + QFontMetricsF(area->property("font").value<QFont>()).ascent();
+        const qreal dpr = image.devicePixelRatio();
+        int red = 0;
+        for (int y = int(baseline); y <= int(first.bottom() + 4); ++y)
+            for (int x = int(first.left()); x < int(last.left()); ++x) {
+                const QColor pixel = image.pixelColor(int(x * dpr), int(y * dpr));
+                if (pixel.red() > 180 && pixel.green() < 120 && pixel.blue() < 120)
+                    ++red;
+            }
+        return red > 10;
+    }
+};
+
+}  // namespace
+
+TEST(MacRichTextEditor, TheFindBarFindsCountsWrapsAndCloses)
+{
+    // "plan" four times, in three letter cases, the last inside a longer word.
+    EditorFixture fixture(QStringLiteral("The plan works. Another Plan, and the PLAN again.\nA planet too."));
+    ASSERT_TRUE(fixture.editor && fixture.model);
+    QQuickItem* bar = fixture.item("findBar");
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible());
+
+    fixture.key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(bar->isVisible());
+    QQuickItem* field = fixture.item("findField");
+    EXPECT_TRUE(field->hasActiveFocus()) << "the field takes the typing";
+    fixture.type(QStringLiteral("plan"));
+    EXPECT_EQ(fixture.model->matchCount(), 4);
+    EXPECT_EQ(textOf(fixture.item("findMatchLabel")), QStringLiteral("1 of 4"));
+    EXPECT_EQ(fixture.selectionStart(), 4);
+    EXPECT_EQ(fixture.selectedText(), QStringLiteral("plan"));
+    for (const int scheme : {0, 1}) {
+        fixture.setColorScheme(scheme);
+        writeScreenshot(fixture.qml.window, scheme ? QStringLiteral("editor-find-bar-dark") : QStringLiteral("editor-find-bar-light"));
+    }
+    fixture.setColorScheme(0);
+
+    struct Step {
+        const char* action;
+        int key;  // 0: a button
+        Qt::KeyboardModifiers modifiers;
+        const char* button;
+        const char* label;
+        const char* selected;
+    };
+    const Step steps[] = {
+        {"Return finds the next", Qt::Key_Return, Qt::NoModifier, nullptr, "2 of 4", "Plan"},
+        {"and the next", Qt::Key_Return, Qt::NoModifier, nullptr, "3 of 4", "PLAN"},
+        {"Enter as Return", Qt::Key_Enter, Qt::NoModifier, nullptr, "4 of 4", "plan"},
+        {"past the last it wraps to the first", Qt::Key_Return, Qt::NoModifier, nullptr, "1 of 4", "plan"},
+        {"Shift+Return goes back, wrapping to the last", Qt::Key_Return, Qt::ShiftModifier, nullptr, "4 of 4", "plan"},
+        {"the previous button", 0, Qt::NoModifier, "findPreviousButton", "3 of 4", "PLAN"},
+        {"the next button", 0, Qt::NoModifier, "findNextButton", "4 of 4", "plan"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        if (step.key)
+            fixture.key(step.key, step.modifiers);
+        else
+            clickItem(fixture.qml.window, fixture.item(step.button));
+        EXPECT_EQ(textOf(fixture.item("findMatchLabel")), QString::fromLatin1(step.label));
+        EXPECT_EQ(fixture.selectedText(), QString::fromLatin1(step.selected));
+    }
+    EXPECT_EQ(fixture.selectionStart(), 52) << "inside \"planet\"";
+
+    // An edit of the text counts again; a search without match says so and disables the arrows.
+    QMetaObject::invokeMethod(fixture.area, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("Plan B. ")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.model->matchCount(), 5);
+    field->forceActiveFocus();
+    fixture.key(Qt::Key_X);
+    EXPECT_EQ(fixture.model->findText(), QStringLiteral("planx"));
+    EXPECT_EQ(textOf(fixture.item("findMatchLabel")), QStringLiteral("Not found"));
+    EXPECT_FALSE(fixture.item("findNextButton")->isEnabled());
+    fixture.key(Qt::Key_Backspace);
+    EXPECT_EQ(fixture.model->matchCount(), 5);
+
+    // Escape closes the bar and gives the text back its focus, with the match still selected.
+    fixture.key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(fixture.area->hasActiveFocus());
+    EXPECT_EQ(fixture.selectedText().toLower(), QStringLiteral("plan"));
+    // Ctrl+F opens it again on the same search; "Done" closes it too.
+    fixture.key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("plan"));
+    clickItem(fixture.qml.window, fixture.item("findDoneButton"));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// A match further down than the editor shows is scrolled into view.
+TEST(MacRichTextEditor, AMatchOutOfSightIsScrolledIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines.append(QStringLiteral("Line %1 of the minutes.").arg(i));
+    lines.append(QStringLiteral("The budget was agreed."));
+    EditorFixture fixture(lines.join(u'\n'));
+    ASSERT_TRUE(fixture.model);
+    fixture.key(Qt::Key_F, Qt::ControlModifier);
+    fixture.type(QStringLiteral("budget"));
+    QTest::qWait(50);
+    EXPECT_EQ(fixture.selectedText(), QStringLiteral("budget"));
+    const QRectF match = fixture.characterRect(fixture.selectionStart());
+    EXPECT_GE(match.top(), 0);
+    EXPECT_LE(match.bottom(), fixture.qml.window.height());
+}
+
+// Every paragraph keeps 6 pixels between its lines: the text set at first, a text replaced
+// from outside, new paragraphs typed and pasted. The spacing of a text just set is no step of
+// undo.
+TEST(MacRichTextEditor, EveryParagraphKeepsTheOpenLineSpacing)
+{
+    EditorFixture fixture(QStringLiteral("First paragraph.\nSecond paragraph."));
+    ASSERT_TRUE(fixture.model);
+    const auto allSpaced = [&] {
+        QCoreApplication::processEvents();
+        for (QTextBlock block = fixture.document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight || format.lineHeight() != 6)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(allSpaced());
+    EXPECT_EQ(fixture.document()->availableUndoSteps(), 0) << "nothing to undo in a text just opened";
+    // The lines stand further apart than the font's own line height.
+    const qreal lineStep = fixture.characterRect(17).top() - fixture.characterRect(0).top();
+    EXPECT_GE(lineStep, QFontMetricsF(fixture.area->property("font").value<QFont>()).height() + 5);
+
+    fixture.editor->setProperty("text", QStringLiteral("Replaced.\nWith three\nparagraphs."));
+    EXPECT_TRUE(allSpaced());
+    EXPECT_EQ(fixture.document()->availableUndoSteps(), 0);
+
+    fixture.area->setProperty("cursorPosition", 9);
+    fixture.key(Qt::Key_Return);
+    fixture.type(QStringLiteral("Typed"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted one\nPasted two\n"));
+    fixture.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(fixture.text().contains(QStringLiteral("Pasted two")));
+    EXPECT_TRUE(allSpaced());
+    // Undo takes the paste away whole and leaves the spacing.
+    fixture.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(fixture.text().contains(QStringLiteral("Pasted")));
+    EXPECT_TRUE(allSpaced());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+TEST(MacRichTextEditor, MisspeltWordsAreUnderlinedAndCorrectedFromTheMenu)
+{
+    const QString text = QStringLiteral("We recieve the letter on Friday. See https://exampel.com or mail anna@exampel.com.");
+    EditorFixture fixture(text);
+    ASSERT_TRUE(fixture.model);
+    ASSERT_TRUE(fixture.waitForSpelling()) << "the English dictionary (hunspell-en-us) is installed";
+    QTest::qWait(50);
+    const int misspelt = int(text.indexOf(QStringLiteral("recieve")));
+    const int right = int(text.indexOf(QStringLiteral("letter")));
+    EXPECT_TRUE(fixture.model->isMisspeltAt(misspelt + 2));
+    EXPECT_FALSE(fixture.model->isMisspeltAt(right + 2));
+    EXPECT_FALSE(fixture.model->isMisspeltAt(int(text.indexOf(QStringLiteral("exampel.com"))) + 2)) << "addresses are not words";
+    EXPECT_FALSE(fixture.model->isMisspeltAt(int(text.lastIndexOf(QStringLiteral("exampel"))) + 2));
+    EXPECT_TRUE(fixture.isUnderlinedInRed(misspelt, misspelt + 7));
+    EXPECT_FALSE(fixture.isUnderlinedInRed(right, right + 6));
+    // The red marks stand out on the dark background too.
+    fixture.setColorScheme(1);
+    EXPECT_TRUE(fixture.isUnderlinedInRed(misspelt, misspelt + 7));
+    writeScreenshot(fixture.qml.window, QStringLiteral("editor-spelling-dark"));
+    fixture.setColorScheme(0);
+
+    // The context menu on the word: its suggestions, then the usual editing items.
+    QTest::mouseClick(&fixture.qml.window, Qt::RightButton, {}, fixture.pointOn(misspelt + 2));
+    QQuickItem* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = fixture.item("spellingSuggestion")) && menu->isVisible(); }));
+    EXPECT_EQ(fixture.selectedText(), QStringLiteral("recieve")) << "the word is selected";
+    const QStringList suggestions = textsOf(visibleItems(fixture.qml.window.contentItem(), QStringLiteral("spellingSuggestion")));
+    ASSERT_TRUE(suggestions.contains(QStringLiteral("receive"))) << suggestions.join(u',').toStdString();
+    EXPECT_TRUE(fixture.item("addToDictionaryItem")->isVisible());
+    // The menu lays its items out on the next frame.
+    EXPECT_TRUE(waitUntil([&] {
+        return fixture.item("spellingSuggestion")->mapToScene({}).y() < fixture.item("addToDictionaryItem")->mapToScene({}).y();
+    })) << "the suggestions come first";
+    EXPECT_FALSE(fixture.item("noGuessesItem")->isVisible());
+    EXPECT_TRUE(fixture.item("copyItem")->isEnabled());
+    writeScreenshot(fixture.qml.window, QStringLiteral("editor-spelling-menu"));
+    for (QQuickItem* item : visibleItems(fixture.qml.window.contentItem(), QStringLiteral("spellingSuggestion")))
+        if (textOf(item) == QStringLiteral("receive"))
+            clickItem(fixture.qml.window, item);
+    ASSERT_TRUE(waitUntil([&] { return fixture.text().startsWith(QStringLiteral("We receive the letter")); }));
+    EXPECT_FALSE(fixture.model->isMisspeltAt(misspelt + 2));
+    // One step of undo brings the word back.
+    fixture.area->forceActiveFocus();
+    fixture.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fixture.text(), text);
+
+    // A right click on a word spelt right shows only the editing items.
+    QTest::mouseClick(&fixture.qml.window, Qt::RightButton, {}, fixture.pointOn(right + 2));
+    ASSERT_TRUE(waitUntil([&] { QQuickItem* cut = fixture.item("cutItem"); return cut && cut->isVisible(); }));
+    EXPECT_TRUE(visibleItems(fixture.qml.window.contentItem(), QStringLiteral("spellingSuggestion")).isEmpty());
+    EXPECT_FALSE(fixture.item("addToDictionaryItem")->isVisible());
+    fixture.key(Qt::Key_Escape);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// "Add to Dictionary" takes the word in every editor at once, writes it to the user's word file
+// in the application's data folder, and a dictionary loaded later knows it.
+TEST(MacRichTextEditor, AWordAddedToTheDictionaryIsKept)
+{
+    const QString text = QStringLiteral("Ask Zorblatt about it.");
+    EditorFixture fixture(text);
+    EditorFixture other(QStringLiteral("Zorblatt again."));
+    ASSERT_TRUE(fixture.model && other.model);
+    ASSERT_TRUE(fixture.waitForSpelling());
+    ASSERT_TRUE(fixture.model->isMisspeltAt(6));
+    ASSERT_TRUE(other.model->isMisspeltAt(2));
+
+    QTest::mouseClick(&fixture.qml.window, Qt::RightButton, {}, fixture.pointOn(6));
+    QQuickItem* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = fixture.item("addToDictionaryItem")) && add->isVisible(); }));
+    clickItem(fixture.qml.window, add);
+    QTest::qWait(50);
+    EXPECT_FALSE(fixture.model->isMisspeltAt(6));
+    EXPECT_FALSE(other.model->isMisspeltAt(2)) << "the other editor knows it too";
+    EXPECT_FALSE(fixture.isUnderlinedInRed(4, 12));
+    EXPECT_EQ(fixture.text(), text) << "adding a word changes no text";
+
+    const QString path = SpellingService::shared().personalWordsPath();
+    EXPECT_TRUE(path.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    ASSERT_TRUE(waitUntil([&] { return SpellChecker::readPersonalWords(path).contains(QStringLiteral("Zorblatt")); }));
+    SpellingService later(SpellChecker::systemDictionaryFolders(), QLocale(QLocale::English), path);
+    later.load();
+    ASSERT_TRUE(waitUntil([&] { return later.isReady(); }, 10000));
+    EXPECT_FALSE(later.isMisspelt(u"Zorblatt"));
+    EXPECT_TRUE(later.isMisspelt(u"Zorblat"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The word being typed is not marked until the caret leaves it; then it is.
+TEST(MacRichTextEditor, TheWordBeingTypedIsMarkedOnceFinished)
+{
+    EditorFixture fixture(QStringLiteral("Notes: "));
+    ASSERT_TRUE(fixture.model);
+    ASSERT_TRUE(fixture.waitForSpelling());
+    fixture.area->setProperty("cursorPosition", 7);
+    fixture.type(QStringLiteral("definately"));
+    QTest::qWait(50);
+    EXPECT_EQ(fixture.text(), QStringLiteral("Notes: definately"));
+    EXPECT_FALSE(fixture.model->isMisspeltAt(9));
+    EXPECT_FALSE(fixture.isUnderlinedInRed(7, 17));
+    fixture.key(Qt::Key_Space);
+    QTest::qWait(50);
+    EXPECT_TRUE(fixture.model->isMisspeltAt(9));
+    EXPECT_TRUE(fixture.isUnderlinedInRed(7, 17));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
