@@ -191,6 +191,35 @@ TEST(MarkdownBlocks, OnlyHttpHttpsAndMailtoOpen)
     EXPECT_FALSE(MarkdownRenderer::openLink(QStringLiteral("javascript:alert(1)")));
 }
 
+TEST(MarkdownBlocks, AMailtoLinkKeepsOnlyItsRecipientsAndMessageFields)
+{
+    // Other fields ("attach") make some mail programs attach local files.
+    struct Case {
+        const char* address;
+        const char* opened;
+    } cases[] = {
+        {"https://example.com/a?b=c#d", "https://example.com/a?b=c#d"},
+        {"mailto:a@b.example", "mailto:a@b.example"},
+        {"mailto:a@b.example?attach=/etc/passwd", "mailto:a@b.example"},
+        {"MAILTO:a@b.example?Subject=Hi%20there&ATTACHMENT=%2Fetc%2Fshadow&Body=Line%0Atwo",
+         "mailto:a@b.example?subject=Hi%20there&body=Line%0Atwo"},
+        {"mailto:a@b.example,c@d.example?cc=e@f.example&bcc=g@h.example&to=x@evil.example",
+         "mailto:a@b.example,c@d.example?cc=e@f.example&bcc=g@h.example"},
+        // A value cannot smuggle a field of its own in.
+        {"mailto:a@b.example?subject=x%26attach%3D%2Fetc%2Fpasswd", "mailto:a@b.example?subject=x%26attach%3D%2Fetc%2Fpasswd"},
+        // Recipients that are no plain address are dropped.
+        {"mailto:a%3Fattach=%2Fetc%2Fpasswd@b.example,ok@b.example", "mailto:ok@b.example"},
+        {"mailto:?body=Only%20a%20body", "mailto:?body=Only%20a%20body"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.address);
+        const std::optional<QUrl> url = MarkdownBlocks::openableUrl(QString::fromUtf8(row.address));
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromUtf8(row.opened));
+    }
+    EXPECT_FALSE(MarkdownBlocks::openableUrl(QStringLiteral("file:///etc/passwd")));
+}
+
 TEST(MarkdownBlocks, AnHtmlBlockShowsAsItsTextLineForLine)
 {
     const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(QStringLiteral("<script>\nalert(1)\n</script>\n"));

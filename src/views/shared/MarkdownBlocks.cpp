@@ -4,6 +4,7 @@
 #include "views/shared/MarkdownTree.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -452,6 +453,40 @@ bool isOpenableLink(QStringView address)
 {
     const QString scheme = QUrl(address.trimmed().toString()).scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+std::optional<QUrl> openableUrl(QStringView address)
+{
+    if (!isOpenableLink(address))
+        return std::nullopt;
+    const QUrl url(address.trimmed().toString());
+    if (url.scheme().toLower() != u"mailto")
+        return url;
+    // Recipients as plain addresses: letters, digits and the few marks addresses use.
+    const auto recipients = [](const QString& list) {
+        QStringList kept;
+        for (const QString& part : list.split(u',')) {
+            const QString recipient = part.trimmed();
+            const bool plain = !recipient.isEmpty() && std::all_of(recipient.begin(), recipient.end(), [](QChar c) {
+                return c.isLetterOrNumber() || QStringView(u"@.-_+'").contains(c);
+            });
+            if (plain)
+                kept.append(QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@'")));
+        }
+        return kept.join(u',');
+    };
+    QByteArray rebuilt = "mailto:" + recipients(url.path(QUrl::FullyDecoded)).toLatin1();
+    QStringList fields;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const QString key = name.toLower();
+        if (key == u"subject" || key == u"body")
+            fields.append(key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        else if ((key == u"cc" || key == u"bcc") && !recipients(value).isEmpty())
+            fields.append(key + u'=' + recipients(value));
+    }
+    if (!fields.isEmpty())
+        rebuilt += '?' + fields.join(u'&').toLatin1();
+    return QUrl::fromEncoded(rebuilt, QUrl::StrictMode);
 }
 
 }  // namespace MarkdownBlocks

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -86,6 +87,11 @@ std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineT
 
 // Whether a link address may be opened: http, https and mailto only (any letter case).
 bool isOpenableLink(QStringView address);
+// The address a link opens, or nothing when it may not be opened. A mailto link keeps only its
+// recipients and the subject, body, cc and bcc fields, rebuilt with every value encoded: other
+// fields ("attach=/etc/passwd") make some mail programs attach local files, and a recipient
+// that carries characters no plain address needs is dropped.
+std::optional<QUrl> openableUrl(QStringView address);
 
 }  // namespace MarkdownBlocks
 
