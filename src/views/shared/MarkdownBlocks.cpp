@@ -322,33 +322,7 @@ private:
                 cells.append(QString());
             block.rows.append(cells);
         }
-        block.html = tableHtml(block);
         add(std::move(block), 6, 6);
-    }
-
-    QString tableHtml(const MarkdownBlock& block) const
-    {
-        const QString border = cssColor(m_style.borderColor);
-        QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"5\" border=\"1\" style=\"border-collapse:collapse; border-color:")
-                       + border + QStringLiteral(";\">");
-        for (qsizetype row = 0; row < block.rows.size(); ++row) {
-            html += QStringLiteral("<tr>");
-            const QStringList& cells = block.rows.at(row);
-            for (qsizetype column = 0; column < cells.size(); ++column) {
-                const QString alignment = column < block.alignments.size() ? block.alignments.at(column) : QString();
-                // The header row is set apart by its weight alone: a fill would be painted behind
-                // its runs of text only, as patches on the bubble or card around the table.
-                QString style = QStringLiteral("border-color:") + border + u';';
-                if (row == 0)
-                    style += QStringLiteral(" font-weight:600;");
-                html += QStringLiteral("<td style=\"") + style + u'"';
-                if (!alignment.isEmpty())
-                    html += QStringLiteral(" align=\"") + alignment + u'"';
-                html += u'>' + cells.at(column) + QStringLiteral("</td>");
-            }
-            html += QStringLiteral("</tr>");
-        }
-        return html + QStringLiteral("</table>");
     }
 
     void add(MarkdownBlock block, double top, double bottom)

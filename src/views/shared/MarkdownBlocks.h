@@ -29,7 +29,8 @@ namespace tanvo {
 enum class MarkdownInlineTags { themed, plain };
 
 // What the rich-text fragments depend on: the size of the surrounding text (inline code is 0.92
-// of it), the background of inline code, the colour of links and the lines of tables.
+// of it), the background of inline code and the colour of links (`borderColor`, the lines of
+// tables, is drawn by the view).
 struct MarkdownStyle {
     int baseFontSize = 13;
     QColor codeBackground = QColor(Qt::white);
@@ -43,8 +44,8 @@ struct MarkdownBlock {
     enum class Kind { paragraph, heading, code, table, rule };
 
     Kind kind = Kind::paragraph;
-    // Paragraphs and headings: the inline rich-text fragment; tables: the whole table as one
-    // rich-text table (header row semibold, thin lines).
+    // Paragraphs and headings: the inline rich-text fragment (empty for tables, whose cells
+    // carry theirs).
     QString html;
     int headingLevel = 0;  // 1 to 6 for headings
     // How many lists the block sits in (0: none) and the marker of the list item it opens
