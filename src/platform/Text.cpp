@@ -183,11 +183,12 @@ QString displayTitle(QStringView title, qsizetype maximumGraphemes)
     qsizetype count = 0;
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-        if (count == maximumGraphemes) {
+        const QStringView cluster = title.mid(start, end - start);
+        // Marks and joined emoji cost layout far beyond their count: the units are bounded too.
+        if (count == maximumGraphemes || shown.size() + std::min<qsizetype>(cluster.size(), maximumClusterLength) > 2 * maximumGraphemes) {
             isCut = true;
             break;
         }
-        const QStringView cluster = title.mid(start, end - start);
         if (cluster.size() > maximumClusterLength) {
             // A base letter under thousands of marks keeps the first of them.
             shown += startWithin(cluster, maximumClusterLength);

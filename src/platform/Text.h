@@ -72,8 +72,9 @@ qsizetype layoutCost(QStringView text);
 // more than a short one.
 QStringView startWithinLayoutCost(QStringView text, qsizetype budget);
 // A title as a view shows it: its first `maximumGraphemes` grapheme clusters, each at most 32
-// UTF-16 units (a letter under a million combining marks keeps the first of them), followed by
-// "…" when anything was cut. A title of a million marks otherwise takes a second to lay out.
+// UTF-16 units (a letter under a million combining marks keeps the first of them) and twice
+// `maximumGraphemes` units in all, followed by "…" when anything was cut. A title of a million
+// marks otherwise takes a second to lay out, and 200 joined emoji or marked letters a tenth.
 QString displayTitle(QStringView title, qsizetype maximumGraphemes = 200);
 
 // Splits on `separator`, keeping empty parts ("a,,b" gives "a", "", "b"; "" gives one empty part).

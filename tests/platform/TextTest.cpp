@@ -161,6 +161,7 @@ TEST(TextLayout, TheShownStartIsBoundedByWhatItCostsToLayOut)
 
 TEST(TextLayout, DisplayTitlesAreCutAtACharacterCount)
 {
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
     const QString marks = QStringLiteral("a") + QString(1'000'000, QChar(0x0301));
     QString zalgo;
     for (int i = 0; i < 1000; ++i)
@@ -174,7 +175,10 @@ TEST(TextLayout, DisplayTitlesAreCutAtACharacterCount)
         {"accents stay whole", QStringLiteral("Caf\u00e9 e\u0301"), QStringLiteral("Caf\u00e9 e\u0301")},
         {"a long title keeps 200 characters", QString(300, u'x'), QString(200, u'x') + QChar(0x2026)},
         {"a letter under a million marks keeps 31 of them", marks, marks.left(32) + QChar(0x2026)},
-        {"twenty marks a letter: 200 letters with theirs", zalgo, zalgo.left(200 * 21) + QChar(0x2026)},
+        {"twenty marks a letter: as many letters with theirs as 400 units hold", zalgo, zalgo.left(19 * 21) + QChar(0x2026)},
+        {"joined emoji: as many as 400 units hold", family.repeated(100), family.repeated(36) + QChar(0x2026)},
+        {"a long title of accented letters keeps 200 of them", QStringLiteral("e\u0301").repeated(300),
+         QStringLiteral("e\u0301").repeated(200) + QChar(0x2026)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
