@@ -1,12 +1,19 @@
-// A cloud answer of 32 MB without a single break (hex digits, as a model that loops on a hash
-// sends it) streamed into the Chat page from a real HTTP server on 127.0.0.1, through the cloud
-// client, the model service and the chat's conversation into the page's bubbles (the QML view
-// laid out and drawn offscreen); then the page built anew, reading the stored conversation back.
-// Prints the longest main-thread stall of each phase (goal: at most 100 ms), measured as the
-// longest gap between the turns of a 1 ms timer, and how long each phase took. Also prints the
-// time the event-stream reader takes for one event of almost 8 MB sent in 1 KB pieces.
+// Hostile answers streamed into the Chat page from a real HTTP server on 127.0.0.1, through the
+// cloud client, the model service and the chat's conversation into the page's bubbles (the QML
+// view laid out and drawn offscreen); after each, the page built anew, reading the stored
+// conversation back. The answers: 32 MB without a single break (hex digits, as a model that
+// loops on a hash sends it); 300,000 joined emoji (a family of four each, what the colour emoji
+// font composes slowest); Markdown tables of 400 and 900 rows and one of 3,000 columns; a long
+// answer stopped half-way; and a whole (not streamed) JSON answer of 200 MB. Prints the longest
+// main-thread stall of each phase (goal: at most 100 ms), measured as the longest gap between
+// the turns of a 1 ms timer, and how long each phase took; after a stopped answer, also whether
+// the list shows blank space under its last message. Also prints the time the event-stream
+// reader takes for one event of almost 8 MB sent in 1 KB pieces.
 //
-// `--quick` streams 2 MB (the test suite runs it that way, so that the benchmark keeps working).
+// `--quick` makes every answer small (the test suite runs it that way, so that the benchmark
+// keeps working); `--only NAME` runs the answers whose name contains NAME.
+#include "StallBench.h"
+
 #include "ai/MLXService.h"
 #include "ai/OpenRouterService.h"
 #include "ai/ServerSentEvents.h"
@@ -44,7 +51,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
@@ -52,71 +62,82 @@ Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
 
 using namespace tanvo;
+using namespace tanvo::bench;
 
 namespace {
 
-// The longest time the main thread did not come back to its event loop while it is watched.
-class StallMonitor {
-public:
-    StallMonitor()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_sinceTick.restart());
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    // The longest gap in milliseconds, the one that is running included.
-    qint64 stop()
-    {
-        m_timer.stop();
-        return std::max(m_longest, m_sinceTick.elapsed());
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
-
-// Runs the event loop until `done` holds or `timeoutMs` passed.
-bool runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void runFor(int milliseconds)
-{
-    runUntil([] { return false; }, milliseconds);
-}
-
-// The answer as the cloud service streams it: `pieceSize` characters per event, then the end.
-std::string eventStream(std::size_t answerBytes, std::size_t pieceSize)
+// `answer` as the cloud service streams it: about `pieceSize` bytes per event (never cutting a
+// UTF-8 character), then the end. The answer holds nothing JSON must escape but line feeds.
+std::string eventStream(const std::string& answer, std::size_t pieceSize)
 {
     std::string body;
-    body.reserve(answerBytes + answerBytes / pieceSize * 64 + 64);
-    const char* digits = "0123456789abcdef";
-    std::string piece(pieceSize, '0');
-    for (std::size_t sent = 0; sent < answerBytes; sent += pieceSize) {
-        for (std::size_t i = 0; i < pieceSize; ++i)
-            piece[i] = digits[(sent + i * 7) % 16];
+    body.reserve(answer.size() + answer.size() / pieceSize * 80 + 64);
+    for (std::size_t sent = 0; sent < answer.size();) {
+        std::size_t end = std::min(answer.size(), sent + pieceSize);
+        while (end < answer.size() && (uchar(answer[end]) & 0xC0) == 0x80)
+            ++end;
+        std::string piece = answer.substr(sent, end - sent);
+        for (std::size_t at = 0; (at = piece.find('\n', at)) != std::string::npos; at += 2)
+            piece.replace(at, 1, "\\n");
         body += R"(data: {"choices":[{"delta":{"content":")" + piece + "\"},\"finish_reason\":null}]}\n\n";
+        sent = end;
     }
     body += R"(data: {"choices":[{"delta":{},"finish_reason":"stop"}]})" "\n\ndata: [DONE]\n\n";
     return body;
+}
+
+std::string hexAnswer(std::size_t bytes)
+{
+    const char* digits = "0123456789abcdef";
+    std::string answer(bytes, '0');
+    for (std::size_t i = 0; i < bytes; ++i)
+        answer[i] = digits[(i * 7) % 16];
+    return answer;
+}
+
+// Families of four (man, woman, girl, boy joined by zero-width joiners), 25 bytes of UTF-8 each.
+std::string emojiAnswer(std::size_t count)
+{
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6";
+    std::string answer;
+    answer.reserve(count * family.size());
+    for (std::size_t i = 0; i < count; ++i)
+        answer += family;
+    return answer;
+}
+
+std::string tableAnswer(int rows, int columns)
+{
+    std::string answer = "Here is the table:\n\n|";
+    for (int column = 0; column < columns; ++column)
+        answer += " H" + std::to_string(column) + " |";
+    answer += "\n|";
+    for (int column = 0; column < columns; ++column)
+        answer += "---|";
+    answer += "\n";
+    for (int row = 0; row < rows; ++row) {
+        answer += "|";
+        for (int column = 0; column < columns; ++column)
+            answer += " r" + std::to_string(row) + "c" + std::to_string(column) + " |";
+        answer += "\n";
+    }
+    return answer;
+}
+
+// A long answer of many paragraphs, as a model writes one.
+std::string proseAnswer(int paragraphs)
+{
+    std::string answer;
+    for (int i = 0; i < paragraphs; ++i)
+        answer += "## Part " + std::to_string(i) + "\n\nThe team reviewed the budget, the launch plan and the hiring for the "
+                  "next quarter, and agreed to follow up with the customer about the contract.\n\n";
+    return answer;
+}
+
+// The whole answer as one JSON body, as a service that ignores "stream" sends it.
+std::string wholeAnswer(std::size_t bytes)
+{
+    return R"({"id":"g","choices":[{"message":{"role":"assistant","content":")" + hexAnswer(bytes) + R"("}}]})";
 }
 
 double readerMilliseconds(qsizetype lineBytes)
@@ -162,36 +183,103 @@ Page openPage(QQmlEngine& engine)
     return page;
 }
 
+// What the stand-in cloud service answers now.
+struct Served {
+    std::mutex mutex;
+    std::shared_ptr<const std::string> body;
+    std::string contentType;
+};
+
+struct Case {
+    std::string name;
+    std::string answer;       // the text that should arrive (empty: not checked)
+    std::string body;         // what the server sends
+    std::string contentType;
+    bool stopsHalfWay = false;
+};
+
+QQuickItem* findItem(QQuickItem* root, const char* name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == QLatin1String(name))
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// How far the message list shows empty space under its content (0: none).
+double blankBelow(QQuickItem* view)
+{
+    QQuickItem* list = findItem(view, "chatMessageList");
+    if (!list)
+        return -1;
+    const double contentEnd = list->property("originY").toDouble() + list->property("contentHeight").toDouble()
+                              + list->property("bottomMargin").toDouble();
+    const double shownEnd = list->property("contentY").toDouble() + list->height();
+    return std::max(0.0, shownEnd - contentEnd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
+    }
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QString runtime = home.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    usePrivateHome(home.path());
     // A widgets application, as the application itself runs.
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
 
-    const std::size_t answerBytes = std::size_t(quick ? 2 : 32) << 20;
-    const std::string body = eventStream(answerBytes, 256);
+    std::vector<Case> cases;
+    const auto streamed = [&](std::string name, std::string answer, std::size_t pieceSize) {
+        Case c{std::move(name), std::move(answer), {}, "text/event-stream"};
+        c.body = eventStream(c.answer, pieceSize);
+        cases.push_back(std::move(c));
+    };
+    streamed(std::to_string(quick ? 2 : 32) + " MB unbroken answer", hexAnswer(std::size_t(quick ? 2 : 32) << 20), 256);
+    streamed(std::to_string(quick ? 30000 : 300000) + " joined emoji", emojiAnswer(quick ? 30000 : 300000), 250);
+    streamed("400-row table", tableAnswer(400, 3), 64);
+    streamed("900-row table", tableAnswer(900, 3), 64);
+    streamed("3,000-column table", tableAnswer(quick ? 5 : 20, 3000), 256);
+    {
+        Case stopped{"long answer stopped half-way", {}, {}, "text/event-stream", true};
+        stopped.body = eventStream(proseAnswer(quick ? 400 : 4000), 64);
+        cases.push_back(std::move(stopped));
+    }
+    {
+        const std::size_t bytes = std::size_t(quick ? 4 : 200) << 20;
+        Case whole{std::to_string(bytes >> 20) + " MB whole JSON answer", {}, wholeAnswer(bytes), "application/json"};
+        cases.push_back(std::move(whole));
+    }
 
+    Served served;
     httplib::Server server;
     server.set_keep_alive_max_count(1);
-    server.Post("/api/v1/chat/completions", [&body](const httplib::Request&, httplib::Response& response) {
-        response.set_chunked_content_provider("text/event-stream", [&body](std::size_t offset, httplib::DataSink& sink) {
-            if (offset >= body.size()) {
+    server.Post("/api/v1/chat/completions", [&served](const httplib::Request&, httplib::Response& response) {
+        std::shared_ptr<const std::string> body;
+        std::string contentType;
+        {
+            std::lock_guard lock(served.mutex);
+            body = served.body;
+            contentType = served.contentType;
+        }
+        response.set_chunked_content_provider(contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
                 sink.done();
                 return true;
             }
-            return sink.write(body.data() + offset, std::min<std::size_t>(16 * 1024, body.size() - offset));
+            return sink.write(body->data() + offset, std::min<std::size_t>(16 * 1024, body->size() - offset));
         });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
@@ -225,32 +313,45 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     StallMonitor monitor;
     int exitCode = 0;
-    {
-        Page page = openPage(engine);
-        runUntil([&] { return page.viewModel() && page.viewModel()->appeared(); }, 10000);
-        runFor(300);
-        if (!mlx.shouldRouteToOpenRouter()) {
-            std::printf("the answer would not come from the cloud model\n");
-            return 1;
+    std::printf("%-34s %12s %14s %12s %14s\n", "answer", "streamed in", "longest stall", "reopened in", "longest stall");
+    for (const Case& c : cases) {
+        if (!only.empty() && c.name.find(only) == std::string::npos)
+            continue;
+        {
+            std::lock_guard lock(served.mutex);
+            served.body = std::make_shared<const std::string>(c.body);
+            served.contentType = c.contentType;
         }
-        ChatConversation* conversation = page.viewModel()->conversation();
-        QElapsedTimer clock;
-        clock.start();
-        monitor.start();
-        conversation->submitText(QStringLiteral("Print the hash again"));
-        const bool ended = runUntil([&] { return !conversation->isBusy(); }, quick ? 120000 : 900000);
-        runFor(500);
-        const qint64 streamingStall = monitor.stop();
-        const qint64 streamingMs = clock.elapsed();
-        const QString answer = conversation->messageList().isEmpty() ? QString() : conversation->messageList().last().content;
-        std::printf("%.0f MB unbroken answer streamed into the chat in %.1f s: longest main-thread stall %lld ms (goal <= 100 ms)%s\n",
-                    double(answerBytes) / (1 << 20), double(streamingMs) / 1000, qint64(streamingStall),
-                    ended && answer.size() == qsizetype(answerBytes) ? "" : "  [the answer did not arrive whole]");
-        if (!ended || answer.size() != qsizetype(answerBytes))
-            exitCode = 1;
-    }
-
-    {
+        qint64 streamingStall = 0;
+        qint64 streamingMs = 0;
+        bool arrived = false;
+        double blank = 0;
+        {
+            Page page = openPage(engine);
+            runUntil([&] { return page.viewModel() && page.viewModel()->appeared(); }, 10000);
+            page.viewModel()->startNewChat();
+            runFor(300);
+            if (!mlx.shouldRouteToOpenRouter()) {
+                std::printf("the answer would not come from the cloud model\n");
+                return 1;
+            }
+            ChatConversation* conversation = page.viewModel()->conversation();
+            QElapsedTimer clock;
+            clock.start();
+            monitor.start();
+            conversation->submitText(QStringLiteral("Answer again"));
+            if (c.stopsHalfWay) {
+                runUntil([&] { return conversation->streamedResponse().size() > qsizetype(c.body.size() / 8); }, 120000);
+                conversation->stop();
+            }
+            const bool ended = runUntil([&] { return !conversation->isBusy(); }, quick ? 120000 : 900000);
+            runFor(500);
+            streamingStall = monitor.stop();
+            streamingMs = clock.elapsed();
+            const QString answer = conversation->messageList().size() == 2 ? conversation->messageList().last().content : QString();
+            arrived = ended && (c.answer.empty() ? !answer.isEmpty() : answer == QString::fromStdString(c.answer));
+            blank = blankBelow(page.view.get());
+        }
         QElapsedTimer clock;
         clock.start();
         monitor.start();
@@ -260,11 +361,17 @@ int main(int argc, char** argv)
         }, 60000);
         runFor(1000);
         const qint64 reopeningStall = monitor.stop();
-        std::printf("the chat reopened with that answer in %.1f s: longest main-thread stall %lld ms (goal <= 100 ms)%s\n",
-                    double(clock.elapsed()) / 1000, qint64(reopeningStall), shown ? "" : "  [the answer was not shown]");
-        if (!shown)
+        std::printf("%-34s %10.1f s %11lld ms %10.1f s %11lld ms%s%s", c.name.c_str(), double(streamingMs) / 1000,
+                    qint64(streamingStall), double(clock.elapsed()) / 1000, qint64(reopeningStall),
+                    arrived ? "" : "  [the answer did not arrive as sent]", shown ? "" : "  [the answer was not shown]");
+        if (c.stopsHalfWay)
+            std::printf("  (blank space under the last message: %.0f px)", blank);
+        std::printf("\n");
+        std::fflush(stdout);
+        if (!arrived || !shown)
             exitCode = 1;
     }
+    std::printf("(goal: every stall <= 100 ms)\n");
 
     const qsizetype lineBytes = ServerSentEventLines::defaultMaximumLineBytes - 1024;
     std::printf("one event of %.1f MB read in 1 KB pieces: %.1f ms\n", double(lineBytes) / (1 << 20), readerMilliseconds(lineBytes));

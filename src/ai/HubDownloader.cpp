@@ -193,18 +193,33 @@ QCoro::Task<Transfer> transfer(QNetworkAccessManager& network, QNetworkRequest r
     co_return result;
 }
 
-// A redirect stays on the hub's own host, or goes to a host the settings name (or a subdomain
-// of one), and never from HTTPS to plain HTTP.
+// The port an address names, or its scheme's own.
+int effectivePort(const QUrl& url)
+{
+    return url.port(url.scheme().toLower() == u"http" ? 80 : 443);
+}
+
+// A redirect stays on the hub's own origin (scheme, host and port: another port of the same
+// host is another server), or goes to a host the settings name (or a subdomain of one) on its
+// scheme's own port or on the port the entry names ("mirror.example:8443"), and never from
+// HTTPS to plain HTTP.
 RedirectRule redirectRule(const QUrl& hub, const QStringList& allowedHosts, const QString& what)
 {
     return [hub, allowedHosts, what](const QUrl& target) -> std::optional<DomainError> {
         const QString host = target.host().toLower();
-        bool allowed = host == hub.host().toLower();
+        const int port = effectivePort(target);
+        bool allowed = target.scheme().toLower() == hub.scheme().toLower() && host == hub.host().toLower()
+                       && port == effectivePort(hub);
         for (const QString& entry : allowedHosts) {
-            QString name = entry.trimmed().toLower();
-            while (name.startsWith(u'.'))
-                name.remove(0, 1);
-            if (!name.isEmpty() && (host == name || host.endsWith(u'.' + name)))
+            QString text = entry.trimmed().toLower();
+            while (text.startsWith(u'.'))
+                text.remove(0, 1);
+            // Read as the authority of an address of the target's scheme: "name" or "name:port".
+            QUrl named(target.scheme() + QStringLiteral("://") + text);
+            if (!named.isValid() || !named.path().isEmpty())
+                continue;
+            const QString name = named.host().toLower();
+            if (!name.isEmpty() && (host == name || host.endsWith(u'.' + name)) && port == effectivePort(named))
                 allowed = true;
         }
         const bool downgrade = hub.scheme() == u"https" && target.scheme() != u"https";

@@ -27,7 +27,7 @@ class UserDefaults;
 // What a hub sends is bounded: a listing above `maximumListingBytes` is refused, every file must
 // have a listed size and stops with an error as soon as the hub sends more than that, bytes go
 // to disk as they arrive and the first failed write ends the download, and a redirect is
-// followed only to the hub's own host or to a host the settings name.
+// followed only to the hub's own origin (scheme, host and port) or to a host the settings name.
 class HubDownloader {
 public:
     static inline const QString baseAddressKey = QStringLiteral("modelHubBaseURL");
@@ -47,8 +47,8 @@ public:
     ~HubDownloader();
 
     // Hosts besides the hub's own that a redirect may lead to: a text list in this setting (a
-    // name also allows its subdomains), else `defaultRedirectHosts` (where the public hub keeps
-    // its files).
+    // name also allows its subdomains; "name:port" allows that port instead of the scheme's
+    // own), else `defaultRedirectHosts` (where the public hub keeps its files).
     static inline const QString redirectHostsKey = QStringLiteral("modelHubRedirectHosts");
     static QStringList defaultRedirectHosts();
     // A real listing is a few hundred kilobytes even for a model of many shards.

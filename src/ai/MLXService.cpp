@@ -172,6 +172,22 @@ std::optional<QString> MLXService::answeringModelName() const
     return std::nullopt;
 }
 
+std::optional<qint64> MLXService::answeringContextLength() const
+{
+    if (!shouldRouteToOpenRouter())
+        return std::nullopt;
+    const QString defaultID = m_cloud.defaultModelID();
+    for (const OpenRouterModel& model : m_cloud.importedModels()) {
+        if (model.id != defaultID)
+            continue;
+        if (model.contextLength && *model.contextLength > 0)
+            return model.contextLength;
+        if (model.topProvider && model.topProvider->contextLength && *model.topProvider->contextLength > 0)
+            return model.topProvider->contextLength;
+    }
+    return std::nullopt;
+}
+
 bool MLXService::hasAvailableModel() const
 {
     if (shouldRouteToOpenRouter())

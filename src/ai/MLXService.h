@@ -99,6 +99,9 @@ public:
     // display name while requests go to the cloud, else the loaded catalogue model's name;
     // nothing when neither would answer.
     std::optional<QString> answeringModelName() const;
+    // How many tokens the model that answers now reads at once, where its listing says so (the
+    // cloud model's context length); nothing for an on-device model or an unlisted length.
+    std::optional<qint64> answeringContextLength() const;
 
     // Loads a catalogue model, from the models folder when it is there (the hub is not asked),
     // else downloading it when `allowDownload`. Reuses the model already in memory. Throws

@@ -8,13 +8,16 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
@@ -29,6 +32,11 @@ const QString component = QStringLiteral("OpenRouterService");
 
 // How much of an event stream is handled per turn of the event loop (bytes).
 constexpr qint64 streamSliceBytes = 128 * 1024;
+// The most of a whole (not streamed) answer or an error body that is read: as much as one event
+// of a stream may hold.
+constexpr qint64 maximumWholeAnswerBytes = ServerSentEventLines::defaultMaximumLineBytes;
+// How much of a whole answer is handed on per turn of the event loop (UTF-16 units).
+constexpr qsizetype wholeAnswerSliceLength = 64 * 1024;
 
 // Error codes of failures that carry no HTTP status.
 constexpr int notConfiguredCode = -1;
@@ -40,6 +48,10 @@ const QString invalidResponseText = QStringLiteral("Invalid response from server
 const QString undecodableText = QStringLiteral("The data couldn't be read because it isn't in the correct format.");
 const QString timedOutText = QStringLiteral("The request timed out.");
 const QString badAddressText = QStringLiteral("unsupported URL");
+// The key travels in a header: over plain http only to this computer itself.
+const QString plainHttpRefusedText = QStringLiteral(
+    "Plain http is accepted only for this computer (localhost, 127.0.0.1, ::1), or the API key would travel "
+    "unencrypted: use https for %1.");
 const QString incompleteText = QStringLiteral("The answer was cut off: the server ended it before it was complete.");
 
 // Whether `line` is a line of an event stream: a comment (a leading colon) or one of the
@@ -103,14 +115,18 @@ struct Exchange {
     QString errorText;
     bool stoppedByReader = false;
     bool cancelled = false;
+    // The collected body reached its bound and the transfer was stopped there.
+    bool bodyOverLimit = false;
 };
 
 // Runs one request to its end. When the answer is a 200 that `wantsStream` accepts (given the
 // Content-Type), its bytes go to `onStreamBytes` as they arrive, which returns false to stop
-// reading (the transfer is then aborted); every other body is collected. `cancel` aborts it.
+// reading (the transfer is then aborted); every other body is collected, up to
+// `maximumBodyBytes` when that is above 0 (the transfer stops at the bound). `cancel` aborts it.
 QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken cancel,
                                   std::function<bool(const QString& contentType)> wantsStream,
-                                  std::function<bool(const QByteArray& bytes)> onStreamBytes)
+                                  std::function<bool(const QByteArray& bytes)> onStreamBytes,
+                                  qint64 maximumBodyBytes = 0)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(rawReply, [](QNetworkReply* r) {
         r->disconnect();
@@ -149,6 +165,12 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         if (stopped || data.isEmpty())
             return;
         if (!streaming) {
+            if (maximumBodyBytes > 0 && exchange.body.size() + data.size() > maximumBodyBytes) {
+                exchange.body += data.first(std::max<qsizetype>(0, maximumBodyBytes - exchange.body.size()));
+                exchange.bodyOverLimit = true;
+                stop();
+                return;
+            }
             exchange.body += data;
         } else if (!onStreamBytes(data)) {
             exchange.stoppedByReader = true;
@@ -274,12 +296,14 @@ QCoro::Task<void> OpenRouterService::syncKey()
                 continue;  // the user set a key meanwhile; it is the one to store
             if (read.isOk()) {
                 useKey(read.secret);
+                // The keyring holds the key: a copy an earlier version left in the settings file
+                // goes.
+                removeClearKey();
             } else if (const auto clear = m_defaults.optionalString(apiKeyAccount)) {
                 // Earlier versions kept the key in the settings file; it moves into the keychain
                 // and leaves the file once the keychain holds it.
                 useKey(*clear);
                 m_keyNeedsStoring = true;
-                m_clearKeyAwaitsRemoval = true;
             } else if (read.status == Keychain::Result::Status::notFound) {
                 useKey(QString());
             } else {
@@ -302,8 +326,9 @@ QCoro::Task<void> OpenRouterService::syncKey()
             if (stored.isOk()) {
                 if (storedGeneration == m_keyGeneration) {
                     m_keyNeedsStoring = false;
-                    if (std::exchange(m_clearKeyAwaitsRemoval, false))
-                        m_defaults.remove(apiKeyAccount);
+                    // The keyring has the word on the key now (also on a removed one): an old
+                    // copy in the settings file would otherwise come back at the next start.
+                    removeClearKey();
                     setKeyState(KeyState::available, QString());
                 }
             } else {
@@ -313,6 +338,14 @@ QCoro::Task<void> OpenRouterService::syncKey()
         }
     } while (m_keySyncAgain);
     m_keySyncRunning = false;
+}
+
+void OpenRouterService::removeClearKey()
+{
+    if (!m_defaults.contains(apiKeyAccount))
+        return;
+    m_defaults.remove(apiKeyAccount);
+    Log::write(u"🧹", component, QStringLiteral("Removed the plain-text copy of the API key from the settings"));
 }
 
 void OpenRouterService::useKey(const QString& key)
@@ -357,7 +390,6 @@ void OpenRouterService::setApiKey(const QString& key)
 {
     ++m_keyGeneration;
     m_keyNeedsStoring = true;
-    m_clearKeyAwaitsRemoval = false;
     useKey(key);
     // Without a key nothing reaches the service: the last fetch's connection is over.
     if (!isConfigured())
@@ -443,10 +475,30 @@ QUrl OpenRouterService::baseAddress() const
     return QUrl(stored && !Text::isBlank(*stored) ? Text::trimmed(*stored) : defaultBaseAddress);
 }
 
+bool OpenRouterService::isLoopbackHost(const QString& host)
+{
+    const QString name = host.toLower();
+    if (name == u"localhost" || name.endsWith(QStringLiteral(".localhost")))
+        return true;
+    const QHostAddress address(name);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString OpenRouterService::baseAddressProblem() const
+{
+    const QUrl base = baseAddress();
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return badAddressText;
+    if (scheme == u"http" && !isLoopbackHost(base.host()))
+        return plainHttpRefusedText.arg(base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString());
+    return QString();
+}
+
 std::optional<QUrl> OpenRouterService::endpoint(const QString& path) const
 {
     const QUrl base = baseAddress();
-    if (!base.isValid() || base.host().isEmpty() || (base.scheme() != u"https" && base.scheme() != u"http"))
+    if (!baseAddressProblem().isEmpty())
         return std::nullopt;
     QString basePath = base.path();
     while (basePath.endsWith(u'/'))
@@ -503,7 +555,7 @@ QCoro::Task<void> OpenRouterService::fetchModels()
             failure = errorMessage(exchange.body).value_or(QStringLiteral("HTTP %1").arg(*exchange.status));
         }
     } else {
-        failure = badAddressText;
+        failure = baseAddressProblem();
     }
     if (!self)
         co_return;
@@ -587,8 +639,11 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
     if (!isConfigured())
         throw DomainError(domain, notConfiguredCode, QStringLiteral("API key not configured"));
     const auto url = endpoint(QStringLiteral("/api/v1/chat/completions"));
-    if (!url)
-        throw DomainError(domain, transportCode, badAddressText);
+    if (!url) {
+        const QString problem = baseAddressProblem();
+        setLastError(problem);
+        throw DomainError(domain, transportCode, problem);
+    }
     setGenerating(true);
     setLastError(std::nullopt);
     QPointer<OpenRouterService> self(this);
@@ -679,10 +734,13 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         return !contentType.contains(QStringLiteral("application/json"));
     };
 
-    QCoro::Task<Exchange> running = runExchange(m_network->post(request, body), cancel, wantsStream, onStreamBytes);
+    // A whole answer or an error body is held in memory: bounded as one event of a stream is.
+    QCoro::Task<Exchange> running = runExchange(m_network->post(request, body), cancel, wantsStream, onStreamBytes,
+                                                maximumWholeAnswerBytes);
     Exchange exchange = co_await std::move(running);
     if (!self)
         co_return;
+    const bool isWholeAnswer = exchange.status == 200 && !wantsStream(exchange.contentType);
 
     std::optional<QString> failure;
     int code = transportCode;
@@ -692,6 +750,10 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         failure = streamError;
         code = streamErrorCode;
     } else if (sawDone) {
+    } else if (isWholeAnswer && exchange.bodyOverLimit) {
+        failure = QStringLiteral("The server sent a whole answer larger than %1 MB; it was not read.")
+                      .arg(maximumWholeAnswerBytes >> 20);
+        code = invalidResponseCode;
     } else if (!exchange.status) {
         failure = failureText(exchange);
     } else if (*exchange.status != 200) {
@@ -701,22 +763,43 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
     } else if (exchange.error != QNetworkReply::NoError) {
         // The connection broke or went idle after the answer began.
         failure = failureText(exchange);
-    } else if (!wantsStream(exchange.contentType)) {
-        std::optional<OpenRouterChatResponse> answer;
-        if (const auto parsed = Json::parse(joinedLines(exchange.body).toUtf8())) {
-            try {
-                answer = OpenRouterChatResponse::fromJson(*parsed);
-            } catch (const Json::DecodeError&) {
-            } catch (const nlohmann::json::exception&) {
-            }
-        }
+    } else if (isWholeAnswer) {
+        // Decoded on a worker: megabytes of JSON would hold the window.
+        QFuture<std::optional<OpenRouterChatResponse>> decoding = QtConcurrent::run(
+            [answerBody = std::move(exchange.body)]() -> std::optional<OpenRouterChatResponse> {
+                if (const auto parsed = Json::parse(joinedLines(answerBody).toUtf8())) {
+                    try {
+                        return OpenRouterChatResponse::fromJson(*parsed);
+                    } catch (const Json::DecodeError&) {
+                    } catch (const nlohmann::json::exception&) {
+                    }
+                }
+                return std::nullopt;
+            });
+        const std::optional<OpenRouterChatResponse> answer = co_await decoding;
+        if (!self)
+            co_return;
         if (!answer) {
             failure = undecodableText;
             code = invalidResponseCode;
         } else if (answer->choices && !answer->choices->isEmpty()) {
             const auto& message = answer->choices->first().message;
-            if (message && message->content && !message->content->isEmpty() && onChunk)
-                onChunk(*message->content);
+            if (message && message->content && !message->content->isEmpty() && onChunk) {
+                // Handed on in slices, a turn of the event loop each, as a stream would be.
+                const QString& content = *message->content;
+                for (qsizetype at = 0; at < content.size() && !cancel.isCancelled();) {
+                    const QStringView rest = QStringView(content).mid(at);
+                    const QString slice = Text::startWithin(rest, wholeAnswerSliceLength).toString();
+                    at += slice.size();
+                    onChunk(slice);
+                    if (at < content.size()) {
+                        auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                        co_await std::move(turn);
+                        if (!self)
+                            co_return;
+                    }
+                }
+            }
         }
     } else {
         if (const auto last = lines.finish())

@@ -112,6 +112,11 @@ public:
     bool isAPIKeyStored() const { return !m_keyNeedsStoring; }
 
     QUrl baseAddress() const;
+    // Why requests cannot go to the base address, in the user's words; empty when they can. Plain
+    // http is accepted only for a loopback host (the key would travel unencrypted), https for any.
+    QString baseAddressProblem() const;
+    // localhost (and its subdomains), 127.0.0.0/8 and ::1.
+    static bool isLoopbackHost(const QString& host);
 
     // Fetches the service's model list, sorted by name (code point order, case-sensitive, stable),
     // and caches it. Never fails: the outcome is in `lastError`, `isConnected`,
@@ -134,9 +139,12 @@ public:
     // message (or "HTTP <status>: <start of the body>") for an HTTP error; the service's message
     // for an error event inside the stream; a body that is no event stream (its first line
     // named), an event over the reader's size limit, a stream cut off before its end
-    // (`incompleteAnswerCode`), a time-out, a connection failure or an undecodable whole answer.
-    // Every failure text is also left in `lastError`. An event's invalid UTF-8 bytes are read as
-    // U+FFFD.
+    // (`incompleteAnswerCode`), a time-out, a connection failure, an undecodable whole answer or
+    // one larger than an event may be (8 MB: its transfer stops there); a base address that is
+    // refused (`baseAddressProblem`). Every failure text is also left in `lastError`. An event's
+    // invalid UTF-8 bytes are read as U+FFFD. A whole answer is decoded on a worker thread and
+    // handed on in pieces of 64 K, a turn of the event loop each; error bodies are read up to
+    // the same bound.
     QCoro::Task<void> streamChatCompletion(QList<LMMessage> messages, QString modelID,
                                            std::optional<GenerationSettings> settings, ChunkHandler onChunk,
                                            CancellationToken cancel = {});
@@ -172,6 +180,8 @@ private:
     QCoro::Task<void> syncKey();
     void setKeyState(KeyState state, const QString& problem);
     void useKey(const QString& key);
+    // Drops the key an earlier version kept in the settings file, once the keychain has the say.
+    void removeClearKey();
     void setAvailableModels(const QList<OpenRouterModel>& models);
     void setFetchingModels(bool value);
     void setGenerating(bool value);
@@ -198,8 +208,6 @@ private:
     // Why the keychain could not answer or store, for the settings line.
     QString m_keyProblem;
     bool m_keyNeedsStoring = false;
-    // A key found in the settings file (earlier versions) leaves it once the keychain holds it.
-    bool m_clearKeyAwaitsRemoval = false;
     // Counts the keys set; a read that began before the latest one does not override it.
     int m_keyGeneration = 0;
     bool m_keySyncRunning = false;

@@ -1,14 +1,17 @@
 #include "integrations/CalendarStore.h"
 
 #include "integrations/IcsParser.h"
+#include "integrations/CalendarFileReader.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,6 +20,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace tanvo {
@@ -115,6 +119,13 @@ struct CalendarStore::Cache {
 
     // The file, parsed again when it changed on disk. Called with the lock held.
     const ParsedFile& parsed(const QString& path);
+
+    // What the last read of each file left out, under a lock of its own (a read holds the
+    // other one for long). `onNoticesChanged` runs on the reading thread.
+    QMutex noticesMutex;
+    QHash<QString, QStringList> notices;
+    std::function<void()> onNoticesChanged;
+    void setNotices(const QString& path, const QStringList& fileNotices);
     QList<CalendarEvent> events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
                                 const std::optional<QStringList>& calendarIdentifiers);
 };
@@ -147,6 +158,14 @@ CalendarStore::CalendarStore(QStringList sources, QObject* parent)
     , m_sources(std::move(sources))
     , m_cache(std::make_shared<Cache>())
 {
+    // Files are read on workers too: the change is announced on this object's thread.
+    QPointer<CalendarStore> self(this);
+    m_cache->onNoticesChanged = [self] {
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self)
+                emit self->readNoticesChanged();
+        }, Qt::QueuedConnection);
+    };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // Editors replace files by renaming; watch the new file under the same name again.
         if (QFileInfo::exists(path) && !m_watcher.files().contains(path))
@@ -248,7 +267,12 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
     file->title = info.completeBaseName();
     QFile input(path);
     if (input.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = input.readAll();
+        // Bounded: a line of a hundred megabytes would keep libical busy for minutes.
+        const CalendarFileText bounded = CalendarFileReader::read(input, info.fileName());
+        const QByteArray& bytes = bounded.text;
+        for (const QString& notice : bounded.notices)
+            Log::write(u"⚠️", component, notice);
+        setNotices(path, bounded.notices);
         file->root = IcsParser::parse(bytes);
         // The first calendar that names itself names the file.
         bool named = false;
@@ -268,6 +292,30 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
         files.insert(path, file);
     }
     return *file;
+}
+
+void CalendarStore::Cache::setNotices(const QString& path, const QStringList& fileNotices)
+{
+    {
+        QMutexLocker lock(&noticesMutex);
+        if (notices.value(path) == fileNotices)
+            return;
+        if (fileNotices.isEmpty())
+            notices.remove(path);
+        else
+            notices.insert(path, fileNotices);
+    }
+    if (onNoticesChanged)
+        onNoticesChanged();
+}
+
+QStringList CalendarStore::readNotices() const
+{
+    QStringList result;
+    QMutexLocker lock(&m_cache->noticesMutex);
+    for (const QString& path : calendarFiles())
+        result.append(m_cache->notices.value(path));
+    return result;
 }
 
 void CalendarStore::reset()

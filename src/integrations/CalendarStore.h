@@ -110,8 +110,15 @@ public:
     // Drops every parsed file, so the next query reads the files again.
     void reset();
 
+    // What the last read of the calendar files left out (a line or a part of a file too large
+    // to read), one line each in the user's words; empty when every file was read whole. Files
+    // are read bounded (`CalendarFileReader`), so the rest of each file still counts.
+    QStringList readNotices() const;
+
 signals:
     void changed();
+    // `readNotices` changed (after a read on any thread; emitted on the main thread).
+    void readNoticesChanged();
 
 private:
     struct Cache;

@@ -154,6 +154,14 @@ QString removingCharacters(QString text, QStringView characters)
 
 QStringView fileNameHostileCharacters() { return u"/:\\?%*|\"<>"; }
 
+QString withoutLeadingDots(QStringView text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u'.' || text[start].isSpace()))
+        ++start;
+    return text.mid(start).toString();
+}
+
 QString trimmedWhitespaceAndNewlines(QStringView text) { return Text::trimmed(text); }
 
 }  // namespace ExportSupport

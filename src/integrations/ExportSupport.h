@@ -91,6 +91,9 @@ QString fileNameDate(const QDateTime& time);         // "2026-03-14"
 QString removingCharacters(QString text, QStringView characters);
 // The ten characters that file names avoid: / : \ ? % * | " < >
 QStringView fileNameHostileCharacters();
+// The text without the dots (and the white space between them) it begins with: a file whose
+// name begins with a dot is hidden.
+QString withoutLeadingDots(QStringView text);
 // Trimmed of white space and the newline set at both ends.
 QString trimmedWhitespaceAndNewlines(QStringView text);
 

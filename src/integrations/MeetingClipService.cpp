@@ -1,6 +1,7 @@
 #include "integrations/MeetingClipService.h"
 
 #include "integrations/AudioClipEncoder.h"
+#include "integrations/ExportSupport.h"
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Json.h"
@@ -171,7 +172,8 @@ QString MacSmartClipService::suggestedFileName(const SmartClipPayload& payload)
     title.replace(u'/', u'-');
     title.replace(u'\\', u'-');
     title.replace(u':', u'-');
-    title = Text::trimmed(title);
+    // Leading dots would make the saved clip a hidden file.
+    title = Text::trimmed(ExportSupport::withoutLeadingDots(title));
     if (title.isEmpty())
         title = QStringLiteral("Meeting clip");
     const double start = std::clamp(payload.startSeconds, double(std::numeric_limits<qint64>::min() / 2),

@@ -78,6 +78,8 @@ QString MacMeetingExportService::fileName(const Meeting& meeting, Format format)
     if (base.isEmpty())
         base = QStringLiteral("Meeting");
     base = ExportSupport::removingCharacters(base, ExportSupport::fileNameHostileCharacters());
+    // The title opens the name: leading dots would make the file a hidden one.
+    base = ExportSupport::withoutLeadingDots(base);
     base = Text::graphemePrefix(Text::trimmed(base), 80);
     const QDateTime date = meeting.startTime().value_or(meeting.createdAt());
     return base + QStringLiteral(" — ") + ExportSupport::fileNameDate(date) + u'.' + extension(format);

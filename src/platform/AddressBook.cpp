@@ -1,5 +1,6 @@
 #include "platform/AddressBook.h"
 
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
@@ -49,8 +50,6 @@ QStringList splitUnescaped(QStringView value, QChar separator)
     parts.append(unescape(current));
     return parts;
 }
-
-constexpr qint64 maximumCardFileBytes = 32 * 1024 * 1024;
 
 bool isQuotedPrintable(const QByteArray& line);
 
@@ -312,23 +311,163 @@ QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
     return people;
 }
 
-QList<AddressBook::Person> AddressBook::allPeople() const
+namespace {
+
+// Whether a line is BEGIN:VCARD (1), END:VCARD (-1) or anything else (0). Only short lines can
+// be either.
+int cardBoundary(QByteArrayView line)
+{
+    // Continuation lines (a fold) and long ones are never boundaries, and most lines are such.
+    if (line.size() > 256 || line.size() < 9 || line.front() == ' ' || line.front() == '\t')
+        return 0;
+    const std::optional<ContentLine> parsed = contentLine(line.toByteArray());
+    if (!parsed || parsed->rawValue.trimmed().toUpper() != "VCARD")
+        return 0;
+    return parsed->name == "BEGIN" ? 1 : parsed->name == "END" ? -1 : 0;
+}
+
+// Reads one vCard file card by card, so that a file of any size costs the memory of its largest
+// kept card: a card larger than `maximumCardBytes` (a photo of tens of megabytes) is skipped,
+// and of it only its short lines are kept, to name it.
+class CardReader {
+public:
+    CardReader(const QString& path, QList<AddressBook::Person>& people, QStringList& warnings)
+        : m_path(path), m_people(people), m_warnings(warnings)
+    {
+    }
+
+    void read(QIODevice& input)
+    {
+        QByteArray chunk;
+        while (!(chunk = input.read(1 << 20)).isEmpty()) {
+            qsizetype begin = 0;
+            for (qsizetype i = 0; i < chunk.size(); ++i) {
+                if (chunk[i] != '\n' && chunk[i] != '\r')
+                    continue;
+                addToLine(QByteArrayView(chunk).sliced(begin, i - begin));
+                endLine(chunk[i]);
+                begin = i + 1;
+            }
+            addToLine(QByteArrayView(chunk).sliced(begin));
+        }
+        endLine('\n');
+        if (m_depth > 0)
+            finishCard();  // a last card without its END is read as far as it goes
+    }
+
+private:
+    void addToLine(QByteArrayView bytes)
+    {
+        m_lineBytes += bytes.size();
+        // A line longer than a card may be is counted, never held.
+        if (m_line.size() + bytes.size() <= AddressBook::maximumCardBytes)
+            m_line += bytes;
+    }
+
+    void endLine(char terminator)
+    {
+        // "\r\n" ends one line, not two.
+        if (terminator == '\n' && m_afterCarriageReturn && m_lineBytes == 0) {
+            m_afterCarriageReturn = false;
+            if (m_depth > 0)
+                ++m_cardBytes;
+            return;
+        }
+        m_afterCarriageReturn = terminator == '\r';
+        const bool isWhole = m_lineBytes == m_line.size();
+        line(isWhole ? QByteArrayView(m_line) : QByteArrayView(), m_lineBytes);
+        m_line.clear();
+        m_lineBytes = 0;
+    }
+
+    void line(QByteArrayView text, qint64 length)
+    {
+        const int boundary = cardBoundary(text);
+        if (m_depth == 0) {
+            if (boundary != 1)
+                return;
+            m_card.clear();
+            m_cardBytes = 0;
+            m_isOversized = false;
+        }
+        m_depth += boundary;
+        m_cardBytes += length + 1;
+        if (!m_isOversized && m_cardBytes > AddressBook::maximumCardBytes) {
+            m_isOversized = true;
+            QByteArray shortLines;
+            for (const QByteArray& kept : m_card.split('\n'))
+                if (isNamingLine(kept, kept.size()))
+                    shortLines += kept + '\n';
+            m_card = shortLines;
+        }
+        if (!m_isOversized || isNamingLine(text, length))
+            m_card += text.toByteArray() + '\n';
+        if (m_depth <= 0)
+            finishCard();
+    }
+
+    void finishCard()
+    {
+        m_depth = 0;
+        const QList<AddressBook::Person> found = AddressBook::parse(m_card);
+        if (m_isOversized) {
+            const QString name = found.isEmpty() ? QString() : Text::trimmed(found.first().fullName);
+            const QString who = !name.isEmpty() ? QStringLiteral("the contact “%1”").arg(name)
+                                                : QStringLiteral("contact number %1").arg(m_cardNumber + 1);
+            m_warnings.append(QStringLiteral("Skipped %1 in %2: its card holds %3 MB, more than the %4 MB a card may have.")
+                                  .arg(who, QFileInfo(m_path).fileName(), QString::asprintf("%.1f", double(m_cardBytes) / 1048576.0))
+                                  .arg(AddressBook::maximumCardBytes >> 20));
+        } else {
+            for (AddressBook::Person person : found) {
+                if (person.identifier.isEmpty())
+                    person.identifier = QFileInfo(m_path).fileName() + u'#' + QString::number(m_people.size());
+                m_people.append(person);
+            }
+        }
+        ++m_cardNumber;
+        m_card.clear();
+    }
+
+    // Lines kept of an oversized card: short ones that are no fold of a longer one (names,
+    // addresses and the like, never its photo).
+    static constexpr qsizetype shortLineBytes = 1024;
+    static bool isNamingLine(QByteArrayView text, qint64 length)
+    {
+        return text.size() == length && length <= shortLineBytes && !text.startsWith(' ') && !text.startsWith('\t');
+    }
+
+    QString m_path;
+    QList<AddressBook::Person>& m_people;
+    QStringList& m_warnings;
+    QByteArray m_line;
+    qint64 m_lineBytes = 0;
+    bool m_afterCarriageReturn = false;
+    int m_depth = 0;
+    QByteArray m_card;
+    qint64 m_cardBytes = 0;
+    bool m_isOversized = false;
+    int m_cardNumber = 0;
+};
+
+}  // namespace
+
+QList<AddressBook::Person> AddressBook::allPeople(QStringList* warnings) const
 {
     const QStringList files = vcardFiles();
     if (files.isEmpty())
         throw std::runtime_error("No readable address book source is configured");
     QList<Person> people;
+    QStringList skipped;
     for (const QString& path : files) {
         QFile file(path);
-        if (file.size() > maximumCardFileBytes || !file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QList<Person> found = parse(file.readAll());
-        for (Person person : found) {
-            if (person.identifier.isEmpty())
-                person.identifier = QFileInfo(path).fileName() + u'#' + QString::number(people.size());
-            people.append(person);
-        }
+        CardReader(path, people, skipped).read(file);
     }
+    for (const QString& warning : skipped)
+        Log::write(u"⚠️", u"AddressBook", warning);
+    if (warnings)
+        *warnings = skipped;
     return people;
 }
 

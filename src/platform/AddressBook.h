@@ -38,9 +38,14 @@ public:
     // Access is granted when a readable source is configured.
     bool requestAccess() const { return authorizationStatus() == Authorization::authorized; }
 
-    // Every person of every readable source, in source and file order. Throws std::runtime_error
-    // when no source can be read.
-    QList<Person> allPeople() const;
+    // The most one card may hold (its folded lines included): a larger one is skipped, with a
+    // warning that names it; the others of its file are read.
+    static constexpr qint64 maximumCardBytes = 8LL * 1024 * 1024;
+
+    // Every person of every readable source, in source and file order, read card by card (a file
+    // of any size is read). Each skipped card is named in a logged warning, also put in
+    // `warnings` when given. Throws std::runtime_error when no source can be read.
+    QList<Person> allPeople(QStringList* warnings = nullptr) const;
     // The people whose names match: every word of the query is the start of a word of the
     // person's name (case-insensitive).
     QList<Person> peopleMatchingName(const QString& name) const;

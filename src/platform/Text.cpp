@@ -9,6 +9,7 @@
 #include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <memory>
@@ -93,6 +94,115 @@ QString graphemePrefix(QStringView text, qsizetype count)
     return text.left(graphemeOffset(text, count)).toString();
 }
 
+namespace {
+
+// What laying out one code point costs beyond its UTF-16 units, after `previous`. The colour
+// emoji font composes flags, skin tones, joined sequences and tag flags from several glyphs, and
+// each such cluster takes text layout about as long as hundreds of plain characters (measured
+// with Qt 6.4 and Noto Color Emoji: 0.2 to 0.8 ms a cluster, against 1 µs a letter).
+qsizetype extraLayoutCost(char32_t codePoint, char32_t previous)
+{
+    const auto isModifier = [](char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; };
+    if (codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF)  // regional indicators, two to a flag
+        return 150;
+    if (isModifier(codePoint))
+        return 250;
+    if (codePoint == 0x200D && (previous == 0xFE0F || isModifier(previous) || u_hasBinaryProperty(UChar32(previous), UCHAR_EXTENDED_PICTOGRAPHIC)))
+        return 250;
+    if (codePoint >= 0xE0020 && codePoint <= 0xE007F)  // the tags of subdivision flags
+        return 40;
+    return 0;
+}
+
+}  // namespace
+
+qsizetype layoutCost(QStringView text)
+{
+    qsizetype cost = 0;
+    char32_t previous = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+            cost += 1;
+        }
+        cost += 1 + extraLayoutCost(codePoint, previous);
+        previous = codePoint;
+    }
+    return cost;
+}
+
+QStringView startWithinLayoutCost(QStringView text, qsizetype budget)
+{
+    qsizetype cost = 0;
+    char32_t previous = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        qsizetype next = end + 1;
+        char32_t codePoint = text[end].unicode();
+        if (QChar::isHighSurrogate(codePoint) && next < text.size() && text[next].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[end], text[next]);
+            ++next;
+        }
+        cost += (next - end) + extraLayoutCost(codePoint, previous);
+        if (cost > budget)
+            break;
+        previous = codePoint;
+        end = next;
+    }
+    if (end == text.size() || end == 0)
+        return text.first(end);
+    // Back to the start of the cluster the cut falls in, when it starts near: half an emoji
+    // sequence draws as its pieces. (A cluster of thousands of marks is cut where it is.)
+    const qsizetype windowStart = std::max<qsizetype>(0, end - 64);
+    const QStringView window = text.mid(windowStart, std::min<qsizetype>(text.size(), end + 64) - windowStart);
+    const icu::UnicodeString icuWindow = toIcu(window);
+    if (auto iterator = characterIterator(icuWindow)) {
+        const qsizetype local = end - windowStart;
+        if (!iterator->isBoundary(int32_t(local))) {
+            const int32_t before = iterator->preceding(int32_t(local));
+            if (before > 0)
+                return text.first(windowStart + before);
+        }
+    }
+    return text.first(end);
+}
+
+QString displayTitle(QStringView title, qsizetype maximumGraphemes)
+{
+    constexpr qsizetype maximumClusterLength = 32;
+    if (title.size() <= maximumGraphemes && isSimpleAscii(title))
+        return title.toString();
+    const icu::UnicodeString icuText = toIcu(title);
+    auto iterator = characterIterator(icuText);
+    if (!iterator)
+        return startWithin(title, maximumGraphemes).toString();
+    QString shown;
+    bool isCut = false;
+    qsizetype count = 0;
+    int32_t start = iterator->first();
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
+        const QStringView cluster = title.mid(start, end - start);
+        // Marks and joined emoji cost layout far beyond their count: the units are bounded too.
+        if (count == maximumGraphemes || shown.size() + std::min<qsizetype>(cluster.size(), maximumClusterLength) > 2 * maximumGraphemes) {
+            isCut = true;
+            break;
+        }
+        if (cluster.size() > maximumClusterLength) {
+            // A base letter under thousands of marks keeps the first of them.
+            shown += startWithin(cluster, maximumClusterLength);
+            isCut = true;
+        } else {
+            shown += cluster;
+        }
+        ++count;
+    }
+    if (isCut)
+        shown += QChar(0x2026);
+    return shown;
+}
+
 QString graphemeSuffix(QStringView text, qsizetype count)
 {
     const qsizetype total = graphemeCount(text);
@@ -101,31 +211,64 @@ QString graphemeSuffix(QStringView text, qsizetype count)
     return text.mid(graphemeOffset(text, total - count)).toString();
 }
 
+namespace {
+
+// Whether the character at `i` carries on the grapheme cluster before it (the second half of a
+// surrogate pair, a combining mark, a variation selector, a zero-width joiner or what follows
+// one, a skin tone, a tag, the second regional indicator of a flag): a break there would draw an
+// emoji sequence as its pieces.
+bool continuesCluster(QStringView text, qsizetype i, int regionalIndicatorsBefore)
+{
+    const QChar c = text.at(i);
+    if (c.isLowSurrogate() || c.unicode() == 0x200D || (c.unicode() >= 0xFE00 && c.unicode() <= 0xFE0F) || c.isMark())
+        return true;
+    if (i > 0 && text.at(i - 1).unicode() == 0x200D)
+        return true;
+    if (c.isHighSurrogate() && i + 1 < text.size()) {
+        const char32_t codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if ((codePoint >= 0x1F3FB && codePoint <= 0x1F3FF) || (codePoint >= 0xE0020 && codePoint <= 0xE007F))
+            return true;
+        if (codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF)
+            return regionalIndicatorsBefore % 2 == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString withBreakOpportunities(QStringView text, qsizetype longestRun)
 {
     constexpr QChar zeroWidthSpace(0x200B);
     // Most texts have no long run: they are handed back as they are, without a copy per char.
     qsizetype run = 0;
-    qsizetype firstBreak = -1;
-    for (qsizetype i = 0; i < text.size() && firstBreak < 0; ++i) {
+    qsizetype firstLong = -1;
+    for (qsizetype i = 0; i < text.size() && firstLong < 0; ++i) {
         const QChar c = text.at(i);
         run = c.isSpace() || c == zeroWidthSpace ? 0 : run + 1;
-        if (run > longestRun && !c.isLowSurrogate())
-            firstBreak = i;
+        if (run > longestRun)
+            firstLong = i;
     }
-    if (firstBreak < 0)
+    if (firstLong < 0)
         return text.toString();
     QString result;
-    result.reserve(text.size() + (text.size() - firstBreak) / longestRun + 1);
-    result.append(text.first(firstBreak));
-    run = longestRun;
-    for (qsizetype i = firstBreak; i < text.size(); ++i) {
+    result.reserve(text.size() + (text.size() - firstLong) / longestRun + 1);
+    run = 0;
+    // Regional indicators in a row just before (two make one flag).
+    int regionalIndicators = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isSpace() || c == zeroWidthSpace) {
             run = 0;
-        } else if (++run > longestRun && !c.isLowSurrogate()) {
+        } else if (++run > longestRun && !continuesCluster(text, i, regionalIndicators)) {
+            // The break waits for the start of the next cluster.
             result.append(zeroWidthSpace);
             run = 1;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size()) {
+            const char32_t codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+            regionalIndicators = codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF ? regionalIndicators + 1 : 0;
+        } else if (!c.isLowSurrogate()) {
+            regionalIndicators = 0;
         }
         result.append(c);
     }

@@ -62,6 +62,21 @@ QString withBreakOpportunities(QStringView text, qsizetype longestRun = 200);
 // surrogate pair.
 QStringView startWithin(QStringView text, qsizetype limit);
 
+// What laying out a text costs, in units of one plain character: its UTF-16 units, and for each
+// piece of an emoji that the colour emoji font composes from several glyphs (a flag, a skin
+// tone, a joined sequence such as a family) hundreds more, as long as such a cluster takes.
+qsizetype layoutCost(QStringView text);
+// The longest start of `text` whose layout cost is at most `budget`, ending where a grapheme
+// cluster ends when one ends within 64 units before the cut (never inside a surrogate pair).
+// Looks at no more than 64 units past the start it returns, so a text of megabytes costs no
+// more than a short one.
+QStringView startWithinLayoutCost(QStringView text, qsizetype budget);
+// A title as a view shows it: its first `maximumGraphemes` grapheme clusters, each at most 32
+// UTF-16 units (a letter under a million combining marks keeps the first of them) and twice
+// `maximumGraphemes` units in all, followed by "…" when anything was cut. A title of a million
+// marks otherwise takes a second to lay out, and 200 joined emoji or marked letters a tenth.
+QString displayTitle(QStringView title, qsizetype maximumGraphemes = 200);
+
 // Splits on `separator`, keeping empty parts ("a,,b" gives "a", "", "b"; "" gives one empty part).
 QStringList split(QStringView text, QStringView separator);
 

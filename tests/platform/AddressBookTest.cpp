@@ -1,7 +1,9 @@
 // The vCard reader on the kinds of files phones, mail programs and servers export: each row is a
 // file's bytes and the people it must give (full name, family name, e-mail addresses). Add a row
-// for every new kind of card that reads wrong.
+// for every new kind of card that reads wrong. Files are read card by card; an oversized card is
+// skipped by name.
 #include "platform/AddressBook.h"
+#include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,4 +90,74 @@ TEST(AddressBookParse, FileWithLegacyNamesIsFoundByName)
     const QList<AddressBook::Person> found = book.peopleMatchingName(QStringLiteral("m\u00fcller"));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.first().identifier, QStringLiteral("p1"));
+}
+
+TEST(AddressBookFiles, EveryKindOfCardReadsTheSameFromAFile)
+{
+    // The file is read card by card in pieces: every row of the table, one after the other in one
+    // file, gives the same people as each row's bytes alone.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("all.vcf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QList<Expected> expected;
+    for (const Case& row : cases) {
+        file.write(row.card);
+        expected.append(row.people);
+    }
+    file.close();
+    QStringList warnings;
+    const QList<AddressBook::Person> people = AddressBook({path}).allPeople(&warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    ASSERT_EQ(people.size(), expected.size());
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(people[i].fullName, expected[i].fullName);
+        EXPECT_EQ(people[i].emailAddresses, expected[i].emails);
+    }
+}
+
+TEST(AddressBookFiles, AnOversizedCardIsSkippedByNameAndTheRestOfItsFileIsRead)
+{
+    // A file of 100 MB: small cards around two cards with a photo of 50 MB, one folded into
+    // lines of 75 characters (its name after the photo), one on a single line.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.vcf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto smallCard = [](int number) {
+        return card("3.0", QStringLiteral("FN:Small %1\r\nEMAIL:small%1@example.com\r\n").arg(number).toUtf8());
+    };
+    const qint64 photoBytes = qint64(50) << 20;
+    file.write(smallCard(1));
+    file.write(smallCard(2));
+    file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nPHOTO;ENCODING=b;TYPE=JPEG:");
+    const QByteArray folded = "\r\n " + QByteArray(74, 'A');
+    for (qint64 written = 0; written < photoBytes; written += folded.size())
+        file.write(folded);
+    file.write("\r\nFN:Folded Photo\r\nEMAIL:folded@example.com\r\nEND:VCARD\r\n");
+    file.write(smallCard(3));
+    file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Long Line\r\nPHOTO;ENCODING=b;TYPE=JPEG:");
+    const QByteArray block(1 << 20, 'B');
+    for (qint64 written = 0; written < photoBytes; written += block.size())
+        file.write(block);
+    file.write("\r\nEND:VCARD\r\n");
+    file.write(smallCard(4));
+    file.close();
+    ASSERT_GT(file.size(), qint64(100) << 20);
+
+    LogCapture log;
+    QStringList warnings;
+    const QList<AddressBook::Person> people = AddressBook({path}).allPeople(&warnings);
+    QStringList names;
+    for (const AddressBook::Person& person : people)
+        names.append(person.fullName);
+    EXPECT_EQ(names, QStringList({QStringLiteral("Small 1"), QStringLiteral("Small 2"), QStringLiteral("Small 3"), QStringLiteral("Small 4")}));
+    EXPECT_EQ(people.last().emailAddresses, QStringList{QStringLiteral("small4@example.com")});
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Skipped the contact “Folded Photo” in export.vcf: its card holds 50.")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("MB, more than the 8 MB a card may have.")));
+    EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("Skipped the contact “Long Line” in export.vcf"))) << warnings[1].toStdString();
+    EXPECT_TRUE(log.contains(warnings[1]));
 }

@@ -112,3 +112,76 @@ TEST(TextLayout, BreakOpportunitiesGoOnlyIntoRunsTooLongToWrap)
     EXPECT_EQ(Text::startWithin(faces, 4), faces.left(4));
     EXPECT_EQ(Text::startWithin(faces, 10'000), faces);
 }
+
+TEST(TextLayout, BreakOpportunitiesNeverSplitAnEmojiSequence)
+{
+    // Runs of joined emoji, skin tones and flags get their breaks between clusters only.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString thumb = QString::fromUtf8("\U0001F44D\U0001F3FD");
+    const QString flags = QString::fromUtf8("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7");
+    for (const QString& cluster : {family, thumb, flags}) {
+        SCOPED_TRACE(cluster.toStdString());
+        const QString run = cluster.repeated(400);
+        const QString broken = Text::withBreakOpportunities(run, 200);
+        const QStringList parts = broken.split(QChar(0x200B));
+        EXPECT_GT(parts.size(), 5);
+        for (const QString& part : parts)
+            EXPECT_EQ(part.size() % cluster.size(), 0) << "a break inside a sequence";
+    }
+}
+
+TEST(TextLayout, TheShownStartIsBoundedByWhatItCostsToLayOut)
+{
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString flag = QString::fromUtf8("\U0001F1E9\U0001F1EA");
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype budget;
+        qsizetype shownLength;
+    } cases[] = {
+        {"plain letters cost one each", QString(5000, u'x'), 1000, 1000},
+        {"a text within the budget is whole", QStringLiteral("short"), 1000, 5},
+        // A family: 11 units and three joiners after emoji (250 each).
+        {"joined emoji cost hundreds", family.repeated(100), 7'610, 10 * family.size()},
+        {"a flag: two regional indicators", flag.repeated(100), 3 * 304, 3 * flag.size()},
+        // Never half a sequence: the cut goes back to where the cluster began.
+        {"a cut inside a family goes back to its start", family.repeated(100), 7'610 + 300, 10 * family.size()},
+        {"a letter under many marks is cut where the budget ends", QStringLiteral("a") + QString(10'000, QChar(0x0301)), 500, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::startWithinLayoutCost(c.text, c.budget).size(), c.shownLength);
+    }
+    EXPECT_EQ(Text::layoutCost(family), 11 + 3 * 250);
+    EXPECT_EQ(Text::layoutCost(QStringLiteral("plain")), 5);
+    // Joiners in a script that needs them cost nothing more.
+    EXPECT_EQ(Text::layoutCost(QString::fromUtf8("\u0915\u094D\u200D")), 3);
+}
+
+TEST(TextLayout, DisplayTitlesAreCutAtACharacterCount)
+{
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString marks = QStringLiteral("a") + QString(1'000'000, QChar(0x0301));
+    QString zalgo;
+    for (int i = 0; i < 1000; ++i)
+        zalgo += QStringLiteral("z") + QString(20, QChar(0x0300));
+    struct Case {
+        const char* name;
+        QString title;
+        QString shown;
+    } cases[] = {
+        {"a short title stays", QStringLiteral("Weekly sync"), QStringLiteral("Weekly sync")},
+        {"accents stay whole", QStringLiteral("Caf\u00e9 e\u0301"), QStringLiteral("Caf\u00e9 e\u0301")},
+        {"a long title keeps 200 characters", QString(300, u'x'), QString(200, u'x') + QChar(0x2026)},
+        {"a letter under a million marks keeps 31 of them", marks, marks.left(32) + QChar(0x2026)},
+        {"twenty marks a letter: as many letters with theirs as 400 units hold", zalgo, zalgo.left(19 * 21) + QChar(0x2026)},
+        {"joined emoji: as many as 400 units hold", family.repeated(100), family.repeated(36) + QChar(0x2026)},
+        {"a long title of accented letters keeps 200 of them", QStringLiteral("e\u0301").repeated(300),
+         QStringLiteral("e\u0301").repeated(200) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text::displayTitle(c.title), c.shown);
+    }
+}

@@ -12,6 +12,7 @@
 #include "views/shared/MarkdownBlocks.h"
 #include "views/shared/MarkdownRenderer.h"
 #include "views/shared/MarkdownTheme.h"
+#include "views/shared/MarkdownTableModel.h"
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -129,8 +130,7 @@ TEST(MarkdownBlocks, BlocksOfEveryKindWithTheirDepthsAndMarkers)
     ASSERT_EQ(table.rows.size(), 3);
     EXPECT_EQ(table.rows.at(0), (QStringList{QStringLiteral("Owner"), QStringLiteral("Task"), QStringLiteral("Due")}));
     EXPECT_EQ(table.alignments, (QStringList{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}));
-    EXPECT_TRUE(table.html.startsWith(QStringLiteral("<table"))) << table.html.toStdString();
-    EXPECT_TRUE(table.html.contains(QStringLiteral("align=\"right\">Fri</td>")));
+    EXPECT_EQ(table.rows.at(1).at(2), QStringLiteral("Fri"));
     // The theme's margins: a heading 8 above and 4 below, list items 2 and 2, code 6 and 6.
     EXPECT_EQ(blocks.at(2).marginTop, 8);
     EXPECT_EQ(blocks.at(2).marginBottom, 4);
@@ -259,6 +259,72 @@ TEST(MarkdownBlocks, OnlyHttpHttpsAndMailtoOpen)
         EXPECT_EQ(MarkdownRenderer::isOpenableLink(QString::fromUtf8(row.address)), row.openable);
     }
     EXPECT_FALSE(MarkdownRenderer::openLink(QStringLiteral("javascript:alert(1)")));
+}
+
+TEST(MarkdownBlocks, AMailtoLinkKeepsOnlyItsRecipientsAndMessageFields)
+{
+    // Other fields ("attach") make some mail programs attach local files.
+    struct Case {
+        const char* address;
+        const char* opened;
+    } cases[] = {
+        {"https://example.com/a?b=c#d", "https://example.com/a?b=c#d"},
+        {"mailto:a@b.example", "mailto:a@b.example"},
+        {"mailto:a@b.example?attach=/etc/passwd", "mailto:a@b.example"},
+        {"MAILTO:a@b.example?Subject=Hi%20there&ATTACHMENT=%2Fetc%2Fshadow&Body=Line%0Atwo",
+         "mailto:a@b.example?subject=Hi%20there&body=Line%0Atwo"},
+        {"mailto:a@b.example,c@d.example?cc=e@f.example&bcc=g@h.example&to=x@evil.example",
+         "mailto:a@b.example,c@d.example?cc=e@f.example&bcc=g@h.example"},
+        // A value cannot smuggle a field of its own in.
+        {"mailto:a@b.example?subject=x%26attach%3D%2Fetc%2Fpasswd", "mailto:a@b.example?subject=x%26attach%3D%2Fetc%2Fpasswd"},
+        // Recipients that are no plain address are dropped.
+        {"mailto:a%3Fattach=%2Fetc%2Fpasswd@b.example,ok@b.example", "mailto:ok@b.example"},
+        {"mailto:?body=Only%20a%20body", "mailto:?body=Only%20a%20body"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.address);
+        const std::optional<QUrl> url = MarkdownBlocks::openableUrl(QString::fromUtf8(row.address));
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromUtf8(row.opened));
+    }
+    EXPECT_FALSE(MarkdownBlocks::openableUrl(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST(MarkdownTableModel, AGrowingTableAnnouncesOnlyItsNewAndChangedRows)
+{
+    MarkdownTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QStringList header{QStringLiteral("Owner"), QStringLiteral("Task")};
+    model.setAlignments({QStringLiteral("left"), QStringLiteral("right")});
+    model.setRows({header, {QStringLiteral("Dana"), QStringLiteral("No")}});
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, MarkdownTableModel::htmlRole).toString(), QStringLiteral("Owner"));
+    EXPECT_EQ(model.data(model.index(0, 1), MarkdownTableModel::alignmentRole).toInt(), int(Qt::AlignRight));
+
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // The last row grows, then a row begins.
+    model.setRows({header, {QStringLiteral("Dana"), QStringLiteral("Notes")}});
+    model.setRows({header, {QStringLiteral("Dana"), QStringLiteral("Notes")}, {QStringLiteral("Lee"), QString()}});
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(model.data(model.index(1, 0), MarkdownTableModel::htmlRole).toString(), QStringLiteral("Lee"));
+    // Another header starts the table over.
+    model.setRows({{QStringLiteral("Who"), QStringLiteral("What")}});
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+
+    // Widths follow the text of the cells, within their bounds.
+    model.setRows({{QStringLiteral("a"), QString(400, u'w')}, {QStringLiteral("b"), QStringLiteral("x")}});
+    EXPECT_EQ(model.columnWidth(0), MarkdownTableModel::minimumColumnWidth);
+    EXPECT_EQ(model.columnWidth(1), MarkdownTableModel::maximumColumnWidth);
+    EXPECT_EQ(MarkdownTableModel::plainText(QStringLiteral("<span style=\"font-weight:600;\">A &amp; B</span> &lt;x&gt;")),
+              QStringLiteral("A & B <x>"));
 }
 
 TEST(MarkdownBlocks, AnHtmlBlockShowsAsItsTextLineForLine)
@@ -429,9 +495,9 @@ TEST(MarkdownView, TableLinesShowAndHeaderCellsKeepTheBubbleLightInLightMode)
     QQuickItem* view = qvariant_cast<QQuickItem*>(root->property("view"));
     view->setProperty("markdown", QStringLiteral("| Owner | Task | Due |\n|:------|:----:|----:|\n| Dana | Beta | Fri |\n| Sam | Audit | Q3 |\n"));
     fixture.show();
-    ASSERT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownText")).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownTableCellText")).size() == 9; }));
     QTest::qWait(100);
-    QQuickItem* table = visibleItems(root, QStringLiteral("markdownText")).first();
+    QQuickItem* table = visibleItems(root, QStringLiteral("markdownTable")).first();
     const QRect shown = table->mapRectToScene(QRectF(0, 0, table->width(), table->height())).toAlignedRect();
     const QImage image = fixture.window.grabWindow();
     ASSERT_FALSE(image.isNull());

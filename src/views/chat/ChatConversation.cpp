@@ -6,6 +6,7 @@
 #include "ai/OpenRouterService.h"
 #include "ai/ThinkBlockParser.h"
 #include "platform/Text.h"
+#include "views/chat/ChatHistoryBound.h"
 #include "views/models/TaskSupport.h"
 
 #include <QPointer>
@@ -193,12 +194,18 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
     setStreamedSources(turn.sources);
     const auto parser = std::make_shared<ThinkBlockParser>(startsInsideThinking);
     std::optional<DomainError> failure;
+    qsizetype leftOut = 0;
     if (!m_stopRequested) {
         QList<QMap<QString, QString>> request;
         if (turn.systemPrompt)
             request.append({{QStringLiteral("role"), QStringLiteral("system")}, {QStringLiteral("content"), *turn.systemPrompt}});
-        for (const ChatMessage& message : m_messages.messages())
-            request.append({{QStringLiteral("role"), message.role}, {QStringLiteral("content"), message.content}});
+        // The newest messages that the answering model can read along with the prompt.
+        const QList<ChatMessage>& messages = m_messages.messages();
+        const qint64 budget = ChatHistoryBound::budgetBytes(
+            m_mlx.answeringContextLength(), turn.systemPrompt ? ChatHistoryBound::utf8Length(*turn.systemPrompt) : 0);
+        leftOut = ChatHistoryBound::leftOutCount(messages, budget);
+        for (qsizetype i = leftOut; i < messages.size(); ++i)
+            request.append({{QStringLiteral("role"), messages.at(i).role}, {QStringLiteral("content"), messages.at(i).content}});
         auto onPiece = [self, serial, parser](const QString& piece) {
             if (!self || self->m_serial != serial || self->m_stopRequested)
                 return;
@@ -222,8 +229,18 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
     if (failure && !isCutOff) {
         append(ChatMessage::assistant(QStringLiteral("Error: ") + failure->description()));
     } else {
-        const QString visible = isCutOff ? parser->visible + QStringLiteral("\n\n*") + failure->description() + u'*'
-                                         : parser->visible;
+        QString visible = parser->visible;
+        // Lines that say what the answer is not: cut off by the server, stopped before any of
+        // it came, asked without the oldest messages.
+        const auto note = [&visible](const QString& line) {
+            visible += (Text::isBlank(visible) ? QString() : QStringLiteral("\n\n")) + u'*' + line + u'*';
+        };
+        if (isCutOff)
+            note(failure->description());
+        else if (m_stopRequested && Text::isBlank(visible))
+            note(stoppedBeforeAnswerText);
+        if (leftOut > 0)
+            note(ChatHistoryBound::leftOutNotice(leftOut));
         setStreamed(visible, parser->thinking, false);
         const QString thinking = Text::trimmed(parser->thinking);
         append(ChatMessage::assistant(visible, thinking.isEmpty() ? std::nullopt : std::optional<QString>(thinking),

@@ -9,7 +9,9 @@
 // `MLXService::generateStreaming`, each piece through a `ThinkBlockParser`, and at the end the
 // answer (or the no-model text, or "Error: " and the failure) as an assistant message. An answer
 // the cloud server cut off before its end keeps the text that came, closed by a line that says
-// it is incomplete.
+// it is incomplete; one stopped before any text came says so instead of standing empty. Only the
+// newest messages that the answering model reads at once go with a question
+// (`ChatHistoryBound`); when older ones are left out, the answer ends with a line that says so.
 //
 // One answer at a time: the conversation stays busy until its answer has really ended, and a
 // send while busy is refused (the composer keeps its text). Every request carries its own
@@ -88,6 +90,8 @@ public:
     // at most once per interval rather than with every piece (20 times a second still reads as
     // the answer arriving).
     static constexpr qsizetype longAnswerLength = 4 * 1024;
+    // The answer of a question stopped before any of its text arrived.
+    static inline const QString stoppedBeforeAnswerText = QStringLiteral("Stopped before the answer began.");
     static constexpr int longAnswerPublishIntervalMs = 50;
 
     ChatConversation(MLXService& mlx, Texts texts, QObject* parent = nullptr);

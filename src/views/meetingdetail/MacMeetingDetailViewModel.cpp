@@ -345,6 +345,11 @@ QString MacMeetingDetailViewModel::title() const
     return m_meeting ? m_meeting->title() : QString();
 }
 
+QString MacMeetingDetailViewModel::editableTitle() const
+{
+    return Text::displayTitle(title());
+}
+
 void MacMeetingDetailViewModel::setTitle(const QString& title)
 {
     if (!m_meeting || m_meeting->title() == title)

@@ -57,6 +57,10 @@ class MacMeetingDetailViewModel : public QObject {
     // --- The meeting (header, toolbar, overview read-outs) -------------------------------
     Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY meetingChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY meetingChanged)
+    // The title as the title field shows it for editing: the title itself, or its start
+    // (`Text::displayTitle`) when it is too long to lay out; the stored title changes only when
+    // the user edits the field.
+    Q_PROPERTY(QString editableTitle READ editableTitle NOTIFY meetingChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY meetingChanged)
     Q_PROPERTY(bool isImportedRecording READ isImportedRecording NOTIFY meetingChanged)
     // Empty when the meeting has no stored duration above 0.
@@ -213,6 +217,7 @@ public:
     bool hasMeeting() const { return bool(m_meeting); }
     QString title() const;
     void setTitle(const QString& title);
+    QString editableTitle() const;
     QString dateText() const;
     bool isImportedRecording() const;
     QString durationText() const;

@@ -30,13 +30,14 @@ ColumnLayout {
         Layout.maximumHeight: titleField.font.pixelSize * 1.3 * 4 + 4
         Keys.onReturnPressed: function(event) { event.accepted = true }
         Keys.onEnterPressed: function(event) { event.accepted = true }
-        Component.onCompleted: text = header.viewModel.title
-        onTextChanged: if (text !== header.viewModel.title) header.viewModel.title = text
+        // A title too long to lay out shows its start; only an edit replaces the stored title.
+        Component.onCompleted: text = header.viewModel.editableTitle
+        onTextChanged: if (text !== header.viewModel.editableTitle) header.viewModel.title = text
         Connections {
             target: header.viewModel
             function onMeetingChanged() {
-                if (titleField.text !== header.viewModel.title)
-                    titleField.text = header.viewModel.title
+                if (titleField.text !== header.viewModel.editableTitle)
+                    titleField.text = header.viewModel.editableTitle
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/Text.h"
 
 #include <QVariantMap>
 
@@ -134,7 +135,8 @@ QVariant MacMeetingListRows::data(const QModelIndex& index, int role) const
     const auto live = liveState(meeting.id);
     switch (role) {
     case MeetingIDRole: return uuidText(meeting.id);
-    case TitleRole: return meeting.title.isEmpty() ? QStringLiteral("Untitled Meeting") : meeting.title;
+    // Cut at a number of characters: a title of a million combining marks would hold the list.
+    case TitleRole: return meeting.title.isEmpty() ? QStringLiteral("Untitled Meeting") : Text::displayTitle(meeting.title);
     case IsFavoriteRole: return meeting.isFavorite;
     case IsCalendarImportRole: return meeting.isCalendarImport;
     case LiveStateRole: return int(live);

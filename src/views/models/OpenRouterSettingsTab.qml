@@ -145,6 +145,17 @@ Rectangle {
                             font.pixelSize: Theme.fontCaption
                             color: Theme.systemRed
                         }
+                        Text {
+                            objectName: "addressProblem"
+                            visible: viewModel.addressProblemText.length > 0
+                            Layout.maximumWidth: 420
+                            text: viewModel.addressProblemText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            color: Theme.systemRed
+                        }
                     }
                     Item { Layout.fillWidth: true }
                     BusyIndicator {

@@ -128,6 +128,12 @@ QString OpenRouterSettingsTabModel::errorText() const
     return m_cloud.lastErrorText();
 }
 
+QString OpenRouterSettingsTabModel::addressProblemText() const
+{
+    const QString problem = m_cloud.baseAddressProblem();
+    return problem == errorText() ? QString() : problem;
+}
+
 bool OpenRouterSettingsTabModel::showsBrowseButton() const
 {
     return m_cloud.isConnected() && !m_cloud.availableModels().isEmpty();

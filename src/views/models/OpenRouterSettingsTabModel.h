@@ -37,6 +37,9 @@ class OpenRouterSettingsTabModel : public QObject {
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY fetchStateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY fetchStateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY fetchStateChanged)
+    // Why the configured cloud address cannot be used (plain http to another computer), when the
+    // error line does not say it already; empty otherwise.
+    Q_PROPERTY(QString addressProblemText READ addressProblemText NOTIFY fetchStateChanged)
     Q_PROPERTY(bool showsBrowseButton READ showsBrowseButton NOTIFY fetchStateChanged)
     Q_PROPERTY(QString availableCountText READ availableCountText NOTIFY fetchStateChanged)
     Q_PROPERTY(bool showsImportedSections READ showsImportedSections NOTIFY modelsChanged)
@@ -72,6 +75,7 @@ public:
     bool isConnected() const;
     QString statusText() const;
     QString errorText() const;
+    QString addressProblemText() const;
     bool showsBrowseButton() const;
     QString availableCountText() const;
 

@@ -160,6 +160,17 @@ Rectangle {
                         onActivated: index => viewModel.chooseCalendar(index)
                     }
                 }
+                Text {
+                    objectName: "calendarReadNotice"
+                    visible: viewModel.calendarReadNotice.length > 0
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: viewModel.calendarReadNotice
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.systemOrange
+                }
             }
 
             GroupedFormSection {

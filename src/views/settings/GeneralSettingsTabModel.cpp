@@ -273,6 +273,10 @@ void GeneralSettingsTabModel::setConferencingPromptEnabled(bool value)
 void GeneralSettingsTabModel::refreshCalendars()
 {
     CalendarService& calendar = *m_services.calendar;
+    // The store is made anew when access is granted: follow the current one's notices.
+    disconnect(m_calendarNotices);
+    m_calendarNotices = connect(&calendar.eventStore(), &CalendarStore::readNoticesChanged, this,
+                                &GeneralSettingsTabModel::calendarsChanged);
     m_hasCalendarAccess = calendar.isAuthorized();
     QList<std::pair<QString, QString>> entries;
     if (m_hasCalendarAccess) {
@@ -290,6 +294,13 @@ QString GeneralSettingsTabModel::calendarMessage() const
     if (m_calendarOptions.isEmpty())
         return QStringLiteral("No calendars available");
     return QString();
+}
+
+QString GeneralSettingsTabModel::calendarReadNotice() const
+{
+    if (!m_hasCalendarAccess)
+        return QString();
+    return m_services.calendar->eventStore().readNotices().join(u'\n');
 }
 
 int GeneralSettingsTabModel::calendarIndex() const

@@ -46,6 +46,9 @@ class GeneralSettingsTabModel : public SettingsTabModel {
     Q_PROPERTY(tanvo::SourceListModel* contactSources READ contactSources CONSTANT)
     Q_PROPERTY(bool hasCalendarAccess READ hasCalendarAccess NOTIFY calendarsChanged)
     Q_PROPERTY(QString calendarMessage READ calendarMessage NOTIFY calendarsChanged)
+    // What the calendar files' last read left out (a line or a part of a file too large to
+    // read), one line per file; empty when everything was read.
+    Q_PROPERTY(QString calendarReadNotice READ calendarReadNotice NOTIFY calendarsChanged)
     Q_PROPERTY(QVariantList calendarOptions READ calendarOptions NOTIFY calendarsChanged)
     Q_PROPERTY(int calendarIndex READ calendarIndex NOTIFY calendarsChanged)
     Q_PROPERTY(bool hasRemindersAccess READ hasRemindersAccess NOTIFY remindersChanged)
@@ -120,6 +123,7 @@ public:
     SourceListModel* contactSources() const { return m_contactSources; }
     bool hasCalendarAccess() const { return m_hasCalendarAccess; }
     QString calendarMessage() const;
+    QString calendarReadNotice() const;
     // "All calendars" (value "") and one entry per calendar: {"text": title, "value": id}.
     QVariantList calendarOptions() const { return m_calendarOptions; }
     int calendarIndex() const;
@@ -171,6 +175,7 @@ private:
     SourceListModel* m_contactSources;
     bool m_hasCalendarAccess = false;
     QVariantList m_calendarOptions;
+    QMetaObject::Connection m_calendarNotices;
     QVariantList m_reminderListOptions;
 };
 

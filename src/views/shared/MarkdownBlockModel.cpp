@@ -1,5 +1,7 @@
 #include "views/shared/MarkdownBlockModel.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +47,7 @@ QHash<int, QByteArray> MarkdownBlockModel::roleNames() const
         {topSpacingRole, "topSpacing"},
         {fontScaleRole, "fontScale"},
         {fontWeightRole, "fontWeight"},
+        {tableRole, "table"},
     };
 }
 
@@ -71,7 +74,7 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
     case richTextRole:
         // Built here rather than in the view's binding: no script string per streamed piece.
         if (block.kind == MarkdownBlock::Kind::table)
-            return block.html;
+            return QString();
         if (block.lineSpacing > 0) {
             // A theme's spacing: that much space between the lines of the block's own size.
             const double size = m_style.baseFontSize * (block.fontScale > 0 ? block.fontScale : 1.0);
@@ -91,8 +94,35 @@ QVariant MarkdownBlockModel::data(const QModelIndex& index, int role) const
     case topSpacingRole: return topSpacing(index.row());
     case fontScaleRole: return block.fontScale;
     case fontWeightRole: return block.fontWeight;
+    case tableRole: return QVariant::fromValue(static_cast<QObject*>(tableAt(index.row())));
     default: return {};
     }
+}
+
+MarkdownTableModel* MarkdownBlockModel::tableAt(qsizetype row) const
+{
+    const MarkdownBlock& block = m_blocks.at(row);
+    if (block.kind != MarkdownBlock::Kind::table)
+        return nullptr;
+    MarkdownTableModel*& table = m_tables[row];
+    if (!table) {
+        table = new MarkdownTableModel(const_cast<MarkdownBlockModel*>(this));
+        table->setFontFamily(m_fontFamily);
+    }
+    table->setFontPixelSize(m_style.baseFontSize);
+    table->setAlignments(block.alignments);
+    table->setRows(block.rows);
+    return table;
+}
+
+void MarkdownBlockModel::setFontFamily(const QString& family)
+{
+    if (family == m_fontFamily)
+        return;
+    m_fontFamily = family;
+    for (MarkdownTableModel* table : std::as_const(m_tables))
+        table->setFontFamily(family);
+    emit fontFamilyChanged();
 }
 
 void MarkdownBlockModel::setMarkdown(const QString& markdown)
@@ -117,17 +147,47 @@ void MarkdownBlockModel::setBound(const TextBound& bound)
     showBoundedPart();
 }
 
-void MarkdownBlockModel::showBoundedPart()
+QStringView MarkdownBlockModel::shownPart() const
 {
     const QStringView shown = m_bound.shown(m_markdown);
+    if (shown.size() == m_markdown.size())
+        return shown;
+    // A table shows only the cells in sight, so the bound does not cut one: the part shown runs
+    // on to the end of the table row lines the cut falls among (as far as a table may reach).
+    const QStringView text(m_markdown);
+    const qsizetype lineStart = text.lastIndexOf(u'\n', std::max<qsizetype>(0, shown.size() - 1)) + 1;
+    const auto isTableLine = [&](qsizetype start) {
+        qsizetype at = start;
+        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t') && at - start < 4)
+            ++at;
+        return at < text.size() && text[at] == u'|';
+    };
+    if (!isTableLine(lineStart))
+        return shown;
+    const qsizetype limit = std::min(text.size(), shown.size() + maximumTableLength);
+    qsizetype end = lineStart;
+    while (end < limit && isTableLine(end)) {
+        const qsizetype lineEnd = text.indexOf(u'\n', end);
+        if (lineEnd < 0 || lineEnd >= limit) {
+            end = limit;
+            break;
+        }
+        end = lineEnd + 1;
+    }
+    return Text::startWithin(text, std::max(end, shown.size()));
+}
+
+void MarkdownBlockModel::showBoundedPart()
+{
+    const QStringView shown = shownPart();
     if (shown != m_shown) {
         // The blocks the parser held final stay the same when the text only grew.
         const qsizetype unchanged = shown.startsWith(m_shown) ? m_parser.stableBlockCount() : 0;
         m_shown = shown.toString();
         apply(m_parser.update(m_shown), unchanged);
     }
-    const bool truncated = m_bound.isTruncated(m_markdown);
-    const QString more = m_bound.moreText(m_markdown);
+    const bool truncated = shown.size() < m_markdown.size();
+    const QString more = m_bound.moreText(m_markdown, shown.size());
     if (truncated != m_truncated || more != m_moreText) {
         m_truncated = truncated;
         m_moreText = more;
@@ -205,6 +265,15 @@ void MarkdownBlockModel::apply(const QList<MarkdownBlock>& blocks, qsizetype unc
         beginRemoveRows({}, int(blocks.size()), int(before - 1));
         m_blocks.resize(blocks.size());
         endRemoveRows();
+    }
+    // Tables of rows that went, or that are no table any more: their views have gone or rebind.
+    for (auto table = m_tables.begin(); table != m_tables.end();) {
+        if (table.key() >= blocks.size() || blocks.at(table.key()).kind != MarkdownBlock::Kind::table) {
+            table.value()->deleteLater();
+            table = m_tables.erase(table);
+        } else {
+            ++table;
+        }
     }
     for (qsizetype row : changed)
         m_blocks[row] = blocks.at(row);

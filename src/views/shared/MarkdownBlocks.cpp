@@ -4,6 +4,7 @@
 #include "views/shared/MarkdownTree.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -322,33 +323,7 @@ private:
                 cells.append(QString());
             block.rows.append(cells);
         }
-        block.html = tableHtml(block);
         add(std::move(block), 6, 6);
-    }
-
-    QString tableHtml(const MarkdownBlock& block) const
-    {
-        const QString border = cssColor(m_style.borderColor);
-        QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"5\" border=\"1\" style=\"border-collapse:collapse; border-color:")
-                       + border + QStringLiteral(";\">");
-        for (qsizetype row = 0; row < block.rows.size(); ++row) {
-            html += QStringLiteral("<tr>");
-            const QStringList& cells = block.rows.at(row);
-            for (qsizetype column = 0; column < cells.size(); ++column) {
-                const QString alignment = column < block.alignments.size() ? block.alignments.at(column) : QString();
-                // The header row is set apart by its weight alone: a fill would be painted behind
-                // its runs of text only, as patches on the bubble or card around the table.
-                QString style = QStringLiteral("border-color:") + border + u';';
-                if (row == 0)
-                    style += QStringLiteral(" font-weight:600;");
-                html += QStringLiteral("<td style=\"") + style + u'"';
-                if (!alignment.isEmpty())
-                    html += QStringLiteral(" align=\"") + alignment + u'"';
-                html += u'>' + cells.at(column) + QStringLiteral("</td>");
-            }
-            html += QStringLiteral("</tr>");
-        }
-        return html + QStringLiteral("</table>");
     }
 
     void add(MarkdownBlock block, double top, double bottom)
@@ -474,6 +449,40 @@ bool isOpenableLink(QStringView address)
 {
     const QString scheme = QUrl(address.trimmed().toString()).scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+std::optional<QUrl> openableUrl(QStringView address)
+{
+    if (!isOpenableLink(address))
+        return std::nullopt;
+    const QUrl url(address.trimmed().toString());
+    if (url.scheme().toLower() != u"mailto")
+        return url;
+    // Recipients as plain addresses: letters, digits and the few marks addresses use.
+    const auto recipients = [](const QString& list) {
+        QStringList kept;
+        for (const QString& part : list.split(u',')) {
+            const QString recipient = part.trimmed();
+            const bool plain = !recipient.isEmpty() && std::all_of(recipient.begin(), recipient.end(), [](QChar c) {
+                return c.isLetterOrNumber() || QStringView(u"@.-_+'").contains(c);
+            });
+            if (plain)
+                kept.append(QString::fromLatin1(QUrl::toPercentEncoding(recipient, "@'")));
+        }
+        return kept.join(u',');
+    };
+    QByteArray rebuilt = "mailto:" + recipients(url.path(QUrl::FullyDecoded)).toLatin1();
+    QStringList fields;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const QString key = name.toLower();
+        if (key == u"subject" || key == u"body")
+            fields.append(key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        else if ((key == u"cc" || key == u"bcc") && !recipients(value).isEmpty())
+            fields.append(key + u'=' + recipients(value));
+    }
+    if (!fields.isEmpty())
+        rebuilt += '?' + fields.join(u'&').toLatin1();
+    return QUrl::fromEncoded(rebuilt, QUrl::StrictMode);
 }
 
 }  // namespace MarkdownBlocks

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -30,8 +31,8 @@ namespace tanvo {
 enum class MarkdownInlineTags { themed, plain };
 
 // What the rich-text fragments depend on: the size of the surrounding text (inline code is 0.92
-// of it), the background of inline code, the colour of links and the lines of tables; and the
-// theme's changes to the elements' looks.
+// of it), the background of inline code and the colour of links (`borderColor`, the lines of
+// tables, is drawn by the view); and the theme's changes to the elements' looks.
 struct MarkdownStyle {
     int baseFontSize = 13;
     QColor codeBackground = QColor(Qt::white);
@@ -46,8 +47,8 @@ struct MarkdownBlock {
     enum class Kind { paragraph, heading, code, table, rule };
 
     Kind kind = Kind::paragraph;
-    // Paragraphs and headings: the inline rich-text fragment; tables: the whole table as one
-    // rich-text table (header row semibold, thin lines).
+    // Paragraphs and headings: the inline rich-text fragment (empty for tables, whose cells
+    // carry theirs).
     QString html;
     int headingLevel = 0;  // 1 to 6 for headings
     // How many lists the block sits in (0: none) and the marker of the list item it opens
@@ -95,6 +96,11 @@ std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineT
 
 // Whether a link address may be opened: http, https and mailto only (any letter case).
 bool isOpenableLink(QStringView address);
+// The address a link opens, or nothing when it may not be opened. A mailto link keeps only its
+// recipients and the subject, body, cc and bcc fields, rebuilt with every value encoded: other
+// fields ("attach=/etc/passwd") make some mail programs attach local files, and a recipient
+// that carries characters no plain address needs is dropped.
+std::optional<QUrl> openableUrl(QStringView address);
 
 }  // namespace MarkdownBlocks
 

@@ -449,9 +449,8 @@ bool MarkdownRenderer::isOpenableLink(const QString& address)
 
 bool MarkdownRenderer::openLink(const QString& address)
 {
-    if (!isOpenableLink(address))
-        return false;
-    return QDesktopServices::openUrl(QUrl(address.trimmed()));
+    const std::optional<QUrl> url = MarkdownBlocks::openableUrl(address);
+    return url && QDesktopServices::openUrl(*url);
 }
 
 }  // namespace tanvo

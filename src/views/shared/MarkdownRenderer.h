@@ -83,8 +83,9 @@ public:
 
     // Whether `address` is an http, https or mailto address, the only links a view opens.
     Q_INVOKABLE static bool isOpenableLink(const QString& address);
-    // Opens an openable link with the desktop's handler; any other address is refused. True
-    // when it was handed on.
+    // Opens an openable link with the desktop's handler (a mailto link with only its recipients,
+    // subject, body, cc and bcc: `MarkdownBlocks::openableUrl`); any other address is refused.
+    // True when it was handed on.
     Q_INVOKABLE static bool openLink(const QString& address);
 };
 

@@ -42,6 +42,7 @@ Column {
     MarkdownBlockModel {
         id: blocks
         baseFontSize: view.fontSize
+        fontFamily: Theme.fontFamily
         codeBackground: view.codeBackground
         linkColor: view.accentColor
         borderColor: view.tableBorderColor
@@ -65,8 +66,9 @@ Column {
             required property real topSpacing
             required property real fontScale
             required property int fontWeight
+            required property MarkdownTableModel table
 
-            readonly property bool isText: block.kind === "paragraph" || block.kind === "heading" || block.kind === "table"
+            readonly property bool isText: block.kind === "paragraph" || block.kind === "heading"
             readonly property real quoteStep: 3 + Math.round(view.fontSize * 0.5)
             readonly property real listStep: Math.round(view.fontSize * 1.6)
             readonly property real indent: block.quoteDepth * block.quoteStep + block.listDepth * block.listStep
@@ -182,6 +184,80 @@ Column {
                                 selectedTextColor: view.textColor
                             }
                         }
+                    }
+                }
+
+                // Tables lay out only the cells in sight: rows as a list under a header that
+                // stays, columns scrolled sideways inside the answer, at most a screenful tall.
+                Repeater {
+                    model: block.kind === "table" ? 1 : 0
+                    delegate: Item {
+                        id: tableBox
+                        objectName: "markdownTable"
+                        readonly property real maximumHeight: Math.round(view.fontSize * 32)
+                        readonly property MarkdownTableModel tableModel: block.table
+                        width: Math.min(content.width, (tableBox.tableModel ? tableBox.tableModel.naturalWidth : 0) + 1)
+                        height: Math.min(tableBox.maximumHeight, header.height + Math.max(0, cells.contentHeight) + 1)
+                        clip: true
+
+                        Connections {
+                            target: tableBox.tableModel
+                            function onColumnWidthsChanged() {
+                                header.forceLayout()
+                                cells.forceLayout()
+                            }
+                        }
+                        HorizontalHeaderView {
+                            id: header
+                            objectName: "markdownTableHeader"
+                            x: 1
+                            y: 1
+                            width: tableBox.width - 1
+                            height: Math.max(1, header.contentHeight)
+                            syncView: cells
+                            model: tableBox.tableModel
+                            interactive: false
+                            // The header's model passes on only the display role: the cell takes
+                            // its column's alignment from the table.
+                            delegate: MarkdownTableCell {
+                                required property string display
+                                required property int column
+                                html: display
+                                alignment: tableBox.tableModel ? tableBox.tableModel.columnAlignment(column) : Qt.AlignLeft
+                                isHeader: true
+                                padding: tableBox.tableModel ? tableBox.tableModel.cellPadding : 0
+                                fontSize: view.fontSize
+                                textColor: block.blockTextColor
+                                lineColor: view.tableBorderColor
+                                selectable: view.selectable
+                            }
+                        }
+                        TableView {
+                            id: cells
+                            objectName: "markdownTableCells"
+                            x: 1
+                            y: header.y + header.height
+                            width: tableBox.width - 1
+                            height: tableBox.height - cells.y
+                            model: tableBox.tableModel
+                            // Known, not estimated from the columns in sight: the last columns
+                            // stay in reach.
+                            contentWidth: tableBox.tableModel ? tableBox.tableModel.naturalWidth : 0
+                            boundsBehavior: Flickable.StopAtBounds
+                            columnWidthProvider: function(column) { return tableBox.tableModel ? tableBox.tableModel.columnWidth(column) : 0 }
+                            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                            delegate: MarkdownTableCell {
+                                padding: tableBox.tableModel ? tableBox.tableModel.cellPadding : 0
+                                fontSize: view.fontSize
+                                textColor: block.blockTextColor
+                                lineColor: view.tableBorderColor
+                                selectable: view.selectable
+                            }
+                        }
+                        // The table's left and top lines; each cell draws its right and bottom.
+                        Rectangle { width: 1; height: tableBox.height; color: view.tableBorderColor }
+                        Rectangle { width: tableBox.width; height: 1; color: view.tableBorderColor }
                     }
                 }
 

@@ -8,7 +8,7 @@ namespace tanvo {
 
 QStringView TextBound::shown(QStringView text) const
 {
-    return Text::startWithin(text, m_shown);
+    return Text::startWithinLayoutCost(text, m_shown);
 }
 
 bool TextBound::showMore(QStringView text)
@@ -26,9 +26,9 @@ void TextBound::follow(QStringView previous, QStringView next)
         m_shown = m_initial;
 }
 
-QString TextBound::moreText(QStringView text) const
+QString TextBound::moreText(QStringView text, qsizetype shownLength) const
 {
-    const qsizetype hidden = text.size() - shown(text).size();
+    const qsizetype hidden = text.size() - shownLength;
     if (hidden <= 0)
         return QString();
     if (m_shown < m_maximum)

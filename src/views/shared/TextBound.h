@@ -2,8 +2,11 @@
 
 // How much of a long outside text (a model's answer, a transcript, a file) one view lays out.
 // Laying out text costs time in proportion to its length and more: a chat bubble of megabytes
-// holds the window for minutes. A view shows the first `shownLength` UTF-16 units, and each
-// "Show more" adds `step` of them, up to `maximumLength`; what stays hidden is named under it.
+// holds the window for minutes. A view shows the start of the text whose layout cost
+// (`Text::layoutCost`: a UTF-16 unit costs 1, an emoji the colour font composes hundreds) is at
+// most `shownLength`, and each "Show more" adds as much again, up to `maximumLength`; what stays
+// hidden is named under it. So a text of plain letters shows its first 20,000 characters, and
+// one of joined emoji (a family, a flag) its first few dozen of them.
 //
 // `TextBound` is the rule, shared by `MarkdownBlockModel` and `LongTextBound`; `LongTextBound`
 // offers it to QML for plain and light-Markdown text views. Main thread only.
@@ -36,7 +39,9 @@ public:
     // part shown, so a growing text of megabytes costs no more than a short one.
     void follow(QStringView previous, QStringView next);
     // The line under a cut text: how much is hidden, and whether "Show more" can show it.
-    QString moreText(QStringView text) const;
+    QString moreText(QStringView text) const { return moreText(text, shown(text).size()); }
+    // The same when the view shows the first `shownLength` units of it.
+    QString moreText(QStringView text, qsizetype shownLength) const;
 
     // "… 4,980,000 more characters are not shown." (in the user's locale).
     static QString notShownNotice(qsizetype hiddenLength);
@@ -54,7 +59,8 @@ class LongTextBound : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    // How much shows at first and at most (UTF-16 units); the defaults suit a text view.
+    // How much shows at first and at most (layout cost, see `TextBound`); the defaults suit a
+    // text view.
     Q_PROPERTY(int shownLength READ shownLength WRITE setShownLength NOTIFY boundChanged)
     Q_PROPERTY(int maximumLength READ maximumLength WRITE setMaximumLength NOTIFY boundChanged)
     Q_PROPERTY(QString shownText READ shownText NOTIFY shownChanged)

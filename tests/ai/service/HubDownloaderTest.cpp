@@ -303,7 +303,7 @@ TEST(HubDownloader, WhatAHostileHubSendsIsBounded)
     }
 }
 
-TEST(HubDownloader, ARedirectToAnotherHostIsFollowedOnlyWhenTheSettingsNameIt)
+TEST(HubDownloader, ARedirectLeavesTheHubsOriginOnlyForAHostAndPortTheSettingsName)
 {
     // Another host on the loopback network, serving bytes that must not become the model's.
     LocalHttpServer elsewhere;
@@ -313,16 +313,27 @@ TEST(HubDownloader, ARedirectToAnotherHostIsFollowedOnlyWhenTheSettingsNameIt)
     elsewhere.start("127.0.0.2");
     const std::string otherAddress = elsewhere.baseAddress().toStdString() + "/moved/config.json";
 
+    // Another port of the hub's own host: another server, whose bytes must not be taken either.
+    LocalHttpServer otherPort;
+    otherPort.get("/moved/config.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})", "application/json");
+    });
+    otherPort.start("127.0.0.1");
+    const QString namedWithPort = QStringLiteral("127.0.0.2:%1").arg(elsewhere.port());
+
+    enum class Target { sameOrigin, otherHost, otherPort };
     struct Case {
         const char* name;
         std::optional<QStringList> allowedHosts;
-        bool sameHost;
+        Target target;
         bool follows;
     } cases[] = {
-        {"another host, default settings", std::nullopt, false, false},
-        {"another host, not among those named", QStringList{QStringLiteral("hf.co"), QStringLiteral("127.0.0.20")}, false, false},
-        {"another host named in the settings", QStringList{QStringLiteral("127.0.0.2")}, false, true},
-        {"the hub's own host", std::nullopt, true, true},
+        {"another host, default settings", std::nullopt, Target::otherHost, false},
+        {"another host, not among those named", QStringList{QStringLiteral("hf.co"), QStringLiteral("127.0.0.20")}, Target::otherHost, false},
+        {"another host named without its port", QStringList{QStringLiteral("127.0.0.2")}, Target::otherHost, false},
+        {"another host named with its port", QStringList{namedWithPort}, Target::otherHost, true},
+        {"the hub's own host", std::nullopt, Target::sameOrigin, true},
+        {"the hub's own host on another port", std::nullopt, Target::otherPort, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,23 +341,29 @@ TEST(HubDownloader, ARedirectToAnotherHostIsFollowedOnlyWhenTheSettingsNameIt)
         fixture.files["moved-config.json"] = fixture.files["config.json"];
         fixture.start();
         fixture.hub.redirects["config.json"] =
-            c.sameHost ? fixture.server.baseAddress().toStdString() + "/" + repository.toStdString() + "/resolve/main/moved-config.json"
-                       : otherAddress;
+            c.target == Target::sameOrigin
+                ? fixture.server.baseAddress().toStdString() + "/" + repository.toStdString() + "/resolve/main/moved-config.json"
+            : c.target == Target::otherPort ? otherPort.baseAddress().toStdString() + "/moved/config.json"
+                                            : otherAddress;
         if (c.allowedHosts)
             fixture.defaults.setValue(HubDownloader::redirectHostsKey, *c.allowedHosts);
         const size_t askedElsewhere = elsewhere.requests().size();
+        const size_t askedOtherPort = otherPort.requests().size();
         const auto error = fixture.download();
         if (c.follows) {
             ASSERT_FALSE(error) << error->description().toStdString();
             EXPECT_EQ(fixture.onDisk(fixture.snapshotFolder(), "config.json"),
-                      QByteArray::fromStdString(c.sameHost ? fixture.files["config.json"]
-                                                           : R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})"));
+                      QByteArray::fromStdString(c.target == Target::sameOrigin
+                                                    ? fixture.files["config.json"]
+                                                    : R"({"model_type":"qwen2","hidden_size":8,"num_hidden_layers":1})"));
             continue;
         }
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), HubDownloader::redirectRefusedCode);
-        EXPECT_EQ(error->description(), QStringLiteral("Refusing a redirect of config.json to another host (%1)").arg(elsewhere.baseAddress()));
+        const QString refusedAddress = c.target == Target::otherPort ? otherPort.baseAddress() : elsewhere.baseAddress();
+        EXPECT_EQ(error->description(), QStringLiteral("Refusing a redirect of config.json to another host (%1)").arg(refusedAddress));
         EXPECT_EQ(elsewhere.requests().size(), askedElsewhere) << "the other host is never asked";
+        EXPECT_EQ(otherPort.requests().size(), askedOtherPort) << "the other port is never asked";
         EXPECT_FALSE(QFile::exists(fixture.snapshotFolder() + QStringLiteral("/config.json")));
     }
 }

@@ -124,13 +124,14 @@ TEST(OpenRouterSettings, KeyLivesInTheKeychainOnly)
     EXPECT_EQ(second.apiKey(), key);
     EXPECT_TRUE(second.isConfigured());
 
-    // Nothing of it in the settings file.
+    // Nothing of it in the settings file, nor in its write-ahead log (read while the clients that
+    // use the settings are still there).
     EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
-    fixture.defaults.reset();
-    QFile file(fixture.folder + QStringLiteral("/defaults.sqlite"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(file.readAll().contains("sk-or-secret-4711"));
-    fixture.defaults = std::make_unique<UserDefaults>(fixture.folder + QStringLiteral("/defaults.sqlite"));
+    for (const QString& name : {QStringLiteral("/defaults.sqlite"), QStringLiteral("/defaults.sqlite-wal")}) {
+        QFile file(fixture.folder + name);
+        if (file.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(file.readAll().contains("sk-or-secret-4711")) << name.toStdString();
+    }
 }
 
 TEST(OpenRouterSettings, KeyStoredInTheClearMovesIntoTheKeychain)
@@ -147,6 +148,79 @@ TEST(OpenRouterSettings, KeyStoredInTheClearMovesIntoTheKeychain)
     service.setApiKey(QString());
     ASSERT_TRUE(keySettled(service));
     EXPECT_FALSE(storedKey(fixture.keychain));
+}
+
+TEST(OpenRouterSettings, AClearCopyLeftBesideTheKeyringsKeyIsRemoved)
+{
+    if (!hasSecretService())
+        GTEST_SKIP() << "needs the Secret Service of scripts/run-tests";
+    // Homes where an earlier version left the key in the settings file although the keyring
+    // already held one: the keyring's key is used and the copy goes at the first start.
+    CloudFixture fixture;
+    ASSERT_TRUE(QCoro::waitFor(fixture.keychain.writePassword(OpenRouterService::apiKeyAccount, QStringLiteral("sk-keyring"))).isOk());
+    fixture.defaults->setValue(OpenRouterService::apiKeyAccount, QStringLiteral("sk-plain-old"));
+    {
+        OpenRouterService service(*fixture.defaults, fixture.keychain);
+        ASSERT_TRUE(keySettled(service));
+        EXPECT_EQ(service.apiKey(), QStringLiteral("sk-keyring"));
+        EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
+    }
+
+    // A key removed by the user does not come back from a copy in the settings file either.
+    fixture.defaults->setValue(OpenRouterService::apiKeyAccount, QStringLiteral("sk-plain-old"));
+    OpenRouterService service(*fixture.defaults, fixture.keychain);
+    ASSERT_TRUE(keySettled(service));
+    service.setApiKey(QString());
+    ASSERT_TRUE(keySettled(service));
+    EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
+    OpenRouterService restarted(*fixture.defaults, fixture.keychain);
+    ASSERT_TRUE(keySettled(restarted));
+    EXPECT_TRUE(restarted.apiKey().isEmpty());
+}
+
+TEST(OpenRouterSettings, PlainHttpGoesOnlyToThisComputer)
+{
+    // The key travels in a header: plain http only to a loopback address, https anywhere.
+    CloudFixture fixture;
+    fixture.server.get("/api/v1/models", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"data":[{"id":"a/b","name":"B"}]})", "application/json");
+    });
+    auto& service = fixture.start(QStringLiteral("sk-secret"));
+    struct Case {
+        QString address;
+        bool accepted;
+    } cases[] = {
+        {fixture.server.baseAddress(), true},
+        {QStringLiteral("http://localhost:%1").arg(fixture.server.port()), true},
+        {QStringLiteral("http://[::1]:9"), true},
+        {QStringLiteral("https://openrouter.ai"), true},
+        {QStringLiteral("http://openrouter.ai"), false},
+        {QStringLiteral("http://192.0.2.7:8080/"), false},
+        {QStringLiteral("http://localhost.example.com"), false},
+        {QStringLiteral("ftp://127.0.0.1"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        fixture.defaults->setValue(OpenRouterService::baseAddressKey, c.address);
+        EXPECT_EQ(service.baseAddressProblem().isEmpty(), c.accepted);
+    }
+
+    fixture.defaults->setValue(OpenRouterService::baseAddressKey, fixture.server.baseAddress());
+    runToEnd(service.fetchModels());
+    EXPECT_TRUE(service.isConnected());
+
+    // Refused before any traffic, with a reason the settings show.
+    fixture.defaults->setValue(OpenRouterService::baseAddressKey, QStringLiteral("http://192.0.2.7:8080"));
+    const QString refused = QStringLiteral("Plain http is accepted only for this computer (localhost, 127.0.0.1, ::1), or the "
+                                           "API key would travel unencrypted: use https for http://192.0.2.7:8080.");
+    EXPECT_EQ(service.baseAddressProblem(), refused);
+    runToEnd(service.fetchModels());
+    EXPECT_EQ(service.lastErrorText(), refused);
+    EXPECT_FALSE(service.isConnected());
+    const StreamResult result = stream(service);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->description(), refused);
+    EXPECT_EQ(service.lastErrorText(), refused);
 }
 
 TEST(OpenRouterSettings, BlankKeyIsNotConfigured)
@@ -550,6 +624,43 @@ TEST(OpenRouterChat, WholeJsonAnswers)
             EXPECT_EQ(result.error->description(), *service.lastError());
         }
     }
+}
+
+TEST(OpenRouterChat, LargeWholeAnswersArriveInSlicesAndOversizedOnesStopAtTheBound)
+{
+    // A whole answer of 5 MB: decoded off the main thread, handed on in slices that join up.
+    {
+        const std::string content(5 << 20, 'x');
+        CloudFixture fixture;
+        serveInPieces(fixture.server, R"({"choices":[{"message":{"content":")" + content + R"("}}]})", 1 << 20,
+                      "application/json");
+        auto& service = fixture.start();
+        const StreamResult result = stream(service);
+        ASSERT_FALSE(result.error) << result.error->description().toStdString();
+        EXPECT_EQ(result.text().size(), qsizetype(content.size()));
+        EXPECT_GT(result.chunks.size(), 1);
+        for (const QString& chunk : result.chunks)
+            EXPECT_LE(chunk.size(), 64 * 1024);
+    }
+    // One of 200 MB: the transfer stops at 8 MB and says why, whatever the server goes on sending.
+    CloudFixture fixture;
+    auto produced = std::make_shared<std::atomic<size_t>>(0);
+    fixture.server.post("/api/v1/chat/completions", [produced](const httplib::Request&, httplib::Response& response) {
+        const size_t total = size_t(200) << 20;
+        response.set_content_provider(total, "application/json", [produced, total](size_t offset, size_t, httplib::DataSink& sink) {
+            std::string piece = offset == 0 ? std::string(R"({"choices":[{"message":{"content":")") : std::string();
+            piece.resize(std::min<size_t>(1 << 20, total - offset), 'y');
+            *produced += piece.size();
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    auto& service = fixture.start();
+    const StreamResult result = stream(service);
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.chunks.isEmpty());
+    EXPECT_EQ(result.error->description(), QStringLiteral("The server sent a whole answer larger than 8 MB; it was not read."));
+    EXPECT_EQ(service.lastErrorText(), result.error->description());
+    EXPECT_LT(produced->load(), size_t(64) << 20) << "the transfer went on after the bound";
 }
 
 TEST(OpenRouterChat, HttpErrorsFailWithTheServiceText)

@@ -102,6 +102,9 @@ TEST(MeetingClipFormat, SuggestedFileNames)
         {QStringLiteral("   "), 0, QStringLiteral("Meeting clip — 0-00.meetingclip")},
         {QStringLiteral("Long"), 3725, QStringLiteral("Long — 62-05.meetingclip")},
         {QStringLiteral("a\\b"), 59.9, QStringLiteral("a-b — 0-59.meetingclip")},
+        // Never a hidden file.
+        {QStringLiteral("..profile"), 1, QStringLiteral("profile — 0-01.meetingclip")},
+        {QStringLiteral(" . ."), 1, QStringLiteral("Meeting clip — 0-01.meetingclip")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());

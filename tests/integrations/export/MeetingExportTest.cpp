@@ -126,6 +126,11 @@ TEST_F(MeetingExportTest, SectionsAndHeaderFollowTheirConditions)
         {QStringLiteral("a:b/c?d"), QStringLiteral("abcd — 2026-02-01.md")},
         {QStringLiteral("???"), QStringLiteral(" — 2026-02-01.md")},
         {QString(100, u'x'), QString(80, u'x') + QStringLiteral(" — 2026-02-01.md")},
+        // Leading dots would hide the file.
+        {QStringLiteral("..bashrc"), QStringLiteral("bashrc — 2026-02-01.md")},
+        {QStringLiteral(" . . .plan.v2"), QStringLiteral("plan.v2 — 2026-02-01.md")},
+        {QStringLiteral("/.ssh"), QStringLiteral("ssh — 2026-02-01.md")},
+        {QStringLiteral("..."), QStringLiteral(" — 2026-02-01.md")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title.toStdString());

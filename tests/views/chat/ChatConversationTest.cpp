@@ -2,10 +2,12 @@
 // engine and through the cloud client from a local server, with reasoning blocks cut anywhere
 // in the stream; the thinking flag of the loaded model; the whole conversation sent each time
 // (never the reasoning); no model, a failing model; and one answer at a time: a send while busy
-// refused, Stop, and an answer left behind that never writes into the conversation.
+// refused, Stop, and an answer left behind that never writes into the conversation; the history
+// a question carries, bounded by the cloud model's context.
 #include "ChatFixture.h"
 
 #include "views/chat/ChatConversation.h"
+#include "views/chat/ChatHistoryBound.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -169,6 +171,77 @@ TEST(ChatConversation, StreamsThroughTheCloudClientFromALocalServer)
     EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty()) << "nothing went to the local engine";
 }
 
+TEST(ChatConversation, AHugeAnswerIsNotSentAgainWithEveryLaterQuestion)
+{
+    // After an answer of 2 MB, the next question carries only the newest messages that fit in
+    // the cloud model's context (its listed length), or in the fixed bound when the listing has
+    // none; the answer says what was left out. With room for all, all goes and nothing is said.
+    const QString huge(2 << 20, u'h');
+    struct Case {
+        const char* name;
+        std::optional<qint64> contextLength;
+        qint64 budget;  // the most of message text that may go with the third question
+        bool firstAnswerFits;
+    } cases[] = {
+        {"listed context length", 16000, (16000 - 4096) * 3, false},
+        {"no listed length: the fixed bound", std::nullopt, ChatHistoryBound::fixedBudgetBytes, false},
+        {"a context of millions of tokens", 4'000'000, qint64(4'000'000) * 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationFixture fixture;
+        fixture.systemPrompt = QStringLiteral("You are a test.");
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        fixture.server.post("/api/v1/chat/completions", [answered, huge](const httplib::Request&, httplib::Response& response) {
+            const int number = ++*answered;
+            response.set_content(cloudEvents({number == 1 ? huge : QStringLiteral("Answer %1").arg(number)}), "text/event-stream");
+        });
+        OpenRouterModel model{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")};
+        model.contextLength = c.contextLength;
+        fixture.defaults->setValue(OpenRouterService::cachedModelsKey, encodeOpenRouterModels({model}));
+        fixture.startChat(QStringLiteral("sk-chat"));
+        fixture.service->importModels({model});
+        fixture.make();
+        ChatConversation& conversation = *fixture.conversation;
+
+        ASSERT_TRUE(conversation.submitText(QStringLiteral("Print the log")));
+        ASSERT_TRUE(fixture.waitIdle());
+        ASSERT_EQ(conversation.messageList().last().content, huge);
+        ASSERT_TRUE(conversation.submitText(QStringLiteral("What was the first line?")));
+        ASSERT_TRUE(fixture.waitIdle());
+        ASSERT_TRUE(conversation.submitText(QStringLiteral("And the last?")));
+        ASSERT_TRUE(fixture.waitIdle());
+
+        const std::vector<RecordedRequest> requests = fixture.server.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        for (size_t i = 1; i < requests.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Json::Value body = Json::Value::parse(requests[i].body);
+            const Json::Value& sent = body["messages"];
+            EXPECT_EQ(sent[0]["role"], "system");
+            EXPECT_EQ(sent[sent.size() - 1]["content"], i == 1 ? "What was the first line?" : "And the last?");
+            qint64 textBytes = 0;
+            for (size_t m = 1; m < sent.size(); ++m)
+                textBytes += qint64(sent[m]["content"].get<std::string>().size());
+            EXPECT_LE(textBytes, c.budget);
+            EXPECT_EQ(requests[i].body.size() > size_t(2 << 20), c.firstAnswerFits);
+        }
+        const QList<ChatMessage>& messages = conversation.messageList();
+        ASSERT_EQ(messages.size(), 6);
+        if (c.firstAnswerFits) {
+            EXPECT_EQ(messages[3].content, QStringLiteral("Answer 2"));
+            EXPECT_EQ(messages[5].content, QStringLiteral("Answer 3"));
+        } else {
+            EXPECT_EQ(messages[3].content, QStringLiteral("Answer 2\n\n*2 earlier messages were not sent with this question: the "
+                                                          "conversation is longer than the model reads at once.*"));
+            // The third question drops the huge answer and all before it, and keeps what follows.
+            EXPECT_TRUE(messages[5].content.startsWith(QStringLiteral("Answer 3\n\n*2 earlier messages were not sent")));
+            const Json::Value third = Json::Value::parse(requests[2].body);
+            EXPECT_EQ(third["messages"].size(), 4u) << "the system prompt, the second exchange and the question";
+        }
+    }
+}
+
 TEST(ChatConversation, ACloudAnswerThatEndsBadlyIsNeverPassedOffAsWhole)
 {
     // What the user is left with when the cloud server cuts an answer off, answers with plain
@@ -185,7 +258,7 @@ TEST(ChatConversation, ACloudAnswerThatEndsBadlyIsNeverPassedOffAsWhole)
          QStringLiteral("The plan has three\n\n*The answer was cut off: the server ended it before it was complete.*")},
         {"plain text", "Upstream busy\n", "text/plain", false,
          QStringLiteral("Error: The server's answer is not an event stream: Upstream busy")},
-        {"stalled until Stop", {}, "text/event-stream", true, QString()},
+        {"stalled until Stop", {}, "text/event-stream", true, QStringLiteral("*Stopped before the answer began.*")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +385,7 @@ TEST(ChatConversation, OneAnswerAtATimeStopKeepsWhatArrivedAndALeftAnswerNeverLa
     EXPECT_EQ(conversation.messageList().last().content, QStringLiteral("Fresh"));
 }
 
-TEST(ChatConversation, AStopWhileRetrievingAppendsAnEmptyAnswerWithoutAskingTheModel)
+TEST(ChatConversation, AStopWhileRetrievingSaysSoWithoutAskingTheModel)
 {
     ConversationFixture fixture;
     fixture.startChat();
@@ -333,6 +406,7 @@ TEST(ChatConversation, AStopWhileRetrievingAppendsAnEmptyAnswerWithoutAskingTheM
     fixture.conversation->stop();
     release = true;
     ASSERT_TRUE(fixture.waitIdle());
-    EXPECT_EQ(fixture.conversation->messageList().last().content, QString());
+    // Never an empty bubble without a word.
+    EXPECT_EQ(fixture.conversation->messageList().last().content, QStringLiteral("*Stopped before the answer began.*"));
     EXPECT_TRUE(fixture.runtime->state->generatedMessages.isEmpty());
 }

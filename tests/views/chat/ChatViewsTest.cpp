@@ -2,8 +2,10 @@
 // and the real model service on a scripted engine: the Chat page's empty state, a Markdown answer
 // with its reasoning and cited sources, the conversation kept in the store and shown again by a
 // new page (also after the store file is opened anew), New Chat and its undo; the meeting and
-// project sheets with their headers, a streamed answer, and closing a sheet stopping its answer.
-// Each view writes a screenshot (light and dark) into the build folder.
+// project sheets with their headers, a streamed answer, and closing a sheet stopping its answer;
+// hostile answers (joined emoji, tables of thousands of rows or columns, a stopped answer, a
+// mailto link that asks for attachments). Each view writes a screenshot (light and dark) into
+// the build folder.
 #include "ChatFixture.h"
 #include "ViewTestSupport.h"
 
@@ -21,8 +23,11 @@
 #include "views/chat/MacMeetingScopedChatSheetViewModel.h"
 #include "views/shared/Theme.h"
 
+#include <QAbstractItemModel>
+#include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -550,3 +555,266 @@ TEST(ChatViews, AnExcerptsTitleTakesTheCardsRoomBeforeItWraps)
     check(false);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
+
+namespace {
+
+// The Chat page in `qml`'s window, shown and appeared; nothing when it did not load.
+MacChatViewModel* openChatPage(QmlFixture& qml, QQuickItem*& view)
+{
+    view = qml.load("import Tanvo.Views.Chat", "MacChatView {}");
+    if (!view)
+        return nullptr;
+    qml.show();
+    auto* viewModel = qvariant_cast<MacChatViewModel*>(view->property("viewModel"));
+    EXPECT_TRUE(viewModel && waitUntil([&] { return viewModel->appeared(); }));
+    return viewModel;
+}
+
+// The message bubbles' answers, as laid out now.
+QList<QQuickItem*> answerViews(QQuickItem* root)
+{
+    QList<QQuickItem*> views;
+    for (QQuickItem* bubble : visibleItems(root, QStringLiteral("messageBubble"))) {
+        if (QQuickItem* answer = findItem(bubble, QStringLiteral("answerText")); answer && answer->isVisible())
+            views.append(answer);
+    }
+    return views;
+}
+
+// How far the message list shows empty space under its content (0: none).
+double blankBelow(QQuickItem* list)
+{
+    const double contentEnd = list->property("originY").toDouble() + list->property("contentHeight").toDouble()
+                              + list->property("bottomMargin").toDouble();
+    return std::max(0.0, list->property("contentY").toDouble() + list->height() - contentEnd);
+}
+
+QList<GenerationEvent> pieces(const QString& text, qsizetype size)
+{
+    QList<GenerationEvent> events;
+    for (qsizetype at = 0; at < text.size(); at += size)
+        events.append(text.mid(at, size));
+    return events;
+}
+
+}  // namespace
+
+TEST(ChatViews, AnAnswerOfJoinedEmojiIsLaidOutOnlyAsFarAsItIsShownAndStaysInItsBubble)
+{
+    // 30,000 families of four: each costs layout as long as hundreds of letters, so only the
+    // first few dozen are laid out, the rest named under them with Show more, and no line runs
+    // out of the bubble.
+    ChatViewsFixture fixture;
+    fixture.start();
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString answer = family.repeated(30'000);
+    fixture.script(pieces(answer, family.size() * 500));
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    ASSERT_TRUE(viewModel);
+    ChatConversation* conversation = viewModel->conversation();
+    ASSERT_TRUE(conversation->submitText(QStringLiteral("Draw the families")));
+    ASSERT_TRUE(waitIdle(conversation));
+    EXPECT_EQ(conversation->messageList().last().content, answer) << "the answer itself is kept whole";
+
+    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
+    QQuickItem* shown = answerViews(view).first();
+    ASSERT_TRUE(waitUntil([&] { return findItem(shown, QStringLiteral("markdownMore"))->isVisible(); }));
+    EXPECT_TRUE(findItem(shown, QStringLiteral("markdownShowMore"))->isVisible());
+    const auto laidOut = [&] {
+        qsizetype families = 0;
+        for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText")))
+            families += text->property("text").toString().count(family);
+        return families;
+    };
+    EXPECT_GT(laidOut(), 10);
+    EXPECT_LE(laidOut(), 100);
+    const double bubbleWidth = findItem(view, QStringLiteral("textBubble"))->width();
+    for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText"))) {
+        EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 1) << "a line runs out of its block";
+        EXPECT_LE(text->mapToItem(findItem(view, QStringLiteral("textBubble")), QPointF(text->width(), 0)).x(), bubbleWidth);
+    }
+    // Show more lays out as many again, never all of it.
+    const qsizetype before = laidOut();
+    QMetaObject::invokeMethod(shown->property("blockModel").value<QObject*>(), "showMore");
+    EXPECT_TRUE(waitUntil([&] { return laidOut() > before; }));
+    EXPECT_LE(laidOut(), 3 * before);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
+{
+    // A table of 900 rows and one of 3,000 columns: a grid that scrolls inside the answer, no
+    // wider than the bubble and at most a screenful tall, whose cells are made only where they
+    // are seen; the last row and the last column are there when scrolled to.
+    struct Case {
+        const char* name;
+        int rows;
+        int columns;
+    } cases[] = {{"900 rows", 900, 3}, {"3,000 columns", 3, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatViewsFixture fixture;
+        fixture.start();
+        QString table = QStringLiteral("The table:\n\n|");
+        for (int column = 0; column < c.columns; ++column)
+            table += QStringLiteral(" H%1 |").arg(column);
+        table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(c.columns) + u'\n';
+        for (int row = 0; row < c.rows; ++row) {
+            table += u'|';
+            for (int column = 0; column < c.columns; ++column)
+                table += QStringLiteral(" r%1c%2 |").arg(row).arg(column);
+            table += u'\n';
+        }
+        // In a few hundred pieces at most, as a model streams a long answer.
+        fixture.script(pieces(table, std::max<qsizetype>(97, table.size() / 300)));
+        QmlFixture qml(1000, 760);
+        QQuickItem* view = nullptr;
+        MacChatViewModel* viewModel = openChatPage(qml, view);
+        ASSERT_TRUE(viewModel);
+        ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Tabulate it")));
+        ASSERT_TRUE(waitIdle(viewModel->conversation()));
+
+        ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }));
+        QQuickItem* answer = answerViews(view).first();
+        QQuickItem* box = visibleItems(answer, QStringLiteral("markdownTable")).first();
+        EXPECT_FALSE(findItem(answer, QStringLiteral("markdownMore"))->isVisible()) << "the bound cuts no table";
+        EXPECT_LE(box->width(), answer->width() + 0.5);
+        EXPECT_LE(box->height(), 13 * 32 + 1);
+        EXPECT_GT(box->height(), 60);
+        QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
+        ASSERT_TRUE(cells);
+        auto* model = qvariant_cast<QAbstractItemModel*>(cells->property("model"));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->rowCount(), c.rows);
+        EXPECT_EQ(model->columnCount(), c.columns);
+        EXPECT_LT(findItems(box, QStringLiteral("markdownTableCell")).size(), 300) << "only the cells in sight are made";
+        const QString last = QStringLiteral("r%1c%2").arg(c.rows - 1).arg(c.columns - 1);
+        const auto cellTexts = [&] {
+            QStringList texts;
+            // A rich-text field's `text` is its whole document as HTML: its plain text is asked for.
+            for (QQuickItem* text : visibleItems(box, QStringLiteral("markdownTableCellText"))) {
+                QString plain;
+                QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                                          Q_ARG(int, text->property("length").toInt()));
+                texts.append(plain);
+            }
+            return texts;
+        };
+        EXPECT_TRUE(cellTexts().contains(QStringLiteral("r0c0")));
+        for (const QString& text : cellTexts())
+            EXPECT_FALSE(text.isEmpty()) << "no cell is drawn empty";
+        EXPECT_FALSE(cellTexts().contains(last));
+        // Scrolled to its far corner, the last cell is there.
+        cells->setProperty("contentX", std::max(0.0, cells->property("contentWidth").toDouble() - cells->width()));
+        cells->setProperty("contentY", std::max(0.0, cells->property("contentHeight").toDouble() - cells->height()));
+        EXPECT_TRUE(waitUntil([&] {
+            cells->setProperty("contentX", std::max(0.0, cells->property("contentWidth").toDouble() - cells->width()));
+            cells->setProperty("contentY", std::max(0.0, cells->property("contentHeight").toDouble() - cells->height()));
+            return cellTexts().contains(last);
+        }, 5000)) << cellTexts().join(u' ').left(400).toStdString();
+        EXPECT_LT(findItems(box, QStringLiteral("markdownTableCell")).size(), 300);
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+}
+
+TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    QString prose;
+    for (int i = 0; i < 200; ++i)
+        prose += QStringLiteral("## Part %1\n\nThe team reviewed the budget and agreed to follow up with the customer.\n\n").arg(i);
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    ASSERT_TRUE(viewModel);
+    ChatConversation* conversation = viewModel->conversation();
+    QQuickItem* list = findItem(view, QStringLiteral("chatMessageList"));
+    ASSERT_TRUE(list);
+
+    // Stopped half-way through a long answer: the text that came stays, and the list ends at it.
+    fixture.runtime->state->delayMs = 2;
+    fixture.script(pieces(prose, 40));
+    ASSERT_TRUE(conversation->submitText(QStringLiteral("Tell me everything")));
+    ASSERT_TRUE(waitUntil([&] { return conversation->streamedResponse().size() > prose.size() / 3; }, 30000));
+    conversation->stop();
+    ASSERT_TRUE(waitIdle(conversation));
+    ASSERT_EQ(conversation->messageList().size(), 2);
+    EXPECT_TRUE(prose.startsWith(conversation->messageList().last().content));
+    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
+    QTest::qWait(700);  // past the list's scrolling
+    EXPECT_LE(blankBelow(list), 1.0) << "blank space under the last message";
+    EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
+
+    // Stopped before any text came: a line says so, in place of an empty bubble.
+    fixture.runtime->state->delayMs = 300;
+    fixture.script({piece("Late")});
+    ASSERT_TRUE(conversation->submitText(QStringLiteral("And now?")));
+    QTest::qWait(50);
+    conversation->stop();
+    ASSERT_TRUE(waitIdle(conversation));
+    fixture.runtime->state->delayMs = 0;
+    EXPECT_EQ(conversation->messageList().last().content, QStringLiteral("*Stopped before the answer began.*"));
+    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 2; }));
+    QTest::qWait(700);
+    const QStringList lines = textsOf(visibleItems(answerViews(view).last(), QStringLiteral("markdownText")));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("Stopped before the answer began."))) << lines.first().toStdString();
+    EXPECT_LE(blankBelow(list), 1.0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// Links in answers open through the desktop's handler: a mailto link only with its recipients
+// and the subject, body, cc and bcc fields, whatever else the model wrote into it.
+class MailtoCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST(ChatViews, AMailtoLinkInAnAnswerOpensWithOnlyItsAddressAndMessageFields)
+{
+    ChatViewsFixture fixture;
+    fixture.server.post("/api/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(cloudEvents({QStringLiteral("Write to [the team](mailto:team@example.com?subject=Launch%20plan"
+                                                         "&attach=/etc/passwd&body=Hi&X-Evil=1&cc=ops@example.com)")}),
+                             "text/event-stream");
+    });
+    fixture.defaults->setValue(OpenRouterService::cachedModelsKey,
+                               encodeOpenRouterModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}}));
+    fixture.startChat(QStringLiteral("sk-chat"));
+    fixture.service->importModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}});
+    fixture.shared = std::make_unique<ChatServices>(fixture.services());
+    ChatServices::setSharedForTesting(fixture.shared.get());
+    ASSERT_TRUE(fixture.mlx->shouldRouteToOpenRouter());
+
+    MailtoCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    ASSERT_TRUE(viewModel);
+    ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Whom do I write to?")));
+    ASSERT_TRUE(waitIdle(viewModel->conversation()));
+    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
+    QQuickItem* text = visibleItems(answerViews(view).first(), QStringLiteral("markdownText")).value(0);
+    ASSERT_TRUE(text);
+    const QString html = text->property("text").toString();
+    const qsizetype hrefStart = html.indexOf(QStringLiteral("href=\"")) + 6;
+    ASSERT_GT(hrefStart, 5) << html.toStdString();
+    QTextDocument decoder;
+    decoder.setHtml(html.mid(hrefStart, html.indexOf(u'"', hrefStart) - hrefStart));
+    // What a click on the link does.
+    QMetaObject::invokeMethod(text, "linkActivated", Q_ARG(QString, decoder.toPlainText()));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened.first().toString(QUrl::FullyEncoded),
+              QStringLiteral("mailto:team@example.com?subject=Launch%20plan&body=Hi&cc=ops@example.com"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+#include "ChatViewsTest.moc"

@@ -9,6 +9,7 @@
 #include "models/MeetingTemplate.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/Ids.h"
+#include "platform/Text.h"
 #include "views/meetings/MacMeetingListViewModel.h"
 #include "views/meetings/MacMeetingTemplatePickerViewModel.h"
 
@@ -259,6 +260,32 @@ TEST(MeetingListView, MarkupFromACalendarOrAModelIsShownAsWritten)
         return markedUp;
     };
     EXPECT_GT(check(), 0) << "the fixture's markup is shown somewhere";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
+
+// A title of a million combining marks took a second to lay out in the row and the detail's
+// title field: both show it cut at a number of characters, and only an edit changes the title.
+TEST(MeetingListView, AHugeTitleIsShownCutAndKeptWholeUntilItIsEdited)
+{
+    ViewsFixture fixture;
+    const QString title = QStringLiteral("a") + QString(1'000'000, QChar(0x0301));
+    const auto meeting = fixture.add(title, Dates::now().addSecs(-600));
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("MacMeetingListView {}");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return !visibleItems(view, "meetingRow").isEmpty(); }));
+    const QString shown = Text::displayTitle(title);
+    EXPECT_EQ(shown.size(), 33);
+    EXPECT_TRUE(texts(visibleItems(view, "rowTitle")).contains(shown));
+    qml.click(visibleItems(view, "meetingRow").value(0));
+    ASSERT_TRUE(waitUntil([&] { return visibleItem(view, "meetingDetailView") != nullptr; }));
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = visibleItem(view, "titleField")) != nullptr; }));
+    EXPECT_EQ(field->property("text").toString(), shown);
+    EXPECT_EQ(fixture.stored(meeting->id())->title(), title) << "showing it cut changes nothing";
+    field->setProperty("text", QStringLiteral("Design review"));
+    EXPECT_EQ(fixture.stored(meeting->id())->title(), QStringLiteral("Design review"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
 }

@@ -734,6 +734,16 @@ TEST(OpenRouterSettings, FetchImportDefaultAndRemoval)
     EXPECT_EQ(tab.statusText(), QStringLiteral("Not connected"));
     EXPECT_FALSE(tab.errorText().isEmpty());
     EXPECT_TRUE(tab.showsImportedSections());
+    EXPECT_TRUE(tab.addressProblemText().isEmpty());
+
+    // An address the key may not travel to in the clear is named before any fetch, and after
+    // one only in the error line.
+    fixture.defaults->setValue(OpenRouterService::baseAddressKey, QStringLiteral("http://models.example.com"));
+    EXPECT_TRUE(tab.addressProblemText().startsWith(QStringLiteral("Plain http is accepted only for this computer")));
+    EXPECT_TRUE(tab.addressProblemText().endsWith(QStringLiteral("use https for http://models.example.com.")));
+    QCoro::waitFor(tab.fetchModels());
+    EXPECT_TRUE(tab.errorText().startsWith(QStringLiteral("Plain http is accepted only for this computer")));
+    EXPECT_TRUE(tab.addressProblemText().isEmpty());
 }
 
 TEST(OpenRouterSettings, StatusCountsModelsAndEndsWithTheKey)

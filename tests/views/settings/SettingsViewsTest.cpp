@@ -385,6 +385,31 @@ TEST(GeneralSettings, CalendarFilesContactCardsAndTheRemindersFolder)
     EXPECT_FALSE(fixture.reminders.preferredListID());
 }
 
+TEST(GeneralSettings, TheCalendarSectionSaysWhatACalendarFileLeftOut)
+{
+    // A file with a description of 2 MB on one line: its events are listed, and the section
+    // names the line that was skipped.
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    QSignalSpy changed(&tab, &GeneralSettingsTabModel::calendarsChanged);
+    const QString folder = makeTemporaryFolder(QStringLiteral("calendars"));
+    QByteArray file = calendarFile(QStringLiteral("Work"));
+    file.insert(file.indexOf("SUMMARY:"), "DESCRIPTION:" + QByteArray(2 << 20, 'x') + "\r\n");
+    writeFile(folder + QStringLiteral("/work.ics"), file);
+    EXPECT_TRUE(tab.calendarReadNotice().isEmpty());
+    EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(folder)}));
+    ASSERT_EQ(tab.calendarOptions().size(), 2);
+    const QString notice = QStringLiteral("work.ics: a line longer than 1 MB was skipped (DESCRIPTION at line 9).");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.calendarReadNotice() == notice; })) << tab.calendarReadNotice().toStdString();
+    EXPECT_GT(changed.count(), 0);
+
+    // Mended, the file is read whole and the line goes.
+    writeFile(folder + QStringLiteral("/work.ics"), calendarFile(QStringLiteral("Work")));
+    fixture.calendar.eventStore().reset();
+    tab.calendarSources()->add({QUrl::fromLocalFile(folder + QStringLiteral("/work.ics"))});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab.calendarReadNotice().isEmpty(); })) << tab.calendarReadNotice().toStdString();
+}
+
 // --- AI Models -------------------------------------------------------------------------------------
 
 namespace {

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the benchmarks of the main thread's stalls share: a private home for the application's
+// files, the longest gap between the turns of a 1 ms timer while watched, and running the event
+// loop until a condition holds.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace tanvo::bench {
+
+// Points the home, the XDG folders and the runtime folder into `home` and the display at the
+// offscreen platform unless QT_QPA_PLATFORM names one (xcb on a virtual X display draws as the
+// application's window does): never the user's own files. Call before the application is made.
+inline void usePrivateHome(const QString& home)
+{
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString runtime = home + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+}
+
+// The longest time the main thread did not come back to its event loop while it is watched.
+class StallMonitor {
+public:
+    StallMonitor()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    // The longest gap in milliseconds, the one that is running included.
+    qint64 stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, m_sinceTick.elapsed());
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until `done` holds or `timeoutMs` passed.
+inline bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline void runFor(int milliseconds)
+{
+    runUntil([] { return false; }, milliseconds);
+}
+
+}  // namespace tanvo::bench

@@ -1,0 +1,44 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tanvo.Views
+
+// One cell of a Markdown table (`MarkdownView`): its rich-text fragment wrapped in the column's
+// width, with the line at its right and the one under it; a header cell in semibold.
+Item {
+    id: cell
+    objectName: isHeader ? "markdownTableHeaderCell" : "markdownTableCell"
+
+    required property string html
+    required property int alignment
+    property bool isHeader: false
+    property int padding: 5
+    property int fontSize: Theme.fontBody
+    property color textColor: Theme.label
+    property color lineColor: Theme.divider
+    property bool selectable: true
+
+    implicitWidth: cellText.implicitWidth + 1
+    implicitHeight: cellText.implicitHeight + 1
+
+    TextEdit {
+        id: cellText
+        objectName: "markdownTableCellText"
+        width: cell.width - 1
+        padding: cell.padding
+        readOnly: true
+        selectByMouse: cell.selectable
+        wrapMode: TextEdit.Wrap
+        textFormat: TextEdit.RichText
+        horizontalAlignment: cell.alignment
+        text: cell.html
+        font.family: Theme.fontFamily
+        font.pixelSize: cell.fontSize
+        font.weight: cell.isHeader ? Font.DemiBold : Font.Normal
+        color: cell.textColor
+        selectionColor: Theme.alpha(Theme.indigo, 0.3)
+        selectedTextColor: cell.textColor
+        onLinkActivated: function(link) { MarkdownRenderer.openLink(link) }
+    }
+    Rectangle { x: cell.width - 1; width: 1; height: cell.height; color: cell.lineColor }
+    Rectangle { y: cell.height - 1; width: cell.width; height: 1; color: cell.lineColor }
+}

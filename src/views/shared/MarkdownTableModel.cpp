@@ -1,0 +1,253 @@
+#include "views/shared/MarkdownTableModel.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tanvo {
+
+MarkdownTableModel::MarkdownTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_font.setPixelSize(13);
+}
+
+int MarkdownTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || m_rows.isEmpty() ? 0 : int(m_rows.size() - 1);
+}
+
+int MarkdownTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QHash<int, QByteArray> MarkdownTableModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {htmlRole, "html"}, {alignmentRole, "alignment"}};
+}
+
+QString MarkdownTableModel::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    return m_rows.at(row).value(column);
+}
+
+QVariant MarkdownTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= m_columns)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case htmlRole:
+        return cell(index.row() + 1, index.column());
+    case alignmentRole:
+        return alignment(index.column());
+    default:
+        return {};
+    }
+}
+
+int MarkdownTableModel::alignment(int column) const
+{
+    const QString name = m_alignments.value(column);
+    return int(name == u"center" ? Qt::AlignHCenter : name == u"right" ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+QVariant MarkdownTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section < 0 || section >= (orientation == Qt::Horizontal ? m_columns : rowCount()))
+        return {};
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(QString::number(section + 1)) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case htmlRole:
+        return cell(0, section);
+    case alignmentRole:
+        return alignment(section);
+    default:
+        return {};
+    }
+}
+
+int MarkdownTableModel::measuredRowCount() const
+{
+    return int(std::min<qsizetype>(m_rows.size(), std::max(1, measuredCellBudget / std::max(1, m_columns))));
+}
+
+void MarkdownTableModel::setRows(const QList<QStringList>& rows)
+{
+    if (rows == m_rows)
+        return;
+    int columns = int(m_alignments.size());
+    if (columns == 0) {
+        for (const QStringList& row : rows)
+            columns = std::max(columns, int(row.size()));
+    }
+    const int before = rowCount();
+    const int after = rows.isEmpty() ? 0 : int(rows.size() - 1);
+    const int sample = measuredRowCount();
+    // The widths follow the measured rows: only a change among them asks the view again.
+    bool widthsChange = columns != m_columns;
+    for (int row = 0; row < std::min<qsizetype>(rows.size(), sample) && !widthsChange; ++row)
+        widthsChange = row >= m_rows.size() || rows.at(row) != m_rows.at(row);
+    if (columns != m_columns || rows.isEmpty() || m_rows.isEmpty() || rows.first() != m_rows.first()) {
+        // A new header (or the first one): the table starts over.
+        beginResetModel();
+        m_rows = rows;
+        m_columns = columns;
+        clearWidths();
+        endResetModel();
+        emit rowsChanged();
+        emit columnWidthsChanged();
+        return;
+    }
+    const int common = std::min(before, after);
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int row = 0; row < common; ++row) {
+        if (rows.at(row + 1) != m_rows.at(row + 1)) {
+            if (firstChanged < 0)
+                firstChanged = row;
+            lastChanged = row;
+        }
+    }
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    }
+    for (int row = std::max(0, firstChanged); row <= lastChanged; ++row)
+        m_rows[row + 1] = rows.at(row + 1);
+    if (firstChanged >= 0)
+        emit dataChanged(index(firstChanged, 0), index(lastChanged, m_columns - 1));
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_rows.append(rows.mid(before + 1));
+        endInsertRows();
+    }
+    emit rowsChanged();
+    if (widthsChange) {
+        clearWidths();
+        emit columnWidthsChanged();
+    }
+}
+
+void MarkdownTableModel::setAlignments(const QStringList& alignments)
+{
+    if (alignments == m_alignments)
+        return;
+    m_alignments = alignments;
+    if (!m_rows.isEmpty() && int(alignments.size()) != m_columns) {
+        const QList<QStringList> rows = m_rows;
+        m_rows.clear();
+        setRows(rows);
+    } else if (rowCount() > 0 && m_columns > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), {alignmentRole});
+    }
+}
+
+void MarkdownTableModel::setFontFamily(const QString& family)
+{
+    if (family == m_font.family())
+        return;
+    m_font.setFamily(family);
+    clearWidths();
+    emit fontChanged();
+    emit columnWidthsChanged();
+}
+
+void MarkdownTableModel::setFontPixelSize(int size)
+{
+    if (size <= 0 || size == m_font.pixelSize())
+        return;
+    m_font.setPixelSize(size);
+    clearWidths();
+    emit fontChanged();
+    emit columnWidthsChanged();
+}
+
+double MarkdownTableModel::columnWidth(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return minimumColumnWidth;
+    if (const auto found = m_widths.constFind(column); found != m_widths.constEnd())
+        return found.value();
+    if (!m_metrics) {
+        QFont bold = m_font;
+        bold.setWeight(QFont::DemiBold);
+        m_metrics.emplace(m_font);
+        m_headerMetrics.emplace(bold);
+    }
+    double widest = 0;
+    const int measured = measuredRowCount();
+    for (int row = 0; row < measured; ++row) {
+        // The start of a cell is enough: it wraps at the widest column anyway.
+        const QString text = plainText(QStringView(cell(row, column)).left(1000)).left(200);
+        if (text.isEmpty())
+            continue;
+        widest = std::max(widest, (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text));
+        if (widest >= maximumColumnWidth)
+            break;
+    }
+    const double width = std::clamp(std::ceil(widest) + 2 * cellPadding + 1, double(minimumColumnWidth), double(maximumColumnWidth));
+    m_widths.insert(column, width);
+    return width;
+}
+
+double MarkdownTableModel::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        m_naturalWidth = 0;
+        for (int column = 0; column < m_columns; ++column)
+            m_naturalWidth += columnWidth(column);
+    }
+    return m_naturalWidth;
+}
+
+void MarkdownTableModel::clearWidths()
+{
+    m_metrics.reset();
+    m_headerMetrics.reset();
+    m_widths.clear();
+    m_naturalWidth = -1;
+}
+
+QString MarkdownTableModel::plainText(QStringView html)
+{
+    QString text;
+    text.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            const qsizetype end = html.indexOf(u'>', i);
+            if (end < 0)
+                break;
+            if (html.mid(i, end - i + 1) == u"<br>")
+                text += u' ';
+            i = end;
+        } else if (c == u'&') {
+            static const std::pair<const char16_t*, char16_t> escapes[] = {
+                {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&#39;", u'\''}};
+            bool decoded = false;
+            for (const auto& [escape, character] : escapes) {
+                const QStringView sequence(escape);
+                if (html.mid(i).startsWith(sequence)) {
+                    text += QChar(character);
+                    i += sequence.size() - 1;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (!decoded)
+                text += c;
+        } else if (c != QChar(0x200B)) {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace tanvo

@@ -1,0 +1,107 @@
+#pragma once
+
+// One Markdown table as a table model for `MarkdownView` (`MarkdownBlockModel` makes one for
+// each table block and keeps it up to date): the header row as the horizontal header, the other
+// rows as the table's rows, each cell's rich-text fragment and alignment. The
+// view lays out only the cells it shows (a table of thousands of rows or columns scrolls inside
+// the answer), so no cell is ever laid out as part of one huge rich-text table.
+//
+// Setting the rows of a table that grew (a streamed answer) inserts the new rows and announces
+// only the rows that changed. Column widths come from the cells' plain text in the view's font,
+// measured over a sample of rows, between `minimumColumnWidth` and `maximumColumnWidth`; longer
+// cells wrap.
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace tanvo {
+
+class MarkdownTableModel : public QAbstractTableModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A Markdown block model makes one per table.")
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChanged)
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize NOTIFY fontChanged)
+    // How many rows follow the header row.
+    Q_PROPERTY(int bodyRowCount READ bodyRowCount NOTIFY rowsChanged)
+    // The widths of all columns together (pixels): the view's width up to its own, and the
+    // width it scrolls over (an estimate from the columns in sight falls short of the last ones).
+    Q_PROPERTY(double naturalWidth READ naturalWidth NOTIFY columnWidthsChanged)
+    Q_PROPERTY(int cellPadding READ cellPaddingPixels CONSTANT)
+
+public:
+    enum Role {
+        htmlRole = Qt::UserRole + 1,
+        // Qt::Alignment as an integer: the column's horizontal alignment.
+        alignmentRole,
+    };
+
+    // Space around a cell's text on each side, in pixels.
+    static constexpr int cellPadding = 5;
+    static constexpr int minimumColumnWidth = 40;
+    static constexpr int maximumColumnWidth = 260;
+    // How many cells are measured for the widths at most: the first rows, as many as that
+    // allows (all of a narrow table's, only the header of one of thousands of columns).
+    static constexpr int measuredCellBudget = 4000;
+
+    explicit MarkdownTableModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // The rows of cell fragments, the header row first.
+    void setRows(const QList<QStringList>& rows);
+    // "left", "center", "right" or "" per column.
+    const QStringList& alignments() const { return m_alignments; }
+    void setAlignments(const QStringList& alignments);
+    QString fontFamily() const { return m_font.family(); }
+    void setFontFamily(const QString& family);
+    int fontPixelSize() const { return m_font.pixelSize(); }
+    void setFontPixelSize(int size);
+    int bodyRowCount() const { return rowCount(); }
+    double naturalWidth() const;
+    int cellPaddingPixels() const { return cellPadding; }
+
+    // The width of a column in pixels, padding included.
+    Q_INVOKABLE double columnWidth(int column) const;
+    // Qt::Alignment as an integer: the column's horizontal alignment.
+    Q_INVOKABLE int columnAlignment(int column) const { return alignment(column); }
+
+    // The plain text of a cell fragment: tags dropped, the escapes the renderer writes undone.
+    static QString plainText(QStringView html);
+
+signals:
+    void rowsChanged();
+    void fontChanged();
+    // The widths changed (a new font, or rows of the measured sample changed): the view asks
+    // for them again.
+    void columnWidthsChanged();
+
+private:
+    QString cell(int row, int column) const;
+    int alignment(int column) const;
+    int measuredRowCount() const;
+    void clearWidths();
+
+    QList<QStringList> m_rows;
+    QStringList m_alignments;
+    int m_columns = 0;
+    QFont m_font;
+    mutable QHash<int, double> m_widths;
+    mutable std::optional<QFontMetricsF> m_metrics;
+    mutable std::optional<QFontMetricsF> m_headerMetrics;
+    mutable double m_naturalWidth = -1;  // below 0: not counted since the widths changed
+};
+
+}  // namespace tanvo
