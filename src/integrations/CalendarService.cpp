@@ -1068,8 +1068,12 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             }
             auto waiting = slice.next();
             co_await std::move(waiting);
-            if (!self || !contextGuard)
+            if (!self || !contextGuard) {
+                // What was saved so far keeps its imported values, while the service is there.
+                if (self)
+                    rememberImportedValues(created);
                 co_return int(created.size());
+            }
         }
         const QDateTime start = event.startDate.value_or(Dates::now());
         const QString iso = Dates::toIso8601(start);
