@@ -399,7 +399,7 @@ struct Section {
 const std::vector<Section>& sections()
 {
     static const std::vector<Section> all{
-        {QStringLiteral("Today"), QStringLiteral("actionItemCard"), QStringLiteral("todayLeftColumn"), {}, {}},
+        {QStringLiteral("Today"), QStringLiteral("actionItemCard"), QStringLiteral("todaySections"), {}, {}},
         {QStringLiteral("Meetings"), QStringLiteral("meetingRow"), QStringLiteral("meetingList"), QStringLiteral("meetingSearchField"),
          {{QStringLiteral("date range"), QStringLiteral("dateRangeMenuItem"), QStringLiteral("dateRangeChip"), {}, 6},
           {QStringLiteral("sort"), QStringLiteral("sortMenuItem"), QStringLiteral("sortChip"), {}, 9},
