@@ -1,11 +1,19 @@
 // The real main window over a generated workspace, as a user meets it: the application's own
 // start-up, services and QML views (offscreen), driven by posted mouse, wheel and key events.
-// For every section it prints the time to its first drawn rows and the longest main-thread stall
-// while it opens, while each of its filters or periods changes, while a search is typed, and
-// while its list is wheeled down to the end and back up (the longest step, and the memory the
-// scrolling kept); then the longest stall of a calendar sync with Today shown, of a restart over
-// the imported events, and resident memory after start, after visiting every section, and
-// during and after a recording of speech and one of silence.
+// It prints the time from process start to the main loop's first answer and the longest time the
+// window went unanswered after it showed (work before exec() included: a thread pings the main
+// loop every 10 ms); for every section the time to its first drawn rows and the longest
+// main-thread stall while it opens, while each of its filters or periods changes, while a search
+// is typed, and while its list is wheeled down to the end and back up (the longest step, and the
+// memory the scrolling kept); the longest stall while the sidebar's search field is typed in key
+// by key and cleared again; the opening and scrolling of a transcript of thousands of turns; then
+// the longest stall of a calendar sync with Today shown, of a restart over the imported events,
+// and resident memory after start, after visiting every section, and during and after a
+// recording of speech and one of silence.
+//
+// The workspace is the generator's with 40 clients, every action item created at one moment (as
+// an import leaves them: thousands on one day of the Analytics charts), one meeting of 3,000
+// turns, and calendar events that all fall inside the sync's window (each one imported).
 //
 // A stall is one event the main thread's loop delivers (a timer, input, a posted call, a frame:
 // where the window cannot answer), timed from outside; the driver's own look-ups are not counted.
@@ -14,7 +22,8 @@
 //                                          items each) with 2,000 calendar events, recordings of
 //                                          60 s, each size in a process of its own
 //   bench_main_window --quick              the test suite's form: 300 meetings, 200 events, 5 s
-//                                          recordings, at most 150 wheel steps each way
+//                                          recordings, at most 150 wheel steps each way, a
+//                                          transcript of 600 turns
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
@@ -25,6 +34,10 @@
 #include "audio/MacAudioCaptureService.h"
 #include "audio/VoxwellService.h"
 #include "integrations/CalendarService.h"
+#include "models/Meeting.h"
+#include "platform/Ids.h"
+#include "store/DataContext.h"
+#include "store/DataController.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/ApplicationShutdown.h"
 
@@ -54,6 +67,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <chrono>
@@ -62,6 +76,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -97,6 +112,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose && onWindowShown && receiver->objectName() == u"main"
+            && qobject_cast<QWindow*>(receiver)) {
+            onWindowShown(processClock.elapsed());
+            onWindowShown = nullptr;
+        }
         if (m_depth++ > 0) {
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
@@ -140,6 +160,8 @@ public:
     // A delivery longer than this counts as work still going on.
     qint64 busyNs = 20'000'000;
     bool verbose = false;
+    // Told once, at the main window's first expose.
+    std::function<void(qint64)> onWindowShown;
     // BENCH_VERBOSE's threshold: the deliveries printed (BENCH_VERBOSE_MS, 100 ms unless set).
     qint64 verboseNs = 100'000'000;
 
@@ -164,6 +186,64 @@ private:
 };
 
 TimedApplication* application = nullptr;
+
+// Pings the main thread's loop every 10 ms from a thread of its own, as input reaches a window:
+// how long a ping waits for its answer is how long the window could not answer, also for work
+// that is not one of the loop's deliveries (the start-up before exec()). Answers are recorded
+// while it runs.
+class MainLoopPinger {
+public:
+    explicit MainLoopPinger(QObject* receiver) : m_receiver(receiver)
+    {
+        m_thread = std::thread([this] {
+            while (!m_done) {
+                const qint64 sentMs = processClock.elapsed();
+                QMetaObject::invokeMethod(m_receiver, [this, sentMs] { answered(sentMs); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    }
+    ~MainLoopPinger() { stop(); }
+    MainLoopPinger(const MainLoopPinger&) = delete;
+    MainLoopPinger& operator=(const MainLoopPinger&) = delete;
+
+    void stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // From process start to the first answer; -1 before it.
+    qint64 firstAnswerMs() const { return m_firstAnswerMs; }
+    // The main window showed (its first expose) at `ms`: from then on unanswered time counts.
+    void windowShown(qint64 ms)
+    {
+        if (m_shownMs < 0)
+            m_shownMs = ms;
+    }
+    qint64 shownMs() const { return m_shownMs; }
+    // The longest wait of a ping for its answer since the window showed.
+    qint64 longestSinceShownMs() const { return m_longestSinceShownMs; }
+
+private:
+    void answered(qint64 sentMs)
+    {
+        const qint64 now = processClock.elapsed();
+        if (m_firstAnswerMs < 0)
+            m_firstAnswerMs = now;
+        if (m_shownMs >= 0 && now > m_shownMs)
+            m_longestSinceShownMs = std::max(m_longestSinceShownMs, now - std::max(sentMs, m_shownMs));
+    }
+
+    QObject* m_receiver;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+    qint64 m_firstAnswerMs = -1;
+    qint64 m_shownMs = -1;
+    qint64 m_longestSinceShownMs = 0;
+};
+
+MainLoopPinger* pinger = nullptr;
 
 void step(const QString& what)
 {
@@ -319,7 +399,7 @@ struct Section {
 const std::vector<Section>& sections()
 {
     static const std::vector<Section> all{
-        {QStringLiteral("Today"), QStringLiteral("actionItemCard"), QStringLiteral("todayLeftColumn"), {}, {}},
+        {QStringLiteral("Today"), QStringLiteral("actionItemCard"), QStringLiteral("todaySections"), {}, {}},
         {QStringLiteral("Meetings"), QStringLiteral("meetingRow"), QStringLiteral("meetingList"), QStringLiteral("meetingSearchField"),
          {{QStringLiteral("date range"), QStringLiteral("dateRangeMenuItem"), QStringLiteral("dateRangeChip"), {}, 6},
           {QStringLiteral("sort"), QStringLiteral("sortMenuItem"), QStringLiteral("sortChip"), {}, 9},
@@ -361,7 +441,12 @@ struct Options {
     bool calendarSync = true;
     // Wheel steps each way at most (the quick form wheels a part of the longest lists only).
     int maximumScrollSteps = 4000;
+    // The turns of the one long meeting's transcript.
+    int transcriptTurns = 3000;
 };
+
+// The workspace's meeting with the long transcript.
+const QString longMeetingTitle = QStringLiteral("All-day planning offsite");
 
 // --- The driver ---------------------------------------------------------------------------------
 
@@ -385,6 +470,9 @@ private:
     QCoro::Task<void> typeSearch(const Section& section, Report& report);
     QCoro::Task<void> scroll(const Section& section, Report& report);
     QCoro::Task<void> calendarSync(Report& report);
+    QCoro::Task<void> sidebarSearch(Report& report);
+    QCoro::Task<void> longTranscript(Report& report);
+    QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
     void selectSection(const QString& title);
@@ -610,24 +698,9 @@ QCoro::Task<void> Driver::scroll(const Section& section, Report& report)
     }
     step(section.title + QStringLiteral(": scrolling"));
     const qint64 before = test::residentBytes();
-    double longestStep = 0;
-    int steps = 0;
-    for (const bool down : {true, false}) {
-        const char* end = down ? "atYEnd" : "atYBeginning";
-        // A fast turn of the wheel: several notches an event.
-        for (int step = 0; step < m_options.maximumScrollSteps && !list->property(end).toBool(); ++step) {
-            application->restartWindow();
-            postAction([window = m_window, list = QPointer<QQuickItem>(list), down] {
-                if (window && list)
-                    test::wheelStep(*window, list, down, 6);
-            });
-            co_await pause(12ms);
-            longestStep = std::max(longestStep, application->longestMs());
-            ++steps;
-        }
-        co_await settle(150, 3000);
-        longestStep = std::max(longestStep, application->longestMs());
-    }
+    QString steps;
+    QString* const stepsOut = &steps;
+    const double longestStep = co_await scrollToEnds(list, stepsOut);
     report.add(section.title + QStringLiteral(": longest scroll step (%1 steps down and up)").arg(steps), longestStep,
                scrollStepGoalMs);
     report.add(section.title + QStringLiteral(": memory kept by scrolling"), megabytes(test::residentBytes() - before),
@@ -657,6 +730,128 @@ QCoro::Task<void> Driver::calendarSync(Report& report)
     const double longest = co_await settle(1000, 60000);
     report.add(QStringLiteral("Calendar sync of %1 events with Today shown: longest stall").arg(m_options.events), longest, stallGoalMs);
     report.add(QStringLiteral("Calendar sync of %1 events: whole sync").arg(m_options.events), syncMs, 0);
+}
+
+QCoro::Task<void> Driver::sidebarSearch(Report& report)
+{
+    // From the Meetings section, as a user starts a search from wherever they are.
+    selectSection(QStringLiteral("Meetings"));
+    co_await settle();
+    QQuickItem* field = firstShown(content(), QStringLiteral("searchField"));
+    if (!field) {
+        report.add(QStringLiteral("Sidebar search: longest stall typing key by key"), notMeasured, stallGoalMs);
+        co_return;
+    }
+    step(QStringLiteral("sidebar search: typing"));
+    postClick(m_window, field);
+    co_await settle(150, 3000);
+    const QString text = QStringLiteral("budget");
+    application->restartWindow();
+    QElapsedTimer clock;
+    for (const QChar c : text) {
+        postKey(m_window, Qt::Key_A + (c.toUpper().unicode() - u'A'), QString(c));
+        clock.start();
+        co_await pause(120ms);
+    }
+    // The hits of the whole word are drawn once its results view no longer works on a query.
+    const std::function<bool()> resultsShown = [&] {
+        QQuickItem* results = firstShown(content(), QStringLiteral("searchResults"));
+        const auto* model = results ? results->property("searchModel").value<QObject*>() : nullptr;
+        return model && !model->property("isComputing").toBool()
+               && (firstShown(results, QStringLiteral("searchResultRow")) || firstShown(results, QStringLiteral("noMatches")));
+    };
+    const double resultsMs = co_await firstDrawn(clock, resultsShown, 30000);
+    double longest = co_await settle();
+    report.add(QStringLiteral("Sidebar search: hits drawn after the last key of \"%1\"").arg(text), resultsMs < 0 ? notMeasured : resultsMs,
+               0);
+    step(QStringLiteral("sidebar search: clearing"));
+    application->restartWindow();
+    for (int i = 0; i < int(text.size()); ++i) {
+        postKey(m_window, Qt::Key_Backspace, {});
+        co_await pause(120ms);
+    }
+    longest = std::max(longest, co_await settle());
+    report.add(QStringLiteral("Sidebar search: longest stall typing key by key (and clearing)"), longest, stallGoalMs);
+}
+
+QCoro::Task<double> Driver::scrollToEnds(QQuickItem* list, QString* stepsText)
+{
+    double longestStep = 0;
+    int steps = 0;
+    for (const bool down : {true, false}) {
+        const char* end = down ? "atYEnd" : "atYBeginning";
+        for (int step = 0; step < m_options.maximumScrollSteps && !list->property(end).toBool(); ++step) {
+            application->restartWindow();
+            postAction([window = m_window, list = QPointer<QQuickItem>(list), down] {
+                if (window && list)
+                    test::wheelStep(*window, list, down, 6);
+            });
+            co_await pause(12ms);
+            longestStep = std::max(longestStep, application->longestMs());
+            ++steps;
+        }
+        co_await settle(150, 3000);
+        longestStep = std::max(longestStep, application->longestMs());
+    }
+    *stepsText = QString::number(steps);
+    co_return longestStep;
+}
+
+QCoro::Task<void> Driver::longTranscript(Report& report)
+{
+    const QString label = QStringLiteral("Transcript of %1 turns").arg(m_options.transcriptTurns);
+    // The meeting is looked up by the driver (not counted), then opened as a search hit or a
+    // notification opens a meeting.
+    QString meetingId;
+    {
+        application->markDriverDelivery();
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("title"), FieldCondition::Op::Equal, longMeetingTitle});
+        const auto found = DataController::shared().mainContext().fetch<Meeting>(descriptor);
+        if (!found.isEmpty())
+            meetingId = uuidText(found.first()->id());
+    }
+    if (meetingId.isEmpty()) {
+        report.add(label + QStringLiteral(" (no such meeting)"), notMeasured, 0);
+        co_return;
+    }
+    step(label + QStringLiteral(": opening its meeting"));
+    postAction([meetingId] {
+        AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macNavigateToMeeting),
+                                             {{QStringLiteral("meetingID"), meetingId}});
+    });
+    const std::function<bool()> detailShown = [&] { return firstShown(content(), QStringLiteral("tab_Transcript")) != nullptr; };
+    if (!co_await waitUntil(detailShown, 20000)) {
+        report.add(label + QStringLiteral(" (its meeting did not open)"), notMeasured, 0);
+        co_return;
+    }
+    co_await settle();
+    application->restartWindow();
+    QElapsedTimer opened;
+    opened.start();
+    step(label + QStringLiteral(": opening the Transcript tab"));
+    postClick(m_window, firstShown(content(), QStringLiteral("tab_Transcript")));
+    const std::function<bool()> turnsShown = [&] { return firstShown(content(), QStringLiteral("transcriptTurn")) != nullptr; };
+    const double firstTurns = co_await firstDrawn(opened, turnsShown);
+    report.add(label + QStringLiteral(": first turns drawn"), firstTurns < 0 ? notMeasured : firstTurns, firstRowsGoalMs);
+    report.add(label + QStringLiteral(": longest stall while its tab opens"), co_await settle(), stallGoalMs);
+    QQuickItem* scroll = firstShown(content(), QStringLiteral("detailScroll"));
+    QQuickItem* flickable = scroll ? scroll->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!flickable || !flickable->property("atYEnd").isValid()) {
+        report.add(label + QStringLiteral(": longest scroll step"), notMeasured, scrollStepGoalMs);
+        co_return;
+    }
+    step(label + QStringLiteral(": scrolling"));
+    const qint64 before = test::residentBytes();
+    QString steps;
+    QString* const stepsOut = &steps;
+    const double longestStep = co_await scrollToEnds(flickable, stepsOut);
+    report.add(label + QStringLiteral(": longest scroll step (%1 steps down and up)").arg(steps), longestStep, scrollStepGoalMs);
+    report.add(label + QStringLiteral(": memory kept by scrolling"), megabytes(test::residentBytes() - before), scrollMemoryGoalMb,
+               QStringLiteral("MB"));
+    // Back to the list, leaving the meeting.
+    selectSection(QStringLiteral("Today"));
+    co_await settle();
 }
 
 QString speechFile(const QString& folder, int seconds)
@@ -766,13 +961,23 @@ QCoro::Task<void> Driver::run()
     const double firstToday = co_await firstDrawn(since, [&] { return firstShown(content(), QStringLiteral("todayView")) != nullptr; });
     report.add(QStringLiteral("Start-up: Today drawn (from process start)"), firstToday < 0 ? notMeasured : double(processClock.elapsed()), 0);
     const double startup = co_await settle(2000, 120000);
-    report.add(QStringLiteral("Start-up: longest stall until everything settled"), startup, stallGoalMs);
+    report.add(QStringLiteral("Start-up: main loop's first answer (from process start)"),
+               pinger->firstAnswerMs() < 0 ? notMeasured : double(pinger->firstAnswerMs()), 0);
+    report.add(QStringLiteral("Start-up: window shown (from process start)"),
+               pinger->shownMs() < 0 ? notMeasured : double(pinger->shownMs()), 0);
+    report.add(QStringLiteral("Start-up: longest stall from the window showing until everything settled"),
+               std::max(startup, double(pinger->longestSinceShownMs())), stallGoalMs);
+    pinger->stop();
     report.add(QStringLiteral("Start-up: resident memory"), megabytes(test::residentBytes()), idleMemoryGoalMb, QStringLiteral("MB"));
     if (!m_options.restartOnly) {
         for (const Section& section : sections()) {
             if (m_options.sections.isEmpty() || m_options.sections.contains(section.title))
                 co_await visit(section, report);
         }
+        if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Search")))
+            co_await sidebarSearch(report);
+        if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Transcript")))
+            co_await longTranscript(report);
         report.add(QStringLiteral("Resident memory after visiting every section"), megabytes(test::residentBytes()), idleMemoryGoalMb,
                    QStringLiteral("MB"));
         if (m_options.calendarSync)
@@ -796,7 +1001,9 @@ bool generateWorkspace(const Options& options)
     generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"),
                     {QStringLiteral("--home"), options.home, QStringLiteral("--meetings"), QString::number(options.meetings),
-                     QStringLiteral("--events"), QString::number(options.events)});
+                     QStringLiteral("--events"), QString::number(options.events), QStringLiteral("--clients"),
+                     QStringLiteral("40"), QStringLiteral("--long-transcript-turns"), QString::number(options.transcriptTurns),
+                     QStringLiteral("--items-created-together"), QStringLiteral("--events-in-sync-window")});
     if (!generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_main_window: generate_workspace failed\n");
         return false;
@@ -838,6 +1045,9 @@ int runOnce(int argc, char** argv, const Options& options)
     useHome(options.home);
     TimedApplication app(argc, argv);
     application = &app;
+    MainLoopPinger startupPinger(&app);
+    pinger = &startupPinger;
+    app.onWindowShown = [](qint64 ms) { pinger->windowShown(ms); };
     app.verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
     if (const int threshold = qEnvironmentVariableIntValue("BENCH_VERBOSE_MS"); threshold > 0)
         app.verboseNs = qint64(threshold) * 1'000'000;
@@ -890,9 +1100,12 @@ int main(int argc, char** argv)
             options.calendarSync = false;
         else if (name == u"--scroll-steps")
             options.maximumScrollSteps = value().toInt();
+        else if (name == u"--transcript-turns")
+            options.transcriptTurns = value().toInt();
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
-                                 "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N]\n");
+                                 "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
+                                 "[--transcript-turns T]\n");
             return 2;
         }
     }
@@ -909,6 +1122,7 @@ int main(int argc, char** argv)
         options.events = 200;
         options.recordingSeconds = 5;
         options.maximumScrollSteps = 150;
+        options.transcriptTurns = 600;
     } else if (options.meetings > 0) {
         sizes = {options.meetings};
     } else {
@@ -936,6 +1150,7 @@ int main(int argc, char** argv)
         if (!run.calendarSync)
             common << QStringLiteral("--no-calendar-sync");
         common << QStringLiteral("--scroll-steps") << QString::number(run.maximumScrollSteps);
+        common << QStringLiteral("--transcript-turns") << QString::number(run.transcriptTurns);
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }

@@ -6,7 +6,16 @@
 // book, both named in the settings as the calendar and contact sources.
 //
 //   generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] [--contacts C]
-//                      [--seed S]
+//                      [--clients L] [--long-transcript-turns T] [--items-created-together]
+//                      [--events-in-sync-window] [--seed S]
+//
+//   --clients L                 L clients (else one per 200 meetings, 5 to 13)
+//   --long-transcript-turns T   the newest recorded meeting gets a transcript of T turns
+//   --items-created-together    every action item is created at one moment (as an import
+//                               or a bulk extraction leaves them), not with its meeting
+//   --events-in-sync-window     every calendar event starts between now and the end of the
+//                               calendar sync's window (the coming seven days), so a sync
+//                               imports them all, instead of 30 days either side of today
 //
 // Then start the application on it with
 //   HOME=DIR XDG_CONFIG_HOME=DIR/.config XDG_DATA_HOME=DIR/.local/share XDG_CACHE_HOME=DIR/.cache tanvo
@@ -49,6 +58,10 @@ struct Options {
     int actionItemsPerMeeting = 5;
     int events = -1;  // -1: chosen from the number of meetings
     int contacts = 30;
+    int clients = -1;  // -1: chosen from the number of meetings
+    int longTranscriptTurns = 0;
+    bool itemsCreatedTogether = false;
+    bool eventsInSyncWindow = false;
     unsigned seed = 7;
 };
 
@@ -56,13 +69,22 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] "
-                 "[--contacts C] [--seed S]\n");
+                 "[--contacts C] [--clients L] [--long-transcript-turns T] [--items-created-together] "
+                 "[--events-in-sync-window] [--seed S]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--items-created-together") {
+            options.itemsCreatedTogether = true;
+            continue;
+        }
+        if (name == "--events-in-sync-window") {
+            options.eventsInSyncWindow = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char* value = argv[++i];
@@ -76,13 +98,17 @@ bool parse(int argc, char** argv, Options& options)
             options.events = std::atoi(value);
         else if (name == "--contacts")
             options.contacts = std::atoi(value);
+        else if (name == "--clients")
+            options.clients = std::atoi(value);
+        else if (name == "--long-transcript-turns")
+            options.longTranscriptTurns = std::atoi(value);
         else if (name == "--seed")
             options.seed = unsigned(std::strtoul(value, nullptr, 10));
         else
             return false;
     }
     return !options.home.isEmpty() && options.meetings >= 0 && options.actionItemsPerMeeting >= 0
-           && options.contacts >= 0;
+           && options.contacts >= 0 && options.longTranscriptTurns >= 0;
 }
 
 const QStringList firstNames{
@@ -181,13 +207,14 @@ struct Speech {
     QList<TranscriptSegment> segments;
 };
 
-// Turns of "**Label:** …" text with their times, about `seconds` long.
-Speech speech(std::mt19937& random, const QStringList& speakers, double seconds)
+// Turns of "**Label:** …" text with their times, about `seconds` long, or of `turns` turns when
+// that is set.
+Speech speech(std::mt19937& random, const QStringList& speakers, double seconds, int turns = 0)
 {
     Speech result;
     double time = 0;
     int turn = 0;
-    while (time < seconds) {
+    while (turns > 0 ? int(result.segments.size()) < turns : time < seconds) {
         const QString& speaker = speakers[turn % speakers.size()];
         QStringList said;
         for (int i = between(random, 1, 3); i > 0; --i)
@@ -207,16 +234,23 @@ Speech speech(std::mt19937& random, const QStringList& speakers, double seconds)
 QString icsTime(const QDateTime& time) { return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")); }
 
 // Past and coming events of the calendar: one-off meetings, a weekly series and a few all-day
-// events, each with attendees.
-QByteArray calendar(std::mt19937& random, int count, const QDateTime& now)
+// events, each with attendees; with `inSyncWindow`, every timed event starts within the coming
+// seven days (and after now), where a calendar sync imports it.
+QByteArray calendar(std::mt19937& random, int count, const QDateTime& now, bool inSyncWindow)
 {
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tanvo//Workspace generator//EN\r\n"
                       "X-WR-CALNAME:Work\r\n";
     const QDate today = now.toLocalTime().date();
     for (int i = 0; i < count; ++i) {
-        const QDate day = today.addDays(between(random, -30, 30));
-        const QTime start(between(random, 8, 17), chance(random, 0.5) ? 0 : 30);
-        const QDateTime begin(day, start, QTimeZone::systemTimeZone());
+        QDate day = today.addDays(between(random, -30, 30));
+        QDateTime begin(day, QTime(between(random, 8, 17), chance(random, 0.5) ? 0 : 30), QTimeZone::systemTimeZone());
+        if (inSyncWindow) {
+            // Whole quarter hours from the next one on, up to seven days ahead.
+            const qint64 quarters = between(random, 1, 7 * 24 * 4 - 1);
+            const QDateTime from = now.addSecs(-(now.toSecsSinceEpoch() % 900));
+            begin = from.addSecs(quarters * 900).toLocalTime();
+            day = begin.date();
+        }
         QByteArray event = "BEGIN:VEVENT\r\nUID:generated-" + QByteArray::number(i) + "@tanvo.example\r\n";
         event += "DTSTAMP:" + icsTime(now).toUtf8() + "\r\n";
         if (i % 40 == 39) {
@@ -301,7 +335,7 @@ int main(int argc, char** argv)
     const int eventCount = options.events >= 0 ? options.events : std::max(20, options.meetings / 20);
     const QString calendarPath = options.home + QStringLiteral("/Calendars/work.ics");
     const QString contactsPath = options.home + QStringLiteral("/Contacts/address-book.vcf");
-    if (!writeFile(calendarPath, calendar(random, eventCount, now)) || !writeFile(contactsPath, addressBook(20))) {
+    if (!writeFile(calendarPath, calendar(random, eventCount, now, options.eventsInSyncWindow)) || !writeFile(contactsPath, addressBook(20))) {
         std::fprintf(stderr, "generate_workspace: cannot write the calendar or address book under %s\n",
                      qPrintable(options.home));
         return 1;
@@ -333,10 +367,14 @@ int main(int argc, char** argv)
     if (people.isEmpty())
         people.append(personName(0));
 
-    const int clientCount = std::clamp(options.meetings / 200, 5, int(companies.size()));
+    const int clientCount = options.clients >= 0 ? std::max(1, options.clients)
+                                                 : std::clamp(options.meetings / 200, 5, int(companies.size()));
     QList<std::shared_ptr<Client>> clients;
     for (int i = 0; i < clientCount; ++i) {
-        const QString& company = companies[i];
+        // Past the list of companies, numbered branches of them.
+        const QString company = i < companies.size()
+                                    ? companies[i]
+                                    : companies[i % companies.size()] + QStringLiteral(" ") + QString::number(i / companies.size() + 1);
         auto client = Client::create(company, QStringLiteral("hello@") + domainOf(company), company,
                                      QStringLiteral("Account since ") + QString::number(2019 + i % 6) + u'.');
         context.insert(client);
@@ -418,6 +456,10 @@ int main(int argc, char** argv)
             start = now.addDays(-7LL * (seriesIndex + 1));
         else
             start = now.addSecs(-60LL * between(random, 30, daysBack * 24 * 60));
+        // The long meeting is the newest recorded one, found first in the lists.
+        const bool longTranscript = i == 0 && options.longTranscriptTurns > 0;
+        if (longTranscript)
+            start = now.addSecs(-3 * 3600);
         const int minutes = chance(random, 0.7) ? 30 : 60;
         QStringList participants;
         for (int p = between(random, 1, 4); p > 0; --p) {
@@ -425,8 +467,10 @@ int main(int argc, char** argv)
             if (!participants.contains(person))
                 participants.append(person);
         }
-        const QString title = series ? QStringLiteral("Weekly team sync")
-                                     : pick(random, meetingKinds) + QStringLiteral(": ") + pick(random, subjects);
+        QString title = series ? QStringLiteral("Weekly team sync")
+                               : pick(random, meetingKinds) + QStringLiteral(": ") + pick(random, subjects);
+        if (longTranscript)
+            title = QStringLiteral("All-day planning offsite");
         auto meeting = Meeting::create(QUuid::createUuid(), title, start, start.addSecs(60LL * minutes),
                                        upcoming ? MeetingStatus::scheduled : MeetingStatus::completed, participants,
                                        QString(), chance(random, 0.4) ? QStringList{QStringLiteral("weekly")} : QStringList{});
@@ -451,7 +495,8 @@ int main(int argc, char** argv)
         if (!upcoming) {
             QStringList speakers{QStringLiteral("You")};
             speakers += participants;
-            const Speech spoken = speech(random, speakers, double(minutes) * 60.0 * (chance(random, 0.5) ? 0.15 : 0.3));
+            const Speech spoken = speech(random, speakers, double(minutes) * 60.0 * (chance(random, 0.5) ? 0.15 : 0.3),
+                                         longTranscript ? options.longTranscriptTurns : 0);
             meeting->setTranscript(spoken.text);
             meeting->setTranscriptSegments(spoken.segments);
             meeting->setAudioDuration(spoken.segments.isEmpty() ? 0.0 : spoken.segments.last().endTime);
@@ -469,14 +514,14 @@ int main(int argc, char** argv)
             for (int a = 0; a < options.actionItemsPerMeeting; ++a) {
                 ActionItem item = ActionItem::make(pick(random, verbs) + u' ' + pick(random, subjects),
                                                    chance(random, 0.8) ? std::optional<QString>(pick(random, speakers)) : std::nullopt);
-                item.createdAt = start;
+                item.createdAt = options.itemsCreatedTogether ? now : start;
                 if (chance(random, 0.5))
                     item.dueDate = start.addDays(between(random, 1, 21));
                 if (chance(random, 0.3))
                     item.setPriority(chance(random, 0.5) ? ActionItemPriority::high : ActionItemPriority::low);
                 if (start < now.addDays(-14) && chance(random, 0.6)) {
                     item.isCompleted = true;
-                    item.completedAt = start.addDays(3);
+                    item.completedAt = options.itemsCreatedTogether ? now : start.addDays(3);
                 }
                 items.append(item);
             }

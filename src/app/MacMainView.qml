@@ -71,8 +71,11 @@ Item {
             Layout.fillHeight: true
             // Each section's page is built afresh whenever it becomes the content again, and only
             // the new content's page is built: with a bound source the old page was built once more
-            // before the new one replaced it, whenever the key changed ahead of the source.
-            readonly property string contentKey: viewModel.detailKind + "|" + viewModel.detailTitle + "|" + viewModel.searchQuery
+            // before the new one replaced it, whenever the key changed ahead of the source. The
+            // search results stay one page while the query is typed: it searches each new text
+            // itself.
+            readonly property string contentKey: viewModel.detailKind === MacMainViewModel.SearchResults
+                                                 ? "search" : viewModel.detailKind + "|" + viewModel.detailTitle
             function pageComponent() {
                 return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
                      : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)

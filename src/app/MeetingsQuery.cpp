@@ -3,10 +3,13 @@
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -21,6 +24,19 @@ int openCount(const QList<ActionItem>& items)
     return int(std::count_if(items.begin(), items.end(), [](const ActionItem& item) { return !item.isCompleted; }));
 }
 
+const QStringList& summaryFields()
+{
+    static const QStringList fields{QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("createdAt"),
+                                    QStringLiteral("updatedAt"), QStringLiteral("actionItemsJSON")};
+    return fields;
+}
+
+MeetingsQuery::Summary summaryOf(const QVariantList& row)
+{
+    return {uuidText(row[0].toUuid()), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
+            openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>()))};
+}
+
 }  // namespace
 
 MeetingsQuery::MeetingsQuery(Order order, DataContext* context, QObject* parent)
@@ -28,28 +44,75 @@ MeetingsQuery::MeetingsQuery(Order order, DataContext* context, QObject* parent)
 {
     if (!m_context)
         m_context = &DataController::shared().mainContext();
+    // Saves are taken in when they are announced, or a moment after a quiet one: an import that
+    // saves in slices is applied in a pass now and then, not one pass over every meeting per
+    // slice. What a save leaves of a meeting is noted at once (the records themselves are not
+    // kept).
+    m_applyLater.setSingleShot(true);
+    m_applyLater.setInterval(quietSaveDelayMs);
+    connect(&m_applyLater, &QTimer::timeout, this, &MeetingsQuery::applyPending);
     connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName == Meeting::schema().name)
-            apply(records);
+        if (typeName != Meeting::schema().name)
+            return;
+        note(records);
+        if (!m_applyLater.isActive())
+            m_applyLater.start();
     });
+    connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
+        if (typeName == Meeting::schema().name)
+            applyPending();
+    });
+    connect(&m_loading, &QFutureWatcherBase::finished, this, &MeetingsQuery::loaded);
     refresh();
+}
+
+MeetingsQuery::~MeetingsQuery()
+{
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+}
+
+MeetingsQuery& MeetingsQuery::shared()
+{
+    // Made again when the shared store is another (tests install stores of their own); the one
+    // before stays for whoever still holds it, no longer following any store.
+    static QPointer<MeetingsQuery> instance;
+    static QPointer<DataContext> context;
+    DataContext* current = &DataController::shared().mainContext();
+    if (!instance || context != current) {
+        instance = new MeetingsQuery(Order::updatedAtNewestFirst, current, QCoreApplication::instance());
+        context = current;
+    }
+    return *instance;
 }
 
 void MeetingsQuery::refresh()
 {
+    m_loading.disconnect(this);
+    m_loading.waitForFinished();
+    connect(&m_loading, &QFutureWatcherBase::finished, this, &MeetingsQuery::loaded);
+    m_pending.clear();
+    m_applyLater.stop();
+    if (!m_context) {
+        m_meetings.clear();
+        emit meetingsChanged();
+        return;
+    }
+    const QString dateField = m_order == Order::updatedAtNewestFirst ? QStringLiteral("updatedAt") : QStringLiteral("createdAt");
+    const QList<SortKey> order{{dateField, false}};
+    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        m_meetings.clear();
+        m_loading.setFuture(BackgroundRead::items<Summary>(*m_context, Meeting::schema(), summaryFields(), order, &summaryOf));
+        emit meetingsChanged();
+        return;
+    }
     QList<Summary> meetings;
     try {
         // A few fields of every meeting, without making records of them.
-        const QString dateField = m_order == Order::updatedAtNewestFirst ? QStringLiteral("updatedAt") : QStringLiteral("createdAt");
-        const auto rows = m_context->fetchValues(
-            Meeting::schema(), {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("createdAt"), QStringLiteral("updatedAt"),
-                                QStringLiteral("actionItemsJSON")},
-            {{dateField, false}});
+        const auto rows = m_context->fetchValues(Meeting::schema(), summaryFields(), order);
         meetings.reserve(rows.size());
-        for (const QVariantList& row : rows) {
-            meetings.append({uuidText(row[0].toUuid()), row[1].toString(), row[2].toDateTime(), row[3].toDateTime(),
-                             openCount(decodeJsonList<ActionItem>(row[4].toString()).value_or(QList<ActionItem>()))});
-        }
+        for (const QVariantList& row : rows)
+            meetings.append(summaryOf(row));
     } catch (const StoreError&) {
         // A store without meetings reads as no meetings.
     }
@@ -57,29 +120,59 @@ void MeetingsQuery::refresh()
     emit meetingsChanged();
 }
 
-void MeetingsQuery::apply(const SavedRecords& records)
+void MeetingsQuery::loaded()
 {
-    // The saved meetings leave the list and come back at their place: a save costs a pass over
-    // the list, never a sort of it.
-    QSet<QString> touched;
-    for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
-        for (const auto& record : *list)
-            touched.insert(uuidText(std::static_pointer_cast<Meeting>(record)->id()));
+    m_meetings = m_loading.result();
+    if (!apply())
+        emit meetingsChanged();
+}
+
+void MeetingsQuery::note(const SavedRecords& records)
+{
+    for (const auto& record : records.deleted)
+        m_pending.append({uuidText(std::static_pointer_cast<Meeting>(record)->id()), std::nullopt});
+    for (const auto* list : {&records.inserted, &records.changed}) {
+        for (const auto& record : *list) {
+            const auto meeting = std::static_pointer_cast<Meeting>(record);
+            const QString id = uuidText(meeting->id());
+            m_pending.append({id, Summary{id, meeting->title(), meeting->createdAt(), meeting->updatedAt(),
+                                          openCount(meeting->actionItems())}});
+        }
     }
-    if (touched.isEmpty())
+}
+
+void MeetingsQuery::applyPending()
+{
+    // While the first read runs, the saves wait for it.
+    if (isLoading())
         return;
-    m_meetings.removeIf([&](const Summary& summary) { return touched.contains(summary.id); });
+    m_applyLater.stop();
+    apply();
+}
+
+bool MeetingsQuery::apply()
+{
+    // The saved meetings leave the list and come back at their place: the saves cost a pass
+    // over the list, never a sort of it. A meeting saved more than once comes back as it was
+    // last saved (or stays away when that save deleted it).
+    QHash<QString, std::optional<Summary>> latest;
+    QStringList order;
+    for (auto& [id, summary] : std::exchange(m_pending, {})) {
+        if (!latest.contains(id))
+            order.append(id);
+        latest.insert(id, std::move(summary));
+    }
+    if (latest.isEmpty())
+        return false;
+    m_meetings.removeIf([&](const Summary& summary) { return latest.contains(summary.id); });
     const bool byUpdate = m_order == Order::updatedAtNewestFirst;
     const auto newerFirst = [byUpdate](const Summary& a, const Summary& b) {
         return byUpdate ? a.updatedAt > b.updatedAt : a.createdAt > b.createdAt;
     };
     QList<Summary> saved;
-    for (const auto* list : {&records.inserted, &records.changed}) {
-        for (const auto& record : *list) {
-            const auto meeting = std::static_pointer_cast<Meeting>(record);
-            saved.append({uuidText(meeting->id()), meeting->title(), meeting->createdAt(), meeting->updatedAt(),
-                          openCount(meeting->actionItems())});
-        }
+    for (const QString& id : order) {
+        if (auto& summary = latest[id])
+            saved.append(std::move(*summary));
     }
     // Newest first, each after those of the same time (as the store orders a new row), merged
     // in one pass: inserting each at its place would move the whole list once per saved
@@ -91,6 +184,7 @@ void MeetingsQuery::apply(const SavedRecords& records)
                std::make_move_iterator(saved.begin()), std::make_move_iterator(saved.end()), std::back_inserter(merged), newerFirst);
     m_meetings = std::move(merged);
     emit meetingsChanged();
+    return true;
 }
 
 int countOpenActionItems(const QList<MeetingsQuery::Summary>& meetings)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace tanvo {
 
@@ -12,9 +17,12 @@ class DataContext;
 struct SavedRecords;
 
 // A live query of all meetings for the shell's panels: what they read of each meeting, kept in
-// step with every save that changed meetings (the saved meetings alone are read again, so a
-// save costs the shell next to nothing however many meetings there are). A context whose store
-// has no meetings table (or no context at all) gives an empty list.
+// step with every save that changed meetings, once the save is announced or `quietSaveDelayMs`
+// after a quiet one (the saved meetings alone are read again, so a save costs the shell next to
+// nothing however many meetings there are; an import's quiet saves are taken in together). A context whose store
+// has no meetings table (or no context at all) gives an empty list. A large store is read on
+// workers (decoding thousands of action item lists held the window at start): the list is
+// empty until `meetingsChanged` tells the first read is in, with the saves made meanwhile.
 class MeetingsQuery : public QObject {
     Q_OBJECT
 
@@ -31,10 +39,22 @@ public:
         int openActionItemCount = 0;
     };
 
+    // How long a quiet save (DataContext::Announcement::later) waits to be taken in, with the
+    // others made meanwhile, unless an announcement comes first.
+    static constexpr int quietSaveDelayMs = 250;
+
     // `context` nullptr: the shared store's main context.
     explicit MeetingsQuery(Order order, DataContext* context = nullptr, QObject* parent = nullptr);
+    ~MeetingsQuery() override;
+
+    // The one query over the shared store's main context that the shell's panels share when
+    // they are given none (newest updated first), made on first use; it reads the meetings
+    // once for all of them.
+    static MeetingsQuery& shared();
 
     const QList<Summary>& meetings() const { return m_meetings; }
+    // Whether the first read of a large store is still running.
+    bool isLoading() const { return m_loading.isRunning(); }
     // Reads every meeting again.
     void refresh();
 
@@ -42,11 +62,20 @@ signals:
     void meetingsChanged();
 
 private:
-    void apply(const SavedRecords& records);
+    void note(const SavedRecords& records);
+    void applyPending();
+    // Takes in the pending saves; whether the list changed (and `meetingsChanged` was emitted).
+    bool apply();
+    void loaded();
 
     Order m_order;
-    DataContext* m_context = nullptr;
+    QPointer<DataContext> m_context;
     QList<Summary> m_meetings;
+    QFutureWatcher<QList<Summary>> m_loading;
+    // What the saves not yet taken in left of each meeting they wrote (nothing: deleted), in
+    // their order: saves made while the first read runs, or not yet announced.
+    QList<std::pair<QString, std::optional<Summary>>> m_pending;
+    QTimer m_applyLater;
 };
 
 // The number of open (not completed) action items over the meetings.

@@ -39,7 +39,7 @@ MenuBarViewModel::MenuBarViewModel(UserDefaults& defaults, AppNotificationCenter
     connect(&m_calendar, &CalendarService::authorizationStatusChanged, this, &MenuBarViewModel::updateCalendarAuthorized);
     updateCalendarAuthorized();
     if (!m_meetings)
-        m_meetings = new MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, nullptr, this);
+        m_meetings = &MeetingsQuery::shared();
     connect(m_meetings, &MeetingsQuery::meetingsChanged, this, &MenuBarViewModel::openTasksChanged);
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(userNameKey))

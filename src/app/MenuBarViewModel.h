@@ -52,7 +52,8 @@ public:
     static constexpr int calendarRowLimit = 5;
 
     explicit MenuBarViewModel(QObject* parent = nullptr);
-    // `calendar`: nullptr for the shared calendar service.
+    // `meetings`: nullptr for the shell's shared query (MeetingsQuery::shared()); `calendar`:
+    // nullptr for the shared calendar service.
     MenuBarViewModel(UserDefaults& defaults, AppNotificationCenter& center, MeetingsQuery* meetings,
                      CalendarService* calendar = nullptr, QObject* parent = nullptr);
 

@@ -20,7 +20,7 @@ RecordingStatusViewModel::RecordingStatusViewModel(MacCaptureControl& capture, A
     : QObject(parent), m_capture(capture), m_center(center), m_meetings(meetings)
 {
     if (!m_meetings)
-        m_meetings = new MeetingsQuery(MeetingsQuery::Order::updatedAtNewestFirst, nullptr, this);
+        m_meetings = &MeetingsQuery::shared();
     connect(&m_capture, &MacCaptureControl::stateChanged, this, &RecordingStatusViewModel::changed);
     connect(&m_capture, &MacCaptureControl::durationChanged, this, &RecordingStatusViewModel::changed);
     connect(m_meetings, &MeetingsQuery::meetingsChanged, this, &RecordingStatusViewModel::changed);

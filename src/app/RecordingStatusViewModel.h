@@ -36,6 +36,7 @@ public:
     static constexpr int openDelayMs = 50;
 
     explicit RecordingStatusViewModel(QObject* parent = nullptr);
+    // `meetings`: nullptr for the shell's shared query (MeetingsQuery::shared()).
     RecordingStatusViewModel(MacCaptureControl& capture, AppNotificationCenter& center, MeetingsQuery* meetings,
                              QObject* parent = nullptr);
 

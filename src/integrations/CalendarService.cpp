@@ -1055,7 +1055,6 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             return true;
         if (!saveOrRollBack(context, QStringLiteral("Sync"), DataContext::Announcement::later))
             return false;
-        rememberImportedValues(unsaved);
         created.append(unsaved);
         unsaved.clear();
         changedExisting = false;
@@ -1069,8 +1068,12 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
             }
             auto waiting = slice.next();
             co_await std::move(waiting);
-            if (!self || !contextGuard)
+            if (!self || !contextGuard) {
+                // What was saved so far keeps its imported values, while the service is there.
+                if (self)
+                    rememberImportedValues(created);
                 co_return int(created.size());
+            }
         }
         const QDateTime start = event.startDate.value_or(Dates::now());
         const QString iso = Dates::toIso8601(start);
@@ -1137,6 +1140,9 @@ QCoro::Task<int> CalendarService::runSync(const QList<CalendarEvent>& events)
     lines.summarise();
     if (!saveFailed && !saveSlice())
         saveFailed = true;
+    // The imported titles and notes of the run in one write: the record is rewritten whole, and
+    // a write per slice made an import of thousands of meetings rewrite it a hundred times.
+    rememberImportedValues(created);
     context.announceSavedChanges();
     if (created.isEmpty())
         co_return 0;

@@ -25,7 +25,9 @@
 namespace tanvo {
 namespace {
 
-constexpr int rebuildBatchSize = 50;
+// Meetings given their addresses per save: a meeting's whole row is written again, transcript
+// and lists with it, so a few make a save of tens of milliseconds.
+constexpr int rebuildBatchSize = 10;
 constexpr auto vcardSourcesKey = "contactsVCardSources";
 // The address-book identifiers of the people imported as contacts so far.
 constexpr auto importedIdentifiersKey = "contacts.importedAddressBookIDs.v1";

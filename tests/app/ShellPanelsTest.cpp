@@ -121,6 +121,51 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
     EXPECT_EQ(ids(byCreation), ids(MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, &store.context)));
 }
 
+// A large store is read on workers: the list is empty until the read is in, then holds every
+// meeting with the saves made meanwhile. Quiet saves (an import's slices) are taken in together
+// a moment later, or at once when an announcement comes first; of a meeting saved twice the last
+// save counts, and a deleted one stays away.
+TEST(ShellMeetings, FirstReadOnWorkersAndQuietSavesTakenInTogether)
+{
+    StoreFixture store;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setUpdatedAt(start.addSecs(60 * i));
+        ActionItem item = ActionItem::make(QStringLiteral("Task"));
+        meeting->setActionItems({item});
+        store.context.insert(meeting);
+    }
+    store.context.save();
+    MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    EXPECT_TRUE(query.isLoading());
+    EXPECT_TRUE(query.meetings().isEmpty());
+    const auto added = store.addMeeting(QStringLiteral("Saved during the read"), {false, false});
+    ASSERT_TRUE(waitUntil([&] { return !query.isLoading() && !query.meetings().isEmpty(); }));
+    ASSERT_EQ(query.meetings().size(), 1201);
+    EXPECT_EQ(query.meetings().first().title, QStringLiteral("Saved during the read"));
+    EXPECT_EQ(countOpenActionItems(query.meetings()), 1202);
+
+    QSignalSpy changed(&query, &MeetingsQuery::meetingsChanged);
+    added->setTitle(QStringLiteral("First rename"));
+    store.context.save(DataContext::Announcement::later);
+    added->setTitle(QStringLiteral("Second rename"));
+    added->setActionItems({});
+    store.context.save(DataContext::Announcement::later);
+    EXPECT_EQ(query.meetings().first().title, QStringLiteral("Saved during the read")) << "quiet saves wait";
+    ASSERT_TRUE(waitUntil([&] { return changed.count() > 0; }));
+    EXPECT_EQ(changed.count(), 1) << "both quiet saves in one pass";
+    EXPECT_EQ(query.meetings().first().title, QStringLiteral("Second rename"));
+    EXPECT_EQ(countOpenActionItems(query.meetings()), 1200);
+
+    store.context.remove(added);
+    store.context.save(DataContext::Announcement::later);
+    store.context.announceSavedChanges();
+    EXPECT_EQ(query.meetings().size(), 1200) << "an announcement takes the quiet saves in at once";
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST(RecordingStatus, StatesOfTheRecordingBlock)
 {
     StoreFixture store;

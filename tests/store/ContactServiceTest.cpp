@@ -159,7 +159,7 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     QCoro::waitFor(fixture.service.rebuildFromMeetings());
     QCoro::waitFor(std::move(rebuild));
     EXPECT_FALSE(fixture.service.isBootstrapping());
-    // The 60 meetings that take Ann's address are saved in two batches, then the figures.
+    // The 60 meetings that take Ann's address are saved in batches, then the figures.
     EXPECT_GE(saves, 3);
     EXPECT_EQ(ann->meetingCount(), 60);
     EXPECT_EQ(fixture.service.findContactByName(QStringLiteral("Person 1"))->meetingCount(), 20);

@@ -51,8 +51,17 @@ Item {
         const top = velocity.kind === "meetings" ? figures.meetingMax : figures.actionMax
         // Whole numbers only: a step of at least one meeting or task.
         const step = Math.max(1, Math.ceil(top / 4))
-        axisY.max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
-        axisY.tickInterval = step
+        const max = Math.max(1, step * Math.ceil(Math.max(1, top) / step))
+        // The axis makes a mark per step up to its maximum at each change: a wider step goes in
+        // before a higher maximum and a narrower one after a lower maximum, so that no state in
+        // between asks for tens of thousands of marks.
+        if (step >= axisY.tickInterval) {
+            axisY.tickInterval = step
+            axisY.max = max
+        } else {
+            axisY.max = max
+            axisY.tickInterval = step
+        }
         // Years of days are drawn with the points each column of pixels shows.
         const columns = Math.ceil(chart.width)
         if (velocity.kind === "meetings") {

@@ -309,7 +309,7 @@ Rectangle {
     }
     Component {
         id: transcriptTab
-        TranscriptTab { objectName: "transcriptTab"; viewModel: detailModel }
+        TranscriptTab { objectName: "transcriptTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: actionItemsTab

@@ -11,6 +11,7 @@
 #include "audio/TranscriptFormat.h"
 #include "audio/VoxwellService.h"
 #include "integrations/ExportSupport.h"
+#include "integrations/copilot/CopilotListModel.h"
 #include "integrations/MailComposer.h"
 #include "integrations/MeetingExporter.h"
 #include "models/Client.h"
@@ -93,7 +94,8 @@ bool exists(const std::optional<QString>& path)
 }  // namespace
 
 MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
-    : QObject(parent), m_turns(new TranscriptTurnsModel(this)), m_meetingDateDraft(Dates::now())
+    : QObject(parent), m_turns(new TranscriptTurnsModel(this)),
+      m_transcriptBlocks(new CopilotListModel({"rowId", "markdown"}, this)), m_meetingDateDraft(Dates::now())
 {
     const auto watch = [this](auto* sender, auto signal) { connect(sender, signal, this, &MacMeetingDetailViewModel::refresh); };
     MacAudioCaptureService* recorder = &capture();
@@ -285,7 +287,10 @@ void MacMeetingDetailViewModel::emitGroup(Group group)
     case Group::meeting: emit meetingChanged(); break;
     case Group::recordingState: emit recordingStateChanged(); break;
     case Group::tabs: emit tabsChanged(); break;
-    case Group::transcript: emit transcriptChanged(); break;
+    case Group::transcript:
+        updateTranscriptBlocks();
+        emit transcriptChanged();
+        break;
     case Group::speakerOptions: emit speakerOptionsChanged(); break;
     case Group::playback: emit playbackChanged(); break;
     case Group::speakers: emit speakersChanged(); break;
@@ -1198,6 +1203,26 @@ QString MacMeetingDetailViewModel::trimmedLiveTranscript() const
 QString MacMeetingDetailViewModel::transcriptWithSpeakerNames() const
 {
     return m_meeting ? m_meeting->transcriptWithSpeakerNames() : QString();
+}
+
+QAbstractItemModel* MacMeetingDetailViewModel::transcriptBlocks() const
+{
+    return m_transcriptBlocks;
+}
+
+void MacMeetingDetailViewModel::updateTranscriptBlocks()
+{
+    QString body = transcriptBody();
+    if (body == m_blocksBody)
+        return;
+    m_blocksBody = std::move(body);
+    // The rows keep their places: a turn edited or added changes its row alone.
+    const QStringList blocks = TranscriptTurns::blocks(m_blocksBody);
+    QList<QVariantMap> rows;
+    rows.reserve(blocks.size());
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        rows.append({{QStringLiteral("rowId"), QString::number(i)}, {QStringLiteral("markdown"), blocks[i]}});
+    m_transcriptBlocks->setRows(rows);
 }
 
 QString MacMeetingDetailViewModel::transcriptBody() const

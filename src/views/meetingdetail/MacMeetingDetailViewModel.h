@@ -25,6 +25,7 @@
 #include "views/meetingdetail/RisksTabModel.h"
 #include "views/meetingdetail/TranscriptTurnsModel.h"
 
+#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -44,6 +45,7 @@ class QTimer;
 
 namespace tanvo {
 
+class CopilotListModel;
 class DataContext;
 class Meeting;
 
@@ -141,6 +143,9 @@ class MacMeetingDetailViewModel : public QObject {
     // while Parakeet serves or its download runs).
     Q_PROPERTY(QString recognizerNote READ recognizerNote NOTIFY transcriptChanged)
     Q_PROPERTY(tanvo::TranscriptTurnsModel* turns READ turns CONSTANT)
+    // `transcriptBody` a block (a speaker's turn) at a time, for a list that lays out only the
+    // turns in view: rows of "rowId" and "markdown" (the block's light Markdown).
+    Q_PROPERTY(QAbstractItemModel* transcriptBlocks READ transcriptBlocks CONSTANT)
     Q_PROPERTY(QStringList speakerOptions READ speakerOptions NOTIFY speakerOptionsChanged)
 
     // --- Playback -----------------------------------------------------------------------------
@@ -282,6 +287,7 @@ public:
     QString asrDownloadText() const;
     QString recognizerNote() const;
     TranscriptTurnsModel* turns() const { return m_turns; }
+    QAbstractItemModel* transcriptBlocks() const;
     QStringList speakerOptions() const;
 
     bool isPlaybackActive() const;
@@ -465,6 +471,7 @@ private:
     enum class Group { meeting, recordingState, tabs, transcript, speakerOptions, playback, speakers, analysis, alerts };
     QVariantList groupValues(Group group) const;
     void emitGroup(Group group);
+    void updateTranscriptBlocks();
     void refresh();
     void refreshLevels();
     void loadMeeting(const std::optional<QUuid>& id);
@@ -495,6 +502,9 @@ private:
     quint64 m_copyGeneration = 0;
     bool m_isEditingFullTranscript = false;
     TranscriptTurnsModel* m_turns = nullptr;
+    CopilotListModel* m_transcriptBlocks = nullptr;
+    // The body the blocks were last made of.
+    QString m_blocksBody;
     bool m_isProcessingSpeakers = false;
     bool m_showReRecordConfirm = false;
     bool m_showChat = false;

@@ -7,9 +7,13 @@ import Tanvo.Views.MeetingDetail
 
 // The Transcript tab: the live transcript while this meeting records, the offline
 // transcription's progress, the stored transcript (read or edited as turns), or the empty state.
+// The stored transcript is laid out a turn at a time in a list that makes only the turns in the
+// page's view: a transcript of thousands of turns opens and scrolls in time.
 ColumnLayout {
     id: tab
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the transcript's lists follow.
+    property Flickable flickable
     spacing: 16
 
     MacDetailCard {
@@ -250,24 +254,33 @@ ColumnLayout {
                 }
             }
         }
-        ColumnLayout {
+        NestedListView {
             objectName: "turnEditor"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             visible: tab.viewModel.isEditingFullTranscript
+            flickable: tab.flickable
             spacing: 10
-            Repeater {
-                model: tab.viewModel.turns
-                TranscriptTurnRow {
-                    Layout.fillWidth: true
-                    viewModel: tab.viewModel
-                }
+            model: tab.viewModel.isEditingFullTranscript ? tab.viewModel.turns : null
+            delegate: TranscriptTurnRow {
+                width: ListView.view.width
+                viewModel: tab.viewModel
             }
         }
-        MarkdownTextView {
+        NestedListView {
             objectName: "transcriptText"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             visible: !tab.viewModel.isEditingFullTranscript && tab.viewModel.transcriptBody.length > 0
-            markdownText: tab.viewModel.transcriptBody
+            flickable: tab.flickable
+            spacing: 12
+            model: tab.viewModel.transcriptBlocks
+            delegate: MarkdownTextView {
+                required property string markdown
+                objectName: "transcriptTurn"
+                width: ListView.view.width
+                markdownText: markdown
+            }
         }
     }
 }

@@ -23,13 +23,21 @@ const QRegularExpression& speakerBlockPattern()
 
 }  // namespace
 
+QStringList blocks(const QString& transcript)
+{
+    QStringList blocks;
+    for (const QString& piece : Text::split(transcript, u"\n\n")) {
+        QString block = Text::trimmed(piece);
+        if (!block.isEmpty())
+            blocks.append(std::move(block));
+    }
+    return blocks;
+}
+
 QList<EditableTranscriptTurn> parse(const QString& transcript)
 {
     QList<EditableTranscriptTurn> turns;
-    for (const QString& piece : Text::split(transcript, u"\n\n")) {
-        const QString block = Text::trimmed(piece);
-        if (block.isEmpty())
-            continue;
+    for (const QString& block : blocks(transcript)) {
         EditableTranscriptTurn turn;
         turn.id = QUuid::createUuid();
         const QRegularExpressionMatch match = speakerBlockPattern().match(block);

@@ -22,7 +22,11 @@ struct EditableTranscriptTurn {
 
 namespace TranscriptTurns {
 
-// One turn per block (blocks split at every "\n\n", trimmed, empty ones dropped). A block whose
+// The blocks of a transcript: its text split at every "\n\n", each piece trimmed, empty ones
+// dropped. The transcript is shown a block (a speaker's turn) at a time.
+QStringList blocks(const QString& transcript);
+
+// One turn per block (of `blocks`). A block whose
 // first line holds a colon gives the speaker before the colon (bold markers removed) and the text
 // after it; any other block is a turn without speaker holding the whole block.
 QList<EditableTranscriptTurn> parse(const QString& transcript);

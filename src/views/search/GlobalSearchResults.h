@@ -4,6 +4,11 @@
 // substring test over chosen fields of every meeting, project, note, action item, decision,
 // commitment, contact and client, each section ordered by recency and cut to a limit, with the
 // titles, subtitles, symbols, tints and destinations of its rows.
+//
+// The search is a `GlobalSearchCollector` shown the records one at a time: it keeps only what
+// can still be among each section's hits, so a worker can read a large store in parts, each
+// part into a collector of its own, and merge them (GlobalSearchScan), and a record list can be
+// searched in one go (`search`).
 
 #include "views/search/MacGlobalSearchDestination.h"
 
@@ -11,6 +16,7 @@
 #include <QList>
 #include <QString>
 
+#include <compare>
 #include <memory>
 #include <optional>
 
@@ -47,6 +53,49 @@ struct GlobalSearchSection {
     QList<GlobalSearchRow> rows;
 };
 
+// Where a record comes in the order the store delivers its type: a store read in parts gives
+// each part's rows in order, part after part.
+struct GlobalSearchPlace {
+    int part = 0;
+    qsizetype row = 0;
+    auto operator<=>(const GlobalSearchPlace&) const = default;
+};
+
+// One query's search over records shown one at a time. Records of one type are shown in the
+// store's order (rising places); what a record needs for the search must be filled (a record
+// read from the store with only the searched fields serves). Records are kept only while they
+// may be a hit, by reference (nothing is copied out of them until `sections`).
+class GlobalSearchCollector {
+public:
+    // `query` is the trimmed search text.
+    GlobalSearchCollector(const QString& query, int perSectionLimit);
+    ~GlobalSearchCollector();
+    GlobalSearchCollector(GlobalSearchCollector&&) noexcept;
+    GlobalSearchCollector& operator=(GlobalSearchCollector&&) noexcept;
+
+    // Whether no record can match (an empty query or no room in any section).
+    bool isVoid() const;
+
+    void addMeeting(const std::shared_ptr<Meeting>& meeting, GlobalSearchPlace place);
+    void addProject(const std::shared_ptr<Project>& project, GlobalSearchPlace place);
+    void addNote(const std::shared_ptr<MosswickNote>& note, GlobalSearchPlace place);
+    void addContact(const std::shared_ptr<Contact>& contact, GlobalSearchPlace place);
+    void addClient(const std::shared_ptr<Client>& client, GlobalSearchPlace place);
+    void addCommitment(const std::shared_ptr<Commitment>& commitment, GlobalSearchPlace place);
+
+    // Takes in what `later` collected (for the same query and limit) from records that come
+    // after every one this collector was shown, of each type.
+    void merge(GlobalSearchCollector&& later);
+
+    // The non-empty sections, in the fixed order Meetings, Projects, Notes, Action Items,
+    // Decisions, Commitments, Contacts, Clients.
+    QList<GlobalSearchSection> sections() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 namespace GlobalSearchResults {
 
 // The non-empty sections, in the fixed order Meetings, Projects, Notes, Action Items, Decisions,
@@ -57,6 +106,8 @@ QList<GlobalSearchSection> search(const GlobalSearchRecords& records, const QStr
 // feeds as spaces, trimmed, "…" where cut; nothing when the text lacks the query.
 std::optional<QString> matchExcerpt(const QString& text, const QString& query);
 
+// The meeting's date, its project or client, and the excerpt of its summary, notes or transcript
+// (with the speakers' names the user gave, without the bold marks of the speaker labels).
 QString meetingSubtitle(const Meeting& meeting, const QString& query);
 GlobalSearchRow projectRow(const Project& project, const QString& query);
 GlobalSearchRow noteRow(const MosswickNote& note, const QString& query);

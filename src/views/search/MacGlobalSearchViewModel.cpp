@@ -7,10 +7,15 @@
 #include "models/MosswickNote.h"
 #include "models/Project.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/ModelContainer.h"
+#include "views/search/GlobalSearchScan.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
 
@@ -38,6 +43,12 @@ QList<std::shared_ptr<T>> fetchAll(DataContext& context)
 }  // namespace
 
 MacGlobalSearchViewModel::MacGlobalSearchViewModel(QObject* parent) : QObject(parent) {}
+
+MacGlobalSearchViewModel::~MacGlobalSearchViewModel()
+{
+    if (m_cancelRunning)
+        *m_cancelRunning = true;
+}
 
 void MacGlobalSearchViewModel::setContext(DataContext* context)
 {
@@ -91,15 +102,59 @@ void MacGlobalSearchViewModel::scheduleRefresh()
 
 void MacGlobalSearchViewModel::refresh()
 {
-    QList<GlobalSearchSection> sections;
-    if (!m_query.isEmpty()) {
-        DataContext& store = *context();
+    if (m_cancelRunning) {
+        *m_cancelRunning = true;
+        m_cancelRunning.reset();
+    }
+    const quint64 search = ++m_searches;
+    if (m_query.isEmpty()) {
+        show({});
+        return;
+    }
+    DataContext& store = *context();
+    const QString path = store.container().path();
+    if (path.isEmpty()) {
         GlobalSearchRecords records{fetchAll<Meeting>(store),  fetchAll<Project>(store), fetchAll<MosswickNote>(store),
                                     fetchAll<Contact>(store),  fetchAll<Client>(store),  fetchAll<Commitment>(store)};
-        sections = GlobalSearchResults::search(records, m_query, m_perSectionLimit);
+        show(GlobalSearchResults::search(records, m_query, m_perSectionLimit));
+        return;
     }
+    const auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_cancelRunning = cancelled;
+    setComputing(true);
+    auto* watcher = new QFutureWatcher<QList<GlobalSearchSection>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, search] {
+        watcher->deleteLater();
+        if (search != m_searches)
+            return;
+        m_cancelRunning.reset();
+        show(watcher->result());
+        // The rows the workers read (transcripts of thousands of meetings) are freed by now.
+        MemoryRelease::returnFreedMemorySoon();
+    });
+    watcher->setFuture(QtConcurrent::run([path, query = m_query, limit = m_perSectionLimit, cancelled] {
+        try {
+            return GlobalSearchScan::run(path, query, limit, *cancelled);
+        } catch (const std::exception& error) {
+            Log::write(QStringLiteral("⚠️"), QStringLiteral("MacGlobalSearchView"), QString::fromUtf8(error.what()));
+            return QList<GlobalSearchSection>();
+        }
+    }));
+}
+
+void MacGlobalSearchViewModel::show(QList<GlobalSearchSection> sections)
+{
     m_sections = std::move(sections);
     emit sectionsChanged();
+    setComputing(false);
+}
+
+void MacGlobalSearchViewModel::setComputing(bool computing)
+{
+    if (m_isComputing == computing)
+        return;
+    m_isComputing = computing;
+    emit isComputingChanged();
 }
 
 QVariantList MacGlobalSearchViewModel::sections() const

@@ -2,7 +2,10 @@
 
 // What the global search view shows for one query: the non-empty sections with their rows, the
 // header texts and the empty state. The sections are derived afresh whenever the query, the
-// limit or any searched record type changes in the data context.
+// limit or any searched record type changes in the data context: over a store file on a worker
+// (GlobalSearchScan), the latest query winning (a search still running for an earlier text is
+// stopped and its result dropped), the last sections shown meanwhile; a store in memory only is
+// searched at once.
 
 #include "views/search/GlobalSearchResults.h"
 
@@ -11,6 +14,9 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
+
+#include <atomic>
+#include <memory>
 
 namespace tanvo {
 
@@ -29,10 +35,13 @@ class MacGlobalSearchViewModel : public QObject {
     Q_PROPERTY(QString quotedQuery READ quotedQuery NOTIFY queryChanged)
     Q_PROPERTY(QString resultsLine READ resultsLine NOTIFY queryChanged)
     Q_PROPERTY(QString noMatchesText READ noMatchesText NOTIFY queryChanged)
+    // A search for the current query is still running.
+    Q_PROPERTY(bool isComputing READ isComputing NOTIFY isComputingChanged)
 
 public:
     // Searches the shared data store's main context unless given another.
     explicit MacGlobalSearchViewModel(QObject* parent = nullptr);
+    ~MacGlobalSearchViewModel() override;
     void setContext(DataContext* context);
 
     QString query() const { return m_query; }
@@ -47,16 +56,20 @@ public:
     QString quotedQuery() const;
     QString resultsLine() const { return QStringLiteral("Results for ") + quotedQuery(); }
     QString noMatchesText() const;
+    bool isComputing() const { return m_isComputing; }
 
 signals:
     void queryChanged();
     void perSectionLimitChanged();
     void sectionsChanged();
+    void isComputingChanged();
 
 private:
     DataContext* context();
     void refresh();
     void scheduleRefresh();
+    void setComputing(bool computing);
+    void show(QList<GlobalSearchSection> sections);
 
     QPointer<DataContext> m_context;
     QMetaObject::Connection m_changes;
@@ -64,6 +77,10 @@ private:
     int m_perSectionLimit = 8;
     QList<GlobalSearchSection> m_sections;
     bool m_refreshPending = false;
+    bool m_isComputing = false;
+    // The search running on a worker, told to stop when a later one starts.
+    std::shared_ptr<std::atomic<bool>> m_cancelRunning;
+    quint64 m_searches = 0;
 };
 
 }  // namespace tanvo

@@ -262,7 +262,13 @@ Rectangle {
                         icon: "calendar.badge.checkmark"
                         text: "Nothing on your calendar today."
                     }
-                    Repeater {
+                    // A busy day's hundreds of events and meetings: made as they scroll into view.
+                    NestedListView {
+                        objectName: "todayEventList"
+                        width: parent.width
+                        visible: count > 0
+                        flickable: sectionsScroll.contentItem
+                        spacing: 10
                         model: todayModel.eventRows
                         delegate: UpcomingEventCard {
                             required property string rowId
@@ -275,7 +281,12 @@ Rectangle {
                             width: sections.width
                         }
                     }
-                    Repeater {
+                    NestedListView {
+                        objectName: "todayMeetingList"
+                        width: parent.width
+                        visible: count > 0
+                        flickable: sectionsScroll.contentItem
+                        spacing: 10
                         model: todayModel.todayMeetingRows
                         delegate: TodayMeetingCard {
                             required property string rowId
@@ -372,6 +383,7 @@ Rectangle {
                 MacWeekAtAGlanceCard {
                     objectName: "weekAtAGlanceCard"
                     width: parent.width
+                    flickable: sectionsScroll.contentItem
                 }
 
                 // Recent.

@@ -9,6 +9,9 @@ import Tanvo.Views.Today
 Rectangle {
     id: card
     objectName: "weekAtAGlanceCard"
+    // The page's scrolling area, which the days' lists of events follow (none: the card is not
+    // in a scrolled page, and every event is made).
+    property Flickable flickable
 
     MacWeekAtAGlanceCardModel { id: weekModel }
     property alias viewModel: weekModel
@@ -238,7 +241,13 @@ Rectangle {
                             font.pixelSize: Theme.fontCaption
                             color: Theme.tertiaryLabel
                         }
-                        Repeater {
+                        // A day of a busy week holds hundreds of events: made as they come into view.
+                        NestedListView {
+                            objectName: "weekEventList"
+                            width: dayEvents.width
+                            visible: day.eventCount > 0
+                            flickable: card.flickable
+                            spacing: 5
                             model: day.events
                             delegate: AbstractButton {
                                 id: eventRow
@@ -250,7 +259,7 @@ Rectangle {
                                 required property color statusColor
                                 required property string statusText
                                 objectName: "weekEventRow"
-                                width: dayEvents.width
+                                width: ListView.view.width
                                 leftPadding: 4
                                 rightPadding: 4
                                 topPadding: 3

@@ -414,8 +414,13 @@ TEST_F(MeetingDetailViewTest, AnalysedMeetingShowsPlaybackOverviewAndTranscript)
     EXPECT_TRUE(isShown(item(QStringLiteral("versionSwitcher"))));
     EXPECT_TRUE(isShown(item(QStringLiteral("copyFullButton"))));
     EXPECT_TRUE(isShown(item(QStringLiteral("copyLiveHeaderButton"))));
-    const QString shown = item(QStringLiteral("transcriptText"))->property("markdownText").toString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("**Dana Kim:**"))) << "the user's speaker names are shown";
+    // A turn per row of the list.
+    ASSERT_TRUE(test::waitUntil([&] { return !test::visibleItems(window.contentItem(), QStringLiteral("transcriptTurn")).isEmpty(); }));
+    QStringList shown;
+    for (QQuickItem* turn : test::visibleItems(window.contentItem(), QStringLiteral("transcriptTurn")))
+        shown.append(turn->property("markdownText").toString());
+    EXPECT_EQ(shown.size(), model()->transcriptBlocks()->rowCount());
+    EXPECT_TRUE(shown.join(QStringLiteral("\n\n")).contains(QStringLiteral("**Dana Kim:**"))) << "the user's speaker names are shown";
     screenshot(QStringLiteral("after-analysis-transcript"));
 
     click(QStringLiteral("editFullButton"));

@@ -211,6 +211,78 @@ TEST(GlobalSearchText, ActionItemsAndDecisionsFromMeetingLists)
               (QStringList{QStringLiteral("Send the deck"), QStringLiteral("Send invoices")}));
 }
 
+TEST(GlobalSearchText, MeetingExcerptsShowTheSpeakersNamesWithoutBoldMarks)
+{
+    auto renamed = meeting(QStringLiteral("Weekly sync"), 1);
+    renamed->setTranscript(QStringLiteral("**Speaker A:** the budget is fine\n\n**You:** agreed"));
+    renamed->setSpeakerLabel(QStringLiteral("Ravi Kumar"), QStringLiteral("Speaker A"));
+    GlobalSearchRecords records;
+    records.meetings = {renamed};
+    struct Case {
+        const char* query;
+        const char* excerpt;
+    };
+    // Found by the text and by the name the speaker was given; each line feed of the excerpt is a space.
+    const Case cases[] = {
+        {"budget", "Ravi Kumar: the budget is fine  You: agreed"},
+        {"ravi", "Ravi Kumar: the budget is fine  You: agreed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto sections = GlobalSearchResults::search(records, QString::fromUtf8(c.query), 8);
+        const auto* meetings = find(sections, QStringLiteral("Meetings"));
+        ASSERT_TRUE(meetings);
+        const QString subtitle = meetings->rows.value(0).subtitle;
+        EXPECT_TRUE(subtitle.endsWith(QString::fromUtf8(c.excerpt))) << subtitle.toStdString();
+        EXPECT_FALSE(subtitle.contains(QStringLiteral("**")));
+        EXPECT_FALSE(subtitle.contains(QStringLiteral("Speaker A")));
+    }
+}
+
+// A store read in parts, each part into a collector of its own, gives what one collector shown
+// every record gives: for every way of cutting the lists into parts, and cuts of one and of many.
+TEST(GlobalSearchText, CollectorsOfPartsMergeIntoTheWholeSearch)
+{
+    GlobalSearchRecords records;
+    for (int i = 0; i < 30; ++i) {
+        // Equal update times in threes, so that the store's order decides ties.
+        auto record = meeting(QStringLiteral("Plan %1").arg(i), i / 3);
+        ActionItem item = ActionItem::make(QStringLiteral("Plan task %1").arg(i));
+        record->setActionItems(i % 4 == 0 ? QList<ActionItem>{} : QList<ActionItem>{item, item});
+        Decision decision = Decision::make(QStringLiteral("Plan decision %1").arg(i), false);
+        record->setDecisions(i % 5 == 0 ? QList<Decision>{} : QList<Decision>{decision, decision, decision});
+        records.meetings.append(record);
+    }
+    for (int i = 0; i < 12; ++i) {
+        auto commitment = Commitment::make(QUuid::createUuid(), QStringLiteral("Plan the launch %1").arg(i), QString(), QString());
+        commitment->setUtteredAt(base.addSecs(60 * (i % 4)));
+        records.commitments.append(commitment);
+    }
+    const auto rowsOf = [](const QList<GlobalSearchSection>& sections) {
+        QStringList rows;
+        for (const auto& section : sections)
+            for (const auto& row : section.rows)
+                rows.append(section.title + u'|' + row.title + u'|' + row.subtitle);
+        return rows;
+    };
+    for (const int limit : {1, 5, 8, 40}) {
+        const QStringList whole = rowsOf(GlobalSearchResults::search(records, QStringLiteral("plan"), limit));
+        for (const int partSize : {1, 4, 7, 30}) {
+            SCOPED_TRACE(QStringLiteral("limit %1, parts of %2").arg(limit).arg(partSize).toStdString());
+            GlobalSearchCollector merged(QStringLiteral("plan"), limit);
+            for (qsizetype start = 0, part = 0; start < records.meetings.size(); start += partSize, ++part) {
+                GlobalSearchCollector collector(QStringLiteral("plan"), limit);
+                for (qsizetype i = start; i < std::min(records.meetings.size(), start + partSize); ++i)
+                    collector.addMeeting(records.meetings[i], GlobalSearchPlace{int(part), i - start});
+                for (qsizetype i = start; i < std::min(records.commitments.size(), start + partSize); ++i)
+                    collector.addCommitment(records.commitments[i], GlobalSearchPlace{int(part), i - start});
+                merged.merge(std::move(collector));
+            }
+            EXPECT_EQ(rowsOf(merged.sections()), whole);
+        }
+    }
+}
+
 TEST(GlobalSearchText, RowTextsOfEveryKind)
 {
     auto project = Project::make(QUuid::createUuid(), QString(), std::nullopt, QStringLiteral("Acme"), QString(), QString());
@@ -272,9 +344,9 @@ TEST(GlobalSearchView, LoadsWithRecordsAndHandsOverTheClickedDestination)
     QQuickItem* view = qml.load("MacGlobalSearchView { query: \"roadmap\" }");
     ASSERT_TRUE(view);
     QSignalSpy selected(view, SIGNAL(selected(QString, QString)));
-    QTest::qWait(20);
+    // The store file is searched on a worker.
+    ASSERT_TRUE(waitUntil([&] { return items(view, QStringLiteral("searchResultRow")).size() == 2; }));
     const auto rows = items(view, QStringLiteral("searchResultRow"));
-    ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(items(view, QStringLiteral("matchCount")).value(0)->property("text").toString(),
               QStringLiteral("2 matches across your workspace"));
     QStringList sectionTitles;
@@ -289,14 +361,37 @@ TEST(GlobalSearchView, LoadsWithRecordsAndHandsOverTheClickedDestination)
     // A saved change shows up without a new query; a query that finds nothing shows the empty state.
     store.insert(Project::make(QUuid::createUuid(), QStringLiteral("Roadmap 2027"), std::nullopt, QString(), QString(), QString()));
     store.context().save();
-    QTest::qWait(20);
-    EXPECT_EQ(items(view, QStringLiteral("searchResultRow")).size(), 3);
+    EXPECT_TRUE(waitUntil([&] { return items(view, QStringLiteral("searchResultRow")).size() == 3; }));
     view->setProperty("query", QStringLiteral("zebra"));
-    QTest::qWait(20);
-    EXPECT_TRUE(items(view, QStringLiteral("noMatches")).value(0)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return items(view, QStringLiteral("noMatches")).value(0)->isVisible(); }));
     EXPECT_TRUE(items(view, QStringLiteral("searchResultRow")).isEmpty());
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
     delete view;
+}
+
+TEST(GlobalSearchViewModel, TheLatestQueryWinsOverSearchesStillRunning)
+{
+    test::StoreFixture store;
+    for (const char* title : {"Budget review", "Hiring debrief", "Budget follow-up"})
+        store.insert(meeting(QString::fromUtf8(title), 1));
+    store.context().save();
+    MacGlobalSearchViewModel model;
+    model.setContext(&store.context());
+    QSignalSpy computing(&model, &MacGlobalSearchViewModel::isComputingChanged);
+    // Typed key by key: each text starts a search and stops the one before.
+    for (const char* text : {"h", "hi", "b", "bu", "budget"})
+        model.setQuery(QString::fromUtf8(text));
+    EXPECT_TRUE(model.isComputing());
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    ASSERT_EQ(model.sectionList().size(), 1);
+    EXPECT_EQ(titles(model.sectionList()[0]).size(), 2);
+    EXPECT_EQ(computing.count(), 2);
+    // An emptied query shows nothing at once.
+    model.setQuery(QString());
+    EXPECT_FALSE(model.isComputing());
+    EXPECT_TRUE(model.hasNoHits());
+    QTest::qWait(100);
+    EXPECT_TRUE(model.hasNoHits());
 }
 
 namespace {

@@ -23,6 +23,8 @@
 #include <QFont>
 #include <QQuickItem>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
@@ -488,8 +490,8 @@ TEST(TodayViews, ACalendarImportWithTodayShownIsReadOnceItIsThrough)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
-// A week of many events: the card adds their rows a slice at a time, each day in time order,
-// and a later change (an event gone, one new, one renamed) adds only the new row and keeps the
+// A week of many events: the card adds their rows a slice at a time (each day's list then makes
+// the views of its rows as it lays them out), each day in time order, and a later change (an event gone, one new, one renamed) adds only the new row and keeps the
 // views of the rows that stay instead of building the week again.
 TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
 {
@@ -521,20 +523,24 @@ TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
         openDaysAtArrival = visibleItems(card, QStringLiteral("openDay")).size();
     });
     ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0; }));
-    EXPECT_GT(rowsAtArrival, 0);
     EXPECT_LE(rowsAtArrival, MacWeekAtAGlanceCardModel::eventRowsPerTurn);
     EXPECT_EQ(openDaysAtArrival, 2) << "a day still being filled is not shown as open";
+    // Outside a scrolled page every row is made, once the lists have laid out what came in.
     ASSERT_TRUE(waitUntil([&] { return !weekModel->isFillingEvents(); }));
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(card, QStringLiteral("weekEventRow")).size() == eventCount; }));
     QList<QQuickItem*> rows = visibleItems(card, QStringLiteral("weekEventRow"));
-    ASSERT_EQ(rows.size(), eventCount);
     EXPECT_EQ(visibleItems(card, QStringLiteral("openDay")).size(), 2);
     EXPECT_EQ(visibleItem(card, QStringLiteral("weekSubtitle"))->property("text").toString(), QStringLiteral("140 events · 0/140 prepped"));
     // Each day's rows follow their start times: the first day holds events 0, 5, 10… in order.
     const auto titles = [&] {
         QStringList shown;
         for (QQuickItem* day : visibleItems(card, QStringLiteral("dayRow"))) {
+            // In the order they are shown, top to bottom.
+            QList<QQuickItem*> dayRows = visibleItems(day, QStringLiteral("weekEventRow"));
+            std::sort(dayRows.begin(), dayRows.end(),
+                      [day](QQuickItem* a, QQuickItem* b) { return a->mapToItem(day, {}).y() < b->mapToItem(day, {}).y(); });
             QStringList ofDay;
-            for (QQuickItem* row : visibleItems(day, QStringLiteral("weekEventRow")))
+            for (QQuickItem* row : dayRows)
                 ofDay.append(row->property("title").toString());
             shown.append(ofDay.join(u','));
         }
@@ -554,8 +560,8 @@ TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
     QSignalSpy inserted(weekModel->dayRows(), &QAbstractItemModel::rowsInserted);
     weekModel->refresh();
     ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0 && !weekModel->isFillingEvents(); }));
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(card, QStringLiteral("weekEventRow")).size() == eventCount; }));
     rows = visibleItems(card, QStringLiteral("weekEventRow"));
-    EXPECT_EQ(rows.size(), eventCount);
     EXPECT_TRUE(rows.contains(kept)) << "the row of " << keptTitle.toStdString() << " was built again";
     EXPECT_EQ(kept->property("title").toString(), keptTitle);
     EXPECT_EQ(titles()[5], QStringLiteral("Event new"));

@@ -1,0 +1,83 @@
+import QtQuick
+
+// A list inside a page that scrolls as a whole (`flickable`, somewhere around it): it is as
+// tall as all its rows, yet only the rows in the page's view (and `cacheBuffer` pixels either
+// side) exist, as in a ListView with a viewport of its own. A page that shows thousands of rows
+// (a transcript's turns, a week of events) is then built and scrolled in time; a Column or a
+// Repeater would make every row at once. The rows are laid out by an inner ListView that
+// covers the part of this item in view and shows the rows of that part; wheel and drag scroll
+// the page. Rows should know their height before their content is loaded (an estimate).
+Item {
+    id: nested
+    // The page's Flickable (a ScrollView's contentItem).
+    property Flickable flickable
+    property alias model: list.model
+    property alias delegate: list.delegate
+    property alias spacing: list.spacing
+    property alias cacheBuffer: list.cacheBuffer
+    readonly property alias count: list.count
+    readonly property alias listView: list
+
+    // The height of all rows, as the list last estimated it: taken on the turn after each change,
+    // since the list estimates anew as it makes rows and the layout around it would otherwise lay
+    // out again within the same frame (a polish loop).
+    implicitHeight: contentHeight
+    property real contentHeight: 0
+    Timer {
+        id: takeHeight
+        interval: 0
+        onTriggered: nested.contentHeight = list.contentHeight
+    }
+
+    // The top of this item in the page's content: found again whenever the page scrolls or its
+    // content changes height (as anything above this list growing or shrinking does).
+    property real topInContent: 0
+    function place() {
+        if (!nested.flickable || !nested.flickable.contentItem)
+            return
+        nested.topInContent = nested.mapToItem(nested.flickable.contentItem, 0, 0).y
+    }
+    // The part of this item in the page's view, from its top: where it starts and how tall it is
+    // (1 while the item is out of view: a list of no height makes no row, and without a row it
+    // knows no height of its own).
+    readonly property real viewTop: {
+        if (!nested.flickable)
+            return 0
+        return Math.max(0, Math.min(nested.height, nested.flickable.contentY - nested.topInContent))
+    }
+    readonly property real viewHeight: {
+        if (!nested.flickable)
+            return nested.height
+        const bottom = Math.min(nested.height, nested.flickable.contentY + nested.flickable.height - nested.topInContent)
+        return Math.max(1, bottom - nested.viewTop)
+    }
+    function follow() {
+        list.contentY = list.originY + nested.viewTop
+    }
+    onViewTopChanged: follow()
+    onYChanged: place()
+    onHeightChanged: place()
+    Component.onCompleted: place()
+    Connections {
+        target: nested.flickable
+        function onContentYChanged() { nested.place() }
+        function onContentHeightChanged() { nested.place() }
+        function onHeightChanged() { nested.place() }
+    }
+
+    ListView {
+        id: list
+        y: nested.viewTop
+        width: nested.width
+        height: nested.viewHeight
+        interactive: false
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 200
+        onOriginYChanged: nested.follow()
+        onContentHeightChanged: {
+            nested.follow()
+            takeHeight.restart()
+        }
+        Component.onCompleted: nested.contentHeight = list.contentHeight
+    }
+}
