@@ -77,6 +77,11 @@ Popup {
             panel.rejected()
     }
 
+    // The panel's width is fixed, so what fills a row asks for no width of its own
+    // (`Layout.preferredWidth: 0`) and the buttons sit in a plain Row. A row whose width followed
+    // its texts (a typed name, a message, a button's label) handed the column new size hints
+    // during the column's own layout pass, which Qt counts as a round of a polish loop: three
+    // such changes before the next frame stopped the layout with a warning.
     contentItem: ColumnLayout {
         spacing: Theme.spacingMedium
 
@@ -86,6 +91,7 @@ Popup {
             Text {
                 objectName: "savePanelTitle"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: panel.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -97,6 +103,7 @@ Popup {
             Text {
                 objectName: "savePanelMessage"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 visible: panel.message.length > 0
                 text: panel.message
                 textFormat: Text.PlainText
@@ -198,6 +205,7 @@ Popup {
                 id: newFolderField
                 objectName: "newFolderField"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 onAccepted: createButton.clicked()
                 Keys.onEscapePressed: function(event) {
                     newFolderRow.visible = false
@@ -322,6 +330,7 @@ Popup {
                 id: nameField
                 objectName: "fileNameTextField"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 placeholderText: "File name, or a path to it"
                 text: panelModel.name
                 onTextChanged: panelModel.name = nameField.text
@@ -353,6 +362,7 @@ Popup {
             Text {
                 objectName: "savePanelNotice"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: panelModel.replaceQuestion.length > 0 ? panelModel.replaceQuestion : panelModel.message
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -363,10 +373,9 @@ Popup {
             }
         }
 
-        RowLayout {
-            Layout.fillWidth: true
+        Row {
+            Layout.alignment: Qt.AlignRight
             spacing: Theme.spacingMedium
-            Item { Layout.fillWidth: true }
             ThemedButton {
                 objectName: "savePanelCancel"
                 label: panelModel.replaceQuestion.length > 0 ? "Don't Replace" : "Cancel"
