@@ -6,6 +6,7 @@
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
+#include "app/CaptureControl.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
@@ -206,7 +207,21 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_EQ(textOf(window, "modelStatusText"), QStringLiteral("No model"));
     EXPECT_FALSE(find(window, "sidebarRecordingControls")->isVisible());
     EXPECT_FALSE(find(window, "updateBanner")->isVisible());
+    EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
     saveScreenshot(window, QStringLiteral("main-window.png"));
+
+    // A recording notice lies across the top until it is closed.
+    const QString notice = QStringLiteral("Tanvo ended while the recording of \u201cWeekly sync\u201d was running: what it captured "
+                                          "until then (0:18) is now saved with the meeting.");
+    MacCaptureControl::shared().setRecordingNotice(notice);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "recordingNotice")->isVisible(); }));
+    EXPECT_EQ(textOf(window, "recordingNoticeText"), notice);
+    EXPECT_EQ(find(window, "recordingNotice")->y(), 0.0);
+    EXPECT_GT(find(window, "recordingNoticeText")->height(), 0.0);
+    saveScreenshot(window, QStringLiteral("main-window-recording-notice.png"));
+    QMetaObject::invokeMethod(find(window, "closeRecordingNoticeButton"), "clicked");
+    EXPECT_TRUE(MacCaptureControl::shared().recordingNotice().isEmpty());
+    EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
 
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
     ASSERT_TRUE(viewModel);
