@@ -329,8 +329,7 @@ TEST(CutOffRecording, AFullDiskStopsTheRecordingAndItsAudioGoesIntoTheMeetingOnc
     ASSERT_TRUE(room.open(QIODevice::WriteOnly));
     room.close();
     ASSERT_TRUE(child.waitFor("stored", 300000)) << child.output.toStdString();
-    EXPECT_TRUE(child.output.contains("notice: There is room again: the recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d is saved with "
-                                      "the meeting."))
+    EXPECT_TRUE(child.output.contains("notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d is now saved with the meeting."))
         << child.output.toStdString();
     ASSERT_TRUE(child.process.waitForFinished(60000));
     EXPECT_EQ(child.process.exitCode(), 0) << child.output.toStdString();

@@ -649,7 +649,15 @@ void MeetingRecordingController::finishAfterSave(const RecordingFiles::Journal& 
     if (!context)
         return;
     m_awaitingSave.insert(journal.recordingID, AwaitingSave{journal, meetingTitle, context});
-    connect(context, &DataContext::didSave, this, [this, context] { finishSavedRecordings(context); }, Qt::UniqueConnection);
+    if (m_watchedContexts.contains(context))
+        return;
+    m_watchedContexts.insert(context);
+    connect(context, &DataContext::didSave, this, [this, context] { finishSavedRecordings(context); });
+    connect(context, &QObject::destroyed, this, [this, context] {
+        m_watchedContexts.remove(context);
+        for (auto entry = m_awaitingSave.begin(); entry != m_awaitingSave.end();)
+            entry = entry->context == context ? m_awaitingSave.erase(entry) : std::next(entry);
+    });
 }
 
 void MeetingRecordingController::finishSavedRecordings(DataContext* context)
@@ -670,9 +678,9 @@ void MeetingRecordingController::finishSavedRecordings(DataContext* context)
         entry = m_awaitingSave.erase(entry);
     }
     if (titles.size() == 1)
-        setNotice(QStringLiteral("There is room again: ") + recordingOf(titles.first()) + QStringLiteral(" is saved with the meeting."));
+        setNotice(capitalized(recordingOf(titles.first())) + QStringLiteral(" is now saved with the meeting."));
     else if (titles.size() > 1)
-        setNotice(QStringLiteral("There is room again: %1 recordings are saved with their meetings.").arg(titles.size()));
+        setNotice(QStringLiteral("%1 recordings are now saved with their meetings.").arg(titles.size()));
 }
 
 bool MeetingRecordingController::isWaitingForRoom() const
@@ -779,8 +787,7 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
             setNotice(QStringLiteral("Tanvo ended during %1 recordings: what they captured is now saved with their meetings.")
                           .arg(stored.size()));
     } else if (!stored.isEmpty()) {
-        setNotice(QStringLiteral("There is room again: ") + recordingOf(stored.first().meeting->title())
-                  + QStringLiteral(" is saved with the meeting."));
+        setNotice(capitalized(recordingOf(stored.first().meeting->title())) + QStringLiteral(" is now saved with the meeting."));
     } else if (occasion == Occasion::launch && !waiting.isEmpty()) {
         setNotice(QStringLiteral("Tanvo ended while ") + recordingOf(waiting.first())
                   + QStringLiteral(" was running. Its audio is kept and goes into the meeting as soon as there is room on the disk."));

@@ -193,6 +193,7 @@ private:
         DataContext* context = nullptr;
     };
     QHash<QString, AwaitingSave> m_awaitingSave;
+    QSet<DataContext*> m_watchedContexts;
     // Recordings being stopped or stored right now; no retry touches them.
     QSet<QString> m_inFlight;
     bool m_isStoringUnfinished = false;
