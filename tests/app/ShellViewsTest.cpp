@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -769,6 +770,86 @@ TEST(ShellViews, AQuitWithUnsavedChangesAsksInAWindowOfItsOwn)
         EXPECT_EQ(*answer, quit);
         QTest::qWait(50);
     }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Closing the main window on a full disk, with no tray to stay in (openbox under Xvfb): the
+// question comes; Keep Trying brings a main window back to work in, and no second question
+// follows when the question itself goes; Quit Anyway ends the run.
+TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowBack)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate::Platform platform;
+    AppShell& shell = *fixture.shell;
+    platform.hasVisibleMainCapableWindow = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && AppShell::canBecomeMain(window))
+                return true;
+        return false;
+    };
+    platform.terminate = [&] { events << QStringLiteral("terminate"); };
+    platform.showMainWindow = [&shell] { shell.activateMainWindow(); };
+    platform.isSystemTrayAvailable = [] { return false; };
+    platform.saveUnsavedChanges = [] { return std::optional<QString>(QStringLiteral("database or disk is full")); };
+    platform.askToQuitWithUnsavedChanges = [&](const QString& reason, std::function<void(bool)> answer) {
+        events << QStringLiteral("ask");
+        shell.askToQuitWithUnsavedChanges(reason, std::move(answer));
+    };
+    MacAppDelegate delegate(*fixture.defaults, capture, platform);
+    shell.setDelegate(&delegate);
+    // As the application does: the last window closed asks to end the run.
+    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, &delegate, [&delegate] {
+        if (delegate.applicationShouldTerminateAfterLastWindowClosed())
+            delegate.requestTermination();
+    });
+    const auto question = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QStringLiteral("unsavedChangesDialog") && window->isVisible())
+                return qobject_cast<QQuickWindow*>(window);
+        return static_cast<QQuickWindow*>(nullptr);
+    };
+    const auto visibleMainWindow = [&] {
+        QQuickWindow* window = shell.mainWindow();
+        return window && window->isVisible() ? window : nullptr;
+    };
+    const auto closeAndAnswer = [&](bool quit) {
+        SCOPED_TRACE(quit);
+        events.clear();
+        visibleMainWindow()->close();
+        ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+        EXPECT_FALSE(AppShell::canBecomeMain(question())) << "the question is no window to work in";
+        QMetaObject::invokeMethod(find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"), "clicked");
+        ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+        QTest::qWait(300);
+        if (quit) {
+            EXPECT_EQ(events, (QStringList{"ask", "terminate"}));
+            return;
+        }
+        EXPECT_EQ(events, (QStringList{"ask"})) << "one question, and the run goes on";
+        EXPECT_FALSE(question());
+        ASSERT_TRUE(visibleMainWindow()) << "a main window to work in";
+        ASSERT_TRUE(waitUntil([&] { return find(visibleMainWindow(), "mainView") != nullptr; }));
+    };
+    // The window system's "last window closed" comes only inside the application's event loop.
+    const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, [&] {
+        shell.start();
+        if (waitUntil([&] { return visibleMainWindow() != nullptr; })) {
+            closeAndAnswer(false);
+            if (visibleMainWindow())
+                closeAndAnswer(true);
+        } else {
+            ADD_FAILURE() << "no main window";
+        }
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitsOnLastWindow);
+    shell.setDelegate(nullptr);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

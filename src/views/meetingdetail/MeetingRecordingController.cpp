@@ -325,7 +325,9 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         if (!paths.isEmpty())
             text += QStringLiteral(". Its audio files are kept at ") + paths.join(QStringLiteral(" and ")) + QLatin1Char('.');
         Log::writeLine(QStringLiteral("❌ ") + text);
-        setRecordingError(id, text);
+        // Audio that waits for room has said so in the notice already.
+        if (!stored.isAudioPending)
+            setRecordingError(id, text);
     }
     if (followedByCopilot)
         copilot.stopFollowing();
