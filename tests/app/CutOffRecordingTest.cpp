@@ -254,8 +254,8 @@ TEST(CutOffRecording, AKilledRecordingGoesIntoItsMeetingAtTheNextStart)
         ApplicationProcess application(home);
         ASSERT_TRUE(application.process.waitForStarted(30000));
         ASSERT_TRUE(waitUntil([&] { return application.said("Recording notice: "); }, 120000)) << application.output.toStdString();
-        EXPECT_TRUE(application.said("Recording notice: Tanvo ended while the recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d was running: "
-                                     "what it captured until then ("))
+        EXPECT_TRUE(application.said("Recording notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d was cut off when Tanvo "
+                                     "last ended: what it captured ("))
             << application.output.toStdString();
         EXPECT_TRUE(application.said(") is now saved with the meeting.")) << application.output.toStdString();
         // Transcribed as after a stop; then nothing of the recording is left in the folder.

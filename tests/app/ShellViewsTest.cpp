@@ -212,8 +212,8 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     saveScreenshot(window, QStringLiteral("main-window.png"));
 
     // A recording notice lies across the top until it is closed.
-    const QString notice = QStringLiteral("Tanvo ended while the recording of \u201cWeekly sync\u201d was running: what it captured "
-                                          "until then (0:18) is now saved with the meeting.");
+    const QString notice = QStringLiteral("The recording of \u201cWeekly sync\u201d was cut off when Tanvo last ended: what it "
+                                          "captured (0:18) is now saved with the meeting.");
     MacCaptureControl::shared().setRecordingNotice(notice);
     ASSERT_TRUE(waitUntil([&] { return find(window, "recordingNotice")->isVisible(); }));
     EXPECT_EQ(textOf(window, "recordingNoticeText"), notice);

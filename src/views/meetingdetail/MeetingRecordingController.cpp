@@ -782,17 +782,19 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
 
     if (occasion == Occasion::launch && !stored.isEmpty()) {
         if (stored.size() == 1)
-            setNotice(QStringLiteral("Tanvo ended while ") + recordingOf(stored.first().meeting->title())
-                      + QStringLiteral(" was running: what it captured until then (%1) is now saved with the meeting.")
+            setNotice(capitalized(recordingOf(stored.first().meeting->title()))
+                      + QStringLiteral(" was cut off when Tanvo last ended: what it captured (%1) is now saved with the meeting.")
                             .arg(clockText(stored.first().seconds)));
         else
-            setNotice(QStringLiteral("Tanvo ended during %1 recordings: what they captured is now saved with their meetings.")
+            setNotice(QStringLiteral("%1 recordings were cut off when Tanvo last ended: what they captured is now saved with "
+                                     "their meetings.")
                           .arg(stored.size()));
     } else if (!stored.isEmpty()) {
         setNotice(capitalized(recordingOf(stored.first().meeting->title())) + QStringLiteral(" is now saved with the meeting."));
     } else if (occasion == Occasion::launch && !waiting.isEmpty()) {
-        setNotice(QStringLiteral("Tanvo ended while ") + recordingOf(waiting.first())
-                  + QStringLiteral(" was running. Its audio is kept and goes into the meeting as soon as there is room on the disk."));
+        setNotice(capitalized(recordingOf(waiting.first()))
+                  + QStringLiteral(" was cut off when Tanvo last ended. Its audio is kept and goes into the meeting as soon as "
+                                   "there is room on the disk."));
     }
     updateRetryTimer(!waiting.isEmpty());
 
