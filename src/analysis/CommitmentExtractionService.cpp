@@ -122,8 +122,8 @@ QCoro::Task<QList<std::shared_ptr<Commitment>>> CommitmentExtractionService::ext
     if (transcript.isEmpty())
         co_return {};
     QPointer<CommitmentExtractionService> self(this);
-    const QString answer = co_await collectModelAnswer(
-        m_mlx, systemAndUserMessages(systemPrompt(), userMessage(*meeting, transcript)), std::nullopt);
+    ChatMessages messages = systemAndUserMessages(systemPrompt(), userMessage(*meeting, transcript));
+    const QString answer = co_await collectModelAnswer(m_mlx, std::move(messages), std::nullopt);
     if (!self)
         co_return {};
     const std::optional<QList<ExtractedCommitment>> read = readCommitments(answer);

@@ -185,13 +185,16 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
         auto workflow = std::make_unique<MeetingTranscriptWorkflow>(m_mlx, m_defaults);
         workflow->memorySettleDelay = m_settleDelay;
         workflow->clearCache = m_clearCache;
-        const MeetingExtractionResult result = co_await workflow->execute(
-            transcript, userContext, [progress](const QString& status, double fraction) {
-                log(QStringLiteral("Workflow progress: ") + QString::number(qint64(std::trunc(fraction * 100)))
-                    + QStringLiteral("% - ") + status);
-                if (progress)
-                    progress(status, fraction);
-            });
+        // Named before the co_await: g++ 12 destroys the captures of a lambda written inside the
+        // awaited expression twice, which freed the caller's progress handler under it.
+        const MeetingTranscriptWorkflow::ProgressHandler workflowProgress = [progress](const QString& status,
+                                                                                      double fraction) {
+            log(QStringLiteral("Workflow progress: ") + QString::number(qint64(std::trunc(fraction * 100)))
+                + QStringLiteral("% - ") + status);
+            if (progress)
+                progress(status, fraction);
+        };
+        const MeetingExtractionResult result = co_await workflow->execute(transcript, userContext, workflowProgress);
         if (!self)
             co_return;
         log(QStringLiteral("Workflow complete - ") + count(result.actionItems.size()) + QStringLiteral(" actions, ")

@@ -589,9 +589,9 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::finalize(Meeting
     log(QStringLiteral("📝   Current Summary length: ") + count(Text::graphemeCount(merged.summary)) + QStringLiteral(" chars"));
 
     const AnalysisPreferences p = AnalysisPreferences::load(m_defaults);
-    const QString answer = co_await collectModelAnswer(
-        mlxService, systemAndUserMessages(buildWorkflowSystemPrompt(p), finalUserPrompt(p, merged, transcript, userContext)),
-        settings(finalMaxTokens));
+    ChatMessages messages =
+        systemAndUserMessages(buildWorkflowSystemPrompt(p), finalUserPrompt(p, merged, transcript, userContext));
+    const QString answer = co_await collectModelAnswer(mlxService, std::move(messages), settings(finalMaxTokens));
     log(QStringLiteral("📝 Finalization AI Response:"));
     log(QStringLiteral("---BEGIN RESPONSE---"));
     log(answer);

@@ -19,8 +19,8 @@ QCoro::Task<QString> collectModelAnswer(MLXService& service, ChatMessages messag
                                         std::optional<GenerationSettings> settings)
 {
     QString answer;
-    const bool finished = co_await service.generateStreaming(
-        std::move(messages), [&answer](const QString& chunk) { answer += chunk; }, settings);
+    const auto collect = [&answer](const QString& chunk) { answer += chunk; };
+    const bool finished = co_await service.generateStreaming(std::move(messages), collect, settings);
     if (!finished)
         throw DomainError(QStringLiteral("MLXService"), -5, QStringLiteral("Generation was cancelled"));
     co_return stripThinkBlocks(answer);

@@ -217,7 +217,8 @@ QCoro::Task<void> CaptureEngine::startLegacySystemAudio()
     handler->setOnWriteFailure(m_onWriteFailure);
     SystemAudioHandler* raw = handler.get();
     try {
-        co_await runOffMainThread([raw] { raw->start(); });
+        const auto startHandler = [raw] { raw->start(); };
+        co_await runOffMainThread(startHandler);
     } catch (...) {
         handler.reset();
         QFile::remove(systemURL);
@@ -283,12 +284,13 @@ QCoro::Task<std::optional<QByteArray>> CaptureEngine::stop()
 {
     const bool suppression = UserDefaults::standard().optionalBool(QStringLiteral("micBleedSuppression")).value_or(true);
     const bool cleans = suppression && !useLegacyCapture && micMode == MicMode::standard;
-    co_return co_await runOffMainThread([this, cleans]() -> std::optional<QByteArray> {
+    const auto stopAndMerge = [this, cleans]() -> std::optional<QByteArray> {
         stopPathsBlocking();
         if (cleans)
             PostCaptureProcessing::suppressMicBleed(micURL, systemURL);
         return PostCaptureProcessing::mergedAudioData(micURL, systemURL);
-    });
+    };
+    co_return co_await runOffMainThread(stopAndMerge);
 }
 
 }  // namespace tanvo

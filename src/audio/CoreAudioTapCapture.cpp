@@ -23,12 +23,14 @@ CoreAudioTapCapture::CoreAudioTapCapture(QString outputURL) : m_capture(modernSe
 
 QCoro::Task<void> CoreAudioTapCapture::start()
 {
-    co_await runOffMainThread([this] { m_capture.start(); });
+    const auto startCapture = [this] { m_capture.start(); };
+    co_await runOffMainThread(startCapture);
 }
 
 QCoro::Task<void> CoreAudioTapCapture::stop()
 {
-    co_await runOffMainThread([this] { m_capture.stop(); });
+    const auto stopCapture = [this] { m_capture.stop(); };
+    co_await runOffMainThread(stopCapture);
 }
 
 }  // namespace tanvo

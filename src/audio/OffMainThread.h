@@ -19,24 +19,28 @@ auto runOffMainThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
     using Result = std::invoke_result_t<Work>;
     std::exception_ptr failure;
     if constexpr (std::is_void_v<Result>) {
-        co_await QtConcurrent::run([&work, &failure] {
+        const auto guarded = [&work, &failure] {
             try {
                 work();
             } catch (...) {
                 failure = std::current_exception();
             }
-        });
+        };
+        QFuture<void> done = QtConcurrent::run(guarded);
+        co_await done;
         if (failure)
             std::rethrow_exception(failure);
     } else {
         std::optional<Result> result;
-        co_await QtConcurrent::run([&work, &failure, &result] {
+        const auto guarded = [&work, &failure, &result] {
             try {
                 result.emplace(work());
             } catch (...) {
                 failure = std::current_exception();
             }
-        });
+        };
+        QFuture<void> done = QtConcurrent::run(guarded);
+        co_await done;
         if (failure)
             std::rethrow_exception(failure);
         co_return std::move(*result);

@@ -65,12 +65,14 @@ TarvelStyleTapCapture::TarvelStyleTapCapture(QString outputURL, bool usesPrivate
 
 QCoro::Task<void> TarvelStyleTapCapture::start()
 {
-    co_await runOffMainThread([this] { m_capture.start(); });
+    const auto startCapture = [this] { m_capture.start(); };
+    co_await runOffMainThread(startCapture);
 }
 
 QCoro::Task<void> TarvelStyleTapCapture::stop()
 {
-    co_await runOffMainThread([this] { m_capture.stop(); });
+    const auto stopCapture = [this] { m_capture.stop(); };
+    co_await runOffMainThread(stopCapture);
 }
 
 std::vector<float> TarvelStyleTapCapture::probeTone(uint32_t sampleRate)

@@ -1,5 +1,6 @@
 #include "integrations/CalendarStore.h"
 
+#include "integrations/IcsParser.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -85,22 +86,6 @@ struct Override {
     QDateTime recurrenceId;
     bool thisAndFuture = false;  // RANGE=THISANDFUTURE: this and every later occurrence
 };
-
-// The VCALENDARs of a parsed file: libical gives one calendar as the root, several wrapped in
-// one extra component (which may also hold stray events of its own).
-QList<icalcomponent*> calendarsOf(icalcomponent* root)
-{
-    if (!root)
-        return {};
-    if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT)
-        return {root};
-    QList<icalcomponent*> calendars;
-    for (icalcomponent* calendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); calendar;
-         calendar = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
-        calendars.append(calendar);
-    calendars.append(root);
-    return calendars;
-}
 
 struct ParsedFile {
     QString path;
@@ -264,10 +249,10 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
     QFile input(path);
     if (input.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = input.readAll();
-        file->root = icalparser_parse_string(bytes.constData());
+        file->root = IcsParser::parse(bytes);
         // The first calendar that names itself names the file.
         bool named = false;
-        for (icalcomponent* calendar : calendarsOf(file->root)) {
+        for (icalcomponent* calendar : IcsParser::calendars(file->root)) {
             for (icalproperty* name = icalcomponent_get_first_property(calendar, ICAL_X_PROPERTY); name && !named;
                  name = icalcomponent_get_next_property(calendar, ICAL_X_PROPERTY))
                 if (qstrcmp(icalproperty_get_x_name(name), "X-WR-CALNAME") == 0 && icalproperty_get_x(name)) {
@@ -429,9 +414,9 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
     QHash<QString, QList<Override>> overrides;
     QList<icalcomponent*> masters;
     QSet<QString> masterUids;
-    for (icalcomponent* calendar : calendarsOf(file.root)) {
-        for (icalcomponent* component = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); component;
-             component = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    for (icalcomponent* holder : IcsParser::eventHolders(file.root)) {
+        for (icalcomponent* component = icalcomponent_get_first_component(holder, ICAL_VEVENT_COMPONENT); component;
+             component = icalcomponent_get_next_component(holder, ICAL_VEVENT_COMPONENT)) {
             const QString uid = text(icalcomponent_get_uid(component));
             if (icalproperty* recurrence = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
                 Override item{component, toDateTime(icalproperty_get_datetime_with_component(recurrence, component))};

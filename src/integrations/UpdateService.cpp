@@ -262,7 +262,8 @@ QCoro::Task<> UpdateService::fetchManifest()
     QPointer<UpdateService> self(this);
     QNetworkReply* reply = m_urlSession->get(uncachedRequest(url));
     abortWhenIdle(reply, m_configuration.manifestTimeoutMs);
-    co_await qCoro(reply).waitForFinished();
+    auto awaitableReply = qCoro(reply);
+    co_await awaitableReply.waitForFinished();
     if (!self)
         co_return;
     reply->deleteLater();

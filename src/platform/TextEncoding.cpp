@@ -1,5 +1,9 @@
 #include "platform/TextEncoding.h"
 
+#include "platform/Johab.h"
+#include "platform/TextPlausibility.h"
+
+#include <QSet>
 #include <QStringDecoder>
 
 #include <unicode/ucnv.h>
@@ -7,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace tanvo::TextEncoding {
 
@@ -30,49 +36,156 @@ ConverterHandle openConverter(QByteArrayView charset)
     return converter;
 }
 
-// The detector's confidence (0 to 100) below which its best guess is no better than the
-// locale's code page: a sentence or two of real text in a legacy character set scores 35 to
-// 100, a few words of Latin-1 score nothing at all.
+// The detector's confidence (0 to 100) from which its answer counts for more than the locale's
+// code page when two character sets read the text equally well: a sentence or two of real text
+// in a legacy character set scores 35 to 100.
 constexpr int32_t minimumDetectorConfidence = 30;
-// What the detector looks at: its statistics settle within a few pages of text.
+// What the detector and the plausibility test look at: a few pages of text settle both.
 constexpr qsizetype detectorSampleBytes = 64 * 1024;
 constexpr qsizetype detectorContextBytes = 1024;
-// How much of a head the UTF-16 test reads.
+// How much of a head the UTF-16 and UTF-32 tests read.
 constexpr qsizetype utf16SampleBytes = 64 * 1024;
 
-bool isEightBitOrLegacyMultibyte(const char* name)
+bool isUnicodeOrNoise(const char* name)
 {
     // UTF-8 has been ruled out and UTF-16/32 are recognised by other means; EBCDIC guesses (IBM420,
     // IBM424) are the detector's answer to noise, never what a desktop program wrote.
-    return std::strncmp(name, "UTF-", 4) != 0 && std::strncmp(name, "IBM4", 4) != 0;
+    return std::strncmp(name, "UTF-", 4) == 0 || std::strncmp(name, "IBM4", 4) == 0;
 }
 
-// Whether the detector's `name` is `codePage` or its ISO twin (the same letters in the same
-// places, but for the punctuation Windows put in 0x80...0x9F).
-bool isSameFamily(const char* name, const QByteArray& codePage)
+// Character sets of more than one byte a character: random 8-bit text decodes into their
+// ideographs without a fault, so they are only tried where the detector or the locale names
+// them.
+bool isMultibyte(const QByteArray& name)
 {
-    static const struct {
-        const char* codePage;
-        const char* twin;
-    } twins[] = {{"windows-1252", "ISO-8859-1"}, {"windows-1250", "ISO-8859-2"}, {"windows-1251", "ISO-8859-5"},
-                 {"windows-1253", "ISO-8859-7"}, {"windows-1254", "ISO-8859-9"}, {"windows-1255", "ISO-8859-8"},
-                 {"windows-1256", "ISO-8859-6"}, {"GBK", "GB18030"},           {"windows-949", "EUC-KR"}};
-    if (codePage == name)
-        return true;
-    for (const auto& [page, twin] : twins)
-        if (codePage == page && std::strcmp(name, twin) == 0)
+    static const char* const names[] = {"Shift_JIS", "EUC-JP", "EUC-KR", "GB18030", "GBK", "Big5", "windows-949",
+                                        "ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"};
+    for (const char* multibyte : names)
+        if (name == multibyte)
             return true;
     return false;
+}
+
+// The Windows code page of an ISO twin the detector names (the same letters in the same places,
+// with punctuation in 0x80...0x9F that ISO leaves to control characters).
+const char* windowsTwin(const char* name)
+{
+    static const struct {
+        const char* iso;
+        const char* windows;
+    } twins[] = {{"ISO-8859-1", "windows-1252"}, {"ISO-8859-2", "windows-1250"}, {"ISO-8859-5", "windows-1251"},
+                 {"ISO-8859-7", "windows-1253"}, {"ISO-8859-9", "windows-1254"}, {"ISO-8859-8", "windows-1255"},
+                 {"ISO-8859-6", "windows-1256"}, {"EUC-KR", "windows-949"}};
+    for (const auto& [iso, windows] : twins)
+        if (std::strcmp(name, iso) == 0)
+            return windows;
+    return nullptr;
+}
+
+// Whether the detector's `name` is `codePage` or its ISO twin.
+bool isSameFamily(const QByteArray& name, const QByteArray& codePage)
+{
+    if (codePage == name)
+        return true;
+    const char* twin = windowsTwin(name.constData());
+    if (twin && codePage == twin)
+        return true;
+    return codePage == "GBK" && name == "GB18030";
+}
+
+// Code pages the detector never names, tried beside its answers: the Central European and
+// Cyrillic Windows pages (the detector knows their ISO twins only, and takes Slovene for Latin-1),
+// the Cyrillic pages of DOS and of the Mac, Korean Johab and the EBCDIC of IBM's mainframes.
+const char* const codePagesBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1251", "KOI8-R", "ibm-866",
+                                                   "ibm-855", "x-mac-cyrillic", "Johab", "ibm-500"};
+
+struct Candidate {
+    QByteArray charset;
+    int32_t confidence = 0;  // the detector's, 0 for a code page it did not name
+    int penalty = 0;
+};
+
+// What ICU's detector names for `sample`, best first, with its confidence.
+std::vector<std::pair<QByteArray, int32_t>> detectorMatches(QByteArrayView sample)
+{
+    std::vector<std::pair<QByteArray, int32_t>> result;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector*)> detector(ucsdet_open(&status), ucsdet_close);
+    if (U_SUCCESS(status))
+        ucsdet_setText(detector.get(), sample.data(), int32_t(sample.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = U_SUCCESS(status) ? ucsdet_detectAll(detector.get(), &count, &status) : nullptr;
+    for (int32_t i = 0; matches && U_SUCCESS(status) && i < count; ++i) {
+        const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+        const char* name = ucsdet_getName(matches[i], &status);
+        if (U_SUCCESS(status) && name && confidence > 0)
+            result.emplace_back(QByteArray(name), confidence);
+    }
+    return result;
+}
+
+// How implausible `sample` reads in `charset` (the end of the sample may cut a character, which
+// is not held against it).
+int implausibility(QByteArrayView sample, const QByteArray& charset)
+{
+    Decoder decoder(charset);
+    const TextPlausibility::Assessment assessment = TextPlausibility::assess(decoder.decode(sample));
+    int penalty = assessment.penalty;
+    // Korean text in Johab is written in the common syllables; other bytes read as Johab give
+    // rare syllables and hanja.
+    if (Johab::isJohab(charset))
+        penalty += 2 * (assessment.nonAsciiLetters - assessment.commonHangulSyllables);
+    return penalty;
+}
+
+// Of the candidates, the one whose text reads most like text; between equals, the locale's code
+// page (or the detector's name of its family) unless the detector is surer of another.
+QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView sample, const QByteArray& codePage)
+{
+    int lowest = std::numeric_limits<int>::max();
+    for (Candidate& candidate : candidates) {
+        candidate.penalty = implausibility(sample, candidate.charset);
+        lowest = std::min(lowest, candidate.penalty);
+    }
+    const Candidate* surest = nullptr;
+    const Candidate* ownFamily = nullptr;
+    const Candidate* ownCodePage = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.penalty != lowest)
+            continue;
+        if (!surest || candidate.confidence > surest->confidence)
+            surest = &candidate;
+        if (isSameFamily(candidate.charset, codePage) && (!ownFamily || candidate.confidence > ownFamily->confidence))
+            ownFamily = &candidate;
+        if (candidate.charset == codePage)
+            ownCodePage = &candidate;
+    }
+    if (surest->confidence >= minimumDetectorConfidence) {
+        // Short texts of neighbouring Latin languages score alike ("Le père a décidé." scores
+        // higher as Romanian ISO-8859-2, where "è" is "č"): the user's own family wins when the
+        // detector is nearly as sure of it.
+        if (ownFamily && ownFamily->confidence * 4 >= surest->confidence * 3)
+            return ownFamily->charset;
+        return surest->charset;
+    }
+    return ownCodePage ? ownCodePage->charset : surest->charset;
 }
 
 }  // namespace
 
 struct Decoder::Converter {
     ConverterHandle handle;
+    std::unique_ptr<Johab::Decoder> johab;  // instead of `handle`, for the one set ICU lacks
 };
 
 Decoder::Decoder(QByteArrayView charset, OnError onError)
 {
+    if (Johab::isJohab(charset)) {
+        m_converter = std::make_unique<Converter>();
+        m_converter->johab = std::make_unique<Johab::Decoder>(onError == OnError::stop ? Johab::Decoder::OnError::stop
+                                                                                      : Johab::Decoder::OnError::replace);
+        return;
+    }
     ConverterHandle handle = openConverter(charset);
     if (!handle)
         return;
@@ -82,7 +195,8 @@ Decoder::Decoder(QByteArrayView charset, OnError onError)
         if (U_FAILURE(status))
             return;
     }
-    m_converter = std::make_unique<Converter>(Converter{std::move(handle)});
+    m_converter = std::make_unique<Converter>();
+    m_converter->handle = std::move(handle);
 }
 
 Decoder::~Decoder() = default;
@@ -111,6 +225,11 @@ QString Decoder::convert(QByteArrayView bytes, bool flush)
 {
     if (!m_converter || m_hasError)
         return {};
+    if (m_converter->johab) {
+        QString text = m_converter->johab->decode(bytes, flush);
+        m_hasError = m_converter->johab->hasError();
+        return text;
+    }
     static const char nothing = 0;
     const char* source = bytes.isEmpty() ? &nothing : bytes.data();
     const char* const sourceLimit = source + bytes.size();
@@ -201,6 +320,30 @@ std::optional<QByteArray> utf16WithoutMark(QByteArrayView head)
     return QByteArray(littleEndian ? "UTF-16LE" : "UTF-16BE");
 }
 
+std::optional<QByteArray> utf32WithoutMark(QByteArrayView head)
+{
+    const QByteArrayView sample = head.first(std::min(head.size(), utf16SampleBytes) & ~qsizetype(3));
+    if (sample.isEmpty())
+        return std::nullopt;
+    const auto byte = [&sample](qsizetype index) { return static_cast<unsigned char>(sample[index]); };
+    for (const bool littleEndian : {true, false}) {
+        bool readable = true;
+        qsizetype beyondTheBasicPlane = 0;
+        for (qsizetype i = 0; i < sample.size() && readable; i += 4) {
+            const char32_t unit = littleEndian ? char32_t(byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24)
+                                               : char32_t(byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
+            readable = unit <= 0x10FFFF && !(unit >= 0xD800 && unit <= 0xDFFF) && unit != 0xFFFE && unit != 0xFFFF
+                && (unit >= 0x20 || unit == u'\t' || unit == u'\n' || unit == u'\f' || unit == u'\r');
+            beyondTheBasicPlane += unit > 0xFFFF;
+        }
+        // Text is nearly all of the Basic Multilingual Plane; pairs of small binary numbers read
+        // in the wrong byte order land beyond it.
+        if (readable && beyondTheBasicPlane * 10 <= sample.size() / 4)
+            return QByteArray(littleEndian ? "UTF-32LE" : "UTF-32BE");
+    }
+    return std::nullopt;
+}
+
 bool looksBinary(QByteArrayView head)
 {
     return std::memchr(head.data(), 0, size_t(head.size())) != nullptr;
@@ -216,34 +359,50 @@ QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale)
     const QByteArrayView window = sample.sliced(start, std::min(detectorSampleBytes, sample.size() - start));
     if (window.isEmpty())
         return codePage;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCharsetDetector, void (*)(UCharsetDetector*)> detector(ucsdet_open(&status), ucsdet_close);
-    if (U_SUCCESS(status))
-        ucsdet_setText(detector.get(), window.data(), int32_t(window.size()), &status);
-    int32_t count = 0;
-    const UCharsetMatch** matches = U_SUCCESS(status) ? ucsdet_detectAll(detector.get(), &count, &status) : nullptr;
-    std::optional<std::pair<QByteArray, int32_t>> best;
-    std::optional<std::pair<QByteArray, int32_t>> ownFamily;
-    for (int32_t i = 0; matches && U_SUCCESS(status) && i < count; ++i) {
-        const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
-        if (confidence < minimumDetectorConfidence)
-            break;  // the matches come best first
-        const char* name = ucsdet_getName(matches[i], &status);
-        if (U_FAILURE(status) || !name || !isEightBitOrLegacyMultibyte(name) || !openConverter(name))
+
+    // The detector's answers, the code pages beside them, the locale's: each once, by the name
+    // ICU gives its converter.
+    std::vector<Candidate> candidates;
+    QSet<QByteArray> converters;
+    const auto add = [&](const QByteArray& charset, int32_t confidence) {
+        UErrorCode status = U_ZERO_ERROR;
+        const ConverterHandle converter = openConverter(charset);
+        const QByteArray canonical = converter ? QByteArray(ucnv_getName(converter.get(), &status)) : charset.toLower();
+        if ((!converter && !Johab::isJohab(charset)) || converters.contains(canonical))
+            return;
+        converters.insert(canonical);
+        candidates.push_back({charset, confidence});
+    };
+    for (const auto& [name, confidence] : detectorMatches(window)) {
+        if (isUnicodeOrNoise(name.constData()) || (isMultibyte(name) && confidence < minimumDetectorConfidence))
             continue;
-        if (!best)
-            best.emplace(name, confidence);
-        if (!ownFamily && isSameFamily(name, codePage))
-            ownFamily.emplace(name, confidence);
+        add(name, confidence);
+        if (const char* twin = windowsTwin(name.constData()))
+            add(twin, confidence);
     }
-    if (!best)
-        return codePage;
-    // Short texts of neighbouring Latin languages score alike ("Le père a décidé." scores higher
-    // as Romanian ISO-8859-2, where "è" is "č"): the user's own code page wins when it scores
-    // nearly as well.
-    if (ownFamily && ownFamily->second * 4 >= best->second * 3)
-        return ownFamily->first;
-    return best->first;
+    add(codePage, 0);
+    for (const char* extra : codePagesBesideTheDetector)
+        add(extra, 0);
+    return mostPlausible(candidates, window, codePage);
+}
+
+std::optional<QByteArray> iso2022Charset(QByteArrayView head)
+{
+    const QByteArrayView sample = head.first(std::min(head.size(), detectorSampleBytes));
+    if (!sample.contains('\x1B') || std::any_of(sample.begin(), sample.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    // The escapes are control characters to every other reading of the bytes.
+    const int asText = implausibility(sample, "UTF-8");
+    std::optional<QByteArray> best;
+    int lowest = asText;
+    for (const char* charset : {"ISO-2022-JP", "ISO-2022-KR", "ISO-2022-CN"}) {
+        const int penalty = implausibility(sample, charset);
+        if (penalty < lowest) {
+            lowest = penalty;
+            best = QByteArray(charset);
+        }
+    }
+    return best;
 }
 
 QByteArray eightBitCodePage(const QLocale& locale)
@@ -306,10 +465,14 @@ std::optional<Detection> detect(QByteArrayView bytes, const QLocale& locale)
 {
     if (const std::optional<ByteOrderMark> mark = byteOrderMark(bytes))
         return Detection{mark->charset, mark->length};
+    if (std::optional<QByteArray> utf32 = utf32WithoutMark(bytes))
+        return Detection{std::move(*utf32), 0};
     if (std::optional<QByteArray> utf16 = utf16WithoutMark(bytes))
         return Detection{std::move(*utf16), 0};
     if (looksBinary(bytes))
         return std::nullopt;
+    if (std::optional<QByteArray> iso2022 = iso2022Charset(bytes))
+        return Detection{std::move(*iso2022), 0};
     if (isValidUtf8(bytes))
         return Detection{QByteArray("UTF-8"), 0};
     return Detection{detectLegacyCharset(bytes, locale), 0};

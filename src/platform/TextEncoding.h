@@ -2,9 +2,11 @@
 
 // Text in a named legacy character set (a vCard's CHARSET, a page's <meta charset>), decoded
 // through ICU's converters, which know every IANA name and alias ("ISO-8859-1", "latin1",
-// "windows-1252", "Shift_JIS", "KOI8-R"…), and the detection of the character set of bytes that
-// name none (a text file): byte-order marks, UTF-16 without one, UTF-8 validity, then ICU's
-// charset detector or the 8-bit code page usual for the user's language.
+// "windows-1252", "Shift_JIS", "KOI8-R"…), and Korean Johab, which ICU lacks; and the detection
+// of the character set of bytes that name none (a text file): byte-order marks, UTF-32 and
+// UTF-16 without one, the escapes of ISO-2022, UTF-8 validity, then the legacy character set in
+// which the bytes read most like text, among those ICU's charset detector names, the code pages
+// it cannot name and the 8-bit code page usual for the user's language.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -67,14 +69,28 @@ std::optional<ByteOrderMark> byteOrderMark(QByteArrayView head);
 // surrogate or a control character other than tab, line feed, form feed and carriage return.
 std::optional<QByteArray> utf16WithoutMark(QByteArrayView head);
 
+// "UTF-32LE" or "UTF-32BE" when `head` (without a byte-order mark) reads as UTF-32 in that
+// byte order: every unit of four bytes is a character (no surrogate, nothing above U+10FFFF),
+// none a control character other than tab, line feed, form feed and carriage return, and nine
+// in ten at least in the Basic Multilingual Plane. A cut unit at the end of `head` is left out.
+std::optional<QByteArray> utf32WithoutMark(QByteArrayView head);
+
 // Whether `head` is no text in a byte-oriented encoding: it holds a zero byte. (Check UTF-16
 // and UTF-32 first: their text holds zero bytes.)
 bool looksBinary(QByteArrayView head);
 
-// The character set of `sample`, bytes of a text that is not UTF-8: what ICU's charset detector
-// finds for a legacy character set with enough confidence, else `eightBitCodePage(locale)`.
-// Never empty, and always a name `decode` knows.
+// The character set of `sample`, bytes of a text that is not UTF-8: of the legacy character
+// sets ICU's charset detector names, the code pages it cannot name (Windows-1250, the Cyrillic
+// pages of DOS and the Mac, Johab, EBCDIC) and `eightBitCodePage(locale)`, the one in which the
+// bytes read most like words of some language (see TextPlausibility.h). Between sets that read
+// alike, the detector's surest answer when it is sure, else the locale's code page. Never
+// empty, and always a name `decode` knows.
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
+
+// "ISO-2022-JP", "ISO-2022-KR" or "ISO-2022-CN" when `head` is 7-bit text holding escape
+// sequences that read as that character set's shifts (such text is valid UTF-8 too, with the
+// escapes as control characters); nothing otherwise.
+std::optional<QByteArray> iso2022Charset(QByteArrayView head);
 
 // The legacy code page that programs writing text in `locale`'s language used (the Windows
 // "ANSI" code page of that language): "windows-1251" for Russian, "Shift_JIS" for Japanese,
@@ -86,9 +102,10 @@ struct Detection {
     qsizetype byteOrderMarkLength = 0;  // bytes to skip before decoding
 };
 
-// The character set of the whole text `bytes`: its byte-order mark, else UTF-16 without one,
-// else UTF-8 when the bytes are valid UTF-8 (ASCII and empty bytes are), else
-// `detectLegacyCharset`. Absent when the bytes look binary.
+// The character set of the whole text `bytes`: its byte-order mark, else UTF-32 or UTF-16
+// without one, else ISO-2022 when its escapes are there, else UTF-8 when the bytes are valid
+// UTF-8 (ASCII and empty bytes are), else `detectLegacyCharset`. Absent when the bytes look
+// binary.
 std::optional<Detection> detect(QByteArrayView bytes, const QLocale& locale = QLocale());
 
 }  // namespace tanvo::TextEncoding

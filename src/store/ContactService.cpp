@@ -127,8 +127,9 @@ QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataCont
 {
     QPointer<DataContext> guard(&context);
     if (BackgroundRead::isWorthwhile(context, Meeting::schema())) {
+        const QList<SortKey> unsorted;
         QList<MeetingContactFacts> read = co_await BackgroundRead::items<MeetingContactFacts>(
-            context, Meeting::schema(), contactFactFields(), {}, contactFactsFrom);
+            context, Meeting::schema(), contactFactFields(), unsorted, contactFactsFrom);
         if (!guard)
             co_return std::nullopt;
         // An unreadable store gives no rows on the worker: the context's own read then tells.

@@ -79,8 +79,10 @@ QCoro::Task<std::optional<QList<MeetingPeopleFacts>>> readMeetingPeopleFacts(Dat
         co_return fetchMeetingPeopleFacts(context);
     // An unreadable store gives no rows on the worker: the context's own read then tells.
     QPointer<DataContext> guard(&context);
+    const QList<SortKey> unsorted;
+    const auto decode = [](const QVariantList& values) { return fromValues(values); };
     QList<MeetingPeopleFacts> facts = co_await BackgroundRead::items<MeetingPeopleFacts>(
-        context, Meeting::schema(), storedFields(), {}, [](const QVariantList& values) { return fromValues(values); });
+        context, Meeting::schema(), storedFields(), unsorted, decode);
     if (!guard)
         co_return std::nullopt;
     if (facts.isEmpty())

@@ -3,12 +3,16 @@
 // unusable analysis leaves the meeting exactly as it was.
 
 #include "AnalysisTestSupport.h"
+#include "support/LongMeeting.h"
 
 #include "analysis/CommitmentExtractionService.h"
 #include "analysis/MeetingService.h"
+#include "analysis/MeetingTranscriptWorkflow.h"
 #include "models/Commitment.h"
 #include "models/ModelSettings.h"
 #include "platform/Log.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,47 @@ TEST_F(MeetingServiceTest, FiveThousandAndOneCharactersGoThroughTheChunkedWorkfl
     ASSERT_EQ(meeting->assignees().size(), 1);
     EXPECT_EQ(meeting->assignees()[0].name, QStringLiteral("Priya Sharma"));
     EXPECT_EQ(meeting->sentiment(), MeetingSentiment::collaborative);
+}
+
+// A meeting of real length, analysed as the detail view analyses one: the progress handler owns
+// state of its own on the heap (a guarded object, a status text, a shared list), as the view's
+// handler does. g++ 12 freed such a handler twice when the service wrapped it in a lambda written
+// inside the awaited call; under the sanitizers that shows as a double free, without them as a
+// crash some seconds later. The handler must come out of both analyses intact.
+TEST_F(MeetingServiceTest, ATwentyMinuteMeetingGoesThroughTheChunksTwiceWithAHandlerThatOwnsItsState)
+{
+    const test::LongMeeting spoken = test::longMeeting(20);
+    ASSERT_GT(spoken.transcript.size(), 15000);
+    auto meeting = fixture.insertMeeting(QString(), spoken.transcript);
+    QObject owner;
+    auto seen = std::make_shared<QStringList>();
+    const QString prefix = QStringLiteral("Analysis of the weekly planning meeting: ").repeated(4);
+    QPointer<QObject> guard(&owner);
+    MeetingService::ProgressCallback handler = [guard, seen, prefix](const QString& text, double) {
+        if (guard)
+            seen->append(prefix + text);
+    };
+    for (const QString& title : {QStringLiteral("Migration review"), QStringLiteral("Migration review, second look")}) {
+        SCOPED_TRACE(title.toStdString());
+        seen->clear();
+        const qsizetype chunks = MeetingTranscriptWorkflow(*fixture.mlx, *fixture.defaults).chunkTranscript(spoken.transcript).size();
+        ASSERT_GE(chunks, 4);
+        fixture.script->push(QStringLiteral("ACTION ITEMS:\n- Send the rollout plan | Speaker A\nPEOPLE:\n- Priya | PM"));
+        for (qsizetype chunk = 1; chunk < chunks; ++chunk)
+            fixture.script->push(QStringLiteral("DECISIONS:\n- Keep the old dashboard until March | Team"));
+        fixture.script->push(QStringLiteral("1. Priya Sharma"));
+        fixture.script->push(QStringLiteral("TITLE: ") + title + QStringLiteral("\nSUMMARY: The migration is on track."));
+        const qsizetype before = fixture.script->calls().size();
+        ASSERT_FALSE(runToEnd(service.extractMeetingData(meeting, handler)));
+        EXPECT_EQ(fixture.script->calls().size() - before, chunks + 2) << "every chunk, the people and the final pass";
+        EXPECT_EQ(meeting->title(), title);
+        ASSERT_FALSE(seen->isEmpty());
+        EXPECT_EQ(seen->first(), prefix + QStringLiteral("Preparing transcript..."));
+        EXPECT_EQ(seen->last(), prefix + QStringLiteral("Complete"));
+        EXPECT_TRUE(guard);
+    }
+    EXPECT_EQ(meeting->summary(), QStringLiteral("The migration is on track."));
+    EXPECT_FALSE(meeting->actionItems().isEmpty());
 }
 
 TEST_F(MeetingServiceTest, AnAnswerWithNothingUsableFailsAndLeavesTheMeetingAsItWas)

@@ -7,193 +7,25 @@
 // Analyze with no model. Nothing on the way may log a QML warning.
 
 #include "CaptureTestSupport.h"
-#include "LocalHttpServer.h"
-#include "ShellSupport.h"
-#include "views/ViewTestSupport.h"
-#include "support/AsyncTestSupport.h"
+#include "RoadSupport.h"
 
-#include "ai/MLXService.h"
-#include "ai/OpenRouterService.h"
-#include "app/AppIconProvider.h"
-#include "app/AppShell.h"
-#include "app/ApplicationServices.h"
 #include "audio/MacAudioCaptureService.h"
-#include "integrations/CalendarService.h"
-#include "models/Meeting.h"
-#include "platform/AppNotificationCenter.h"
-#include "platform/Json.h"
-#include "platform/UserDefaults.h"
-#include "store/DataContext.h"
-#include "store/DataController.h"
-#include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QWheelEvent>
 #include <QFile>
-#include <QQmlEngine>
+#include <QFileInfo>
 #include <QQmlExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 
 using namespace tanvo;
 using namespace tanvo::test;
+using namespace tanvo::test::road;
 
 namespace {
 
-// The cloud model: lists one model and answers every chat request by what it asks for, as one
-// server-sent event and the end mark. Runs on the server's thread.
-class ScriptedCloud {
-public:
-    static inline const QString modelID = QStringLiteral("road/scripted-model");
-
-    ScriptedCloud()
-    {
-        m_server.get("/api/v1/models", [](const httplib::Request&, httplib::Response& response) {
-            Json::Value model = {{"id", modelID.toStdString()}, {"name", "Road: Scripted Model"}};
-            Json::Value body = {{"data", Json::Value::array({model})}};
-            response.set_content(body.dump(), "application/json");
-        });
-        m_server.post("/api/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-            const std::string answer = answerFor(QString::fromStdString(request.body)).toStdString();
-            Json::Value event = {{"id", "gen-road"}, {"choices", {{{"delta", {{"content", answer}}}, {"finish_reason", nullptr}}}}};
-            response.set_content("data: " + event.dump() + "\n\ndata: [DONE]\n\n", "text/event-stream");
-        });
-        m_server.start();
-    }
-
-    QString baseAddress() const { return m_server.baseAddress(); }
-    // What the meeting analysis answers from now on.
-    void setExtraction(const QString& answer)
-    {
-        std::lock_guard lock(m_mutex);
-        m_extraction = answer;
-    }
-    int extractionRequests() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_extractionRequests;
-    }
-
-private:
-    QString answerFor(const QString& body)
-    {
-        std::lock_guard lock(m_mutex);
-        if (body.contains(QStringLiteral("VERBAL COMMITMENTS")))
-            return QStringLiteral(R"({"commitments": [{"text": "Send the budget report on Friday", "fromPerson": "Ravi Kumar", "toPerson": "You", "dueDateISO": "", "snippet": "I will send the budget report on Friday"}]})");
-        if (body.contains(QStringLiteral("KEY_TOPICS"))) {
-            ++m_extractionRequests;
-            return m_extraction;
-        }
-        // The co-pilot and anything else: a short plain answer.
-        return QStringLiteral("Noted.");
-    }
-
-    LocalHttpServer m_server;
-    mutable std::mutex m_mutex;
-    QString m_extraction;
-    int m_extractionRequests = 0;
-};
-
-// The visible items of that name in the window (popups included).
-QList<QQuickItem*> shownItems(QQuickWindow* window, const QString& name)
-{
-    QList<QQuickItem*> found;
-    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-        if (!item || !item->isVisible())
-            return;
-        if (item->objectName() == name)
-            found.append(item);
-        for (QQuickItem* child : item->childItems())
-            walk(child);
-    };
-    walk(window->contentItem());
-    return found;
-}
-
-QQuickItem* shown(QQuickWindow* window, const QString& name)
-{
-    return shownItems(window, name).value(0);
-}
-
-QStringList shownTexts(QQuickWindow* window, const QString& name)
-{
-    QStringList texts;
-    for (QQuickItem* item : shownItems(window, name))
-        texts.append(item->property("text").toString());
-    return texts;
-}
-
-// Scrolls the flickables the item sits in until it is in their view, as the user scrolls to it.
-void scrollIntoView(QQuickItem* item)
-{
-    for (QQuickItem* outer = item->parentItem(); outer; outer = outer->parentItem()) {
-        if (!outer->inherits("QQuickFlickable") || outer->property("contentHeight").toDouble() <= outer->height())
-            continue;
-        const QRectF place = item->mapRectToItem(outer, QRectF(0, 0, item->width(), item->height()));
-        const double contentY = outer->property("contentY").toDouble();
-        if (place.top() < 0 || place.bottom() > outer->height()) {
-            const double most = outer->property("contentHeight").toDouble() - outer->height();
-            outer->setProperty("contentY", std::clamp(contentY + place.center().y() - outer->height() / 2, 0.0, most));
-            QCoreApplication::processEvents();
-        }
-    }
-}
-
-// A click at the centre of the item, as the pointer makes it (scrolled to and layouts polished
-// first).
-void click(QQuickWindow* window, QQuickItem* item)
-{
-    ASSERT_TRUE(item);
-    scrollIntoView(item);
-    window->contentItem()->polish();
-    QCoreApplication::processEvents();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseMove(window, centre.toPoint());
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    QCoreApplication::processEvents();
-}
-
-// A tab of the meeting detail, reached as the user reaches one past the bar's edge: the wheel
-// over the bar scrolls it into view, then the tab is clicked.
-void clickTab(QQuickWindow* window, const QString& title)
-{
-    QQuickItem* strip = shown(window, QStringLiteral("tabStrip"));
-    QQuickItem* tab = shown(window, QStringLiteral("tab_") + title);
-    ASSERT_TRUE(strip && tab) << title.toStdString();
-    const auto inView = [&] {
-        const QRectF place = tab->mapRectToItem(strip, QRectF(0, 0, tab->width(), tab->height()));
-        return place.left() >= 0 && place.right() <= strip->width() + 0.5;
-    };
-    for (int turn = 0; turn < 30 && !inView(); ++turn) {
-        const bool further = tab->mapToItem(strip, QPointF(0, 0)).x() > 0;
-        const QPointF at = strip->mapToScene(QPointF(strip->width() / 2, strip->height() / 2));
-        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, further ? -120 : 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(window, &wheel);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(inView()) << title.toStdString() << " stays out of view";
-    click(window, tab);
-}
-
-void screenshot(QQuickWindow* window, const QString& name)
-{
-    QTest::qWait(400);
-    const QString folder = qEnvironmentVariable("TANVO_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots/road");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window->grabWindow().save(folder + u'/' + name + QStringLiteral(".png")));
-}
+class MeetingRoad : public RoadWindow {};
 
 // The first speaker label of the transcript that is not the user's.
 QString remoteLabel(const QString& transcript)
@@ -209,47 +41,13 @@ QString remoteLabel(const QString& transcript)
 
 }  // namespace
 
-TEST(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
+TEST_F(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
 {
     ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
     PulseTestDevices devices(QStringLiteral("road"));
     ASSERT_TRUE(devices.isReady());
-    qmlWarnings().clear();
-    qInstallMessageHandler(collectQmlWarnings);
-    ScriptedCloud cloud;
-
-    // A new user's home: the settings and the store where the application keeps them, past
-    // onboarding and the terms, with the cloud service at the scripted server.
-    auto* defaults = new UserDefaults(UserDefaults::defaultPath());
-    UserDefaults::installStandard(defaults);
-    defaults->setValue(QStringLiteral("hasCompletedMacOnboarding"), true);
-    defaults->setValue(QStringLiteral("acceptedTermsVersion"), qint64(1));
-    defaults->setValue(QStringLiteral("macMenuBarExtraEnabled"), false);
-    defaults->setValue(CalendarService::autoSyncEnabledKey(), false);
-    defaults->setValue(OpenRouterService::baseAddressKey, cloud.baseAddress());
-    auto* store = new DataController(DataController::defaultStorePath(), applicationStoreSchema(), *defaults);
-    DataController::installShared(store);
-    startApplicationServices();
-
+    ASSERT_NO_FATAL_FAILURE(start());
     OpenRouterService& openRouter = OpenRouterService::shared();
-    openRouter.setApiKey(QStringLiteral("sk-road-test"));
-    ASSERT_FALSE(runToEnd(openRouter.fetchModels()));
-    ASSERT_EQ(openRouter.availableModels().size(), 1);
-    openRouter.importModels(openRouter.availableModels());
-    openRouter.setDefaultModelID(ScriptedCloud::modelID);
-    ASSERT_TRUE(MLXService::shared().shouldRouteToOpenRouter());
-
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(QStringLiteral("tanvo"), new AppIconProvider);
-    auto shell = std::make_unique<AppShell>(engine, *defaults, AppNotificationCenter::shared());
-    shell->start();
-    QQuickWindow* window = shell->mainWindow();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(waitUntil([&] { return findObject(window, QStringLiteral("mainView")) != nullptr; }, 10000));
-    // The sidebar names the model that answers: the cloud one.
-    ASSERT_TRUE(waitUntil([&] { return shownTexts(window, QStringLiteral("modelStatusText")).contains(QStringLiteral("Scripted Model")); }))
-        << shownTexts(window, QStringLiteral("modelStatusText")).join(u',').toStdString();
 
     // 1. A quick recording: the meeting gets the application's own title and records at once.
     AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording));
@@ -383,6 +181,4 @@ TEST(MeetingRoad, RecordReadAnalyseRenameAndExportThroughTheMainWindow)
     EXPECT_TRUE(waitUntil([&] { return !shownTexts(window, QStringLiteral("alertTitle")).contains(QStringLiteral("No AI Model Available")); }));
 
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
-    shell.reset();
-    qInstallMessageHandler(nullptr);
 }

@@ -16,6 +16,10 @@ const QString german = QStringLiteral("Die Größe der Änderungen überrascht u
 const QString russian = QStringLiteral("Совещание перенесено на следующую неделю. Бюджет утверждён, сроки остаются прежними.");
 const QString greek = QStringLiteral("Η συνάντηση αναβλήθηκε για την επόμενη εβδομάδα. Ο προϋπολογισμός εγκρίθηκε χωρίς αλλαγές.");
 const QString chinese = QStringLiteral("会议推迟到下周举行。预算已获批准，时间表保持不变，团队将继续按计划推进。");
+const QString japanese = QStringLiteral("会議は来週に延期されました。予算は承認され、スケジュールは変わりません。");
+const QString korean = QStringLiteral("회의는 다음 주로 연기되었습니다. 예산은 승인되었고 일정은 그대로 유지됩니다.");
+const QString slovene = QStringLiteral("Ne vem, če bo šel na sestanek. Jutri bo čas za pogovor o načrtu.");
+const QString english = QStringLiteral("The meeting moved to next week. The budget was approved and the plan stays as it is.");
 
 }  // namespace
 
@@ -49,6 +53,19 @@ TEST(TextEncoding, DetectionOfTheCharacterSet)
         {"ISO-8859-7", encodeAs(greek, "ISO-8859-7"), QByteArray("ISO-8859-7")},
         {"GB18030", encodeAs(chinese, "GB18030"), QByteArray("GB18030")},
         {"too few letters to tell: the locale's code page", QByteArray("Caf\xE9"), QByteArray("windows-1252")},
+        {"UTF-32LE without a mark", encodeAs(german, "UTF-32LE"), QByteArray("UTF-32LE")},
+        {"Cyrillic UTF-32BE without a mark", encodeAs(russian, "UTF-32BE"), QByteArray("UTF-32BE")},
+        // 7-bit, so valid UTF-8 too: the escapes tell.
+        {"ISO-2022-JP", encodeAs(japanese, "ISO-2022-JP"), QByteArray("ISO-2022-JP")},
+        {"ISO-2022-KR", encodeAs(korean, "ISO-2022-KR"), QByteArray("ISO-2022-KR")},
+        {"colour escapes of a terminal log stay UTF-8", QByteArray("\x1B[31merror\x1B[0m: disk full\n"), QByteArray("UTF-8")},
+        // Code pages the detector cannot name: the one whose letters make words wins.
+        {"IBM866", encodeAs(russian, "ibm-866"), QByteArray("ibm-866")},
+        {"IBM855", encodeAs(russian, "ibm-855"), QByteArray("ibm-855")},
+        {"MacCyrillic", encodeAs(russian, "x-mac-cyrillic"), QByteArray("x-mac-cyrillic")},
+        {"Johab", test::encodeJohab(korean), QByteArray("Johab")},
+        {"EBCDIC", encodeAs(english, "ibm-500"), QByteArray("ibm-500")},
+        {"Slovene, which the detector takes for Latin-1", encodeAs(slovene, "windows-1250"), QByteArray("windows-1250")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,10 +111,10 @@ TEST(TextEncoding, TheLocalesCodePageStandsWhereTheDetectorCannotTell)
         QByteArray charset;
     };
     const Detection detections[] = {
-        // One word is too few for the detector: a Russian desktop reads it in its own code page,
-        // an English one in Windows-1252.
+        // One word is too few for the detector, but in Windows-1252 it reads "Ìèð", letters no
+        // alphabet holds together: the Cyrillic reading stands whatever the locale.
         {"one Cyrillic word, Russian locale", encodeAs(QStringLiteral("Мир"), "windows-1251"), QLocale(QLocale::Russian), "windows-1251"},
-        {"one Cyrillic word, English locale", encodeAs(QStringLiteral("Мир"), "windows-1251"), QLocale(QLocale::English), "windows-1252"},
+        {"one Cyrillic word, English locale", encodeAs(QStringLiteral("Мир"), "windows-1251"), QLocale(QLocale::English), "windows-1251"},
         // Two words are enough, whatever the locale.
         {"two Cyrillic words, English locale", encodeAs(QStringLiteral("Привет мир"), "windows-1251"), QLocale(QLocale::English), "windows-1251"},
         // A short French sentence scores higher as Romanian ISO-8859-2 ("père" would read "pčre"):
@@ -118,16 +135,19 @@ TEST(TextEncoding, DecoderTakesItsBytesInPieces)
         const char* name;
         QString text;
         const char* charset;
+        QByteArray bytes;
     };
+    ASSERT_EQ(test::encodeJohab(QStringLiteral("가한")), QByteArray("\x88\x61\xD0\x65"));
     const Case cases[] = {
-        {"UTF-8", QStringLiteral("naïve 🎉 café"), "UTF-8"},
-        {"UTF-16BE with a pair of surrogates", QStringLiteral("a🎉b"), "UTF-16BE"},
-        {"Shift_JIS", QStringLiteral("会議は来週です"), "Shift_JIS"},
-        {"GB18030", chinese, "GB18030"},
+        {"UTF-8", QStringLiteral("naïve 🎉 café"), "UTF-8", encodeAs(QStringLiteral("naïve 🎉 café"), "UTF-8")},
+        {"UTF-16BE with a pair of surrogates", QStringLiteral("a🎉b"), "UTF-16BE", encodeAs(QStringLiteral("a🎉b"), "UTF-16BE")},
+        {"Shift_JIS", QStringLiteral("会議は来週です"), "Shift_JIS", encodeAs(QStringLiteral("会議は来週です"), "Shift_JIS")},
+        {"GB18030", chinese, "GB18030", encodeAs(chinese, "GB18030")},
+        {"Johab, which ICU has no converter for", korean, "Johab", test::encodeJohab(korean)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = encodeAs(c.text, c.charset);
+        const QByteArray& bytes = c.bytes;
         // Every split, one byte at a time: a character's bytes cross the cut.
         TextEncoding::Decoder decoder(c.charset, TextEncoding::Decoder::OnError::stop);
         ASSERT_TRUE(decoder.isValid());
@@ -138,6 +158,9 @@ TEST(TextEncoding, DecoderTakesItsBytesInPieces)
         EXPECT_FALSE(decoder.hasError());
         EXPECT_EQ(text, c.text);
     }
+    // Johab's symbols are KS X 1001's, two rows to a lead byte: "（" is row 0x23, column 0x28.
+    EXPECT_EQ(TextEncoding::decode("\xDA\x38", "Johab"), QStringLiteral("（"));
+    EXPECT_EQ(TextEncoding::decode("x\xD3\x20y", "Johab"), QStringLiteral("x\uFFFD y"));
 
     // Stopping at a malformed sequence, or at one left incomplete at the end.
     TextEncoding::Decoder strict("UTF-8", TextEncoding::Decoder::OnError::stop);

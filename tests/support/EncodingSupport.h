@@ -23,4 +23,31 @@ inline QByteArray encodeAs(const QString& text, const char* charset)
     return bytes;
 }
 
+// Text of ASCII and Hangul syllables in Johab, which ICU cannot encode: each syllable's jamo
+// as Johab's 5-bit codes (initial 2 + index, medial and final by their tables), the top bit set.
+// "가" is 0x8861, "한" 0xD065.
+inline QByteArray encodeJohab(const QString& text)
+{
+    static const int medialCodes[21] = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+    QByteArray bytes;
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit < 0x80) {
+            bytes += char(unit);
+            continue;
+        }
+        const int index = unit - 0xAC00;
+        if (index < 0 || index >= 11172)
+            return {};
+        const int initial = index / (21 * 28) + 2;
+        const int medial = medialCodes[(index % (21 * 28)) / 28];
+        const int finalIndex = index % 28;
+        const int final = finalIndex == 0 ? 1 : finalIndex <= 16 ? finalIndex + 1 : finalIndex + 2;
+        const int code = 0x8000 | initial << 10 | medial << 5 | final;
+        bytes += char(code >> 8);
+        bytes += char(code & 0xFF);
+    }
+    return bytes;
+}
+
 }  // namespace tanvo::test

@@ -1,6 +1,7 @@
 #include "ai/runtime/ChatTemplate.h"
 
 #include "ai/runtime/EngineError.h"
+#include "ai/runtime/TemplateFormat.h"
 #include "ai/runtime/TemplateSyntax.h"
 #include "ai/runtime/TemplateValue.h"
 
@@ -77,6 +78,15 @@ private:
             std::string captured;
             run(node.body, captured);
             setTarget(node.targets[0], Value::of(captured), node.line);
+            return Flow::normal;
+        }
+        case Node::Kind::filterBlock: {
+            std::string captured;
+            run(node.body, captured);
+            scopes_.push_back({{jinja::filterBlockText, Value::of(captured)}});
+            Value filtered = evaluate(*node.expression, node.line);
+            scopes_.pop_back();
+            out += jinja::toText(filtered);
             return Flow::normal;
         }
         case Node::Kind::macro:
@@ -368,6 +378,21 @@ private:
         templateFail("unknown operator '" + op + "'", line);
     }
 
+    // The order of two values as Python's sorted() sees them: numbers by value, text by its
+    // characters (lower-cased first unless `caseSensitive`).
+    static int compareForSort(const Value& a, const Value& b, bool caseSensitive, int line) {
+        if (a.isNumber() && b.isNumber()) return a.number() < b.number() ? -1 : a.number() > b.number() ? 1 : 0;
+        if (a.type == Value::Type::string && b.type == Value::Type::string) {
+            if (caseSensitive) return a.string.compare(b.string);
+            auto lower = [](std::string text) {
+                for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+                return text;
+            };
+            return lower(a.string).compare(lower(b.string));
+        }
+        templateFail("cannot sort " + jinja::toText(a) + " and " + jinja::toText(b) + " together", line);
+    }
+
     static std::string strip(const std::string& text, const std::string& characters, bool left, bool right) {
         std::size_t begin = 0, end = text.size();
         auto strippable = [&](char c) { return characters.find(c) != std::string::npos; };
@@ -458,6 +483,8 @@ private:
                             ++count;
                     return Value::of(count);
                 });
+            if (name == "format")
+                return bound([text, line](Arguments& a) { return Value::of(jinja::formatText(text, a, line)); });
             if (name == "join")
                 return bound([text](Arguments& a) {
                     Value items = a.at(0, "iterable");
@@ -610,6 +637,26 @@ private:
             bool onFalsy = a.at(1, "boolean").truthy();
             if (!target.isDefined() || (onFalsy && !target.truthy())) return a.at(0, "default_value");
             return target;
+        }
+        if (name == "dictsort") {
+            // (key, value) pairs in order of the key or, with by='value', of the value; text
+            // compares without regard to case unless case_sensitive is given.
+            const bool caseSensitive = a.at(0, "case_sensitive").truthy();
+            const Value by = a.at(1, "by");
+            const bool byValue = by.type == Value::Type::string && by.string == "value";
+            if (by.isDefined() && by.type == Value::Type::string && !byValue && by.string != "key")
+                templateFail("dictsort can sort by 'key' or 'value' only", line);
+            const bool reverse = a.at(2, "reverse").truthy();
+            if (target.type != Value::Type::dict) templateFail("dictsort needs a mapping", line);
+            List pairs;
+            for (const auto& [key, value] : *target.dict) pairs.push_back(Value::of(List{Value::of(key), value}));
+            std::stable_sort(pairs.begin(), pairs.end(), [&](const Value& x, const Value& y) {
+                const Value& left = (*x.list)[byValue ? 1 : 0];
+                const Value& right = (*y.list)[byValue ? 1 : 0];
+                const int order = compareForSort(left, right, caseSensitive, line);
+                return reverse ? order > 0 : order < 0;
+            });
+            return Value::of(std::move(pairs));
         }
         if (name == "items") return method(target, "items", line).callable ? (*method(target, "items", line).callable)(a) : Value::of(List{});
         if (name == "unique") {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Renders chat templates written in the Jinja subset the hub's models use: statements
-// (if/elif/else, for with loop variables, set, macro), expressions with filters, tests, method
-// calls on strings and lists, slicing, `namespace()` and `raise_exception`.
+// (if/elif/else, for with loop variables, set, filter blocks, macro), expressions with filters,
+// tests, method calls on strings (Python's str.format among them) and lists, slicing,
+// `namespace()` and `raise_exception`.
 
 #include <cstdint>
 #include <map>

@@ -28,6 +28,9 @@ std::vector<Segment> splitSource(const std::string& source) {
     std::vector<Segment> segments;
     std::size_t position = 0;
     bool stripNextText = false;
+    // Whether the text about to be read starts a line: at the start, and after a block or comment
+    // tag whose line end trim_blocks took. lstrip_blocks strips the blanks before a tag there too.
+    bool lineStarting = true;
     int line = 1;
     auto lineAt = [&](std::size_t offset) {
         return line + int(std::count(source.begin() + std::ptrdiff_t(position), source.begin() + std::ptrdiff_t(offset), '\n'));
@@ -61,7 +64,7 @@ std::vector<Segment> splitSource(const std::string& source) {
             std::size_t lineStart = text.find_last_of('\n');
             std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
             bool blank = text.find_first_not_of(" \t", from) == std::string::npos;
-            if (blank && (lineStart != std::string::npos || segments.empty() || position == 0)) text.erase(from);
+            if (blank && (lineStart != std::string::npos || lineStarting)) text.erase(from);
         }
         if (!text.empty()) segments.push_back({Segment::Kind::text, text, line});
         const std::string closer = opener == '{' ? "}}" : opener == '%' ? "%}" : "#}";
@@ -93,15 +96,18 @@ std::vector<Segment> splitSource(const std::string& source) {
         std::size_t next = end + 2;
         line = lineAt(next);
         position = next;
+        lineStarting = false;
         if (rightStrip) {
             stripNextText = true;
         } else if (opener != '{') {
             if (position < source.size() && source[position] == '\n') {
                 ++position;
                 ++line;
+                lineStarting = true;
             } else if (source.compare(position, 2, "\r\n") == 0) {
                 position += 2;
                 ++line;
+                lineStarting = true;
             }
         }
         if (position >= source.size()) break;
@@ -200,6 +206,15 @@ public:
     ExpressionParser(std::vector<Token> tokens, int line) : tokens_(std::move(tokens)), line_(line) {}
 
     ExprPtr parseExpression() { return parseConditional(); }
+    // The filters of a filter block, "name(arguments) | name…", applied to `target`.
+    ExprPtr parseFilterChain(ExprPtr target) {
+        target = parseFilter(target);
+        while (isOp("|")) {
+            ++index_;
+            target = parseFilter(target);
+        }
+        return target;
+    }
     // A for loop's iterable, which stops before a trailing "if" filter.
     ExprPtr parseExpressionNoConditional() { return parseOr(); }
     const Token& peek(std::size_t ahead = 0) const { return tokens_[std::min(index_ + ahead, tokens_.size() - 1)]; }
@@ -233,6 +248,15 @@ private:
         auto e = make(Expr::Kind::binary);
         e->name = op;
         e->children = {std::move(left), std::move(right)};
+        return e;
+    }
+
+    // One filter after its "|": its name and any arguments.
+    ExprPtr parseFilter(ExprPtr target) {
+        auto e = make(Expr::Kind::filter);
+        e->name = expectName();
+        e->children = {std::move(target)};
+        if (isOp("(")) parseArguments(*e);
         return e;
     }
 
@@ -378,11 +402,7 @@ private:
                 target = e;
             } else if (isOp("|")) {
                 ++index_;
-                auto e = make(Expr::Kind::filter);
-                e->name = expectName();
-                e->children = {target};
-                if (isOp("(")) parseArguments(*e);
-                target = e;
+                target = parseFilter(target);
             } else if (isName("is")) {
                 ++index_;
                 auto e = make(Expr::Kind::test);
@@ -630,6 +650,18 @@ private:
             }
             parser.expectOp(")");
             node->body = parseBody({"endmacro"});
+            ++index_;
+            return node;
+        }
+        if (word == "filter") {
+            // The block's rendered text is the value the filters apply to.
+            node->kind = Node::Kind::filterBlock;
+            auto block = std::make_shared<Expr>();
+            block->kind = Expr::Kind::name;
+            block->name = filterBlockText;
+            node->expression = parser.parseFilterChain(block);
+            if (!parser.atEnd()) parser.fail("unexpected text after the filters");
+            node->body = parseBody({"endfilter"});
             ++index_;
             return node;
         }

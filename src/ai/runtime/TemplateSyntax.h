@@ -34,16 +34,19 @@ using NodePtr = std::shared_ptr<Node>;
 using Body = std::vector<NodePtr>;
 
 struct Node {
-    enum class Kind { text, output, ifChain, forLoop, set, setBlock, macro, breakLoop, continueLoop } kind;
+    enum class Kind { text, output, ifChain, forLoop, set, setBlock, filterBlock, macro, breakLoop, continueLoop } kind;
     int line = 0;
     std::string text;                                   // text
-    ExprPtr expression;                                 // output, set value, for iterable
+    ExprPtr expression;                                 // output, set value, for iterable, filter block's filters
     std::vector<std::pair<ExprPtr, Body>> branches;     // if / elif (condition null = else)
     std::vector<std::string> targets;                   // for variables, set target (name[.attribute])
     ExprPtr filter;                                     // for ... if filter
     Body body, otherwise;                               // for body / else
     std::vector<std::pair<std::string, ExprPtr>> parameters;  // macro parameters with defaults
 };
+
+// The name a filter block's filters read its rendered text under (no template can spell it).
+inline constexpr const char* filterBlockText = "\x01block";
 
 // Parses a whole template. Throws EngineError (templateError) naming the line of a fault.
 Body parseTemplate(const std::string& source);

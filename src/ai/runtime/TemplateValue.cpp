@@ -166,20 +166,6 @@ void writeJson(std::string& out, const Value& value, int indent, int depth) {
     }
 }
 
-std::string pythonRepr(const Value& value) {
-    if (value.type == Value::Type::string) {
-        std::string out = "'";
-        for (char c : value.string) {
-            if (c == '\'') out += "\\'";
-            else if (c == '\\') out += "\\\\";
-            else if (c == '\n') out += "\\n";
-            else out.push_back(c);
-        }
-        return out + "'";
-    }
-    return toText(value);
-}
-
 }  // namespace
 
 std::string toText(const Value& value) {
@@ -198,20 +184,41 @@ std::string toText(const Value& value) {
         return value.string;
     case Value::Type::list: {
         std::string out = "[";
-        for (std::size_t i = 0; i < value.list->size(); ++i) out += (i ? ", " : "") + pythonRepr((*value.list)[i]);
+        for (std::size_t i = 0; i < value.list->size(); ++i) out += (i ? ", " : "") + toRepr((*value.list)[i]);
         return out + "]";
     }
     case Value::Type::dict: {
         std::string out = "{";
         std::size_t i = 0;
         for (const auto& [key, item] : *value.dict)
-            out += (i++ ? ", " : "") + pythonRepr(Value::of(key)) + ": " + pythonRepr(item);
+            out += (i++ ? ", " : "") + toRepr(Value::of(key)) + ": " + toRepr(item);
         return out + "}";
     }
     case Value::Type::callable:
         return "<function>";
     }
     return {};
+}
+
+std::string toRepr(const Value& value) {
+    if (value.type != Value::Type::string) return toText(value);
+    // Single quotes unless the text holds one and no double quote, as Python chooses.
+    const bool doubleQuoted = value.string.find('\'') != std::string::npos && value.string.find('"') == std::string::npos;
+    const char quote = doubleQuoted ? '"' : '\'';
+    std::string out(1, quote);
+    for (unsigned char c : value.string) {
+        if (c == quote) out += std::string("\\") + char(quote);
+        else if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+            out += buffer;
+        } else out.push_back(char(c));
+    }
+    return out + quote;
 }
 
 std::string toJson(const Value& value, int indent) {

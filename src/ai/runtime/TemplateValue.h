@@ -69,6 +69,8 @@ struct Arguments {
 bool equal(const Value& a, const Value& b);
 // How the value prints in template output ("True", "None", "1.5", Python list syntax).
 std::string toText(const Value& value);
+// How Python's repr() writes it: strings in quotes, everything else as `toText`.
+std::string toRepr(const Value& value);
 // JSON as Python's json.dumps(value, ensure_ascii=False) writes it; indent < 0 = one line.
 std::string toJson(const Value& value, int indent = -1);
 

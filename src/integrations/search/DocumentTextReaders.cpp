@@ -21,9 +21,13 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tanvo::DocumentTextReaders {
 
@@ -317,26 +321,15 @@ Unreadable compoundFileFailure(const QString& path)
     const std::optional<QStringList> names = CompoundFile::entryNames(file);
     if (!names)
         return Unreadable::damaged;
-    if (names->contains(QStringLiteral("EncryptedPackage")))
+    // Stream names compare without regard to case, as the format has it.
+    if (names->contains(QStringLiteral("EncryptedPackage"), Qt::CaseInsensitive))
         return Unreadable::encrypted;
-    if (names->contains(QStringLiteral("WordDocument")))
+    if (names->contains(QStringLiteral("WordDocument"), Qt::CaseInsensitive))
         return Unreadable::legacyWord;
     return Unreadable::damaged;
 }
 
 // --- RTF ----------------------------------------------------------------------------------
-
-// Windows-1252 in 0x80...0x9F; the rest of the high half is Latin-1.
-char16_t windows1252(unsigned char byte)
-{
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-    if (byte >= 0x80 && byte < 0xA0)
-        return high[byte - 0x80];
-    return char16_t(byte);
-}
 
 int hexValue(char c)
 {
@@ -374,7 +367,121 @@ bool controlWordAt(const QByteArray& data, qsizetype i, QByteArrayView word)
     return end >= data.size() || !std::isalpha(static_cast<unsigned char>(data[end]));
 }
 
+// The Windows code page of a font's character set (\fcharset), 0 for the sets that leave the
+// bytes to the document's code page (DEFAULT_CHARSET, SYMBOL_CHARSET, any unknown one).
+int codePageOfCharset(long charset)
+{
+    switch (charset) {
+    case 0: return 1252;     // ANSI
+    case 77: return 10000;   // Mac Roman
+    case 78: return 10001;   // Mac Japanese
+    case 79: return 10003;   // Mac Korean
+    case 80: return 10008;   // Mac simplified Chinese
+    case 81: return 10002;   // Mac traditional Chinese
+    case 85: return 10006;   // Mac Greek
+    case 86: return 10081;   // Mac Turkish
+    case 88: return 10029;   // Mac Central European
+    case 89: return 10007;   // Mac Cyrillic
+    case 128: return 932;    // Shift-JIS
+    case 129: return 949;    // Hangul
+    case 130: return 1361;   // Johab
+    case 134: return 936;    // GB2312
+    case 136: return 950;    // Big5
+    case 161: return 1253;   // Greek
+    case 162: return 1254;   // Turkish
+    case 163: return 1258;   // Vietnamese
+    case 177: return 1255;   // Hebrew
+    case 178: return 1256;   // Arabic
+    case 179: return 1256;   // Arabic (traditional)
+    case 180: return 1256;   // Arabic (user)
+    case 181: return 1255;   // Hebrew (user)
+    case 186: return 1257;   // Baltic
+    case 204: return 1251;   // Russian
+    case 222: return 874;    // Thai
+    case 238: return 1250;   // Eastern European
+    case 254: return 437;    // PC 437
+    case 255: return 850;    // OEM
+    default: return 0;
+    }
+}
+
+// The code page that a control word of the document's header sets: \ansicpgN, or the
+// character set of \mac, \pc and \pca; 0 for any other word.
+int documentCodePageOf(const QByteArray& word, long parameter)
+{
+    if (word == "ansicpg")
+        return int(std::clamp<long>(parameter, 0, 65535));
+    if (word == "mac")
+        return 10000;
+    if (word == "pc")
+        return 437;
+    if (word == "pca")
+        return 850;
+    return 0;
+}
+
+// The name ICU knows a Windows code page number by ("windows-1251", "ibm-866", "macintosh"…);
+// Windows-1252 for a number no converter has.
+QByteArray charsetOfCodePage(int codePage)
+{
+    switch (codePage) {
+    case 10000: return "macintosh";
+    case 10001: return "Shift_JIS";
+    case 10002: return "Big5";
+    case 10003: return "EUC-KR";
+    case 10006: return "x-mac-greek";
+    case 10007: return "x-mac-cyrillic";
+    case 10008: return "GB2312";
+    case 10029: return "x-mac-centraleurroman";
+    case 10081: return "x-mac-turkish";
+    case 1361: return "Johab";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 65001: return "UTF-8";
+    default: break;
+    }
+    if (codePage >= 28591 && codePage <= 28606)
+        return "ISO-8859-" + QByteArray::number(codePage - 28590);
+    for (const char* prefix : {"windows-", "ibm-", "cp"}) {
+        const QByteArray name = prefix + QByteArray::number(codePage);
+        if (TextEncoding::Decoder(name).isValid())
+            return name;
+    }
+    return "windows-1252";
+}
+
+// The text of the bytes an RTF file gives in one code page; a converter per code page, kept for
+// the file's length.
+class RtfBytes {
+public:
+    QString decode(int codePage, QByteArrayView bytes)
+    {
+        std::unique_ptr<TextEncoding::Decoder>& decoder = m_decoders[codePage];
+        if (!decoder)
+            decoder = std::make_unique<TextEncoding::Decoder>(charsetOfCodePage(codePage));
+        QString text = decoder->decode(bytes);
+        text += decoder->finish();
+        return text;
+    }
+
+private:
+    std::map<int, std::unique_ptr<TextEncoding::Decoder>> m_decoders;
+};
+
 // --- HTML ---------------------------------------------------------------------------------
+
+// Windows-1252 in 0x80...0x9F, the rest of the high half Latin-1: what HTML's numeric
+// references to 128...159 stand for.
+char16_t windows1252(unsigned char byte)
+{
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    if (byte >= 0x80 && byte < 0xA0)
+        return high[byte - 0x80];
+    return char16_t(byte);
+}
 
 // The character a numeric reference stands for (HTML maps 128...159 to Windows-1252, as pages
 // written in that code page meant them); empty for none.
@@ -429,6 +536,11 @@ QByteArray headForSniffing(QByteArrayView data)
     const QByteArrayView head = data.first(std::min<qsizetype>(data.size(), 1024));
     if (const std::optional<TextEncoding::ByteOrderMark> mark = TextEncoding::byteOrderMark(head))
         return TextEncoding::decode(head.sliced(mark->length), mark->charset).value_or(QString()).toUtf8().toLower();
+    std::optional<QByteArray> unmarked = TextEncoding::utf32WithoutMark(head);
+    if (!unmarked)
+        unmarked = TextEncoding::utf16WithoutMark(head);
+    if (unmarked)
+        return TextEncoding::decode(head, *unmarked).value_or(QString()).toUtf8().toLower();
     return head.toByteArray().toLower();
 }
 
@@ -471,32 +583,217 @@ bool looksLikeHtml(QByteArrayView data, const QString& fileName)
     return delimited && isHtmlElementName(QByteArrayView(head).sliced(nameStart, i - nameStart));
 }
 
-// The character set a <meta charset> or <meta http-equiv="Content-Type"> of the page's first
-// kilobyte names, as the HTML standard's prescan finds it.
+// One code unit of a page's text, as a byte or a UTF-16 unit.
+char16_t unitAt(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+char16_t unitAt(QStringView text, qsizetype i)
+{
+    return text[i].unicode();
+}
+
+bool isHtmlSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// Where the tags of a page end: at their '>', past any '>' inside a quoted attribute value (a
+// quote counts only where a value begins, after '='). A value whose quote never closes leaves
+// the first '>' as the end. Once a quote was looked for to the end of the page in vain, it is not
+// looked for again, so a page of unclosed quotes costs one pass.
+template <typename View>
+class TagEnds {
+public:
+    explicit TagEnds(View text) : m_text(text) {}
+
+    // The '>' of the tag opened by the '<' at `start`; -1 when there is none.
+    qsizetype after(qsizetype start)
+    {
+        const qsizetype size = m_text.size();
+        for (qsizetype i = start + 1; i < size; ++i) {
+            const char16_t c = unitAt(m_text, i);
+            if (c == u'>')
+                return i;
+            if (c != u'=')
+                continue;
+            qsizetype value = i + 1;
+            while (value < size && isHtmlSpace(unitAt(m_text, value)))
+                ++value;
+            if (value >= size || (unitAt(m_text, value) != u'"' && unitAt(m_text, value) != u'\''))
+                continue;
+            qsizetype& unclosedFrom = unitAt(m_text, value) == u'"' ? m_noDoubleQuoteFrom : m_noSingleQuoteFrom;
+            // No quote of that kind lies from `unclosedFrom` on.
+            const qsizetype limit = std::min(size, unclosedFrom);
+            qsizetype close = value + 1;
+            while (close < limit && unitAt(m_text, close) != unitAt(m_text, value))
+                ++close;
+            if (close >= limit) {
+                unclosedFrom = std::min(unclosedFrom, value + 1);
+                for (qsizetype end = i + 1; end < size; ++end)
+                    if (unitAt(m_text, end) == u'>')
+                        return end;
+                return -1;
+            }
+            i = close;
+        }
+        return -1;
+    }
+
+private:
+    View m_text;
+    qsizetype m_noDoubleQuoteFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_noSingleQuoteFrom = std::numeric_limits<qsizetype>::max();
+};
+
+// The attributes of a tag's text (between its name and its '>'), names lower-cased.
+std::vector<std::pair<QByteArray, QByteArray>> tagAttributes(QByteArrayView tag)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    qsizetype i = 0;
+    const qsizetype size = tag.size();
+    while (i < size) {
+        while (i < size && (isHtmlSpace(unitAt(tag, i)) || tag[i] == '/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < size && !isHtmlSpace(unitAt(tag, i)) && tag[i] != '=' && tag[i] != '/')
+            ++i;
+        const QByteArray name = tag.sliced(nameStart, i - nameStart).toByteArray().toLower();
+        while (i < size && isHtmlSpace(unitAt(tag, i)))
+            ++i;
+        QByteArray value;
+        if (i < size && tag[i] == '=') {
+            ++i;
+            while (i < size && isHtmlSpace(unitAt(tag, i)))
+                ++i;
+            if (i < size && (tag[i] == '"' || tag[i] == '\'')) {
+                const char quote = tag[i++];
+                const qsizetype close = tag.indexOf(quote, i);
+                const qsizetype valueEnd = close < 0 ? size : close;
+                value = tag.sliced(i, valueEnd - i).toByteArray();
+                i = valueEnd + 1;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < size && !isHtmlSpace(unitAt(tag, i)))
+                    ++i;
+                value = tag.sliced(valueStart, i - valueStart).toByteArray();
+            }
+        }
+        if (!name.isEmpty())
+            attributes.emplace_back(name, value);
+    }
+    return attributes;
+}
+
+// The character set that "charset=" in a Content-Type value names.
+std::optional<QByteArray> charsetParameter(QByteArrayView contentType)
+{
+    const QByteArray lower = contentType.toByteArray().toLower();
+    const qsizetype key = lower.indexOf("charset");
+    if (key < 0)
+        return std::nullopt;
+    qsizetype i = key + 7;
+    while (i < lower.size() && isHtmlSpace(unitAt(lower, i)))
+        ++i;
+    if (i >= lower.size() || lower[i] != '=')
+        return std::nullopt;
+    ++i;
+    while (i < lower.size() && (isHtmlSpace(unitAt(lower, i)) || lower[i] == '"' || lower[i] == '\''))
+        ++i;
+    const qsizetype start = i;
+    while (i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || std::strchr("-_.:", lower[i])))
+        ++i;
+    if (i == start)
+        return std::nullopt;
+    return lower.mid(start, i - start);
+}
+
+// The character set a page's <meta charset> or <meta http-equiv="Content-Type"> names, wherever
+// in the head it stands (a browser that finds it late reads the page again in it): the tags
+// before the body are walked, past comments and the contents of scripts and styles.
 std::optional<QByteArray> metaCharset(QByteArrayView data)
 {
-    const QByteArray head = data.first(std::min<qsizetype>(data.size(), 1024)).toByteArray().toLower();
-    for (qsizetype at = head.indexOf("<meta"); at >= 0; at = head.indexOf("<meta", at + 5)) {
-        const qsizetype end = head.indexOf('>', at);
-        const QByteArray tag = head.mid(at, end < 0 ? -1 : end - at);
-        const qsizetype key = tag.indexOf("charset");
-        if (key < 0)
+    constexpr qsizetype longestHead = 4 * 1024 * 1024;
+    const QByteArrayView head = data.first(std::min(data.size(), longestHead));
+    TagEnds<QByteArrayView> tagEnds(head);
+    qsizetype i = 0;
+    while (i < head.size()) {
+        const qsizetype open = head.indexOf('<', i);
+        if (open < 0)
+            break;
+        if (head.sliced(open).startsWith("<!--")) {
+            const qsizetype close = head.indexOf("-->", open + 4);
+            if (close < 0)
+                break;
+            i = close + 3;
             continue;
-        qsizetype i = key + 7;
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
-            ++i;
-        if (i >= tag.size() || tag[i] != '=')
-            continue;
-        ++i;
-        while (i < tag.size() && (std::isspace(static_cast<unsigned char>(tag[i])) || tag[i] == '"' || tag[i] == '\''))
-            ++i;
-        const qsizetype start = i;
-        while (i < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[i])) || std::strchr("-_.:", tag[i])))
-            ++i;
-        if (i > start)
-            return tag.mid(start, i - start);
+        }
+        qsizetype nameEnd = open + 1;
+        if (nameEnd < head.size() && head[nameEnd] == '/')
+            ++nameEnd;
+        while (nameEnd < head.size() && std::isalnum(static_cast<unsigned char>(head[nameEnd])))
+            ++nameEnd;
+        const QByteArray name = head.sliced(open + 1, nameEnd - open - 1).toByteArray().toLower();
+        const qsizetype end = tagEnds.after(open);
+        if (end < 0)
+            break;
+        if (name == "body" || name == "/head")
+            break;
+        i = end + 1;
+        if (name == "meta") {
+            const auto attributes = tagAttributes(head.sliced(nameEnd, end - nameEnd));
+            std::optional<QByteArray> content;
+            bool isContentType = false;
+            for (const auto& [attribute, value] : attributes) {
+                if (attribute == "charset" && !value.trimmed().isEmpty())
+                    return value.trimmed().toLower();
+                if (attribute == "http-equiv")
+                    isContentType = value.trimmed().toLower() == "content-type";
+                if (attribute == "content")
+                    content = value;
+            }
+            if (isContentType && content)
+                if (std::optional<QByteArray> charset = charsetParameter(*content))
+                    return charset;
+        } else if (name == "script" || name == "style" || name == "title" || name == "textarea") {
+            // Their text is no markup: "<meta" inside a script's string names nothing.
+            const QByteArray closing = "</" + name;
+            qsizetype close = head.indexOf("</", i);
+            while (close >= 0 && qstrnicmp(head.data() + close, std::min(head.size() - close, closing.size()), closing.constData(), closing.size()) != 0)
+                close = head.indexOf("</", close + 2);
+            if (close < 0)
+                break;
+            i = close;
+        }
     }
     return std::nullopt;
+}
+
+// The character set a page's label stands for, as the WHATWG encoding rules read labels: the
+// bytes that declared it are ASCII, so a UTF-16 (or UTF-32) label on such a page means UTF-8;
+// Latin-1, ASCII and the ISO twins of Windows code pages mean those code pages (whose letters
+// pages written as "ISO-8859-1" use in 0x80...0x9F); x-user-defined reads as Windows-1252.
+QByteArray whatwgCharset(const QByteArray& label)
+{
+    static const char* const unicode[] = {"unicode", "unicodefeff", "unicodefffe", "csunicode", "iso-10646-ucs-2", "ucs-2"};
+    static const char* const latin1[] = {"ansi_x3.4-1968", "ascii", "cp819", "csisolatin1", "ibm819", "iso-8859-1", "iso-ir-100",
+                                         "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", "us-ascii",
+                                         "x-cp1252", "x-user-defined"};
+    static const char* const latin5[] = {"csisolatin5", "iso-8859-9", "iso-ir-148", "iso8859-9", "iso88599", "iso_8859-9",
+                                         "iso_8859-9:1989", "l5", "latin5", "x-cp1254"};
+    static const char* const thai[] = {"dos-874", "iso-8859-11", "iso8859-11", "iso885911", "tis-620"};
+    const auto among = [&label](const auto& labels) {
+        return std::any_of(std::begin(labels), std::end(labels), [&label](const char* name) { return label == name; });
+    };
+    if (label.startsWith("utf-16") || label.startsWith("utf-32") || among(unicode))
+        return "utf-8";
+    if (among(latin1))
+        return "windows-1252";
+    if (among(latin5))
+        return "windows-1254";
+    if (among(thai))
+        return "windows-874";
+    return label;
 }
 
 // The page's text in its character set: the byte-order mark's, else the one its <meta> names,
@@ -505,18 +802,61 @@ QString decodeHtml(const QByteArray& data)
 {
     if (const std::optional<TextEncoding::ByteOrderMark> mark = TextEncoding::byteOrderMark(data))
         return TextEncoding::decode(QByteArrayView(data).sliced(mark->length), mark->charset).value_or(QString());
-    if (std::optional<QByteArray> charset = metaCharset(data)) {
-        // The bytes that declared it are ASCII, so a page that names UTF-16 is not UTF-16.
-        if (charset->startsWith("utf-16") || charset->startsWith("utf-32"))
-            charset = QByteArray("utf-8");
-        if (std::optional<QString> text = TextEncoding::decode(data, *charset))
+    if (const std::optional<QByteArray> label = metaCharset(data))
+        if (std::optional<QString> text = TextEncoding::decode(data, whatwgCharset(*label)))
             return *text;
-    }
     const std::optional<TextEncoding::Detection> detection = TextEncoding::detect(data);
     if (!detection)
         return QString();
     return TextEncoding::decode(QByteArrayView(data).sliced(detection->byteOrderMarkLength), detection->charset)
         .value_or(QString::fromUtf8(data));
+}
+
+// Whether a page is still in the quoted-printable transfer encoding of the mail part it was
+// saved from: every '=' begins an escape ("=3D" for '=' itself, "=E9"…) or a soft line break,
+// and there are escaped '=' or soft breaks (a page with only "width=100" has neither).
+bool isQuotedPrintable(QByteArrayView data)
+{
+    qsizetype escapes = 0;
+    qsizetype strays = 0;
+    bool hasMarker = false;
+    for (qsizetype at = data.indexOf('='); at >= 0; at = data.indexOf('=', at + 1)) {
+        if (at + 1 < data.size() && (data[at + 1] == '\n' || data[at + 1] == '\r')) {
+            hasMarker = true;
+            ++escapes;
+        } else if (at + 2 < data.size() && hexValue(data[at + 1]) >= 0 && hexValue(data[at + 2]) >= 0) {
+            hasMarker = hasMarker || data.sliced(at + 1, 2).compare("3D", Qt::CaseInsensitive) == 0;
+            ++escapes;
+        } else if (at + 1 < data.size()) {
+            ++strays;
+        }
+    }
+    return hasMarker && strays * 100 <= escapes;
+}
+
+QByteArray fromQuotedPrintable(QByteArrayView data)
+{
+    QByteArray bytes;
+    bytes.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] != '=') {
+            bytes += data[i];
+            continue;
+        }
+        if (i + 1 < data.size() && (data[i + 1] == '\r' || data[i + 1] == '\n')) {
+            i += data[i + 1] == '\r' && i + 2 < data.size() && data[i + 2] == '\n' ? 2 : 1;
+            continue;
+        }
+        const int high = i + 2 < data.size() ? hexValue(data[i + 1]) : -1;
+        const int low = i + 2 < data.size() ? hexValue(data[i + 2]) : -1;
+        if (high < 0 || low < 0) {
+            bytes += '=';
+            continue;
+        }
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -566,7 +906,9 @@ Reading<QString> readDocx(const QString& path)
         return unreadable<QString>(Unreadable::damaged);
     }
     ZipArchive zip;
-    zip.archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // The central directory is what every reader goes by: local headers that differ from it (an
+    // extra field of their own, a higher "version needed") are no reason to refuse the file.
+    zip.archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     zip_error_fini(&error);
     if (!zip.archive) {
         zip_source_free(source);
@@ -584,37 +926,81 @@ std::optional<QString> rtfToText(const QByteArray& data)
         bool skipped = false;
         bool hidden = false;      // \v text, which the document does not show
         bool inFootnote = false;  // footnote text, kept apart from the sentence it annotates
+        bool inFontTable = false;
         int unicodeSkip = 1;
+        int font = -1;            // the \fN the text is set in; -1 for the document's default font
     };
     std::vector<Group> groups;
     groups.push_back({});
     QString text;
     QStringList footnotes;
     int pendingFallback = 0;  // characters still to skip after a \u character
+    // The bytes of text are decoded in the code page of their font's character set (else the
+    // document's \ansicpg), a run at a time: the two bytes of a double-byte character come as two
+    // \'hh or as \'hh and a plain character.
+    int documentCodePage = 1252;
+    int defaultFont = -1;
+    std::map<int, int> fontCodePages;  // by font number; 0 for the document's code page
+    int fontBeingDefined = -1;
+    RtfBytes decoder;
+    QByteArray pendingBytes;
+    int pendingCodePage = 0;
+    bool atGroupStart = false;  // nothing but the opening brace read of the current group yet
     qsizetype i = 0;
     const qsizetype size = data.size();
-    auto emitCharacter = [&](QChar character) {
+    auto emitText = [&](const QString& piece) {
         const Group& group = groups.back();
         if (group.skipped || group.hidden)
             return;
-        (group.inFootnote ? footnotes.back() : text) += character;
+        (group.inFootnote ? footnotes.back() : text) += piece;
     };
-    auto put = [&](QChar character) {
+    auto flushBytes = [&] {
+        if (pendingBytes.isEmpty())
+            return;
+        emitText(decoder.decode(pendingCodePage, pendingBytes));
+        pendingBytes.clear();
+    };
+    auto currentCodePage = [&] {
+        const int font = groups.back().font >= 0 ? groups.back().font : defaultFont;
+        const auto found = fontCodePages.find(font);
+        return found != fontCodePages.end() && found->second != 0 ? found->second : documentCodePage;
+    };
+    auto putByte = [&](char byte) {
         if (pendingFallback > 0) {
             --pendingFallback;
             return;
         }
-        emitCharacter(character);
+        const Group& group = groups.back();
+        if (group.skipped || group.hidden)
+            return;
+        const int codePage = currentCodePage();
+        if (!pendingBytes.isEmpty() && codePage != pendingCodePage)
+            flushBytes();
+        pendingCodePage = codePage;
+        pendingBytes += byte;
+    };
+    auto put = [&](QChar character) {
+        flushBytes();
+        if (pendingFallback > 0) {
+            --pendingFallback;
+            return;
+        }
+        emitText(QString(character));
     };
     while (i < size) {
         const char c = data[i];
+        // "{\*" marks an ignorable destination; a \* anywhere else in a group marks nothing.
+        const bool groupJustOpened = atGroupStart;
+        atGroupStart = c == '{' || (atGroupStart && (c == '\r' || c == '\n'));
         if (c == '{') {
+            flushBytes();
             if (groups.size() >= size_t(maximumDepth))
                 return std::nullopt;
             groups.push_back(groups.back());
             pendingFallback = 0;
             ++i;
         } else if (c == '}') {
+            flushBytes();
             if (groups.size() > 1)
                 groups.pop_back();
             pendingFallback = 0;
@@ -625,6 +1011,7 @@ std::optional<QString> rtfToText(const QByteArray& data)
                 break;
             const char next = data[i];
             if (std::isalpha(static_cast<unsigned char>(next))) {
+                flushBytes();
                 const qsizetype start = i;
                 while (i < size && std::isalpha(static_cast<unsigned char>(data[i])) && i - start < 32)
                     ++i;
@@ -668,12 +1055,27 @@ std::optional<QString> rtfToText(const QByteArray& data)
                     groups.back().unicodeSkip = int(std::clamp<long>(parameter, 0, 8));
                 } else if (word == "u" && hasParameter) {
                     pendingFallback = 0;
-                    emitCharacter(QChar(char16_t(parameter < 0 ? parameter + 65536 : parameter)));
+                    emitText(QString(QChar(char16_t(parameter < 0 ? parameter + 65536 : parameter))));
                     pendingFallback = groups.back().unicodeSkip;
+                } else if (const int codePage = documentCodePageOf(word, hasParameter ? parameter : 0)) {
+                    documentCodePage = codePage;
+                } else if (word == "deff" && hasParameter) {
+                    defaultFont = int(parameter);
+                } else if (word == "fonttbl") {
+                    groups.back().inFontTable = true;
+                    groups.back().skipped = true;
+                } else if (word == "f" && hasParameter) {
+                    if (groups.back().inFontTable)
+                        fontCodePages.emplace(fontBeingDefined = int(parameter), 0);
+                    else
+                        groups.back().font = int(parameter);
+                } else if ((word == "fcharset" || word == "cpg") && hasParameter && groups.back().inFontTable && fontBeingDefined >= 0) {
+                    fontCodePages[fontBeingDefined] = word == "cpg" ? int(std::max<long>(parameter, 0)) : codePageOfCharset(parameter);
                 } else if (word == "v") {
                     groups.back().hidden = !hasParameter || parameter != 0;
                 } else if (word == "plain") {
                     groups.back().hidden = false;
+                    groups.back().font = -1;
                 } else if (word == "footnote") {
                     if (!groups.back().inFootnote)
                         footnotes.append(QString());
@@ -688,7 +1090,7 @@ std::optional<QString> rtfToText(const QByteArray& data)
                 const int high = i + 1 < size ? hexValue(data[i + 1]) : -1;
                 const int low = i + 2 < size ? hexValue(data[i + 2]) : -1;
                 if (high >= 0 && low >= 0) {
-                    put(QChar(windows1252(static_cast<unsigned char>(high * 16 + low))));
+                    putByte(char(high * 16 + low));
                     i += 3;
                     continue;
                 }
@@ -700,8 +1102,10 @@ std::optional<QString> rtfToText(const QByteArray& data)
                 qsizetype word = i;
                 while (word < size && (data[word] == ' ' || data[word] == '\r' || data[word] == '\n'))
                     ++word;
-                if (!controlWordAt(data, word, "footnote"))
+                if (groupJustOpened && !controlWordAt(data, word, "footnote")) {
+                    flushBytes();
                     groups.back().skipped = true;
+                }
             } else if (next == '~') {
                 put(QChar(0x00A0));
                 ++i;
@@ -713,6 +1117,9 @@ std::optional<QString> rtfToText(const QByteArray& data)
             } else if (next == '\n' || next == '\r') {
                 put(QLatin1Char('\n'));
                 ++i;
+            } else if (next == '\\' || next == '{' || next == '}') {
+                putByte(next);
+                ++i;
             } else {
                 put(QLatin1Char(next));
                 ++i;
@@ -720,10 +1127,11 @@ std::optional<QString> rtfToText(const QByteArray& data)
         } else if (c == '\r' || c == '\n') {
             ++i;
         } else {
-            put(QChar(windows1252(static_cast<unsigned char>(c))));
+            putByte(c);
             ++i;
         }
     }
+    flushBytes();
     // Footnotes follow the text as paragraphs of their own.
     for (const QString& footnote : footnotes) {
         const QString trimmed = Text::trimmed(footnote);
@@ -737,7 +1145,8 @@ std::optional<QString> htmlToText(const QByteArray& data, const QString& fileNam
 {
     if (!looksLikeHtml(data, fileName))
         return std::nullopt;
-    const QString html = decodeHtml(data);
+    const QString html = decodeHtml(isQuotedPrintable(data) ? fromQuotedPrintable(data) : data);
+    TagEnds<QStringView> tagEnds(html);
     QString text;
     qsizetype i = 0;
     const qsizetype size = html.size();
@@ -757,7 +1166,7 @@ std::optional<QString> htmlToText(const QByteArray& data, const QString& fileNam
                 i = end + 3;
                 continue;
             }
-            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
+            const qsizetype end = tagEnds.after(i);
             if (end < 0)
                 break;
             QString tag = html.mid(i + 1, end - i - 1).trimmed().toLower();
@@ -874,11 +1283,16 @@ bool decodeText(QIODevice& device, TextConsumer& consumer, const CancellationTok
         return false;
     if (const std::optional<TextEncoding::ByteOrderMark> mark = TextEncoding::byteOrderMark(head))
         return decodePass(device, mark->length, mark->charset, OnError::replace, consumer, cancel) && consumer.hasText();
+    if (const std::optional<QByteArray> utf32 = TextEncoding::utf32WithoutMark(head))
+        return decodePass(device, 0, *utf32, OnError::replace, consumer, cancel) && consumer.hasText();
     if (const std::optional<QByteArray> utf16 = TextEncoding::utf16WithoutMark(head))
         return decodePass(device, 0, *utf16, OnError::replace, consumer, cancel) && consumer.hasText();
     // A zero byte is in no 8-bit or UTF-8 text: a binary file read as text gives only garbage.
     if (TextEncoding::looksBinary(head))
         return false;
+    // 7-bit Japanese, Korean or Chinese text would pass as UTF-8, escapes and all.
+    if (const std::optional<QByteArray> iso2022 = TextEncoding::iso2022Charset(head))
+        return decodePass(device, 0, *iso2022, OnError::replace, consumer, cancel) && consumer.hasText();
     // Bytes that are valid UTF-8 are UTF-8: a blank UTF-8 file is blank, not some other text.
     QByteArray failedBlock;
     if (decodePass(device, 0, "UTF-8", OnError::stop, consumer, cancel, &failedBlock))

@@ -64,6 +64,12 @@ Reading<QString> readRichText(const QString& path);
 
 // RTF and HTML from their bytes (the text may be blank); nothing when the bytes are not of the
 // format. HTML is recognised by its content, or by `fileName` ending in .html, .htm or .xhtml.
+// RTF's 8-bit text is read in the code page of its font's character set (\fcharset, \cpg),
+// else of the document (\ansicpg, \mac, \pc, \pca), double-byte ones included; \uN characters
+// stand with their \ucN fallbacks skipped. HTML is read in the character set of its byte-order
+// mark, else of its <meta> anywhere in the head (labels read as the WHATWG encoding rules read
+// them), else the one its bytes show; a page still in the quoted-printable encoding of the mail
+// it came from is decoded first.
 std::optional<QString> rtfToText(const QByteArray& data);
 std::optional<QString> htmlToText(const QByteArray& data, const QString& fileName = {});
 
@@ -72,10 +78,10 @@ std::optional<QString> htmlToText(const QByteArray& data, const QString& fileNam
 bool looksLikeRichText(const QByteArray& head, const QString& fileName = {});
 
 // Decodes the bytes as the text they hold: in the encoding of their byte-order mark; else as
-// UTF-16 without one when the zero bytes fall in every other place; else nothing when they hold a
-// zero byte (a binary file); else as UTF-8 when all of them are valid UTF-8; else in the legacy
-// character set ICU's detector finds or the 8-bit code page of the user's language. Nothing when
-// the text is blank.
+// UTF-32 or UTF-16 without one when their units read as such; else nothing when they hold a zero
+// byte (a binary file); else as ISO-2022 when its escapes are there; else as UTF-8 when all of
+// them are valid UTF-8; else in the legacy character set in which they read most like text
+// (TextEncoding::detectLegacyCharset). Nothing when the text is blank.
 std::optional<QString> decodeText(const QByteArray& data);
 
 // Where the text of a streamed decoding goes, piece by piece. `begin` starts an attempt at one
@@ -91,8 +97,8 @@ public:
 
 // The same decoding of a random-access device, read from its start in blocks of a megabyte, so
 // that no more than a block of the bytes is held at a time: the first block decides between a
-// byte-order mark, UTF-16 and binary; UTF-8 is tried over the whole device, and when it fails
-// the device is read again in the legacy character set. True when the text is not blank. False
+// byte-order mark, UTF-32, UTF-16, binary and ISO-2022; UTF-8 is tried over the whole device,
+// and when it fails the device is read again in the legacy character set. True when the text is not blank. False
 // too when `cancel` is set or the application quits meanwhile, or the device cannot be read.
 bool decodeText(QIODevice& device, TextConsumer& consumer, const CancellationToken& cancel = {});
 

@@ -217,8 +217,8 @@ QCoro::Task<void> MacSeriesStoryCardViewModel::runGeneration()
     setError(std::nullopt);
     const QString prefix = QStringLiteral("Couldn't generate story: ");
     try {
-        co_await ensureModelReady(service->mlxService(),
-                                  defaults().stringValue(QStringLiteral("selectedModelID")).value_or(QString()),
+        const QString selectedModel = defaults().stringValue(QStringLiteral("selectedModelID")).value_or(QString());
+        co_await ensureModelReady(service->mlxService(), selectedModel,
                                   DomainError(QStringLiteral("MacSeriesStoryCard"), 1,
                                               QStringLiteral("No downloaded model available.")));
     } catch (const std::exception& error) {

@@ -176,7 +176,9 @@ QCoro::Task<std::optional<QString>> MeetingRecordingController::startRecording(s
     capture.setActiveMeetingID(id);
     QString failure;
     try {
-        co_await capture.startCapture(QStringLiteral("en-US"), [](const QString&) {});
+        // The live transcript reaches the view through the capture service's own state.
+        const MacAudioCaptureService::TranscriptCallback ignoreTranscript = [](const QString&) {};
+        co_await capture.startCapture(QStringLiteral("en-US"), ignoreTranscript);
     } catch (const std::exception& error) {
         failure = errorDescription(error);
     }

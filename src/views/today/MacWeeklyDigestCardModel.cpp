@@ -357,8 +357,8 @@ QCoro::Task<void> MacWeeklyDigestCardModel::generateDigestTask()
         emit panelChanged();
     }
     const QString prefix = QStringLiteral("Couldn't generate digest: ");
-    std::optional<DomainError> failure =
-        co_await failureOf(today::ensureModelLoaded(m_mlx, m_defaults.stringValue(selectedModelKey).value_or(QString())));
+    const QString selectedModel = m_defaults.stringValue(selectedModelKey).value_or(QString());
+    std::optional<DomainError> failure = co_await failureOf(today::ensureModelLoaded(m_mlx, selectedModel));
     if (!self)
         co_return;
     if (failure) {

@@ -134,6 +134,33 @@ TEST(ChatTemplate, JinjaFeatures) {
         {"{% for i in range(3) %}{% if i == 1 %}{% continue %}{% endif %}{{ i }}{% endfor %}", "02"},
         {"{{ [{'r': 'a'}, {'r': 'b'}] | selectattr('r', 'equalto', 'b') | list | length }}", "1"},
         {"{{ [{'r': 'a'}, {'r': 'b'}] | map(attribute='r') | join }}", "ab"},
+        // lstrip_blocks also on a line whose line end trim_blocks took from the tag before it.
+        {"{% if true %}\n    {% set x = 1 %}B{% endif %}", "B"},
+        {"{% if true %}\r\n    {% set x = 1 %}B{% endif %}", "B"},
+        {"{% if true %}\n  {# note #}\n  A{% endif %}", "  A"},
+        {"{# c #}   {% if true %}x{% endif %}", "   x"},
+        {"{% if true %}   {% if true %}x{% endif %}{% endif %}", "   x"},
+        // Filter blocks.
+        {"{% filter upper %}hello {{ 'x' }}{% endfilter %}", "HELLO X"},
+        {"{% filter indent(2) %}a\nb{% endfilter %}", "a\n  b"},
+        {"{% filter trim|upper %}  ab  {% endfilter %}", "AB"},
+        // dictsort: by key without regard to case, case-sensitive, by value in reverse.
+        {"{% for k, v in {'b': 1, 'A': 2, 'c': 0}|dictsort %}{{ k }}={{ v }};{% endfor %}", "A=2;b=1;c=0;"},
+        {"{% for k, v in {'b': 1, 'B': 2, 'a': 3}|dictsort(true) %}{{ k }}{% endfor %}", "Bab"},
+        {"{% for k, v in {'b': 1, 'a': 2, 'c': 3}|dictsort(by='value', reverse=true) %}{{ k }}{% endfor %}", "cab"},
+        {"{% for item in {'b': 1, 'a': 2}|dictsort %}{{ item[0] }}{{ item[1] }}{% endfor %}", "a2b1"},
+        // str.format.
+        {"{{ '{} and {}'.format('a', 1) }}", "a and 1"},
+        {"{{ '{0}{1}{0}'.format('x', 'y') }}", "xyx"},
+        {"{{ '{name}: {n:03d}'.format(name='k', n=7) }}", "k: 007"},
+        {"{{ '[{:>5}|{:<4}|{:^7}|{:*^6}]'.format('ab', 'c', 'mid', 'x') }}", "[   ab|c   |  mid  |**x***]"},
+        {"{{ '{:.2f} {:e} {:g} {:.1%}'.format(3.14159, 12345.678, 0.0001, 0.256) }}", "3.14 1.234568e+04 0.0001 25.6%"},
+        {"{{ '{{literal}} {}'.format(True) }}", "{literal} True"},
+        {"{{ '{!r} {!s} {!r}'.format('q', none, \"it's\") }}", "'q' None \"it's\""},
+        {"{{ '{:,} {:x} {:#X} {:b} {:+d} {: d}'.format(1234567, 255, 255, 5, 3, 4) }}", "1,234,567 ff 0XFF 101 +3  4"},
+        {"{{ '{0[role]} {1[0]} {0.role}'.format({'role': 'user'}, ['z']) }}", "user z user"},
+        {"{{ '{:5d}|{:<5d}|{:05.1f}|{:10.3s}|'.format(42, 42, 2.25, 'abcdef') }}", "   42|42   |002.2|abc       |"},
+        {"{{ '{} {} {:>8} {:d}'.format([1, 'a'], 2.0, 3.5, true) }}", "[1, 'a'] 2.0      3.5 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -156,6 +183,12 @@ TEST(ChatTemplate, SyntaxErrorsNameTheLine) {
         {"a\nb\n{% frobnicate %}", "line 3"},
         {"{{ 1 + }}", "expected a value"},
         {"{{ x | nosuchfilter }}", "unknown filter"},
+        {"{% filter upper %}no end", "endfilter"},
+        {"{{ 'x'|dictsort }}", "mapping"},
+        {"{{ '{} {}'.format(1) }}", "format field 1 has no argument"},
+        {"{{ '{0} {}'.format(1, 2) }}", "cannot switch"},
+        {"{{ '{:d}'.format('text') }}", "unknown format code 'd'"},
+        {"{{ '{' }}{{ '{'.format(1) }}", "never closed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

@@ -45,6 +45,11 @@ QByteArray event(const QByteArray& uid, const QByteArray& summary, const QByteAr
 
 const QByteArray weeklyMondays = "DTSTART:20260302T090000Z\r\nDTEND:20260302T093000Z\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n";
 
+// A description folded with an empty line inside it, as some writers fold: the line after the
+// empty one reads "Begin: …", which, taken for a line of its own, opens a component.
+const QByteArray descriptionWithEmptyLine =
+    "DESCRIPTION:Schedule for the day\\n\r\n\r\n Begin: 9:00\\, end: 17:00\r\n";
+
 QList<Case> cases()
 {
     return {
@@ -91,6 +96,34 @@ QList<Case> cases()
           {QStringLiteral("Sync"), utc(3, 9, 9), utc(3, 9, 9, 30)},
           {QStringLiteral("Sync (new time)"), utc(3, 16, 11), utc(3, 16, 12)},
           {QStringLiteral("Sync (new time)"), utc(3, 23, 11), utc(3, 23, 12)}}},
+        {"a Mozilla-style TZID, across New York's daylight-saving change",
+         calendar(event("m", "Zoned", "DTSTART;TZID=/mozilla.org/20070129_1/America/New_York:20260303T140000\r\n"
+                                      "DTEND;TZID=/mozilla.org/20070129_1/America/New_York:20260303T150000\r\nRRULE:FREQ=WEEKLY;COUNT=2\r\n")),
+         {{QStringLiteral("Zoned"), utc(3, 3, 19), utc(3, 3, 20)}, {QStringLiteral("Zoned"), utc(3, 10, 18), utc(3, 10, 19)}}},
+        {"a TZID with libical's own prefix",
+         calendar(event("l", "Libical zone", "DTSTART;TZID=/freeassociation.sourceforge.net/America/New_York:20260310T140000\r\n"
+                                            "DURATION:PT1H\r\n")),
+         {{QStringLiteral("Libical zone"), utc(3, 10, 18), utc(3, 10, 19)}}},
+        {"an empty line inside a folded property",
+         calendar(event("e", "Planning", "DTSTART:20260305T100000Z\r\nDTEND:20260305T110000Z\r\n" + descriptionWithEmptyLine)
+                  + event("f", "Review", "DTSTART:20260306T100000Z\r\nDTEND:20260306T110000Z\r\n")),
+         {{QStringLiteral("Planning"), utc(3, 5, 10), utc(3, 5, 11)}, {QStringLiteral("Review"), utc(3, 6, 10), utc(3, 6, 11)}}},
+        {"description lines a writer did not fold, reading \"Begin:\" and \"End:\"",
+         calendar(event("g", "Kick-off", "DESCRIPTION:Agenda\r\nBegin: 9:00\r\nDTSTART:20260305T090000Z\r\nDTEND:20260305T100000Z\r\n")
+                  + event("h", "Wrap-up", "DESCRIPTION:Closing\r\nEnd: 17:00\r\nDTSTART:20260305T160000Z\r\nDTEND:20260305T170000Z\r\n")
+                  + event("i", "Next day", "DTSTART:20260306T090000Z\r\nDTEND:20260306T100000Z\r\n")),
+         {{QStringLiteral("Kick-off"), utc(3, 5, 9), utc(3, 5, 10)},
+          {QStringLiteral("Wrap-up"), utc(3, 5, 16), utc(3, 5, 17)},
+          {QStringLiteral("Next day"), utc(3, 6, 9), utc(3, 6, 10)}}},
+        {"a VCALENDAR nested in another",
+         calendar(event("outer", "Outer", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n")
+                  + calendar(event("inner", "Inner", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n"), "Inner calendar")),
+         {{QStringLiteral("Outer"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Inner"), utc(3, 4, 10), utc(3, 4, 11)}}},
+        {"an event never closed, and a calendar after it",
+         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:open\r\nSUMMARY:Unclosed\r\nDTSTART:20260303T100000Z\r\n"
+         "DTEND:20260303T110000Z\r\nEND:VCALENDAR\r\n"
+             + calendar(event("after", "After", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n")),
+         {{QStringLiteral("Unclosed"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("After"), utc(3, 4, 10), utc(3, 4, 11)}}},
         {"a single override still moves one occurrence",
          calendar(event("o", "Sync", weeklyMondays)
                   + event("o", "Moved once", "RECURRENCE-ID:20260309T090000Z\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n")),
@@ -143,6 +176,19 @@ TEST_F(CalendarStandards, ReadsEachKindOfFile)
             identifiers.insert(event.eventIdentifier);
         EXPECT_EQ(identifiers.size(), events.size());
     }
+}
+
+TEST_F(CalendarStandards, EmptyLineInsideAFoldedPropertyKeepsItsContinuation)
+{
+    const QString path = folder + QStringLiteral("/folded.ics");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(calendar(event("e", "Planning", "DTSTART:20260305T100000Z\r\nDTEND:20260305T110000Z\r\n" + descriptionWithEmptyLine)));
+    file.close();
+    CalendarStore store({path});
+    const QList<CalendarEvent> events = store.events(utc(3, 1, 0), utc(4, 30, 0));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].notes, QStringLiteral("Schedule for the day\nBegin: 9:00, end: 17:00"));
 }
 
 TEST_F(CalendarStandards, FileOfSeveralCalendarsIsNamedByTheFirst)

@@ -211,35 +211,40 @@ TEST(CalendarAutoRecord, SchedulesRemindersForTheNextSixHours)
 
 TEST(CalendarAutoRecord, EachBeginningIsAnnouncedOnce)
 {
-    AutoRecordFixture fixture;
-    fixture.writeEvents({{QStringLiteral("Early edge"), 15},
-                         {QStringLiteral("Late edge"), -75},
-                         {QStringLiteral("Too early"), 16},
-                         {QStringLiteral("Too late"), -76},
-                         {QStringLiteral("Together A"), 5},
-                         {QStringLiteral("Together B"), 5}});
-    fixture.autoRecord->setIsEnabled(true);
-    fixture.autoRecord->setAutoStartOnBegin(true);
-    EXPECT_EQ(fixture.defaults.optionalBool(QStringLiteral("macCalendarAutoRecordAutoStart")), true);
-    fixture.poll();
-    QStringList announced;
-    for (const auto& [name, info] : fixture.posts) {
-        EXPECT_EQ(name, QStringLiteral("macAutoStartRecordingForEvent"));
-        announced.append(info.value(QStringLiteral("calendarEventID")).toString().section(u'#', -1));
+    // The announcing fixture ends before the quiet one starts: both listen on the shared
+    // notification centre, so a late announcement of the first (its calendar file watched)
+    // would otherwise be counted by the second.
+    {
+        AutoRecordFixture fixture;
+        fixture.writeEvents({{QStringLiteral("Early edge"), 15},
+                             {QStringLiteral("Late edge"), -75},
+                             {QStringLiteral("Too early"), 16},
+                             {QStringLiteral("Too late"), -76},
+                             {QStringLiteral("Together A"), 5},
+                             {QStringLiteral("Together B"), 5}});
+        fixture.autoRecord->setIsEnabled(true);
+        fixture.autoRecord->setAutoStartOnBegin(true);
+        EXPECT_EQ(fixture.defaults.optionalBool(QStringLiteral("macCalendarAutoRecordAutoStart")), true);
+        fixture.poll();
+        QStringList announced;
+        for (const auto& [name, info] : fixture.posts) {
+            EXPECT_EQ(name, QStringLiteral("macAutoStartRecordingForEvent"));
+            announced.append(info.value(QStringLiteral("calendarEventID")).toString().section(u'#', -1));
+        }
+        announced.sort();
+        EXPECT_EQ(announced, (QStringList{QStringLiteral("Early edge"), QStringLiteral("Late edge"), QStringLiteral("Together A"),
+                                          QStringLiteral("Together B")}));
+        // Later polls inside the window announce nothing again, also for the two that begin
+        // together; 30 s later only the meeting that has just entered its window is announced.
+        fixture.posts.clear();
+        fixture.poll();
+        EXPECT_TRUE(fixture.posts.isEmpty());
+        fixture.now = fixture.now.addSecs(30);
+        Dates::setNowForTesting(fixture.now);
+        fixture.poll();
+        ASSERT_EQ(fixture.posts.size(), 1);
+        EXPECT_TRUE(fixture.posts.front().second.value(QStringLiteral("calendarEventID")).toString().endsWith(QStringLiteral("#Too early")));
     }
-    announced.sort();
-    EXPECT_EQ(announced, (QStringList{QStringLiteral("Early edge"), QStringLiteral("Late edge"), QStringLiteral("Together A"),
-                                      QStringLiteral("Together B")}));
-    // Later polls inside the window announce nothing again, also for the two that begin
-    // together; 30 s later only the meeting that has just entered its window is announced.
-    fixture.posts.clear();
-    fixture.poll();
-    EXPECT_TRUE(fixture.posts.isEmpty());
-    fixture.now = fixture.now.addSecs(30);
-    Dates::setNowForTesting(fixture.now);
-    fixture.poll();
-    ASSERT_EQ(fixture.posts.size(), 1);
-    EXPECT_TRUE(fixture.posts.front().second.value(QStringLiteral("calendarEventID")).toString().endsWith(QStringLiteral("#Too early")));
 
     // Without automatic start nothing is announced.
     AutoRecordFixture quiet;

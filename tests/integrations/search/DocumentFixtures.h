@@ -114,6 +114,88 @@ inline QByteArray makeZip(const std::map<std::string, QByteArray>& entries)
     return result;
 }
 
+// What a ZIP writer puts in the local header of each entry besides what the central directory
+// says of it: an extra field of the header's own (two bytes too short to be a field, as some
+// writers pad them), a "version needed" the directory does not give (some writers put their
+// "version made by" there).
+struct LocalHeaders {
+    QByteArray extraField;
+    quint16 versionNeeded = 20;
+};
+
+inline quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : data) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A ZIP archive of stored (uncompressed) entries, written byte by byte, with the central
+// directory's "version needed" 20 and no extra fields there.
+inline QByteArray makeStoredZip(const std::vector<std::pair<std::string, QByteArray>>& entries, const LocalHeaders& local = {})
+{
+    const auto put16 = [](QByteArray& out, quint16 value) {
+        out += char(value & 0xFF);
+        out += char(value >> 8);
+    };
+    const auto put32 = [&put16](QByteArray& out, quint32 value) {
+        put16(out, quint16(value & 0xFFFF));
+        put16(out, quint16(value >> 16));
+    };
+    QByteArray archive;
+    QByteArray directory;
+    for (const auto& [name, data] : entries) {
+        const quint32 offset = quint32(archive.size());
+        const quint32 crc = crc32(data);
+        put32(archive, 0x04034B50);
+        put16(archive, local.versionNeeded);
+        put16(archive, 0);  // flags
+        put16(archive, 0);  // stored
+        put16(archive, 0);  // time
+        put16(archive, 0x21);  // date: 1980-01-01
+        put32(archive, crc);
+        put32(archive, quint32(data.size()));
+        put32(archive, quint32(data.size()));
+        put16(archive, quint16(name.size()));
+        put16(archive, quint16(local.extraField.size()));
+        archive += QByteArray::fromStdString(name) + local.extraField + data;
+
+        put32(directory, 0x02014B50);
+        put16(directory, 0x0314);  // made by: Unix, 2.0
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0x21);
+        put32(directory, crc);
+        put32(directory, quint32(data.size()));
+        put32(directory, quint32(data.size()));
+        put16(directory, quint16(name.size()));
+        put16(directory, 0);  // extra field
+        put16(directory, 0);  // comment
+        put16(directory, 0);  // disk
+        put16(directory, 0);  // internal attributes
+        put32(directory, 0);  // external attributes
+        put32(directory, offset);
+        directory += QByteArray::fromStdString(name);
+    }
+    const quint32 directoryOffset = quint32(archive.size());
+    archive += directory;
+    put32(archive, 0x06054B50);
+    put16(archive, 0);
+    put16(archive, 0);
+    put16(archive, quint16(entries.size()));
+    put16(archive, quint16(entries.size()));
+    put32(archive, quint32(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, 0);
+    return archive;
+}
+
 // A DOCX whose body holds `bodyXml` (WordprocessingML paragraphs).
 inline QByteArray makeDocx(const QString& bodyXml)
 {
@@ -254,8 +336,9 @@ inline QByteArray makeCompoundFile(const std::vector<std::pair<QString, QByteArr
 }
 
 // What an old Word file holds, as a compound file: the WordDocument stream (whose text is
-// UTF-16 in its pieces) among the others Word writes.
-inline QByteArray makeLegacyWordDocument()
+// UTF-16 in its pieces) among the others Word writes; some writers spell its name in another
+// case.
+inline QByteArray makeLegacyWordDocument(const QString& streamName = QStringLiteral("WordDocument"))
 {
     QByteArray wordDocument(4096, '\0');
     wordDocument[0] = char(0xEC);
@@ -267,12 +350,12 @@ inline QByteArray makeLegacyWordDocument()
                              {QStringLiteral("\x05SummaryInformation"), filler},
                              {QStringLiteral("\x05DocumentSummaryInformation"), filler},
                              {QStringLiteral("CompObj"), filler},
-                             {QStringLiteral("WordDocument"), wordDocument}});
+                             {streamName, wordDocument}});
 }
 
 // What Office writes for a password-protected DOCX: the encrypted ZIP package and the
-// description of its encryption, in a compound file.
-inline QByteArray makeEncryptedPackage()
+// description of its encryption, in a compound file (the package's stream under `streamName`).
+inline QByteArray makeEncryptedPackage(const QString& streamName = QStringLiteral("EncryptedPackage"))
 {
     QByteArray package(8192, '\0');
     for (int i = 8; i < package.size(); ++i)
@@ -280,7 +363,7 @@ inline QByteArray makeEncryptedPackage()
     const QByteArray filler(4096, '\x11');
     return makeCompoundFile({{QStringLiteral("\x06Primary"), filler},
                              {QStringLiteral("EncryptionInfo"), filler},
-                             {QStringLiteral("EncryptedPackage"), package}});
+                             {streamName, package}});
 }
 
 // One A4 page set in two columns, line by line at the same heights, as a paper's are.

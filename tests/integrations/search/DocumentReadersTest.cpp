@@ -270,6 +270,57 @@ TEST(DocumentTextReaders, RtfAndHtmlBecomePlainText)
     EXPECT_FALSE(DocumentTextReaders::htmlToText("just text"));
 }
 
+// RTF bytes (\'hh and plain 8-bit characters) are in the code page of their font's character
+// set, else of the document's \ansicpg; each row is a file and the text it must give.
+TEST(DocumentTextReaders, RtfTextIsReadInItsFontsCodePage)
+{
+    // Shift_JIS as Word writes it: every byte as \'hh, except trail bytes that are ASCII letters.
+    QByteArray japaneseEscapes;
+    for (const char byte : test::encodeAs(QStringLiteral("日本語"), "Shift_JIS"))
+        japaneseEscapes += "\\'" + QByteArray(1, byte).toHex();
+    struct Case {
+        const char* name;
+        QByteArray rtf;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the document's code page", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par}", QStringLiteral("Привет\n")},
+        {"raw 8-bit characters in that code page", "{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0\xe8\xe2\xe5\xf2}", QStringLiteral("Привет")},
+        {"a font's character set over the document's code page",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fswiss\\fcharset238 Arial CE;}}"
+         "\\f1 za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9\\par}",
+         QStringLiteral("zażółć gęślą\n")},
+        {"the default font's character set",
+         "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Times;}{\\f1\\froman\\fcharset238 Times CE;}}"
+         "P\\'f8\\'edli\\'9a \\'9elu\\'9dou\\'e8k\\'fd k\\'f9\\'f2\\par}",
+         QStringLiteral("Příliš žluťoučký kůň\n")},
+        {"two fonts in one paragraph, and \\plain back to the default",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f2\\fcharset204 Arial Cyr;}}"
+         "Caf\\'e9 {\\f2 \\'cc\\'e8\\'f0} \\f2\\'e4\\'e0 \\plain caf\\'e9\\par}",
+         QStringLiteral("Café Мир да café\n")},
+        {"a font table without inner groups", "{\\rtf1\\ansi{\\fonttbl\\f0\\fcharset161 Arial Greek;}\\f0 \\'e3\\'e5\\'e9\\'e1}",
+         QStringLiteral("γεια")},
+        {"double-byte Shift_JIS",
+         "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\\f0 " + japaneseEscapes + "\\par}",
+         QStringLiteral("日本語\n")},
+        {"a trail byte written as a plain letter", "{\\rtf1\\ansi\\ansicpg932 \\'83e\\'83L\\'83X\\'83g}", QStringLiteral("テキスト")},
+        {"\\u characters with two-byte fallbacks (\\uc2)",
+         "{\\rtf1\\ansi\\ansicpg932\\uc2 \\u26085\\'93\\'fa\\u26412\\'96\\'7b\\par}", QStringLiteral("日本\n")},
+        {"a \\u character with a one-byte fallback in a Cyrillic document",
+         "{\\rtf1\\ansi\\ansicpg1251 \\u1055?\\'f0\\'e8}", QStringLiteral("При")},
+        {"the Mac character set", "{\\rtf1\\mac Caf\\'8e}", QStringLiteral("Café")},
+        {"a code page no converter has reads as Windows-1252", "{\\rtf1\\ansi\\ansicpg99999 Caf\\'e9}", QStringLiteral("Café")},
+        // Only "{\*" marks an ignorable destination; a \* later in a group marks nothing.
+        {"\\* in the middle of a group",
+         "{\\rtf1\\ansi {\\loch\\b0\\*\\cs7 The quick brown fox} jumps{\\*\\bkmkstart x} over\\par}",
+         QStringLiteral("The quick brown fox jumps over\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DocumentTextReaders::rtfToText(c.rtf), c.text);
+    }
+}
+
 TEST(DocumentTextReaders, HtmlWithManyAmpersandsIsReadInOnePass)
 {
     // An entity is looked for within its longest length only: a page of '&' without ';' (once a
@@ -363,6 +414,20 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
                                                               "</w:footnote><w:footnote>" + paragraph("A footnote") + "</w:footnote>")},
          {"word/endnotes.xml", test::wordPart("w:endnotes", "<w:endnote>" + paragraph("An endnote") + "</w:endnote>")},
          {"word/comments.xml", test::wordPart("w:comments", "<w:comment>" + paragraph("A comment") + "</w:comment>")}});
+    const QByteArray documentPart = test::wordDocumentPart(paragraph("Opened like any reader opens it"));
+    const QByteArray extraFieldOfItsOwn = test::makeStoredZip({{"word/document.xml", documentPart}}, {QByteArray("\x01\x02", 2)});
+    const QByteArray higherVersionNeeded = test::makeStoredZip({{"word/document.xml", documentPart}}, {QByteArray(), 0x031E});
+    const QString korean = QStringLiteral("회의는 다음 주로 연기되었습니다. 예산은 승인되었고 일정은 그대로 유지됩니다.");
+    const QString slovene = QStringLiteral("Ne vem, če bo šel na sestanek. Jutri bo čas za pogovor o načrtu.");
+    const QString plainEnglish = QStringLiteral("The meeting moved to next week. The budget was approved and the plan stays as it is.");
+    // A page whose scripts fill its first kilobytes before the <meta charset>.
+    const QByteArray longPreamble = "<!DOCTYPE html><html><head><script>" + QByteArray("var filler = '<meta charset=koi8-r>';\n").repeated(80)
+        + "</script><meta charset=\"windows-1251\"><title>" + encodeAs(QStringLiteral("Аренда"), "windows-1251") + "</title></head><body><p>"
+        + encodeAs(russian, "windows-1251") + "</p></body></html>";
+    const QByteArray quotedPrintable =
+        "<html><head><meta http-equiv=3D\"Content-Type\" content=3D\"text/html; charset=3Dwindows-1252\">"
+        "<style>p { margin: 0 }</sty=\r\nle><!-- saved from a mail -=\r\n-></head><body><p class=3D\"note\">Caf=E9 opens at ni=\r\nne; "
+        "the price is 5=3D5.</p></body></html>";
     const QByteArray mainPartElsewhere = test::makeDocxPackage(
         "/word/document2.xml", {{"word/document2.xml", test::wordDocumentPart(paragraph("Found through the relationships"))}});
     QStringEncoder utf16le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -397,6 +462,18 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
         {"DOCX whose main part is elsewhere", QStringLiteral("moved.docx"), mainPartElsewhere, QStringLiteral("Found through the relationships")},
         {"PDF locked with a user password", QStringLiteral("locked.pdf"), test::makePasswordProtectedPdf("secret", "Secret plans"), {},
          QStringLiteral("This PDF needs a password to open: save a copy without the password and add that file instead.")},
+        // Compound files name their streams in any case.
+        {"Word 97–2003 document with its stream named in capitals", QStringLiteral("old.doc"),
+         test::makeLegacyWordDocument(QStringLiteral("WORDDOCUMENT")), {},
+         QStringLiteral("Old Word .doc files cannot be read: save this one as .docx in a word processor and add that file instead.")},
+        {"password-protected DOCX with its package named in small letters", QStringLiteral("locked.docx"),
+         test::makeEncryptedPackage(QStringLiteral("encryptedpackage")), {},
+         QStringLiteral("This document is encrypted: save a copy without a password and add that file instead.")},
+        // ZIP archives whose local headers differ from their central directory open as unzip opens them.
+        {"DOCX whose local header has an extra field of its own", QStringLiteral("extra.docx"), extraFieldOfItsOwn,
+         QStringLiteral("Opened like any reader opens it")},
+        {"DOCX whose local header needs a higher version", QStringLiteral("version.docx"), higherVersionNeeded,
+         QStringLiteral("Opened like any reader opens it")},
 
         // Legacy 8-bit and UTF-16 text.
         {"Latin-1", QStringLiteral("fr.txt"), encodeAs(french, "ISO-8859-1"), french},
@@ -409,6 +486,18 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
         {"Cyrillic UTF-16LE without a byte-order mark", QStringLiteral("ru16le.txt"), encodeAs(russian, "UTF-16LE"), russian},
         {"a few Latin-1 words, in the locale's code page", QStringLiteral("short.txt"), QByteArray("Caf\xE9 r\xE9sum\xE9"),
          QStringLiteral("Café résumé")},
+        {"UTF-32LE without a byte-order mark", QStringLiteral("ru32.txt"), encodeAs(russian, "UTF-32LE"), russian},
+        {"UTF-32BE without a byte-order mark", QStringLiteral("en32.txt"), encodeAs(english, "UTF-32BE"), english},
+        // Code pages ICU's detector does not name.
+        {"IBM866", QStringLiteral("ru866.txt"), encodeAs(russian, "ibm-866"), russian},
+        {"IBM855", QStringLiteral("ru855.txt"), encodeAs(russian, "ibm-855"), russian},
+        {"MacCyrillic", QStringLiteral("ru-mac.txt"), encodeAs(russian, "x-mac-cyrillic"), russian},
+        {"Johab", QStringLiteral("ko.txt"), test::encodeJohab(korean), korean},
+        {"EBCDIC", QStringLiteral("mainframe.txt"), encodeAs(plainEnglish, "ibm-500"), plainEnglish},
+        {"Slovene in Windows-1250", QStringLiteral("sl.txt"), encodeAs(slovene, "windows-1250"), slovene},
+        // 7-bit text with escapes, which is valid UTF-8 too.
+        {"ISO-2022-JP", QStringLiteral("ja-jis.txt"), encodeAs(japanese, "ISO-2022-JP"), japanese},
+        {"ISO-2022-KR", QStringLiteral("ko-kr.txt"), encodeAs(korean, "ISO-2022-KR"), korean},
 
         // Word: spaces of their own, text boxes, the parts beside the body.
         {"a run holding just a space", QStringLiteral("runs.docx"),
@@ -437,6 +526,20 @@ TEST(DocumentExtraction, EachFileGivesItsTextOrSaysWhyItHasNone)
         {"UTF-16 page with a byte-order mark", QStringLiteral("page.html"),
          QByteArray(utf16le.encode(QStringLiteral("<!DOCTYPE html><html><body><p>") + russian + QStringLiteral("</p></body></html>"))),
          russian},
+        {"<meta charset> after a long script", QStringLiteral("rent.html"), longPreamble, QStringLiteral("Аренда ") + russian},
+        {"<meta charset=unicode> on an 8-bit page means UTF-8", QStringLiteral("u.html"),
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=unicode\"></head><body>" + russian.toUtf8()
+             + "</body></html>",
+         russian},
+        {"a very short page without a label", QStringLiteral("short.html"), "<p>" + encodeAs(QStringLiteral("Аренда"), "windows-1251") + "</p>",
+         QStringLiteral("Аренда")},
+        {"UTF-32 page without a byte-order mark", QStringLiteral("page32.html"),
+         encodeAs(QStringLiteral("<html><body><p>") + russian + QStringLiteral("</p></body></html>"), "UTF-32LE"), russian},
+        {"a page still in the quoted-printable encoding of its mail", QStringLiteral("mail.html"), quotedPrintable,
+         QStringLiteral("Café opens at nine; the price is 5=5.")},
+        {"'>' inside a quoted attribute value", QStringLiteral("attr.html"),
+         "<html><body><a title=\"a > b\" href='x>y'>Link text</a> <img alt=\"2 > 1\"> after</body></html>",
+         QStringLiteral("Link text after")},
         {"HTML5 named references", QStringLiteral("refs.html"),
          "<p>Brand&trade; &rarr; caf&eacute; &NotEqualTilde; &CounterClockwiseContourIntegral; &#150; &Eacute;&eacute;</p>",
          QStringLiteral("Brand™ → café ≂̸ ∳ – Éé")},

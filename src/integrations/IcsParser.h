@@ -1,0 +1,38 @@
+#pragma once
+
+// ICS text read into libical's components as calendar programs meet it, with the faults of real
+// files mended on the way:
+// - Lines are unfolded here, and an empty line inside a folded property is passed over: libical
+//   would end the property there and read its continuation as a line of its own (a "Begin: 9:00"
+//   in a description then opens a component that never closes, and the calendar is lost).
+// - Each top-level VCALENDAR is parsed on its own, and one whose components are never closed is
+//   kept as far as it was read (libical drops it whole, and with it every calendar after it);
+//   BEGIN and END lines of no component (a description's "End: 17:00" on a line of its own) are
+//   passed over instead of closing the event early.
+// - A TZID that neither the file's VTIMEZONEs nor libical know, but whose tail is an Olson name
+//   ("/mozilla.org/20070129_1/America/New_York"), is renamed to that name, so its times are read
+//   in that zone instead of as floating times.
+// Not thread-safe on one tree (libical walks components with iterators kept inside them).
+
+#include <QByteArray>
+#include <QList>
+
+#include <libical/ical.h>
+
+namespace tanvo::IcsParser {
+
+// The components of the file's text: one VCALENDAR, or an XROOT holding several (and any
+// component found outside a calendar); null when the text holds none. The caller frees it with
+// icalcomponent_free.
+icalcomponent* parse(const QByteArray& text);
+
+// Every VCALENDAR of a parsed file, at any depth (a calendar nested in another included), in
+// the order of the file.
+QList<icalcomponent*> calendars(icalcomponent* root);
+
+// Every component of a parsed file that holds VEVENTs directly: its calendars, nested ones too,
+// an XROOT with events outside any calendar, and a component left open by a damaged file with
+// the events read into it; in the order of the file.
+QList<icalcomponent*> eventHolders(icalcomponent* root);
+
+}  // namespace tanvo::IcsParser
