@@ -5,10 +5,11 @@
 // - killed with SIGKILL mid-recording, the real application started next in that home stores
 //   what was captured with the meeting (playable), says so in one line, transcribes it, and
 //   leaves no recording file behind;
-// - when the files stop growing (each file may hold 2 MB, then nothing may grow at all, as on a
-//   disk that fills up), the recording stops at the first failed write and says why, the meeting
-//   is never completed without its audio, and once there is room again the audio goes into the
-//   meeting and its files go.
+// - when the disk fills up (the child's data folder on a small filesystem of its own that a
+//   file fills to the last page) or the files may not grow (a file size limit of 2 MB, then none
+//   at all), the recording stops at the first failed write and says why, the meeting is never
+//   completed without its audio, and once there is room again the audio goes into the meeting
+//   and its files go.
 
 #include "ApplicationProcess.h"
 #include "CaptureTestSupport.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -61,10 +64,35 @@ void limitFileSize(rlim_t bytes)
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// The child's view of the home the parent made: the application's own folders there.
-QString recordingsFolderOf(const QProcessEnvironment& home)
+// Appends to the file until the disk it is on has no more than `leave` bytes free (0: until no
+// page more fits).
+void fillDisk(const QString& path, qint64 leave)
 {
-    return home.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tanvo/Recordings");
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(1024 * 1024, '\0');
+    QStorageInfo disk(QFileInfo(path).absolutePath());
+    for (qint64 size = block.size(); size >= 4096;) {
+        disk.refresh();
+        const qint64 room = disk.bytesAvailable() - leave;
+        if (leave > 0 && room < 4096)
+            break;
+        const qint64 wanted = leave > 0 ? std::min(size, room) : size;
+        if (file.write(block.constData(), wanted) < wanted)
+            size /= 2;
+    }
+}
+
+// The application's own folders in a data folder.
+QString recordingsFolderIn(const QString& data)
+{
+    return data + QStringLiteral("/Tanvo/Recordings");
+}
+
+QString storeIn(const QString& data)
+{
+    return data + QStringLiteral("/Tanvo/Mosswick.store");
 }
 
 QStringList filesIn(const QString& folder)
@@ -72,12 +100,17 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-// A child recording a meeting in the parent's home.
+// A child recording a meeting in the parent's home. In "disk" mode its data folder is a small
+// filesystem (64 MB) mounted in a mount namespace of the child's own, which the parent reaches
+// through /proc/<pid>/root and which goes with the child.
 struct Child {
     QProcess process;
     QByteArray output;
+    QString dataHome;
+    bool hasDiskOfItsOwn = false;
 
     Child(const QProcessEnvironment& home, const QString& mode)
+        : dataHome(home.value(QStringLiteral("XDG_DATA_HOME"))), hasDiskOfItsOwn(mode == QLatin1String("disk"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -86,8 +119,25 @@ struct Child {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process, &QProcess::readyRead, [this] { output += process.readAll(); });
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=CutOffRecording.DISABLED_*")});
+        const QStringList test{QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                               QStringLiteral("--gtest_filter=CutOffRecording.DISABLED_*")};
+        if (!hasDiskOfItsOwn) {
+            process.start(test.first(), test.mid(1));
+            return;
+        }
+        QDir().mkpath(dataHome);
+        QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+        if (::getuid() != 0)
+            arguments.append(QStringLiteral("--map-root-user"));
+        arguments << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("mount -t tmpfs -o size=64m,mode=0700 tanvo-small-disk \"$0\" && exec \"$@\"") << dataHome
+                  << test;
+        process.start(QStringLiteral("unshare"), arguments);
+    }
+    // The child's data folder as this process reaches it.
+    QString data() const
+    {
+        return hasDiskOfItsOwn ? QStringLiteral("/proc/%1/root").arg(process.processId()) + dataHome : dataHome;
     }
     ~Child()
     {
@@ -118,10 +168,21 @@ struct StoredMeeting {
     bool hasAudio = false;
 };
 
-StoredMeeting readStored(const QProcessEnvironment& home, const QUuid& id)
+// A copy of the store files of a data folder, in a data folder of its own: SQLite follows the
+// link /proc/<pid>/root to the parent's own folder, where a child's small disk is not.
+QString copyOfStore(const QString& data)
 {
-    SqliteDatabase database(home.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tanvo/Mosswick.store"),
-                            SqliteDatabase::Mode::ReadOnly);
+    static int copies = 0;
+    const QString copy = makeTemporaryFolder(QStringLiteral("store-copy-%1").arg(++copies));
+    QDir().mkpath(copy + QStringLiteral("/Tanvo"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+        QFile::copy(storeIn(data) + suffix, storeIn(copy) + suffix);
+    return copy;
+}
+
+StoredMeeting readStored(const QString& data, const QUuid& id)
+{
+    SqliteDatabase database(storeIn(copyOfStore(data)), SqliteDatabase::Mode::ReadOnly);
     auto row = database.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
                                     .arg(ModelContainer::columnName(QStringLiteral("statusRaw")),
                                          ModelContainer::columnName(QStringLiteral("audioDuration")),
@@ -141,11 +202,10 @@ struct Reopened {
     std::shared_ptr<Meeting> meeting;
 };
 
-Reopened reopen(const QProcessEnvironment& home, const QUuid& id)
+Reopened reopen(const QString& data, const QUuid& id)
 {
     Reopened reopened;
-    reopened.store = std::make_unique<DataController>(home.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/Tanvo/Mosswick.store"),
-                                                      applicationStoreSchema(), UserDefaults::standard());
+    reopened.store = std::make_unique<DataController>(storeIn(data), applicationStoreSchema(), UserDefaults::standard());
     const auto found = reopened.store->mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), id));
     if (!found.isEmpty())
         reopened.meeting = found.first();
@@ -187,38 +247,65 @@ TEST(CutOffRecording, DISABLED_ChildRecordsAMeeting)
     say(QStringLiteral("meeting: ") + uuidText(meeting->id()));
 
     MeetingRecordingController& controller = MeetingRecordingController::shared();
-    if (mode == QLatin1String("fill")) {
+    const QString data = qEnvironmentVariable("TANVO_CHILD_XDG_DATA_HOME");
+    const QString filler = data + QStringLiteral("/filler");
+    if (mode == QLatin1String("limit")) {
         // A file may grow to 2 MB (the system channel gets there first, in about five seconds);
         // from the first failed write on, nothing may grow at all, the store included, as when
         // the disk is full. The signal the limit sends is ignored, as the application does.
         std::signal(SIGXFSZ, SIG_IGN);
-        QObject::connect(&controller, &MeetingRecordingController::noticeChanged, [&controller] {
-            if (controller.notice().contains(QStringLiteral("stopped")))
-                limitFileSize(0);
+        limitFileSize(2 * 1024 * 1024);
+    }
+    if (mode != QLatin1String("kill")) {
+        // From the first failed write on, nothing may grow at all: the last page of the small
+        // disk goes too, as the limit goes to nothing.
+        QObject::connect(&controller, &MeetingRecordingController::noticeChanged, [&controller, mode, filler] {
+            if (controller.notice().contains(QStringLiteral("stopped"))) {
+                if (mode == QLatin1String("limit"))
+                    limitFileSize(0);
+                else
+                    fillDisk(filler, 0);
+            }
             say(QStringLiteral("notice: ") + controller.notice());
         });
-        limitFileSize(2 * 1024 * 1024);
+        // The detail view's banner about system audio, which a full disk once raised falsely.
+        MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+        QObject::connect(&capture, &MacAudioCaptureService::shouldRecommendLegacySystemAudioCaptureChanged, [&capture] {
+            if (capture.shouldRecommendLegacySystemAudioCapture())
+                say(QStringLiteral("System audio isn't being captured"));
+        });
     }
     const auto failure = await(controller.startRecording(meeting, MeetingRecordingController::StartMode::record));
     ASSERT_FALSE(failure) << failure->toStdString();
+    if (mode == QLatin1String("disk")) {
+        // The disk fills up while the recording runs: 3 MB are left, about five seconds of it.
+        fillDisk(filler, 3 * 1024 * 1024);
+    }
     say(QStringLiteral("recording"));
     if (mode == QLatin1String("kill")) {
         for (;;)
             spin(1000);
     }
-    // The disk fills: the recording stops by itself and waits for room.
+    // The disk fills: the recording stops by itself and waits for room, its audio either in its
+    // files (no room to merge them) or in the meeting that cannot be saved yet.
     ASSERT_TRUE(waitUntil([&] { return !MacAudioCaptureService::shared().isCapturing(); }, 60000));
-    ASSERT_TRUE(waitUntil([&] { return controller.isWaitingForRoom() && !controller.hasRecordingToKeep(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] {
+        return !controller.hasRecordingToKeep() && controller.notice().endsWith(QStringLiteral("as soon as there is room."));
+    }, 60000));
     say(QStringLiteral("waiting for room"));
-    const QString room = qEnvironmentVariable("TANVO_CHILD_XDG_DATA_HOME") + QStringLiteral("/room");
+    const QString room = data + QStringLiteral("/room");
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(room); }, 120000));
     limitFileSize(RLIM_INFINITY);
-    ASSERT_TRUE(waitUntil([&] { return meeting->hasAudio() && !controller.isWaitingForRoom(); },
-                          4 * MeetingRecordingController::retryIntervalMs));
+    QFile::remove(filler);
+    ASSERT_TRUE(waitUntil([&] {
+        return meeting->hasAudio() && !controller.isWaitingForRoom() && !store->mainContext().hasChanges(Meeting::schema());
+    }, 4 * MeetingRecordingController::retryIntervalMs));
     // Transcribed as after any stop; its files go once that is done.
     ASSERT_TRUE(waitUntil([&] { return !controller.isAwaitingTranscript(meeting->id()); }, 240000));
-    say(QStringLiteral("stored"));
     store->mainContext().save();
+    say(QStringLiteral("stored"));
+    // The parent reads the small disk before it goes with this process.
+    waitUntil([&] { return QFile::exists(data + QStringLiteral("/done")); }, 120000);
 }
 
 TEST(CutOffRecording, AKilledRecordingGoesIntoItsMeetingAtTheNextStart)
@@ -227,7 +314,8 @@ TEST(CutOffRecording, AKilledRecordingGoesIntoItsMeetingAtTheNextStart)
     PulseTestDevices devices(QStringLiteral("killed"));
     ASSERT_TRUE(devices.isReady());
     const QProcessEnvironment home = applicationHome(QStringLiteral("killed-recording"));
-    const QString folder = recordingsFolderOf(home);
+    const QString data = home.value(QStringLiteral("XDG_DATA_HOME"));
+    const QString folder = recordingsFolderIn(data);
     const QString yours = speechFile(QStringLiteral("Good morning. Let us go through the budget before the review on Friday."));
     const QString theirs = speechFile(QStringLiteral("The numbers are ready and I will send them this afternoon."), QStringLiteral("kal"));
 
@@ -244,8 +332,8 @@ TEST(CutOffRecording, AKilledRecordingGoesIntoItsMeetingAtTheNextStart)
     }
     const double spoken = AudioFiles::info(yours).durationSeconds() + AudioFiles::info(theirs).durationSeconds();
     // What the killed process left: the meeting without audio, the journal and the channels.
-    EXPECT_EQ(readStored(home, id).status, QStringLiteral("scheduled"));
-    EXPECT_FALSE(readStored(home, id).hasAudio);
+    EXPECT_EQ(readStored(data, id).status, QStringLiteral("scheduled"));
+    EXPECT_FALSE(readStored(data, id).hasAudio);
     ASSERT_EQ(RecordingFiles::unfinished(folder).size(), 1) << filesIn(folder).join(u' ').toStdString();
     EXPECT_EQ(RecordingFiles::unfinished(folder).first().meetingID, id);
     EXPECT_GT(RecordingFiles::capturedSeconds(RecordingFiles::unfinished(folder).first()), spoken - 1.0);
@@ -263,7 +351,7 @@ TEST(CutOffRecording, AKilledRecordingGoesIntoItsMeetingAtTheNextStart)
             << filesIn(folder).join(u' ').toStdString() << application.output.toStdString();
     }
 
-    const Reopened reopened = reopen(home, id);
+    const Reopened reopened = reopen(data, id);
     ASSERT_TRUE(reopened.meeting);
     const Meeting& meeting = *reopened.meeting;
     EXPECT_EQ(meeting.statusRaw(), QStringLiteral("completed"));
@@ -285,60 +373,75 @@ TEST(CutOffRecording, AFullDiskStopsTheRecordingAndItsAudioGoesIntoTheMeetingOnc
     ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
     PulseTestDevices devices(QStringLiteral("full"));
     ASSERT_TRUE(devices.isReady());
-    const QProcessEnvironment home = applicationHome(QStringLiteral("full-disk"));
-    const QString folder = recordingsFolderOf(home);
     const QString speech = speechFile(QStringLiteral("We have twenty minutes, so let us start with the schedule and then go on to "
                                                      "the budget and the hiring plan for the next quarter."));
+    struct Case {
+        const char* mode;
+        QString reason;
+        // Seconds the files hold when they stop growing.
+        double fewest;
+        double most;
+    };
+    const Case cases[] = {
+        // 3 MB left on the disk: both channels (576 kB a second) fill it in about five seconds.
+        {"disk", QStringLiteral("The disk is full"), 3.0, 7.0},
+        // The system channel (stereo, 384 kB a second) holds 2 MB: about five and a half seconds.
+        {"limit", QStringLiteral("The recording's file can't grow any larger (the system's file size limit)"), 4.0, 8.0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.mode);
+        const QProcessEnvironment home = applicationHome(QStringLiteral("full-disk-") + QLatin1String(each.mode));
+        Child child(home, QLatin1String(each.mode));
+        ASSERT_TRUE(child.waitFor("recording", 120000)) << child.output.toStdString();
+        const QUuid id = *uuidFromText(child.line("meeting"));
+        const QString folder = recordingsFolderIn(child.data());
+        auto remote = startPlaying(speech, devices.speakersSink);
+        play(speech, devices.microphoneSink);
+        remote->waitForFinished(30000);
 
-    Child child(home, QStringLiteral("fill"));
-    ASSERT_TRUE(child.waitFor("recording", 120000)) << child.output.toStdString();
-    const QUuid id = *uuidFromText(child.line("meeting"));
-    auto remote = startPlaying(speech, devices.speakersSink);
-    play(speech, devices.microphoneSink);
-    remote->waitForFinished(30000);
+        // The first failed write stops the recording and says why; with no room to turn the files
+        // into one recording, the audio waits in them.
+        ASSERT_TRUE(child.waitFor("waiting for room", 120000)) << child.output.toStdString();
+        QStringList notices;
+        for (const QByteArray& line : child.output.split('\n'))
+            if (line.startsWith("notice: "))
+                notices.append(QString::fromUtf8(line.mid(8)));
+        ASSERT_GE(notices.size(), 2) << child.output.toStdString();
+        EXPECT_EQ(notices[0], each.reason + QStringLiteral(", so the recording of \u201cWeekly sync\u201d stopped. What was "
+                                                           "recorded until then is kept with the meeting."));
+        EXPECT_EQ(notices[1], each.reason + QStringLiteral(", so the recording of \u201cWeekly sync\u201d stopped. What was "
+                                                           "recorded is kept and goes into the meeting as soon as there is room."));
+        EXPECT_FALSE(child.output.contains("System audio isn't being captured"));
+        const StoredMeeting waiting = readStored(child.data(), id);
+        EXPECT_NE(waiting.status, QStringLiteral("completed")) << "never completed without its audio";
+        EXPECT_FALSE(waiting.hasAudio);
+        const auto journals = RecordingFiles::unfinished(folder);
+        ASSERT_EQ(journals.size(), 1) << filesIn(folder).join(u' ').toStdString();
+        const double kept = RecordingFiles::capturedSeconds(journals.first());
+        EXPECT_GT(kept, each.fewest);
+        EXPECT_LT(kept, each.most);
 
-    // The first failed write stops the recording and says why; with no room to turn the files
-    // into one recording, the audio waits in them.
-    ASSERT_TRUE(child.waitFor("waiting for room", 120000)) << child.output.toStdString();
-    const QStringList notices = [&] {
-        QStringList lines;
-        for (const QByteArray& each : child.output.split('\n'))
-            if (each.startsWith("notice: "))
-                lines.append(QString::fromUtf8(each.mid(8)));
-        return lines;
-    }();
-    ASSERT_GE(notices.size(), 2) << child.output.toStdString();
-    EXPECT_EQ(notices[0], QStringLiteral("The recording's file can't grow any larger (the system's file size limit), so the recording "
-                                         "of \u201cWeekly sync\u201d stopped. What was recorded until then is kept with the meeting."));
-    EXPECT_EQ(notices[1], QStringLiteral("The recording's file can't grow any larger (the system's file size limit), so the recording "
-                                         "of \u201cWeekly sync\u201d stopped. What was recorded is kept and goes into the meeting as "
-                                         "soon as there is room."));
-    EXPECT_FALSE(child.output.contains("System audio isn't being captured"));
-    const StoredMeeting waiting = readStored(home, id);
-    EXPECT_NE(waiting.status, QStringLiteral("completed")) << "never completed without its audio";
-    EXPECT_FALSE(waiting.hasAudio);
-    const auto journals = RecordingFiles::unfinished(folder);
-    ASSERT_EQ(journals.size(), 1);
-    const double kept = RecordingFiles::capturedSeconds(journals.first());
-    // The system channel (stereo, 384 kB a second) holds 2 MB: about five and a half seconds.
-    EXPECT_GT(kept, 4.0);
-    EXPECT_LT(kept, 8.0);
+        // Room again: the audio goes into the meeting, which is completed, and the files go.
+        QFile room(child.data() + QStringLiteral("/room"));
+        ASSERT_TRUE(room.open(QIODevice::WriteOnly));
+        room.close();
+        ASSERT_TRUE(child.waitFor("stored", 300000)) << child.output.toStdString();
+        EXPECT_TRUE(child.output.contains("notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d is now saved with the meeting."))
+            << child.output.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return filesIn(folder).isEmpty(); }, 10000)) << filesIn(folder).join(u' ').toStdString();
+        // The store as the child left it (a small disk goes with it).
+        const QString copy = copyOfStore(child.data());
+        QFile done(child.data() + QStringLiteral("/done"));
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+        done.close();
+        ASSERT_TRUE(child.process.waitForFinished(60000));
+        EXPECT_EQ(child.process.exitCode(), 0) << child.output.toStdString();
 
-    // Room again: the audio goes into the meeting, which is completed, and the files go.
-    QFile room(home.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/room"));
-    ASSERT_TRUE(room.open(QIODevice::WriteOnly));
-    room.close();
-    ASSERT_TRUE(child.waitFor("stored", 300000)) << child.output.toStdString();
-    EXPECT_TRUE(child.output.contains("notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d is now saved with the meeting."))
-        << child.output.toStdString();
-    ASSERT_TRUE(child.process.waitForFinished(60000));
-    EXPECT_EQ(child.process.exitCode(), 0) << child.output.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return filesIn(folder).isEmpty(); }, 10000)) << filesIn(folder).join(u' ').toStdString();
-
-    const Reopened reopened = reopen(home, id);
-    ASSERT_TRUE(reopened.meeting);
-    EXPECT_EQ(reopened.meeting->statusRaw(), QStringLiteral("completed"));
-    ASSERT_TRUE(reopened.meeting->audioData());
-    EXPECT_NEAR(reopened.meeting->audioDuration().value_or(0), kept, 0.3);
-    EXPECT_NEAR(playedSeconds(*reopened.meeting->audioData()), kept, 0.5);
+        const Reopened reopened = reopen(copy, id);
+        ASSERT_TRUE(reopened.meeting);
+        EXPECT_EQ(reopened.meeting->statusRaw(), QStringLiteral("completed"));
+        ASSERT_TRUE(reopened.meeting->audioData());
+        EXPECT_NEAR(reopened.meeting->audioDuration().value_or(0), kept, 0.3);
+        EXPECT_NEAR(playedSeconds(*reopened.meeting->audioData()), kept, 0.5);
+    }
 }

@@ -815,13 +815,22 @@ TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowB
         QQuickWindow* window = shell.mainWindow();
         return window && window->isVisible() ? window : nullptr;
     };
+    // A click of the pointer at the item's centre, once its window has drawn it.
+    const auto click = [](QQuickWindow* window, QQuickItem* item) {
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && item->width() > 0; }));
+        QTest::qWait(100);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(window, centre);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+    };
     const auto closeAndAnswer = [&](bool quit) {
         SCOPED_TRACE(quit);
         events.clear();
         visibleMainWindow()->close();
         ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
         EXPECT_FALSE(AppShell::canBecomeMain(question())) << "the question is no window to work in";
-        QMetaObject::invokeMethod(find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"), "clicked");
+        click(question(), find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"));
         ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
         QTest::qWait(300);
         if (quit) {
@@ -832,6 +841,16 @@ TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowB
         EXPECT_FALSE(question());
         ASSERT_TRUE(visibleMainWindow()) << "a main window to work in";
         ASSERT_TRUE(waitUntil([&] { return find(visibleMainWindow(), "mainView") != nullptr; }));
+        // Nothing modal is left over it: the window takes the pointer's clicks.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        QQuickWindow* window = visibleMainWindow();
+        auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+        ASSERT_TRUE(viewModel);
+        for (const auto& [title, item] : {std::pair{"section_Action Items", MacSidebarItem::actionItems},
+                                          std::pair{"section_Meetings", MacSidebarItem::meetings}}) {
+            click(window, find(window, title));
+            EXPECT_TRUE(waitUntil([&] { return viewModel->selectedSidebar() == int(item); })) << title;
+        }
     };
     // The window system's "last window closed" comes only inside the application's event loop.
     const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();

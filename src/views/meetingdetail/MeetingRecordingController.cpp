@@ -99,6 +99,13 @@ bool hasRoomToStore(const QString& folder, double seconds)
     return disk.bytesAvailable() >= 3 * m4a + 1024 * 1024;
 }
 
+// The notice of a recording stopped for want of room whose audio is not in the store yet.
+QString waitingForRoomNotice(const QString& reason, const QString& meetingTitle)
+{
+    return reason + QStringLiteral(", so ") + recordingOf(meetingTitle)
+           + QStringLiteral(" stopped. What was recorded is kept and goes into the meeting as soon as there is room.");
+}
+
 void removeChannelFiles(const RecordingFiles::Journal& journal)
 {
     TemporaryFiles::removeSoon(PostCaptureProcessing::cleanedPath(journal.micPath));
@@ -302,14 +309,13 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         else if (!error)
             RecordingFiles::finish(*journal);
         else
-            finishAfterSave(*journal, meeting->title(), contextOf(*meeting));
+            finishAfterSave(*journal, *meeting, contextOf(*meeting));
     }
     if (stored.isAudioPending) {
         // The channel files are the recording until there is room: nothing may remove them.
         capture.keepTemporaryRecordingFiles();
         const QString reason = writeFailed ? capture.writeFailure() : QStringLiteral("There is no room on the disk");
-        setNotice(reason + QStringLiteral(", so ") + recordingOf(meeting->title())
-                  + QStringLiteral(" stopped. What was recorded is kept and goes into the meeting as soon as there is room."));
+        setNotice(waitingForRoomNotice(reason, meeting->title()));
         Log::writeLine(QStringLiteral("⚠️ Recording: %1 s of audio wait for room in %2").arg(captured, 0, 'f', 1).arg(journal->path));
         updateRetryTimer(true);
     }
@@ -327,8 +333,12 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         if (!paths.isEmpty())
             text += QStringLiteral(". Its audio files are kept at ") + paths.join(QStringLiteral(" and ")) + QLatin1Char('.');
         Log::writeLine(QStringLiteral("❌ ") + text);
-        // Audio that waits for room has said so in the notice already.
-        if (!stored.isAudioPending)
+        // A full disk stopped the recording: its audio is in the meeting, and the save tried
+        // again once there is room stores it, as the notice says. Audio that waits for room has
+        // said so in the notice already.
+        if (writeFailed && !stored.isAudioPending)
+            setNotice(waitingForRoomNotice(capture.writeFailure(), meeting->title()));
+        else if (!stored.isAudioPending)
             setRecordingError(id, text);
     }
     if (followedByCopilot)
@@ -493,10 +503,14 @@ void MeetingRecordingController::setAwaitingTranscript(const QUuid& meetingID, b
     const bool changed = awaiting ? !m_awaitingTranscript.contains(meetingID) : m_awaitingTranscript.contains(meetingID);
     if (!changed)
         return;
-    if (awaiting)
+    if (awaiting) {
         m_awaitingTranscript.insert(meetingID);
-    else
+    } else {
         m_awaitingTranscript.remove(meetingID);
+        for (const RecordingFiles::Journal& journal : m_filesUntilTranscribed.values(meetingID))
+            removeChannelFiles(journal);
+        m_filesUntilTranscribed.remove(meetingID);
+    }
     emit awaitingTranscriptChanged(meetingID);
 }
 
@@ -647,12 +661,12 @@ void MeetingRecordingController::handleWriteFailure(const QString& reason)
     keepRecordingThenFinish([] {});
 }
 
-void MeetingRecordingController::finishAfterSave(const RecordingFiles::Journal& journal, const QString& meetingTitle,
+void MeetingRecordingController::finishAfterSave(const RecordingFiles::Journal& journal, const Meeting& meeting,
                                                  DataContext* context)
 {
     if (!context)
         return;
-    m_awaitingSave.insert(journal.recordingID, AwaitingSave{journal, meetingTitle, context});
+    m_awaitingSave.insert(journal.recordingID, AwaitingSave{journal, meeting.id(), meeting.title(), context});
     if (m_watchedContexts.contains(context))
         return;
     m_watchedContexts.insert(context);
@@ -677,7 +691,11 @@ void MeetingRecordingController::finishSavedRecordings(DataContext* context)
             continue;
         }
         RecordingFiles::finish(entry->journal);
-        removeChannelFiles(entry->journal);
+        // A save may come while the recording is still transcribed from these files.
+        if (isAwaitingTranscript(entry->meetingID))
+            m_filesUntilTranscribed.insert(entry->meetingID, entry->journal);
+        else
+            removeChannelFiles(entry->journal);
         titles.append(entry->meetingTitle);
         entry = m_awaitingSave.erase(entry);
     }
@@ -772,7 +790,7 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
         meeting->setUpdatedAt(Dates::now());
         if (const auto error = save(*meeting)) {
             Log::writeLine(QStringLiteral("⚠️ Recordings: the recovered audio of “%1” could not be saved yet: %2").arg(title, *error));
-            finishAfterSave(journal, title, contextOf(*meeting));
+            finishAfterSave(journal, *meeting, contextOf(*meeting));
             waiting.append(title);
             continue;
         }

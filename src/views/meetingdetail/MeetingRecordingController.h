@@ -172,8 +172,9 @@ private:
     void handleWriteFailure(const QString& reason);
     void setNotice(const QString& text);
     // The recording's audio is in its meeting but not in the store: the next successful save of
-    // `context` finishes its journal and removes its channel files.
-    void finishAfterSave(const RecordingFiles::Journal& journal, const QString& meetingTitle, DataContext* context);
+    // `context` finishes its journal and removes its channel files (once the meeting's
+    // transcription, which reads them, is done).
+    void finishAfterSave(const RecordingFiles::Journal& journal, const Meeting& meeting, DataContext* context);
     void finishSavedRecordings(DataContext* context);
     void updateRetryTimer(bool waiting);
     // Saves the meeting's context; the error's text on failure.
@@ -189,10 +190,13 @@ private:
     QString m_notice;
     struct AwaitingSave {
         RecordingFiles::Journal journal;
+        QUuid meetingID;
         QString meetingTitle;
         DataContext* context = nullptr;
     };
     QHash<QString, AwaitingSave> m_awaitingSave;
+    // Channel files of stored recordings that their meeting's transcription still reads.
+    QMultiHash<QUuid, RecordingFiles::Journal> m_filesUntilTranscribed;
     QSet<DataContext*> m_watchedContexts;
     // Recordings being stopped or stored right now; no retry touches them.
     QSet<QString> m_inFlight;

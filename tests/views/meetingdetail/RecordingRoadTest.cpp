@@ -310,14 +310,18 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     EXPECT_TRUE(model->recordingError().startsWith(QStringLiteral("The recording couldn't be saved: ")));
     EXPECT_TRUE(model->recordingError().contains(*micFile)) << model->recordingError().toStdString();
     EXPECT_TRUE(meeting->hasAudio()) << "the recording stays in the record for the next save";
-    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
 
-    // The first save that succeeds (the offline transcript's) stores the recording with it:
-    // then its files and journal go.
+    // The first save that succeeds stores the recording with it: its journal goes, and its files
+    // once the offline transcription, which has not read them yet, is done.
+    MeetingRecordingController& controller = MeetingRecordingController::shared();
+    ASSERT_TRUE(controller.isAwaitingTranscript(meeting->id()));
     fixture->context().save();
     EXPECT_EQ(journalsOfTheMeeting(), 0);
+    EXPECT_TRUE(QFile::exists(*micFile)) << "still to be transcribed";
+    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isAwaitingTranscript(meeting->id()); }, 240000));
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**"))) << meeting->transcript().toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(*micFile); }));
-    MeetingRecordingController& controller = MeetingRecordingController::shared();
     EXPECT_EQ(controller.notice(), QStringLiteral("The recording of \u201cLocked store\u201d is now saved with the meeting."));
     controller.dismissNotice();
     model->handleDetailDisappear();
