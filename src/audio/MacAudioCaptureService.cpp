@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tanvo {
 
 namespace {
@@ -635,9 +637,10 @@ QCoro::Task<std::optional<MacAudioCaptureService::CaptureResult>> MacAudioCaptur
     const std::optional<QString> micURL = m_lastMicURL;
     const std::optional<QString> systemURL = m_lastSystemURL;
     const QString recordingID = m_recordingJournal ? m_recordingJournal->recordingID : QString();
+    const std::optional<RecordingFiles::Journal> journal = m_recordingJournal;
     std::shared_ptr<MacLiveParakeetTranscribing> transcriber = m_liveParakeet;
     updateDuration();
-    const double duration = m_duration;
+    double duration = m_duration;
     if (!transcriber)
         commitSegmentInProgress();
     const QString provisional = currentTranscript();
@@ -676,6 +679,13 @@ QCoro::Task<std::optional<MacAudioCaptureService::CaptureResult>> MacAudioCaptur
     }
     if (!data)
         co_return std::nullopt;
+    // Once a file could not grow, the clock ran on past the audio: the recording is as long as
+    // what its files hold.
+    if (!m_writeFailure.isEmpty() && journal) {
+        const double held = RecordingFiles::capturedSeconds(*journal);
+        if (held > 0)
+            duration = std::min(duration, held);
+    }
     co_return CaptureResult{*data, duration, transcript, micURL, systemURL, recordingID};
 }
 
