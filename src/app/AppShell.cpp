@@ -59,8 +59,8 @@ AppShell::~AppShell()
 {
     delete m_menuBarExtra;
     delete m_menuBarPanel;
-    for (QWindow* window : {static_cast<QWindow*>(m_mainWindow), static_cast<QWindow*>(m_copilotWindow),
-                            static_cast<QWindow*>(m_settingsWindow)})
+    for (QWindow* window : {static_cast<QWindow*>(m_mainWindow), static_cast<QWindow*>(m_closedMainWindow),
+                            static_cast<QWindow*>(m_copilotWindow), static_cast<QWindow*>(m_settingsWindow)})
         delete window;
 }
 
@@ -163,10 +163,16 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event)
                 writeMainWindowSize();
             if (m_delegate)
                 m_delegate->windowWillClose(canBecomeMain(window));
-            // A closed window is gone; the next request builds a fresh one. The tray panel
-            // only hides.
-            if (canBecomeMain(window))
+            // A closed window is gone; the next request builds a fresh one (a request made
+            // before it is deleted, as a declined quit makes, included). The tray panel only
+            // hides.
+            if (canBecomeMain(window)) {
+                if (window == m_mainWindow) {
+                    m_closedMainWindow = m_mainWindow;
+                    m_mainWindow = nullptr;
+                }
                 window->deleteLater();
+            }
         }
     }
     return QObject::eventFilter(watched, event);

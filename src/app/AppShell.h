@@ -153,6 +153,8 @@ private:
     AppNotificationCenter& m_center;
     QPointer<MacAppDelegate> m_delegate;
     QPointer<QQuickWindow> m_mainWindow;
+    // A closed main window until its deletion.
+    QPointer<QQuickWindow> m_closedMainWindow;
     QPointer<QQuickWindow> m_copilotWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QObject> m_menuBarExtra;

@@ -36,6 +36,14 @@ void MacCaptureControl::setState(const State& state)
         emit durationChanged();
 }
 
+void MacCaptureControl::setRecordingNotice(const QString& text)
+{
+    if (text == m_recordingNotice)
+        return;
+    m_recordingNotice = text;
+    emit recordingNoticeChanged();
+}
+
 LocalModelStatus& LocalModelStatus::shared()
 {
     static LocalModelStatus* none = new LocalModelStatus(QCoreApplication::instance());

@@ -21,6 +21,9 @@ class MacCaptureControl : public QObject {
     Q_PROPERTY(QString activeMeetingID READ activeMeetingID NOTIFY stateChanged)
     Q_PROPERTY(bool isFinalizingTranscription READ isFinalizingTranscription NOTIFY stateChanged)
     Q_PROPERTY(QString finalizeStatus READ finalizeStatus NOTIFY stateChanged)
+    // One line about a recording that did not end as recordings do (cut off by a killed process,
+    // stopped by a full disk); empty when there is nothing to say.
+    Q_PROPERTY(QString recordingNotice READ recordingNotice NOTIFY recordingNoticeChanged)
 
 public:
     struct State {
@@ -49,6 +52,10 @@ public:
 
     // Publishes a new state; emits only what changed.
     void setState(const State& state);
+    QString recordingNotice() const { return m_recordingNotice; }
+    void setRecordingNotice(const QString& text);
+    // The user has read the notice.
+    virtual void dismissRecordingNotice() { setRecordingNotice({}); }
 
     // Pauses a running, unpaused capture; otherwise does nothing.
     virtual void pauseCapture() {}
@@ -67,9 +74,11 @@ public:
 signals:
     void stateChanged();
     void durationChanged();
+    void recordingNoticeChanged();
 
 private:
     State m_state;
+    QString m_recordingNotice;
 };
 
 // What the shell reads of the local model service: the loaded model and the catalogue names.

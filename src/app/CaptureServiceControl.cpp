@@ -14,8 +14,11 @@ CaptureServiceControl::CaptureServiceControl(QObject* parent) : MacCaptureContro
                         &MacAudioCaptureService::durationChanged, &MacAudioCaptureService::activeMeetingIDChanged,
                         &MacAudioCaptureService::isFinalizingTranscriptionChanged, &MacAudioCaptureService::finalizeStatusChanged})
         connect(capture, signal, this, &CaptureServiceControl::publish);
-    connect(&MeetingRecordingController::shared(), &MeetingRecordingController::hasRecordingToKeepChanged, this,
-            &CaptureServiceControl::publish);
+    MeetingRecordingController* controller = &MeetingRecordingController::shared();
+    connect(controller, &MeetingRecordingController::hasRecordingToKeepChanged, this, &CaptureServiceControl::publish);
+    connect(controller, &MeetingRecordingController::noticeChanged, this,
+            [this, controller] { setRecordingNotice(controller->notice()); });
+    setRecordingNotice(controller->notice());
     publish();
 }
 
@@ -52,6 +55,11 @@ bool CaptureServiceControl::resumeCapture(QString* error)
 void CaptureServiceControl::stopKeepingRecording(std::function<void()> done)
 {
     MeetingRecordingController::shared().stopKeepingRecording(std::move(done));
+}
+
+void CaptureServiceControl::dismissRecordingNotice()
+{
+    MeetingRecordingController::shared().dismissNotice();
 }
 
 }  // namespace tanvo

@@ -17,6 +17,7 @@ public:
     void pauseCapture() override;
     bool resumeCapture(QString* error) override;
     void stopKeepingRecording(std::function<void()> done) override;
+    void dismissRecordingNotice() override;
 
 private:
     void publish();

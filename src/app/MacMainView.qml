@@ -214,6 +214,17 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
     }
 
+    RecordingNoticeBanner {
+        objectName: "recordingNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: banner.visible ? banner.y + banner.height : 0
+        z: 100
+        visible: viewModel.recordingNotice !== ""
+        text: viewModel.recordingNotice
+        onCloseClicked: viewModel.dismissRecordingNotice()
+    }
+
     // A search hit that names an indexed document opens its chat, drawn in teal; closing it
     // clears the document.
     Loader {

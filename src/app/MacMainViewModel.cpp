@@ -53,6 +53,7 @@ MacMainViewModel::MacMainViewModel(AppNotificationCenter& center, MacCaptureCont
 {
     connect(&m_updates, &UpdateService::isReadyToInstallChanged, this, &MacMainViewModel::updateBannerChanged);
     connect(&m_updates, &UpdateService::latestVersionChanged, this, &MacMainViewModel::updateBannerChanged);
+    connect(&m_capture, &MacCaptureControl::recordingNoticeChanged, this, &MacMainViewModel::recordingNoticeChanged);
 }
 
 void MacMainViewModel::setSelectedSidebar(int section)
@@ -121,6 +122,16 @@ bool MacMainViewModel::isUpdateBannerVisible() const
 QString MacMainViewModel::updateBannerText() const
 {
     return QStringLiteral("Tanvo ") + m_updates.latestVersion() + QStringLiteral(" is ready to install");
+}
+
+QString MacMainViewModel::recordingNotice() const
+{
+    return m_capture.recordingNotice();
+}
+
+void MacMainViewModel::dismissRecordingNotice()
+{
+    m_capture.dismissRecordingNotice();
 }
 
 void MacMainViewModel::closeUpdateBanner()

@@ -32,6 +32,8 @@ class MacMainViewModel : public QObject {
     Q_PROPERTY(bool showSemanticPalette READ showSemanticPalette WRITE setShowSemanticPalette NOTIFY showSemanticPaletteChanged)
     Q_PROPERTY(bool isUpdateBannerVisible READ isUpdateBannerVisible NOTIFY updateBannerChanged)
     Q_PROPERTY(QString updateBannerText READ updateBannerText NOTIFY updateBannerChanged)
+    // The recording notice (a recording cut off or stopped by a full disk); empty for none.
+    Q_PROPERTY(QString recordingNotice READ recordingNotice NOTIFY recordingNoticeChanged)
     // The indexed document whose chat should open (set by a document destination); empty for none.
     Q_PROPERTY(QString pendingPDFChat READ pendingPDFChat WRITE setPendingPDFChat NOTIFY pendingPDFChatChanged)
 
@@ -67,12 +69,14 @@ public:
     QString pendingPDFChat() const { return m_pendingPDFChat; }
     void setPendingPDFChat(const QString& documentId);
     QString updateBannerText() const;
+    QString recordingNotice() const;
 
     // Subscribes to the app commands (once) and releases commands queued while the window opened.
     Q_INVOKABLE void start();
     Q_INVOKABLE void togglePalette() { setShowSemanticPalette(!m_showSemanticPalette); }
     Q_INVOKABLE void closeUpdateBanner();
     Q_INVOKABLE void restartToUpdate();
+    Q_INVOKABLE void dismissRecordingNotice();
 
     // Navigation to a search hit. `kind` is one of "meeting", "actionItem", "decision",
     // "project", "note", "contact", "client", "commitment", "pdf"; `identifier` the meeting's
@@ -90,6 +94,7 @@ signals:
     void detailChanged();
     void showSemanticPaletteChanged();
     void updateBannerChanged();
+    void recordingNoticeChanged();
     void pendingPDFChatChanged();
     // The co-pilot window should come to the front, or be opened.
     void openCopilotWindowRequested();

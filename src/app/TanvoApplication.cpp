@@ -24,6 +24,7 @@
 #include "platform/TemporaryFiles.h"
 #include "platform/UserDefaults.h"
 #include "store/DataController.h"
+#include "views/meetingdetail/MeetingRecordingController.h"
 #include "views/shared/ClickFocusGuard.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QSystemTrayIcon>
 
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,6 +55,9 @@ constexpr int handOverTimeoutMs = 5000;
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
     MemoryRelease::keepFreedMemoryReturnable();
+    // A file that reaches the process's size limit fails its write (which a recording reports
+    // and survives) instead of ending the process with everything unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Every date, time and count follows the desktop's locale, the tray's as the window's.
     DesktopLocale::apply();
     const QStringList files = arguments.mid(1);
@@ -182,6 +187,9 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     shell.start();
     delegate.applicationDidFinishLaunching();
     delegate.openFiles(files);
+    // A recording cut off by the end of an earlier run (killed, or a full disk) goes into its
+    // meeting now; this process holds the data lock, so no other one is recording.
+    MeetingRecordingController::shared().storeUnfinishedRecordings(MeetingRecordingController::Occasion::launch);
     // Work still running on the thread pool gets a few seconds, never the power to keep a
     // process that has closed its windows running.
     return ApplicationExit::finish(application.exec());

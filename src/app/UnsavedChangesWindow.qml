@@ -10,6 +10,9 @@ ThemedApplicationWindow {
     id: dialog
     objectName: "unsavedChangesDialog"
     required property UnsavedChangesQuestion question
+    // A question, not a window to work in: a declined quit brings a main window back before
+    // the question goes, so its going is not the last window closing (which would ask again).
+    property bool isPanel: true
 
     title: "Changes not saved"
     width: 460

@@ -135,11 +135,6 @@ std::vector<float> decodeMono(const QString& path, double rate, double* trackRat
 
 }  // namespace
 
-QString AudioFiles::temporaryFolder()
-{
-    return QDir::tempPath();
-}
-
 AudioFileInfo AudioFiles::info(const QString& path)
 {
     AudioFileInfo result;

@@ -20,9 +20,6 @@ struct AudioFileInfo {
 
 namespace AudioFiles {
 
-// The folder for the recording's temporary files (the system's temporary folder).
-QString temporaryFolder();
-
 // Reads CAF/WAV (libsndfile) or M4A/MP3/other media (FFmpeg). Throws DomainError("AudioFiles").
 AudioFileInfo info(const QString& path);
 

@@ -12,6 +12,9 @@ namespace tanvo {
 using LevelCallback = std::function<void(float level)>;
 using BufferCallback = std::function<void(const speech::PcmBuffer& buffer)>;
 using RecognitionRequestPointer = std::shared_ptr<SpeechAudioBufferRecognitionRequest>;
+// A channel file's first failed write, with its errno (ENOSPC for a full disk); called once per
+// file, on the path's capture thread.
+using WriteFailureCallback = std::function<void(int errorNumber)>;
 
 // A value set on the main thread and read by a capture thread at every buffer: the reader sees
 // the old or the new value whole, and keeps it alive while it uses it.

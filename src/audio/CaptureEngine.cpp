@@ -119,6 +119,7 @@ void CaptureEngine::startStandardMic()
         throw noMicrophone();
     // The file is mono at the input's rate; a multichannel input is mixed down as it is written.
     auto file = std::make_unique<ChannelFile>(micURL, source->sampleRate, 1);
+    file->setOnWriteFailure(m_onWriteFailure);
     m_micContext = std::move(context);
     m_micSourceName = source->name;
     m_micRate = source->sampleRate;
@@ -182,6 +183,7 @@ void CaptureEngine::startAECMic()
     });
     capture->setRecognitionRequest(m_recognitionRequest);
     capture->setOnAudioBuffer(m_onMicAudioBufferValue);
+    capture->setOnWriteFailure(m_onWriteFailure);
     capture->start();
     m_aecCapture = std::move(capture);
 }
@@ -192,6 +194,7 @@ QCoro::Task<void> CaptureEngine::startModernSystemAudio()
     capture->setRecognitionRequest(m_recognitionRequest);
     capture->setOnAudioBuffer(m_onSystemAudioBuffer);
     capture->setOnLevel(m_onSystemLevel);
+    capture->setOnWriteFailure(m_onWriteFailure);
     co_await capture->start();  // on failure the capture is dropped here, which tears it down
     m_tapCapture = std::move(capture);
 }
@@ -202,6 +205,7 @@ QCoro::Task<void> CaptureEngine::startTarvelStyleSystemAudio()
     capture->setRecognitionRequest(m_recognitionRequest);
     capture->setOnAudioBuffer(m_onSystemAudioBuffer);
     capture->setOnLevel(m_onSystemLevel);
+    capture->setOnWriteFailure(m_onWriteFailure);
     co_await capture->start();
     m_tarvelTapCapture = std::move(capture);
 }
@@ -210,6 +214,7 @@ QCoro::Task<void> CaptureEngine::startLegacySystemAudio()
 {
     auto handler = std::make_unique<SystemAudioHandler>(systemURL);
     handler->setRecognitionRequest(m_recognitionRequest);
+    handler->setOnWriteFailure(m_onWriteFailure);
     SystemAudioHandler* raw = handler.get();
     try {
         const auto startHandler = [raw] { raw->start(); };

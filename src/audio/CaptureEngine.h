@@ -53,6 +53,9 @@ public:
     void setOnMicAudioBuffer(BufferCallback callback);
     void setOnSystemAudioBuffer(BufferCallback callback);
     void replaceRecognitionRequest(RecognitionRequestPointer request);
+    // Set before any path starts: every path's channel file reports its first failed write here
+    // (on that path's thread), so a full disk stops nothing silently.
+    void setOnWriteFailure(WriteFailureCallback callback) { m_onWriteFailure = std::move(callback); }
 
     // Throws DomainError("CaptureEngine", 2, "No microphone input available") without an input,
     // or the file's / sound server's error. Blocking (a sound-server round trip).
@@ -90,6 +93,7 @@ private:
     LevelCallback m_onSystemLevel;
     BufferCallback m_onMicAudioBufferValue;
     BufferCallback m_onSystemAudioBuffer;
+    WriteFailureCallback m_onWriteFailure;
 
     // Plain microphone path.
     std::unique_ptr<pulse::PulseContext> m_micContext;

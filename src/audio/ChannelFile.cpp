@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace tanvo {
 
 ChannelFile::ChannelFile(const QString& path, double sampleRate, std::size_t channels)
@@ -44,7 +46,14 @@ bool ChannelFile::writeInterleaved(const float* samples, std::size_t frames)
 {
     if (!m_file)
         return false;
+    errno = 0;
     sf_count_t written = sf_writef_float(m_file, samples, sf_count_t(frames));
+    const int error = errno;
+    if (written != sf_count_t(frames) && m_firstWriteError == 0) {
+        m_firstWriteError = error != 0 ? error : EIO;
+        if (m_onWriteFailure)
+            m_onWriteFailure(m_firstWriteError);
+    }
     if (written > 0) {
         m_framesWritten += std::size_t(written);
         m_framesSinceFlush += std::size_t(written);

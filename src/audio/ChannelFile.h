@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CaptureCallbacks.h"
 #include "audio/speech/PcmBuffer.h"
 
 #include <QString>
@@ -24,11 +25,16 @@ public:
 
     // Writes the buffer: a buffer with more channels than the file is mixed down to mono when the
     // file has one channel; missing channels are written as silence. Returns false on a write
-    // error (the caller goes on with the next buffer).
+    // error (the caller goes on with the next buffer); the first one is also reported to the
+    // failure callback, so a full disk is known at once.
     bool write(const speech::PcmBuffer& buffer);
     bool writeInterleaved(const float* samples, std::size_t frames);
     void flush();
     void close();
+    // Set before the first write.
+    void setOnWriteFailure(WriteFailureCallback callback) { m_onWriteFailure = std::move(callback); }
+    // The errno of the first failed write; 0 while none failed.
+    int firstWriteError() const { return m_firstWriteError; }
 
     std::size_t channels() const { return m_channels; }
     double sampleRate() const { return m_sampleRate; }
@@ -41,6 +47,8 @@ private:
     std::size_t m_framesWritten = 0;
     std::size_t m_framesSinceFlush = 0;
     std::vector<float> m_scratch;
+    WriteFailureCallback m_onWriteFailure;
+    int m_firstWriteError = 0;
 };
 
 }  // namespace tanvo

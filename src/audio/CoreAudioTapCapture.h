@@ -15,6 +15,7 @@ public:
     void setRecognitionRequest(RecognitionRequestPointer request) { m_capture.setRecognitionRequest(std::move(request)); }
     void setOnAudioBuffer(BufferCallback callback) { m_capture.setOnAudioBuffer(std::move(callback)); }
     void setOnLevel(LevelCallback callback) { m_capture.setOnLevel(std::move(callback)); }
+    void setOnWriteFailure(WriteFailureCallback callback) { m_capture.setOnWriteFailure(std::move(callback)); }
 
     // Run off the main thread and awaited; throws DomainError with the step's text.
     QCoro::Task<void> start();

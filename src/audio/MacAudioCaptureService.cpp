@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tanvo {
 
 namespace {
@@ -129,15 +131,23 @@ QCoro::Task<void> MacAudioCaptureService::startCapture(QString language, Transcr
     m_recognitionLanguage = language;
     assign(m_duration, 0.0, &MacAudioCaptureService::durationChanged);
     resetModernSystemAudioObservation();
+    assign(m_writeFailure, QString(), &MacAudioCaptureService::writeFailureChanged);
     m_currentSessionUsesLegacySystemAudioCapture = pipeline == SystemAudioPipeline::legacy;
-    ++m_captureGeneration;
+    const quint64 generation = ++m_captureGeneration;
 
-    const QString uuid = uuidText(QUuid::createUuid());
-    const QDir folder(AudioFiles::temporaryFolder());
-    const QString micPath = folder.filePath(QStringLiteral("mic_") + uuid + QStringLiteral(".caf"));
-    const QString systemPath = folder.filePath(QStringLiteral("sys_") + uuid
-                                               + (pipeline == SystemAudioPipeline::legacy ? QStringLiteral(".m4a")
-                                                                                          : QStringLiteral(".caf")));
+    // The channel files go to the recordings folder with a journal naming the meeting, so that
+    // a recording cut off by a killed process or a full disk is found again at the next start.
+    const QString folder = RecordingFiles::folder();
+    if (folder.isEmpty()) {
+        m_isStarting = false;
+        throw DomainError(QStringLiteral("MacAudioCaptureService"), 1,
+                          QStringLiteral("The recordings folder could not be made, so the recording could not begin."));
+    }
+    const RecordingFiles::Journal journal = RecordingFiles::plan(
+        folder, m_activeMeetingID, pipeline == SystemAudioPipeline::legacy ? QStringLiteral("m4a") : QStringLiteral("caf"));
+    m_recordingJournal = journal;
+    const QString micPath = journal.micPath;
+    const QString systemPath = journal.systemPath;
     assign(m_lastMicURL, std::optional<QString>(micPath), &MacAudioCaptureService::lastMicURLChanged);
     assign(m_lastSystemURL, std::optional<QString>(systemPath), &MacAudioCaptureService::lastSystemURLChanged);
     assign(m_lastSessionMeetingID, m_activeMeetingID, &MacAudioCaptureService::lastSessionMeetingIDChanged);
@@ -163,11 +173,19 @@ QCoro::Task<void> MacAudioCaptureService::startCapture(QString language, Transcr
     engine->setOnSystemLevel(postToMain([](MacAudioCaptureService& service, float level) {
         service.observeSystemAudioLevel(level);
     }));
+    QPointer<MacAudioCaptureService> self(this);
+    engine->setOnWriteFailure([self, generation](int errorNumber) {
+        onMainThread([self, generation, errorNumber] {
+            if (self && self->m_captureGeneration == generation)
+                self->handleWriteFailure(errorNumber);
+        });
+    });
     // Kept here until the start succeeds, so that a failed start can tear it down.
     m_engine = engine;
     emit engineChanged();
 
     try {
+        RecordingFiles::begin(journal);
         co_await chooseLiveEngine(pipeline);
         startMicrophone();
         std::exception_ptr systemFailure;
@@ -336,6 +354,9 @@ void MacAudioCaptureService::tearDownFailedStart()
     if (m_lastSystemURL)
         TemporaryFiles::removeSoon(*m_lastSystemURL);
     forgetTemporaryRecordingFiles();
+    if (m_recordingJournal)
+        RecordingFiles::finish(*m_recordingJournal);
+    m_recordingJournal.reset();
     stopDurationTimer();
     m_isStarting = false;
     assign(m_isMicActive, false, &MacAudioCaptureService::isMicActiveChanged);
@@ -372,7 +393,8 @@ void MacAudioCaptureService::resetModernSystemAudioObservation()
 
 void MacAudioCaptureService::observeSystemAudioLevel(float level)
 {
-    if (!m_isCapturing || m_currentSessionUsesLegacySystemAudioCapture)
+    // Once the files cannot grow, what is heard says nothing about the output route.
+    if (!m_isCapturing || m_currentSessionUsesLegacySystemAudioCapture || !m_writeFailure.isEmpty())
         return;
     const QDateTime now = Dates::now();
     if (!m_modernSystemAudioObservationStartedAt)
@@ -388,6 +410,17 @@ void MacAudioCaptureService::observeSystemAudioLevel(float level)
         && m_modernSystemAudioObservedBuffers >= modernSystemAudioMinimumObservedBuffers
         && observed >= modernSystemAudioWarningDelay)
         assign(m_shouldRecommendLegacySystemAudioCapture, true, &MacAudioCaptureService::shouldRecommendLegacySystemAudioCaptureChanged);
+}
+
+void MacAudioCaptureService::handleWriteFailure(int errorNumber)
+{
+    if (!m_writeFailure.isEmpty())
+        return;
+    const QString reason = RecordingFiles::writeFailureReason(errorNumber);
+    Log::writeLine(QStringLiteral("❌ Recording: ") + reason + QStringLiteral(" — the audio files stopped growing"));
+    assign(m_writeFailure, reason, &MacAudioCaptureService::writeFailureChanged);
+    assign(m_shouldRecommendLegacySystemAudioCapture, false, &MacAudioCaptureService::shouldRecommendLegacySystemAudioCaptureChanged);
+    emit recordingWriteFailed(reason);
 }
 
 void MacAudioCaptureService::startDurationTimer()
@@ -603,9 +636,11 @@ QCoro::Task<std::optional<MacAudioCaptureService::CaptureResult>> MacAudioCaptur
     const quint64 generation = m_captureGeneration;
     const std::optional<QString> micURL = m_lastMicURL;
     const std::optional<QString> systemURL = m_lastSystemURL;
+    const QString recordingID = m_recordingJournal ? m_recordingJournal->recordingID : QString();
+    const std::optional<RecordingFiles::Journal> journal = m_recordingJournal;
     std::shared_ptr<MacLiveParakeetTranscribing> transcriber = m_liveParakeet;
     updateDuration();
-    const double duration = m_duration;
+    double duration = m_duration;
     if (!transcriber)
         commitSegmentInProgress();
     const QString provisional = currentTranscript();
@@ -644,7 +679,14 @@ QCoro::Task<std::optional<MacAudioCaptureService::CaptureResult>> MacAudioCaptur
     }
     if (!data)
         co_return std::nullopt;
-    co_return CaptureResult{*data, duration, transcript, micURL, systemURL};
+    // Once a file could not grow, the clock ran on past the audio: the recording is as long as
+    // what its files hold.
+    if (!m_writeFailure.isEmpty() && journal) {
+        const double held = RecordingFiles::capturedSeconds(*journal);
+        if (held > 0)
+            duration = std::min(duration, held);
+    }
+    co_return CaptureResult{*data, duration, transcript, micURL, systemURL, recordingID};
 }
 
 // MARK: - Housekeeping

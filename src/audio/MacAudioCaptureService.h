@@ -2,6 +2,7 @@
 
 #include "audio/CaptureEngine.h"
 #include "audio/MacLiveParakeetTranscribing.h"
+#include "audio/RecordingFiles.h"
 #include "audio/SpeechRecognition.h"
 #include "audio/SystemAudioPipeline.h"
 #include "platform/DomainError.h"
@@ -22,8 +23,9 @@ class QTimer;
 
 namespace tanvo {
 
-// Records a meeting: the microphone and the system's output into two temporary channel files
-// through a CaptureEngine, a live transcript from a live transcriber (or the system speech
+// Records a meeting: the microphone and the system's output into two channel files in the
+// recordings folder (with the recording's journal beside them, see RecordingFiles) through a
+// CaptureEngine, a live transcript from a live transcriber (or the system speech
 // recognizer), and observable state for the recording views. Lives on the main thread; every
 // member is used there.
 class MacAudioCaptureService : public QObject {
@@ -47,6 +49,9 @@ class MacAudioCaptureService : public QObject {
     Q_PROPERTY(QString lastSystemURL READ lastSystemURLText NOTIFY lastSystemURLChanged)
     // The meeting whose recording wrote the channel files at lastMicURL / lastSystemURL.
     Q_PROPERTY(QString lastSessionMeetingID READ lastSessionMeetingIDText NOTIFY lastSessionMeetingIDChanged)
+    // Why the running (or last) recording could not write its audio ("The disk is full"); empty
+    // while every write succeeded.
+    Q_PROPERTY(QString writeFailure READ writeFailure NOTIFY writeFailureChanged)
 
 public:
     // The recording's end product.
@@ -56,6 +61,7 @@ public:
         QString transcript;
         std::optional<QString> micURL;
         std::optional<QString> systemURL;
+        QString recordingID;  // the recording's journal (RecordingFiles)
     };
 
     // The service's errors; their descriptions are shown to the user.
@@ -77,7 +83,9 @@ public:
     static MacAudioCaptureService& shared();
 
     // Starts a recording; returns at once when one is capturing or starting. Throws the
-    // microphone's error or CaptureError::speechUnavailable; a failed start leaves nothing running.
+    // microphone's error, CaptureError::speechUnavailable, or DomainError("RecordingFiles") when
+    // the recording's journal cannot be written (a full disk); a failed start leaves nothing
+    // running and no file.
     QCoro::Task<void> startCapture(QString language, TranscriptCallback transcriptCallback);
     void pauseCapture();
     // Throws the engine's restart error or speechUnavailable; the recording then stays paused.
@@ -125,6 +133,9 @@ public:
     const std::optional<QUuid>& lastSessionMeetingID() const { return m_lastSessionMeetingID; }
     QString lastSessionMeetingIDText() const;
     quint64 captureGeneration() const { return m_captureGeneration; }
+    // The journal of the running recording, or of the last one once it stopped.
+    const std::optional<RecordingFiles::Journal>& recordingJournal() const { return m_recordingJournal; }
+    const QString& writeFailure() const { return m_writeFailure; }
     const QString& accumulatedTranscript() const { return m_accumulatedTranscript; }
     const QString& currentSegmentText() const { return m_currentSegmentText; }
     const QString& recognitionLanguage() const { return m_recognitionLanguage; }
@@ -146,6 +157,10 @@ public:
     // The level observation of the system channel (runs for every system level report).
     void observeSystemAudioLevel(float level);
     void updateDuration();
+    // A channel file of the running recording could not be written (`errorNumber` is errno):
+    // the first one is published as writeFailure and recordingWriteFailed; the recording itself
+    // goes on until its owner stops it.
+    void handleWriteFailure(int errorNumber);
 
 signals:
     void isCapturingChanged();
@@ -166,6 +181,9 @@ signals:
     void lastMicURLChanged();
     void lastSystemURLChanged();
     void lastSessionMeetingIDChanged();
+    void writeFailureChanged();
+    // The first failed write of a recording, with writeFailure's text.
+    void recordingWriteFailed(const QString& reason);
     void engineChanged();
     void liveParakeetChanged();
 
@@ -212,6 +230,8 @@ private:
     std::optional<QString> m_lastMicURL;
     std::optional<QString> m_lastSystemURL;
     std::optional<QUuid> m_lastSessionMeetingID;
+    std::optional<RecordingFiles::Journal> m_recordingJournal;
+    QString m_writeFailure;
     std::unique_ptr<SystemSpeechRecognizer> m_speechRecognizer;
     RecognitionRequestPointer m_recognitionRequest;
     std::shared_ptr<SpeechRecognitionTask> m_recognitionTask;

@@ -97,10 +97,14 @@ void suppressMicBleed(const QString& micPath, const QString& systemPath)
         if (std::rename(QFile::encodeName(cleaned).constData(), QFile::encodeName(micPath).constData()) != 0)
             throw DomainError(QStringLiteral("AudioFiles"), 3,
                               QStringLiteral("Could not replace %1 (%2)").arg(micPath, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (const DomainError& error) {
-        Log::writeLine(QStringLiteral("⚠️ Mic bleed suppression failed (%1) — keeping raw mic.").arg(error.description()));
     } catch (const std::exception& error) {
-        Log::writeLine(QStringLiteral("⚠️ Mic bleed suppression failed (%1) — keeping raw mic.").arg(QString::fromUtf8(error.what())));
+        const auto* domain = dynamic_cast<const DomainError*>(&error);
+        Log::writeLine(QStringLiteral("⚠️ Mic bleed suppression failed (%1) — keeping raw mic.")
+                           .arg(domain ? domain->description() : QString::fromUtf8(error.what())));
+        // A cleaned file that could not be written whole (a full disk) is of no use; one that
+        // could not take the raw file's place stays beside it.
+        if (!domain || domain->code() != 3)
+            QFile::remove(cleaned);
     }
 }
 

@@ -195,6 +195,7 @@ void PulseTapCapture::start()
     const uint32_t rate = sink->sampleRate ? sink->sampleRate : 48000;
     try {
         m_audioFile = std::make_unique<ChannelFile>(m_settings.outputURL, rate, tapChannels);
+        m_audioFile->setOnWriteFailure(m_onWriteFailure);
     } catch (...) {
         m_context.reset();
         throw;

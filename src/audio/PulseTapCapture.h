@@ -40,6 +40,8 @@ public:
     void setRecognitionRequest(RecognitionRequestPointer request);
     void setOnAudioBuffer(BufferCallback callback);
     void setOnLevel(LevelCallback callback);
+    // Set before start; called on the worker thread at the channel file's first failed write.
+    void setOnWriteFailure(WriteFailureCallback callback) { m_onWriteFailure = std::move(callback); }
     RecognitionRequestPointer recognitionRequest() const;
 
     // Blocking; call off the main thread. Throws DomainError("PulseAudio", status, text).
@@ -62,6 +64,7 @@ private:
     RecognitionRequestPointer m_recognitionRequest;
     BufferCallback m_onAudioBuffer;
     LevelCallback m_onLevel;
+    WriteFailureCallback m_onWriteFailure;
     // Guarded by stateLock.
     bool m_paused = false;
     RecognitionRequestPointer m_cachedRecognitionRequest;

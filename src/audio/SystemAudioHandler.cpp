@@ -6,6 +6,8 @@
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 
+#include <cerrno>
+
 namespace tanvo {
 
 SystemAudioHandler::SystemAudioHandler(QString outputURL) : m_outputURL(std::move(outputURL))
@@ -84,6 +86,9 @@ void SystemAudioHandler::handleBlock(const speech::PcmBuffer& block)
             } catch (const DomainError& error) {
                 m_failed = true;
                 m_failure = error.description();
+                // The encoder's codes are FFmpeg's, which are negated errno values for I/O.
+                if (m_onWriteFailure)
+                    m_onWriteFailure(error.code() < 0 ? -error.code() : EIO);
             }
         }
     }

@@ -35,6 +35,8 @@ public:
 
     void setRecognitionRequest(RecognitionRequestPointer request) { m_recognitionRequest.set(std::move(request)); }
     void setPaused(bool paused);
+    // Set before start; called on the stream's worker thread when the file first fails to grow.
+    void setOnWriteFailure(WriteFailureCallback callback) { m_onWriteFailure = std::move(callback); }
 
     std::mutex lock;
 
@@ -47,6 +49,7 @@ private:
     bool m_paused = false;
     bool m_failed = false;
     QString m_failure;
+    WriteFailureCallback m_onWriteFailure;
     std::unique_ptr<M4AEncoder> m_writer;
 
     std::unique_ptr<pulse::PulseContext> m_context;

@@ -31,6 +31,7 @@ public:
     void setRecognitionRequest(RecognitionRequestPointer request) { m_capture.setRecognitionRequest(std::move(request)); }
     void setOnAudioBuffer(BufferCallback callback) { m_capture.setOnAudioBuffer(std::move(callback)); }
     void setOnLevel(LevelCallback callback) { m_capture.setOnLevel(std::move(callback)); }
+    void setOnWriteFailure(WriteFailureCallback callback) { m_capture.setOnWriteFailure(std::move(callback)); }
 
     QCoro::Task<void> start();
     QCoro::Task<void> stop();

@@ -92,6 +92,7 @@ void VPIOMicCapture::start()
     }
     {
         auto file = std::make_unique<ChannelFile>(m_outputURL, m_sampleRate, 1);
+        file->setOnWriteFailure(m_onWriteFailure);
         std::lock_guard lock(m_fileLock);
         m_audioFile = std::move(file);
     }

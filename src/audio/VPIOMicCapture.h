@@ -39,6 +39,8 @@ public:
     void setOnLevel(LevelCallback callback) { m_onLevel.set(std::move(callback)); }
     void setOnAudioBuffer(BufferCallback callback) { m_onAudioBuffer.set(std::move(callback)); }
     void setRecognitionRequest(RecognitionRequestPointer request) { m_recognitionRequest.set(std::move(request)); }
+    // Set before start; called on the unit's worker thread at the file's first failed write.
+    void setOnWriteFailure(WriteFailureCallback callback) { m_onWriteFailure = std::move(callback); }
     std::atomic<bool> isPaused{false};
 
     static DomainError makeStatusError(int status, const QString& step);
@@ -56,6 +58,7 @@ private:
     Published<LevelCallback> m_onLevel;
     Published<BufferCallback> m_onAudioBuffer;
     Published<RecognitionRequestPointer> m_recognitionRequest;
+    WriteFailureCallback m_onWriteFailure;
     long m_renderCallCount = 0;
     std::atomic<std::size_t> m_farFramesReceived{0};
     std::size_t m_nearFramesProcessed = 0;

@@ -7,6 +7,7 @@
 
 #include "app/AppIconProvider.h"
 #include "app/AppShell.h"
+#include "app/CaptureControl.h"
 #include "app/MacAppDelegate.h"
 #include "app/MacMainViewModel.h"
 #include "app/MacSmartClipViewerModel.h"
@@ -40,6 +41,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +139,21 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_EQ(textOf(window, "modelStatusText"), QStringLiteral("No model"));
     EXPECT_FALSE(find(window, "sidebarRecordingControls")->isVisible());
     EXPECT_FALSE(find(window, "updateBanner")->isVisible());
+    EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
     saveScreenshot(window, QStringLiteral("main-window.png"));
+
+    // A recording notice lies across the top until it is closed.
+    const QString notice = QStringLiteral("The recording of \u201cWeekly sync\u201d was cut off when Tanvo last ended: what it "
+                                          "captured (0:18) is now saved with the meeting.");
+    MacCaptureControl::shared().setRecordingNotice(notice);
+    ASSERT_TRUE(waitUntil([&] { return find(window, "recordingNotice")->isVisible(); }));
+    EXPECT_EQ(textOf(window, "recordingNoticeText"), notice);
+    EXPECT_EQ(find(window, "recordingNotice")->y(), 0.0);
+    EXPECT_GT(find(window, "recordingNoticeText")->height(), 0.0);
+    saveScreenshot(window, QStringLiteral("main-window-recording-notice.png"));
+    QMetaObject::invokeMethod(find(window, "closeRecordingNoticeButton"), "clicked");
+    EXPECT_TRUE(MacCaptureControl::shared().recordingNotice().isEmpty());
+    EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
 
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
     ASSERT_TRUE(viewModel);
@@ -728,6 +744,105 @@ TEST(ShellViews, AQuitWithUnsavedChangesAsksInAWindowOfItsOwn)
         EXPECT_EQ(*answer, quit);
         QTest::qWait(50);
     }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Closing the main window on a full disk, with no tray to stay in (openbox under Xvfb): the
+// question comes; Keep Trying brings a main window back to work in, and no second question
+// follows when the question itself goes; Quit Anyway ends the run.
+TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowBack)
+{
+    ShellFixture fixture;
+    fixture.passGate();
+    RecordingCapture capture;
+    QStringList events;
+    MacAppDelegate::Platform platform;
+    AppShell& shell = *fixture.shell;
+    platform.hasVisibleMainCapableWindow = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible() && AppShell::canBecomeMain(window))
+                return true;
+        return false;
+    };
+    platform.terminate = [&] { events << QStringLiteral("terminate"); };
+    platform.showMainWindow = [&shell] { shell.activateMainWindow(); };
+    platform.isSystemTrayAvailable = [] { return false; };
+    platform.saveUnsavedChanges = [] { return std::optional<QString>(QStringLiteral("database or disk is full")); };
+    platform.askToQuitWithUnsavedChanges = [&](const QString& reason, std::function<void(bool)> answer) {
+        events << QStringLiteral("ask");
+        shell.askToQuitWithUnsavedChanges(reason, std::move(answer));
+    };
+    MacAppDelegate delegate(*fixture.defaults, capture, platform);
+    shell.setDelegate(&delegate);
+    // As the application does: the last window closed asks to end the run.
+    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, &delegate, [&delegate] {
+        if (delegate.applicationShouldTerminateAfterLastWindowClosed())
+            delegate.requestTermination();
+    });
+    const auto question = [] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QStringLiteral("unsavedChangesDialog") && window->isVisible())
+                return qobject_cast<QQuickWindow*>(window);
+        return static_cast<QQuickWindow*>(nullptr);
+    };
+    const auto visibleMainWindow = [&] {
+        QQuickWindow* window = shell.mainWindow();
+        return window && window->isVisible() ? window : nullptr;
+    };
+    // A click of the pointer at the item's centre, once its window has drawn it.
+    const auto click = [](QQuickWindow* window, QQuickItem* item) {
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(waitUntil([&] { return window->isExposed() && item->width() > 0; }));
+        QTest::qWait(100);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(window, centre);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+    };
+    const auto closeAndAnswer = [&](bool quit) {
+        SCOPED_TRACE(quit);
+        events.clear();
+        visibleMainWindow()->close();
+        ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+        EXPECT_FALSE(AppShell::canBecomeMain(question())) << "the question is no window to work in";
+        click(question(), find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"));
+        ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+        QTest::qWait(300);
+        if (quit) {
+            EXPECT_EQ(events, (QStringList{"ask", "terminate"}));
+            return;
+        }
+        EXPECT_EQ(events, (QStringList{"ask"})) << "one question, and the run goes on";
+        EXPECT_FALSE(question());
+        ASSERT_TRUE(visibleMainWindow()) << "a main window to work in";
+        ASSERT_TRUE(waitUntil([&] { return find(visibleMainWindow(), "mainView") != nullptr; }));
+        // Nothing modal is left over it: the window takes the pointer's clicks.
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        QQuickWindow* window = visibleMainWindow();
+        auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+        ASSERT_TRUE(viewModel);
+        for (const auto& [title, item] : {std::pair{"section_Action Items", MacSidebarItem::actionItems},
+                                          std::pair{"section_Meetings", MacSidebarItem::meetings}}) {
+            click(window, find(window, title));
+            EXPECT_TRUE(waitUntil([&] { return viewModel->selectedSidebar() == int(item); })) << title;
+        }
+    };
+    // The window system's "last window closed" comes only inside the application's event loop.
+    const bool quitsOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, [&] {
+        shell.start();
+        if (waitUntil([&] { return visibleMainWindow() != nullptr; })) {
+            closeAndAnswer(false);
+            if (visibleMainWindow())
+                closeAndAnswer(true);
+        } else {
+            ADD_FAILURE() << "no main window";
+        }
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitsOnLastWindow);
+    shell.setDelegate(nullptr);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 

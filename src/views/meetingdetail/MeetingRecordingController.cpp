@@ -5,6 +5,9 @@
 #include "analysis/MeetingService.h"
 #include "audio/DiarizationModel.h"
 #include "audio/MacAudioCaptureService.h"
+#include "audio/OffMainThread.h"
+#include "audio/PostCaptureProcessing.h"
+#include "audio/RecordingFiles.h"
 #include "audio/TranscriptFormat.h"
 #include "audio/UserVoiceProfile.h"
 #include "audio/VoxwellService.h"
@@ -17,6 +20,7 @@
 #include "platform/DomainError.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
@@ -25,6 +29,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <limits>
@@ -59,12 +64,64 @@ std::shared_ptr<Meeting> findMeeting(const QUuid& id)
     }
 }
 
+// "the recording of “Weekly sync”", or "the recording" for a meeting without a title.
+QString recordingOf(const QString& title)
+{
+    const QString trimmed = title.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("the recording")
+                             : QStringLiteral("the recording of “") + trimmed + QStringLiteral("”");
+}
+
+QString capitalized(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+// m:ss, or h:mm:ss from an hour on.
+QString clockText(double seconds)
+{
+    const qint64 whole = qint64(std::max(0.0, seconds));
+    if (whole >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(whole % 3600 / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Whether the disk holding the recordings has room to store one of `seconds`: the merged M4A
+// (about 16 kB a second), its copy in the store and the store's log, with a margin.
+bool hasRoomToStore(const QString& folder, double seconds)
+{
+    const QStorageInfo disk(folder);
+    if (!disk.isValid())
+        return true;
+    const qint64 m4a = qint64(seconds * 16'000) + 64 * 1024;
+    return disk.bytesAvailable() >= 3 * m4a + 1024 * 1024;
+}
+
+// The notice of a recording stopped for want of room whose audio is not in the store yet.
+QString waitingForRoomNotice(const QString& reason, const QString& meetingTitle)
+{
+    return reason + QStringLiteral(", so ") + recordingOf(meetingTitle)
+           + QStringLiteral(" stopped. What was recorded is kept and goes into the meeting as soon as there is room.");
+}
+
+void removeChannelFiles(const RecordingFiles::Journal& journal)
+{
+    TemporaryFiles::removeSoon(PostCaptureProcessing::cleanedPath(journal.micPath));
+    TemporaryFiles::removeSoon(journal.micPath);
+    TemporaryFiles::removeSoon(journal.systemPath);
+}
+
 }  // namespace
 
 // What the stop gave and how storing it went.
 struct MeetingRecordingController::StoredRecording {
     std::optional<MacAudioCaptureService::CaptureResult> result;
     bool saved = true;
+    // The channel files hold audio the meeting does not have yet (it could not be merged for
+    // want of room): it is stored when there is room.
+    bool isAudioPending = false;
 };
 
 MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObject(parent)
@@ -85,6 +142,8 @@ MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObjec
     });
     connect(&MacAudioCaptureService::shared(), &MacAudioCaptureService::isCapturingChanged, this,
             &MeetingRecordingController::hasRecordingToKeepChanged);
+    connect(&MacAudioCaptureService::shared(), &MacAudioCaptureService::recordingWriteFailed, this,
+            &MeetingRecordingController::handleWriteFailure);
 }
 
 MeetingRecordingController::~MeetingRecordingController() = default;
@@ -137,6 +196,11 @@ QCoro::Task<std::optional<QString>> MeetingRecordingController::startRecording(s
     }
     m_recording.insert(id);
     updateMeetingInUse(id);
+    // A file that failed already while the start ran: the recording is stopped at once.
+    if (!capture.writeFailure().isEmpty()) {
+        handleWriteFailure(capture.writeFailure());
+        co_return std::nullopt;
+    }
     if (mode == StartMode::reRecord) {
         clearForReRecord(*meeting);
         if (const auto error = save(*meeting))
@@ -209,6 +273,12 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
     capture.setIsFinalizingTranscription(true);
     capture.setFinalizeStatus(QStringLiteral("Wrapping up recording…"));
     setStoring(true);
+    // The journal of the recording being stopped (a stop while nothing captures has none).
+    std::optional<RecordingFiles::Journal> journal;
+    if (capture.isCapturing() && capture.recordingJournal())
+        journal = capture.recordingJournal();
+    if (journal)
+        m_inFlight.insert(journal->recordingID);
     StoredRecording stored;
     stored.result = co_await capture.stopCapture();
     if (stored.result)
@@ -218,7 +288,13 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         meeting->setLiveTranscript(finalText);
         meeting->setTranscript(finalText);
     }
-    meeting->setStatusRaw(rawValue(MeetingStatus::completed));
+    // No recording came out although its files hold audio: there was no room to turn them into
+    // one. The meeting is not completed without it; the files wait for room.
+    const bool writeFailed = !capture.writeFailure().isEmpty();
+    const double captured = !stored.result && journal ? RecordingFiles::capturedSeconds(*journal) : 0.0;
+    stored.isAudioPending = !stored.result && captured > 0;
+    if (stored.result || (!stored.isAudioPending && !writeFailed))
+        meeting->setStatusRaw(rawValue(MeetingStatus::completed));
     meeting->setUpdatedAt(Dates::now());
     setRecordingError(id, std::nullopt);
     // The co-pilot's marks and confirmed items go into the same save as the recording: each save
@@ -226,7 +302,24 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
     // window as long again.
     MacCopilotService& copilot = MacCopilotService::shared();
     const bool followedByCopilot = copilot.applyFinishedRecording(id);
-    if (const auto error = save(*meeting)) {
+    const auto error = save(*meeting);
+    if (journal && !stored.isAudioPending) {
+        if (!stored.result)
+            RecordingFiles::remove(*journal);  // nothing was captured: nothing to keep
+        else if (!error)
+            RecordingFiles::finish(*journal);
+        else
+            finishAfterSave(*journal, *meeting, contextOf(*meeting));
+    }
+    if (stored.isAudioPending) {
+        // The channel files are the recording until there is room: nothing may remove them.
+        capture.keepTemporaryRecordingFiles();
+        const QString reason = writeFailed ? capture.writeFailure() : QStringLiteral("There is no room on the disk");
+        setNotice(waitingForRoomNotice(reason, meeting->title()));
+        Log::writeLine(QStringLiteral("⚠️ Recording: %1 s of audio wait for room in %2").arg(captured, 0, 'f', 1).arg(journal->path));
+        updateRetryTimer(true);
+    }
+    if (error) {
         // The record keeps the audio in memory and the next save may still write it; until then
         // the channel files are the recording, so they stay where they are.
         stored.saved = false;
@@ -240,10 +333,18 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
         if (!paths.isEmpty())
             text += QStringLiteral(". Its audio files are kept at ") + paths.join(QStringLiteral(" and ")) + QLatin1Char('.');
         Log::writeLine(QStringLiteral("❌ ") + text);
-        setRecordingError(id, text);
+        // A full disk stopped the recording: its audio is in the meeting, and the save tried
+        // again once there is room stores it, as the notice says. Audio that waits for room has
+        // said so in the notice already.
+        if (writeFailed && !stored.isAudioPending)
+            setNotice(waitingForRoomNotice(capture.writeFailure(), meeting->title()));
+        else if (!stored.isAudioPending)
+            setRecordingError(id, text);
     }
     if (followedByCopilot)
         copilot.stopFollowing();
+    if (journal)
+        m_inFlight.remove(journal->recordingID);
     setStoring(false);
     co_return stored;
 }
@@ -251,6 +352,10 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
 QCoro::Task<void> MeetingRecordingController::stopRecording(std::shared_ptr<Meeting> meeting)
 {
     if (!meeting)
+        co_return;
+    // A stop already stores the recording (a full disk stopped it as the user pressed Stop):
+    // this one would mark the meeting before its audio is in.
+    if (m_isStoring && !MacAudioCaptureService::shared().isCapturing())
         co_return;
     const QUuid id = meeting->id();
     // In use until the work after the stop is done, so no calendar merge removes it meanwhile.
@@ -264,7 +369,9 @@ QCoro::Task<void> MeetingRecordingController::stopRecording(std::shared_ptr<Meet
         micURL = stored->result->micURL;
         systemURL = stored->result->systemURL;
     }
-    co_await runAfterRecordingPipeline(meeting, micURL, systemURL);
+    // Audio that waits for room is transcribed once it is stored.
+    if (!stored || !stored->isAudioPending)
+        co_await runAfterRecordingPipeline(meeting, micURL, systemURL);
     setAwaitingTranscript(id, false);
     m_recording.remove(id);
     updateMeetingInUse(id);
@@ -396,10 +503,14 @@ void MeetingRecordingController::setAwaitingTranscript(const QUuid& meetingID, b
     const bool changed = awaiting ? !m_awaitingTranscript.contains(meetingID) : m_awaitingTranscript.contains(meetingID);
     if (!changed)
         return;
-    if (awaiting)
+    if (awaiting) {
         m_awaitingTranscript.insert(meetingID);
-    else
+    } else {
         m_awaitingTranscript.remove(meetingID);
+        for (const RecordingFiles::Journal& journal : m_filesUntilTranscribed.values(meetingID))
+            removeChannelFiles(journal);
+        m_filesUntilTranscribed.remove(meetingID);
+    }
     emit awaitingTranscriptChanged(meetingID);
 }
 
@@ -517,6 +628,211 @@ QCoro::Task<void> MeetingRecordingController::keepRecordingThenFinish(std::funct
     updateMeetingInUse(meeting->id());
     capture.resetSession(meeting->id());
     done();
+}
+
+// MARK: - Recordings cut off
+
+void MeetingRecordingController::setNotice(const QString& text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    if (!text.isEmpty())
+        Log::writeLine(QStringLiteral("📣 Recording notice: ") + text);
+    emit noticeChanged();
+}
+
+void MeetingRecordingController::handleWriteFailure(const QString& reason)
+{
+    // Called once per recording, at its first failed write: the recording stops at once, and
+    // what its files hold up to there is stored with the meeting.
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    if (!capture.isCapturing())
+        return;
+    const std::optional<QUuid> id = capture.activeMeetingID();
+    std::shared_ptr<Meeting> meeting = id ? findMeeting(*id) : nullptr;
+    setNotice(reason + QStringLiteral(", so ") + recordingOf(meeting ? meeting->title() : QString())
+              + QStringLiteral(" stopped. What was recorded until then is kept with the meeting."));
+    if (meeting) {
+        stopRecording(meeting);
+        return;
+    }
+    // No meeting to hold it: the files and their journal stay for the next start.
+    keepRecordingThenFinish([] {});
+}
+
+void MeetingRecordingController::finishAfterSave(const RecordingFiles::Journal& journal, const Meeting& meeting,
+                                                 DataContext* context)
+{
+    if (!context)
+        return;
+    m_awaitingSave.insert(journal.recordingID, AwaitingSave{journal, meeting.id(), meeting.title(), context});
+    if (m_watchedContexts.contains(context))
+        return;
+    m_watchedContexts.insert(context);
+    connect(context, &DataContext::didSave, this, [this, context] { finishSavedRecordings(context); });
+    connect(context, &QObject::destroyed, this, [this, context] {
+        m_watchedContexts.remove(context);
+        for (auto entry = m_awaitingSave.begin(); entry != m_awaitingSave.end();)
+            entry = entry->context == context ? m_awaitingSave.erase(entry) : std::next(entry);
+    });
+}
+
+void MeetingRecordingController::finishSavedRecordings(DataContext* context)
+{
+    // A save writes every pending change at once: with no meeting left unsaved, the audio of
+    // these recordings is in the store.
+    if (context->hasChanges(Meeting::schema()))
+        return;
+    QStringList titles;
+    for (auto entry = m_awaitingSave.begin(); entry != m_awaitingSave.end();) {
+        if (entry->context != context) {
+            ++entry;
+            continue;
+        }
+        RecordingFiles::finish(entry->journal);
+        // A save may come while the recording is still transcribed from these files.
+        if (isAwaitingTranscript(entry->meetingID))
+            m_filesUntilTranscribed.insert(entry->meetingID, entry->journal);
+        else
+            removeChannelFiles(entry->journal);
+        titles.append(entry->meetingTitle);
+        entry = m_awaitingSave.erase(entry);
+    }
+    if (titles.size() == 1)
+        setNotice(capitalized(recordingOf(titles.first())) + QStringLiteral(" is now saved with the meeting."));
+    else if (titles.size() > 1)
+        setNotice(QStringLiteral("%1 recordings are now saved with their meetings.").arg(titles.size()));
+}
+
+bool MeetingRecordingController::isWaitingForRoom() const
+{
+    return m_retryTimer && m_retryTimer->isActive();
+}
+
+void MeetingRecordingController::updateRetryTimer(bool waiting)
+{
+    if (!waiting) {
+        if (m_retryTimer)
+            m_retryTimer->stop();
+        return;
+    }
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setInterval(retryIntervalMs);
+        connect(m_retryTimer, &QTimer::timeout, this, [this] { storeUnfinishedRecordings(Occasion::retry); });
+    }
+    if (!m_retryTimer->isActive())
+        m_retryTimer->start();
+}
+
+QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion occasion)
+{
+    if (m_isStoringUnfinished)
+        co_return;
+    m_isStoringUnfinished = true;
+    const QString folder = RecordingFiles::folder();
+    const QList<RecordingFiles::Journal> journals = RecordingFiles::unfinished(folder);
+    if (occasion == Occasion::launch) {
+        // Files no journal names belong to recordings already stored; no other process runs.
+        const QStringList leftovers = RecordingFiles::leftovers(folder);
+        for (const QString& path : leftovers)
+            TemporaryFiles::removeSoon(path);
+        if (!leftovers.isEmpty())
+            Log::writeLine(QStringLiteral("🧹 Recordings: removed %1 file(s) of recordings already stored").arg(leftovers.size()));
+    }
+    const MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    struct Stored {
+        std::shared_ptr<Meeting> meeting;
+        RecordingFiles::Journal journal;
+        double seconds = 0;
+    };
+    QList<Stored> stored;
+    QStringList waiting;
+    for (const RecordingFiles::Journal& journal : journals) {
+        const bool isRunning = (capture.isCapturing() || capture.isStarting()) && capture.recordingJournal()
+                               && capture.recordingJournal()->recordingID == journal.recordingID;
+        if (isRunning || m_inFlight.contains(journal.recordingID) || m_awaitingSave.contains(journal.recordingID))
+            continue;
+        const double seconds = RecordingFiles::capturedSeconds(journal);
+        if (seconds <= 0) {
+            Log::writeLine(QStringLiteral("🧹 Recordings: %1 holds no audio and goes").arg(journal.path));
+            RecordingFiles::remove(journal);
+            continue;
+        }
+        std::shared_ptr<Meeting> meeting = journal.meetingID ? findMeeting(*journal.meetingID) : nullptr;
+        const QString title = meeting ? meeting->title() : QStringLiteral("Recovered recording");
+        if (!hasRoomToStore(folder, seconds)) {
+            waiting.append(title);
+            continue;
+        }
+        m_inFlight.insert(journal.recordingID);
+        const QString micPath = journal.micPath;
+        const QString systemPath = journal.systemPath;
+        const auto merge = [micPath, systemPath] { return PostCaptureProcessing::mergedAudioData(micPath, systemPath); };
+        const std::optional<QByteArray> data = co_await runOffMainThread(merge);
+        m_inFlight.remove(journal.recordingID);
+        if (!data) {
+            waiting.append(title);
+            continue;
+        }
+        // The meeting may have gone while the files were merged.
+        if (journal.meetingID && !meeting)
+            meeting = findMeeting(*journal.meetingID);
+        if (!meeting) {
+            // Its meeting is gone: a meeting of its own holds it, so nothing of it is lost.
+            meeting = Meeting::create(QUuid::createUuid(), title, journal.startedAt, std::nullopt, MeetingStatus::completed, {},
+                                      {}, {});
+            DataController::shared().mainContext().insert(meeting);
+        }
+        meeting->attachAudio(*data, seconds, QStringLiteral("m4a"));
+        meeting->setStatusRaw(rawValue(MeetingStatus::completed));
+        meeting->setUpdatedAt(Dates::now());
+        if (const auto error = save(*meeting)) {
+            Log::writeLine(QStringLiteral("⚠️ Recordings: the recovered audio of “%1” could not be saved yet: %2").arg(title, *error));
+            finishAfterSave(journal, *meeting, contextOf(*meeting));
+            waiting.append(title);
+            continue;
+        }
+        RecordingFiles::finish(journal);
+        Log::writeLine(QStringLiteral("💾 Recordings: stored %1 s of a cut-off recording with “%2”").arg(seconds, 0, 'f', 1).arg(title));
+        stored.append(Stored{meeting, journal, seconds});
+    }
+    m_isStoringUnfinished = false;
+
+    if (occasion == Occasion::launch && !stored.isEmpty()) {
+        if (stored.size() == 1)
+            setNotice(capitalized(recordingOf(stored.first().meeting->title()))
+                      + QStringLiteral(" was cut off when Tanvo last ended: what it captured (%1) is now saved with the meeting.")
+                            .arg(clockText(stored.first().seconds)));
+        else
+            setNotice(QStringLiteral("%1 recordings were cut off when Tanvo last ended: what they captured is now saved with "
+                                     "their meetings.")
+                          .arg(stored.size()));
+    } else if (!stored.isEmpty()) {
+        setNotice(capitalized(recordingOf(stored.first().meeting->title())) + QStringLiteral(" is now saved with the meeting."));
+    } else if (occasion == Occasion::launch && !waiting.isEmpty()) {
+        setNotice(capitalized(recordingOf(waiting.first()))
+                  + QStringLiteral(" was cut off when Tanvo last ended. Its audio is kept and goes into the meeting as soon as "
+                                   "there is room on the disk."));
+    }
+    updateRetryTimer(!waiting.isEmpty());
+
+    // Transcribed as after a stop, one at a time; the channel files go once that is done.
+    for (const Stored& recording : stored) {
+        const std::shared_ptr<Meeting> meeting = recording.meeting;
+        const QUuid id = meeting->id();
+        m_recording.insert(id);
+        updateMeetingInUse(id);
+        setAwaitingTranscript(id, true);
+        const std::optional<QString> micURL = recording.journal.micPath;
+        const std::optional<QString> systemURL = recording.journal.systemPath;
+        co_await runAfterRecordingPipeline(meeting, micURL, systemURL);
+        setAwaitingTranscript(id, false);
+        m_recording.remove(id);
+        updateMeetingInUse(id);
+        removeChannelFiles(recording.journal);
+    }
 }
 
 // MARK: - Per-meeting state

@@ -7,6 +7,12 @@
 // through it and show the per-meeting state it keeps: the recording error and the whole-meeting
 // analysis with its status line.
 //
+// A recording is stored with its meeting even when the process did not live to its stop or the
+// disk was full: its channel files and journal stay in the recordings folder (RecordingFiles)
+// until the meeting holds its audio in the store, the next start stores what it finds there, and
+// while there is no room the work is tried again. A meeting is never marked completed without
+// the audio it recorded. What happened is said in one line, the notice.
+//
 // Main thread only. It reaches the application's services through their shared instances at
 // the time of each call (the capture, speech, model, analysis and co-pilot services, the
 // settings, the command centre), and saves a meeting in the data context the meeting lives in.
@@ -18,11 +24,15 @@
 #include <QString>
 #include <QUuid>
 
+#include "audio/RecordingFiles.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace tanvo {
 
@@ -73,6 +83,29 @@ public:
     // transcription failed or found nothing): the time the transcript tab shows the processing.
     bool isAwaitingTranscript(const QUuid& meetingID) const { return m_awaitingTranscript.contains(meetingID); }
 
+    // --- Recordings cut off ----------------------------------------------------------------
+
+    enum class Occasion {
+        // At start (with the data lock held): what a stored recording left in the folder goes too.
+        launch,
+        // While recordings wait for room.
+        retry,
+    };
+    // Stores the audio of every recording whose journal is still in the recordings folder (cut
+    // off by a killed process, or not stored for want of room) with its meeting (a new meeting
+    // "Recovered recording" when that one is gone), marks it completed, and runs the offline
+    // transcription and analysis as after a stop; the channel files go once that is done. A
+    // recording that finds no room yet is tried again every retryIntervalMs. The notice says what
+    // was stored.
+    QCoro::Task<void> storeUnfinishedRecordings(Occasion occasion);
+    static constexpr int retryIntervalMs = 5000;
+    bool isWaitingForRoom() const;
+
+    // One line for the main window about the last recording that did not end as recordings do
+    // (cut off, stopped by a full disk, stored once there was room); empty when there is none.
+    const QString& notice() const { return m_notice; }
+    void dismissNotice() { setNotice(QString()); }
+
     // --- Whole-meeting analysis ------------------------------------------------------------
 
     // What a request to analyse a meeting came to.
@@ -118,6 +151,7 @@ signals:
     void analysisStateChanged(const QUuid& meetingID);
     void hasRecordingToKeepChanged();
     void awaitingTranscriptChanged(const QUuid& meetingID);
+    void noticeChanged();
 
 private:
     struct StoredRecording;
@@ -135,6 +169,14 @@ private:
     void setStoring(bool storing);
     void updateMeetingInUse(const QUuid& meetingID);
     void handleStopRequest(const QVariantMap& userInfo);
+    void handleWriteFailure(const QString& reason);
+    void setNotice(const QString& text);
+    // The recording's audio is in its meeting but not in the store: the next successful save of
+    // `context` finishes its journal and removes its channel files (once the meeting's
+    // transcription, which reads them, is done).
+    void finishAfterSave(const RecordingFiles::Journal& journal, const Meeting& meeting, DataContext* context);
+    void finishSavedRecordings(DataContext* context);
+    void updateRetryTimer(bool waiting);
     // Saves the meeting's context; the error's text on failure.
     static std::optional<QString> save(const Meeting& meeting);
 
@@ -145,6 +187,21 @@ private:
     QSet<QUuid> m_awaitingTranscript;
     bool m_isStoring = false;
     QList<std::function<void()>> m_waitingForStore;
+    QString m_notice;
+    struct AwaitingSave {
+        RecordingFiles::Journal journal;
+        QUuid meetingID;
+        QString meetingTitle;
+        DataContext* context = nullptr;
+    };
+    QHash<QString, AwaitingSave> m_awaitingSave;
+    // Channel files of stored recordings that their meeting's transcription still reads.
+    QMultiHash<QUuid, RecordingFiles::Journal> m_filesUntilTranscribed;
+    QSet<DataContext*> m_watchedContexts;
+    // Recordings being stopped or stored right now; no retry touches them.
+    QSet<QString> m_inFlight;
+    bool m_isStoringUnfinished = false;
+    QTimer* m_retryTimer = nullptr;
 };
 
 }  // namespace tanvo

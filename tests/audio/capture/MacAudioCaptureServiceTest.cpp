@@ -6,6 +6,7 @@
 #include "CaptureTestSupport.h"
 
 #include "audio/MacAudioCaptureService.h"
+#include "audio/RecordingFiles.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -27,6 +28,7 @@ protected:
         devices = std::make_unique<test::PulseTestDevices>();
         ASSERT_TRUE(devices->isReady());
         folder = test::privateTemporaryFolder(QStringLiteral("service"));
+        QDir(RecordingFiles::folder()).removeRecursively();
         UserDefaults::standard().clear();
         transcriber = test::installFakeTranscriber();
         recognition = test::installScriptedRecognizer();
@@ -44,6 +46,11 @@ protected:
     void start() { test::await(service->startCapture(QStringLiteral("en-US"), [](const QString&) {})); }
 
     QStringList files(const QString& pattern) const { return QDir(folder).entryList({pattern}, QDir::Files); }
+    // What the recordings folder holds: channel files and journals.
+    static QStringList recordings(const QString& pattern = QStringLiteral("*"))
+    {
+        return QDir(RecordingFiles::folder()).entryList({pattern}, QDir::Files);
+    }
 
     static QString speech()
     {
@@ -144,6 +151,7 @@ TEST_F(MacAudioCaptureServiceTest, FailedStartLeavesNothingRunning)
     EXPECT_TRUE(service->liveTranscriptionPreparationStatus().isEmpty());
     EXPECT_FALSE(service->isMicActive());
     EXPECT_TRUE(files(QStringLiteral("*")).isEmpty()) << files(QStringLiteral("*")).join(' ').toStdString();
+    EXPECT_TRUE(recordings().isEmpty()) << "no channel file and no journal: " << recordings().join(' ').toStdString();
     // The next start works.
     qputenv("PULSE_SOURCE", (devices->microphoneSink + QStringLiteral(".monitor")).toUtf8());
     start();
@@ -270,7 +278,7 @@ TEST_F(MacAudioCaptureServiceTest, NoRecognizerMeansSpeechUnavailable)
     }
     EXPECT_FALSE(service->isCapturing());
     EXPECT_FALSE(service->engine());
-    EXPECT_TRUE(files(QStringLiteral("*")).isEmpty());
+    EXPECT_TRUE(recordings().isEmpty()) << recordings().join(' ').toStdString();
 }
 
 TEST_F(MacAudioCaptureServiceTest, BuiltInSpeakersOnLegacyChooseTheMicrophoneMode)
@@ -366,6 +374,17 @@ TEST_F(MacAudioCaptureServiceTest, ChannelFilesRememberTheirMeeting)
     service->setActiveMeetingID(first);
     start();
     EXPECT_EQ(service->lastSessionMeetingID(), first);
+    // Beside them, before the first sample, the journal that names the meeting: what a killed
+    // process leaves is found again with it.
+    EXPECT_EQ(QFileInfo(*service->lastMicURL()).absolutePath(), RecordingFiles::folder());
+    const QList<RecordingFiles::Journal> journals = RecordingFiles::unfinished(RecordingFiles::folder());
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals.first().meetingID, first);
+    EXPECT_EQ(journals.first().micPath, *service->lastMicURL());
+    EXPECT_EQ(journals.first().systemPath, *service->lastSystemURL());
+    ASSERT_TRUE(service->recordingJournal());
+    EXPECT_EQ(service->recordingJournal()->recordingID, journals.first().recordingID);
+    EXPECT_EQ(test::fileMode(RecordingFiles::folder()), 0700);
     test::spin(300);
     auto result = test::await(service->stopCapture());
     ASSERT_TRUE(result);

@@ -4,7 +4,7 @@
 // transcript of the two channels with "You" and the remote speakers, the automatic analysis by a
 // scripted model, the commitments and the search documents, all read back from the reopened
 // SQLite file. Also: quitting during a recording keeps it, and a recording that cannot be saved
-// keeps its channel files and says where.
+// keeps its channel files and says where until a save succeeds.
 
 #include "CaptureTestSupport.h"
 #include "MeetingDetailFixture.h"
@@ -13,6 +13,7 @@
 #include "audio/LiveTranscriberFactory.h"
 #include "audio/MacAudioCaptureService.h"
 #include "audio/MacLiveParakeetTranscribing.h"
+#include "audio/RecordingFiles.h"
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
 #include "integrations/CalendarService.h"
@@ -279,7 +280,7 @@ TEST_F(RecordingRoadTest, TheStopStoresTheRecordingWithTheCopilotsMarksInOneSave
     EXPECT_EQ(highlights.first().highlightType, MeetingHighlight::HighlightType::important);
 }
 
-TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSaysWhere)
+TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSaysWhereUntilASaveSucceeds)
 {
     fixture->models.defaults->setValue(QStringLiteral("diarizationModel"), QStringLiteral("channel_based"));
     auto meeting = fixture->meeting(QStringLiteral("Locked store"));
@@ -296,17 +297,34 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     ASSERT_TRUE(micFile);
     model->stopRecording();
     ASSERT_TRUE(test::waitUntil([&] { return model->recordingError().contains(QStringLiteral("kept at")); }, 60000));
+    // Until a save succeeds, the channel files and their journal are the recording.
+    const auto journalsOfTheMeeting = [&] {
+        const auto journals = RecordingFiles::unfinished(RecordingFiles::folder());
+        return std::count_if(journals.begin(), journals.end(),
+                             [&](const RecordingFiles::Journal& journal) { return journal.meetingID == meeting->id(); });
+    };
+    EXPECT_TRUE(QFile::exists(*micFile));
+    EXPECT_EQ(journalsOfTheMeeting(), 1);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(model->recordingError().startsWith(QStringLiteral("The recording couldn't be saved: ")));
     EXPECT_TRUE(model->recordingError().contains(*micFile)) << model->recordingError().toStdString();
     EXPECT_TRUE(meeting->hasAudio()) << "the recording stays in the record for the next save";
-    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
 
-    // Leaving the screen cleans up channel files, but not these.
+    // The first save that succeeds stores the recording with it: its journal goes, and its files
+    // once the offline transcription, which has not read them yet, is done.
+    MeetingRecordingController& controller = MeetingRecordingController::shared();
+    ASSERT_TRUE(controller.isAwaitingTranscript(meeting->id()));
+    fixture->context().save();
+    EXPECT_EQ(journalsOfTheMeeting(), 0);
+    EXPECT_TRUE(QFile::exists(*micFile)) << "still to be transcribed";
+    ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isAwaitingTranscript(meeting->id()); }, 240000));
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**"))) << meeting->transcript().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(*micFile); }));
+    EXPECT_EQ(controller.notice(), QStringLiteral("The recording of \u201cLocked store\u201d is now saved with the meeting."));
+    controller.dismissNotice();
     model->handleDetailDisappear();
-    EXPECT_TRUE(QFile::exists(*micFile));
-    QFile::remove(*micFile);
 }
 
 TEST_F(RecordingRoadTest, TheScheduledEndStopsTheRecordingWithNoWindowOpen)
