@@ -34,6 +34,18 @@ inline qint64 residentBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
+// A bound on how much the resident memory may grow, for `bytes` of the program's own: under
+// AddressSanitizer freed blocks wait in its quarantine (256 MB by default) before they are used
+// again, so that much more stays resident there whatever the list does.
+inline qint64 growthAllowance(qint64 bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return bytes + (qint64(256) << 20);
+#else
+    return bytes;
+#endif
+}
+
 // While it lives, ends the test program when its resident memory grows by more than
 // `limitMegabytes`: a list that creates rows without end does so inside one delivery of the
 // event loop, where the test itself never gets to check.
@@ -41,7 +53,7 @@ class MemoryWatchdog {
 public:
     MemoryWatchdog(const char* what, qint64 limitMegabytes) : m_what(what)
     {
-        const qint64 limit = residentBytes() + (limitMegabytes << 20);
+        const qint64 limit = residentBytes() + growthAllowance(limitMegabytes << 20);
         m_thread = std::thread([this, limit, limitMegabytes] {
             while (!m_done) {
                 if (residentBytes() > limit) {

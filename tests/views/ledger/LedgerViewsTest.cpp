@@ -376,6 +376,6 @@ TEST(LedgerViews, FollowUpsScrollDownAndUpWithRowsAndMemoryBounded)
     ASSERT_TRUE(wheelToEnd(*win, list, true, countRows));
     ASSERT_TRUE(wheelToEnd(*win, list, false, countRows));
     EXPECT_LE(mostRows, meetingCount / 3);
-    EXPECT_LT(residentBytes() - before, qint64(50) << 20);
+    EXPECT_LT(residentBytes() - before, growthAllowance(qint64(50) << 20));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -211,7 +211,7 @@ TEST(MeetingListView, ScrollingDownAndUpKeepsRowsAndMemoryBounded)
     ASSERT_TRUE(wheelToEnd(*host.window, list, true, countRows));
     ASSERT_TRUE(wheelToEnd(*host.window, list, false, countRows));
     EXPECT_LE(mostRows, rowBound);
-    EXPECT_LT(residentBytes() - before, qint64(50) << 20);
+    EXPECT_LT(residentBytes() - before, growthAllowance(qint64(50) << 20));
     // Back at the top, the newest meeting shows.
     EXPECT_TRUE(texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Meeting 0")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
