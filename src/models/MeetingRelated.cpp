@@ -2,6 +2,7 @@
 // case and spacing are ignored.
 #include "models/Meeting.h"
 #include "models/RelatedMeetingKey.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -21,10 +22,15 @@ QString Meeting::normalizedTitle() const
     return collapsedLowercaseText(title());
 }
 
+QString relatedTitleKey(QStringView title)
+{
+    // Cut before any work on the text, so that a title of megabytes costs what a short one does.
+    return collapsedLowercaseText(Text::startWithin(title, relatedTitleLength)).normalized(QString::NormalizationForm_C);
+}
+
 RelatedMeetingKey::RelatedMeetingKey(const Meeting& meeting)
     : id(meeting.id()), project(meeting.projectId()), client(meeting.clientId()),
-      // Titles compare under canonical equivalence, so both sides are composed first.
-      titleKey(meeting.normalizedTitle().normalized(QString::NormalizationForm_C))
+      titleKey(relatedTitleKey(meeting.title()))
 {
 }
 
@@ -37,7 +43,7 @@ bool RelatedMeetingKey::isRelated(const QUuid& candidateId, const std::optional<
         return true;
     if (client && candidateClient == client)
         return true;
-    return !titleKey.isEmpty() && collapsedLowercaseText(candidateTitle).normalized(QString::NormalizationForm_C) == titleKey;
+    return !titleKey.isEmpty() && relatedTitleKey(candidateTitle) == titleKey;
 }
 
 QList<std::shared_ptr<Meeting>> Meeting::relatedMeetings(const QList<std::shared_ptr<Meeting>>& candidates) const

@@ -1,5 +1,6 @@
 // Related meetings: which candidates belong with a meeting and in what order.
 #include "models/Meeting.h"
+#include "models/RelatedMeetingKey.h"
 
 #include "platform/Dates.h"
 
@@ -83,4 +84,46 @@ TEST(RelatedMeetings, NewestFirstByStartElseCreation)
     const auto secondToo = meeting(QStringLiteral("sync"), day(2));
     EXPECT_EQ(subject->relatedMeetings({first, third, second, secondToo, first}),
               (MeetingList{third, second, secondToo, first, first}));
+}
+
+// Ordinary titles keep the key of the whole title; a hostile one is matched on a bounded start.
+TEST(RelatedMeetings, TitleKeyIsBounded)
+{
+    const auto wholeTitleKey = [](const QString& title) {
+        return collapsedLowercaseText(title).normalized(QString::NormalizationForm_C);
+    };
+    const QString ordinary[] = {
+        QStringLiteral("Weekly Sync"),
+        QStringLiteral("  WEEKLY \t sync  "),
+        QStringLiteral("Cafe\u0301 planning"),
+        QStringLiteral("\u1100\u1161\u11a8 review"),  // Hangul jamo that compose
+        QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467 family day"),
+        QStringLiteral("\u03a3\u039f\u03a3 final sigma"),
+        QString(relatedTitleLength, QLatin1Char('x')),  // exactly as long as what is kept
+    };
+    for (const QString& title : ordinary)
+        EXPECT_EQ(relatedTitleKey(title), wholeTitleKey(title)) << title.toStdString();
+
+    // A million combining marks over letters.
+    QString hostile;
+    for (int i = 0; hostile.size() < 1'000'000; ++i) {
+        hostile += QChar(u'a' + i % 26);
+        for (int mark = 0; mark < 20; ++mark)
+            hostile += QChar(0x0300 + (i + mark) % 0x70);
+    }
+    const QString key = relatedTitleKey(hostile);
+    EXPECT_FALSE(key.isEmpty());
+    EXPECT_LE(key.size(), relatedTitleLength);
+    EXPECT_EQ(key, wholeTitleKey(hostile.left(relatedTitleLength)));
+
+    // A meeting with that title still finds the other meeting of the same title, and not one whose
+    // title is only its start.
+    const auto subject = meeting(hostile);
+    const auto sameTitle = meeting(hostile, day(1));
+    const auto shortStart = meeting(hostile.left(40), day(2));
+    EXPECT_EQ(subject->relatedMeetings({sameTitle, shortStart}), MeetingList{sameTitle});
+
+    // A surrogate pair across the cut is left out whole, not split.
+    const QString emojiAtCut = QString(relatedTitleLength - 1, QLatin1Char('y')) + QString::fromUtf8("\U0001F600") + QStringLiteral("tail");
+    EXPECT_EQ(relatedTitleKey(emojiAtCut), QString(relatedTitleLength - 1, QLatin1Char('y')));
 }
