@@ -23,6 +23,7 @@
 
 #include <QQmlExtensionPlugin>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -155,6 +156,7 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
     });
     connect(&m_storedMeetingsRead, &QFutureWatcher<QList<ContinuityKey>>::finished, this,
             &MacDeltaDigestCardViewModel::storedMeetingsRead);
+    connect(&m_matching, &QFutureWatcher<PreviousMatch>::finished, this, &MacDeltaDigestCardViewModel::previousMeetingsFound);
     connect(this, &MacDeltaDigestCardViewModel::digestChanged, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
     m_clock.setInterval(30 * 1000);
     connect(&m_clock, &QTimer::timeout, this, &MacDeltaDigestCardViewModel::generatedTextChanged);
@@ -173,8 +175,12 @@ MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
 {
     // The read's result (a key of every stored meeting) is freed with the index, on the worker.
     m_storedMeetingsRead.disconnect(this);
-    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future());
+    // A search still running holds an index of its own and ends on its own; its result is
+    // dropped.
+    m_matching.disconnect(this);
+    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future());
     m_storedMeetingsRead.setFuture(QFuture<QList<ContinuityKey>>());
+    m_matching.setFuture(QFuture<PreviousMatch>());
 }
 
 // --- Scope and records ---------------------------------------------------------------------
@@ -214,7 +220,7 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
         read = readRecords(typeName) || read;
     // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
     // take a good part of what one delivery may.
-    if (read && m_snapshot)
+    if (read && m_snapshot && !isFindingPreviousMeetings())
         QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
@@ -261,6 +267,7 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
                                                {withoutStart, FieldCondition{createdAt, FieldCondition::Op::Greater, now}}));
     sortMeetings(meetings);
     m_meetings = meetings;
+    ++m_weekReadCount;
     findPreviousMeetings();
 }
 
@@ -278,26 +285,77 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
 
 void MacDeltaDigestCardViewModel::findPreviousMeetings()
 {
-    m_previousMeetings.clear();
-    m_previousIdOf.clear();
-    if (!m_storedMeetingsReady || !m_context)
+    // A request still running is replaced: its result, when it comes, is dropped.
+    const quint64 request = ++m_matchRequest;
+    if (!m_storedMeetingsReady || !m_context) {
+        applyMatch(PreviousMatch{request, {}});
         return;
+    }
     const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
-    QVariantList ids;
+    QList<ContinuityKey> references;
     for (const auto& meeting : m_meetings) {
-        if (!reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
-            continue;
-        if (const auto previous = m_storedMeetings.previousOf(ContinuityKey::of(*meeting))) {
-            ids.append(*previous);
-            m_previousIdOf.insert(meeting->id(), *previous);
+        if (reports::isInWindow(reports::meetingDate(*meeting), m_readWeekStart, weekEnd))
+            references.append(ContinuityKey::of(*meeting));
+    }
+    if (references.isEmpty()) {
+        applyMatch(PreviousMatch{request, {}});
+        return;
+    }
+    // The worker searches a copy of its own (a lookup arranges the index it runs on); the
+    // main thread never changes the index a worker copies (see applySaved).
+    std::shared_ptr<const PreviousMeetingIndex> index = m_storedMeetings;
+    m_matching.setFuture(QtConcurrent::run([request, index = std::move(index), references = std::move(references)] {
+        PreviousMeetingIndex searched = *index;
+        PreviousMatch match{request, {}};
+        for (const ContinuityKey& reference : references) {
+            if (const auto previous = searched.previousOf(reference))
+                match.previousIdOf.insert(reference.id, *previous);
+        }
+        // The copy (keys and titles of every stored meeting) is freed here, on the worker.
+        return match;
+    }));
+}
+
+void MacDeltaDigestCardViewModel::previousMeetingsFound()
+{
+    if (!m_matching.future().isValid() || m_matching.future().isCanceled() || m_matching.future().resultCount() == 0)
+        return;
+    const PreviousMatch match = m_matching.result();
+    bool taken = false;
+    try {
+        taken = applyMatch(match);
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    }
+    // The snapshot on the turn after: reading the previous meetings and building the snapshot
+    // each take a good part of what one delivery may.
+    if (taken)
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+bool MacDeltaDigestCardViewModel::applyMatch(const PreviousMatch& match)
+{
+    // A replaced request, or the latest one already taken in (by a snapshot built at once).
+    if (match.request != m_matchRequest || match.request == m_appliedMatch)
+        return false;
+    m_appliedMatch = match.request;
+    m_previousIdOf = match.previousIdOf;
+    m_previousMeetings.clear();
+    if (m_previousIdOf.isEmpty() || !m_context)
+        return true;
+    QVariantList ids;
+    QSet<QUuid> asked;
+    for (const QUuid& id : std::as_const(m_previousIdOf)) {
+        if (!asked.contains(id)) {
+            asked.insert(id);
+            ids.append(id);
         }
     }
-    if (ids.isEmpty())
-        return;
     FetchDescriptor descriptor;
     descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
     m_previousMeetings = m_context->fetch<Meeting>(descriptor);
     sortMeetings(m_previousMeetings);
+    return true;
 }
 
 void MacDeltaDigestCardViewModel::readStoredMeetings()
@@ -320,13 +378,13 @@ void MacDeltaDigestCardViewModel::readStoredMeetings()
     } catch (const StoreError& error) {
         Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
     }
-    m_storedMeetings.assign(keys);
+    m_storedMeetings->assign(keys);
     m_storedMeetingsReady = true;
 }
 
 void MacDeltaDigestCardViewModel::installStoredMeetings()
 {
-    m_storedMeetings.assign(m_storedMeetingsRead.result());
+    m_storedMeetings->assign(m_storedMeetingsRead.result());
     m_storedMeetingsReady = true;
     // What was saved while the worker read applies on top of what it read.
     for (const SavedRecords& records : std::exchange(m_savedWhileReading, {}))
@@ -344,19 +402,22 @@ void MacDeltaDigestCardViewModel::storedMeetingsRead()
     if (m_storedMeetingsReady)
         return;
     installStoredMeetings();
-    // The snapshot on the turn after: over thousands of meetings finding the week's previous
-    // instances and building the snapshot each take a good part of what one delivery may.
-    QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+    // The snapshot follows the previous instances, found on a worker.
+    if (!isFindingPreviousMeetings())
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
 void MacDeltaDigestCardViewModel::applySaved(const SavedRecords& records)
 {
+    // A worker may be copying the index: the save goes to a copy of it.
+    if (m_storedMeetings.use_count() > 1)
+        m_storedMeetings = std::make_shared<PreviousMeetingIndex>(*m_storedMeetings);
     for (const auto& list : {records.inserted, records.changed}) {
         for (const auto& record : list)
-            m_storedMeetings.insertOrReplace(ContinuityKey::of(static_cast<const Meeting&>(*record)));
+            m_storedMeetings->insertOrReplace(ContinuityKey::of(static_cast<const Meeting&>(*record)));
     }
     for (const auto& record : records.deleted)
-        m_storedMeetings.remove(static_cast<const Meeting&>(*record).id());
+        m_storedMeetings->remove(static_cast<const Meeting&>(*record).id());
 }
 
 QList<std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::snapshotMeetings() const
@@ -369,8 +430,9 @@ QList<std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::snapshotMeetings() 
 
 void MacDeltaDigestCardViewModel::followRecords()
 {
-    // The snapshot waits for the index its series section is found in.
-    if (!m_storedMeetingsReady)
+    // The snapshot waits for the index its series section is found in, and for the previous
+    // instances found in it (their arrival follows again).
+    if (!m_storedMeetingsReady || isFindingPreviousMeetings())
         return;
     if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
         try {
@@ -379,6 +441,8 @@ void MacDeltaDigestCardViewModel::followRecords()
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
+        if (isFindingPreviousMeetings())
+            return;
     }
     const QString key = refreshKey();
     if (m_snapshot && key == m_lastKey)
@@ -442,6 +506,16 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
     if (!m_storedMeetingsReady) {
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();
+    }
+    // Built now: the previous instances being found are waited for.
+    if (isFindingPreviousMeetings()) {
+        m_matching.waitForFinished();
+        try {
+            if (m_matching.future().resultCount() > 0)
+                applyMatch(m_matching.result());
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
     }
     // Each week meeting's previous instance is the one the index of every stored meeting gave,
     // when the service would read the card's store: the service looks none up again.

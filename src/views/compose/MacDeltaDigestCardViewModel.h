@@ -9,7 +9,9 @@
 // The card reads only the records the snapshot is made of: the meetings of this week and the
 // one before (and those edited this week that still lie ahead), the commitments made or resolved this week, the
 // projects, and each meeting's previous instance, found in a small index of every stored meeting
-// (read once, on a worker for a large store, then kept up to date from the saves).
+// (read once, on a worker for a large store, then kept up to date from the saves). Finding the
+// previous instances in that index runs on a worker too, the latest request winning: the result
+// of a request that a later one replaced is dropped, and the snapshot follows the latest only.
 //
 // A failed generation shows its error under the narrative also when an older narrative stays on
 // show. A generation goes on when the card goes; its digest is found again through the cache.
@@ -93,6 +95,11 @@ public:
     // The week's snapshot and the cached narrative, built now (after the index of stored
     // meetings, should it still be being read).
     void rebuildSnapshot();
+    // Whether the previous instances of the week's meetings are being found (the snapshot
+    // follows once they are in).
+    bool isFindingPreviousMeetings() const { return m_appliedMatch != m_matchRequest; }
+    // How many times the week's meetings were read: once for a burst of announcements.
+    qsizetype weekReadCount() const { return m_weekReadCount; }
     // The meetings the snapshot is built from, newest first: those of this week and the one
     // before, those edited this week that still lie ahead, and the previous instance of each of
     // this week's.
@@ -152,7 +159,14 @@ private:
     void reloadAnnouncedRecords();
     void readWeekMeetings();
     void readWeekCommitments();
+    // Starts finding the previous instances of this week's meetings on a worker; the result
+    // lands in `previousMeetingsFound`.
     void findPreviousMeetings();
+    void previousMeetingsFound();
+    // Takes in the previous instances `match` found, unless a later request replaced it;
+    // whether it was taken.
+    struct PreviousMatch;
+    bool applyMatch(const PreviousMatch& match);
     void readStoredMeetings();
     void installStoredMeetings();
     void storedMeetingsRead();
@@ -173,10 +187,20 @@ private:
     // The previous instances of this week's meetings, and which meeting each one precedes.
     QList<std::shared_ptr<Meeting>> m_previousMeetings;
     QHash<QUuid, QUuid> m_previousIdOf;
-    PreviousMeetingIndex m_storedMeetings;
+    // Shared with the workers that search it: a save changes a copy while one holds it.
+    std::shared_ptr<PreviousMeetingIndex> m_storedMeetings = std::make_shared<PreviousMeetingIndex>();
     bool m_storedMeetingsReady = false;
     QFutureWatcher<QList<ContinuityKey>> m_storedMeetingsRead;
     QList<SavedRecords> m_savedWhileReading;
+    struct PreviousMatch {
+        quint64 request = 0;
+        // Week meeting id → its previous instance's id.
+        QHash<QUuid, QUuid> previousIdOf;
+    };
+    QFutureWatcher<PreviousMatch> m_matching;
+    quint64 m_matchRequest = 0;
+    quint64 m_appliedMatch = 0;
+    qsizetype m_weekReadCount = 0;
     // Made or resolved this week, newest utterance first.
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;

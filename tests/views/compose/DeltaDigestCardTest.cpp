@@ -11,7 +11,10 @@
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/compose/MacDeltaDigestCardViewModel.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -36,12 +39,18 @@ struct CardFixture : ComposeFixture {
         if (project)
             model->setProjectID(uuidText(project->id()));
         model->rebuildSnapshot();
+        cards.append(model.get());
         return model;
     }
-    // The cards read what a save announced on the next turn of the event loop and rebuild their
-    // snapshot on the turn after.
-    static void follow()
+    // The cards read what a save announced on the next turn of the event loop, find the previous
+    // meetings on a worker, and rebuild their snapshot on the turn after.
+    void follow()
     {
+        QCoreApplication::sendPostedEvents();
+        const auto settled = [this] {
+            return std::none_of(cards.begin(), cards.end(), [](const auto& card) { return card && card->isFindingPreviousMeetings(); });
+        };
+        ASSERT_TRUE(waitUntil(settled, 10000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
     }
@@ -58,6 +67,7 @@ struct CardFixture : ComposeFixture {
         follow();
         return kept;
     }
+    QList<QPointer<MacDeltaDigestCardViewModel>> cards;
     void waitForTheEnd(MacDeltaDigestCardViewModel& card)
     {
         ASSERT_TRUE(waitUntil([&] { return !digests.isGenerating() && (card.digest() || !card.errorMessage().isEmpty()); }, 20000));
@@ -390,7 +400,7 @@ TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
     CardFixture fixture;
     auto card = fixture.card();
     // The card's own first turn.
-    CardFixture::follow();
+    fixture.follow();
     QSignalSpy rebuilt(card.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
     auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Kickoff"), wednesdayNoon(), std::nullopt,
                                    MeetingStatus::completed, {QStringLiteral("Ann")}, QString(), {});
@@ -402,9 +412,47 @@ TEST(DeltaDigestCard, OneSaveOfSeveralTypesRebuildsTheSnapshotOnceLater)
         Project::make(QUuid::createUuid(), QStringLiteral("Apollo"), std::nullopt, QString(), QStringLiteral("8B5CF6"), QStringLiteral("folder")));
     fixture.context().save();
     EXPECT_EQ(rebuilt.count(), 0);
-    CardFixture::follow();
+    fixture.follow();
     EXPECT_EQ(rebuilt.count(), 1);
     EXPECT_TRUE(card->refreshKey().contains(uuidText(meeting->id())));
     EXPECT_TRUE(card->refreshKey().contains(uuidText(commitment->id())));
     EXPECT_TRUE(card->hasChanges());
+}
+
+// Saves announced one after the other within a turn have the card read the week's meetings once;
+// the previous instances a later read asks for replace those an earlier one still looks for,
+// whose result is dropped: the snapshot is rebuilt once, from the latest records.
+TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
+{
+    CardFixture fixture;
+    fillWorkspace(fixture, nullptr);
+    auto card = fixture.card();
+    fixture.follow();
+    const qsizetype reads = card->weekReadCount();
+    QSignalSpy rebuilt(card.get(), &MacDeltaDigestCardViewModel::snapshotChanged);
+
+    const auto saveMeeting = [&](const QString& title, const QDateTime& start) {
+        auto meeting = Meeting::create(QUuid::createUuid(), title, start, std::nullopt, MeetingStatus::completed,
+                                       {QStringLiteral("Ann")}, QString(), {});
+        fixture.context().insert(meeting);
+        fixture.context().save();
+        return meeting;
+    };
+    for (int i = 0; i < 4; ++i)
+        saveMeeting(QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600 * (i + 1)));
+    // The four announcements, taken in on one turn: one read, one search on a worker.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(card->weekReadCount(), reads + 1);
+    ASSERT_TRUE(card->isFindingPreviousMeetings());
+
+    // Another save before that search is in: its read asks again, and the first answer is
+    // dropped when it comes.
+    auto last = saveMeeting(QStringLiteral("Budget check"), wednesdayNoon().addSecs(-60));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(card->weekReadCount(), reads + 2);
+    fixture.follow();
+    EXPECT_FALSE(card->isFindingPreviousMeetings());
+    EXPECT_EQ(rebuilt.count(), 1);
+    EXPECT_TRUE(card->refreshKey().contains(uuidText(last->id())));
+    EXPECT_EQ(*card->snapshot(), snapshotOfEverything(fixture, DeltaScope::global(), nullptr));
 }
