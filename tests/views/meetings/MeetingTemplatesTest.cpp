@@ -96,7 +96,9 @@ TEST(MeetingTemplatePicker, CategoriesAndSearchOverBothGrids)
     // Deleting: at once, and with the last one the "Yours" row goes.
     picker.setSearchText(QString());
     QSignalSpy count(&picker, &MacMeetingTemplatePickerViewModel::customTemplateCountChanged);
-    for (const auto& record : picker.customTemplates()->records())
+    // A copy: each deletion replaces the picker's list.
+    const auto saved = picker.customTemplates()->records();
+    for (const auto& record : saved)
         picker.deleteCustomTemplate(uuidText(record->id()));
     EXPECT_EQ(picker.customTemplateCount(), 0);
     EXPECT_GE(count.count(), 2);
