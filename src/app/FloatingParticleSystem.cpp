@@ -148,6 +148,13 @@ FloatingParticleBackground::FloatingParticleBackground(QQuickItem* parent) : QQu
     connect(&m_frameTimer, &QTimer::timeout, this, &FloatingParticleBackground::frame);
 }
 
+FloatingParticleBackground::~FloatingParticleBackground()
+{
+    // The gate goes first: ~QQuickItem still tells it of the window change, and what it would
+    // call here is already gone by then.
+    delete m_gate;
+}
+
 void FloatingParticleBackground::updateAnimating()
 {
     const bool animate = m_started && m_gate->isActive();

@@ -82,6 +82,7 @@ public:
     static constexpr int maximumStepsPerFrame = 30;
 
     explicit FloatingParticleBackground(QQuickItem* parent = nullptr);
+    ~FloatingParticleBackground() override;
 
     QColor accentColor() const { return m_system.accentColor(); }
     void setAccentColor(const QColor& color);

@@ -42,6 +42,13 @@ MeshGradientBackground::MeshGradientBackground(QQuickItem* parent) : QQuickItem(
     connect(m_gate, &AnimationGate::activeChanged, this, &MeshGradientBackground::updateAnimating);
 }
 
+MeshGradientBackground::~MeshGradientBackground()
+{
+    // The gate goes first: ~QQuickItem still tells it of the window change, and what it would
+    // call here is already gone by then.
+    delete m_gate;
+}
+
 bool MeshGradientBackground::isAnimating() const
 {
     return m_timer->isActive();

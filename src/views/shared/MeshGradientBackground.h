@@ -30,6 +30,7 @@ public:
     static constexpr double frameBudgetShareOfCore = 0.04;
 
     explicit MeshGradientBackground(QQuickItem* parent = nullptr);
+    ~MeshGradientBackground() override;
 
     double time() const { return m_time; }
     void setTime(double seconds);
