@@ -13,7 +13,7 @@ namespace tanvo::runtime::jinja {
 
 namespace {
 
-struct Specification {
+struct FormatOptions {
     char fill = ' ';
     char align = 0;  // '<', '>', '^', '=' or 0 for the type's own
     char sign = '-';
@@ -44,8 +44,8 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
     return text;
 }
 
-Specification parseSpecification(const std::string& text, int line) {
-    Specification spec;
+FormatOptions parseFormatOptions(const std::string& text, int line) {
+    FormatOptions spec;
     std::size_t i = 0;
     auto isAlign = [](char c) { return c == '<' || c == '>' || c == '^' || c == '='; };
     if (text.size() >= 2 && isAlign(text[1])) {
@@ -89,7 +89,7 @@ Specification parseSpecification(const std::string& text, int line) {
 }
 
 // `body` padded to the width; `prefix` (a sign, "0x") stays in front of '=' padding.
-std::string pad(const std::string& prefix, const std::string& body, const Specification& spec, char defaultAlign) {
+std::string pad(const std::string& prefix, const std::string& body, const FormatOptions& spec, char defaultAlign) {
     const std::size_t length = characterCount(prefix) + characterCount(body);
     if (std::size_t(spec.width) <= length) return prefix + body;
     const std::size_t padding = std::size_t(spec.width) - length;
@@ -118,14 +118,14 @@ std::string grouped(const std::string& digits, char separator, std::size_t size)
     return out;
 }
 
-std::string signOf(bool negative, const Specification& spec) {
+std::string signOf(bool negative, const FormatOptions& spec) {
     if (negative) return "-";
     if (spec.sign == '+') return "+";
     if (spec.sign == ' ') return " ";
     return {};
 }
 
-std::string formatFloat(double value, const Specification& spec, int line) {
+std::string formatFloat(double value, const FormatOptions& spec, int line) {
     char type = spec.type;
     if (type && std::string("eEfFgG%").find(type) == std::string::npos)
         templateFail(std::string("unknown format code '") + type + "' for a number with a fraction", line);
@@ -159,7 +159,7 @@ std::string formatFloat(double value, const Specification& spec, int line) {
     return pad(signOf(negative, spec), body, spec, '>');
 }
 
-std::string formatInteger(std::int64_t value, const Specification& spec, int line) {
+std::string formatInteger(std::int64_t value, const FormatOptions& spec, int line) {
     if (spec.type && std::string("eEfFgG%").find(spec.type) != std::string::npos)
         return formatFloat(double(value), spec, line);
     if (spec.precision >= 0) templateFail("precision is not allowed in an integer format", line);
@@ -209,11 +209,11 @@ std::string formatInteger(std::int64_t value, const Specification& spec, int lin
 
 std::string formatValue(const Value& value, const std::string& specText, int line) {
     if (specText.empty()) return toText(value);
-    const Specification spec = parseSpecification(specText, line);
+    const FormatOptions spec = parseFormatOptions(specText, line);
     switch (value.type) {
     case Value::Type::integer:
         return formatInteger(value.integer, spec, line);
-    case Value::Type::boolean:  // an integer to Python's formatting once a specification is given
+    case Value::Type::boolean:  // an integer to Python's formatting once format options are given
         return formatInteger(value.boolean ? 1 : 0, spec, line);
     case Value::Type::floating:
         return formatFloat(value.floating, spec, line);
@@ -314,7 +314,7 @@ std::string formatText(const std::string& pattern, const Arguments& arguments, i
             continue;
         }
         // The field, up to its '}': its name (brackets may hold anything but ']'), then
-        // "!conversion" and ":specification".
+        // "!conversion" and ":format options".
         std::size_t end = i + 1;
         bool inBrackets = false;
         std::size_t nameEnd = std::string::npos;
