@@ -9,7 +9,7 @@
 // float step per group. A tile of Rows x Tokens unpacks each block of a row once and multiplies
 // it with every input of the tile (`_mm256_maddubs_epi16` or `_mm256_madd_epi16`); a block's
 // integer sum is turned to float and scaled by the row's scale times the input's step, and the
-// bias term (bias times the input's group sum) starts the sums.
+// bias terms (bias times the input's group sum) are added at the end.
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsAvx2FourBit.h"
@@ -112,45 +112,101 @@ void gatherTile(const float* prepared, int columns, int groupSize, std::int8_t* 
     }
 }
 
+// Per group, the products of the rows' scales and the inputs' steps are made first, so that each
+// block's integer sum takes one multiply-add; blocks and groups go in one loop, and the full 2 x 4
+// tile keeps its eight sums in named registers (in an array the compiler stores them back to
+// memory on every block).
 template <int Bits, int Rows, int Tokens>
-void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow, TileInputs in,
-                  int columns, int groupSize, float* out, std::size_t outStride) {
-    constexpr int block = blockValues<Bits>();
+void multiplyTile(const std::uint8_t* rowBytes, const std::uint16_t* scaleBias, std::size_t bytesPerRow,
+                  TileInputs in, int columns, int groupSize, float* out, std::size_t outStride) {
+    constexpr int pairs = Rows * Tokens;
+    constexpr bool fullTile = Rows == 2 && Tokens == 4;
+    constexpr int inputBytes = blockInputBytes<Bits>();
+    constexpr std::size_t blockBytes = std::size_t(blockValues<Bits>()) * Bits / 8;
     const int groups = columns / groupSize;
-    __m256 total[Rows][Tokens];
-    for (int r = 0; r < Rows; ++r)
-        for (int t = 0; t < Tokens; ++t) total[r][t] = _mm256_setzero_ps();
+    const int blocksPerGroup = groupSize / blockValues<Bits>();
+    const int blocks = columns / blockValues<Bits>();
+    float totals[pairs] = {};
+    // The bias terms: bias times the input's group sum, eight groups at a time.
     int g = 0;
-    for (; g + 8 <= groups; g += 8)
-        for (int r = 0; r < Rows; ++r) {
-            const __m256 biases = eightBiases(scaleBias + std::size_t(r) * 2 * groups + 2 * g);
-            for (int t = 0; t < Tokens; ++t)
-                total[r][t] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.groupSums + std::size_t(t) * groups + g), total[r][t]);
-        }
-    const int firstTailGroup = g;
-    for (g = 0; g < groups; ++g) {
-        const float* steps = in.steps + std::size_t(g) * Tokens;
-        __m256 scales[Rows];
-        for (int r = 0; r < Rows; ++r) scales[r] = _mm256_set1_ps(_cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g]));
-        for (int c = g * groupSize; c < (g + 1) * groupSize; c += block)
+    {
+        __m256 bias[pairs];
+        for (int p = 0; p < pairs; ++p) bias[p] = _mm256_setzero_ps();
+        for (; g + 8 <= groups; g += 8)
             for (int r = 0; r < Rows; ++r) {
-                __m256i weights[2];
-                unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(c) * Bits / 8, weights);
-                const std::int8_t* x = in.values + std::size_t(c / block) * Tokens * blockInputBytes<Bits>();
-                for (int t = 0; t < Tokens; ++t) {
-                    const __m256i sum = blockSum<Bits>(weights, x + t * blockInputBytes<Bits>());
-                    const __m256 step = _mm256_broadcast_ss(steps + t);
-                    total[r][t] = _mm256_fmadd_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), step), scales[r], total[r][t]);
-                }
+                const __m256 biases = eightBiases(scaleBias + std::size_t(r) * 2 * groups + 2 * g);
+                for (int t = 0; t < Tokens; ++t)
+                    bias[r * Tokens + t] = _mm256_fmadd_ps(biases, _mm256_loadu_ps(in.groupSums + std::size_t(t) * groups + g),
+                                                           bias[r * Tokens + t]);
             }
+        for (int p = 0; p < pairs; ++p) totals[p] = horizontalSum(bias[p]);
     }
     for (int r = 0; r < Rows; ++r)
-        for (int t = 0; t < Tokens; ++t) {
-            float sum = horizontalSum(total[r][t]);
-            for (g = firstTailGroup; g < groups; ++g)
-                sum += _cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * g + 1]) * in.groupSums[std::size_t(t) * groups + g];
-            out[std::size_t(t) * outStride + std::size_t(r)] = sum;
+        for (int t = 0; t < Tokens; ++t)
+            for (int tail = g; tail < groups; ++tail)
+                totals[r * Tokens + t] +=
+                    _cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * tail + 1]) * in.groupSums[std::size_t(t) * groups + tail];
+    alignas(32) float products[8];
+    const auto groupProducts = [&](int group) {
+        const float* steps = in.steps + std::size_t(group) * Tokens;
+        if constexpr (fullTile) {
+            const __m256 scales = _mm256_set_m128(_mm_set1_ps(_cvtsh_ss(scaleBias[std::size_t(2) * groups + 2 * group])),
+                                                  _mm_set1_ps(_cvtsh_ss(scaleBias[2 * std::size_t(group)])));
+            _mm256_store_ps(products, _mm256_mul_ps(scales, _mm256_broadcast_ps(reinterpret_cast<const __m128*>(steps))));
+        } else {
+            for (int r = 0; r < Rows; ++r) {
+                const float scale = _cvtsh_ss(scaleBias[std::size_t(r) * 2 * groups + 2 * group]);
+                for (int t = 0; t < Tokens; ++t) products[r * Tokens + t] = scale * steps[t];
+            }
         }
+    };
+    // Counts the blocks down to the next group (no division per block).
+    int group = 0, blocksLeft = 0;
+    const auto nextBlock = [&] {
+        if (blocksLeft == 0) {
+            groupProducts(group++);
+            blocksLeft = blocksPerGroup;
+        }
+        --blocksLeft;
+    };
+    const auto add = [&](__m256& total, __m256i sum, int pair) {
+        total = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), _mm256_broadcast_ss(products + pair), total);
+    };
+    __m256i weights[2];
+    if constexpr (fullTile) {
+        __m256 s00 = _mm256_setzero_ps(), s01 = s00, s02 = s00, s03 = s00, s10 = s00, s11 = s00, s12 = s00, s13 = s00;
+        const std::uint8_t* second = rowBytes + bytesPerRow;
+        for (int b = 0; b < blocks; ++b) {
+            nextBlock();
+            const std::int8_t* x = in.values + std::size_t(b) * Tokens * inputBytes;
+            unpackBlock<Bits>(rowBytes + std::size_t(b) * blockBytes, weights);
+            add(s00, blockSum<Bits>(weights, x), 0);
+            add(s01, blockSum<Bits>(weights, x + inputBytes), 1);
+            add(s02, blockSum<Bits>(weights, x + 2 * inputBytes), 2);
+            add(s03, blockSum<Bits>(weights, x + 3 * inputBytes), 3);
+            unpackBlock<Bits>(second + std::size_t(b) * blockBytes, weights);
+            add(s10, blockSum<Bits>(weights, x), 4);
+            add(s11, blockSum<Bits>(weights, x + inputBytes), 5);
+            add(s12, blockSum<Bits>(weights, x + 2 * inputBytes), 6);
+            add(s13, blockSum<Bits>(weights, x + 3 * inputBytes), 7);
+        }
+        const __m256 sums[pairs] = {s00, s01, s02, s03, s10, s11, s12, s13};
+        for (int p = 0; p < pairs; ++p) totals[p] += horizontalSum(sums[p]);
+    } else {
+        __m256 sums[pairs];
+        for (int p = 0; p < pairs; ++p) sums[p] = _mm256_setzero_ps();
+        for (int b = 0; b < blocks; ++b) {
+            nextBlock();
+            const std::int8_t* x = in.values + std::size_t(b) * Tokens * inputBytes;
+            for (int r = 0; r < Rows; ++r) {
+                unpackBlock<Bits>(rowBytes + std::size_t(r) * bytesPerRow + std::size_t(b) * blockBytes, weights);
+                for (int t = 0; t < Tokens; ++t) add(sums[r * Tokens + t], blockSum<Bits>(weights, x + t * inputBytes), r * Tokens + t);
+            }
+        }
+        for (int p = 0; p < pairs; ++p) totals[p] += horizontalSum(sums[p]);
+    }
+    for (int r = 0; r < Rows; ++r)
+        for (int t = 0; t < Tokens; ++t) out[std::size_t(t) * outStride + std::size_t(r)] = totals[r * Tokens + t];
 }
 
 template <int Bits, int Tokens>
