@@ -1,8 +1,10 @@
 #include "views/shared/MarkdownBlocks.h"
 
 #include "platform/Text.h"
+#include "views/shared/MarkdownTableSource.h"
 #include "views/shared/MarkdownTree.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -27,8 +29,14 @@ struct NodeDeleter {
 };
 using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 
+bool hasTypeName(cmark_node* node, const char* name)
+{
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
 // Light rich text reads only strikethrough beyond CommonMark; the block view all of GFM.
-Document parseDocument(QStringView markdown, MarkdownInlineTags tags = MarkdownInlineTags::themed)
+Document parseUtf8(const QByteArray& source, MarkdownInlineTags tags = MarkdownInlineTags::themed)
 {
     cmark_gfm_core_extensions_ensure_registered();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
@@ -44,10 +52,79 @@ Document parseDocument(QStringView markdown, MarkdownInlineTags tags = MarkdownI
         attach(themed);
     else
         attach(plain);
-    const QByteArray source = markdown.toUtf8();
     cmark_parser_feed(parser.get(), source.constData(), std::size_t(source.size()));
     return Document(cmark_parser_finish(parser.get()));
 }
+
+// Where a table's lines are (from 0): its header line, its delimiter row under it and one line
+// per row after that, the last one its end line. (The table's own start line is that of the
+// paragraph its header ended, not the header's.)
+MarkdownTableSource::Range tableLines(cmark_node* table)
+{
+    int bodyRows = 0;
+    for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row))
+        ++bodyRows;
+    const int lastLine = cmark_node_get_end_line(table) - 1;
+    return {lastLine - std::max(0, bodyRows - 1) - 1, lastLine};
+}
+
+// A text parsed with the block view's extensions, its wide tables (see `MarkdownTableSource`)
+// given with their wide lines cut: where each of them is, by header line.
+struct ParsedText {
+    explicit ParsedText(QStringView markdown) : lines(markdown) {}
+
+    MarkdownTableSource::Lines lines;
+    Document document;
+    QHash<int, MarkdownTableSource::Range> wideTables;
+};
+
+void parseText(ParsedText& text)
+{
+    using namespace MarkdownTableSource;
+    const Lines& lines = text.lines;
+    QList<Range> candidates = wideTableCandidates(lines);
+    // A candidate may be no table at all (its lines inside a code block, say) or end sooner
+    // than its lines run: what was cut there is not a row. It is then parsed again, those lines
+    // whole; should that still not hold, the text is parsed as it is.
+    for (int attempt = 0; attempt < 3 && !candidates.isEmpty(); ++attempt) {
+        Document document = parseUtf8(attempt < 2 ? withWideRowsCut(lines, candidates) : lines.text().toUtf8());
+        if (!document || attempt == 2) {
+            text.document = std::move(document);
+            return;
+        }
+        QHash<int, Range> tables;
+        cmark_iter* iterator = cmark_iter_new(document.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iterator)) != CMARK_EVENT_DONE;) {
+            cmark_node* node = cmark_iter_get_node(iterator);
+            if (event == CMARK_EVENT_ENTER && hasTypeName(node, "table")) {
+                const Range range = tableLines(node);
+                tables.insert(range.headerLine, range);
+            }
+        }
+        cmark_iter_free(iterator);
+        QList<Range> found;
+        bool holds = true;
+        for (const Range& candidate : std::as_const(candidates)) {
+            const auto table = tables.constFind(candidate.headerLine);
+            if (table == tables.constEnd()) {
+                holds = false;
+                continue;
+            }
+            for (int line = table->lastLine + 1; line <= candidate.lastLine && holds; ++line)
+                holds = !isCut(lines, line);
+            found.append(*table);
+        }
+        if (holds) {
+            text.document = std::move(document);
+            for (const Range& range : std::as_const(found))
+                text.wideTables.insert(range.headerLine, range);
+            return;
+        }
+        candidates = found;
+    }
+    text.document = parseUtf8(lines.text().toUtf8());
+}
+
 
 // A colour as rich text's style sheets read it, keeping its opacity.
 QString cssColor(const QColor& color)
@@ -61,12 +138,6 @@ QString cssColor(const QColor& color)
 QString escaped(const char* text)
 {
     return Text::withBreakOpportunities(QString::fromUtf8(text ? text : "")).toHtmlEscaped();
-}
-
-bool hasTypeName(cmark_node* node, const char* name)
-{
-    const char* type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, name) == 0;
 }
 
 struct InlineTarget {
@@ -183,7 +254,8 @@ QString bulletFor(int depth)
 // Walks the block tree in document order, flattening lists and quotes into depths.
 class BlockWalker {
 public:
-    explicit BlockWalker(const MarkdownStyle& style) : m_style(style) {}
+    // `text`: the parse the nodes come from, for the tables it gave with their wide lines cut.
+    BlockWalker(const MarkdownStyle& style, const ParsedText* text) : m_style(style), m_text(text) {}
 
     QList<MarkdownBlock> blocks;
 
@@ -302,19 +374,28 @@ private:
         --m_listDepth;
     }
 
+    static QString alignmentName(uint8_t alignment)
+    {
+        return alignment == 'l'   ? QStringLiteral("left")
+               : alignment == 'c' ? QStringLiteral("center")
+               : alignment == 'r' ? QStringLiteral("right")
+                                  : QString();
+    }
+
     void walkTable(cmark_node* table)
     {
+        if (m_text) {
+            if (const auto wide = m_text->wideTables.constFind(tableLines(table).headerLine); wide != m_text->wideTables.constEnd()) {
+                add(wideTable(*wide), 6, 6);
+                return;
+            }
+        }
         MarkdownBlock block;
         block.kind = MarkdownBlock::Kind::table;
         const int columns = cmark_gfm_extensions_get_table_columns(table);
         const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
-        for (int column = 0; column < columns; ++column) {
-            const uint8_t alignment = alignments ? alignments[column] : 0;
-            block.alignments.append(alignment == 'l'   ? QStringLiteral("left")
-                                    : alignment == 'c' ? QStringLiteral("center")
-                                    : alignment == 'r' ? QStringLiteral("right")
-                                                       : QString());
-        }
+        for (int column = 0; column < columns; ++column)
+            block.alignments.append(alignmentName(alignments ? alignments[column] : 0));
         for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
             QStringList cells;
             for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
@@ -324,6 +405,46 @@ private:
             block.rows.append(cells);
         }
         add(std::move(block), 6, 6);
+    }
+
+    // A table of more than `sliceColumns` columns: its cells split from the source lines, their
+    // fragments parsed from narrow tables of its columns side by side.
+    MarkdownBlock wideTable(MarkdownTableSource::Range range) const
+    {
+        using namespace MarkdownTableSource;
+        const Lines& lines = m_text->lines;
+        MarkdownBlock block;
+        block.kind = MarkdownBlock::Kind::table;
+        const int columns = columnCount(lines, range);
+        // The header and the rows under the delimiter row.
+        const int rows = range.lastLine - range.headerLine;
+        block.rows = QList<QStringList>(rows, QStringList(columns));
+        block.alignments = QStringList(columns);
+        const Document slices = parseUtf8(narrowTables(lines, range).toUtf8());
+        int first = 0;
+        for (cmark_node* slice = slices ? cmark_node_first_child(slices.get()) : nullptr;
+             slice && hasTypeName(slice, "table") && first < columns; slice = cmark_node_next(slice), first += sliceColumns) {
+            const int width = std::min(sliceColumns, columns - first);
+            const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(slice);
+            for (int column = 0; column < width; ++column)
+                block.alignments[first + column] = alignmentName(alignments ? alignments[column] : 0);
+            int row = 0;
+            for (cmark_node* line = cmark_node_first_child(slice); line && row < rows; line = cmark_node_next(line), ++row) {
+                QStringList& cells = block.rows[row];
+                int column = 0;
+                for (cmark_node* cell = cmark_node_first_child(line); cell && column < width; cell = cmark_node_next(cell), ++column)
+                    cells[first + column] = inlineFragment(cell, m_style);
+            }
+        }
+        if (first < columns) {
+            // Not parsed as tables (never expected): the remaining cells show as their text.
+            for (int row = 0; row < rows; ++row) {
+                const QList<QStringView> cells = rowCells(lines.at(range.headerLine + (row == 0 ? 0 : row + 1)));
+                for (int column = first; column < std::min(columns, int(cells.size())); ++column)
+                    block.rows[row][column] = Text::withBreakOpportunities(cells.at(column).trimmed()).toHtmlEscaped();
+            }
+        }
+        return block;
     }
 
     void add(MarkdownBlock block, double top, double bottom)
@@ -371,6 +492,7 @@ private:
     }
 
     const MarkdownStyle& m_style;
+    const ParsedText* m_text = nullptr;
     int m_listDepth = 0;
     int m_quoteDepth = 0;
     bool m_quoteStarts = false;
@@ -392,11 +514,12 @@ struct TopLevelParse {
 TopLevelParse parseTopLevel(QStringView markdown, const MarkdownStyle& style)
 {
     TopLevelParse result;
-    const Document document = parseDocument(markdown);
-    if (!document)
+    ParsedText text(markdown);
+    parseText(text);
+    if (!text.document)
         return result;
-    BlockWalker walker(style);
-    for (cmark_node* node = cmark_node_first_child(document.get()); node; node = cmark_node_next(node)) {
+    BlockWalker walker(style, &text);
+    for (cmark_node* node = cmark_node_first_child(text.document.get()); node; node = cmark_node_next(node)) {
         result.tops.append({cmark_node_get_start_line(node), walker.blocks.size()});
         walker.walk(node);
     }
@@ -428,18 +551,23 @@ namespace MarkdownBlocks {
 
 QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style)
 {
-    const Document document = parseDocument(markdown);
-    if (!document)
+    ParsedText text(markdown);
+    parseText(text);
+    if (!text.document)
         return {};
-    BlockWalker walker(style);
-    walker.walk(document.get());
+    BlockWalker walker(style, &text);
+    walker.walk(text.document.get());
     return std::move(walker.blocks);
 }
 
 std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineTags tags, const MarkdownStyle& style)
 {
-    const Document document = parseDocument(markdown, tags);
-    cmark_node* paragraph = document ? cmark_node_first_child(document.get()) : nullptr;
+    ParsedText text(markdown);
+    if (tags == MarkdownInlineTags::themed)
+        parseText(text);
+    else
+        text.document = parseUtf8(markdown.toUtf8(), tags);
+    cmark_node* paragraph = text.document ? cmark_node_first_child(text.document.get()) : nullptr;
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || cmark_node_next(paragraph))
         return std::nullopt;
     return inlineFragment(paragraph, style, tags);
