@@ -45,7 +45,7 @@ const QStringList narrowDelimiter{QStringLiteral(":--"), QStringLiteral(":-:"), 
 const QList<SourceRow> narrowRows{
     {{QStringLiteral("Dana"), QStringLiteral("[site](https://example.com/a?b=1)"), QStringLiteral("`x \\| y`"), QString(),
       QStringLiteral("<b>raw</b>"), QStringLiteral("*it*"), QStringLiteral("~~gone~~"), QStringLiteral("end\\")}},
-    {{QStringLiteral("short"), QStringLiteral("row")}},
+    {{QStringLiteral("short"), QStringLiteral("  Zoë  Ünal-Lee ")}},
     {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
       QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("past"), QStringLiteral("the end")}},
     {{QStringLiteral("no"), QStringLiteral("leading"), QStringLiteral("pipe"), QStringLiteral("&amp;"), QStringLiteral("e"),
@@ -221,6 +221,19 @@ TEST(MarkdownTables, AGrowingTableGivesTheWholeParsesBlocksAtEveryLength)
                 break;
         }
     }
+    // Of a long table only the rows after its last complete row line are read again.
+    MarkdownStreamParser parser;
+    QString text = QStringLiteral("Rows:\n\n| n | x |\n|---|---|\n");
+    for (int row = 0; row < 400; ++row) {
+        text += QStringLiteral("| %1 | x |\n").arg(row);
+        parser.update(text + QStringLiteral("| par"));
+    }
+    const QList<MarkdownBlock> blocks = parser.update(text + QStringLiteral("| partial |"));
+    EXPECT_EQ(parser.stableOffset(), text.size());
+    ASSERT_EQ(blocks.size(), 2);
+    ASSERT_EQ(blocks.last().rows.size(), 402);
+    EXPECT_EQ(blocks.last().rows.last().first(), QStringLiteral("partial"));
+    EXPECT_EQ(blocks, MarkdownBlocks::parse(text + QStringLiteral("| partial |")));
 }
 
 TEST(MarkdownTables, AGrowingTableAsksForItsWidthsAgainOnlyWhenOneChanged)

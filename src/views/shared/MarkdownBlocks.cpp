@@ -412,15 +412,24 @@ private:
     MarkdownBlock wideTable(MarkdownTableSource::Range range) const
     {
         using namespace MarkdownTableSource;
-        const Lines& lines = m_text->lines;
+        QList<QList<QStringView>> source = tableRows(m_text->lines, range);
         MarkdownBlock block;
         block.kind = MarkdownBlock::Kind::table;
-        const int columns = columnCount(lines, range);
+        const int columns = int(source.first().size());
         // The header and the rows under the delimiter row.
-        const int rows = range.lastLine - range.headerLine;
+        const int rows = int(source.size()) - 1;
         block.rows = QList<QStringList>(rows, QStringList(columns));
         block.alignments = QStringList(columns);
-        const Document slices = parseUtf8(narrowTables(lines, range).toUtf8());
+        const Document slices = parseUtf8(narrowTables(source).toUtf8());
+        source.remove(1);
+        for (int row = 0; row < rows; ++row) {
+            const QList<QStringView>& cells = source.at(row);
+            QStringList& fragments = block.rows[row];
+            for (int column = 0; column < std::min(columns, int(cells.size())); ++column) {
+                if (isPlainCell(cells.at(column)))
+                    fragments[column] = Text::withBreakOpportunities(plainCellText(cells.at(column))).toHtmlEscaped();
+            }
+        }
         int first = 0;
         for (cmark_node* slice = slices ? cmark_node_first_child(slices.get()) : nullptr;
              slice && hasTypeName(slice, "table") && first < columns; slice = cmark_node_next(slice), first += sliceColumns) {
@@ -430,16 +439,19 @@ private:
                 block.alignments[first + column] = alignmentName(alignments ? alignments[column] : 0);
             int row = 0;
             for (cmark_node* line = cmark_node_first_child(slice); line && row < rows; line = cmark_node_next(line), ++row) {
-                QStringList& cells = block.rows[row];
+                QStringList& fragments = block.rows[row];
+                const QList<QStringView>& cells = source.at(row);
                 int column = 0;
-                for (cmark_node* cell = cmark_node_first_child(line); cell && column < width; cell = cmark_node_next(cell), ++column)
-                    cells[first + column] = inlineFragment(cell, m_style);
+                for (cmark_node* cell = cmark_node_first_child(line); cell && column < width; cell = cmark_node_next(cell), ++column) {
+                    if (first + column >= cells.size() || !isPlainCell(cells.at(first + column)))
+                        fragments[first + column] = inlineFragment(cell, m_style);
+                }
             }
         }
         if (first < columns) {
             // Not parsed as tables (never expected): the remaining cells show as their text.
             for (int row = 0; row < rows; ++row) {
-                const QList<QStringView> cells = rowCells(lines.at(range.headerLine + (row == 0 ? 0 : row + 1)));
+                const QList<QStringView>& cells = source.at(row);
                 for (int column = first; column < std::min(columns, int(cells.size())); ++column)
                     block.rows[row][column] = Text::withBreakOpportunities(cells.at(column).trimmed()).toHtmlEscaped();
             }
@@ -501,48 +513,42 @@ private:
 };
 
 // One parse of a text: its blocks and, for each top-level node, the line it starts on
-// (1-based) and the index of its first block.
+// (1-based), the index of its first block and, for a table, its lines.
 struct TopLevelParse {
     QList<MarkdownBlock> blocks;
     struct Top {
         int startLine = 1;
         qsizetype firstBlock = 0;
+        std::optional<MarkdownTableSource::Range> table;
     };
     QList<Top> tops;
 };
 
-TopLevelParse parseTopLevel(QStringView markdown, const MarkdownStyle& style)
+TopLevelParse parseTopLevel(const ParsedText& text, const MarkdownStyle& style)
 {
     TopLevelParse result;
-    ParsedText text(markdown);
-    parseText(text);
     if (!text.document)
         return result;
     BlockWalker walker(style, &text);
     for (cmark_node* node = cmark_node_first_child(text.document.get()); node; node = cmark_node_next(node)) {
-        result.tops.append({cmark_node_get_start_line(node), walker.blocks.size()});
+        TopLevelParse::Top top{cmark_node_get_start_line(node), walker.blocks.size(), std::nullopt};
+        if (hasTypeName(node, "table"))
+            top.table = tableLines(node);
+        result.tops.append(top);
         walker.walk(node);
     }
     result.blocks = std::move(walker.blocks);
     return result;
 }
 
-// The UTF-16 offset where each line starts (index 0 for line 1), with "\r\n", "\r" and "\n" as
-// line ends, as the parser counts them.
-QList<qsizetype> lineStarts(QStringView text)
+// Whether line `index` (from 0) of `lines` is complete: a line end follows it that cannot still
+// grow into "\r\n".
+bool isCompleteLine(const MarkdownTableSource::Lines& lines, int index)
 {
-    QList<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            starts.append(i + 1);
-        } else if (c == QLatin1Char('\n')) {
-            starts.append(i + 1);
-        }
-    }
-    return starts;
+    if (index + 1 >= lines.count())
+        return false;
+    const qsizetype next = lines.start(index + 1);
+    return next < lines.text().size() || lines.text().at(next - 1) == u'\n';
 }
 
 }  // namespace
@@ -622,6 +628,7 @@ const QList<MarkdownBlock>& MarkdownStreamParser::update(const QString& text)
     if (!text.startsWith(m_text)) {
         m_stable.clear();
         m_stableOffset = 0;
+        m_table.reset();
     }
     m_text = text;
     reparseTail();
@@ -635,31 +642,76 @@ void MarkdownStreamParser::setStyle(const MarkdownStyle& style)
     m_style = style;
     m_stable.clear();
     m_stableOffset = 0;
+    m_table.reset();
     reparseTail();
 }
 
 void MarkdownStreamParser::reparseTail()
 {
-    const QStringView tail = QStringView(m_text).mid(m_stableOffset);
-    TopLevelParse parsed = parseTopLevel(tail, m_style);
+    // With a table open at the end, its header and delimiter lines stand in for everything from
+    // the header to its last finished row.
+    const qsizetype from = m_table ? m_table->rowsOffset : m_stableOffset;
+    const qsizetype headLength = m_table ? m_table->head.size() : 0;
+    const QString source = m_table ? m_table->head + QStringView(m_text).mid(from).toString() : QString();
+    ParsedText text(m_table ? QStringView(source) : QStringView(m_text).mid(from));
+    parseText(text);
+    TopLevelParse parsed = parseTopLevel(text, m_style);
+    const MarkdownTableSource::Lines& lines = text.lines;
+    // Where a place of the parsed text is in the whole text (past the stand-in lines).
+    const auto offsetOf = [&](qsizetype at) { return from + at - headLength; };
+    if (m_table) {
+        if (parsed.tops.isEmpty() || !parsed.tops.first().table || parsed.blocks.isEmpty()) {
+            // Never expected: the table is parsed again from its header.
+            m_table.reset();
+            reparseTail();
+            return;
+        }
+        QList<QStringList> rows = m_table->finishedRows;
+        rows.append(parsed.blocks.first().rows.mid(1));
+        parsed.blocks.first().rows = std::move(rows);
+    }
     // Everything before the last top-level block is final once the line that starts that block
     // is complete: a block is never reopened by a later line, and a complete line decides how
     // it starts a block. (A partial line can still change its mind: "```" starts a fence, but
     // "```x`" is text that continues the paragraph above.)
     if (parsed.tops.size() >= 2) {
         const TopLevelParse::Top last = parsed.tops.last();
-        const QList<qsizetype> starts = lineStarts(tail);
-        if (last.startLine >= 2 && last.startLine < starts.size()) {
-            const qsizetype lineStart = starts.at(last.startLine - 1);
-            const qsizetype nextLineStart = starts.at(last.startLine);
-            // The line is complete when a line end follows it that cannot still grow into "\r\n".
-            const bool complete = nextLineStart < tail.size() || tail.at(nextLineStart - 1) == QLatin1Char('\n');
-            if (complete && lineStart > 0) {
+        if (last.startLine >= 2 && isCompleteLine(lines, last.startLine - 1)) {
+            const qsizetype lineStart = lines.start(last.startLine - 1);
+            if (lineStart > headLength) {
                 m_stable.append(parsed.blocks.mid(0, last.firstBlock));
-                m_stableOffset += lineStart;
+                m_stableOffset = offsetOf(lineStart);
+                m_table.reset();
                 parsed.blocks.remove(0, last.firstBlock);
+                const qsizetype removed = last.firstBlock;
+                parsed.tops = {last};
+                parsed.tops.first().firstBlock -= removed;
             }
         }
+    }
+    // A table at the end: its rows on complete lines are final (a later line may end the table,
+    // never change a row), so the next parse reads only the rows after them, under the table's
+    // header and delimiter lines.
+    const TopLevelParse::Top* last = parsed.tops.isEmpty() ? nullptr : &parsed.tops.last();
+    if (last && last->table && last->firstBlock == parsed.blocks.size() - 1 && isCompleteLine(lines, last->table->headerLine + 1)) {
+        const MarkdownTableSource::Range range = *last->table;
+        int finished = 0;
+        while (range.headerLine + 2 + finished <= range.lastLine && isCompleteLine(lines, range.headerLine + 2 + finished))
+            ++finished;
+        const MarkdownBlock& table = parsed.blocks.last();
+        // The finished rows of an open table above the ones of this parse.
+        const qsizetype earlier = m_table ? m_table->finishedRows.size() - 1 : 0;
+        if (!m_table) {
+            // What stands before the table's header (a paragraph it ended, say) is final.
+            m_stable.append(parsed.blocks.mid(0, last->firstBlock));
+            parsed.blocks.remove(0, last->firstBlock);
+            m_stableOffset = offsetOf(lines.start(range.headerLine));
+            m_table = OpenTable{lines.at(range.headerLine).toString() + u'\n' + lines.at(range.headerLine + 1).toString() + u'\n', {}, 0};
+        }
+        m_table->finishedRows = table.rows.mid(0, 1 + earlier + finished);
+        m_table->rowsOffset = offsetOf(lines.start(range.headerLine + 2 + finished));
+    } else {
+        m_table.reset();
     }
     m_blocks = m_stable;
     m_blocks.append(parsed.blocks);

@@ -175,31 +175,50 @@ QByteArray withWideRowsCut(const Lines& lines, const QList<Range>& ranges)
     return cut.toUtf8();
 }
 
-int columnCount(const Lines& lines, Range range)
-{
-    return int(rowCells(lines.at(range.headerLine)).size());
-}
-
-QString narrowTables(const Lines& lines, Range range)
+QList<QList<QStringView>> tableRows(const Lines& lines, Range range)
 {
     QList<QList<QStringView>> rows;
+    rows.reserve(range.lastLine - range.headerLine + 1);
     for (int index = range.headerLine; index <= range.lastLine; ++index)
         rows.append(rowCells(lines.at(index)));
+    return rows;
+}
+
+bool isPlainCell(QStringView cell)
+{
+    return std::all_of(cell.begin(), cell.end(), [](QChar c) { return c == u' ' || c == u'-' || c.isLetterOrNumber(); });
+}
+
+QStringView plainCellText(QStringView cell)
+{
+    qsizetype begin = 0;
+    qsizetype end = cell.size();
+    while (begin < end && cell[begin] == u' ')
+        ++begin;
+    while (end > begin && cell[end - 1] == u' ')
+        --end;
+    return cell.mid(begin, end - begin);
+}
+
+QString narrowTables(const QList<QList<QStringView>>& rows)
+{
     const int columns = int(rows.first().size());
-    QString source;
     qsizetype length = 0;
-    for (int index = range.headerLine; index <= range.lastLine; ++index)
-        length += lines.at(index).size() + 8;
+    for (const QList<QStringView>& cells : rows)
+        length += cells.isEmpty() ? 0 : (cells.last().data() + cells.last().size() - cells.first().data()) + 8;
+    QString source;
     source.reserve(length + length / sliceColumns);
     for (int first = 0; first < columns; first += sliceColumns) {
         const int end = std::min(columns, first + sliceColumns);
-        for (const QList<QStringView>& cells : std::as_const(rows)) {
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            const QList<QStringView>& cells = rows.at(row);
             source += u'|';
             const int last = std::min(end, int(cells.size()));
             for (int column = first; column < last; ++column) {
                 // A space before the pipe: a cell ending in a backslash does not escape it.
                 source += u' ';
-                source += cells.at(column);
+                if (row == 1 || !isPlainCell(cells.at(column)))
+                    source += cells.at(column);
                 source += QStringView(u" |");
             }
             if (last <= first)

@@ -66,13 +66,21 @@ QByteArray withWideRowsCut(const Lines& lines, const QList<Range>& ranges);
 // Whether line `index` is one `withWideRowsCut` cuts.
 bool isCut(const Lines& lines, int index);
 
-// The table of lines `range` (a header line, its delimiter row and the rows under them, as
-// cmark-gfm found them) as narrow tables one after the other, separated by blank lines: the
-// first `sliceColumns` columns of every row, then the next ones, up to the header's number of
-// columns. Every line starts with a pipe, so each is a row of its narrow table; a row with no
-// cell in a slice gets one empty cell there.
-QString narrowTables(const Lines& lines, Range range);
-// How many columns the table of `range` has (its header's cells).
-int columnCount(const Lines& lines, Range range);
+// The cells of each line of `range` (a header line, its delimiter row and the rows under them,
+// as cmark-gfm found them).
+QList<QList<QStringView>> tableRows(const Lines& lines, Range range);
+
+// Whether a cell's inline content is its text as it stands, spaces around it aside: letters,
+// digits, spaces and hyphens only, so no markup, entity, escape or address an autolink takes.
+bool isPlainCell(QStringView cell);
+// A plain cell's text without the spaces around it.
+QStringView plainCellText(QStringView cell);
+
+// The table of `rows` (from `tableRows`) as narrow tables one after the other, separated by
+// blank lines: the first `sliceColumns` columns of every row, then the next ones, up to the
+// header's number of columns. Every line starts with a pipe, so each is a row of its narrow
+// table; a row with no cell in a slice gets one empty cell there. Plain cells of the header and
+// the rows are left empty: their content is their text.
+QString narrowTables(const QList<QList<QStringView>>& rows);
 
 }  // namespace tanvo::MarkdownTableSource
