@@ -1,5 +1,6 @@
 #include "ai/OpenRouterService.h"
 
+#include "ai/ContentDecoder.h"
 #include "ai/ServerSentEvents.h"
 #include "platform/DomainError.h"
 #include "platform/Json.h"
@@ -35,6 +36,8 @@ constexpr qint64 streamSliceBytes = 128 * 1024;
 // The most of a whole (not streamed) answer or an error body that is read: as much as one event
 // of a stream may hold.
 constexpr qint64 maximumWholeAnswerBytes = ServerSentEventLines::defaultMaximumLineBytes;
+// The most of the model list that is read (the service's own is about a megabyte).
+constexpr qint64 maximumModelListBytes = qint64(16) << 20;
 // How much of a whole answer is handed on per turn of the event loop (UTF-16 units).
 constexpr qsizetype wholeAnswerSliceLength = 64 * 1024;
 
@@ -117,12 +120,16 @@ struct Exchange {
     bool cancelled = false;
     // The collected body reached its bound and the transfer was stopped there.
     bool bodyOverLimit = false;
+    // Why the body could not be decoded (an unknown or damaged compression); empty when it could.
+    QString decodingError;
 };
 
 // Runs one request to its end. When the answer is a 200 that `wantsStream` accepts (given the
 // Content-Type), its bytes go to `onStreamBytes` as they arrive, which returns false to stop
 // reading (the transfer is then aborted); every other body is collected, up to
-// `maximumBodyBytes` when that is above 0 (the transfer stops at the bound). `cancel` aborts it.
+// `maximumBodyBytes` when that is above 0 (the transfer stops at the bound). A compressed body
+// is decoded as it is read (see `makeRequest`), so the bound counts what it expands to.
+// `cancel` aborts it.
 QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken cancel,
                                   std::function<bool(const QString& contentType)> wantsStream,
                                   std::function<bool(const QByteArray& bytes)> onStreamBytes,
@@ -136,6 +143,7 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
     bool decided = false;
     bool streaming = false;
     bool stopped = false;
+    std::optional<ContentDecoder> decoder;
     const auto stop = [&] {
         stopped = true;
         // Aborting from inside a signal of the reply would finish it re-entrantly.
@@ -151,31 +159,50 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         exchange.status = status.toInt();
         exchange.contentType = QString::fromUtf8(reply->rawHeader("Content-Type"));
         streaming = *exchange.status == 200 && wantsStream && wantsStream(exchange.contentType);
+        decoder.emplace(reply->rawHeader("Content-Encoding"));
     };
     // A stream is handled a slice per turn of the event loop: Qt takes in all that a fast server
     // sends while the main thread works and hands it over at once, and megabytes of events
     // handled in one go would hold the window.
     QObject context;
     bool sliceQueued = false;
+    const auto hasMore = [&] { return reply->bytesAvailable() > 0 || (decoder && decoder->hasPending()); };
     std::function<void()> drain = [&] {
         decide();
-        if (!reply->isOpen())
+        if (!reply->isOpen() || !decoder || stopped)
             return;
-        const QByteArray data = streaming ? reply->read(streamSliceBytes) : reply->readAll();
-        if (stopped || data.isEmpty())
-            return;
+        decoder->feed(reply->readAll());
+        const auto failedDecoding = [&] {
+            if (decoder->error().isEmpty())
+                return false;
+            exchange.decodingError = decoder->error();
+            stop();
+            return true;
+        };
         if (!streaming) {
-            if (maximumBodyBytes > 0 && exchange.body.size() + data.size() > maximumBodyBytes) {
-                exchange.body += data.first(std::max<qsizetype>(0, maximumBodyBytes - exchange.body.size()));
-                exchange.bodyOverLimit = true;
-                stop();
-                return;
+            // No more is decoded than the bound and one byte past it: a few kilobytes that
+            // expand to gigabytes stop at the bound.
+            while (!stopped) {
+                const qint64 room = maximumBodyBytes > 0 ? maximumBodyBytes - exchange.body.size() + 1 : qint64(16) << 20;
+                const QByteArray data = decoder->read(room);
+                if (failedDecoding() || data.isEmpty())
+                    return;
+                exchange.body += data;
+                if (maximumBodyBytes > 0 && exchange.body.size() > maximumBodyBytes) {
+                    exchange.body.truncate(maximumBodyBytes);
+                    exchange.bodyOverLimit = true;
+                    stop();
+                }
             }
-            exchange.body += data;
-        } else if (!onStreamBytes(data)) {
+            return;
+        }
+        const QByteArray data = decoder->read(streamSliceBytes);
+        if (failedDecoding() || data.isEmpty())
+            return;
+        if (!onStreamBytes(data)) {
             exchange.stoppedByReader = true;
             stop();
-        } else if (reply->bytesAvailable() > 0 && !sliceQueued) {
+        } else if (hasMore() && !sliceQueued) {
             sliceQueued = true;
             QTimer::singleShot(0, &context, [&] {
                 sliceQueued = false;
@@ -200,7 +227,7 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         co_await std::move(finishing);
     }
     drain();
-    while (streaming && !stopped && reply->isOpen() && reply->bytesAvailable() > 0) {
+    while (streaming && !stopped && reply->isOpen() && hasMore()) {
         auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
         co_await std::move(turn);
         if (cancel.isCancelled()) {
@@ -516,6 +543,8 @@ QNetworkRequest OpenRouterService::makeRequest(const QUrl& url, const QString& k
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("X-OpenRouter-Title", "Tanvo");
     request.setTransferTimeout(int(timeout.count()));
+    // Asked for here, these encodings are left to the client to decode, bounded as it reads.
+    request.setRawHeader("Accept-Encoding", ContentDecoder::acceptedEncodings);
     // The key travels in a header: a redirect to another host must not carry it along.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
@@ -536,19 +565,32 @@ QCoro::Task<void> OpenRouterService::fetchModels()
     if (const auto url = endpoint(QStringLiteral("/api/v1/models"))) {
         const QNetworkRequest request = makeRequest(*url, m_apiKey, m_options.modelListTimeout);
         // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
-        QCoro::Task<Exchange> running = runExchange(m_network->get(request), CancellationToken(), {}, {});
+        QCoro::Task<Exchange> running = runExchange(m_network->get(request), CancellationToken(), {}, {}, maximumModelListBytes);
         const Exchange exchange = co_await std::move(running);
-        if (!exchange.status) {
+        if (!self)
+            co_return;
+        if (!exchange.decodingError.isEmpty()) {
+            failure = exchange.decodingError;
+        } else if (!exchange.status) {
             failure = failureText(exchange);
+        } else if (*exchange.status == 200 && exchange.bodyOverLimit) {
+            failure = QStringLiteral("The server sent a model list larger than %1 MB; it was not read.").arg(maximumModelListBytes >> 20);
         } else if (*exchange.status == 200) {
-            if (const auto parsed = Json::parse(exchange.body)) {
-                try {
-                    models = OpenRouterModelsResponse::fromJson(*parsed).data;
-                    std::stable_sort(models->begin(), models->end(), nameLess);
-                } catch (const Json::DecodeError&) {
-                } catch (const nlohmann::json::exception&) {
-                }
-            }
+            // Read and sorted on a worker: a list of thousands of models would hold the window.
+            QFuture<std::optional<QList<OpenRouterModel>>> reading = QtConcurrent::run(
+                [body = exchange.body]() -> std::optional<QList<OpenRouterModel>> {
+                    if (const auto parsed = Json::parse(body)) {
+                        try {
+                            QList<OpenRouterModel> list = OpenRouterModelsResponse::fromJson(*parsed).data;
+                            std::stable_sort(list.begin(), list.end(), nameLess);
+                            return list;
+                        } catch (const Json::DecodeError&) {
+                        } catch (const nlohmann::json::exception&) {
+                        }
+                    }
+                    return std::nullopt;
+                });
+            models = co_await reading;
             if (!models)
                 failure = undecodableText;
         } else {
@@ -753,6 +795,9 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
     } else if (isWholeAnswer && exchange.bodyOverLimit) {
         failure = QStringLiteral("The server sent a whole answer larger than %1 MB; it was not read.")
                       .arg(maximumWholeAnswerBytes >> 20);
+        code = invalidResponseCode;
+    } else if (!exchange.decodingError.isEmpty()) {
+        failure = exchange.decodingError;
         code = invalidResponseCode;
     } else if (!exchange.status) {
         failure = failureText(exchange);

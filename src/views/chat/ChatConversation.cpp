@@ -20,7 +20,6 @@ ChatConversation::ChatConversation(MLXService& mlx, Texts texts, QObject* parent
 {
     connect(&m_messages, &ChatMessageListModel::countChanged, this, &ChatConversation::messagesChanged);
     m_publishTimer.setSingleShot(true);
-    m_publishTimer.setInterval(longAnswerPublishIntervalMs);
     connect(&m_publishTimer, &QTimer::timeout, this, [this] {
         if (const auto parser = std::exchange(m_publishing, {}); parser && m_isGenerating && !m_stopRequested)
             setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
@@ -31,14 +30,19 @@ void ChatConversation::publishStreamed(const std::shared_ptr<ThinkBlockParser>& 
 {
     // Each publish makes the views lay out the answer's last paragraph again, and lets them keep
     // the text, so the parser's next piece copies all of it: past a few pages an answer is
-    // shown at most every interval, however fast its pieces come.
-    if (parser->visible.size() + parser->thinking.size() < longAnswerLength) {
+    // shown at most every interval, however fast its pieces come. A shorter one shows its first
+    // piece of each turn of the event loop at once and the pieces that follow in the same turn
+    // (a burst that arrived together) together at the next turn, so a burst of hundreds is
+    // laid out twice, not hundreds of times.
+    const bool isLong = parser->visible.size() + parser->thinking.size() >= longAnswerLength;
+    if (!isLong && !m_publishTimer.isActive()) {
         setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
+        m_publishTimer.start(0);
         return;
     }
     m_publishing = parser;
     if (!m_publishTimer.isActive())
-        m_publishTimer.start();
+        m_publishTimer.start(longAnswerPublishIntervalMs);
 }
 
 ChatConversation::~ChatConversation()

@@ -88,7 +88,7 @@ public:
 
     // From this length on (UTF-16 units of answer and reasoning) the streamed state is updated
     // at most once per interval rather than with every piece (20 times a second still reads as
-    // the answer arriving).
+    // the answer arriving); below it, at most twice per turn of the event loop.
     static constexpr qsizetype longAnswerLength = 4 * 1024;
     // The answer of a question stopped before any of its text arrived.
     static inline const QString stoppedBeforeAnswerText = QStringLiteral("Stopped before the answer began.");

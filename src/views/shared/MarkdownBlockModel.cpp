@@ -25,6 +25,18 @@ QString kindName(MarkdownBlock::Kind kind)
 
 MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style) {}
 
+void MarkdownBlockModel::classBegin()
+{
+    m_isBeingCreated = true;
+}
+
+void MarkdownBlockModel::componentComplete()
+{
+    m_isBeingCreated = false;
+    m_parser.setStyle(m_style);
+    showBoundedPart();
+}
+
 int MarkdownBlockModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -179,6 +191,8 @@ QStringView MarkdownBlockModel::shownPart() const
 
 void MarkdownBlockModel::showBoundedPart()
 {
+    if (m_isBeingCreated)
+        return;
     const QStringView shown = shownPart();
     if (shown != m_shown) {
         // The blocks the parser held final stay the same when the text only grew.
@@ -200,8 +214,10 @@ void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
     if (style == m_style)
         return;
     m_style = style;
-    m_parser.setStyle(style);
     emit styleChanged();
+    if (m_isBeingCreated)
+        return;
+    m_parser.setStyle(style);
     apply(m_parser.blocks(), 0);
 }
 

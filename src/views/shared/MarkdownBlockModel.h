@@ -15,11 +15,13 @@
 #include <QColor>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 
 namespace tanvo {
 
-class MarkdownBlockModel : public QAbstractListModel {
+class MarkdownBlockModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(int baseFontSize READ baseFontSize WRITE setBaseFontSize NOTIFY styleChanged)
@@ -65,6 +67,11 @@ public:
     };
 
     explicit MarkdownBlockModel(QObject* parent = nullptr);
+
+    // Made by QML, the model parses its text once, when all its properties are set: each of
+    // them (the text, the size, the colours) would parse it again.
+    void classBegin() override;
+    void componentComplete() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -116,6 +123,8 @@ private:
     bool continuesQuote(qsizetype row) const;
 
     QString m_markdown;
+    // Between QML's classBegin and componentComplete: nothing is parsed yet.
+    bool m_isBeingCreated = false;
     TextBound m_bound;
     // The part of `m_markdown` parsed and shown.
     QString m_shown;

@@ -1,8 +1,10 @@
 #include "views/shared/MarkdownBlocks.h"
 
 #include "platform/Text.h"
+#include "views/shared/MarkdownTableSource.h"
 #include "views/shared/MarkdownTree.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -27,8 +29,14 @@ struct NodeDeleter {
 };
 using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 
+bool hasTypeName(cmark_node* node, const char* name)
+{
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
 // Light rich text reads only strikethrough beyond CommonMark; the block view all of GFM.
-Document parseDocument(QStringView markdown, MarkdownInlineTags tags = MarkdownInlineTags::themed)
+Document parseUtf8(const QByteArray& source, MarkdownInlineTags tags = MarkdownInlineTags::themed)
 {
     cmark_gfm_core_extensions_ensure_registered();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
@@ -44,10 +52,79 @@ Document parseDocument(QStringView markdown, MarkdownInlineTags tags = MarkdownI
         attach(themed);
     else
         attach(plain);
-    const QByteArray source = markdown.toUtf8();
     cmark_parser_feed(parser.get(), source.constData(), std::size_t(source.size()));
     return Document(cmark_parser_finish(parser.get()));
 }
+
+// Where a table's lines are (from 0): its header line, its delimiter row under it and one line
+// per row after that, the last one its end line. (The table's own start line is that of the
+// paragraph its header ended, not the header's.)
+MarkdownTableSource::Range tableLines(cmark_node* table)
+{
+    int bodyRows = 0;
+    for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row))
+        ++bodyRows;
+    const int lastLine = cmark_node_get_end_line(table) - 1;
+    return {lastLine - std::max(0, bodyRows - 1) - 1, lastLine};
+}
+
+// A text parsed with the block view's extensions, its wide tables (see `MarkdownTableSource`)
+// given with their wide lines cut: where each of them is, by header line.
+struct ParsedText {
+    explicit ParsedText(QStringView markdown) : lines(markdown) {}
+
+    MarkdownTableSource::Lines lines;
+    Document document;
+    QHash<int, MarkdownTableSource::Range> wideTables;
+};
+
+void parseText(ParsedText& text)
+{
+    using namespace MarkdownTableSource;
+    const Lines& lines = text.lines;
+    QList<Range> candidates = wideTableCandidates(lines);
+    // A candidate may be no table at all (its lines inside a code block, say) or end sooner
+    // than its lines run: what was cut there is not a row. It is then parsed again, those lines
+    // whole; should that still not hold, the text is parsed as it is.
+    for (int attempt = 0; attempt < 3 && !candidates.isEmpty(); ++attempt) {
+        Document document = parseUtf8(attempt < 2 ? withWideRowsCut(lines, candidates) : lines.text().toUtf8());
+        if (!document || attempt == 2) {
+            text.document = std::move(document);
+            return;
+        }
+        QHash<int, Range> tables;
+        cmark_iter* iterator = cmark_iter_new(document.get());
+        for (cmark_event_type event; (event = cmark_iter_next(iterator)) != CMARK_EVENT_DONE;) {
+            cmark_node* node = cmark_iter_get_node(iterator);
+            if (event == CMARK_EVENT_ENTER && hasTypeName(node, "table")) {
+                const Range range = tableLines(node);
+                tables.insert(range.headerLine, range);
+            }
+        }
+        cmark_iter_free(iterator);
+        QList<Range> found;
+        bool holds = true;
+        for (const Range& candidate : std::as_const(candidates)) {
+            const auto table = tables.constFind(candidate.headerLine);
+            if (table == tables.constEnd()) {
+                holds = false;
+                continue;
+            }
+            for (int line = table->lastLine + 1; line <= candidate.lastLine && holds; ++line)
+                holds = !isCut(lines, line);
+            found.append(*table);
+        }
+        if (holds) {
+            text.document = std::move(document);
+            for (const Range& range : std::as_const(found))
+                text.wideTables.insert(range.headerLine, range);
+            return;
+        }
+        candidates = found;
+    }
+    text.document = parseUtf8(lines.text().toUtf8());
+}
+
 
 // A colour as rich text's style sheets read it, keeping its opacity.
 QString cssColor(const QColor& color)
@@ -61,12 +138,6 @@ QString cssColor(const QColor& color)
 QString escaped(const char* text)
 {
     return Text::withBreakOpportunities(QString::fromUtf8(text ? text : "")).toHtmlEscaped();
-}
-
-bool hasTypeName(cmark_node* node, const char* name)
-{
-    const char* type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, name) == 0;
 }
 
 struct InlineTarget {
@@ -183,7 +254,8 @@ QString bulletFor(int depth)
 // Walks the block tree in document order, flattening lists and quotes into depths.
 class BlockWalker {
 public:
-    explicit BlockWalker(const MarkdownStyle& style) : m_style(style) {}
+    // `text`: the parse the nodes come from, for the tables it gave with their wide lines cut.
+    BlockWalker(const MarkdownStyle& style, const ParsedText* text) : m_style(style), m_text(text) {}
 
     QList<MarkdownBlock> blocks;
 
@@ -302,19 +374,28 @@ private:
         --m_listDepth;
     }
 
+    static QString alignmentName(uint8_t alignment)
+    {
+        return alignment == 'l'   ? QStringLiteral("left")
+               : alignment == 'c' ? QStringLiteral("center")
+               : alignment == 'r' ? QStringLiteral("right")
+                                  : QString();
+    }
+
     void walkTable(cmark_node* table)
     {
+        if (m_text) {
+            if (const auto wide = m_text->wideTables.constFind(tableLines(table).headerLine); wide != m_text->wideTables.constEnd()) {
+                add(wideTable(*wide), 6, 6);
+                return;
+            }
+        }
         MarkdownBlock block;
         block.kind = MarkdownBlock::Kind::table;
         const int columns = cmark_gfm_extensions_get_table_columns(table);
         const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
-        for (int column = 0; column < columns; ++column) {
-            const uint8_t alignment = alignments ? alignments[column] : 0;
-            block.alignments.append(alignment == 'l'   ? QStringLiteral("left")
-                                    : alignment == 'c' ? QStringLiteral("center")
-                                    : alignment == 'r' ? QStringLiteral("right")
-                                                       : QString());
-        }
+        for (int column = 0; column < columns; ++column)
+            block.alignments.append(alignmentName(alignments ? alignments[column] : 0));
         for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
             QStringList cells;
             for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
@@ -324,6 +405,58 @@ private:
             block.rows.append(cells);
         }
         add(std::move(block), 6, 6);
+    }
+
+    // A table of more than `sliceColumns` columns: its cells split from the source lines, their
+    // fragments parsed from narrow tables of its columns side by side.
+    MarkdownBlock wideTable(MarkdownTableSource::Range range) const
+    {
+        using namespace MarkdownTableSource;
+        QList<QList<QStringView>> source = tableRows(m_text->lines, range);
+        MarkdownBlock block;
+        block.kind = MarkdownBlock::Kind::table;
+        const int columns = int(source.first().size());
+        // The header and the rows under the delimiter row.
+        const int rows = int(source.size()) - 1;
+        block.rows = QList<QStringList>(rows, QStringList(columns));
+        block.alignments = QStringList(columns);
+        const Document slices = parseUtf8(narrowTables(source).toUtf8());
+        source.remove(1);
+        for (int row = 0; row < rows; ++row) {
+            const QList<QStringView>& cells = source.at(row);
+            QStringList& fragments = block.rows[row];
+            for (int column = 0; column < std::min(columns, int(cells.size())); ++column) {
+                if (isPlainCell(cells.at(column)))
+                    fragments[column] = Text::withBreakOpportunities(plainCellText(cells.at(column))).toHtmlEscaped();
+            }
+        }
+        int first = 0;
+        for (cmark_node* slice = slices ? cmark_node_first_child(slices.get()) : nullptr;
+             slice && hasTypeName(slice, "table") && first < columns; slice = cmark_node_next(slice), first += sliceColumns) {
+            const int width = std::min(sliceColumns, columns - first);
+            const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(slice);
+            for (int column = 0; column < width; ++column)
+                block.alignments[first + column] = alignmentName(alignments ? alignments[column] : 0);
+            int row = 0;
+            for (cmark_node* line = cmark_node_first_child(slice); line && row < rows; line = cmark_node_next(line), ++row) {
+                QStringList& fragments = block.rows[row];
+                const QList<QStringView>& cells = source.at(row);
+                int column = 0;
+                for (cmark_node* cell = cmark_node_first_child(line); cell && column < width; cell = cmark_node_next(cell), ++column) {
+                    if (first + column >= cells.size() || !isPlainCell(cells.at(first + column)))
+                        fragments[first + column] = inlineFragment(cell, m_style);
+                }
+            }
+        }
+        if (first < columns) {
+            // Not parsed as tables (never expected): the remaining cells show as their text.
+            for (int row = 0; row < rows; ++row) {
+                const QList<QStringView>& cells = source.at(row);
+                for (int column = first; column < std::min(columns, int(cells.size())); ++column)
+                    block.rows[row][column] = Text::withBreakOpportunities(cells.at(column).trimmed()).toHtmlEscaped();
+            }
+        }
+        return block;
     }
 
     void add(MarkdownBlock block, double top, double bottom)
@@ -371,6 +504,7 @@ private:
     }
 
     const MarkdownStyle& m_style;
+    const ParsedText* m_text = nullptr;
     int m_listDepth = 0;
     int m_quoteDepth = 0;
     bool m_quoteStarts = false;
@@ -379,47 +513,42 @@ private:
 };
 
 // One parse of a text: its blocks and, for each top-level node, the line it starts on
-// (1-based) and the index of its first block.
+// (1-based), the index of its first block and, for a table, its lines.
 struct TopLevelParse {
     QList<MarkdownBlock> blocks;
     struct Top {
         int startLine = 1;
         qsizetype firstBlock = 0;
+        std::optional<MarkdownTableSource::Range> table;
     };
     QList<Top> tops;
 };
 
-TopLevelParse parseTopLevel(QStringView markdown, const MarkdownStyle& style)
+TopLevelParse parseTopLevel(const ParsedText& text, const MarkdownStyle& style)
 {
     TopLevelParse result;
-    const Document document = parseDocument(markdown);
-    if (!document)
+    if (!text.document)
         return result;
-    BlockWalker walker(style);
-    for (cmark_node* node = cmark_node_first_child(document.get()); node; node = cmark_node_next(node)) {
-        result.tops.append({cmark_node_get_start_line(node), walker.blocks.size()});
+    BlockWalker walker(style, &text);
+    for (cmark_node* node = cmark_node_first_child(text.document.get()); node; node = cmark_node_next(node)) {
+        TopLevelParse::Top top{cmark_node_get_start_line(node), walker.blocks.size(), std::nullopt};
+        if (hasTypeName(node, "table"))
+            top.table = tableLines(node);
+        result.tops.append(top);
         walker.walk(node);
     }
     result.blocks = std::move(walker.blocks);
     return result;
 }
 
-// The UTF-16 offset where each line starts (index 0 for line 1), with "\r\n", "\r" and "\n" as
-// line ends, as the parser counts them.
-QList<qsizetype> lineStarts(QStringView text)
+// Whether line `index` (from 0) of `lines` is complete: a line end follows it that cannot still
+// grow into "\r\n".
+bool isCompleteLine(const MarkdownTableSource::Lines& lines, int index)
 {
-    QList<qsizetype> starts{0};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            starts.append(i + 1);
-        } else if (c == QLatin1Char('\n')) {
-            starts.append(i + 1);
-        }
-    }
-    return starts;
+    if (index + 1 >= lines.count())
+        return false;
+    const qsizetype next = lines.start(index + 1);
+    return next < lines.text().size() || lines.text().at(next - 1) == u'\n';
 }
 
 }  // namespace
@@ -428,18 +557,23 @@ namespace MarkdownBlocks {
 
 QList<MarkdownBlock> parse(QStringView markdown, const MarkdownStyle& style)
 {
-    const Document document = parseDocument(markdown);
-    if (!document)
+    ParsedText text(markdown);
+    parseText(text);
+    if (!text.document)
         return {};
-    BlockWalker walker(style);
-    walker.walk(document.get());
+    BlockWalker walker(style, &text);
+    walker.walk(text.document.get());
     return std::move(walker.blocks);
 }
 
 std::optional<QString> singleParagraphHtml(QStringView markdown, MarkdownInlineTags tags, const MarkdownStyle& style)
 {
-    const Document document = parseDocument(markdown, tags);
-    cmark_node* paragraph = document ? cmark_node_first_child(document.get()) : nullptr;
+    ParsedText text(markdown);
+    if (tags == MarkdownInlineTags::themed)
+        parseText(text);
+    else
+        text.document = parseUtf8(markdown.toUtf8(), tags);
+    cmark_node* paragraph = text.document ? cmark_node_first_child(text.document.get()) : nullptr;
     if (!paragraph || cmark_node_get_type(paragraph) != CMARK_NODE_PARAGRAPH || cmark_node_next(paragraph))
         return std::nullopt;
     return inlineFragment(paragraph, style, tags);
@@ -494,6 +628,7 @@ const QList<MarkdownBlock>& MarkdownStreamParser::update(const QString& text)
     if (!text.startsWith(m_text)) {
         m_stable.clear();
         m_stableOffset = 0;
+        m_table.reset();
     }
     m_text = text;
     reparseTail();
@@ -507,31 +642,76 @@ void MarkdownStreamParser::setStyle(const MarkdownStyle& style)
     m_style = style;
     m_stable.clear();
     m_stableOffset = 0;
+    m_table.reset();
     reparseTail();
 }
 
 void MarkdownStreamParser::reparseTail()
 {
-    const QStringView tail = QStringView(m_text).mid(m_stableOffset);
-    TopLevelParse parsed = parseTopLevel(tail, m_style);
+    // With a table open at the end, its header and delimiter lines stand in for everything from
+    // the header to its last finished row.
+    const qsizetype from = m_table ? m_table->rowsOffset : m_stableOffset;
+    const qsizetype headLength = m_table ? m_table->head.size() : 0;
+    const QString source = m_table ? m_table->head + QStringView(m_text).mid(from).toString() : QString();
+    ParsedText text(m_table ? QStringView(source) : QStringView(m_text).mid(from));
+    parseText(text);
+    TopLevelParse parsed = parseTopLevel(text, m_style);
+    const MarkdownTableSource::Lines& lines = text.lines;
+    // Where a place of the parsed text is in the whole text (past the stand-in lines).
+    const auto offsetOf = [&](qsizetype at) { return from + at - headLength; };
+    if (m_table) {
+        if (parsed.tops.isEmpty() || !parsed.tops.first().table || parsed.blocks.isEmpty()) {
+            // Never expected: the table is parsed again from its header.
+            m_table.reset();
+            reparseTail();
+            return;
+        }
+        QList<QStringList> rows = m_table->finishedRows;
+        rows.append(parsed.blocks.first().rows.mid(1));
+        parsed.blocks.first().rows = std::move(rows);
+    }
     // Everything before the last top-level block is final once the line that starts that block
     // is complete: a block is never reopened by a later line, and a complete line decides how
     // it starts a block. (A partial line can still change its mind: "```" starts a fence, but
     // "```x`" is text that continues the paragraph above.)
     if (parsed.tops.size() >= 2) {
         const TopLevelParse::Top last = parsed.tops.last();
-        const QList<qsizetype> starts = lineStarts(tail);
-        if (last.startLine >= 2 && last.startLine < starts.size()) {
-            const qsizetype lineStart = starts.at(last.startLine - 1);
-            const qsizetype nextLineStart = starts.at(last.startLine);
-            // The line is complete when a line end follows it that cannot still grow into "\r\n".
-            const bool complete = nextLineStart < tail.size() || tail.at(nextLineStart - 1) == QLatin1Char('\n');
-            if (complete && lineStart > 0) {
+        if (last.startLine >= 2 && isCompleteLine(lines, last.startLine - 1)) {
+            const qsizetype lineStart = lines.start(last.startLine - 1);
+            if (lineStart > headLength) {
                 m_stable.append(parsed.blocks.mid(0, last.firstBlock));
-                m_stableOffset += lineStart;
+                m_stableOffset = offsetOf(lineStart);
+                m_table.reset();
                 parsed.blocks.remove(0, last.firstBlock);
+                const qsizetype removed = last.firstBlock;
+                parsed.tops = {last};
+                parsed.tops.first().firstBlock -= removed;
             }
         }
+    }
+    // A table at the end: its rows on complete lines are final (a later line may end the table,
+    // never change a row), so the next parse reads only the rows after them, under the table's
+    // header and delimiter lines.
+    const TopLevelParse::Top* last = parsed.tops.isEmpty() ? nullptr : &parsed.tops.last();
+    if (last && last->table && last->firstBlock == parsed.blocks.size() - 1 && isCompleteLine(lines, last->table->headerLine + 1)) {
+        const MarkdownTableSource::Range range = *last->table;
+        int finished = 0;
+        while (range.headerLine + 2 + finished <= range.lastLine && isCompleteLine(lines, range.headerLine + 2 + finished))
+            ++finished;
+        const MarkdownBlock& table = parsed.blocks.last();
+        // The finished rows of an open table above the ones of this parse.
+        const qsizetype earlier = m_table ? m_table->finishedRows.size() - 1 : 0;
+        if (!m_table) {
+            // What stands before the table's header (a paragraph it ended, say) is final.
+            m_stable.append(parsed.blocks.mid(0, last->firstBlock));
+            parsed.blocks.remove(0, last->firstBlock);
+            m_stableOffset = offsetOf(lines.start(range.headerLine));
+            m_table = OpenTable{lines.at(range.headerLine).toString() + u'\n' + lines.at(range.headerLine + 1).toString() + u'\n', {}, 0};
+        }
+        m_table->finishedRows = table.rows.mid(0, 1 + earlier + finished);
+        m_table->rowsOffset = offsetOf(lines.start(range.headerLine + 2 + finished));
+    } else {
+        m_table.reset();
     }
     m_blocks = m_stable;
     m_blocks.append(parsed.blocks);

@@ -11,7 +11,8 @@
 //
 // `MarkdownStreamParser` serves a text that grows at its end (a streamed answer): the blocks
 // before the last top-level block are final once the line that starts that block is complete,
-// so each update parses only the text from there on.
+// so each update parses only the text from there on; of a table at the end, only the rows after
+// its last complete row line, under its header and delimiter lines.
 
 #include "views/shared/MarkdownRenderer.h"
 
@@ -116,16 +117,29 @@ public:
     const QList<MarkdownBlock>& blocks() const { return m_blocks; }
     // How many leading blocks are final (they stay as they are whatever text is appended).
     qsizetype stableBlockCount() const { return m_stable.size(); }
-    // Where in the text the part still parsed on every update begins (UTF-16 offset).
-    qsizetype stableOffset() const { return m_stableOffset; }
+    // Where in the text the part still parsed on every update begins (UTF-16 offset; a table
+    // open at the end has its header and delimiter lines parsed with it).
+    qsizetype stableOffset() const { return m_table ? m_table->rowsOffset : m_stableOffset; }
 
 private:
     void reparseTail();
 
+    // A top-level table that ends the text so far.
+    struct OpenTable {
+        // Its header and delimiter lines, each with a line feed.
+        QString head;
+        // Its header row and the rows on complete lines: final.
+        QList<QStringList> finishedRows;
+        // Where the rows after those begin in the text.
+        qsizetype rowsOffset = 0;
+    };
+
     MarkdownStyle m_style;
     QString m_text;
+    // Where the blocks that are not final begin in the text (an open table's header line).
     qsizetype m_stableOffset = 0;
     QList<MarkdownBlock> m_stable;
+    std::optional<OpenTable> m_table;
     QList<MarkdownBlock> m_blocks;
 };
 

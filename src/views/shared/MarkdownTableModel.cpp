@@ -72,9 +72,9 @@ QVariant MarkdownTableModel::headerData(int section, Qt::Orientation orientation
     }
 }
 
-int MarkdownTableModel::measuredRowCount() const
+int MarkdownTableModel::measuredRowCount(qsizetype rows) const
 {
-    return int(std::min<qsizetype>(m_rows.size(), std::max(1, measuredCellBudget / std::max(1, m_columns))));
+    return int(std::min<qsizetype>(rows, std::max(1, measuredCellBudget / std::max(1, m_columns))));
 }
 
 void MarkdownTableModel::setRows(const QList<QStringList>& rows)
@@ -88,11 +88,6 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
     }
     const int before = rowCount();
     const int after = rows.isEmpty() ? 0 : int(rows.size() - 1);
-    const int sample = measuredRowCount();
-    // The widths follow the measured rows: only a change among them asks the view again.
-    bool widthsChange = columns != m_columns;
-    for (int row = 0; row < std::min<qsizetype>(rows.size(), sample) && !widthsChange; ++row)
-        widthsChange = row >= m_rows.size() || rows.at(row) != m_rows.at(row);
     if (columns != m_columns || rows.isEmpty() || m_rows.isEmpty() || rows.first() != m_rows.first()) {
         // A new header (or the first one): the table starts over.
         beginResetModel();
@@ -104,6 +99,12 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
         emit columnWidthsChanged();
         return;
     }
+    // The widths asked for so far follow the measured rows; the view asks again only when one
+    // of them changed.
+    const QHash<int, double> widest = widestAfter(rows);
+    bool widthsChange = false;
+    for (auto column = widest.begin(); column != widest.end() && !widthsChange; ++column)
+        widthsChange = widthFor(column.value()) != widthFor(m_widest.value(column.key()));
     const int common = std::min(before, after);
     int firstChanged = -1;
     int lastChanged = -1;
@@ -129,10 +130,67 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
         endInsertRows();
     }
     emit rowsChanged();
+    m_widest = widest;
     if (widthsChange) {
-        clearWidths();
+        m_naturalWidth = -1;
         emit columnWidthsChanged();
     }
+}
+
+QHash<int, double> MarkdownTableModel::widestAfter(const QList<QStringList>& rows) const
+{
+    QHash<int, double> widest = m_widest;
+    const int measured = measuredRowCount(rows.size());
+    // Rows that went may have held the widest cells.
+    const bool shorter = rows.size() < m_rows.size();
+    for (auto column = widest.begin(); column != widest.end(); ++column) {
+        const int index = column.key();
+        const double before = column.value();
+        double now = before;
+        bool remeasure = shorter;
+        for (int row = 1; row < measured && !remeasure; ++row) {
+            const QString cell = rows.at(row).value(index);
+            if (row >= m_rows.size()) {
+                now = std::max(now, advance(cell, row));
+                continue;
+            }
+            const QString previous = m_rows.at(row).value(index);
+            if (cell == previous)
+                continue;
+            const double width = advance(cell, row);
+            if (width >= now)
+                now = width;
+            else
+                remeasure = advance(previous, row) >= before;  // the widest cell may have narrowed
+        }
+        if (remeasure) {
+            now = 0;
+            for (int row = 0; row < measured && now < maximumColumnWidth; ++row)
+                now = std::max(now, advance(rows.at(row).value(index), row));
+        }
+        column.value() = now;
+    }
+    return widest;
+}
+
+double MarkdownTableModel::advance(const QString& cell, int row) const
+{
+    // The start of a cell is enough: it wraps at the widest column anyway.
+    const QString text = plainText(QStringView(cell).left(1000)).left(200);
+    if (text.isEmpty())
+        return 0;
+    if (!m_metrics) {
+        QFont bold = m_font;
+        bold.setWeight(QFont::DemiBold);
+        m_metrics.emplace(m_font);
+        m_headerMetrics.emplace(bold);
+    }
+    return (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text);
+}
+
+double MarkdownTableModel::widthFor(double widest)
+{
+    return std::clamp(std::ceil(widest) + 2 * cellPadding + 1, double(minimumColumnWidth), double(maximumColumnWidth));
 }
 
 void MarkdownTableModel::setAlignments(const QStringList& alignments)
@@ -173,28 +231,14 @@ double MarkdownTableModel::columnWidth(int column) const
 {
     if (column < 0 || column >= m_columns)
         return minimumColumnWidth;
-    if (const auto found = m_widths.constFind(column); found != m_widths.constEnd())
-        return found.value();
-    if (!m_metrics) {
-        QFont bold = m_font;
-        bold.setWeight(QFont::DemiBold);
-        m_metrics.emplace(m_font);
-        m_headerMetrics.emplace(bold);
-    }
+    if (const auto found = m_widest.constFind(column); found != m_widest.constEnd())
+        return widthFor(found.value());
     double widest = 0;
-    const int measured = measuredRowCount();
-    for (int row = 0; row < measured; ++row) {
-        // The start of a cell is enough: it wraps at the widest column anyway.
-        const QString text = plainText(QStringView(cell(row, column)).left(1000)).left(200);
-        if (text.isEmpty())
-            continue;
-        widest = std::max(widest, (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text));
-        if (widest >= maximumColumnWidth)
-            break;
-    }
-    const double width = std::clamp(std::ceil(widest) + 2 * cellPadding + 1, double(minimumColumnWidth), double(maximumColumnWidth));
-    m_widths.insert(column, width);
-    return width;
+    const int measured = measuredRowCount(m_rows.size());
+    for (int row = 0; row < measured && widest < maximumColumnWidth; ++row)
+        widest = std::max(widest, advance(cell(row, column), row));
+    m_widest.insert(column, widest);
+    return widthFor(widest);
 }
 
 double MarkdownTableModel::naturalWidth() const
@@ -211,7 +255,7 @@ void MarkdownTableModel::clearWidths()
 {
     m_metrics.reset();
     m_headerMetrics.reset();
-    m_widths.clear();
+    m_widest.clear();
     m_naturalWidth = -1;
 }
 

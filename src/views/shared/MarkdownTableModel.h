@@ -91,14 +91,23 @@ signals:
 private:
     QString cell(int row, int column) const;
     int alignment(int column) const;
-    int measuredRowCount() const;
+    // How many of `rows` rows are measured for the widths.
+    int measuredRowCount(qsizetype rows) const;
     void clearWidths();
+    // The widest measured text of each column asked for so far, once the table has `rows`
+    // (of the same header).
+    QHash<int, double> widestAfter(const QList<QStringList>& rows) const;
+    // The width of the start of a cell's plain text (row 0: the header, in semibold).
+    double advance(const QString& cell, int row) const;
+    // A column's width from its widest text: padded, within the bounds.
+    static double widthFor(double widest);
 
     QList<QStringList> m_rows;
     QStringList m_alignments;
     int m_columns = 0;
     QFont m_font;
-    mutable QHash<int, double> m_widths;
+    // By column, for the columns the view asked for: the widest text measured (pixels).
+    mutable QHash<int, double> m_widest;
     mutable std::optional<QFontMetricsF> m_metrics;
     mutable std::optional<QFontMetricsF> m_headerMetrics;
     mutable double m_naturalWidth = -1;  // below 0: not counted since the widths changed

@@ -3,6 +3,7 @@
 // awkward places, whole answers, HTTP and in-stream errors, time-outs, cancellation).
 
 #include "support/AsyncTestSupport.h"
+#include "GzipBody.h"
 #include "OpenRouterTestSupport.h"
 
 #include "ai/ServerSentEvents.h"
@@ -338,7 +339,7 @@ TEST(OpenRouterModels, FailuresKeepTheListAndReportTheError)
     struct Case {
         const char* name;
         int status;
-        const char* body;
+        std::string body;
         const char* contentType;
         QString error;
     } cases[] = {
@@ -346,6 +347,8 @@ TEST(OpenRouterModels, FailuresKeepTheListAndReportTheError)
         {"500 with HTML", 500, "<html><body>Oops</body></html>", "text/html", QStringLiteral("HTTP 500")},
         {"200 not a list", 200, R"({"data":[{"id":"x"}]})", "application/json",
          QStringLiteral("The data couldn't be read because it isn't in the correct format.")},
+        {"200 past the bound", 200, R"({"data":[{"id":"p/a","name":")" + std::string(std::size_t(17) << 20, 'a') + R"("}]})",
+         "application/json", QStringLiteral("The server sent a model list larger than 16 MB; it was not read.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,6 +664,79 @@ TEST(OpenRouterChat, LargeWholeAnswersArriveInSlicesAndOversizedOnesStopAtTheBou
     EXPECT_EQ(result.error->description(), QStringLiteral("The server sent a whole answer larger than 8 MB; it was not read."));
     EXPECT_EQ(service.lastErrorText(), result.error->description());
     EXPECT_LT(produced->load(), size_t(64) << 20) << "the transfer went on after the bound";
+}
+
+TEST(OpenRouterChat, ACompressedWholeAnswerIsBoundedAsItExpands)
+{
+    // Repeated text compresses a thousandfold: the bound counts what the answer expands to.
+    // Sent in pieces of a megabyte or of 32 (which the client receives at once, as a few
+    // kilobytes that expand past the bound in one read).
+    struct Case {
+        const char* name;
+        std::size_t contentBytes;
+        std::size_t pieceBytes;
+        bool isOverTheBound;
+    } cases[] = {
+        {"2 MB", std::size_t(2) << 20, std::size_t(1) << 20, false},
+        {"7 MB at once", std::size_t(7) << 20, std::size_t(32) << 20, false},
+        {"200 MB", std::size_t(200) << 20, std::size_t(1) << 20, true},
+        {"200 MB, 32 MB at once", std::size_t(200) << 20, std::size_t(32) << 20, true},
+    };
+    const std::string prefix = R"({"choices":[{"message":{"content":")";
+    const std::string suffix = R"("}}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFixture fixture;
+        auto produced = std::make_shared<std::atomic<std::size_t>>(0);
+        fixture.server.post("/api/v1/chat/completions", [&](const httplib::Request&, httplib::Response& response) {
+            serveGzip(response, "application/json; charset=utf-8", prefix.size() + c.contentBytes + suffix.size(),
+                      [&](std::size_t offset, std::size_t size) { return filledPiece(prefix, 'y', c.contentBytes, suffix, offset, size); },
+                      produced, c.pieceBytes);
+        });
+        auto& service = fixture.start();
+        const StreamResult result = stream(service);
+        ASSERT_EQ(fixture.server.requests().size(), 1u);
+        EXPECT_NE(fixture.server.requests().front().header("Accept-Encoding").find("gzip"), std::string::npos);
+        if (!c.isOverTheBound) {
+            ASSERT_FALSE(result.error) << result.error->description().toStdString();
+            EXPECT_EQ(result.text(), QString(qsizetype(c.contentBytes), u'y'));
+            continue;
+        }
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.chunks.isEmpty());
+        EXPECT_EQ(result.error->description(), QStringLiteral("The server sent a whole answer larger than 8 MB; it was not read."));
+        EXPECT_EQ(service.lastErrorText(), result.error->description());
+        EXPECT_LT(produced->load(), std::size_t(160) << 20) << "the transfer went on after the bound";
+    }
+}
+
+TEST(OpenRouterChat, ACompressedAnswerThatCannotBeDecodedSaysSo)
+{
+    struct Case {
+        const char* name;
+        const char* encoding;
+        const char* contentType;
+        QString error;
+    } cases[] = {
+        {"damaged, whole", "gzip", "application/json; charset=utf-8",
+         QStringLiteral("The server's compressed answer is damaged and could not be read.")},
+        {"damaged, streamed", "deflate", "text/event-stream", QStringLiteral("The server's compressed answer is damaged and could not be read.")},
+        {"an encoding not asked for", "br", "application/json; charset=utf-8",
+         QStringLiteral("The server compressed its answer as \"br\", which cannot be read.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFixture fixture;
+        fixture.server.post("/api/v1/chat/completions", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Encoding", c.encoding);
+            response.set_content(std::string(4096, 'x'), c.contentType);
+        });
+        auto& service = fixture.start();
+        const StreamResult result = stream(service);
+        ASSERT_TRUE(result.error);
+        EXPECT_TRUE(result.chunks.isEmpty());
+        EXPECT_EQ(result.error->description(), c.error);
+    }
 }
 
 TEST(OpenRouterChat, HttpErrorsFailWithTheServiceText)

@@ -1,0 +1,282 @@
+// Markdown tables of hostile sizes: a table wider than cmark-gfm parses at once gives every cell
+// as a narrow table of the same cells does (escapes, code, links, short and long rows, no
+// leading pipe), lines that only look like a wide table keep their whole text, a growing table
+// gives the whole parse's blocks at every length, and its model asks the view for the column
+// widths again only when one of them changed. Add a case to a table of cases.
+#include "views/shared/MarkdownBlocks.h"
+#include "views/shared/MarkdownTableModel.h"
+#include "views/shared/MarkdownTableSource.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace tanvo;
+using Kind = MarkdownBlock::Kind;
+
+namespace {
+
+// One source line of a table: its raw cells and whether it starts with a pipe.
+struct SourceRow {
+    QStringList cells;
+    bool leadingPipe = true;
+};
+
+QString line(const QStringList& cells, bool leadingPipe)
+{
+    return (leadingPipe ? QStringLiteral("| ") : QString()) + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+}
+
+// Eight columns of every kind of cell, alignments of every kind, rows short, long and without
+// their leading pipe.
+const QStringList narrowHeader{QStringLiteral("Who"), QStringLiteral("**Bold** head"), QStringLiteral("`code`"), QStringLiteral("a \\| b"),
+                               QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H")};
+const QStringList narrowDelimiter{QStringLiteral(":--"), QStringLiteral(":-:"), QStringLiteral("--:"), QStringLiteral("---"),
+                                  QStringLiteral("-"), QStringLiteral(" :---: "), QStringLiteral("---"), QStringLiteral("--")};
+const QList<SourceRow> narrowRows{
+    {{QStringLiteral("Dana"), QStringLiteral("[site](https://example.com/a?b=1)"), QStringLiteral("`x \\| y`"), QString(),
+      QStringLiteral("<b>raw</b>"), QStringLiteral("*it*"), QStringLiteral("~~gone~~"), QStringLiteral("end\\")}},
+    {{QStringLiteral("short"), QStringLiteral("  Zoë  Ünal-Lee ")}},
+    {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+      QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("past"), QStringLiteral("the end")}},
+    {{QStringLiteral("no"), QStringLiteral("leading"), QStringLiteral("pipe"), QStringLiteral("&amp;"), QStringLiteral("e"),
+      QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")},
+     false},
+};
+
+// The table above, each line's cells `repeats` times side by side (short rows padded but in
+// the last copy, long rows cut but in the last copy), so every copy reads as the narrow table.
+QString repeatedTable(int repeats)
+{
+    const auto repeated = [&](QStringList cells) {
+        QStringList out;
+        QStringList padded = cells.mid(0, narrowHeader.size());
+        while (padded.size() < narrowHeader.size())
+            padded.append(QString());
+        for (int copy = 0; copy + 1 < repeats; ++copy)
+            out += padded;
+        return out + cells;
+    };
+    QString text = line(repeated(narrowHeader), true) + u'\n' + line(repeated(narrowDelimiter), true) + u'\n';
+    for (const SourceRow& row : narrowRows)
+        text += line(repeated(row.cells), row.leadingPipe) + u'\n';
+    return text;
+}
+
+const MarkdownBlock* onlyTable(const QList<MarkdownBlock>& blocks)
+{
+    const MarkdownBlock* table = nullptr;
+    for (const MarkdownBlock& block : blocks) {
+        if (block.kind == Kind::table) {
+            if (table)
+                return nullptr;
+            table = &block;
+        }
+    }
+    return table;
+}
+
+// A wide header line and its delimiter row, cells "H0" to "H<n-1>".
+QString wideHead(int columns)
+{
+    QStringList header;
+    QStringList delimiter;
+    for (int column = 0; column < columns; ++column) {
+        header.append(QStringLiteral("H%1").arg(column));
+        delimiter.append(QStringLiteral("---"));
+    }
+    return line(header, true) + u'\n' + line(delimiter, true) + u'\n';
+}
+
+QString wideRow(int row, int columns)
+{
+    QStringList cells;
+    for (int column = 0; column < columns; ++column)
+        cells.append(QStringLiteral("r%1c%2").arg(row).arg(column));
+    return line(cells, true) + u'\n';
+}
+
+}  // namespace
+
+TEST(MarkdownTables, AWideTableGivesEveryCellAsTheNarrowTableOfTheSameCells)
+{
+    const QString context = QStringLiteral("Intro line\n%1\nAfter **it**\n");
+    const QList<MarkdownBlock> narrow = MarkdownBlocks::parse(context.arg(repeatedTable(1)));
+    const MarkdownBlock* narrowTable = onlyTable(narrow);
+    ASSERT_TRUE(narrowTable);
+    ASSERT_EQ(narrowTable->rows.size(), 5);
+    EXPECT_EQ(narrowTable->rows.at(1).at(3), QString()) << "an empty cell";
+    EXPECT_EQ(narrowTable->rows.at(0).at(3), QStringLiteral("a | b")) << "an escaped pipe";
+
+    for (const int repeats : {9, 20, 60}) {
+        SCOPED_TRACE(repeats);
+        const int columns = repeats * int(narrowHeader.size());
+        ASSERT_GT(columns, MarkdownTableSource::sliceColumns);
+        const QList<MarkdownBlock> wide = MarkdownBlocks::parse(context.arg(repeatedTable(repeats)));
+        ASSERT_EQ(wide.size(), narrow.size());
+        const MarkdownBlock* table = onlyTable(wide);
+        ASSERT_TRUE(table);
+        ASSERT_EQ(table->rows.size(), narrowTable->rows.size());
+        for (qsizetype row = 0; row < table->rows.size(); ++row) {
+            ASSERT_EQ(table->rows.at(row).size(), columns) << "row " << row;
+            for (int column = 0; column < columns; ++column)
+                ASSERT_EQ(table->rows.at(row).at(column), narrowTable->rows.at(row).at(column % narrowHeader.size()))
+                    << "row " << row << ", column " << column;
+        }
+        for (int column = 0; column < columns; ++column)
+            ASSERT_EQ(table->alignments.at(column), narrowTable->alignments.at(column % narrowHeader.size())) << column;
+        // The blocks around it are those of the narrow text.
+        EXPECT_EQ(wide.first(), narrow.first());
+        EXPECT_EQ(wide.last(), narrow.last());
+    }
+}
+
+TEST(MarkdownTables, LinesThatOnlyLookLikeAWideTableKeepTheirWholeText)
+{
+    const int columns = 100;
+    const QString head = wideHead(columns);
+    const QString row = wideRow(0, columns);
+    const QString pipes = QStringLiteral("x | ").repeated(columns) + QStringLiteral("last\n");
+    struct Case {
+        const char* name;
+        QString text;
+        QList<Kind> kinds;
+        // Where the wide lines' last text must show: (block, text).
+        QList<std::pair<int, QString>> holds;
+        int tableColumns;  // the table's, when there is one
+        int tableRows;
+    } cases[] = {
+        {"in a fenced code block", QStringLiteral("```\n") + head + row + QStringLiteral("```\n"), {Kind::code},
+         {{0, QStringLiteral("r0c99 |")}}, 0, 0},
+        {"a delimiter row of one cell fewer", head.left(head.indexOf(u'\n') + 1) + line(QStringList(columns - 1, QStringLiteral("-")), true) + u'\n',
+         {Kind::paragraph}, {{0, QStringLiteral("H99 |")}}, 0, 0},
+        {"a table a heading ends, then a paragraph of pipes",
+         head + row + QStringLiteral("# Heading\n") + pipes, {Kind::table, Kind::heading, Kind::paragraph},
+         {{2, QStringLiteral("x | last")}}, columns, 2},
+        {"a table a quote ends", head + row + QStringLiteral("> ") + pipes, {Kind::table, Kind::paragraph},
+         {{1, QStringLiteral("x | last")}}, columns, 2},
+        {"in a list item", QStringLiteral("- item\n\n  ") + head.chopped(1).replace(u'\n', QStringLiteral("\n  ")) + QStringLiteral("\n  ") + row,
+         {Kind::paragraph, Kind::table}, {}, columns, 2},
+        {"in a quote", QStringLiteral("> ") + head.chopped(1).replace(u'\n', QStringLiteral("\n> ")) + QStringLiteral("\n> ") + row,
+         {Kind::table}, {}, columns, 2},
+        {"indented as code", QStringLiteral("    ") + head.chopped(1).replace(u'\n', QStringLiteral("\n    ")) + u'\n', {Kind::code},
+         {{0, QStringLiteral("--- |")}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(c.text);
+        QList<Kind> kinds;
+        for (const MarkdownBlock& block : blocks)
+            kinds.append(block.kind);
+        ASSERT_EQ(kinds, c.kinds);
+        for (const auto& [index, text] : c.holds) {
+            const MarkdownBlock& block = blocks.at(index);
+            EXPECT_TRUE((block.kind == Kind::code ? block.code : block.html).contains(text))
+                << (block.kind == Kind::code ? block.code : block.html).right(80).toStdString();
+        }
+        if (c.tableColumns > 0) {
+            const MarkdownBlock* table = onlyTable(blocks);
+            ASSERT_TRUE(table);
+            ASSERT_EQ(table->rows.size(), c.tableRows);
+            EXPECT_EQ(table->rows.first().size(), c.tableColumns);
+            EXPECT_EQ(table->rows.first().last(), QStringLiteral("H%1").arg(columns - 1));
+            EXPECT_EQ(table->rows.last().last(), QStringLiteral("r0c%1").arg(columns - 1));
+        }
+    }
+}
+
+TEST(MarkdownTables, AGrowingTableGivesTheWholeParsesBlocksAtEveryLength)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype step;
+    } cases[] = {
+        {"narrow, then a heading and a paragraph",
+         QStringLiteral("Intro\n\n| Owner | Task |\n|:--|--:|\n| Dana | Beta `x\\|y` |\n| Sam |\n| Lee | Audit | more |\n"
+                        "# Next\n\nA paragraph.\n"),
+         1},
+        {"narrow, ended by a blank line, with line ends of every kind",
+         QStringLiteral("| a | b |\r\n|---|---|\r\n| 1 | 2 |\r| 3 | 4 |\r\n\r\nafter\r\n"), 1},
+        {"a paragraph that becomes its header", QStringLiteral("one\n| a | b |\n|--|--|\n| 1 | 2 |\n| 3 | 4 |\n"), 1},
+        {"wide", QStringLiteral("Here:\n\n") + wideHead(90) + wideRow(0, 90) + wideRow(1, 90) + wideRow(2, 90) + QStringLiteral("\nDone.\n"),
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownStreamParser parser;
+        for (qsizetype length = 0;; length = std::min(c.text.size(), length + c.step)) {
+            const QString prefix = c.text.left(length);
+            ASSERT_EQ(parser.update(prefix), MarkdownBlocks::parse(prefix)) << "at length " << length << ": " << prefix.toStdString();
+            if (length == c.text.size())
+                break;
+        }
+    }
+    // Of a long table only the rows after its last complete row line are read again.
+    MarkdownStreamParser parser;
+    QString text = QStringLiteral("Rows:\n\n| n | x |\n|---|---|\n");
+    for (int row = 0; row < 400; ++row) {
+        text += QStringLiteral("| %1 | x |\n").arg(row);
+        parser.update(text + QStringLiteral("| par"));
+    }
+    const QList<MarkdownBlock> blocks = parser.update(text + QStringLiteral("| partial |"));
+    EXPECT_EQ(parser.stableOffset(), text.size());
+    ASSERT_EQ(blocks.size(), 2);
+    ASSERT_EQ(blocks.last().rows.size(), 402);
+    EXPECT_EQ(blocks.last().rows.last().first(), QStringLiteral("partial"));
+    EXPECT_EQ(blocks, MarkdownBlocks::parse(text + QStringLiteral("| partial |")));
+}
+
+TEST(MarkdownTables, AGrowingTableAsksForItsWidthsAgainOnlyWhenOneChanged)
+{
+    MarkdownTableModel model;
+    const QStringList header{QStringLiteral("Name"), QStringLiteral("Note")};
+    const QStringList first{QStringLiteral("a"), QStringLiteral("b")};
+    model.setRows({header, first});
+    const double note = model.columnWidth(1);
+    ASSERT_GT(model.columnWidth(0), 0);
+    QSignalSpy widths(&model, &MarkdownTableModel::columnWidthsChanged);
+    const QStringList wide{QStringLiteral("x"), QString(30, u'w')};
+    struct Step {
+        const char* name;
+        QList<QStringList> rows;
+        bool changes;
+        double noteWidth;  // 0: wider than at first
+    } steps[] = {
+        {"a row of short cells", {header, first, {QStringLiteral("c"), QStringLiteral("d")}}, false, note},
+        {"the last row grows within the width", {header, first, {QStringLiteral("c"), QStringLiteral("de")}}, false, note},
+        {"a row wider than the column", {header, first, {QStringLiteral("c"), QStringLiteral("de")}, wide}, true, 0},
+        {"a row under it", {header, first, {QStringLiteral("c"), QStringLiteral("de")}, wide, first}, false, 0},
+        {"the widest cell narrows", {header, first, {QStringLiteral("c"), QStringLiteral("de")}, {QStringLiteral("x"), QStringLiteral("w")}},
+         true, note},
+        {"rows go", {header, first}, false, note},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        widths.clear();
+        model.setRows(step.rows);
+        EXPECT_EQ(widths.count() > 0, step.changes);
+        if (step.noteWidth > 0)
+            EXPECT_EQ(model.columnWidth(1), step.noteWidth);
+        else
+            EXPECT_GT(model.columnWidth(1), note);
+        EXPECT_EQ(model.rowCount(), step.rows.size() - 1);
+        EXPECT_EQ(model.data(model.index(model.rowCount() - 1, 1), MarkdownTableModel::htmlRole).toString(), step.rows.last().last());
+    }
+    // Rows that go may take the widest cell with them.
+    model.setRows({header, first, wide});
+    ASSERT_GT(model.columnWidth(1), note);
+    widths.clear();
+    model.setRows({header, first});
+    EXPECT_EQ(widths.count(), 1);
+    EXPECT_EQ(model.columnWidth(1), note);
+}
