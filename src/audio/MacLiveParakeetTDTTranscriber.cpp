@@ -128,12 +128,12 @@ void MacLiveParakeetTDTTranscriber::notify()
         onTranscriptUpdate(displayTranscript());
 }
 
-LiveMicBleedSuppressor::PreparedBuffer MacLiveParakeetTDTTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
+LivePreparedBuffer MacLiveParakeetTDTTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
 {
     return bleedSuppressor.prepareMicBuffer(buffer);
 }
 
-void MacLiveParakeetTDTTranscriber::takeMicBuffer(LiveMicBleedSuppressor::PreparedBuffer prepared)
+void MacLiveParakeetTDTTranscriber::takeMicBuffer(LivePreparedBuffer prepared)
 {
     if (!m_isRunning || !micManager)
         return;

@@ -328,12 +328,12 @@ void MacLiveParakeetTranscriber::commitMicPartialOnRemoteStart()
     afterMicCommit();
 }
 
-LiveMicBleedSuppressor::PreparedBuffer MacLiveParakeetTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
+LivePreparedBuffer MacLiveParakeetTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
 {
     return bleedSuppressor.prepareMicBuffer(buffer);
 }
 
-void MacLiveParakeetTranscriber::takeMicBuffer(LiveMicBleedSuppressor::PreparedBuffer prepared)
+void MacLiveParakeetTranscriber::takeMicBuffer(LivePreparedBuffer prepared)
 {
     if (!m_isRunning || !micManager)
         return;

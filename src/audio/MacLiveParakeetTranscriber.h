@@ -68,8 +68,8 @@ public:
 
     QCoro::Task<void> start() override;
     // Thread-safe (the bleed suppressor guards its state).
-    LiveMicBleedSuppressor::PreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override;
-    void takeMicBuffer(LiveMicBleedSuppressor::PreparedBuffer prepared) override;
+    LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override;
+    void takeMicBuffer(LivePreparedBuffer prepared) override;
     void prepareSystemBuffer(const speech::PcmBuffer& buffer) override;
     void takeSystemBuffer(const speech::PcmBuffer& buffer) override;
     QCoro::Task<QString> stop() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/LiveMicBleedSuppressor.h"
+#include "audio/LivePreparedBuffer.h"
 #include "audio/speech/PcmBuffer.h"
 
 #include <QString>
@@ -30,8 +30,8 @@ public:
     std::function<void(const QString& transcript)> onTranscriptUpdate;
 
     virtual QCoro::Task<void> start() = 0;
-    virtual LiveMicBleedSuppressor::PreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) = 0;
-    virtual void takeMicBuffer(LiveMicBleedSuppressor::PreparedBuffer prepared) = 0;
+    virtual LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) = 0;
+    virtual void takeMicBuffer(LivePreparedBuffer prepared) = 0;
     virtual void prepareSystemBuffer(const speech::PcmBuffer& buffer) = 0;
     virtual void takeSystemBuffer(const speech::PcmBuffer& buffer) = 0;
     virtual QCoro::Task<QString> stop() = 0;

@@ -51,12 +51,12 @@ public:
         if (m_state->failStart)
             throw DomainError(QStringLiteral("Fake"), 1, QStringLiteral("model missing"));
     }
-    LiveMicBleedSuppressor::PreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override
+    LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override
     {
         checkPreparation();
         return {buffer, {}};
     }
-    void takeMicBuffer(LiveMicBleedSuppressor::PreparedBuffer) override
+    void takeMicBuffer(LivePreparedBuffer) override
     {
         check();
         ++m_state->micBuffers;
