@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/LivePreparedBuffer.h"
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/PcmBuffer.h"
 
@@ -26,10 +27,7 @@ public:
 
     explicit LiveMicBleedSuppressor(Clock clock = {});
 
-    struct PreparedBuffer {
-        speech::PcmBuffer buffer;     // 16 kHz mono, bleed removed (or the incoming buffer)
-        std::vector<float> samples;   // the clean samples; empty when conversion gave nothing
-    };
+    using PreparedBuffer = LivePreparedBuffer;
 
     // The buffer's audio at 16 kHz mono (per-channel cached converter); empty when nothing converts.
     std::vector<float> convertToOutputFormat(const speech::PcmBuffer& buffer, bool isMic);

@@ -291,13 +291,27 @@ QCoro::Task<void> MacAudioCaptureService::chooseLiveEngine(SystemAudioPipeline p
     };
     m_liveParakeet = transcriber;
     emit liveParakeetChanged();
-    m_engine->setOnMicAudioBuffer([transcriber](const speech::PcmBuffer& buffer) {
+    // The buffers' audio is converted (and the microphone's freed of the loudspeaker's sound) on
+    // a thread of its own, one buffer after the other as they were captured; the recognizers
+    // take the results on the main thread, in the same order.
+    if (!m_bufferPreparation) {
+        m_bufferPreparation = std::make_shared<QThreadPool>();
+        m_bufferPreparation->setMaxThreadCount(1);
+    }
+    m_engine->setOnMicAudioBuffer([transcriber, preparation = m_bufferPreparation](const speech::PcmBuffer& buffer) {
         if (auto copy = AudioBuffers::copyBuffer(buffer))
-            onMainThread([transcriber, copy = std::move(*copy)] { transcriber->appendMicBuffer(copy); });
+            preparation->start([transcriber, copy = std::move(*copy)] {
+                onMainThread([transcriber, prepared = transcriber->prepareMicBuffer(copy)]() mutable {
+                    transcriber->takeMicBuffer(std::move(prepared));
+                });
+            });
     });
-    m_engine->setOnSystemAudioBuffer([transcriber](const speech::PcmBuffer& buffer) {
+    m_engine->setOnSystemAudioBuffer([transcriber, preparation = m_bufferPreparation](const speech::PcmBuffer& buffer) {
         if (auto copy = AudioBuffers::copyBuffer(buffer))
-            onMainThread([transcriber, copy = std::move(*copy)] { transcriber->appendSystemBuffer(copy); });
+            preparation->start([transcriber, copy = std::move(*copy)] {
+                transcriber->prepareSystemBuffer(copy);
+                onMainThread([transcriber, copy] { transcriber->takeSystemBuffer(copy); });
+            });
     });
     Log::writeLine(QStringLiteral("🎙️ Live transcription: ")
                    + (multilingual ? QStringLiteral("Parakeet TDT v3") : QStringLiteral("streaming Parakeet EOU"))

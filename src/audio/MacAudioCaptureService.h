@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QUuid>
 
@@ -222,6 +223,8 @@ private:
     bool m_isFinalizingTranscription = false;
     QString m_finalizeStatus;
     std::shared_ptr<CaptureEngine> m_engine;
+    // One thread that prepares the live transcriber's buffers, in the order they were captured.
+    std::shared_ptr<QThreadPool> m_bufferPreparation;
     quint64 m_captureGeneration = 0;
     QTimer* m_durationTimer = nullptr;
     std::optional<QDateTime> m_captureStartedAt;

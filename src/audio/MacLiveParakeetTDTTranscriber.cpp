@@ -128,18 +128,27 @@ void MacLiveParakeetTDTTranscriber::notify()
         onTranscriptUpdate(displayTranscript());
 }
 
-void MacLiveParakeetTDTTranscriber::appendMicBuffer(const PcmBuffer& buffer)
+LivePreparedBuffer MacLiveParakeetTDTTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
+{
+    return bleedSuppressor.prepareMicBuffer(buffer);
+}
+
+void MacLiveParakeetTDTTranscriber::takeMicBuffer(LivePreparedBuffer prepared)
 {
     if (!m_isRunning || !micManager)
         return;
-    micManager->streamAudio(bleedSuppressor.prepareMicBuffer(buffer).buffer);
+    micManager->streamAudio(prepared.buffer);
 }
 
-void MacLiveParakeetTDTTranscriber::appendSystemBuffer(const PcmBuffer& buffer)
+void MacLiveParakeetTDTTranscriber::prepareSystemBuffer(const PcmBuffer& buffer)
+{
+    bleedSuppressor.appendSystemReference(buffer);
+}
+
+void MacLiveParakeetTDTTranscriber::takeSystemBuffer(const PcmBuffer& buffer)
 {
     if (!m_isRunning || !systemManager)
         return;
-    bleedSuppressor.appendSystemReference(buffer);
     if (speech::isBelowLevel(buffer, systemSilenceRMSThreshold)) {
         // Quiet audio never reaches the recognizer, but its time does: without it the remote
         // side's last words would wait for the next thing the remote side says.

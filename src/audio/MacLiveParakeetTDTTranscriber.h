@@ -17,7 +17,7 @@ class VoxwellService;
 // on the batch model (here the installed English model; no multilingual model exists on this
 // platform). Confirmed updates become "You" / "Remote" lines, hypotheses show as the last lines.
 // Microphone bleed is removed at the audio level; there is no pause rule and no voice check.
-// Every method runs on the main thread.
+// Every method but the two that prepare buffers runs on the main thread.
 class MacLiveParakeetTDTTranscriber : public QObject, public MacLiveParakeetTranscribing {
     Q_OBJECT
 
@@ -26,8 +26,11 @@ public:
     ~MacLiveParakeetTDTTranscriber() override;
 
     QCoro::Task<void> start() override;
-    void appendMicBuffer(const speech::PcmBuffer& buffer) override;
-    void appendSystemBuffer(const speech::PcmBuffer& buffer) override;
+    // Thread-safe (the bleed suppressor guards its state).
+    LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override;
+    void takeMicBuffer(LivePreparedBuffer prepared) override;
+    void prepareSystemBuffer(const speech::PcmBuffer& buffer) override;
+    void takeSystemBuffer(const speech::PcmBuffer& buffer) override;
     QCoro::Task<QString> stop() override;
 
     // Applies one recognizer update (the update tasks call it on the main thread).

@@ -328,11 +328,15 @@ void MacLiveParakeetTranscriber::commitMicPartialOnRemoteStart()
     afterMicCommit();
 }
 
-void MacLiveParakeetTranscriber::appendMicBuffer(const PcmBuffer& buffer)
+LivePreparedBuffer MacLiveParakeetTranscriber::prepareMicBuffer(const PcmBuffer& buffer)
+{
+    return bleedSuppressor.prepareMicBuffer(buffer);
+}
+
+void MacLiveParakeetTranscriber::takeMicBuffer(LivePreparedBuffer prepared)
 {
     if (!m_isRunning || !micManager)
         return;
-    auto prepared = bleedSuppressor.prepareMicBuffer(buffer);
     const bool voiced = !speech::isBelowLevel(prepared.buffer, micVoicedRMSThreshold);
     if (voiced)
         activity.setLastMicVoicedAt(now());
@@ -351,11 +355,15 @@ void MacLiveParakeetTranscriber::appendMicBuffer(const PcmBuffer& buffer)
     }
 }
 
-void MacLiveParakeetTranscriber::appendSystemBuffer(const PcmBuffer& buffer)
+void MacLiveParakeetTranscriber::prepareSystemBuffer(const PcmBuffer& buffer)
+{
+    bleedSuppressor.appendSystemReference(buffer);
+}
+
+void MacLiveParakeetTranscriber::takeSystemBuffer(const PcmBuffer& buffer)
 {
     if (!m_isRunning || !systemManager)
         return;
-    bleedSuppressor.appendSystemReference(buffer);
     if (speech::isBelowLevel(buffer, systemSilenceRMSThreshold))
         return;
     const double time = now();

@@ -42,7 +42,8 @@ private:
 // order of commitment. Around the recognizers: a level gate on system audio, removal of system
 // bleed from the microphone, hiding microphone partials that repeat the remote partial, and
 // verification that microphone speech is the user's voice (stored profile or learned in the
-// meeting). Every method runs on the main thread; recognition runs on the recognizers' workers.
+// meeting). Every method but the two that prepare buffers runs on the main thread; recognition
+// runs on the recognizers' workers.
 class MacLiveParakeetTranscriber : public QObject, public MacLiveParakeetTranscribing {
     Q_OBJECT
 
@@ -66,8 +67,11 @@ public:
     ~MacLiveParakeetTranscriber() override;
 
     QCoro::Task<void> start() override;
-    void appendMicBuffer(const speech::PcmBuffer& buffer) override;
-    void appendSystemBuffer(const speech::PcmBuffer& buffer) override;
+    // Thread-safe (the bleed suppressor guards its state).
+    LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override;
+    void takeMicBuffer(LivePreparedBuffer prepared) override;
+    void prepareSystemBuffer(const speech::PcmBuffer& buffer) override;
+    void takeSystemBuffer(const speech::PcmBuffer& buffer) override;
     QCoro::Task<QString> stop() override;
 
     // One step of the processing loop: both recognizers decode what they hold.

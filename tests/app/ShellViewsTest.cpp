@@ -420,12 +420,17 @@ TEST(ShellViews, SearchTextShowsTheGlobalSearchAndControlKTheSemanticPalette)
     EXPECT_TRUE(waitUntil([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }));
 
     window->requestActivate();
+    // The keys typed right after Ctrl+K, before the window has drawn the palette, are its query.
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    for (const Qt::Key key : {Qt::Key_B, Qt::Key_U, Qt::Key_D})
+        QTest::keyClick(window, key, Qt::NoModifier);
     ASSERT_TRUE(waitUntil([&] { return viewModel->showSemanticPalette(); }));
     ASSERT_TRUE(waitUntil([&] { return find(window, "semanticPaletteView") != nullptr; }));
     saveScreenshot(window, QStringLiteral("main-window-palette.png"));
     auto* palette = find<QObject>(window, "semanticPaletteView")->property("paletteModel").value<QObject*>();
     ASSERT_TRUE(palette);
+    EXPECT_EQ(find<QObject>(window, "paletteField")->property("text").toString(), QStringLiteral("bud"));
+    EXPECT_EQ(palette->property("query").toString(), QStringLiteral("bud"));
     QMetaObject::invokeMethod(palette, "close");
     EXPECT_TRUE(waitUntil([&] { return !viewModel->showSemanticPalette(); }));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();

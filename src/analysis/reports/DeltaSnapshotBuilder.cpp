@@ -36,10 +36,11 @@ QStringList descriptions(const QList<ActionItem>& items)
 
 }  // namespace
 
-DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
-                                 const QDateTime& clock)
+DeltaSnapshotDraft draftDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
+                                      const QDateTime& clock)
 {
-    DeltaSnapshot snapshot;
+    DeltaSnapshotDraft draft;
+    DeltaSnapshot& snapshot = draft.snapshot;
     snapshot.scope = scope;
     snapshot.weekStart = isoWeekStart(now);
     snapshot.weekEnd = isoWeekEnd(snapshot.weekStart);
@@ -122,45 +123,55 @@ DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, 
         }
     }
 
-    using Continuity = MeetingContinuityService;
-    QList<std::shared_ptr<Meeting>> previousOfWeek;
-    if (inputs.previousOf) {
-        for (const auto& meeting : thisWeek)
-            previousOfWeek.append(inputs.previousOf(*meeting));
-    } else {
-        previousOfWeek = Continuity::previousMeetingsAmong(thisWeek, inputs.storedMeetingsNewestFirst);
-    }
-    for (qsizetype i = 0; i < thisWeek.size(); ++i) {
-        const auto& meeting = thisWeek[i];
-        const auto& previous = previousOfWeek[i];
-        if (!previous)
-            continue;
-        SeriesDelta delta;
-        delta.meetingId = meeting->id();
-        delta.title = titleOrUntitled(meeting->title());
-        delta.daysSincePrevious = Continuity::daysSincePrevious(*meeting, *previous);
-        delta.resolved = descriptions(Continuity::resolvedItems(*meeting, *previous));
-        delta.stillOpen = descriptions(Continuity::stillOpenItems(*meeting, *previous));
-        delta.newItems = descriptions(Continuity::newActionItems(*meeting, *previous));
-        for (const Decision& decision : Continuity::newDecisions(*meeting, *previous))
-            delta.newDecisions << decision.description;
-        delta.joined = Continuity::joinedParticipants(*meeting, *previous);
-        delta.dropped = Continuity::droppedParticipants(*meeting, *previous);
-        delta.newTopics = Continuity::newTopics(*meeting, *previous);
-        if (delta.resolved.isEmpty() && delta.stillOpen.isEmpty() && delta.newItems.isEmpty() &&
-            delta.newDecisions.isEmpty() && delta.joined.isEmpty() && delta.dropped.isEmpty() &&
-            delta.newTopics.isEmpty())
-            continue;
-        snapshot.seriesDeltas.append(delta);
-    }
-
     for (const auto& meeting : inScope) {
         const QDateTime start = meetingDate(*meeting);
         const QDateTime edited = meeting->updatedAt();
         if (isInWindow(edited, weekStart, weekEnd) && meeting->createdAt().msecsTo(edited) > 60'000 && start > clock)
             snapshot.rescheduled.append({meeting->id(), titleOrUntitled(meeting->title()), start, edited});
     }
-    return snapshot;
+    draft.thisWeek = thisWeek;
+    return draft;
+}
+
+std::optional<SeriesDelta> seriesDelta(const Meeting& meeting, const Meeting& previous)
+{
+    using Continuity = MeetingContinuityService;
+    SeriesDelta delta;
+    delta.meetingId = meeting.id();
+    delta.title = titleOrUntitled(meeting.title());
+    delta.daysSincePrevious = Continuity::daysSincePrevious(meeting, previous);
+    delta.resolved = descriptions(Continuity::resolvedItems(meeting, previous));
+    delta.stillOpen = descriptions(Continuity::stillOpenItems(meeting, previous));
+    delta.newItems = descriptions(Continuity::newActionItems(meeting, previous));
+    for (const Decision& decision : Continuity::newDecisions(meeting, previous))
+        delta.newDecisions << decision.description;
+    delta.joined = Continuity::joinedParticipants(meeting, previous);
+    delta.dropped = Continuity::droppedParticipants(meeting, previous);
+    delta.newTopics = Continuity::newTopics(meeting, previous);
+    if (delta.resolved.isEmpty() && delta.stillOpen.isEmpty() && delta.newItems.isEmpty() && delta.newDecisions.isEmpty()
+        && delta.joined.isEmpty() && delta.dropped.isEmpty() && delta.newTopics.isEmpty())
+        return std::nullopt;
+    return delta;
+}
+
+DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
+                                 const QDateTime& clock)
+{
+    DeltaSnapshotDraft draft = draftDeltaSnapshot(now, scope, inputs, clock);
+    QList<std::shared_ptr<Meeting>> previousOfWeek;
+    if (inputs.previousOf) {
+        for (const auto& meeting : draft.thisWeek)
+            previousOfWeek.append(inputs.previousOf(*meeting));
+    } else {
+        previousOfWeek = MeetingContinuityService::previousMeetingsAmong(draft.thisWeek, inputs.storedMeetingsNewestFirst);
+    }
+    for (qsizetype i = 0; i < draft.thisWeek.size(); ++i) {
+        if (!previousOfWeek[i])
+            continue;
+        if (auto delta = seriesDelta(*draft.thisWeek[i], *previousOfWeek[i]))
+            draft.snapshot.seriesDeltas.append(std::move(*delta));
+    }
+    return std::move(draft.snapshot);
 }
 
 }  // namespace tanvo

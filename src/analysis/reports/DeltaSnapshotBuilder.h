@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tanvo {
 
@@ -35,6 +36,21 @@ struct DeltaSnapshotInputs {
 // meetings); the service passes the current time.
 DeltaSnapshot buildDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
                                  const QDateTime& clock);
+
+// The snapshot without its series section, and the meetings of the week in scope (in the order
+// given) that the section compares with their previous instances: a caller over thousands of
+// meetings makes the section a part at a time with `seriesDelta`. `inputs`' stored meetings and
+// `previousOf` are not used.
+struct DeltaSnapshotDraft {
+    DeltaSnapshot snapshot;
+    QList<std::shared_ptr<Meeting>> thisWeek;
+};
+DeltaSnapshotDraft draftDeltaSnapshot(const QDateTime& now, const DeltaScope& scope, const DeltaSnapshotInputs& inputs,
+                                      const QDateTime& clock);
+
+// The series line of a meeting of the week against its previous instance; none when nothing
+// changed between the two.
+std::optional<SeriesDelta> seriesDelta(const Meeting& meeting, const Meeting& previous);
 
 // Open with a due date strictly between the two times (an unknown status counts as open).
 bool isOpenAndDue(const ProjectMilestone& milestone, const QDateTime& after, const QDateTime& before);

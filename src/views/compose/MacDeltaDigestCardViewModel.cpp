@@ -2,6 +2,7 @@
 
 #include "ai/MLXService.h"
 #include "ai/ModelReadiness.h"
+#include "analysis/reports/DeltaSnapshotBuilder.h"
 #include "analysis/reports/MacDeltaDigestService.h"
 #include "analysis/reports/ReportCalendar.h"
 #include "models/Commitment.h"
@@ -21,6 +22,7 @@
 #include "views/models/TaskSupport.h"
 #include "views/shared/NarrativePanel.h"
 
+#include <QElapsedTimer>
 #include <QQmlExtensionPlugin>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -32,9 +34,21 @@ Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 
 namespace tanvo {
 
+// A snapshot being made: everything but its series section, and the week's meetings whose
+// series lines are still to be compared with their previous instances.
+struct MacDeltaDigestCardViewModel::SnapshotBuild {
+    quint64 generation = 0;
+    DeltaSnapshotDraft draft;
+    qsizetype next = 0;
+    QHash<QUuid, QUuid> previousIdOf;
+    QHash<QUuid, std::shared_ptr<Meeting>> previousById;
+};
+
 namespace {
 
 constexpr int shownFeedItems = 6;
+// The main thread's share of one turn while a snapshot is made.
+constexpr qint64 snapshotSliceMs = 8;
 
 QString failureMessage(const QString& description)
 {
@@ -445,10 +459,78 @@ void MacDeltaDigestCardViewModel::followRecords()
             return;
     }
     const QString key = refreshKey();
-    if (m_snapshot && key == m_lastKey)
+    if ((m_snapshot || isBuildingSnapshot()) && key == m_lastKey)
         return;
     m_lastKey = key;
-    rebuildSnapshot();
+    // Begun on the turn after: reading the key took a good part of this one.
+    const quint64 build = ++m_buildGeneration;
+    m_build.reset();
+    m_buildQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+            if (build != m_buildGeneration)
+                return;
+            m_buildQueued = false;
+            startSnapshotBuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::startSnapshotBuild()
+{
+    // The series lines compare each week meeting with the previous instance the index gave; a
+    // service over another store looks them up itself, in one go.
+    const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
+    if (!sameStore) {
+        rebuildSnapshot();
+        return;
+    }
+    // Records read meanwhile look for their previous instances: their arrival follows the
+    // records again, and this key is made again then.
+    if (isFindingPreviousMeetings()) {
+        m_lastKey.clear();
+        return;
+    }
+    auto build = std::make_unique<SnapshotBuild>();
+    build->generation = m_buildGeneration;
+    const DeltaSnapshotInputs inputs{m_meetings, m_commitments, scopedProject(), projectList(), {}, {}};
+    build->draft = draftDeltaSnapshot(Dates::now(), m_scope, inputs, Dates::now());
+    build->previousIdOf = m_previousIdOf;
+    for (const auto& meeting : m_previousMeetings)
+        build->previousById.insert(meeting->id(), meeting);
+    m_build = std::move(build);
+    QMetaObject::invokeMethod(
+        this, [this, generation = m_buildGeneration] { continueSnapshotBuild(generation); }, Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::continueSnapshotBuild(quint64 generation)
+{
+    // Replaced by a later build, or by a snapshot built at once.
+    if (!m_build || m_build->generation != generation)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    SnapshotBuild& build = *m_build;
+    const QList<std::shared_ptr<Meeting>>& week = build.draft.thisWeek;
+    while (build.next < week.size()) {
+        const Meeting& meeting = *week[build.next++];
+        const auto previousId = build.previousIdOf.constFind(meeting.id());
+        if (previousId != build.previousIdOf.constEnd()) {
+            if (const std::shared_ptr<Meeting> previous = build.previousById.value(*previousId)) {
+                if (auto delta = seriesDelta(meeting, *previous))
+                    build.draft.snapshot.seriesDeltas.append(std::move(*delta));
+            }
+        }
+        if (build.next < week.size() && slice.elapsed() >= snapshotSliceMs) {
+            QMetaObject::invokeMethod(
+                this, [this, generation] { continueSnapshotBuild(generation); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    DeltaSnapshot snapshot = std::move(build.draft.snapshot);
+    m_build.reset();
+    showSnapshot(std::move(snapshot));
 }
 
 std::shared_ptr<Project> MacDeltaDigestCardViewModel::scopedProject() const
@@ -503,6 +585,10 @@ QString MacDeltaDigestCardViewModel::refreshKey() const
 
 void MacDeltaDigestCardViewModel::rebuildSnapshot()
 {
+    // A snapshot being made over turns is replaced by this one.
+    ++m_buildGeneration;
+    m_build.reset();
+    m_buildQueued = false;
     if (!m_storedMeetingsReady) {
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();
@@ -527,8 +613,13 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
         const auto id = m_previousIdOf.constFind(meeting.id());
         return id == m_previousIdOf.constEnd() ? nullptr : previousById.value(*id);
     };
-    m_snapshot = m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
-                                         sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr);
+    showSnapshot(m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
+                                         sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr));
+}
+
+void MacDeltaDigestCardViewModel::showSnapshot(DeltaSnapshot snapshot)
+{
+    m_snapshot = std::move(snapshot);
     // The stored narrative of this scope and week, while the facts it was written from hold.
     m_digest = m_digests.currentDigest(*m_snapshot);
     emit snapshotChanged();

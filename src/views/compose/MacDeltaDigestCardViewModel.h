@@ -98,6 +98,9 @@ public:
     // Whether the previous instances of the week's meetings are being found (the snapshot
     // follows once they are in).
     bool isFindingPreviousMeetings() const { return m_appliedMatch != m_matchRequest; }
+    // Whether a snapshot that follows the records is being made, a part on each turn of the
+    // event loop (its series section compares thousands of meetings after a calendar import).
+    bool isBuildingSnapshot() const { return m_build != nullptr || m_buildQueued; }
     // How many times the week's meetings were read: once for a burst of announcements.
     qsizetype weekReadCount() const { return m_weekReadCount; }
     // The meetings the snapshot is built from, newest first: those of this week and the one
@@ -172,6 +175,11 @@ private:
     void storedMeetingsRead();
     void applySaved(const SavedRecords& records);
     void followRecords();
+    // The snapshot that follows the records, made over a few turns of the event loop; a later
+    // one, or one built at once, replaces it.
+    void startSnapshotBuild();
+    void continueSnapshotBuild(quint64 build);
+    void showSnapshot(DeltaSnapshot snapshot);
     void setErrorMessage(const QString& text);
     QList<std::shared_ptr<Project>> projectList() const;
 
@@ -207,6 +215,10 @@ private:
     QString m_lastKey;
     QStringList m_announcedTypes;
     std::optional<DeltaSnapshot> m_snapshot;
+    struct SnapshotBuild;
+    std::unique_ptr<SnapshotBuild> m_build;
+    quint64 m_buildGeneration = 0;
+    bool m_buildQueued = false;
     std::optional<DeltaDigest> m_digest;
     QString m_errorMessage;
     bool m_thinkingExpanded = false;

@@ -25,11 +25,9 @@ Rectangle {
     }
     property alias paletteModel: viewModel
 
-    Timer {
-        interval: 50
-        running: true
-        onTriggered: field.forceActiveFocus()
-    }
+    // The field takes the keys as soon as the palette is made (in the same delivery as Ctrl+K),
+    // so what is typed right after the shortcut is the query.
+    Component.onCompleted: field.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent

@@ -3,6 +3,7 @@
 #include "ai/MLXService.h"
 #include "analysis/reports/MacWeeklyDigestService.h"
 #include "analysis/reports/ReportCalendar.h"
+#include "models/Meeting.h"
 #include "platform/ColorHex.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
@@ -16,6 +17,7 @@
 
 #include <QQmlExtensionPlugin>
 
+#include <cmath>
 #include <utility>
 
 // The card shows the model's reasoning with the disclosure view of module Tanvo.AI: whatever
@@ -27,6 +29,22 @@ namespace tanvo {
 namespace {
 
 const QString selectedModelKey = QStringLiteral("selectedModelID");
+
+// The meetings' identities, order and update times (to the second) as raw bytes: the statistics
+// are made again when these change. Raw, because writing them as text for thousands of meetings
+// took a good part of a turn after every import.
+QByteArray updateSignature(const QList<std::shared_ptr<Meeting>>& meetings)
+{
+    QByteArray signature;
+    signature.reserve(meetings.size() * qsizetype(sizeof(QUuid) + sizeof(qint64)));
+    for (const auto& meeting : meetings) {
+        const QByteArray id = meeting->id().toRfc4122();
+        const qint64 seconds = std::llround(double(meeting->updatedAt().toMSecsSinceEpoch()) / 1000.0);
+        signature.append(id);
+        signature.append(reinterpret_cast<const char*>(&seconds), sizeof seconds);
+    }
+    return signature;
+}
 
 QString panelName(NarrativePanel panel)
 {
@@ -110,7 +128,7 @@ void MacWeeklyDigestCardModel::setMeetings(const QList<std::shared_ptr<Meeting>>
 void MacWeeklyDigestCardModel::meetingsDidChange()
 {
     // The statistics follow the meetings' identities, order and update times.
-    const QString signature = reports::meetingUpdateFingerprint(m_meetings);
+    const QByteArray signature = updateSignature(m_meetings);
     if (signature != m_signature || !m_stats) {
         m_signature = signature;
         refreshStats();

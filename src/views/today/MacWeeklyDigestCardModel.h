@@ -153,7 +153,7 @@ private:
     UserDefaults& m_defaults;
     QPointer<TodayMeetingSet> m_allMeetings;
     QList<std::shared_ptr<Meeting>> m_meetings;
-    QString m_signature;
+    QByteArray m_signature;
     std::optional<WeeklyHeadlineStats> m_stats;
     QDateTime m_loadedWeekStart;
     std::optional<WeeklyDigest> m_digest;

@@ -28,6 +28,9 @@ struct FakeTranscriberState {
     std::atomic<int> micBuffers{0};
     std::atomic<int> systemBuffers{0};
     std::atomic<bool> calledOffMainThread{false};
+    // The buffers' audio work: off the main thread, never on it.
+    std::atomic<int> preparedOffMainThread{0};
+    std::atomic<bool> preparedOnMainThread{false};
     int starts = 0;
     int stops = 0;
 };
@@ -48,12 +51,18 @@ public:
         if (m_state->failStart)
             throw DomainError(QStringLiteral("Fake"), 1, QStringLiteral("model missing"));
     }
-    void appendMicBuffer(const speech::PcmBuffer&) override
+    LivePreparedBuffer prepareMicBuffer(const speech::PcmBuffer& buffer) override
+    {
+        checkPreparation();
+        return {buffer, {}};
+    }
+    void takeMicBuffer(LivePreparedBuffer) override
     {
         check();
         ++m_state->micBuffers;
     }
-    void appendSystemBuffer(const speech::PcmBuffer&) override
+    void prepareSystemBuffer(const speech::PcmBuffer&) override { checkPreparation(); }
+    void takeSystemBuffer(const speech::PcmBuffer&) override
     {
         check();
         ++m_state->systemBuffers;
@@ -70,6 +79,13 @@ private:
     {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             m_state->calledOffMainThread = true;
+    }
+    void checkPreparation()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            m_state->preparedOnMainThread = true;
+        else
+            ++m_state->preparedOffMainThread;
     }
     std::shared_ptr<FakeTranscriberState> m_state;
 };

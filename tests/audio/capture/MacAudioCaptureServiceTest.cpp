@@ -121,6 +121,8 @@ TEST_F(MacAudioCaptureServiceTest, RecordingWithAPauseGivesAnM4AWithoutThePause)
     EXPECT_GT(transcriber->micBuffers.load(), 0);
     EXPECT_GT(transcriber->systemBuffers.load(), 0);
     EXPECT_FALSE(transcriber->calledOffMainThread.load());
+    EXPECT_GT(transcriber->preparedOffMainThread.load(), 0);
+    EXPECT_FALSE(transcriber->preparedOnMainThread.load());
     EXPECT_TRUE(QFile::exists(*result->micURL));
     EXPECT_TRUE(QFile::exists(*result->systemURL));
     EXPECT_TRUE(files(QStringLiteral("merged_*")).isEmpty());

@@ -43,7 +43,7 @@ struct CardFixture : ComposeFixture {
         return model;
     }
     // The cards read what a save announced on the next turn of the event loop, find the previous
-    // meetings on a worker, and rebuild their snapshot on the turn after.
+    // meetings on a worker, and make their snapshot over the turns after.
     void follow()
     {
         QCoreApplication::sendPostedEvents();
@@ -52,7 +52,12 @@ struct CardFixture : ComposeFixture {
         };
         ASSERT_TRUE(waitUntil(settled, 10000));
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents();
+        const auto built = [this] {
+            return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
+                return card && (card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
+            });
+        };
+        ASSERT_TRUE(waitUntil(built, 10000));
     }
     template <typename T>
     std::shared_ptr<T> saved(std::shared_ptr<T> record)
