@@ -901,7 +901,8 @@ QCoro::Task<std::optional<QList<StoredMeeting>>> readStoredMeetings(DataContext&
     if (BackgroundRead::isWorthwhile(context, type)) {
         QFuture<QList<StoredMeeting>> reading =
             BackgroundRead::items<StoredMeeting>(context, type, StoredMeeting::fields(), {}, &StoredMeeting::fromValues);
-        QList<StoredMeeting> meetings = co_await reading;
+        auto taking = BackgroundRead::takeWhenDone(std::move(reading));
+        QList<StoredMeeting> meetings = co_await std::move(taking);
         // The worker gives nothing for a store it could not read, and this one holds meetings.
         if (meetings.isEmpty())
             co_return std::nullopt;
@@ -1789,10 +1790,21 @@ QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& conta
     // after every sync: only that group's records are read then, not every meeting's.
     QPointer<DataContext> context(&container.mainContext());
     auto reading = readStoredMeetings(*context);
-    const std::optional<QList<StoredMeeting>> stored = co_await std::move(reading);
+    std::optional<QList<StoredMeeting>> stored = co_await std::move(reading);
     if (!context || !stored)
         co_return 0;
-    const DuplicateWork work = findDuplicateWork(*stored);
+    DuplicateWork work;
+    if (stored->size() >= BackgroundRead::minimumRecords) {
+        // Grouping thousands of titles, and freeing them, would hold the window: a worker does both.
+        QFuture<DuplicateWork> finding =
+            QtConcurrent::run([meetings = std::move(*stored)] { return findDuplicateWork(meetings); });
+        stored.reset();
+        work = co_await finding;
+        if (!context)
+            co_return 0;
+    } else {
+        work = findDuplicateWork(*stored);
+    }
     if (work.isEmpty())
         co_return 0;
     if (work.needsRepair)

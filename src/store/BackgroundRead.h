@@ -17,6 +17,8 @@
 #include <QException>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
@@ -161,6 +163,18 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
         (void)QtConcurrent::run(&MemoryRelease::returnFreedMemory);
         return items;
     });
+}
+
+// Awaits `future` and moves its result out of it. Awaited as it is, the future's result store
+// keeps a second reference to the list, which goes with the awaiting watcher's deferred delete:
+// the last reference of thousands of items then is freed on the main thread, in a delivery of
+// its own. Taken, the caller holds the only one (and can free it on a worker when done).
+template <typename T>
+QCoro::Task<T> takeWhenDone(QFuture<T> future)
+{
+    auto finishing = qCoro(future).waitForFinished();
+    (void)co_await std::move(finishing);
+    co_return future.takeResult();
 }
 
 }  // namespace tanvo::BackgroundRead

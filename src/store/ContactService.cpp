@@ -4,6 +4,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/BackgroundRead.h"
@@ -130,8 +131,10 @@ QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataCont
     QPointer<DataContext> guard(&context);
     if (BackgroundRead::isWorthwhile(context, Meeting::schema())) {
         const QList<SortKey> unsorted;
-        QList<MeetingContactFacts> read = co_await BackgroundRead::items<MeetingContactFacts>(
+        QFuture<QList<MeetingContactFacts>> reading = BackgroundRead::items<MeetingContactFacts>(
             context, Meeting::schema(), contactFactFields(), unsorted, contactFactsFrom);
+        auto taking = BackgroundRead::takeWhenDone(std::move(reading));
+        QList<MeetingContactFacts> read = co_await std::move(taking);
         if (!guard)
             co_return std::nullopt;
         // An unreadable store gives no rows on the worker: the context's own read then tells.
@@ -544,7 +547,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     // A few fields of every meeting, read on a worker for a large store: reading the records
     // themselves would hold the window over thousands of meetings.
     auto reading = readContactFacts(*m_context);
-    const std::optional<QList<MeetingContactFacts>> meetings = co_await std::move(reading);
+    std::optional<QList<MeetingContactFacts>> meetings = co_await std::move(reading);
     if (!self)
         co_return;
     if (!context || context != m_context || !meetings) {
@@ -564,7 +567,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         QList<std::pair<QString, QString>> addresses;  // participant, address
     };
     QList<Fill> fills;
-    for (const MeetingContactFacts& meeting : *meetings) {
+    for (const MeetingContactFacts& meeting : std::as_const(*meetings)) {
         TextMap emails = meeting.attendeeEmails;
         Fill fill{meeting.id, {}};
         for (qsizetype i = 0; i < meeting.participants.size(); ++i) {
@@ -637,9 +640,12 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     }
     QList<MeetingPeopleFacts> people;
     people.reserve(meetings->size());
-    for (const MeetingContactFacts& meeting : *meetings)
+    for (const MeetingContactFacts& meeting : std::as_const(*meetings))
         people.append(meeting.people);
+    // Thousands of meetings' lists of names: freed on a worker, not in the window's turn.
+    MemoryRelease::releaseOnWorker(std::move(*meetings));
     applyContactStats(people);
+    MemoryRelease::releaseOnWorker(std::move(people));
     setIsBootstrapping(false);
 }
 

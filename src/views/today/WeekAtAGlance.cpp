@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace tanvo::today {
 
@@ -26,9 +27,15 @@ WeekWindow weekWindow(const QDateTime& now)
 QList<CalendarEvent> eventsInWeekWindow(const QList<CalendarEvent>& events, const QDateTime& now)
 {
     const WeekWindow window = weekWindow(now);
+    // Instants compared as numbers: comparing local date-times converts both sides every time.
+    const qint64 startMs = window.start.toMSecsSinceEpoch();
+    const qint64 endMs = window.end.toMSecsSinceEpoch();
     QList<CalendarEvent> kept;
     for (const CalendarEvent& event : events) {
-        if (event.startDate && *event.startDate >= window.start && *event.startDate < window.end)
+        if (!event.startDate || !event.startDate->isValid())
+            continue;
+        const qint64 ms = event.startDate->toMSecsSinceEpoch();
+        if (ms >= startMs && ms < endMs)
             kept.append(event);
     }
     return kept;
@@ -87,6 +94,20 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
         if (!identifier.isEmpty() && !linked.contains(identifier))
             linked.insert(identifier, meeting);
     }
+    // Each timed event's instant once: comparing local date-times converts both sides each time
+    // (the C library's mktime, which checks the time zone file), thousands of times for a full week.
+    struct Timed {
+        qint64 startMs;
+        const CalendarEvent* event;
+    };
+    std::vector<Timed> timed;
+    timed.reserve(std::size_t(events.size()));
+    for (const CalendarEvent& event : events) {
+        if (!event.isAllDay && event.startDate && event.startDate->isValid())
+            timed.push_back({event.startDate->toMSecsSinceEpoch(), &event});
+    }
+    // In start order, the events' own order kept for equal starts.
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.startMs < b.startMs; });
     QList<DayGroup> groups;
     for (int day = 0; day < 7; ++day) {
         const QDateTime dayStart(window.start.date().addDays(day), QTime(0, 0), Qt::LocalTime);
@@ -95,15 +116,13 @@ QList<DayGroup> dayGroups(const QList<CalendarEvent>& events, const QList<std::s
         QDateTime dayEnd(dayStart.date().addDays(1), QTime(0, 0), Qt::LocalTime);
         if (!dayEnd.isValid())
             dayEnd = dayStart;
-        QList<CalendarEvent> onDay;
-        for (const CalendarEvent& event : events) {
-            if (!event.isAllDay && event.startDate && *event.startDate >= dayStart && *event.startDate < dayEnd)
-                onDay.append(event);
-        }
-        std::stable_sort(onDay.begin(), onDay.end(),
-                         [](const CalendarEvent& a, const CalendarEvent& b) { return *a.startDate < *b.startDate; });
+        const qint64 startMs = dayStart.toMSecsSinceEpoch();
+        const qint64 endMs = dayEnd.toMSecsSinceEpoch();
+        const auto first = std::lower_bound(timed.begin(), timed.end(), startMs,
+                                            [](const Timed& entry, qint64 ms) { return entry.startMs < ms; });
         DayGroup group{dayStart, {}};
-        for (const CalendarEvent& event : onDay) {
+        for (auto it = first; it != timed.end() && it->startMs < endMs; ++it) {
+            const CalendarEvent& event = *it->event;
             const auto meeting = event.eventIdentifier.isEmpty() ? nullptr : linked.value(event.eventIdentifier);
             group.events.append({event, meeting, computePrepStatus(event, meeting, hasBrief)});
         }
