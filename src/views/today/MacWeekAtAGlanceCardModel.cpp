@@ -209,14 +209,15 @@ QCoro::Task<void> MacWeekAtAGlanceCardModel::loadEvents()
     if (!self)
         co_return;
     --m_runningLoads;
-    if (generation == m_loadGeneration) {
-        m_events = today::eventsInWeekWindow(fetched, Dates::now());
-        fetchMeetings();
-    }
     if (m_runningLoads == 0 && m_loading) {
         m_loading = false;
         emit loadingChanged();
     }
+    // A load that a later one replaced brings nothing to show: the later one's events do.
+    if (generation != m_loadGeneration)
+        co_return;
+    m_events = today::eventsInWeekWindow(fetched, Dates::now());
+    fetchMeetings();
     recompute();
     emit eventsLoaded();
 }
