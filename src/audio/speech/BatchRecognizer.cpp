@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace tanvo::speech {
 namespace {
@@ -43,7 +44,33 @@ std::optional<std::size_t> availableMemory()
     return std::nullopt;
 }
 
+// The process's resident memory in bytes, or nullopt when it cannot be read.
+std::optional<std::size_t> residentMemory()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    if (!(statm >> pages >> resident))
+        return std::nullopt;
+    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
+
+std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maximum, std::size_t loaded,
+                               std::optional<std::size_t> availableBytes, std::optional<std::size_t> residentBytes)
+{
+    const std::size_t each = std::max<std::size_t>(1, limits.decoderBytes);
+    std::size_t affordable = maximum;
+    // The decoders held now count as available: the recognition reuses them.
+    if (availableBytes)
+        affordable = std::min(affordable, *availableBytes / 2 / each + loaded);
+    if (residentBytes) {
+        const std::size_t room = limits.processBudgetBytes > *residentBytes ? limits.processBudgetBytes - *residentBytes : 0;
+        affordable = std::min(affordable, room / each + loaded);
+    }
+    return std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(1, maximum));
+}
 
 std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads)
 {
@@ -153,12 +180,9 @@ void BatchRecognizer::releaseWhenIdle()
 std::size_t BatchRecognizer::capacityNow() const
 {
     const auto available = availableMemory();
-    if (!available)
-        return m_maximumDecoders;
+    const auto resident = residentMemory();
     std::lock_guard lock(m_mutex);
-    // The decoders held now count as available: the recognition reuses them.
-    const std::size_t affordable = (*available / 2) / std::max<std::size_t>(1, m_limits.decoderBytes) + m_loaded;
-    return std::clamp<std::size_t>(affordable, 1, m_maximumDecoders);
+    return affordableDecoders(m_limits, m_maximumDecoders, m_loaded, available, resident);
 }
 
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,16 +69,26 @@ struct DecoderPoolLimits {
     // grows into more than half of the memory the system has available.
     std::size_t memoryBudgetBytes = std::size_t(720) << 20;
     std::size_t decoderBytes = std::size_t(88) << 20;
+    // What the whole process may hold while they work: a process that already holds much (the
+    // main window over thousands of meetings) makes fewer decoders rather than pass it.
+    std::size_t processBudgetBytes = std::size_t(1) << 30;
 };
 
 // The most decoders `limits` allow a recognizer of `threads` threads (at least 1), before the
 // memory the system has available is taken into account.
 std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads);
 
+// The decoders a recognition that starts now may hold, `loaded` of them held already (and part
+// of `residentBytes`): at most `maximum`, the loaded ones and as many more as fit in half of
+// `availableBytes` and within `limits.processBudgetBytes` of the process's resident memory (each
+// check left out when its figure is unknown); at least 1.
+std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maximum, std::size_t loaded,
+                               std::optional<std::size_t> availableBytes, std::optional<std::size_t> residentBytes);
+
 // Offline recognition of whole recordings with pocketsphinx: the speech regions are found first,
 // then recognized in parallel, each region as one utterance on a decoder of a shared pool. The
 // pool is made on demand: one decoder when the recognizer is made (so that a refused model fails
-// there), more while recognitions run, up to `decoderBound` and as far as half of the memory the
+// there), more while recognitions run, up to `decoderBound`, as far as half of the memory the
 // system has available allows; a recognition that finds every decoder busy waits for one. Idle decoders are released after
 // `DecoderPoolLimits::idleRelease`. Every region is decoded from a state that depends on the
 // recording alone, so the text is the same on every call and on any number of threads.
@@ -126,8 +137,8 @@ private:
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
     void releaseWhenIdle();
 
-    // Decoders the pool may hold for the recognition that starts now: the bound, less what would
-    // take more than half of the memory the system has available.
+    // Decoders the pool may hold for the recognition that starts now (affordableDecoders with
+    // this moment's memory figures).
     std::size_t capacityNow() const;
 
     std::shared_ptr<const SpeechModel> m_model;

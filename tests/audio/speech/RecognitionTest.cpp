@@ -195,6 +195,34 @@ TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
     EXPECT_EQ(recognizer.recognize(recording).text, first);
 }
 
+// How many decoders a recognition may hold: the system's available memory (half of it) and the
+// process's own budget each bound the decoders beyond those already held.
+TEST(BatchRecognizer, DecodersFitInHalfTheAvailableMemoryAndTheProcessBudget)
+{
+    constexpr std::size_t mb = std::size_t(1) << 20;
+    DecoderPoolLimits limits;
+    limits.decoderBytes = 100 * mb;
+    limits.processBudgetBytes = 1000 * mb;
+    struct Case {
+        const char* what;
+        std::size_t loaded;
+        std::optional<std::size_t> available;
+        std::optional<std::size_t> resident;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"nothing known: the bound", 1, std::nullopt, std::nullopt, 8},
+        {"a small process on a big machine: the bound", 1, 16000 * mb, 200 * mb, 8},
+        {"a process of 450 MB: five more in its budget", 1, 16000 * mb, 450 * mb, 6},
+        {"held decoders are reused, not counted twice", 4, 16000 * mb, 650 * mb, 7},
+        {"little memory available", 1, 500 * mb, 200 * mb, 3},
+        {"a process past its budget keeps what it holds", 3, 16000 * mb, 1200 * mb, 3},
+        {"never fewer than one", 0, 10 * mb, 2000 * mb, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(affordableDecoders(limits, 8, c.loaded, c.available, c.resident), c.expected) << c.what;
+}
+
 TEST(BatchRecognizer, ConfidenceComesFromTheRecognizersOwnScores)
 {
     // Clear speech the recognizer gets right, and speech it makes little of (Debian's Italian and
