@@ -28,7 +28,7 @@
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
 // scrolling within 50 MB; without a language model at most 400 MB after start and after the
-// sections, at most 600 MB during and after a recording. The recordings need the sound server
+// sections, at most 600 MB during and after a recording, at most 1 GB while it is transcribed. The recordings need the sound server
 // of scripts/with-pulseaudio (scripts/run-tests provides it); without one they are skipped.
 #include "app/TanvoApplication.h"
 #include "audio/MacAudioCaptureService.h"
@@ -59,6 +59,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 #include <QWheelEvent>
@@ -95,6 +96,8 @@ constexpr double scrollStepGoalMs = 50;
 constexpr double scrollMemoryGoalMb = 50;
 constexpr double idleMemoryGoalMb = 400;
 constexpr double recordingMemoryGoalMb = 600;
+// The transcription of a recording: its speech decoders keep the process within 1 GB.
+constexpr double transcriptionMemoryGoalMb = 1024;
 constexpr double notMeasured = std::numeric_limits<double>::quiet_NaN();
 
 QElapsedTimer processClock;
@@ -105,13 +108,16 @@ double megabytes(qint64 bytes)
 }
 
 // Times every event the main thread delivers (outermost deliveries only). The driver marks the
-// deliveries that are its own bookkeeping, which are left out.
+// deliveries that are its own bookkeeping, which are left out. Threads with event loops of their
+// own (the QML type loader's, workers') deliver through here too: theirs are passed on untimed.
 class TimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (event->type() == QEvent::Expose && onWindowShown && receiver->objectName() == u"main"
             && qobject_cast<QWindow*>(receiver)) {
             onWindowShown(processClock.elapsed());
@@ -231,8 +237,14 @@ private:
         const qint64 now = processClock.elapsed();
         if (m_firstAnswerMs < 0)
             m_firstAnswerMs = now;
-        if (m_shownMs >= 0 && now > m_shownMs)
-            m_longestSinceShownMs = std::max(m_longestSinceShownMs, now - std::max(sentMs, m_shownMs));
+        if (m_shownMs >= 0 && now > m_shownMs) {
+            const qint64 waited = now - std::max(sentMs, m_shownMs);
+            if (waited > m_longestSinceShownMs && application && application->verbose && waited * 1'000'000 > application->verboseNs)
+                std::fprintf(stderr, "  unanswered %lld ms (monotonic %.3f to %.3f)\n", static_cast<long long>(waited),
+                             double(processClock.msecsSinceReference() + now - waited) / 1000.0,
+                             double(processClock.msecsSinceReference() + now) / 1000.0);
+            m_longestSinceShownMs = std::max(m_longestSinceShownMs, waited);
+        }
     }
 
     QObject* m_receiver;
@@ -918,6 +930,9 @@ QCoro::Task<void> Driver::record(bool speech, Report& report)
         co_await pause(250ms);
         most = std::max(most, test::residentBytes());
     }
+    // The transcription after the stop runs as many speech decoders as the process's memory
+    // budget allows: its peak is told apart from the recording's.
+    qint64 mostTranscribing = test::residentBytes();
     const double recordingStall = application->longestMs();
     application->restartWindow();
     postAction([] { AppNotificationCenter::shared().post(QString::fromLatin1(AppNotificationCenter::macStopActiveMeetingRecording)); });
@@ -928,14 +943,17 @@ QCoro::Task<void> Driver::record(bool speech, Report& report)
     finishing.start();
     while (finishing.elapsed() < 600000 && (capture.isFinalizingTranscription() || voxwell.isTranscribing())) {
         co_await pause(250ms);
-        most = std::max(most, test::residentBytes());
+        mostTranscribing = std::max(mostTranscribing, test::residentBytes());
     }
     const double afterStall = co_await settle(1000, 60000);
     if (player)
         player->waitForFinished(1000);
     report.add(label + QStringLiteral(": longest stall while recording"), recordingStall, stallGoalMs);
     report.add(label + QStringLiteral(": longest stall while it is stopped and transcribed"), afterStall, stallGoalMs);
-    report.add(label + QStringLiteral(": most resident memory during it"), megabytes(most), recordingMemoryGoalMb, QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": most resident memory while recording"), megabytes(most), recordingMemoryGoalMb,
+               QStringLiteral("MB"));
+    report.add(label + QStringLiteral(": most resident memory while it is transcribed"), megabytes(mostTranscribing),
+               transcriptionMemoryGoalMb, QStringLiteral("MB"));
     report.add(label + QStringLiteral(": resident memory after it"), megabytes(test::residentBytes()), recordingMemoryGoalMb,
                QStringLiteral("MB"));
 }
@@ -978,6 +996,9 @@ QCoro::Task<void> Driver::run()
             co_await sidebarSearch(report);
         if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Transcript")))
             co_await longTranscript(report);
+        // Idle memory: once the window has been quiet for a while (what it let go of is handed
+        // back to the system a second after a section is left).
+        co_await settle(2000, 20000);
         report.add(QStringLiteral("Resident memory after visiting every section"), megabytes(test::residentBytes()), idleMemoryGoalMb,
                    QStringLiteral("MB"));
         if (m_options.calendarSync)
