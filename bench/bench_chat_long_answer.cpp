@@ -188,6 +188,9 @@ struct Served {
     std::mutex mutex;
     std::shared_ptr<const std::string> body;
     std::string contentType;
+    // Sent a piece every 20 ms instead of as fast as the connection takes it, so that an answer
+    // can be stopped while it streams.
+    bool paced = false;
 };
 
 struct Case {
@@ -269,16 +272,20 @@ int main(int argc, char** argv)
     server.Post("/api/v1/chat/completions", [&served](const httplib::Request&, httplib::Response& response) {
         std::shared_ptr<const std::string> body;
         std::string contentType;
+        bool paced = false;
         {
             std::lock_guard lock(served.mutex);
             body = served.body;
             contentType = served.contentType;
+            paced = served.paced;
         }
-        response.set_chunked_content_provider(contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+        response.set_chunked_content_provider(contentType, [body, paced](std::size_t offset, httplib::DataSink& sink) {
             if (offset >= body->size()) {
                 sink.done();
                 return true;
             }
+            if (paced && offset > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return sink.write(body->data() + offset, std::min<std::size_t>(16 * 1024, body->size() - offset));
         });
     });
@@ -321,6 +328,7 @@ int main(int argc, char** argv)
             std::lock_guard lock(served.mutex);
             served.body = std::make_shared<const std::string>(c.body);
             served.contentType = c.contentType;
+            served.paced = c.stopsHalfWay;
         }
         qint64 streamingStall = 0;
         qint64 streamingMs = 0;
@@ -341,7 +349,10 @@ int main(int argc, char** argv)
             monitor.start();
             conversation->submitText(QStringLiteral("Answer again"));
             if (c.stopsHalfWay) {
-                runUntil([&] { return conversation->streamedResponse().size() > qsizetype(c.body.size() / 8); }, 120000);
+                runUntil([&] { return conversation->streamedResponse().size() > qsizetype(c.body.size() / 8) || !conversation->isBusy(); },
+                         120000);
+                if (!conversation->isBusy())
+                    std::printf("(the answer ended before it could be stopped) ");
                 conversation->stop();
             }
             const bool ended = runUntil([&] { return !conversation->isBusy(); }, quick ? 120000 : 900000);
