@@ -39,6 +39,9 @@ struct SlidingWindowRecognizer::Worker {
     // Set while finish() or cleanup() waits: a decode running then gives up.
     std::atomic<bool> abandoned{false};
     double decodeRateNow = 0;  // decodeRate, for the streaming threads (under the lock)
+    // Stream sample the next decode's window starts from (the left context before the confirmed
+    // point), for the streaming threads (under the lock): a decode goes through all of it.
+    std::size_t nextDecodeFrom = 0;
 
     std::mutex handlerMutex;
     UpdateHandler handler;
@@ -70,7 +73,9 @@ struct SlidingWindowRecognizer::Worker {
             return true;
         if (streamEnd < decodedUpTo + hop)
             return false;
-        const double expectedDecodeSeconds = decodeRateNow * double(streamEnd - decodedUpTo + hop) / recognizerSampleRate;
+        // A decode goes through its whole window, the left context and the unconfirmed audio.
+        const std::size_t windowStart = std::min(streamEnd, std::max(streamStart, nextDecodeFrom));
+        const double expectedDecodeSeconds = decodeRateNow * double(streamEnd - windowStart) / recognizerSampleRate;
         return !confirming || double(confirmableAt - streamEnd) / recognizerSampleRate > expectedDecodeSeconds;
     }
     // Decodes a window that starts at `audioStartSeconds`; its words from `confirmedUntil` on, with
@@ -388,6 +393,7 @@ void SlidingWindowRecognizer::Worker::run()
         if (decodedTo) {
             decodedSeconds += windowSeconds;
             decodeRateNow = decodeRate;
+            nextDecodeFrom = std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate));
             decodedUpTo = std::max(decodedBefore, *decodedTo);
             confirmableAt = 0;
             if (!finishing && !previous.empty()) {
