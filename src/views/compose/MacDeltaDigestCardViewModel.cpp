@@ -40,8 +40,7 @@ struct MacDeltaDigestCardViewModel::SnapshotBuild {
     quint64 generation = 0;
     DeltaSnapshotDraft draft;
     qsizetype next = 0;
-    QHash<QUuid, QUuid> previousIdOf;
-    QHash<QUuid, std::shared_ptr<Meeting>> previousById;
+    QHash<QUuid, std::shared_ptr<Meeting>> previousOf;
 };
 
 namespace {
@@ -496,9 +495,7 @@ void MacDeltaDigestCardViewModel::startSnapshotBuild()
     build->generation = m_buildGeneration;
     const DeltaSnapshotInputs inputs{m_meetings, m_commitments, scopedProject(), projectList(), {}, {}};
     build->draft = draftDeltaSnapshot(Dates::now(), m_scope, inputs, Dates::now());
-    build->previousIdOf = m_previousIdOf;
-    for (const auto& meeting : m_previousMeetings)
-        build->previousById.insert(meeting->id(), meeting);
+    build->previousOf = previousInstances();
     m_build = std::move(build);
     QMetaObject::invokeMethod(
         this, [this, generation = m_buildGeneration] { continueSnapshotBuild(generation); }, Qt::QueuedConnection);
@@ -515,12 +512,9 @@ void MacDeltaDigestCardViewModel::continueSnapshotBuild(quint64 generation)
     const QList<std::shared_ptr<Meeting>>& week = build.draft.thisWeek;
     while (build.next < week.size()) {
         const Meeting& meeting = *week[build.next++];
-        const auto previousId = build.previousIdOf.constFind(meeting.id());
-        if (previousId != build.previousIdOf.constEnd()) {
-            if (const std::shared_ptr<Meeting> previous = build.previousById.value(*previousId)) {
-                if (auto delta = seriesDelta(meeting, *previous))
-                    build.draft.snapshot.seriesDeltas.append(std::move(*delta));
-            }
+        if (const std::shared_ptr<Meeting> previous = build.previousOf.value(meeting.id())) {
+            if (auto delta = seriesDelta(meeting, *previous))
+                build.draft.snapshot.seriesDeltas.append(std::move(*delta));
         }
         if (build.next < week.size() && slice.elapsed() >= snapshotSliceMs) {
             QMetaObject::invokeMethod(
@@ -606,15 +600,23 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
     // Each week meeting's previous instance is the one the index of every stored meeting gave,
     // when the service would read the card's store: the service looks none up again.
     const bool sameStore = m_context && m_digests.modelContext() == m_context.data();
-    QHash<QUuid, std::shared_ptr<Meeting>> previousById;
-    for (const auto& meeting : m_previousMeetings)
-        previousById.insert(meeting->id(), meeting);
-    const auto previousOf = [this, &previousById](const Meeting& meeting) {
-        const auto id = m_previousIdOf.constFind(meeting.id());
-        return id == m_previousIdOf.constEnd() ? nullptr : previousById.value(*id);
-    };
+    const QHash<QUuid, std::shared_ptr<Meeting>> previous = previousInstances();
+    const auto previousOf = [&previous](const Meeting& meeting) { return previous.value(meeting.id()); };
     showSnapshot(m_digests.buildSnapshot(Dates::now(), m_scope, m_meetings, m_commitments, scopedProject(), projectList(), nullptr,
                                          sameStore ? std::function<std::shared_ptr<Meeting>(const Meeting&)>(previousOf) : nullptr));
+}
+
+QHash<QUuid, std::shared_ptr<Meeting>> MacDeltaDigestCardViewModel::previousInstances() const
+{
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    for (const auto& meeting : m_previousMeetings)
+        byId.insert(meeting->id(), meeting);
+    QHash<QUuid, std::shared_ptr<Meeting>> previous;
+    for (auto it = m_previousIdOf.constBegin(); it != m_previousIdOf.constEnd(); ++it) {
+        if (std::shared_ptr<Meeting> meeting = byId.value(it.value()))
+            previous.insert(it.key(), std::move(meeting));
+    }
+    return previous;
 }
 
 void MacDeltaDigestCardViewModel::showSnapshot(DeltaSnapshot snapshot)

@@ -180,6 +180,9 @@ private:
     void startSnapshotBuild();
     void continueSnapshotBuild(quint64 build);
     void showSnapshot(DeltaSnapshot snapshot);
+    // Each week meeting's previous instance as the index of every stored meeting gave it, by the
+    // week meeting's identity.
+    QHash<QUuid, std::shared_ptr<Meeting>> previousInstances() const;
     void setErrorMessage(const QString& text);
     QList<std::shared_ptr<Project>> projectList() const;
 
