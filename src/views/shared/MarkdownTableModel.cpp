@@ -190,7 +190,9 @@ double MarkdownTableModel::advance(const QString& cell, int row) const
 
 double MarkdownTableModel::widthFor(double widest)
 {
-    return std::clamp(std::ceil(widest) + 2 * cellPadding + 1, double(minimumColumnWidth), double(maximumColumnWidth));
+    // A pixel either side of the measured text: laid out in its cell, a text may take a fraction
+    // more than its measured advance (the glyphs placed on whole pixels), and would wrap.
+    return std::clamp(std::ceil(widest) + 2 * cellPadding + 1 + 2, double(minimumColumnWidth), double(maximumColumnWidth));
 }
 
 void MarkdownTableModel::setAlignments(const QStringList& alignments)
