@@ -154,7 +154,8 @@ TEST(MeetingListView, SectionsRowsSelectionAndDetail)
     deleteFromMenu();
     qml.click(visibleItem(qml.window.contentItem(), "alertAccept"));
     ASSERT_TRUE(waitUntil([&] { return model->meetingCount() == 5; }));
-    EXPECT_FALSE(texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Standup")));
+    // The list's rows follow the count on a later turn (the rows are merged in place).
+    EXPECT_TRUE(waitUntil([&] { return !texts(visibleItems(view, "rowTitle")).contains(QStringLiteral("Standup")); }));
 
     // A search that finds nothing.
     auto* search = visibleItem(view, "searchInput");
