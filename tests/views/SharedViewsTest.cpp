@@ -1,6 +1,7 @@
 // The theme, the symbol table, the mesh gradient and the shared controls, each control loaded
 // from its QML file with no QML warning and driven as a user would.
 #include "Contrast.h"
+#include "ListScrolling.h"
 #include "platform/ColorHex.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -290,6 +291,149 @@ TEST(SymbolGlyphs, EverySymbolNamedInTheViewsHasAGlyph)
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+// A list of rows of uneven heights inside a scrolling page, between a header and a footer, as a
+// transcript's turns lie in a meeting's page.
+struct NestedListPage {
+    QQmlEngine engine;
+    std::unique_ptr<QObject> object;
+    QQuickWindow* window = nullptr;
+    QQuickItem* page = nullptr;  // the page's Flickable
+    QQuickItem* nested = nullptr;
+
+    explicit NestedListPage(int rows)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import QtQuick.Controls.Basic
+import Tanvo.Views
+ApplicationWindow {
+    id: root
+    width: 400; height: 300; visible: true
+    property int made: 0
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        Column {
+            width: scroll.availableWidth
+            Rectangle { width: parent.width; height: 150; color: "steelblue" }
+            NestedListView {
+                objectName: "nested"
+                width: parent.width
+                flickable: scroll.contentItem
+                spacing: 4
+                model: )" + QByteArray::number(rows) + R"(
+                delegate: Rectangle {
+                    required property int index
+                    objectName: "row"
+                    width: ListView.view.width
+                    height: 20 + (index * 7919 % 9) * 10
+                    color: index % 2 ? "white" : "lightgray"
+                    Component.onCompleted: ++root.made
+                }
+            }
+            Rectangle { width: parent.width; height: 120; color: "tan" }
+        }
+    }
+}
+)",
+                          QUrl(QStringLiteral("qrc:/nested.qml")));
+        object.reset(component.create());
+        EXPECT_TRUE(object) << component.errorString().toStdString();
+        window = qobject_cast<QQuickWindow*>(object.get());
+        if (!window)
+            return;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        nested = findItem(window->contentItem(), QStringLiteral("nested"));
+        page = nested ? qobject_cast<QQuickItem*>(nested->property("flickable").value<QObject*>()) : nullptr;
+    }
+
+    // The rows on screen, by index.
+    QMap<int, QQuickItem*> rowsInView() const
+    {
+        QMap<int, QQuickItem*> rows;
+        const QRectF view(0, 0, window->width(), window->height());
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->objectName() == u"row" && item->isVisible()) {
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (box.intersects(view) && box.top() < view.bottom() - 1 && box.bottom() > 1)
+                    rows.insert(item->property("index").toInt(), item);
+            }
+            for (QQuickItem* child : item->childItems())
+                visit(child);
+        };
+        visit(window->contentItem());
+        return rows;
+    }
+    void scrollTo(double contentY)
+    {
+        page->setProperty("contentY", contentY);
+        QTest::qWait(50);
+    }
+    double sceneTop(QQuickItem* item) const { return item->mapToScene(QPointF(0, 0)).y(); }
+};
+
+TEST(NestedListView, RowsInViewStayWhileThePageScrollsAndTheEndsAreReached)
+{
+    NestedListPage page(800);
+    ASSERT_TRUE(page.page && page.nested);
+    ASSERT_TRUE(test::waitUntil([&] { return !page.rowsInView().isEmpty(); }));
+
+    // Deep in the list, where the list's estimate of its start moves with every change of its
+    // average row height: a wheel notch at a time moves the rows with the page, and the rows that
+    // stay in view are the same rows, not made again.
+    page.scrollTo(page.page->property("contentHeight").toDouble() * 0.6);
+    for (int notch = 0; notch < 12; ++notch) {
+        SCOPED_TRACE(notch);
+        const QMap<int, QQuickItem*> before = page.rowsInView();
+        ASSERT_FALSE(before.isEmpty());
+        const double firstTop = page.sceneTop(before.last());
+        const double pageY = page.page->property("contentY").toDouble();
+        test::wheelStep(*page.window, page.page, notch % 4 != 3);
+        QTest::qWait(60);
+        for (int settle = 0; settle < 20 && page.page->property("moving").toBool(); ++settle)
+            QTest::qWait(30);
+        const QMap<int, QQuickItem*> after = page.rowsInView();
+        int kept = 0;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (before.contains(it.key())) {
+                EXPECT_EQ(it.value(), before.value(it.key())) << "row " << it.key() << " was made again";
+                ++kept;
+            }
+        }
+        EXPECT_GT(kept, 0);
+        if (after.contains(before.lastKey())) {
+            // The rows went the page's way: the list goes the share of its remaining way that the
+            // page goes of its own, which differ by as much as the list's estimate of its height
+            // was off when the page was put there.
+            const double moved = page.page->property("contentY").toDouble() - pageY;
+            const double rowMoved = firstTop - page.sceneTop(after.value(before.lastKey()));
+            EXPECT_GT(rowMoved * moved, 0) << "the rows moved " << rowMoved << " as the page moved " << moved;
+        }
+    }
+
+    // The page's end shows the last row above the footer; its start the first row under the header.
+    page.scrollTo(page.page->property("contentHeight").toDouble() - page.page->height());
+    ASSERT_TRUE(test::waitUntil([&] {
+        page.scrollTo(page.page->property("contentHeight").toDouble() - page.page->height());
+        return page.rowsInView().contains(799);
+    }));
+    QQuickItem* last = page.rowsInView().value(799);
+    EXPECT_NEAR(page.sceneTop(last) + last->height(), page.sceneTop(page.nested) + page.nested->height(), 1.0);
+    page.scrollTo(0);
+    ASSERT_TRUE(test::waitUntil([&] { return page.rowsInView().contains(0); }));
+    EXPECT_NEAR(page.sceneTop(page.rowsInView().value(0)), page.sceneTop(page.nested), 1.0);
+    EXPECT_NEAR(page.sceneTop(page.nested), 150, 1.0);
+
+    // Wheeling to the end makes each row it passes about once.
+    const int madeBefore = page.object->property("made").toInt();
+    page.scrollTo(page.page->property("contentHeight").toDouble() * 0.85);
+    ASSERT_TRUE(test::wheelToEnd(*page.window, page.page, true, [] {}, 4000, 16));
+    EXPECT_TRUE(page.rowsInView().contains(799));
+    const int made = page.object->property("made").toInt() - madeBefore;
+    EXPECT_LT(made, 240) << "rows made while wheeling through the last 15% of 800 rows";
 }
 
 TEST(FlowLayout, LinesWrapStrictlyAndTheFirstChildNeverWraps)

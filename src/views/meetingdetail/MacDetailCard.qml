@@ -29,9 +29,13 @@ Item {
         Behavior on border.color { ColorAnimation { duration: 200; easing.type: Easing.OutQuad } }
     }
     HoverHandler { id: hover }
+    // As tall as its content, from the top: filling the card, it would centre the content in the
+    // card's old height for the moment between the content changing height and the card following.
     ColumnLayout {
         id: column
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 20
         spacing: 14
         RowLayout {

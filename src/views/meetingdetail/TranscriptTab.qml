@@ -258,6 +258,9 @@ ColumnLayout {
             objectName: "turnEditor"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+            // Kept at the top of its cell: centred, it would stand lower for the moment between its
+            // height changing and the card following, and the turns in view would be made again.
+            Layout.alignment: Qt.AlignTop
             visible: tab.viewModel.isEditingFullTranscript
             flickable: tab.flickable
             spacing: 10
@@ -271,6 +274,9 @@ ColumnLayout {
             objectName: "transcriptText"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
+            // Kept at the top of its cell: centred, it would stand lower for the moment between its
+            // height changing and the card following, and the turns in view would be made again.
+            Layout.alignment: Qt.AlignTop
             visible: !tab.viewModel.isEditingFullTranscript && tab.viewModel.transcriptBody.length > 0
             flickable: tab.flickable
             spacing: 12

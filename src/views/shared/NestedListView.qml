@@ -51,10 +51,32 @@ Item {
         const bottom = Math.min(nested.height, nested.flickable.contentY + nested.flickable.height - nested.topInContent)
         return Math.max(1, bottom - nested.viewTop)
     }
+    // The inner list moves with the part in view. Its own estimate of where its rows start and
+    // end changes with every change of its average row height (by hundreds of pixels thousands of
+    // rows down), so its position is not derived from that estimate, which would move the rows in
+    // view and make them again on every frame: the list goes the share of its remaining way that
+    // the part in view goes of the page's remaining way (upwards to its first row, downwards to
+    // its last), and it reaches either end exactly when the page does.
+    property real followedTop: 0
     function follow() {
-        list.contentY = list.originY + nested.viewTop
+        const top = nested.viewTop
+        const scrollable = nested.height - nested.viewHeight
+        const start = list.originY
+        const end = list.originY + Math.max(0, list.contentHeight - nested.viewHeight)
+        const at = Math.max(start, Math.min(end, list.contentY))
+        const last = nested.followedTop
+        nested.followedTop = top
+        if (top <= 0)
+            list.contentY = start
+        else if (top >= scrollable - 0.5)
+            list.contentY = end
+        else if (top < last)
+            list.contentY = start + (at - start) * top / last
+        else if (top > last)
+            list.contentY = at + (end - at) * (top - last) / (scrollable - last)
     }
     onViewTopChanged: follow()
+    onViewHeightChanged: follow()
     onYChanged: place()
     onHeightChanged: place()
     Component.onCompleted: place()
