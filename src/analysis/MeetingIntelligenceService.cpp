@@ -12,6 +12,7 @@
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/ClientService.h"
 #include "models/RelatedMeetingKey.h"
@@ -557,9 +558,11 @@ QCoro::Task<SmartPrepContext> MeetingIntelligenceService::readPrepContext(std::s
     std::function<PrepCandidate(const QVariantList&)> make = [subject](const QVariantList& values) {
         return prepCandidate(subject, values);
     };
-    QFuture<QList<PrepCandidate>> reading =
-        BackgroundRead::items<PrepCandidate>(*m_modelContext, Meeting::schema(), prepCandidateFields(), prepCandidateOrder(), make);
-    QList<PrepCandidate> candidates = co_await reading;
+    // Taken from the read, so that the candidates of every meeting are freed with the list below,
+    // on a worker, not by the read's last reference on the main thread.
+    auto reading = BackgroundRead::takeWhenDone(
+        BackgroundRead::items<PrepCandidate>(*m_modelContext, Meeting::schema(), prepCandidateFields(), prepCandidateOrder(), make));
+    QList<PrepCandidate> candidates = co_await std::move(reading);
     // A context handed over meanwhile, or a store the worker could not read: the context's own
     // read tells.
     if (!context || context != m_modelContext || candidates.isEmpty())
@@ -571,7 +574,9 @@ QCoro::Task<SmartPrepContext> MeetingIntelligenceService::readPrepContext(std::s
     } catch (const std::exception&) {
         records.clear();
     }
-    co_return prepContext(*meeting, candidates, ids, records);
+    SmartPrepContext gathered = prepContext(*meeting, candidates, ids, records);
+    MemoryRelease::releaseOnWorker(std::move(candidates));
+    co_return gathered;
 }
 
 // --- Smart preparation: brief -----------------------------------------------------------------
