@@ -19,6 +19,7 @@
 
 #include <QCollator>
 #include <QTimer>
+#include <utility>
 
 #include <algorithm>
 
@@ -103,6 +104,8 @@ MacMeetingListViewModel::MacMeetingListViewModel(QObject* parent)
     connect(m_records.get(), &MeetingListRecords::itemsChanged, this, [this](const QList<QUuid>& removed) {
         if (m_selectedID && removed.contains(*m_selectedID))
             select(std::nullopt, QString());
+        if (m_pendingOpen && !m_records->isLoading())
+            openMeetingByID(*std::exchange(m_pendingOpen, std::nullopt));
         if (m_selectedID) {
             if (const auto item = m_records->item(*m_selectedID); item && item->title != m_selectedTitle) {
                 m_selectedTitle = item->title;
@@ -524,10 +527,15 @@ void MacMeetingListViewModel::openMeetingByID(const QVariantMap& userInfo)
     const auto id = uuidFromText(text);
     if (!id)
         return;
-    // Every stored meeting counts, also those the filters hide and the inbox.
+    // Every stored meeting counts, also those the filters hide and the inbox. A large store is
+    // still being read when a notification opens the list: the request waits for the records.
     const auto item = m_records->item(*id);
-    if (!item)
+    if (!item) {
+        if (m_records->isLoading())
+            m_pendingOpen = userInfo;
         return;
+    }
+    m_pendingOpen.reset();
     select(item->id, item->title);
     const QVariant autoStart = userInfo.value(QString::fromLatin1(Names::autoStartRecordingKey));
     if (autoStart.typeId() == QMetaType::Bool && autoStart.toBool())

@@ -252,6 +252,8 @@ private:
     AppNotificationCenter& m_center;
     MacAudioCaptureService& m_capture;
     std::unique_ptr<MeetingListRecords> m_records;
+    // A request to open a meeting that came while the records were still being read.
+    std::optional<QVariantMap> m_pendingOpen;
     QList<std::shared_ptr<Client>> m_clients;
     MacMeetingListRows m_rows;
     QList<MeetingListSection> m_sections;

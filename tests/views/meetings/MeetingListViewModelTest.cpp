@@ -565,6 +565,27 @@ TEST(MeetingListViewModel, TheSearchFindsWhatOnlyTheTranscriptsAndSummariesSay)
     }
 }
 
+TEST(MeetingListViewModel, AMeetingOpenedWhileALargeStoreIsStillReadOpensOnceItIsIn)
+{
+    // A notification opens the list and asks for a meeting at once, as a reminder clicked right
+    // after start does: the records of a large store are still being read on a worker.
+    SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
+    const auto plan = fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Plan")));
+    ASSERT_EQ(plan.size(), 1);
+    MacMeetingListViewModel model;
+    ASSERT_EQ(model.listState(), QStringLiteral("loading"));
+    post(AppNotificationCenter::macOpenMeetingByID, {{"meetingID", uuidText(plan.front()->id())}});
+    ASSERT_TRUE(waitUntil([&] { return model.listState() != u"loading"; }));
+    EXPECT_TRUE(waitUntil([&] { return model.selectedMeetingID() == uuidText(plan.front()->id()); }));
+    EXPECT_EQ(model.selectedMeetingTitle(), QStringLiteral("Plan"));
+
+    // An unknown meeting asked for meanwhile is not opened later.
+    MacMeetingListViewModel again;
+    post(AppNotificationCenter::macOpenMeetingByID, {{"meetingID", uuidText(QUuid::createUuid())}});
+    ASSERT_TRUE(waitUntil([&] { return again.listState() != u"loading"; }));
+    EXPECT_EQ(again.selectedMeetingID(), QString());
+}
+
 TEST(MeetingListViewModel, ALargeStoreShowsTheLatestSearchOnlyWithTheSavesMadeMeanwhile)
 {
     SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
