@@ -27,7 +27,18 @@ constexpr double confirmingMarginSeconds = 0.1;
 // The last decode's words get a confirming decode of their own only when its audio went on this
 // long after the last of them (a pause): in running speech the last word is still being spoken,
 // and decodes follow the hops.
-constexpr double pauseAfterLastWordSeconds = 0.25;
+constexpr double pauseSeconds = 0.25;
+// Or when the stream has been quiet this long after its last voiced sound. Longer than a pause
+// between the words of a sentence (a speaker takes 0.3 s now and then): a confirming decode goes
+// on with the open search, through the speech after such a pause too, without the mean of the
+// newer audio. The confirmation comes no later for it: the confirming decode starts ahead of its
+// last audio anyway.
+constexpr double quietPauseSeconds = 0.5;
+// The level below which a stretch of audio counts as silence (as the voiced pieces of the mean).
+constexpr double voicedLevel = 0.003;
+// The stretch of audio whose level tells voiced sound from silence.
+constexpr std::size_t levelFrame = 800;  // 50 ms
+
 
 }  // namespace
 
@@ -53,6 +64,18 @@ struct SlidingWindowRecognizer::Worker {
     // the right context), 0 = none: a decode starts when the stream gets there, not only a hop
     // after the last one, so the last words before a pause are confirmed as soon as they can be.
     std::size_t confirmableAt = 0;
+    // The stream's level, followed as its audio comes (under the lock): the end of its last voiced
+    // 50 ms (stream sample, 0 = none yet) and how far it was looked at. Once the stream has been
+    // quiet for a while after voiced sound, the words before it are confirmable at that sound's
+    // end plus the right context, whether or not a decode has seen the pause yet: the decode that
+    // would see it starts only at the next hop (when the speech ended just before a decode, so
+    // that it saw the last word but not the pause after it) and may take a second or more on a
+    // busy machine, which held back the last words of a turn by a hop and a whole decode.
+    std::size_t voicedUntil = 0;
+    std::size_t levelUpTo = 0;
+    // The confirming point of the last pause heard (0 = none yet), and the voiced end it is for.
+    std::size_t pauseConfirmableAt = 0;
+    std::size_t pauseVoicedUntil = 0;
     std::uint64_t requested = 0;
     std::uint64_t done = 0;
     bool finishRequested = false;
@@ -133,10 +156,21 @@ struct SlidingWindowRecognizer::Worker {
     // sample `end`, waiting for some; whether more is to come. The wait ends early, with the audio
     // there is, when the recognizer finishes or stops or a caller waits for the decodes.
     bool awaitAudio(std::vector<float>& clip, std::size_t from, std::size_t end);
+    // Follows the level of the audio that has come (under the lock), and sets the confirming point
+    // once the stream has been quiet for a while after voiced sound.
+    void followLevel();
+    // The stream sample where words that end at `wordEndSeconds` can be confirmed: their right
+    // context and a margin after it, rounded up.
+    std::size_t confirmablePoint(double wordEndSeconds) const
+    {
+        const double due = wordEndSeconds + options.rightContextSeconds + confirmingMarginSeconds;
+        return std::size_t(std::ceil(due * recognizerSampleRate));
+    }
     // After audio was streamed (under the lock): a decode waiting for it takes it, or one starts
     // when due; a decode still running picks up everything queued.
     void arrivedAudio()
     {
+        followLevel();
         arrived.notify_one();
         if (requested == done && hasDecodeDue()) {
             ++requested;
@@ -178,20 +212,22 @@ struct SlidingWindowRecognizer::Worker {
 
 namespace {
 
-// The level below which a stretch of audio counts as silence (as the voiced pieces of the mean).
-constexpr double voicedLevel = 0.003;
+// The root mean square of `count` samples.
+double levelOf(const float* samples, std::size_t count)
+{
+    double energy = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        energy += double(samples[i]) * samples[i];
+    return std::sqrt(energy / double(count));
+}
 
 // The end of the last voiced 50 ms of `audio` from `first` on (its sample index in `audio`), or
 // nullopt when all of it is silence: a decode of silence finds no word.
 std::optional<std::size_t> voicedEnd(const std::vector<float>& audio, std::size_t first)
 {
-    constexpr std::size_t frame = 800;
     for (std::size_t end = audio.size(); end > first;) {
-        const std::size_t begin = end > first + frame ? end - frame : first;
-        double energy = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            energy += double(audio[i]) * audio[i];
-        if (std::sqrt(energy / double(end - begin)) >= voicedLevel)
+        const std::size_t begin = end > first + levelFrame ? end - levelFrame : first;
+        if (levelOf(audio.data() + begin, end - begin) >= voicedLevel)
             return end;
         end = begin;
     }
@@ -229,10 +265,7 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     while (meanUpTo + piece <= audioEnd) {
         if (meanUpTo >= audioStart) {
             const float* samples = audio.data() + (meanUpTo - audioStart);
-            double energy = 0;
-            for (std::size_t i = 0; i < piece; ++i)
-                energy += double(samples[i]) * samples[i];
-            if (std::sqrt(energy / double(piece)) >= voicedLevel) {
+            if (levelOf(samples, piece) >= voicedLevel) {
                 const auto mean = decoder->cepstralMeanOf(samples, piece);
                 meanSum.resize(mean.size(), 0.0);
                 for (std::size_t c = 0; c < mean.size() && c < meanSum.size(); ++c)
@@ -242,6 +275,22 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
         }
         meanUpTo += piece;
     }
+}
+
+void SlidingWindowRecognizer::Worker::followLevel()
+{
+    levelUpTo = std::max(levelUpTo, streamStart);
+    for (; levelUpTo + levelFrame <= streamEnd; levelUpTo += levelFrame)
+        if (levelOf(stream.data() + (levelUpTo - streamStart), levelFrame) >= voicedLevel)
+            voicedUntil = levelUpTo + levelFrame;
+    const auto pause = std::size_t(quietPauseSeconds * recognizerSampleRate);
+    if (voicedUntil == 0 || voicedUntil == pauseVoicedUntil || streamEnd < voicedUntil + pause)
+        return;
+    pauseVoicedUntil = voicedUntil;
+    pauseConfirmableAt = confirmablePoint(double(voicedUntil) / recognizerSampleRate);
+    // (A decode running now sets the confirming point again when it ends, from this one too.)
+    if (pauseConfirmableAt > decodedUpTo)
+        confirmableAt = std::max(confirmableAt, pauseConfirmableAt);
 }
 
 bool SlidingWindowRecognizer::Worker::awaitAudio(std::vector<float>& clip, std::size_t from, std::size_t end)
@@ -517,12 +566,21 @@ void SlidingWindowRecognizer::Worker::run()
             decodedUpTo = std::max(decodedBefore, *decodedTo);
             confirmableAt = 0;
             if (!finishing && !previous.empty()) {
+                const double decodedEnd = double(decodedUpTo) / recognizerSampleRate;
                 const double lastEnd = previous.back().endSeconds;
-                const double due = lastEnd + options.rightContextSeconds + confirmingMarginSeconds;
-                if (double(decodedUpTo) / recognizerSampleRate - lastEnd >= pauseAfterLastWordSeconds &&
-                    due * recognizerSampleRate > double(decodedUpTo) + 0.1 * recognizerSampleRate)
-                    confirmableAt = std::size_t(std::ceil(due * recognizerSampleRate));
+                const std::size_t due = confirmablePoint(lastEnd);
+                if (decodedEnd - lastEnd >= pauseSeconds && due > decodedUpTo)
+                    confirmableAt = due;
+                // The confirming decode saw a word with its whole right context and did not confirm
+                // it: it differed from the last decode's, which had heard only its first sounds
+                // ("mourn" for "morning", when the quiet stream set off the confirming decode
+                // before a decode saw the pause). One more decode, going on with the same search
+                // over the audio that has come since, confirms it at once instead of a hop later.
+                else if (confirming && previous.front().endSeconds <= decodedEnd - options.rightContextSeconds)
+                    confirmableAt = decodedUpTo + 1;
             }
+            if (!finishing && pauseConfirmableAt > decodedUpTo)
+                confirmableAt = std::max(confirmableAt, pauseConfirmableAt);
         }
         // Keep only what a later window can still reach.
         const std::size_t keepFrom = std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate));
