@@ -49,9 +49,9 @@ struct SlidingWindowUpdate {
 // found before its left context are confirmed as that decode gave them instead of being decoded
 // again. Besides every hop, a decode confirms the last decode's words when they are the last
 // before a pause (the last decode went on a while after them, or the stream's level has been
-// quiet for half a second, whichever comes first): on pocketsphinx it goes on with the last decode's search (kept open at the end
-// of its window) and takes the audio of their right context as it comes, so it ends about as that
-// audio has come, however slow decodes are; a Parakeet model decodes that window whole once the
+// quiet for half a second, whichever comes first): on pocketsphinx it goes on with the last
+// decode's search (kept open at the end of its window) and takes the audio of their right
+// context as it comes, so it ends about as that audio has come, however slow decodes are; a Parakeet model decodes that window whole once the
 // audio is there. A hop's decode that would still run when the confirming one is to start waits
 // for it instead.
 // Finishing gives up a decode still running, keeps the complete words the last decode found and
