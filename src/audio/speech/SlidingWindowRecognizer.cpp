@@ -13,6 +13,35 @@
 
 namespace tanvo::speech {
 
+namespace {
+
+// The confirming decode starts this many times its expected decode time, and this much more,
+// before its last audio comes: decodes on a machine with other work vary, and one that starts
+// early only waits for its audio, while one that starts late holds back the confirmation.
+constexpr double aheadFactor = 1.5;
+constexpr double aheadMarginSeconds = 0.3;
+// The confirming decode goes this much past the last word's right context: a word's end moves by
+// a few frames from one decode to the next (more when the earlier decode saw little audio after
+// it), and a decode that ends short of it confirms that word only a hop later.
+constexpr double confirmingMarginSeconds = 0.1;
+// The last decode's words get a confirming decode of their own only when its audio went on this
+// long after the last of them (a pause): in running speech the last word is still being spoken,
+// and decodes follow the hops.
+constexpr double pauseSeconds = 0.25;
+// Or when the stream has been quiet this long after its last voiced sound. Longer than a pause
+// between the words of a sentence (a speaker takes 0.3 s now and then): a confirming decode goes
+// on with the open search, through the speech after such a pause too, without the mean of the
+// newer audio. The confirmation comes no later for it: the confirming decode starts ahead of its
+// last audio anyway.
+constexpr double quietPauseSeconds = 0.5;
+// The level below which a stretch of audio counts as silence (as the voiced pieces of the mean).
+constexpr double voicedLevel = 0.003;
+// The stretch of audio whose level tells voiced sound from silence.
+constexpr std::size_t levelFrame = 800;  // 50 ms
+
+
+}  // namespace
+
 struct SlidingWindowRecognizer::Worker {
     SlidingWindowOptions options;
     std::unique_ptr<SpeechDecoder> decoder;  // pocketsphinx, or
@@ -22,6 +51,11 @@ struct SlidingWindowRecognizer::Worker {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
+    // New audio, or a reason for a decode that takes its audio as it comes to stop waiting for it.
+    std::condition_variable arrived;
+    // Callers waiting in waitUntilProcessed(): their audio does not come in real time, so no
+    // decode waits for audio ahead of it, and one that does ends with the audio there is.
+    int waiters = 0;
     std::vector<float> stream;         // all audio of the stream from `streamStart` on
     std::size_t streamStart = 0;       // sample index of stream[0]
     std::size_t streamEnd = 0;         // samples streamed in total
@@ -30,6 +64,18 @@ struct SlidingWindowRecognizer::Worker {
     // the right context), 0 = none: a decode starts when the stream gets there, not only a hop
     // after the last one, so the last words before a pause are confirmed as soon as they can be.
     std::size_t confirmableAt = 0;
+    // The stream's level, followed as its audio comes (under the lock): the end of its last voiced
+    // 50 ms (stream sample, 0 = none yet) and how far it was looked at. Once the stream has been
+    // quiet for a while after voiced sound, the words before it are confirmable at that sound's
+    // end plus the right context, whether or not a decode has seen the pause yet: the decode that
+    // would see it starts only at the next hop (when the speech ended just before a decode, so
+    // that it saw the last word but not the pause after it) and may take a second or more on a
+    // busy machine, which held back the last words of a turn by a hop and a whole decode.
+    std::size_t voicedUntil = 0;
+    std::size_t levelUpTo = 0;
+    // The confirming point of the last pause heard (0 = none yet), and the voiced end it is for.
+    std::size_t pauseConfirmableAt = 0;
+    std::size_t pauseVoicedUntil = 0;
     std::uint64_t requested = 0;
     std::uint64_t done = 0;
     bool finishRequested = false;
@@ -56,31 +102,88 @@ struct SlidingWindowRecognizer::Worker {
     // Wall seconds a decode takes per second of audio, averaged over the last decodes (0 = none yet).
     double decodeRate = 0;
     double windowSeconds = 0;  // audio the current decode went through
+    double waitedSeconds = 0;  // wall seconds the current decode waited for its audio to come
+    // Stream sample where the clip of the decoder's open utterance starts: a pocketsphinx decode
+    // keeps its search open at the end of its window, so that the confirming decode after it can
+    // go on from there instead of decoding the same audio again.
+    std::size_t openClipFrom = 0;
 
     void foldIntoMean(const std::vector<float>& audio, std::size_t audioStart, std::size_t audioEnd);
 
     std::thread thread;
 
     void run();
-    // Whether enough new audio has come for a decode (under the lock): a hop of it, or the audio
-    // that makes the last decode's words confirmable. A hop's decode waits for the latter when it
-    // comes sooner than a decode takes, so that the confirming decode need not wait behind it.
+    // Wall seconds the next decode is expected to take for its window up to stream sample `end`
+    // (under the lock): it goes through all of it, the left context and the unconfirmed audio.
+    double expectedDecodeSeconds(std::size_t end) const
+    {
+        const std::size_t windowStart = std::min(end, std::max(streamStart, nextDecodeFrom));
+        return decodeRateNow * double(end - windowStart) / recognizerSampleRate;
+    }
+    // How many samples before the stream reaches `confirmableAt` the decode that confirms the
+    // last decode's words starts (under the lock). On pocketsphinx that decode takes its audio as
+    // it comes: started the expected decode time ahead, with room for a slower decode, it has
+    // gone through the audio already there when its last audio comes, and ends a quarter
+    // second's decode later instead of a whole window's. A Parakeet model decodes a window
+    // whole, so its decode starts once the audio is there; so does every decode while a caller
+    // waits for the decodes.
+    std::size_t confirmingLead() const
+    {
+        if (parakeet || waiters > 0)
+            return 0;
+        return std::size_t((aheadFactor * expectedDecodeSeconds(confirmableAt) + aheadMarginSeconds) * recognizerSampleRate);
+    }
+    // Whether the decode that confirms the last decode's words is due (under the lock).
+    bool isConfirmingDue() const { return confirmableAt > decodedUpTo && streamEnd + confirmingLead() >= confirmableAt; }
+    // Whether a decode is due (under the lock): a hop of new audio has come, or the confirming
+    // decode is due. A hop's decode that would still run when the confirming one is to start
+    // waits for it instead, so that the confirming decode never waits behind another.
     bool hasDecodeDue() const
     {
-        const auto hop = std::size_t(options.hypothesisChunkSeconds * recognizerSampleRate);
-        const bool confirming = confirmableAt > decodedUpTo;
-        if (confirming && streamEnd >= confirmableAt)
+        if (streamEnd <= decodedUpTo)
+            return false;
+        if (isConfirmingDue())
             return true;
+        const auto hop = std::size_t(options.hypothesisChunkSeconds * recognizerSampleRate);
         if (streamEnd < decodedUpTo + hop)
             return false;
-        // A decode goes through its whole window, the left context and the unconfirmed audio.
-        const std::size_t windowStart = std::min(streamEnd, std::max(streamStart, nextDecodeFrom));
-        const double expectedDecodeSeconds = decodeRateNow * double(streamEnd - windowStart) / recognizerSampleRate;
-        return !confirming || double(confirmableAt - streamEnd) / recognizerSampleRate > expectedDecodeSeconds;
+        if (confirmableAt <= decodedUpTo)
+            return true;
+        const std::size_t confirmingStart = confirmableAt - confirmingLead();  // after streamEnd
+        return double(confirmingStart - streamEnd) / recognizerSampleRate > expectedDecodeSeconds(streamEnd);
     }
-    // Decodes a window that starts at `audioStartSeconds`; its words from `confirmedUntil` on, with
-    // stream times. Nullopt when the decode was given up.
-    std::optional<std::vector<RecognizedWord>> decodeWindow(const std::vector<float>& audio, double audioStartSeconds);
+    // Appends to `clip` (the stream's audio from sample `from` on) the audio that has come, up to
+    // sample `end`, waiting for some; whether more is to come. The wait ends early, with the audio
+    // there is, when the recognizer finishes or stops or a caller waits for the decodes.
+    bool awaitAudio(std::vector<float>& clip, std::size_t from, std::size_t end);
+    // Follows the level of the audio that has come (under the lock), and sets the confirming point
+    // once the stream has been quiet for a while after voiced sound.
+    void followLevel();
+    // The stream sample where words that end at `wordEndSeconds` can be confirmed: their right
+    // context and a margin after it, rounded up.
+    std::size_t confirmablePoint(double wordEndSeconds) const
+    {
+        const double due = wordEndSeconds + options.rightContextSeconds + confirmingMarginSeconds;
+        return std::size_t(std::ceil(due * recognizerSampleRate));
+    }
+    // After audio was streamed (under the lock): a decode waiting for it takes it, or one starts
+    // when due; a decode still running picks up everything queued.
+    void arrivedAudio()
+    {
+        followLevel();
+        arrived.notify_one();
+        if (requested == done && hasDecodeDue()) {
+            ++requested;
+            wake.notify_one();
+        }
+    }
+    // Decodes the stream up to sample `end`, `audio` holding what has come from sample `from` on
+    // (the rest is added as it comes), as a window that starts at `clipFrom`: the same as `from`,
+    // or the start of the decoder's open clip, which decoded the audio up to `from` already. Its
+    // words from `confirmedUntil` on, with stream times; nullopt when the decode was given up.
+    // With `keepsOpen` a pocketsphinx decode leaves its utterance open for a continuation.
+    std::optional<std::vector<RecognizedWord>> decodeWindow(std::vector<float>& audio, std::size_t from, std::size_t end,
+                                                            std::size_t clipFrom, bool keepsOpen);
     // The longest window a decode may take now: the chunk after the left context, shortened when
     // decodes have been slow so that one still ends within about a hop.
     double longestWindowSeconds() const;
@@ -88,10 +191,12 @@ struct SlidingWindowRecognizer::Worker {
     // past them without decoding them again. Sends their confirmed update.
     void confirmPrevious(double limit, double timestampSeconds);
     void confirm(std::vector<RecognizedWord> words, double timestampSeconds);
-    // One decode of the newest window (of `available`, which runs from `availableStart` to `to`), its
-    // confirmed and hypothesis updates sent; the stream sample it decoded up to, or nullopt when it
-    // was given up.
-    std::optional<std::size_t> decodeNext(const std::vector<float>& available, std::size_t availableStart, std::size_t to);
+    // One decode of the newest window up to stream sample `to` (`available` holds the audio from
+    // `availableStart` on that has come; the rest is decoded as it comes), its confirmed and
+    // hypothesis updates sent; the stream sample it decoded up to, or nullopt when it was given up.
+    // `confirming` when it is the decode that confirms the last one's words.
+    std::optional<std::size_t> decodeNext(const std::vector<float>& available, std::size_t availableStart, std::size_t to,
+                                          bool confirming);
     std::string decodeFinal(const std::vector<float>& audio, std::size_t audioStart, std::size_t to);
     void send(const SlidingWindowUpdate& update)
     {
@@ -107,20 +212,22 @@ struct SlidingWindowRecognizer::Worker {
 
 namespace {
 
-// The level below which a stretch of audio counts as silence (as the voiced pieces of the mean).
-constexpr double voicedLevel = 0.003;
+// The root mean square of `count` samples.
+double levelOf(const float* samples, std::size_t count)
+{
+    double energy = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        energy += double(samples[i]) * samples[i];
+    return std::sqrt(energy / double(count));
+}
 
 // The end of the last voiced 50 ms of `audio` from `first` on (its sample index in `audio`), or
 // nullopt when all of it is silence: a decode of silence finds no word.
 std::optional<std::size_t> voicedEnd(const std::vector<float>& audio, std::size_t first)
 {
-    constexpr std::size_t frame = 800;
     for (std::size_t end = audio.size(); end > first;) {
-        const std::size_t begin = end > first + frame ? end - frame : first;
-        double energy = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            energy += double(audio[i]) * audio[i];
-        if (std::sqrt(energy / double(end - begin)) >= voicedLevel)
+        const std::size_t begin = end > first + levelFrame ? end - levelFrame : first;
+        if (levelOf(audio.data() + begin, end - begin) >= voicedLevel)
             return end;
         end = begin;
     }
@@ -158,10 +265,7 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     while (meanUpTo + piece <= audioEnd) {
         if (meanUpTo >= audioStart) {
             const float* samples = audio.data() + (meanUpTo - audioStart);
-            double energy = 0;
-            for (std::size_t i = 0; i < piece; ++i)
-                energy += double(samples[i]) * samples[i];
-            if (std::sqrt(energy / double(piece)) >= voicedLevel) {
+            if (levelOf(samples, piece) >= voicedLevel) {
                 const auto mean = decoder->cepstralMeanOf(samples, piece);
                 meanSum.resize(mean.size(), 0.0);
                 for (std::size_t c = 0; c < mean.size() && c < meanSum.size(); ++c)
@@ -173,25 +277,71 @@ void SlidingWindowRecognizer::Worker::foldIntoMean(const std::vector<float>& aud
     }
 }
 
-std::optional<std::vector<RecognizedWord>> SlidingWindowRecognizer::Worker::decodeWindow(const std::vector<float>& audio,
-                                                                                         double audioStartSeconds)
+void SlidingWindowRecognizer::Worker::followLevel()
+{
+    levelUpTo = std::max(levelUpTo, streamStart);
+    for (; levelUpTo + levelFrame <= streamEnd; levelUpTo += levelFrame)
+        if (levelOf(stream.data() + (levelUpTo - streamStart), levelFrame) >= voicedLevel)
+            voicedUntil = levelUpTo + levelFrame;
+    const auto pause = std::size_t(quietPauseSeconds * recognizerSampleRate);
+    if (voicedUntil == 0 || voicedUntil == pauseVoicedUntil || streamEnd < voicedUntil + pause)
+        return;
+    pauseVoicedUntil = voicedUntil;
+    pauseConfirmableAt = confirmablePoint(double(voicedUntil) / recognizerSampleRate);
+    // (A decode running now sets the confirming point again when it ends, from this one too.)
+    if (pauseConfirmableAt > decodedUpTo)
+        confirmableAt = std::max(confirmableAt, pauseConfirmableAt);
+}
+
+bool SlidingWindowRecognizer::Worker::awaitAudio(std::vector<float>& clip, std::size_t from, std::size_t end)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex);
+    const std::size_t have = from + clip.size();
+    arrived.wait(lock, [&] { return streamEnd > have || stopping || abandoned.load() || waiters > 0; });
+    const std::size_t upTo = std::min(streamEnd, end);
+    clip.insert(clip.end(), stream.begin() + std::ptrdiff_t(have - streamStart), stream.begin() + std::ptrdiff_t(upTo - streamStart));
+    waitedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return upTo < end && !stopping && !abandoned.load() && waiters == 0;
+}
+
+std::optional<std::vector<RecognizedWord>> SlidingWindowRecognizer::Worker::decodeWindow(std::vector<float>& audio,
+                                                                                         std::size_t from, std::size_t end,
+                                                                                         std::size_t clipFrom, bool keepsOpen)
 {
     std::vector<RecognizedWord> words;
-    if (audio.empty())
+    std::function<bool(std::vector<float>&)> more;
+    if (from + audio.size() < end)
+        more = [this, from, end](std::vector<float>& clip) { return awaitAudio(clip, from, end); };
+    else if (audio.empty())
         return words;
+    waitedSeconds = 0;
     const auto started = std::chrono::steady_clock::now();
     if (parakeet) {
-        words = parakeet->decodeClipWords(audio.data(), audio.size());
+        while (more && more(audio)) {
+        }
+        if (abandoned.load())
+            return std::nullopt;
+        if (!audio.empty())
+            words = parakeet->decodeClipWords(audio.data(), audio.size());
     } else {
         std::vector<float> mean;
         for (const double value : meanSum)
             mean.push_back(float(value / meanWeight));
-        auto decoded = decoder->decodeClipUnless(audio.data(), audio.size(), mean.empty() ? nullptr : &mean, abandoned);
+        auto decoded = clipFrom < from
+                           ? decoder->continueClipUnless(audio, more, abandoned)
+                           : decoder->decodeComingClipUnless(audio, more, mean.empty() ? nullptr : &mean, abandoned, keepsOpen);
         if (!decoded)
             return std::nullopt;
+        openClipFrom = clipFrom;
         words = std::move(*decoded);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (audio.empty())
+        return words;
+    const double audioStartSeconds = double(clipFrom) / recognizerSampleRate;
+    // Only the time spent decoding: a decode that took its audio as it came also waited for it.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - waitedSeconds;
     windowSeconds += double(audio.size()) / recognizerSampleRate;
     const double rate = seconds / (double(audio.size()) / recognizerSampleRate);
     decodeRate = decodeRate > 0 ? 0.5 * (decodeRate + rate) : rate;
@@ -244,7 +394,7 @@ void SlidingWindowRecognizer::Worker::confirmPrevious(double limit, double times
 }
 
 std::optional<std::size_t> SlidingWindowRecognizer::Worker::decodeNext(const std::vector<float>& available, std::size_t availableStart,
-                                                 std::size_t to)
+                                                 std::size_t to, bool confirming)
 {
     const double newestSeconds = double(to) / recognizerSampleRate;
     // The window ends at the newest audio. When the unconfirmed audio has grown longer than a
@@ -262,21 +412,38 @@ std::optional<std::size_t> SlidingWindowRecognizer::Worker::decodeNext(const std
     }
     // At most the chunk after the left context: a longer stretch that came at once (the process
     // was held up for seconds) is decoded a chunk at a time, in order.
-    const double endSeconds = std::min(newestSeconds, startSeconds + left + options.chunkSeconds);
-    const auto from = std::max(availableStart, std::size_t(std::max(0.0, startSeconds) * recognizerSampleRate));
-    const auto end = std::max(from, std::min(to, std::size_t(endSeconds * recognizerSampleRate)));
-    const std::vector<float> audio(available.begin() + std::ptrdiff_t(from - availableStart),
-                                   available.begin() + std::ptrdiff_t(end - availableStart));
-    foldIntoMean(audio, from, end);
+    double endSeconds = std::min(newestSeconds, startSeconds + left + options.chunkSeconds);
+    const std::size_t availableEnd = availableStart + available.size();
+    const auto from = std::min(availableEnd, std::max(availableStart, std::size_t(std::max(0.0, startSeconds) * recognizerSampleRate)));
+    const auto end = std::max(from, std::min(to, std::size_t(std::llround(endSeconds * recognizerSampleRate))));
+    // The confirming decode goes on with the last decode's search, kept open at the end of its
+    // window (which starts no later than this one, so the window only gains left context), when
+    // the two together stay within the chunk: it then decodes only the audio after it, mostly the
+    // right context, as it comes, and ends about as the last of it comes however slow decodes
+    // are. Its words are those a fresh decode of the longer window would give from the same mean.
+    const bool continuing = confirming && decoder && decoder->isInUtterance() && openClipFrom <= from &&
+                            openClipFrom + std::size_t(std::llround(decoder->utteranceSeconds() * recognizerSampleRate)) == decodedUpTo &&
+                            decodedUpTo >= availableStart && decodedUpTo <= std::min(end, availableEnd) &&
+                            double(end - openClipFrom) / recognizerSampleRate <= left + options.chunkSeconds;
+    const std::size_t audioFrom = continuing ? decodedUpTo : from;
+    std::vector<float> audio(available.begin() + std::ptrdiff_t(audioFrom - availableStart),
+                             available.begin() + std::ptrdiff_t(std::min(end, availableEnd) - availableStart));
+    // (The mean is the decoder's front end's work, which would end the open utterance: a
+    // continuation leaves its audio to the next fresh window's mean.)
+    if (!continuing)
+        foldIntoMean(audio, from, from + audio.size());
     // With nothing left unconfirmed, silence after the confirmed point changes nothing: no decode.
-    const auto unconfirmedStart = std::size_t(std::max(0.0, confirmedUntil * recognizerSampleRate - double(from)));
+    const auto unconfirmedStart = std::size_t(std::max(0.0, confirmedUntil * recognizerSampleRate - double(audioFrom)));
     std::vector<RecognizedWord> words;
     if (!previous.empty() || voicedEnd(audio, std::min(unconfirmedStart, audio.size()))) {
-        auto decoded = decodeWindow(audio, double(from) / recognizerSampleRate);
+        auto decoded = decodeWindow(audio, audioFrom, end, continuing ? openClipFrom : from, true);
         if (!decoded)
             return std::nullopt;
         words = std::move(*decoded);
     }
+    // The audio the decode went through: less than the window when its wait for audio ended early.
+    const std::size_t reached = audioFrom + audio.size();
+    endSeconds = double(reached) / recognizerSampleRate;
 
     // Confirm the agreed prefix that ends before the right context, or everything up to the right
     // context once the unconfirmed audio has reached the minimum context.
@@ -317,7 +484,7 @@ std::optional<std::size_t> SlidingWindowRecognizer::Worker::decodeNext(const std
     hypothesis.text = joinWords(words);
     previous = std::move(words);
     send(hypothesis);
-    return end;
+    return reached;
 }
 
 std::string SlidingWindowRecognizer::Worker::decodeFinal(const std::vector<float>& available, std::size_t availableStart,
@@ -350,7 +517,7 @@ std::string SlidingWindowRecognizer::Worker::decodeFinal(const std::vector<float
     const auto unconfirmedStart = std::size_t(std::max(0.0, confirmedUntil * recognizerSampleRate - double(from)));
     if (const auto end = voicedEnd(audio, std::min(unconfirmedStart, audio.size()))) {
         audio.resize(std::min(audio.size(), *end + std::size_t(0.3 * recognizerSampleRate)));
-        const auto tail = decodeWindow(audio, double(from) / recognizerSampleRate);
+        const auto tail = decodeWindow(audio, from, from + audio.size(), from, false);
         if (tail)
             words.insert(words.end(), tail->begin(), tail->end());
     }
@@ -371,13 +538,15 @@ void SlidingWindowRecognizer::Worker::run()
         const std::uint64_t generation = requested;
         const bool finishing = finishRequested;
         // Never an older window than the newest audio: a decode that comes late covers all that
-        // arrived meanwhile.
-        const std::size_t to = streamEnd;
+        // arrived meanwhile. The confirming decode goes on to the audio its words need, as it comes.
+        const bool confirming = !finishing && isConfirmingDue();
+        const std::size_t to = confirming ? std::max(streamEnd, confirmableAt) : streamEnd;
         const std::size_t availableStart = std::max<std::size_t>(
             streamStart, std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate)));
-        const std::vector<float> available(stream.begin() + std::ptrdiff_t(std::min(availableStart, to) - streamStart),
-                                           stream.begin() + std::ptrdiff_t(to - streamStart));
+        const std::vector<float> available(stream.begin() + std::ptrdiff_t(std::min(availableStart, streamEnd) - streamStart),
+                                           stream.end());
         const std::size_t decodedBefore = decodedUpTo;
+        const std::size_t streamEndBefore = streamEnd;
         lock.unlock();
 
         std::string finalText;
@@ -387,7 +556,7 @@ void SlidingWindowRecognizer::Worker::run()
         if (finishing)
             finalText = decodeFinal(available, std::min(availableStart, to), to);
         else
-            decodedTo = decodeNext(available, std::min(availableStart, to), to);
+            decodedTo = decodeNext(available, std::min(availableStart, streamEndBefore), to, confirming);
 
         lock.lock();
         if (decodedTo) {
@@ -397,10 +566,21 @@ void SlidingWindowRecognizer::Worker::run()
             decodedUpTo = std::max(decodedBefore, *decodedTo);
             confirmableAt = 0;
             if (!finishing && !previous.empty()) {
-                const double due = previous.back().endSeconds + options.rightContextSeconds;
-                if (due * recognizerSampleRate > double(decodedUpTo) + 0.1 * recognizerSampleRate)
-                    confirmableAt = std::size_t(due * recognizerSampleRate);
+                const double decodedEnd = double(decodedUpTo) / recognizerSampleRate;
+                const double lastEnd = previous.back().endSeconds;
+                const std::size_t due = confirmablePoint(lastEnd);
+                if (decodedEnd - lastEnd >= pauseSeconds && due > decodedUpTo)
+                    confirmableAt = due;
+                // The confirming decode saw a word with its whole right context and did not confirm
+                // it: it differed from the last decode's, which had heard only its first sounds
+                // ("mourn" for "morning", when the quiet stream set off the confirming decode
+                // before a decode saw the pause). One more decode, going on with the same search
+                // over the audio that has come since, confirms it at once instead of a hop later.
+                else if (confirming && previous.front().endSeconds <= decodedEnd - options.rightContextSeconds)
+                    confirmableAt = decodedUpTo + 1;
             }
+            if (!finishing && pauseConfirmableAt > decodedUpTo)
+                confirmableAt = std::max(confirmableAt, pauseConfirmableAt);
         }
         // Keep only what a later window can still reach.
         const std::size_t keepFrom = std::size_t(std::max(0.0, (confirmedUntil - options.leftContextSeconds) * recognizerSampleRate));
@@ -463,11 +643,7 @@ void SlidingWindowRecognizer::streamAudio(const PcmBuffer& buffer)
     const auto samples = m_worker->resampler.process(buffer);
     m_worker->stream.insert(m_worker->stream.end(), samples.begin(), samples.end());
     m_worker->streamEnd += samples.size();
-    // One decode per chunk of new audio; a decode still running picks up everything queued.
-    if (m_worker->requested == m_worker->done && m_worker->hasDecodeDue()) {
-        ++m_worker->requested;
-        m_worker->wake.notify_one();
-    }
+    m_worker->arrivedAudio();
 }
 
 void SlidingWindowRecognizer::streamSilence(double seconds)
@@ -480,15 +656,14 @@ void SlidingWindowRecognizer::streamSilence(double seconds)
     const auto count = std::size_t(seconds * recognizerSampleRate);
     m_worker->stream.insert(m_worker->stream.end(), count, 0.0f);
     m_worker->streamEnd += count;
-    if (m_worker->requested == m_worker->done && m_worker->hasDecodeDue()) {
-        ++m_worker->requested;
-        m_worker->wake.notify_one();
-    }
+    m_worker->arrivedAudio();
 }
 
 void SlidingWindowRecognizer::waitUntilProcessed()
 {
     std::unique_lock lock(m_worker->mutex);
+    ++m_worker->waiters;
+    m_worker->arrived.notify_one();
     while (!m_worker->stopping) {
         m_worker->idle.wait(lock, [&] { return m_worker->stopping || m_worker->requested == m_worker->done; });
         if (m_worker->stopping || !m_worker->hasDecodeDue())
@@ -496,6 +671,7 @@ void SlidingWindowRecognizer::waitUntilProcessed()
         ++m_worker->requested;
         m_worker->wake.notify_one();
     }
+    --m_worker->waiters;
 }
 
 std::string SlidingWindowRecognizer::finish()
@@ -505,6 +681,7 @@ std::string SlidingWindowRecognizer::finish()
         return {};
     // A decode still running gives up: the final decode covers its audio.
     m_worker->abandoned = true;
+    m_worker->arrived.notify_one();
     m_worker->idle.wait(lock, [&] { return m_worker->stopping || m_worker->requested == m_worker->done; });
     m_worker->abandoned = false;
     const auto tail = m_worker->resampler.flush();
@@ -529,6 +706,7 @@ void SlidingWindowRecognizer::cleanup()
         m_worker->abandoned = true;
         m_worker->wake.notify_all();
         m_worker->idle.notify_all();
+        m_worker->arrived.notify_all();
     }
     if (m_worker->thread.joinable())
         m_worker->thread.join();

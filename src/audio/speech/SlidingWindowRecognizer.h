@@ -47,8 +47,13 @@ struct SlidingWindowUpdate {
 // meanwhile. A window that would be longer than the chunk, or than a decode can go through in
 // about half a hop at the speed decodes have had, starts later, and the words the last decode
 // found before its left context are confirmed as that decode gave them instead of being decoded
-// again. Besides every hop, a decode starts as soon as the last decode's words can all be
-// confirmed (the last words before a pause), and the hop's decode waits for it when it is near.
+// again. Besides every hop, a decode confirms the last decode's words when they are the last
+// before a pause (the last decode went on a while after them, or the stream's level has been
+// quiet for half a second, whichever comes first): on pocketsphinx it goes on with the last
+// decode's search (kept open at the end of its window) and takes the audio of their right
+// context as it comes, so it ends about as that audio has come, however slow decodes are; a Parakeet model decodes that window whole once the
+// audio is there. A hop's decode that would still run when the confirming one is to start waits
+// for it instead.
 // Finishing gives up a decode still running, keeps the complete words the last decode found and
 // decodes only the audio after them, up to its last voiced sound, so it ends within about a
 // short decode. Decoding runs on the recognizer's own worker thread; the update handler runs

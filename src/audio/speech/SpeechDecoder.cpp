@@ -263,18 +263,48 @@ std::optional<std::vector<RecognizedWord>> SpeechDecoder::decodeClipUnless(const
                                                                            const std::vector<float>* cepstralMean,
                                                                            const std::atomic<bool>& abandoned)
 {
+    std::vector<float> clip(samples, samples + count);
+    return decodeComingClipUnless(clip, {}, cepstralMean, abandoned);
+}
+
+std::optional<std::vector<RecognizedWord>> SpeechDecoder::decodeComingClipUnless(
+    std::vector<float>& clip, const std::function<bool(std::vector<float>&)>& more,
+    const std::vector<float>* cepstralMean, const std::atomic<bool>& abandoned, bool keepsOpen)
+{
     if (m_inUtterance)
         endUtterance();
-    openClip(cepstralMean ? *cepstralMean : cepstralMeanOf(samples, count));
+    openClip(cepstralMean ? *cepstralMean : cepstralMeanOf(clip.data(), clip.size()));
+    return feedClip(clip, more, abandoned, keepsOpen);
+}
+
+std::optional<std::vector<RecognizedWord>> SpeechDecoder::continueClipUnless(
+    std::vector<float>& rest, const std::function<bool(std::vector<float>&)>& more, const std::atomic<bool>& abandoned)
+{
+    if (!m_inUtterance)
+        throw SpeechError(SpeechError::Code::decoderFailed, "Speech recognizer has no open clip to go on with");
+    return feedClip(rest, more, abandoned, true);
+}
+
+std::optional<std::vector<RecognizedWord>> SpeechDecoder::feedClip(std::vector<float>& audio,
+                                                                   const std::function<bool(std::vector<float>&)>& more,
+                                                                   const std::atomic<bool>& abandoned, bool keepsOpen)
+{
     constexpr std::size_t piece = 4000;  // a quarter of a second
-    for (std::size_t offset = 0; offset < count; offset += piece) {
+    bool coming = bool(more);
+    for (std::size_t offset = 0;; offset += piece) {
+        // A whole piece, or what is left once the clip is complete.
+        while (coming && audio.size() < offset + piece && !abandoned.load(std::memory_order_relaxed))
+            coming = more(audio);
         if (abandoned.load(std::memory_order_relaxed)) {
             endUtterance();
             return std::nullopt;
         }
-        process(samples + offset, std::min(piece, count - offset));
+        if (offset >= audio.size())
+            break;
+        process(audio.data() + offset, std::min(piece, audio.size() - offset));
     }
-    endUtterance();
+    if (!keepsOpen)
+        endUtterance();
     return words();
 }
 

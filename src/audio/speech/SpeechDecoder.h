@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,24 @@ public:
     std::optional<std::vector<RecognizedWord>> decodeClipUnless(const float* samples, std::size_t count,
                                                                 const std::vector<float>* cepstralMean,
                                                                 const std::atomic<bool>& abandoned);
+    // The same for a clip whose audio is still coming: while the pieces in `clip` are decoded,
+    // `more(clip)` appends the audio that has come since (waiting for some) and returns whether
+    // more is to come. The pieces are the same as decodeClipUnless's, so the complete clip gives
+    // the same words either way, and the decode ends about a piece's decode after its last audio.
+    // Without a mean, the clip's own is taken from the audio it holds when called. With
+    // `keepsOpen` the utterance stays open (the words are those of the audio so far, short of its
+    // last few frames), so that continueClipUnless() can go on with it.
+    std::optional<std::vector<RecognizedWord>> decodeComingClipUnless(std::vector<float>& clip,
+                                                                      const std::function<bool(std::vector<float>&)>& more,
+                                                                      const std::vector<float>* cepstralMean,
+                                                                      const std::atomic<bool>& abandoned,
+                                                                      bool keepsOpen = false);
+    // Goes on with a clip whose utterance was kept open, as decodeComingClipUnless would have
+    // decoded the longer clip from the state it reached: `rest` holds the clip's audio after the
+    // utteranceSeconds() decoded so far (`more` adds to it). The utterance stays open.
+    std::optional<std::vector<RecognizedWord>> continueClipUnless(std::vector<float>& rest,
+                                                                  const std::function<bool(std::vector<float>&)>& more,
+                                                                  const std::atomic<bool>& abandoned);
     // The mean cepstrum of a clip by the decoder's own front end (empty when it gives none). Ends
     // an open utterance.
     std::vector<float> cepstralMeanOf(const float* samples, std::size_t count);
@@ -100,6 +119,10 @@ public:
 private:
     // Starts the utterance of a clip from `mean` (none when empty).
     void openClip(const std::vector<float>& mean);
+    // Decodes `audio` (and what `more` adds to it) into the open clip a quarter second at a time.
+    std::optional<std::vector<RecognizedWord>> feedClip(std::vector<float>& audio,
+                                                        const std::function<bool(std::vector<float>&)>& more,
+                                                        const std::atomic<bool>& abandoned, bool keepsOpen);
 
     struct Engine;
     std::unique_ptr<Engine> m_engine;

@@ -499,6 +499,51 @@ TEST(SpeechDecoder, AClipDecodedInPiecesGivesItsWordsUnlessGivenUp)
     EXPECT_EQ(joinWords(decoder.decodeClip(clip.data(), clip.size())), joinWords(whole));
 }
 
+// A clip whose audio comes 100 ms at a time while it is decoded (a live window) gives the words the
+// complete clip gives, and a decode waiting for its audio can be given up too.
+TEST(SpeechDecoder, AClipDecodedAsItComesGivesTheWordsOfTheWholeClip)
+{
+    SpeechDecoder decoder(*model(), {40, SpeechDecoder::SilenceFrames::kept, SpeechDecoder::Search::firstPass, true});
+    const auto clip = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const auto mean = decoder.cepstralMeanOf(clip.data(), clip.size());
+    const std::atomic<bool> going{false};
+    const auto whole = decoder.decodeClipUnless(clip.data(), clip.size(), &mean, going);
+    ASSERT_TRUE(whole);
+    ASSERT_FALSE(whole->empty());
+
+    constexpr std::size_t buffer = 1600;
+    std::atomic<bool> abandoned{false};
+    // Decodes the clip as it comes; `giveUpAt` samples in, the decode is given up.
+    auto decodeComing = [&](std::size_t giveUpAt) {
+        abandoned = false;
+        std::vector<float> coming(clip.begin(), clip.begin() + std::ptrdiff_t(buffer));
+        int calls = 0;
+        const auto words = decoder.decodeComingClipUnless(
+            coming,
+            [&](std::vector<float>& audio) {
+                ++calls;
+                const std::size_t next = std::min(clip.size(), audio.size() + buffer);
+                audio.insert(audio.end(), clip.begin() + std::ptrdiff_t(audio.size()), clip.begin() + std::ptrdiff_t(next));
+                if (next >= giveUpAt)
+                    abandoned = true;
+                return next < clip.size();
+            },
+            &mean, abandoned);
+        EXPECT_GT(calls, 1);
+        return words;
+    };
+    const auto arriving = decodeComing(clip.size() + 1);
+    ASSERT_TRUE(arriving);
+    ASSERT_EQ(arriving->size(), whole->size()) << joinWords(*arriving) << " / " << joinWords(*whole);
+    for (std::size_t i = 0; i < whole->size(); ++i) {
+        EXPECT_EQ((*arriving)[i].text, (*whole)[i].text);
+        EXPECT_DOUBLE_EQ((*arriving)[i].startSeconds, (*whole)[i].startSeconds);
+        EXPECT_DOUBLE_EQ((*arriving)[i].endSeconds, (*whole)[i].endSeconds);
+    }
+    EXPECT_FALSE(decodeComing(clip.size() / 2));
+    EXPECT_EQ(joinWords(*decoder.decodeClipUnless(clip.data(), clip.size(), &mean, going)), joinWords(*whole));
+}
+
 TEST(SpeechModel, PreparationChecksEveryFileAndNamesTheMissingOne)
 {
     std::vector<double> progress;
