@@ -289,7 +289,7 @@ MacThemedPane {
     // The detail of the selected meeting, built afresh for each selection. Its many types load on
     // the type loader's thread while the list opens, not with the list in one turn.
     readonly property url meetingDetailSource: "qrc:/qt/qml/Tanvo/Views/MeetingDetail/MacMeetingDetailView.qml"
-    readonly property Component meetingDetail: Qt.createComponent(view.meetingDetailSource, Component.Asynchronous)
+    readonly property Component meetingDetail: Qt.createComponent(view.meetingDetailSource, Component.Asynchronous, view)
 
     // The row menu, the delete alert and the template picker, built the first time one of them is
     // wanted rather than with the section.
