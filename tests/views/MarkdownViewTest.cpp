@@ -409,17 +409,141 @@ TEST(MarkdownBlockModel, AGrowingTextChangesOnlyItsLastRows)
     EXPECT_EQ(model.rowCount(), 1);
 }
 
-TEST(MarkdownView, LaysOutEveryBlockWithoutWarningsInLightAndDark)
+// A long answer of many paragraphs, as a model writes one: more rows than one batch adds.
+QString longAnswer(int parts)
+{
+    QString text;
+    for (int part = 0; part < parts; ++part)
+        text += QStringLiteral("## Part %1\n\nThe team reviewed the budget, the launch plan and the hiring for the next quarter, "
+                               "and agreed to follow up with the customer about the contract.\n\n").arg(part);
+    return text;
+}
+
+QStringList htmlOfBlocks(const QList<MarkdownBlock>& blocks)
+{
+    QStringList html;
+    for (const MarkdownBlock& block : blocks)
+        html.append(block.html);
+    return html;
+}
+
+// A Markdown view 600 pixels wide on the window's light background (the view's parent, which
+// owns it); null when it did not load.
+QQuickItem* loadView(QmlFixture& fixture)
 {
     theme().setSystemColorScheme(0);
-    QmlFixture fixture(640, 760);
     QQuickItem* root = fixture.load("import QtQuick\nimport Tanvo.Views",
                                     "Rectangle { color: Theme.windowBackground\n"
                                     "  property alias view: view\n"
                                     "  MarkdownView { id: view; x: 20; y: 20; width: 600 } }");
-    ASSERT_NE(root, nullptr);
-    QQuickItem* view = qvariant_cast<QQuickItem*>(root->property("view"));
+    return root ? qvariant_cast<QQuickItem*>(root->property("view")) : nullptr;
+}
+
+// The rows of a long text are added a batch at a time, always at the end and in order, until
+// every block is a row; a text that grows meanwhile (a streamed answer) ends with its own
+// blocks, the growing last one included; a short text's rows come at once.
+TEST(MarkdownBlockModel, ALongTextsRowsArriveInOrderABatchAtATime)
+{
+    const struct {
+        const char* name;
+        qsizetype budget;
+    } cases[] = {
+        {"the default budget", MarkdownBlockModel::defaultInsertionBudget},
+        {"a row at a time", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownBlockModel model;
+        model.setInsertionBudget(c.budget);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        const QString text = longAnswer(80);
+        const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(text);
+        ASSERT_EQ(blocks.size(), 160);
+        model.setMarkdown(text);
+        EXPECT_GT(model.rowCount(), 0);
+        EXPECT_LT(model.rowCount(), 40) << "only the first rows at once";
+        EXPECT_TRUE(model.isInserting());
+
+        // It grows while its rows are still being added: its last paragraph too.
+        const QString grown = text + QStringLiteral("One more paragraph, still being");
+        model.setMarkdown(grown);
+        model.setMarkdown(grown + QStringLiteral(" written."));
+        ASSERT_TRUE(waitUntil([&] { return !model.isInserting(); }, 20000));
+        EXPECT_EQ(htmlOfBlocks(model.blocks()), htmlOfBlocks(MarkdownBlocks::parse(grown + QStringLiteral(" written."))));
+        EXPECT_EQ(model.count(), 161);
+        EXPECT_GT(inserted.count(), 2) << "in several batches";
+        int rows = 0;
+        for (const QList<QVariant>& signal : inserted) {
+            EXPECT_EQ(signal.at(1).toInt(), rows) << "each batch follows the rows before it";
+            rows = signal.at(2).toInt() + 1;
+        }
+        EXPECT_EQ(rows, 161);
+        EXPECT_EQ(removed.count(), 0);
+
+        // A shorter text, while rows of a longer one still wait, keeps only its own.
+        model.setMarkdown(QStringLiteral("Another answer"));
+        ASSERT_EQ(model.rowCount(), 1);
+        model.setMarkdown(longAnswer(60));
+        ASSERT_TRUE(model.isInserting());
+        model.setMarkdown(QStringLiteral("# Title\n\nOnly this"));
+        EXPECT_EQ(htmlOfBlocks(model.blocks()), htmlOfBlocks(MarkdownBlocks::parse(QStringLiteral("# Title\n\nOnly this"))));
+        QTest::qWait(3 * MarkdownBlockModel::insertionIntervalMs);
+        EXPECT_EQ(model.rowCount(), 2);
+        EXPECT_FALSE(model.isInserting());
+    }
+}
+
+// The view builds the rows of a long answer as they are added, every block in its place.
+TEST(MarkdownView, ALongTextShowsEveryBlockInOrder)
+{
+    QmlFixture fixture(640, 760);
+    QQuickItem* view = loadView(fixture);
     ASSERT_NE(view, nullptr);
+    QQuickItem* root = view->parentItem();
+    const QString text = longAnswer(60);
+    view->setProperty("markdown", text);
+    fixture.show();
+    // Before its blocks are all built the view is about as tall as it ends, so that a list row
+    // holding it does not grow for frames on end.
+    auto* model = qobject_cast<MarkdownBlockModel*>(view->property("blockModel").value<QObject*>());
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->isInserting());
+    const qreal early = view->height();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("markdownBlock")).size() == 120; }, 20000));
+    const QList<QQuickItem*> blocks = visibleItems(view, QStringLiteral("markdownBlock"));
+    // One under the other once the view has placed them.
+    EXPECT_TRUE(waitUntil([&] {
+        qreal bottom = 0;
+        for (QQuickItem* block : blocks) {
+            if (block->y() < bottom)
+                return false;
+            bottom = block->y() + block->height();
+        }
+        return bottom > 120 * 20;
+    }));
+    EXPECT_EQ(model->pendingHeight(), 0);
+    EXPECT_NEAR(early / view->height(), 1.0, 0.15) << early << " then " << view->height();
+    QStringList shown;
+    for (QQuickItem* block : blocks)
+        shown.append(block->property("richText").toString());
+    QStringList expected;
+    for (int row = 0; row < model->rowCount(); ++row)
+        expected.append(model->data(model->index(row), MarkdownBlockModel::richTextRole).toString());
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("follow up with the customer")));
+    EXPECT_TRUE(shown.at(118).contains(QStringLiteral("Part 59")));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete root;
+}
+
+TEST(MarkdownView, LaysOutEveryBlockWithoutWarningsInLightAndDark)
+{
+    QmlFixture fixture(640, 760);
+    QQuickItem* view = loadView(fixture);
+    ASSERT_NE(view, nullptr);
+    QQuickItem* root = view->parentItem();
     view->setProperty("markdown", sampleAnswer);
     fixture.show();
     EXPECT_TRUE(waitUntil([&] { return visibleItems(root, QStringLiteral("markdownBlock")).size() == 15; }));

@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tanvo {
 
 namespace {
@@ -21,6 +23,15 @@ namespace {
 const QStringList genericMeetingTitles{QStringLiteral("new event"), QStringLiteral("untitled"), QStringLiteral("untitled meeting"),
                                        QStringLiteral("meeting"),   QStringLiteral("call"),     QStringLiteral("sync"),
                                        QStringLiteral("standup"),   QStringLiteral("huddle"),   QStringLiteral("event")};
+
+// Whether `title` (trimmed) is one of the generic titles. Lowercasing never halves a text's
+// length, so a title over twice the longest generic one is none of them and is not lowercased:
+// a title of a million characters would cost tens of milliseconds on every refresh.
+bool isGenericTitle(const QString& title)
+{
+    static const qsizetype longest = std::ranges::max(genericMeetingTitles, {}, &QString::size).size();
+    return title.size() <= 2 * longest && genericMeetingTitles.contains(Text::lowercased(title));
+}
 
 QString errorText(const std::exception& error)
 {
@@ -106,7 +117,7 @@ QString MacSmartPrepViewModel::emptyStateMessage() const
         return QStringLiteral("We couldn't find prior meetings with these attendees yet. Once you've met with them before, Smart Prep will pull that history here.");
     const QString notes = record ? Text::trimmed(record->notes()) : QString();
     const QString title = record ? Text::trimmed(record->title()) : QString();
-    const bool meaningfulTitle = !title.isEmpty() && !genericMeetingTitles.contains(Text::lowercased(title));
+    const bool meaningfulTitle = !title.isEmpty() && !isGenericTitle(title);
     if (notes.isEmpty() && !meaningfulTitle)
         return QStringLiteral("Smart Prep needs something to anchor on — attendees, a meaningful title, or notes. This meeting doesn't have any of those yet, so there's nothing to compare against past meetings. Add participants or jot a quick note and tap Refresh.");
     return QStringLiteral("We couldn't find any past meetings whose topics overlap this one. Add a few notes about what you want to cover and tap Refresh.");

@@ -133,7 +133,7 @@ MacThemedPane {
                                     TapHandler {
                                         acceptedButtons: Qt.RightButton
                                         onTapped: function(eventPoint) {
-                                            rowMenu.show(entry.meetingID, entry.favoriteActionTitle, entry.favoriteActionSymbol,
+                                            popups.ensure().rowMenu.show(entry.meetingID, entry.favoriteActionTitle, entry.favoriteActionSymbol,
                                                          meetingRow, eventPoint.position)
                                         }
                                     }
@@ -242,24 +242,39 @@ MacThemedPane {
             color: Theme.divider
         }
 
-        Loader {
-            id: detail
-            objectName: "meetingDetailColumn"
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // A new detail view for each newly selected meeting, never an old one updated.
-            readonly property string meetingID: listModel.selectedMeetingID
-            // The meeting the shown detail view was built for ("" while none is shown).
-            property string builtFor: ""
-            sourceComponent: listModel.hasSelection ? meetingDetail : noSelection
-            onLoaded: builtFor = meetingID
-            onMeetingIDChanged: {
-                // A first selection, or none, changes the component, which builds the view once;
-                // only a view shown for another meeting is built anew here.
-                if (meetingID !== "" && builtFor !== "" && builtFor !== meetingID) {
-                    detail.active = false
-                    detail.active = true
+
+            Rectangle {
+                objectName: "noMeetingSelected"
+                anchors.fill: parent
+                visible: !listModel.hasSelection
+                color: Theme.windowBackground
+                MacContentUnavailableView {
+                    anchors.fill: parent
+                    icon: "person.3"
+                    title: "No Meeting Selected"
+                    description: "Select a meeting from the list or start a new recording"
                 }
+            }
+
+            Loader {
+                id: detail
+                objectName: "meetingDetailColumn"
+                anchors.fill: parent
+                readonly property string meetingID: listModel.selectedMeetingID
+                readonly property bool typesReady: view.meetingDetail.status === Component.Ready
+                // A new detail view for each newly selected meeting, never an old one updated;
+                // none until the view's types have loaded.
+                function build() {
+                    detail.source = ""
+                    if (meetingID !== "" && typesReady)
+                        detail.setSource(view.meetingDetailSource, { meetingID: meetingID })
+                }
+                onMeetingIDChanged: build()
+                onTypesReadyChanged: build()
+                Component.onCompleted: build()
             }
         }
     }
@@ -271,97 +286,98 @@ MacThemedPane {
         onActivated: listModel.quickRecord()
     }
 
-    // The detail of the selected meeting, built afresh for each selection.
-    Component {
-        id: meetingDetail
-        MacMeetingDetailView {
-            meetingID: listModel.selectedMeetingID
+    // The detail of the selected meeting, built afresh for each selection. Its many types load on
+    // the type loader's thread while the list opens, not with the list in one turn.
+    readonly property url meetingDetailSource: "qrc:/qt/qml/Tanvo/Views/MeetingDetail/MacMeetingDetailView.qml"
+    readonly property Component meetingDetail: Qt.createComponent(view.meetingDetailSource, Component.Asynchronous, view)
+
+    // The row menu, the delete alert and the template picker, built the first time one of them is
+    // wanted rather than with the section.
+    Loader {
+        id: popups
+        anchors.fill: parent
+        active: false
+        function ensure() {
+            popups.active = true
+            return popups.item
         }
-    }
-    Component {
-        id: noSelection
-        Rectangle {
-            objectName: "noMeetingSelected"
-            color: Theme.windowBackground
-            MacContentUnavailableView {
-                anchors.fill: parent
-                icon: "person.3"
-                title: "No Meeting Selected"
-                description: "Select a meeting from the list or start a new recording"
+        sourceComponent: Item {
+            property alias rowMenu: rowMenu
+            property alias deleteAlert: deleteAlert
+            property alias templatePicker: templatePicker
+
+            MacMenu {
+                id: rowMenu
+                objectName: "meetingRowMenu"
+                property string meetingID
+                // Opens at the clicked point of the row. The menu hangs on the view, not on the
+                // row: a save while it is open (the editor losing focus to it) can rebuild the
+                // row, and a menu whose parent is gone no longer takes clicks.
+                function show(id, favoriteTitle, favoriteSymbol, row, point) {
+                    rowMenu.meetingID = id
+                    favoriteItem.text = favoriteTitle
+                    favoriteItem.symbol = favoriteSymbol
+                    const at = row.mapToItem(view, point.x, point.y)
+                    rowMenu.popup(view, at.x, at.y)
+                }
+                MacMenuItem {
+                    id: favoriteItem
+                    objectName: "favoriteMenuItem"
+                    onTriggered: listModel.toggleFavorite(rowMenu.meetingID)
+                }
+                MacMenuItem {
+                    objectName: "duplicateMenuItem"
+                    text: "Duplicate"
+                    onTriggered: listModel.duplicateMeeting(rowMenu.meetingID)
+                }
+                MenuSeparator {}
+                MacMenuItem {
+                    objectName: "deleteMenuItem"
+                    text: "Delete…"
+                    isDestructive: true
+                    onTriggered: deleteAlert.ask(rowMenu.meetingID)
+                }
             }
-        }
-    }
 
-    MacMenu {
-        id: rowMenu
-        objectName: "meetingRowMenu"
-        property string meetingID
-        // Opens at the clicked point of the row. The menu hangs on the view, not on the row: a
-        // save while it is open (the editor losing focus to it) can rebuild the row, and a menu
-        // whose parent is gone no longer takes clicks.
-        function show(id, favoriteTitle, favoriteSymbol, row, point) {
-            rowMenu.meetingID = id
-            favoriteItem.text = favoriteTitle
-            favoriteItem.symbol = favoriteSymbol
-            const at = row.mapToItem(view, point.x, point.y)
-            rowMenu.popup(view, at.x, at.y)
-        }
-        MacMenuItem {
-            id: favoriteItem
-            objectName: "favoriteMenuItem"
-            onTriggered: listModel.toggleFavorite(rowMenu.meetingID)
-        }
-        MacMenuItem {
-            objectName: "duplicateMenuItem"
-            text: "Duplicate"
-            onTriggered: listModel.duplicateMeeting(rowMenu.meetingID)
-        }
-        MenuSeparator {}
-        MacMenuItem {
-            objectName: "deleteMenuItem"
-            text: "Delete…"
-            isDestructive: true
-            onTriggered: deleteAlert.ask(rowMenu.meetingID)
-        }
-    }
+            AlertDialog {
+                id: deleteAlert
+                objectName: "deleteMeetingConfirmation"
+                property string meetingID
+                function ask(id) {
+                    deleteAlert.meetingID = id
+                    deleteAlert.message = listModel.deleteConfirmationMessage(id)
+                    deleteAlert.open()
+                }
+                titleText: "Delete this meeting?"
+                acceptText: "Delete"
+                destructive: true
+                onAccepted: listModel.deleteMeeting(deleteAlert.meetingID)
+            }
 
-    AlertDialog {
-        id: deleteAlert
-        objectName: "deleteMeetingConfirmation"
-        property string meetingID
-        function ask(id) {
-            deleteAlert.meetingID = id
-            deleteAlert.message = listModel.deleteConfirmationMessage(id)
-            deleteAlert.open()
-        }
-        titleText: "Delete this meeting?"
-        acceptText: "Delete"
-        destructive: true
-        onAccepted: listModel.deleteMeeting(deleteAlert.meetingID)
-    }
-
-    Popup {
-        id: templatePicker
-        objectName: "templatePickerSheet"
-        anchors.centerIn: parent
-        modal: true
-        padding: 0
-        closePolicy: Popup.CloseOnEscape
-        width: Math.min(Math.max(820, view.width * 0.7), parent ? parent.width - 40 : 820)
-        height: Math.min(Math.max(540, view.height * 0.75), parent ? parent.height - 40 : 540)
-        onClosed: listModel.showTemplatePicker = false
-        background: Rectangle {
-            radius: Theme.radiusLarge
-            color: Theme.windowBackground
-            border.width: 0.5
-            border.color: Theme.border
-        }
-        // A fresh sheet for every presentation.
-        contentItem: Loader {
-            active: templatePicker.visible
-            sourceComponent: MacMeetingTemplatePickerSheet {
-                onCreated: function(meetingID) { listModel.templateMeetingCreated(meetingID) }
-                onDismissed: listModel.showTemplatePicker = false
+            Popup {
+                id: templatePicker
+                objectName: "templatePickerSheet"
+                anchors.centerIn: parent
+                modal: true
+                padding: 0
+                closePolicy: Popup.CloseOnEscape
+                width: Math.min(Math.max(820, view.width * 0.7), parent ? parent.width - 40 : 820)
+                height: Math.min(Math.max(540, view.height * 0.75), parent ? parent.height - 40 : 540)
+                onClosed: listModel.showTemplatePicker = false
+                background: Rectangle {
+                    radius: Theme.radiusLarge
+                    color: Theme.windowBackground
+                    border.width: 0.5
+                    border.color: Theme.border
+                }
+                // A fresh sheet for every presentation.
+                contentItem: Loader {
+                    active: templatePicker.visible
+                    sourceComponent: MacMeetingTemplatePickerSheet {
+                        onCreated: function(meetingID) { listModel.templateMeetingCreated(meetingID) }
+                        onDismissed: listModel.showTemplatePicker = false
+                    }
+                }
             }
         }
     }
@@ -369,9 +385,9 @@ MacThemedPane {
         target: listModel
         function onShowTemplatePickerChanged() {
             if (listModel.showTemplatePicker)
-                templatePicker.open()
-            else
-                templatePicker.close()
+                popups.ensure().templatePicker.open()
+            else if (popups.item)
+                popups.item.templatePicker.close()
         }
     }
 }

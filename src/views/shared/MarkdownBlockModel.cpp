@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,9 +24,111 @@ QString kindName(MarkdownBlock::Kind kind)
     return QStringLiteral("rule");
 }
 
+qsizetype insertionCost(const MarkdownBlock& block)
+{
+    return MarkdownBlockModel::rowCost + Text::layoutCost(block.html) + Text::layoutCost(block.code);
+}
+
+// The characters a fragment shows: outside its tags, an entity counting as one.
+qsizetype shownLength(QStringView html)
+{
+    qsizetype length = 0;
+    bool inTag = false;
+    bool inEntity = false;
+    for (QChar c : html) {
+        if (inTag) {
+            inTag = c != u'>';
+        } else if (c == u'<') {
+            inTag = true;
+        } else if (inEntity) {
+            inEntity = c != u';';
+        } else {
+            inEntity = c == u'&';
+            ++length;
+        }
+    }
+    return length;
+}
+
+double headingScale(int level)
+{
+    switch (level) {
+    case 1: return 1.4;
+    case 2: return 1.2;
+    case 3: return 1.05;
+    case 4: return 1.0;
+    default: return 0.92;
+    }
+}
+
+// The line height and the width of a character of prose in the view's family at a pixel size;
+// made once for all the blocks estimated together.
+class TextMeasures {
+public:
+    explicit TextMeasures(const QString& family) : m_family(family) {}
+
+    struct Measure {
+        double lineSpacing = 0;
+        double characterWidth = 0;
+    };
+    const Measure& at(int pixelSize)
+    {
+        auto found = m_measures.find(pixelSize);
+        if (found == m_measures.end()) {
+            QFont font(m_family);
+            font.setPixelSize(std::max(1, pixelSize));
+            const QFontMetricsF metrics(font);
+            // The font's own average character is wider than prose's, whose spaces and small
+            // letters are narrow: the width of a sentence says more.
+            static const QString sample = QStringLiteral("The team reviewed the budget and agreed to follow up with the customer.");
+            found = m_measures.insert(pixelSize, {metrics.lineSpacing(), metrics.horizontalAdvance(sample) / double(sample.size())});
+        }
+        return *found;
+    }
+
+private:
+    QString m_family;
+    QHash<int, Measure> m_measures;
+};
+
+// About how tall `block` lays out `width` pixels wide in the view's sizes (see MarkdownView.qml):
+// its lines of prose, as many as its text fills, without its top spacing.
+double estimatedHeight(const MarkdownBlock& block, const MarkdownStyle& style, TextMeasures& measures, double width)
+{
+    const int size = style.baseFontSize;
+    switch (block.kind) {
+    case MarkdownBlock::Kind::rule: return 1;
+    case MarkdownBlock::Kind::code: {
+        QFont font(QStringLiteral("monospace"));
+        font.setPixelSize(std::max(1, int(std::lround(size * 0.92))));
+        return double(block.code.count(u'\n') + 1) * QFontMetricsF(font).lineSpacing() + 20;
+    }
+    case MarkdownBlock::Kind::table: {
+        const double row = measures.at(size).lineSpacing + 2 * MarkdownTableModel::cellPadding + 1;
+        return std::min(double(std::lround(size * 32.0)), double(block.rows.size()) * row + 1);
+    }
+    case MarkdownBlock::Kind::paragraph:
+    case MarkdownBlock::Kind::heading: break;
+    }
+    const double scale = block.fontScale > 0 ? block.fontScale : block.kind == MarkdownBlock::Kind::heading ? headingScale(block.headingLevel) : 1.0;
+    const int pixelSize = std::max(1, int(std::lround(size * scale)));
+    const TextMeasures::Measure& measure = measures.at(pixelSize);
+    const double quoteStep = 3 + std::round(size * 0.5);
+    const double listStep = std::round(size * 1.6);
+    const double shownWidth = std::max(1.0, width - block.quoteDepth * quoteStep - block.listDepth * listStep);
+    const double lines = std::max(1.0, std::ceil(double(shownLength(block.html)) * measure.characterWidth / shownWidth));
+    const double line = block.lineSpacing > 0 ? measure.lineSpacing + std::lround(pixelSize * block.lineSpacing) : measure.lineSpacing * 1.15;
+    return lines * line;
+}
+
 }  // namespace
 
-MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style) {}
+MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style)
+{
+    m_insertion.setSingleShot(true);
+    m_insertion.setInterval(insertionIntervalMs);
+    connect(&m_insertion, &QTimer::timeout, this, &MarkdownBlockModel::insertPending);
+}
 
 void MarkdownBlockModel::classBegin()
 {
@@ -135,6 +240,7 @@ void MarkdownBlockModel::setFontFamily(const QString& family)
     for (MarkdownTableModel* table : std::as_const(m_tables))
         table->setFontFamily(family);
     emit fontFamilyChanged();
+    estimatePendingHeight();
 }
 
 void MarkdownBlockModel::setMarkdown(const QString& markdown)
@@ -301,13 +407,62 @@ void MarkdownBlockModel::apply(const QList<MarkdownBlock>& blocks, qsizetype unc
             emit dataChanged(index(int(from)), index(int(end)));
         lastNotified = std::max(lastNotified, end);
     }
-    if (blocks.size() > before) {
-        beginInsertRows({}, int(before), int(blocks.size() - 1));
-        m_blocks.append(blocks.mid(before));
-        endInsertRows();
-    }
-    if (blocks.size() != before)
+    if (blocks.size() < before)
         emit countChanged();
+    // The rows to add wait for the next batch while one was just added: a streamed piece adds
+    // no more rows than a frame's worth.
+    m_pending = blocks.mid(std::min(blocks.size(), before));
+    if (!m_insertion.isActive())
+        insertPending();
+    estimatePendingHeight();
+}
+
+void MarkdownBlockModel::setLayoutWidth(qreal width)
+{
+    if (width == m_layoutWidth)
+        return;
+    m_layoutWidth = width;
+    emit layoutWidthChanged();
+    estimatePendingHeight();
+}
+
+void MarkdownBlockModel::estimatePendingHeight()
+{
+    double height = 0;
+    if (m_layoutWidth > 0) {
+        TextMeasures measures(m_fontFamily);
+        const MarkdownBlock* above = m_blocks.isEmpty() ? nullptr : &m_blocks.last();
+        for (const MarkdownBlock& block : std::as_const(m_pending)) {
+            if (above)
+                height += std::max(block.marginTop, above->marginBottom);
+            height += estimatedHeight(block, m_style, measures, m_layoutWidth);
+            above = &block;
+        }
+    }
+    if (height == m_pendingHeight)
+        return;
+    m_pendingHeight = height;
+    emit pendingHeightChanged();
+}
+
+void MarkdownBlockModel::insertPending()
+{
+    if (m_pending.isEmpty())
+        return;
+    // Rows go until their cost reaches the budget, the one that reaches it included: a short
+    // line before a long block does not hold the block back.
+    qsizetype taken = 0;
+    for (qsizetype cost = 0; taken < m_pending.size() && (taken == 0 || cost < m_insertionBudget); ++taken)
+        cost += insertionCost(m_pending.at(taken));
+    const qsizetype before = m_blocks.size();
+    beginInsertRows({}, int(before), int(before + taken - 1));
+    m_blocks.append(m_pending.first(taken));
+    m_pending.remove(0, taken);
+    endInsertRows();
+    emit countChanged();
+    estimatePendingHeight();
+    if (!m_pending.isEmpty())
+        m_insertion.start();
 }
 
 }  // namespace tanvo

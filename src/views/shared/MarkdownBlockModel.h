@@ -4,7 +4,8 @@
 // begins with the current one (a streamed answer growing) re-parses only its unfinished end and
 // changes only the rows whose block changed, so the view rebuilds the last block or two, never
 // the whole text. Of a very long text only the start is shown (see `TextBound`), never a part of
-// a table: its cells are laid out only where they are seen.
+// a table: its cells are laid out only where they are seen. The rows of a long text are added a
+// few a frame (see `insertionBudget`), so the view never builds all of their delegates at once.
 
 #include "views/shared/MarkdownBlocks.h"
 #include "views/shared/MarkdownTheme.h"
@@ -16,6 +17,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace tanvo {
 
@@ -38,6 +42,12 @@ class MarkdownBlockModel : public QAbstractListModel, public QQmlParserStatus {
     Q_PROPERTY(bool isTruncated READ isTruncated NOTIFY truncationChanged)
     Q_PROPERTY(bool canShowMore READ canShowMore NOTIFY truncationChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY truncationChanged)
+    // The width the view lays the blocks out in, and an estimate of the height the blocks that
+    // are not rows yet will take in it (0: none wait). The view keeps that much room under its
+    // rows, so that a list row holding it has about its final height from the start: a list
+    // that saw its rows grow for a few frames would place, remove and make them again.
+    Q_PROPERTY(qreal layoutWidth READ layoutWidth WRITE setLayoutWidth NOTIFY layoutWidthChanged)
+    Q_PROPERTY(qreal pendingHeight READ pendingHeight NOTIFY pendingHeightChanged)
 
 public:
     enum Role {
@@ -97,8 +107,22 @@ public:
     bool canShowMore() const { return m_truncated && m_bound.canShowMore(m_markdown); }
     QString moreText() const { return m_moreText; }
     Q_INVOKABLE void showMore();
+    qreal layoutWidth() const { return m_layoutWidth; }
+    void setLayoutWidth(qreal width);
+    qreal pendingHeight() const { return m_pendingHeight; }
     // How much of a text is laid out at first and at most (layout cost, see `TextBound`).
     void setBound(const TextBound& bound);
+    // How many rows are added in one go, as layout cost (`Text::layoutCost` of a block's text,
+    // plus `rowCost` for the delegate a row makes): the view builds a row's delegate as the row
+    // is added, and the hundred paragraphs of a long answer built at once hold the window for a
+    // quarter of a second. Rows go until their cost reaches the budget (at least one, of any
+    // size); the rest follow a batch a frame (`insertionIntervalMs`), in order.
+    static constexpr qsizetype defaultInsertionBudget = 4'000;
+    static constexpr qsizetype rowCost = 200;
+    static constexpr int insertionIntervalMs = 16;
+    void setInsertionBudget(qsizetype cost) { m_insertionBudget = std::max<qsizetype>(0, cost); }
+    // Whether parsed blocks still wait to be added as rows (they follow without being asked).
+    bool isInserting() const { return !m_pending.isEmpty(); }
 
     // How far past the bound a table may run on (UTF-16 units): its cells are laid out only
     // where they are seen, but the whole table is parsed again while it streams.
@@ -110,6 +134,8 @@ signals:
     void countChanged();
     void truncationChanged();
     void fontFamilyChanged();
+    void layoutWidthChanged();
+    void pendingHeightChanged();
 
 private:
     void setStyle(const MarkdownStyle& style);
@@ -119,6 +145,10 @@ private:
     void showBoundedPart();
     // Takes `blocks`, of which the first `unchanged` are known to equal the current ones.
     void apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged);
+    // Adds the next rows of `m_pending` within the budget, and comes back for the rest later.
+    void insertPending();
+    // Estimates the height of the blocks waiting in `m_pending` again.
+    void estimatePendingHeight();
     double topSpacing(qsizetype row) const;
     bool continuesQuote(qsizetype row) const;
 
@@ -133,7 +163,13 @@ private:
     MarkdownStyle m_style;
     QPointer<MarkdownTheme> m_theme;
     MarkdownStreamParser m_parser;
+    // The rows, and the blocks parsed after them that wait to be added.
     QList<MarkdownBlock> m_blocks;
+    QList<MarkdownBlock> m_pending;
+    qsizetype m_insertionBudget = defaultInsertionBudget;
+    QTimer m_insertion;
+    qreal m_layoutWidth = 0;
+    qreal m_pendingHeight = 0;
     QString m_fontFamily = QStringLiteral("Inter");
     // The models of the table blocks, by row, made when the view first asks for one.
     mutable QHash<qsizetype, MarkdownTableModel*> m_tables;

@@ -46,6 +46,7 @@ Column {
         codeBackground: view.codeBackground
         linkColor: view.accentColor
         borderColor: view.tableBorderColor
+        layoutWidth: view.width
     }
 
     Repeater {
@@ -270,6 +271,12 @@ Column {
                 }
             }
         }
+    }
+    // The room the blocks not built yet will take (a long text's blocks come a few a frame).
+    Item {
+        objectName: "markdownPending"
+        width: view.width
+        height: blocks.pendingHeight
     }
     // Under a text too long to lay out whole.
     Row {

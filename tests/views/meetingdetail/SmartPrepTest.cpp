@@ -78,6 +78,7 @@ TEST_F(SmartPrepTest, EmptyBriefMessageFollowsWhatTheMeetingOffers)
     const Case cases[] = {
         {"untitled", "Ann", "", "We couldn't find prior meetings with these attendees"},
         {"  Untitled ", "", "", "Smart Prep needs something to anchor on"},
+        {"UNTITLED MEETING", "", "", "Smart Prep needs something to anchor on"},
         {"untitled budget", "", "", "We couldn't find any past meetings whose topics"},
         {"sync", "", "cover the launch", "We couldn't find any past meetings whose topics"},
         {"sync", "", " \n ", "Smart Prep needs something to anchor on"},
