@@ -9,9 +9,19 @@ import Tanvo.Views.Meetings
 // The top of the meeting list column: the title with the number of meetings, the search field,
 // the client and date-range menus (with the custom range popover), the sort menu, "Clear
 // filters", the calendar refresh feedback and the refresh button. It only edits the list's state.
+// The three menus and the custom range popover are made the first time they are wanted, so that
+// opening the section makes only the chips.
 ColumnLayout {
     id: bar
     required property MacMeetingListViewModel viewModel
+    property MacMenu clientMenu: null
+    property MacMenu dateMenu: null
+    property MacMenu sortMenu: null
+    property Popup customRange: null
+
+    function popupBelow(menu, chip) {
+        menu.popup(chip, 0, chip.height + 2)
+    }
 
     spacing: 12
 
@@ -84,7 +94,10 @@ ColumnLayout {
                 tint: Theme.emerald
                 Layout.fillWidth: true
                 Layout.maximumWidth: Math.min(150, implicitWidth)
-                onClicked: clientMenu.popup(clientChip, 0, clientChip.height + 2)
+                onClicked: {
+                    bar.clientMenu = bar.clientMenu ?? clientMenuComponent.createObject(bar)
+                    bar.popupBelow(bar.clientMenu, clientChip)
+                }
             }
             FilterChip {
                 id: dateChip
@@ -95,7 +108,10 @@ ColumnLayout {
                 tint: Theme.sky
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
-                onClicked: dateMenu.popup(dateChip, 0, dateChip.height + 2)
+                onClicked: {
+                    bar.dateMenu = bar.dateMenu ?? dateMenuComponent.createObject(bar)
+                    bar.popupBelow(bar.dateMenu, dateChip)
+                }
             }
             Item { Layout.fillWidth: true }
         }
@@ -115,7 +131,10 @@ ColumnLayout {
                 label: bar.viewModel.sortLabel
                 isActive: bar.viewModel.isSortActive
                 tint: bar.viewModel.sortChipTint
-                onClicked: sortMenu.popup(sortChip, 0, sortChip.height + 2)
+                onClicked: {
+                    bar.sortMenu = bar.sortMenu ?? sortMenuComponent.createObject(bar)
+                    bar.popupBelow(bar.sortMenu, sortChip)
+                }
             }
             AbstractButton {
                 objectName: "clearFiltersButton"
@@ -149,139 +168,153 @@ ColumnLayout {
         }
     }
 
-    MacMenu {
-        id: clientMenu
-        objectName: "clientMenu"
-        MacMenuItem {
-            text: "All clients"
-            isCurrent: bar.viewModel.isAllClientsSelected
-            onTriggered: bar.viewModel.clientFilter = ""
-        }
-        MacMenuItem {
-            objectName: "noClientsItem"
-            visible: !bar.viewModel.hasClients
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: "No clients yet"
-        }
-        MenuSeparator {
-            visible: bar.viewModel.hasClients
-            height: visible ? implicitHeight : 0
-        }
-        Instantiator {
-            model: bar.viewModel.clientOptions
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "clientMenuItem"
-                text: modelData.name
-                isCurrent: modelData.isSelected
-                onTriggered: bar.viewModel.clientFilter = modelData.id
+    Component {
+        id: clientMenuComponent
+        MacMenu {
+            id: clientMenuPopup
+            objectName: "clientMenu"
+            MacMenuItem {
+                text: "All clients"
+                isCurrent: bar.viewModel.isAllClientsSelected
+                onTriggered: bar.viewModel.clientFilter = ""
             }
-            onObjectAdded: function(index, object) { clientMenu.insertItem(index + 3, object) }
-            onObjectRemoved: function(index, object) { clientMenu.removeItem(object) }
+            MacMenuItem {
+                objectName: "noClientsItem"
+                visible: !bar.viewModel.hasClients
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: "No clients yet"
+            }
+            MenuSeparator {
+                visible: bar.viewModel.hasClients
+                height: visible ? implicitHeight : 0
+            }
+            Instantiator {
+                model: bar.viewModel.clientOptions
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "clientMenuItem"
+                    text: modelData.name
+                    isCurrent: modelData.isSelected
+                    onTriggered: bar.viewModel.clientFilter = modelData.id
+                }
+                onObjectAdded: function(index, object) { clientMenuPopup.insertItem(index + 3, object) }
+                onObjectRemoved: function(index, object) { clientMenuPopup.removeItem(object) }
+            }
         }
     }
 
-    MacMenu {
-        id: dateMenu
-        objectName: "dateRangeMenu"
-        Instantiator {
-            model: bar.viewModel.dateRangeOptions
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "dateRangeMenuItem"
-                text: modelData.raw
-                symbol: modelData.symbol
-                isCurrent: modelData.isSelected
-                onTriggered: bar.viewModel.chooseDateRange(modelData.raw)
+    Component {
+        id: dateMenuComponent
+        MacMenu {
+            id: dateMenuPopup
+            objectName: "dateRangeMenu"
+            Instantiator {
+                model: bar.viewModel.dateRangeOptions
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "dateRangeMenuItem"
+                    text: modelData.raw
+                    symbol: modelData.symbol
+                    isCurrent: modelData.isSelected
+                    onTriggered: bar.viewModel.chooseDateRange(modelData.raw)
+                }
+                onObjectAdded: function(index, object) { dateMenuPopup.insertItem(index, object) }
+                onObjectRemoved: function(index, object) { dateMenuPopup.removeItem(object) }
             }
-            onObjectAdded: function(index, object) { dateMenu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { dateMenu.removeItem(object) }
         }
     }
 
-    MacMenu {
-        id: sortMenu
-        objectName: "sortMenu"
-        Instantiator {
-            model: bar.viewModel.sortOptions
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "sortMenuItem"
-                text: modelData.raw
-                symbol: modelData.symbol
-                isCurrent: modelData.isSelected
-                onTriggered: bar.viewModel.sortOptionRaw = modelData.raw
+    Component {
+        id: sortMenuComponent
+        MacMenu {
+            id: sortMenuPopup
+            objectName: "sortMenu"
+            Instantiator {
+                model: bar.viewModel.sortOptions
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "sortMenuItem"
+                    text: modelData.raw
+                    symbol: modelData.symbol
+                    isCurrent: modelData.isSelected
+                    onTriggered: bar.viewModel.sortOptionRaw = modelData.raw
+                }
+                onObjectAdded: function(index, object) { sortMenuPopup.insertItem(index, object) }
+                onObjectRemoved: function(index, object) { sortMenuPopup.removeItem(object) }
             }
-            onObjectAdded: function(index, object) { sortMenu.insertItem(index, object) }
-            onObjectRemoved: function(index, object) { sortMenu.removeItem(object) }
         }
     }
 
     Connections {
         target: bar.viewModel
         function onShowCustomRangePopoverChanged() {
-            if (bar.viewModel.showCustomRangePopover)
-                customRange.open()
-            else
-                customRange.close()
+            if (bar.viewModel.showCustomRangePopover) {
+                bar.customRange = bar.customRange ?? customRangeComponent.createObject(bar)
+                bar.customRange.open()
+            } else if (bar.customRange) {
+                bar.customRange.close()
+            }
         }
     }
-    Popup {
-        id: customRange
-        objectName: "customRangePopover"
-        parent: dateChip
-        y: dateChip.height + 6
-        width: 280
-        padding: 20
-        onClosed: bar.viewModel.showCustomRangePopover = false
-        background: Rectangle {
-            radius: Theme.radiusLarge
-            color: Theme.cardBackground
-            border.width: 0.5
-            border.color: Theme.border
-        }
-        contentItem: ColumnLayout {
-            objectName: "customRangeContent"
-            spacing: 12
-            Text {
-                text: "Custom Range"
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontBody
-                font.weight: Font.DemiBold
-                color: Theme.label
+    Component {
+        id: customRangeComponent
+        Popup {
+            id: customRangePopup
+            objectName: "customRangePopover"
+            parent: dateChip
+            y: dateChip.height + 6
+            width: 280
+            padding: 20
+            onClosed: bar.viewModel.showCustomRangePopover = false
+            background: Rectangle {
+                radius: Theme.radiusLarge
+                color: Theme.cardBackground
+                border.width: 0.5
+                border.color: Theme.border
             }
-            DayPickerField {
-                objectName: "fromDateField"
-                Layout.fillWidth: true
-                title: "From"
-                value: bar.viewModel.customRangeStart
-                dateText: bar.viewModel.customRangeStartText
-                onPicked: function(day) { bar.viewModel.setCustomRangeStartDay(day) }
-            }
-            DayPickerField {
-                objectName: "toDateField"
-                Layout.fillWidth: true
-                title: "To"
-                value: bar.viewModel.customRangeEnd
-                dateText: bar.viewModel.customRangeEndText
-                isSelectable: function(day) { return bar.viewModel.isSelectableEndDay(day) }
-                onPicked: function(day) { bar.viewModel.setCustomRangeEndDay(day) }
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "customRangeDone"
-                    text: "Done"
-                    onClicked: bar.viewModel.showCustomRangePopover = false
+            contentItem: ColumnLayout {
+                objectName: "customRangeContent"
+                spacing: 12
+                Text {
+                    text: "Custom Range"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    font.weight: Font.DemiBold
+                    color: Theme.label
+                }
+                DayPickerField {
+                    objectName: "fromDateField"
+                    Layout.fillWidth: true
+                    title: "From"
+                    value: bar.viewModel.customRangeStart
+                    dateText: bar.viewModel.customRangeStartText
+                    onPicked: function(day) { bar.viewModel.setCustomRangeStartDay(day) }
+                }
+                DayPickerField {
+                    objectName: "toDateField"
+                    Layout.fillWidth: true
+                    title: "To"
+                    value: bar.viewModel.customRangeEnd
+                    dateText: bar.viewModel.customRangeEndText
+                    isSelectable: function(day) { return bar.viewModel.isSelectableEndDay(day) }
+                    onPicked: function(day) { bar.viewModel.setCustomRangeEndDay(day) }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "customRangeDone"
+                        text: "Done"
+                        onClicked: bar.viewModel.showCustomRangePopover = false
+                    }
                 }
             }
-        }
-        Shortcut {
-            sequences: ["Return", "Enter"]
-            enabled: customRange.visible
-            onActivated: bar.viewModel.showCustomRangePopover = false
+            Shortcut {
+                sequences: ["Return", "Enter"]
+                enabled: customRangePopup.visible
+                onActivated: bar.viewModel.showCustomRangePopover = false
+            }
         }
     }
 }
