@@ -98,19 +98,21 @@ namespace {
 
 // What laying out one code point costs beyond its UTF-16 units, after `previous`. The colour
 // emoji font composes flags, skin tones, joined sequences and tag flags from several glyphs, and
-// each such cluster takes text layout about as long as hundreds of plain characters (measured
-// with Qt 6.4 and Noto Color Emoji: 0.2 to 0.8 ms a cluster, against 1 µs a letter).
+// each such cluster takes text layout about as long as a thousand plain characters and more:
+// measured with Qt 6.4 and Noto Color Emoji, 0.2 to 0.8 ms a cluster on a fast processor and
+// up to 1.7 ms a family of four on an older one, against 1 µs a letter (the glyphs' bitmaps are
+// decoded again for their bearings at every place a line could break).
 qsizetype extraLayoutCost(char32_t codePoint, char32_t previous)
 {
     const auto isModifier = [](char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; };
     if (codePoint >= 0x1F1E6 && codePoint <= 0x1F1FF)  // regional indicators, two to a flag
-        return 150;
+        return 300;
     if (isModifier(codePoint))
-        return 250;
+        return 500;
     if (codePoint == 0x200D && (previous == 0xFE0F || isModifier(previous) || u_hasBinaryProperty(UChar32(previous), UCHAR_EXTENDED_PICTOGRAPHIC)))
-        return 250;
+        return 500;
     if (codePoint >= 0xE0020 && codePoint <= 0xE007F)  // the tags of subdivision flags
-        return 40;
+        return 80;
     return 0;
 }
 
@@ -174,7 +176,13 @@ QString displayTitle(QStringView title, qsizetype maximumGraphemes)
     constexpr qsizetype maximumClusterLength = 32;
     if (title.size() <= maximumGraphemes && isSimpleAscii(title))
         return title.toString();
-    const icu::UnicodeString icuText = toIcu(title);
+    // Clusters are found in a start of the title big enough for every cluster shown: the break
+    // iterator otherwise reads to the end of a cluster of a million marks before its first letter
+    // can be shown. A cluster reaching the end of that start may go on past it: a long one is
+    // cut there as any long cluster is, a short one (perhaps half an emoji sequence) is left out.
+    const QStringView window = startWithin(title, 4 * maximumGraphemes + 2 * maximumClusterLength);
+    const bool isWindowCut = window.size() < title.size();
+    const icu::UnicodeString icuText = toIcu(window);
     auto iterator = characterIterator(icuText);
     if (!iterator)
         return startWithin(title, maximumGraphemes).toString();
@@ -183,7 +191,11 @@ QString displayTitle(QStringView title, qsizetype maximumGraphemes)
     qsizetype count = 0;
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
-        const QStringView cluster = title.mid(start, end - start);
+        const QStringView cluster = window.mid(start, end - start);
+        if (isWindowCut && end == window.size() && cluster.size() <= maximumClusterLength) {
+            isCut = true;
+            break;
+        }
         // Marks and joined emoji cost layout far beyond their count: the units are bounded too.
         if (count == maximumGraphemes || shown.size() + std::min<qsizetype>(cluster.size(), maximumClusterLength) > 2 * maximumGraphemes) {
             isCut = true;

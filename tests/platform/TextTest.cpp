@@ -142,18 +142,18 @@ TEST(TextLayout, TheShownStartIsBoundedByWhatItCostsToLayOut)
     } cases[] = {
         {"plain letters cost one each", QString(5000, u'x'), 1000, 1000},
         {"a text within the budget is whole", QStringLiteral("short"), 1000, 5},
-        // A family: 11 units and three joiners after emoji (250 each).
-        {"joined emoji cost hundreds", family.repeated(100), 7'610, 10 * family.size()},
-        {"a flag: two regional indicators", flag.repeated(100), 3 * 304, 3 * flag.size()},
+        // A family: 11 units and three joiners after emoji (500 each).
+        {"joined emoji cost a thousand and more", family.repeated(100), 15'110, 10 * family.size()},
+        {"a flag: two regional indicators", flag.repeated(100), 3 * 604, 3 * flag.size()},
         // Never half a sequence: the cut goes back to where the cluster began.
-        {"a cut inside a family goes back to its start", family.repeated(100), 7'610 + 300, 10 * family.size()},
+        {"a cut inside a family goes back to its start", family.repeated(100), 15'110 + 600, 10 * family.size()},
         {"a letter under many marks is cut where the budget ends", QStringLiteral("a") + QString(10'000, QChar(0x0301)), 500, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Text::startWithinLayoutCost(c.text, c.budget).size(), c.shownLength);
     }
-    EXPECT_EQ(Text::layoutCost(family), 11 + 3 * 250);
+    EXPECT_EQ(Text::layoutCost(family), 11 + 3 * 500);
     EXPECT_EQ(Text::layoutCost(QStringLiteral("plain")), 5);
     // Joiners in a script that needs them cost nothing more.
     EXPECT_EQ(Text::layoutCost(QString::fromUtf8("\u0915\u094D\u200D")), 3);
