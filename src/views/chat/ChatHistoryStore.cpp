@@ -61,10 +61,20 @@ std::shared_ptr<MeetingChatSession> ChatHistoryStore::session()
 
 QList<ChatMessage> ChatHistoryStore::load()
 {
+    return decoded(storedText());
+}
+
+QString ChatHistoryStore::storedText()
+{
     const auto stored = session();
-    if (!stored)
+    return stored ? stored->messagesJSON() : QString();
+}
+
+QList<ChatMessage> ChatHistoryStore::decoded(const QString& text)
+{
+    if (text.isEmpty())
         return {};
-    return ChatMessageJson::decode(stored->messagesJSON()).value_or(QList<ChatMessage>());
+    return ChatMessageJson::decode(text).value_or(QList<ChatMessage>());
 }
 
 void ChatHistoryStore::save(const QList<ChatMessage>& messages)

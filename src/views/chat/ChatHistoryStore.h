@@ -22,6 +22,10 @@ public:
 
     // The stored conversation; empty without one or when it cannot be read.
     QList<ChatMessage> load();
+    // The stored conversation's JSON text (empty without one), and a conversation decoded from
+    // such a text (on any thread; empty when it cannot be read).
+    QString storedText();
+    static QList<ChatMessage> decoded(const QString& text);
     // Writes the conversation (an empty one stays as an empty session) and saves. A failed save
     // stays pending in the context, so the next save writes it.
     void save(const QList<ChatMessage>& messages);

@@ -20,6 +20,7 @@
 #include "views/chat/ChatPrompts.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVariantMap>
 
 #include <utility>
@@ -77,6 +78,12 @@ MacChatViewModel::MacChatViewModel(const ChatServices& services, QObject* parent
         reload(type->name);
 
     connect(m_conversation, &ChatConversation::messagesChanged, this, [this] {
+        if (m_isShowingStoredHistory) {
+            emit conversationStateChanged();
+            return;
+        }
+        if (m_isReadingHistory)
+            m_changedWhileReadingHistory = true;
         emit conversationStateChanged();
         m_history.save(m_conversation->messageList());
     });
@@ -89,9 +96,37 @@ MacChatViewModel::MacChatViewModel(const ChatServices& services, QObject* parent
     connect(m_model, &ChatModelStatus::changed, this, &MacChatViewModel::modelChanged);
 
     // The conversation the page showed last, as it was stored.
-    const QList<ChatMessage> stored = m_history.load();
-    const QSignalBlocker blocker(m_conversation);
-    m_conversation->setMessages(stored);
+    QString stored = m_history.storedText();
+    if (stored.size() > historyDecodedOnWorkerLength) {
+        readHistoryOnWorker(std::move(stored));
+    } else {
+        const QSignalBlocker blocker(m_conversation);
+        m_conversation->setMessages(ChatHistoryStore::decoded(stored));
+    }
+}
+
+void MacChatViewModel::readHistoryOnWorker(QString text)
+{
+    m_isReadingHistory = true;
+    QtConcurrent::run([text = std::move(text)] { return ChatHistoryStore::decoded(text); })
+        .then(this, [this](QList<ChatMessage> stored) {
+            m_isReadingHistory = false;
+            if (stored.isEmpty())
+                return;
+            if (!m_changedWhileReadingHistory && m_conversation->isEmpty() && !m_conversation->isBusy()) {
+                // Shown, not saved again: the store holds it already.
+                m_isShowingStoredHistory = true;
+                m_conversation->setMessages(stored);
+                m_isShowingStoredHistory = false;
+                return;
+            }
+            // A question was asked or a new chat started before it was read: the stored
+            // conversation is offered back as a cleared one, not dropped.
+            if (!m_lastCleared || m_lastCleared->isEmpty()) {
+                m_lastCleared = std::move(stored);
+                emit conversationStateChanged();
+            }
+        });
 }
 
 MacChatViewModel::~MacChatViewModel() = default;

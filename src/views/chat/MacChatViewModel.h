@@ -69,6 +69,9 @@ public:
     static constexpr int unscopedChunkLimit = 6;
     static constexpr int scopedChunkLimit = 24;
     static constexpr int sourceLimit = 6;
+    // A stored conversation whose JSON text is longer than this (in UTF-16 units) is decoded on a
+    // worker while the page opens: an answer of megabytes takes tens of milliseconds to decode.
+    static constexpr qsizetype historyDecodedOnWorkerLength = 256 * 1024;
 
     explicit MacChatViewModel(QObject* parent = nullptr);
     explicit MacChatViewModel(const ChatServices& services, QObject* parent = nullptr);
@@ -168,6 +171,7 @@ private:
     void reconcileActivePersona();
     void persistActivePersona();
     QCoro::Task<ChatConversation::Turn> prepareTurn(QString question);
+    void readHistoryOnWorker(QString text);
 
     ChatServices m_services;
     ChatConversation* m_conversation = nullptr;
@@ -201,6 +205,10 @@ private:
     bool m_showModelPicker = false;
     bool m_appeared = false;
     std::optional<QList<ChatMessage>> m_lastCleared;
+    // The stored conversation is being decoded on a worker; the conversation changed meanwhile.
+    bool m_isReadingHistory = false;
+    bool m_changedWhileReadingHistory = false;
+    bool m_isShowingStoredHistory = false;
 };
 
 }  // namespace tanvo

@@ -250,6 +250,34 @@ TEST(ChatViews, AnAnswerOfMegabytesIsKeptCutWithALineThatSaysSo)
     EXPECT_EQ(kept[0].content, QStringLiteral("Print it"));
 }
 
+TEST(ChatViews, ALongStoredConversationIsReadOnAWorkerAndNeverDropped)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    const QString answer = QString(MacChatViewModel::historyDecodedOnWorkerLength, u'x');
+    const QList<ChatMessage> stored{ChatMessage::user(QStringLiteral("Print it")), ChatMessage::assistant(answer)};
+    ChatHistoryStore(fixture.context()).save(stored);
+
+    // Shown once it is read, as it was stored, and not written again.
+    {
+        MacChatViewModel page;
+        EXPECT_TRUE(page.conversation()->isEmpty()) << "read on a worker, not while the page is made";
+        ASSERT_TRUE(waitUntil([&] { return page.conversation()->messageList().size() == 2; }));
+        EXPECT_EQ(page.conversation()->messageList().last().content, answer);
+        EXPECT_FALSE(fixture.context().hasChanges());
+    }
+
+    // A new chat started before it is read: the stored conversation is offered back, not lost.
+    MacChatViewModel page;
+    page.startNewChat();
+    ASSERT_TRUE(waitUntil([&] { return page.lastClearedMessages().has_value(); }));
+    EXPECT_TRUE(page.conversation()->isEmpty());
+    EXPECT_TRUE(page.showsRestoreChat());
+    page.restoreClearedConversation();
+    ASSERT_EQ(page.conversation()->messageList().size(), 2);
+    EXPECT_EQ(page.conversation()->messageList().last().content, answer);
+}
+
 TEST(ChatViews, NewChatWhileAnAnswerStreamsDropsThatAnswer)
 {
     ChatViewsFixture fixture;
