@@ -64,10 +64,11 @@ struct DecoderPoolLimits {
     // Idle decoders are released after this long without a recognition.
     std::chrono::milliseconds idleRelease = std::chrono::seconds(60);
     // What the decoders may hold together while a recording is recognized, and what one holds:
-    // with the default, 8 decoders keep a 10-minute recording's transcription well over 30 times
-    // faster than real time and the process under 1 GB while they work. The pool also never
-    // grows into more than half of the memory the system has available.
-    std::size_t memoryBudgetBytes = std::size_t(720) << 20;
+    // with the default, 9 decoders keep a 10-minute recording's transcription over 30 times
+    // faster than real time on 15 threads of an older AVX2 processor (8 gave 28-29 times) and the
+    // process under 1 GB while they work. The pool also never grows into more than half of the
+    // memory the system has available.
+    std::size_t memoryBudgetBytes = std::size_t(800) << 20;
     std::size_t decoderBytes = std::size_t(88) << 20;
     // What the whole process may hold while they work: a process that already holds much (the
     // main window over thousands of meetings) makes fewer decoders rather than pass it.
