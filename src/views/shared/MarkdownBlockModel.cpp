@@ -414,7 +414,8 @@ void MarkdownBlockModel::apply(const QList<MarkdownBlock>& blocks, qsizetype unc
     m_pending = blocks.mid(std::min(blocks.size(), before));
     if (!m_insertion.isActive())
         insertPending();
-    estimatePendingHeight();
+    else
+        estimatePendingHeight();
 }
 
 void MarkdownBlockModel::setLayoutWidth(qreal width)
@@ -447,8 +448,10 @@ void MarkdownBlockModel::estimatePendingHeight()
 
 void MarkdownBlockModel::insertPending()
 {
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
+        estimatePendingHeight();
         return;
+    }
     // Rows go until their cost reaches the budget, the one that reaches it included: a short
     // line before a long block does not hold the block back.
     qsizetype taken = 0;
