@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -34,59 +33,66 @@ Popup {
         border.width: 0.5
         border.color: Theme.border
     }
-    contentItem: ColumnLayout {
-        spacing: 12
-        Text {
-            objectName: "alertTitle"
-            Layout.fillWidth: true
-            text: alert.title
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
-            font.weight: Font.DemiBold
-            color: Theme.label
-        }
-        Text {
-            objectName: "alertMessage"
-            Layout.fillWidth: true
-            visible: alert.message.length > 0
-            text: alert.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSubheadline
-            color: Theme.secondaryLabel
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Repeater {
-                model: alert.buttons
-                AbstractButton {
-                    id: button
-                    required property string modelData
-                    required property int index
-                    objectName: "alertButton_" + button.modelData
-                    readonly property bool isDefault: button.index === alert.defaultIndex
-                    readonly property color tint: button.index === alert.destructiveIndex ? Theme.systemRed : Theme.indigo
-                    leftPadding: 14
-                    rightPadding: 14
-                    topPadding: 6
-                    bottomPadding: 6
-                    onClicked: alert.buttonClicked(button.index)
-                    contentItem: Text {
-                        textFormat: Text.PlainText
-                        text: button.modelData
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontSubheadline
-                        font.weight: Font.Medium
-                        color: button.isDefault ? Theme.white : button.tint
-                    }
-                    background: Rectangle {
-                        radius: 6
-                        color: button.isDefault ? button.tint : Theme.alpha(button.tint, 0.1)
+    // The content is made the first time the alert shows: a view holds several alerts (a list
+    // may hold one a row), and few of them are ever shown.
+    property bool contentWanted: false
+    onAboutToShow: alert.contentWanted = true
+    contentItem: Loader {
+        active: alert.contentWanted
+        sourceComponent: ColumnLayout {
+            spacing: 12
+            Text {
+                objectName: "alertTitle"
+                Layout.fillWidth: true
+                text: alert.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                font.weight: Font.DemiBold
+                color: Theme.label
+            }
+            Text {
+                objectName: "alertMessage"
+                Layout.fillWidth: true
+                visible: alert.message.length > 0
+                text: alert.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSubheadline
+                color: Theme.secondaryLabel
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Repeater {
+                    model: alert.buttons
+                    AbstractButton {
+                        id: button
+                        required property string modelData
+                        required property int index
+                        objectName: "alertButton_" + button.modelData
+                        readonly property bool isDefault: button.index === alert.defaultIndex
+                        readonly property color tint: button.index === alert.destructiveIndex ? Theme.systemRed : Theme.indigo
+                        leftPadding: 14
+                        rightPadding: 14
+                        topPadding: 6
+                        bottomPadding: 6
+                        onClicked: alert.buttonClicked(button.index)
+                        contentItem: Text {
+                            textFormat: Text.PlainText
+                            text: button.modelData
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSubheadline
+                            font.weight: Font.Medium
+                            color: button.isDefault ? Theme.white : button.tint
+                        }
+                        background: Rectangle {
+                            radius: 6
+                            color: button.isDefault ? button.tint : Theme.alpha(button.tint, 0.1)
+                        }
                     }
                 }
             }

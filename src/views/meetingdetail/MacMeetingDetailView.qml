@@ -68,7 +68,7 @@ Rectangle {
             Layout.bottomMargin: Theme.spacingMedium
             visible: detailModel.hasMeeting
             viewModel: detailModel
-            onExportRequested: function(format) { exportDialog.ask(format) }
+            onExportRequested: function(format) { view.askExport(format) }
         }
         Rectangle {
             Layout.fillWidth: true
@@ -408,36 +408,50 @@ Rectangle {
     }
 
     // A clip of a highlight waits for its location; the panel lives with the screen, so a clip
-    // asked for on the Highlights tab is saved even after another tab was chosen.
+    // asked for on the Highlights tab is saved even after another tab was chosen. The two save
+    // panels are made the first time one is wanted: a detail view is built for every meeting
+    // opened, and few of them are exported.
+    property SavePanel clipDialog: null
+    property SavePanel exportDialog: null
+    function askExport(format) {
+        view.exportDialog = view.exportDialog ?? exportDialogComponent.createObject(view)
+        view.exportDialog.ask(format)
+    }
     Connections {
         target: detailModel.highlightsTab
         function onClipSaveRequested() {
-            clipDialog.selectedFile = detailModel.highlightsTab.proposedClipLocation()
-            clipDialog.open()
+            view.clipDialog = view.clipDialog ?? clipDialogComponent.createObject(view)
+            view.clipDialog.selectedFile = detailModel.highlightsTab.proposedClipLocation()
+            view.clipDialog.open()
         }
     }
-    SavePanel {
-        id: clipDialog
-        objectName: "clipSaveDialog"
-        title: "Export smart clip"
-        message: "Choose where to save the .meetingclip file"
-        extension: "meetingclip"
-        fileTypeName: "Meeting clip"
-        onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
-        onRejected: detailModel.highlightsTab.cancelClip()
-    }
-
-    SavePanel {
-        id: exportDialog
-        objectName: "exportDialog"
-        property int format: 0
-        function ask(chosen) {
-            exportDialog.format = chosen
-            exportDialog.selectedFile = detailModel.proposedExportLocation(chosen)
-            exportDialog.extension = detailModel.exportFileExtension(chosen)
-            exportDialog.open()
+    Component {
+        id: clipDialogComponent
+        SavePanel {
+            id: clipDialog
+            objectName: "clipSaveDialog"
+            title: "Export smart clip"
+            message: "Choose where to save the .meetingclip file"
+            extension: "meetingclip"
+            fileTypeName: "Meeting clip"
+            onAccepted: detailModel.highlightsTab.saveClip(clipDialog.selectedFile)
+            onRejected: detailModel.highlightsTab.cancelClip()
         }
-        title: "Export Meeting"
-        onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+    }
+    Component {
+        id: exportDialogComponent
+        SavePanel {
+            id: exportDialog
+            objectName: "exportDialog"
+            property int format: 0
+            function ask(chosen) {
+                exportDialog.format = chosen
+                exportDialog.selectedFile = detailModel.proposedExportLocation(chosen)
+                exportDialog.extension = detailModel.exportFileExtension(chosen)
+                exportDialog.open()
+            }
+            title: "Export Meeting"
+            onAccepted: detailModel.exportToLocation(exportDialog.format, exportDialog.selectedFile)
+        }
     }
 }

@@ -139,7 +139,16 @@ RowLayout {
         // Shown by its symbol alone, it names itself on hover.
         ToolTip.visible: toolbar.compact && hovered
         ToolTip.text: "Export"
-        onClicked: exportMenu.open()
+        // The menu is made the first time it is wanted: a toolbar is built with every detail
+        // view opened, and few meetings are exported.
+        property MacMenu exportMenu: null
+        onClicked: {
+            exportButton.exportMenu = exportButton.exportMenu ?? exportMenuComponent.createObject(exportButton)
+            exportButton.exportMenu.open()
+        }
+    }
+    Component {
+        id: exportMenuComponent
         MacMenu {
             id: exportMenu
             y: exportButton.height

@@ -98,9 +98,22 @@ ColumnLayout {
                 border.width: 0.7
                 border.color: Theme.alpha(Theme.indigo, 0.22)
             }
-            MeetingDateEditor {
-                viewModel: header.viewModel
-                y: dateButton.height + 6
+            // The editor is made the first time it is asked for: most meetings are no imported
+            // recordings, and few dates are moved.
+            property Popup editor: null
+            readonly property bool editorWanted: header.viewModel.showMeetingDateEditor
+            function makeEditor() {
+                if (dateButton.editorWanted && !dateButton.editor)
+                    dateButton.editor = dateEditorComponent.createObject(dateButton)
+            }
+            onEditorWantedChanged: dateButton.makeEditor()
+            Component.onCompleted: dateButton.makeEditor()
+            Component {
+                id: dateEditorComponent
+                MeetingDateEditor {
+                    viewModel: header.viewModel
+                    y: dateButton.height + 6
+                }
             }
         }
         RowLayout {

@@ -26,14 +26,14 @@ AbstractButton {
     // The label's own width in whole pixels (as a layout places it); given less (a narrow
     // toolbar), the name is shortened at its end.
     implicitWidth: Math.max(80, Math.ceil(clientSymbol.implicitWidth + label.spacing + clientLabel.implicitWidth + 16))
-    ToolTip.visible: hovered && !menu.visible
+    ToolTip.visible: hovered && !(picker.pickerMenu && picker.pickerMenu.visible)
     ToolTip.text: qsTr("Tag this meeting with a client")
-    // The menu's client entries are made when it first opens: a detail view is built for each
-    // meeting shown (and every save of meetings renews the lists), while few menus are opened.
-    property bool menuWasOpened: false
+    // The menu and its client entries are made when it first opens: a detail view is built for
+    // each meeting shown (and every save of meetings renews the lists), while few menus are opened.
+    property MacMenu pickerMenu: null
     onClicked: {
-        picker.menuWasOpened = true
-        menu.popup(0, picker.height)
+        picker.pickerMenu = picker.pickerMenu ?? menuComponent.createObject(picker)
+        picker.pickerMenu.popup(0, picker.height)
     }
 
     background: Rectangle {
@@ -70,65 +70,68 @@ AbstractButton {
         }
     }
 
-    MacMenu {
-        id: menu
-        objectName: "clientPickerMenu"
-        MacMenuItem {
-            objectName: "favoritesSectionTitle"
-            visible: choices.favoriteClients.length > 0
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: qsTr("Favorites")
-        }
-        Repeater {
-            model: picker.menuWasOpened ? choices.favoriteClients : []
-            delegate: MacMenuItem {
-                id: choice
-                required property var modelData
-                objectName: "clientChoice"
-                text: modelData.name
-                isCurrent: modelData.isChecked
-                onTriggered: choices.selectClient(choice.modelData.id)
+    Component {
+        id: menuComponent
+        MacMenu {
+            id: clientMenu
+            objectName: "clientPickerMenu"
+            MacMenuItem {
+                objectName: "favoritesSectionTitle"
+                visible: choices.favoriteClients.length > 0
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: qsTr("Favorites")
             }
-        }
-        MacMenuItem {
-            objectName: "otherSectionTitle"
-            visible: choices.otherClients.length > 0
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: choices.otherClientsTitle
-        }
-        Repeater {
-            model: picker.menuWasOpened ? choices.otherClients : []
-            delegate: MacMenuItem {
-                id: choice
-                required property var modelData
-                objectName: "clientChoice"
-                text: modelData.name
-                isCurrent: modelData.isChecked
-                onTriggered: choices.selectClient(choice.modelData.id)
+            Repeater {
+                model: choices.favoriteClients
+                delegate: MacMenuItem {
+                    id: choice
+                    required property var modelData
+                    objectName: "clientChoice"
+                    text: modelData.name
+                    isCurrent: modelData.isChecked
+                    onTriggered: choices.selectClient(choice.modelData.id)
+                }
             }
-        }
-        MacMenuItem {
-            objectName: "noClientsItem"
-            visible: !choices.hasClients
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: qsTr("No clients yet")
-        }
-        MenuSeparator {}
-        MacMenuItem {
-            objectName: "newClientItem"
-            text: qsTr("New Client…")
-            onTriggered: addSheet.open()
-        }
-        MacMenuItem {
-            objectName: "removeClientItem"
-            visible: choices.hasCurrentClient
-            height: visible ? implicitHeight : 0
-            text: qsTr("Remove from Client")
-            isDestructive: true
-            onTriggered: choices.removeFromClient()
+            MacMenuItem {
+                objectName: "otherSectionTitle"
+                visible: choices.otherClients.length > 0
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: choices.otherClientsTitle
+            }
+            Repeater {
+                model: choices.otherClients
+                delegate: MacMenuItem {
+                    id: choice
+                    required property var modelData
+                    objectName: "clientChoice"
+                    text: modelData.name
+                    isCurrent: modelData.isChecked
+                    onTriggered: choices.selectClient(choice.modelData.id)
+                }
+            }
+            MacMenuItem {
+                objectName: "noClientsItem"
+                visible: !choices.hasClients
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: qsTr("No clients yet")
+            }
+            MenuSeparator {}
+            MacMenuItem {
+                objectName: "newClientItem"
+                text: qsTr("New Client…")
+                onTriggered: addSheet.open()
+            }
+            MacMenuItem {
+                objectName: "removeClientItem"
+                visible: choices.hasCurrentClient
+                height: visible ? implicitHeight : 0
+                text: qsTr("Remove from Client")
+                isDestructive: true
+                onTriggered: choices.removeFromClient()
+            }
         }
     }
 

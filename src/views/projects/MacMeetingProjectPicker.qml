@@ -21,13 +21,13 @@ AbstractButton {
     rightPadding: 8
     topPadding: 4
     bottomPadding: 4
-    // The menu's project entries are made when it first opens: a detail view is built for each
-    // meeting shown (and every save of meetings renews the lists), while few menus are opened.
-    property bool menuWasOpened: false
+    // The menu and its project entries are made when it first opens: a detail view is built for
+    // each meeting shown (and every save of meetings renews the lists), while few menus are opened.
+    property MacMenu pickerMenu: null
     onClicked: {
         pickerModel.refreshSuggestions()
-        picker.menuWasOpened = true
-        menu.popup(picker, 0, picker.height + 2)
+        picker.pickerMenu = picker.pickerMenu ?? menuComponent.createObject(picker)
+        picker.pickerMenu.popup(picker, 0, picker.height + 2)
     }
     // From the label's own width (up to 240), not the shown one: a toolbar that shrinks the
     // capsule shortens the name, and the capsule still asks for its whole width, in whole pixels
@@ -61,112 +61,115 @@ AbstractButton {
         color: pickerModel.hasLinkedProject ? Theme.alpha(picker.tint, 0.15) : Theme.alpha(Theme.secondaryLabel, 0.1)
     }
 
-    MacMenu {
-        id: menu
-        objectName: "meetingProjectMenu"
-        // As wide as its widest entry (a project with its client), within bounds.
-        property real widestEntry: 0
-        width: Math.min(480, Math.max(200, menu.widestEntry + menu.leftPadding + menu.rightPadding))
-        onAboutToShow: {
-            let widest = 0
-            for (let k = 0; k < menu.count; ++k) {
-                // Entries hidden in this state have no height (the menu is not on screen yet,
-                // so none is visible).
-                const entry = menu.itemAt(k)
-                if (entry && entry.height > 0)
-                    widest = Math.max(widest, entry.implicitWidth)
+    Component {
+        id: menuComponent
+        MacMenu {
+            id: projectMenu
+            objectName: "meetingProjectMenu"
+            // As wide as its widest entry (a project with its client), within bounds.
+            property real widestEntry: 0
+            width: Math.min(480, Math.max(200, projectMenu.widestEntry + projectMenu.leftPadding + projectMenu.rightPadding))
+            onAboutToShow: {
+                let widest = 0
+                for (let k = 0; k < projectMenu.count; ++k) {
+                    // Entries hidden in this state have no height (the menu is not on screen yet,
+                    // so none is visible).
+                    const entry = projectMenu.itemAt(k)
+                    if (entry && entry.height > 0)
+                        widest = Math.max(widest, entry.implicitWidth)
+                }
+                projectMenu.widestEntry = widest
             }
-            menu.widestEntry = widest
-        }
-        function indexAfter(entry) {
-            for (let k = 0; k < menu.count; ++k) {
-                if (menu.itemAt(k) === entry)
-                    return k + 1
+            function indexAfter(entry) {
+                for (let k = 0; k < projectMenu.count; ++k) {
+                    if (projectMenu.itemAt(k) === entry)
+                        return k + 1
+                }
+                return projectMenu.count
             }
-            return menu.count
-        }
-        ProjectMenuItem {
-            objectName: "linkedProjectItem"
-            visible: pickerModel.hasLinkedProject
-            height: visible ? implicitHeight : 0
-            enabled: false
-            text: "Linked: " + pickerModel.label
-            symbol: "checkmark.circle.fill"
-        }
-        ProjectMenuItem {
-            objectName: "unlinkProjectItem"
-            visible: pickerModel.hasLinkedProject
-            height: visible ? implicitHeight : 0
-            text: "Unlink"
-            symbol: "link.badge.minus"
-            isDestructive: true
-            onTriggered: pickerModel.unlink()
-        }
-        MenuSeparator {
-            visible: pickerModel.hasLinkedProject
-            height: visible ? implicitHeight : 0
-        }
-        ProjectMenuItem {
-            id: suggestedHeader
-            objectName: "suggestedHeader"
-            visible: pickerModel.suggestions.length > 0
-            height: visible ? implicitHeight : 0
-            enabled: false
-            isSecondary: true
-            text: "Suggested"
-        }
-        // Each list goes in after its header, wherever that stands when the list is rebuilt.
-        Instantiator {
-            model: picker.menuWasOpened ? pickerModel.suggestions : []
-            delegate: ProjectMenuItem {
-                required property var modelData
-                objectName: "suggestedProjectItem"
-                text: modelData.name
-                symbol: modelData.symbol
-                onTriggered: pickerModel.assign(modelData.id)
+            ProjectMenuItem {
+                objectName: "linkedProjectItem"
+                visible: pickerModel.hasLinkedProject
+                height: visible ? implicitHeight : 0
+                enabled: false
+                text: "Linked: " + pickerModel.label
+                symbol: "checkmark.circle.fill"
             }
-            onObjectAdded: function(index, object) { menu.insertItem(menu.indexAfter(suggestedHeader) + index, object) }
-            onObjectRemoved: function(index, object) { menu.removeItem(object) }
-        }
-        MenuSeparator {
-            visible: pickerModel.suggestions.length > 0
-            height: visible ? implicitHeight : 0
-        }
-        ProjectMenuItem {
-            objectName: "allProjectsHeader"
-            enabled: false
-            isSecondary: true
-            text: "All Projects"
-        }
-        ProjectMenuItem {
-            id: noProjectsItem
-            objectName: "noProjectsItem"
-            visible: !pickerModel.hasAnyProject
-            height: visible ? implicitHeight : 0
-            enabled: false
-            isSecondary: true
-            text: "No projects yet"
-        }
-        Instantiator {
-            model: picker.menuWasOpened ? pickerModel.projects : []
-            delegate: ProjectMenuItem {
-                required property var modelData
-                objectName: "projectItem"
-                text: modelData.name
-                detail: modelData.clientName
-                isChecked: modelData.isLinked
-                symbol: modelData.symbol
-                onTriggered: pickerModel.assign(modelData.id)
+            ProjectMenuItem {
+                objectName: "unlinkProjectItem"
+                visible: pickerModel.hasLinkedProject
+                height: visible ? implicitHeight : 0
+                text: "Unlink"
+                symbol: "link.badge.minus"
+                isDestructive: true
+                onTriggered: pickerModel.unlink()
             }
-            onObjectAdded: function(index, object) { menu.insertItem(menu.indexAfter(noProjectsItem) + index, object) }
-            onObjectRemoved: function(index, object) { menu.removeItem(object) }
-        }
-        MenuSeparator {}
-        ProjectMenuItem {
-            objectName: "newProjectItem"
-            text: "New Project…"
-            symbol: "plus.circle.fill"
-            onTriggered: pickerModel.showQuickCreate = true
+            MenuSeparator {
+                visible: pickerModel.hasLinkedProject
+                height: visible ? implicitHeight : 0
+            }
+            ProjectMenuItem {
+                id: suggestedHeader
+                objectName: "suggestedHeader"
+                visible: pickerModel.suggestions.length > 0
+                height: visible ? implicitHeight : 0
+                enabled: false
+                isSecondary: true
+                text: "Suggested"
+            }
+            // Each list goes in after its header, wherever that stands when the list is rebuilt.
+            Instantiator {
+                model: pickerModel.suggestions
+                delegate: ProjectMenuItem {
+                    required property var modelData
+                    objectName: "suggestedProjectItem"
+                    text: modelData.name
+                    symbol: modelData.symbol
+                    onTriggered: pickerModel.assign(modelData.id)
+                }
+                onObjectAdded: function(index, object) { projectMenu.insertItem(projectMenu.indexAfter(suggestedHeader) + index, object) }
+                onObjectRemoved: function(index, object) { projectMenu.removeItem(object) }
+            }
+            MenuSeparator {
+                visible: pickerModel.suggestions.length > 0
+                height: visible ? implicitHeight : 0
+            }
+            ProjectMenuItem {
+                objectName: "allProjectsHeader"
+                enabled: false
+                isSecondary: true
+                text: "All Projects"
+            }
+            ProjectMenuItem {
+                id: noProjectsItem
+                objectName: "noProjectsItem"
+                visible: !pickerModel.hasAnyProject
+                height: visible ? implicitHeight : 0
+                enabled: false
+                isSecondary: true
+                text: "No projects yet"
+            }
+            Instantiator {
+                model: pickerModel.projects
+                delegate: ProjectMenuItem {
+                    required property var modelData
+                    objectName: "projectItem"
+                    text: modelData.name
+                    detail: modelData.clientName
+                    isChecked: modelData.isLinked
+                    symbol: modelData.symbol
+                    onTriggered: pickerModel.assign(modelData.id)
+                }
+                onObjectAdded: function(index, object) { projectMenu.insertItem(projectMenu.indexAfter(noProjectsItem) + index, object) }
+                onObjectRemoved: function(index, object) { projectMenu.removeItem(object) }
+            }
+            MenuSeparator {}
+            ProjectMenuItem {
+                objectName: "newProjectItem"
+                text: "New Project…"
+                symbol: "plus.circle.fill"
+                onTriggered: pickerModel.showQuickCreate = true
+            }
         }
     }
 

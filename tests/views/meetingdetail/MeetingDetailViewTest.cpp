@@ -645,10 +645,11 @@ TEST_F(MeetingDetailViewTest, ExportWritesTheTypedNameInTheChosenFolder)
     EXPECT_EQ(proposed.toLocalFile(), documents + QStringLiteral("/") + model()->proposedExportFileName(0));
     EXPECT_TRUE(QFileInfo(documents).isDir()) << "the documents folder is made for the export";
 
+    // The save panel is made when an export first asks for it.
+    EXPECT_FALSE(view->findChild<QObject*>(QStringLiteral("exportDialog")));
+    QMetaObject::invokeMethod(view, "askExport", Q_ARG(QVariant, 0));
     QObject* dialog = view->findChild<QObject*>(QStringLiteral("exportDialog"));
     ASSERT_TRUE(dialog);
-    dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(&window));
-    QMetaObject::invokeMethod(dialog, "ask", Q_ARG(QVariant, 0));
     ASSERT_TRUE(test::waitUntil([&] { return dialog->property("visible").toBool(); }, 5000));
     const QString chosenFolder = test::temporaryHome() + QStringLiteral("/Reports ") + QString::number(QDateTime::currentMSecsSinceEpoch());
     QDir().mkpath(chosenFolder);

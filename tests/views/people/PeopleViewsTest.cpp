@@ -363,26 +363,24 @@ TEST(PeopleViews, ClientPickerLabelAndMenu)
     QQuickItem* picker = fixture.open("MacClientPicker { meetingID: \"" + uuidText(meeting->id()).toLatin1() + "\"; width: 160; height: 30 }");
     ASSERT_TRUE(picker);
     EXPECT_EQ(textOf(findItem(picker, "clientPickerLabel")), QStringLiteral("No client"));
-    // The entries are made when the menu first opens, not with every meeting's toolbar.
-    QObject* clientMenu = picker->findChild<QObject*>(QStringLiteral("clientPickerMenu"));
-    ASSERT_TRUE(clientMenu);
-    QObject* entries = clientMenu->property("contentModel").value<QObject*>();
-    ASSERT_TRUE(entries);
-    const auto madeChoices = [&] {
-        int made = 0;
-        for (int i = 0; i < entries->property("count").toInt(); ++i) {
-            QObject* entry = nullptr;
-            QMetaObject::invokeMethod(entries, "get", Q_RETURN_ARG(QObject*, entry), Q_ARG(int, i));
-            made += entry && entry->objectName() == QLatin1String("clientChoice") ? 1 : 0;
-        }
-        return made;
-    };
-    EXPECT_EQ(madeChoices(), 0);
+    // The menu and its entries are made when it first opens, not with every meeting's toolbar.
+    EXPECT_FALSE(picker->findChild<QObject*>(QStringLiteral("clientPickerMenu")));
+    EXPECT_TRUE(picker->findChildren<QObject*>(QStringLiteral("clientChoice")).isEmpty());
     fixture.click(picker);
     QQuickItem* menu = fixture.qml.window.contentItem();
     ASSERT_TRUE(waitFor([&] { return visibleItems(menu, "clientChoice").size() == 2; }));
     EXPECT_EQ(textsOf(visibleItems(menu, "clientChoice")), (QStringList{"Acme", "Bravo"}));
-    EXPECT_EQ(madeChoices(), 2);
+    QObject* clientMenu = picker->findChild<QObject*>(QStringLiteral("clientPickerMenu"));
+    ASSERT_TRUE(clientMenu);
+    QObject* entries = clientMenu->property("contentModel").value<QObject*>();
+    ASSERT_TRUE(entries);
+    int madeChoices = 0;
+    for (int i = 0; i < entries->property("count").toInt(); ++i) {
+        QObject* entry = nullptr;
+        QMetaObject::invokeMethod(entries, "get", Q_RETURN_ARG(QObject*, entry), Q_ARG(int, i));
+        madeChoices += entry && entry->objectName() == QLatin1String("clientChoice") ? 1 : 0;
+    }
+    EXPECT_EQ(madeChoices, 2);
     EXPECT_EQ(textOf(visibleItem(menu, "otherSectionTitle")), QStringLiteral("All Clients"));
     EXPECT_FALSE(visibleItem(menu, "removeClientItem"));
     fixture.screenshots(QStringLiteral("client-picker-menu"));
