@@ -23,6 +23,17 @@ struct MacAnalyticsViewModel::Result {
 
 MacAnalyticsViewModel::MacAnalyticsViewModel(QObject* parent) : QObject(parent)
 {
+    // A frame's room between parts: the offscreen and X11 windows draw a few milliseconds after a
+    // change asks for it.
+    m_parts.setSingleShot(true);
+    m_parts.setInterval(16);
+    connect(&m_parts, &QTimer::timeout, this, &MacAnalyticsViewModel::showNextPart);
+    // Every key is there from the start, without a value until its part comes: a binding reading
+    // a key the map does not have yet would not hear of its arrival.
+    for (const QStringList& part : sectionParts()) {
+        for (const QString& key : part)
+            m_shown.insert(key, QVariant());
+    }
     connect(&m_watcher, &QFutureWatcher<std::shared_ptr<Result>>::finished, this, &MacAnalyticsViewModel::finished);
     connect(&UserPreferences::shared(), &UserPreferences::userNameChanged, this, &MacAnalyticsViewModel::compute);
     // The first figures are asked for once the view has set its properties.
@@ -212,8 +223,47 @@ void MacAnalyticsViewModel::finished()
     m_page = result->page;
     m_hasFigures = true;
     m_isComputing = false;
+    // A part of earlier figures still waiting is put in from these.
+    m_parts.stop();
+    m_nextPart = 0;
+    showNextPart();
     emit figuresChanged();
     emit isComputingChanged();
+}
+
+const QList<QStringList>& MacAnalyticsViewModel::sectionParts()
+{
+    // As the page stacks the cards: each row of cards is one part, but for the two velocity
+    // charts, one part each ("actionVelocity" is the "velocity" section again, for the second).
+    // Every key of the figures' sections is in one of them.
+    static const QList<QStringList> parts{
+        {QStringLiteral("hero"), QStringLiteral("tiles")},
+        {QStringLiteral("velocity")},
+        {QStringLiteral("actionVelocity")},
+        {QStringLiteral("cadence")},
+        {QStringLiteral("clients"), QStringLiteral("projects"), QStringLiteral("collaborators"),
+         QStringLiteral("collaboratorsSubtitle")},
+        {QStringLiteral("topics"), QStringLiteral("durationMix"), QStringLiteral("durationTotal")},
+        {QStringLiteral("recurring")},
+    };
+    return parts;
+}
+
+QString MacAnalyticsViewModel::sectionShownAs(const QString& shownKey)
+{
+    return shownKey == QStringLiteral("actionVelocity") ? QStringLiteral("velocity") : shownKey;
+}
+
+void MacAnalyticsViewModel::showNextPart()
+{
+    const QList<QStringList>& parts = sectionParts();
+    if (m_nextPart >= parts.size())
+        return;
+    // An unchanged value notifies nothing: its card keeps its rows.
+    for (const QString& key : parts[m_nextPart])
+        m_shown.insert(key, m_page.sections.value(sectionShownAs(key)));
+    if (++m_nextPart < parts.size())
+        m_parts.start();
 }
 
 }  // namespace tanvo

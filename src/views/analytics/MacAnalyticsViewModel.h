@@ -4,6 +4,8 @@
 // meetings are read with only the fields the page needs (thousands of them by the worker, from
 // the store file as saved) and the figures are worked out on a worker thread; the page keeps showing its previous figures until the new ones
 // arrive. A change of any meeting, of the period or of the user's name computes them again.
+// New figures reach the page's cards a part at a time, a frame apart, so that no turn makes
+// every card's rows and charts again.
 
 #include "views/analytics/AnalyticsFigures.h"
 
@@ -12,6 +14,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QTimer>
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QVariantMap>
@@ -37,6 +41,10 @@ class MacAnalyticsViewModel : public QObject, public QQmlParserStatus {
     // "hero", "tiles", "velocity", "cadence", "clients", "projects", "collaborators",
     // "collaboratorsSubtitle", "topics", "durationMix", "durationTotal", "recurring".
     Q_PROPERTY(QVariantMap sections READ sections NOTIFY figuresChanged)
+    // The sections as the cards show them, each key a property of its own: the latest figures'
+    // hero and tiles come with `figuresChanged`, the other cards' parts on the frames after it,
+    // top to bottom. A part not shown yet is absent at first and holds the previous figures later.
+    Q_PROPERTY(QQmlPropertyMap* shownSections READ shownSections CONSTANT)
     Q_PROPERTY(bool isComputing READ isComputing NOTIFY isComputingChanged)
 
 public:
@@ -59,6 +67,11 @@ public:
     bool hasMeetings() const { return m_page.hasMeetings; }
     QString subtitle() const { return m_page.subtitle; }
     QVariantMap sections() const { return m_page.sections; }
+    QQmlPropertyMap* shownSections() { return &m_shown; }
+    // The keys of `shownSections` in the parts the cards are given them, first to last, and the
+    // key of `sections` each shows.
+    static const QList<QStringList>& sectionParts();
+    static QString sectionShownAs(const QString& shownKey);
     bool isComputing() const { return m_isComputing; }
 
     // The distance from the trends section's window to the page's range.
@@ -75,6 +88,8 @@ private:
     void reload();
     void compute();
     void finished();
+    // Puts the next part of the figures into `shownSections`.
+    void showNextPart();
 
     struct Result;
     QPointer<DataContext> m_context;
@@ -94,6 +109,10 @@ private:
     QDateTime m_nowForTesting;
     std::optional<QString> m_userNameForTesting;
     QFutureWatcher<std::shared_ptr<Result>> m_watcher;
+    QQmlPropertyMap m_shown;
+    // The part of `m_page` to show next, and the timer that shows it.
+    int m_nextPart = 0;
+    QTimer m_parts;
 };
 
 }  // namespace tanvo

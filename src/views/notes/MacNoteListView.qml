@@ -15,6 +15,8 @@ MacThemedPane {
         id: listModel
     }
     property alias viewModel: listModel
+    // The rows' menu, made the first time a row asks for it.
+    property MacMenu rowMenu: null
 
     RowLayout {
         anchors.fill: parent
@@ -175,8 +177,9 @@ MacThemedPane {
                         TapHandler {
                             acceptedButtons: Qt.RightButton
                             onTapped: function(eventPoint) {
-                                rowMenu.show(noteRow.noteID, noteRow.favoriteActionTitle, noteRow.favoriteActionSymbol,
-                                             noteRow, eventPoint.position)
+                                view.rowMenu = view.rowMenu ?? rowMenuComponent.createObject(view)
+                                view.rowMenu.show(noteRow.noteID, noteRow.favoriteActionTitle, noteRow.favoriteActionSymbol,
+                                                  noteRow, eventPoint.position)
                             }
                         }
                     }
@@ -304,36 +307,39 @@ MacThemedPane {
         }
     }
 
-    MacMenu {
-        id: rowMenu
-        objectName: "noteRowMenu"
-        property string noteID
-        // Opens at the clicked point of the row. The menu hangs on the view, not on the row: a
-        // save while it is open (the editor losing focus to it) can rebuild the row, and a menu
-        // whose parent is gone no longer takes clicks.
-        function show(id, favoriteTitle, favoriteSymbol, row, point) {
-            rowMenu.noteID = id
-            favoriteItem.text = favoriteTitle
-            favoriteItem.symbol = favoriteSymbol
-            const at = row.mapToItem(view, point.x, point.y)
-            rowMenu.popup(view, at.x, at.y)
-        }
-        MacMenuItem {
-            id: favoriteItem
-            objectName: "favoriteMenuItem"
-            onTriggered: listModel.toggleFavorite(rowMenu.noteID)
-        }
-        MacMenuItem {
-            objectName: "duplicateMenuItem"
-            text: "Duplicate"
-            onTriggered: listModel.duplicateNote(rowMenu.noteID)
-        }
-        MenuSeparator {}
-        MacMenuItem {
-            objectName: "deleteMenuItem"
-            text: "Delete"
-            isDestructive: true
-            onTriggered: listModel.deleteNote(rowMenu.noteID)
+    Component {
+        id: rowMenuComponent
+        MacMenu {
+            id: rowMenu
+            objectName: "noteRowMenu"
+            property string noteID
+            // Opens at the clicked point of the row. The menu hangs on the view, not on the row: a
+            // save while it is open (the editor losing focus to it) can rebuild the row, and a menu
+            // whose parent is gone no longer takes clicks.
+            function show(id, favoriteTitle, favoriteSymbol, row, point) {
+                rowMenu.noteID = id
+                favoriteItem.text = favoriteTitle
+                favoriteItem.symbol = favoriteSymbol
+                const at = row.mapToItem(view, point.x, point.y)
+                rowMenu.popup(view, at.x, at.y)
+            }
+            MacMenuItem {
+                id: favoriteItem
+                objectName: "favoriteMenuItem"
+                onTriggered: listModel.toggleFavorite(rowMenu.noteID)
+            }
+            MacMenuItem {
+                objectName: "duplicateMenuItem"
+                text: "Duplicate"
+                onTriggered: listModel.duplicateNote(rowMenu.noteID)
+            }
+            MenuSeparator {}
+            MacMenuItem {
+                objectName: "deleteMenuItem"
+                text: "Delete"
+                isDestructive: true
+                onTriggered: listModel.deleteNote(rowMenu.noteID)
+            }
         }
     }
 }

@@ -6,7 +6,9 @@ import Tanvo.Views.Meetings
 
 // A borderless menu button of the notes views: a symbol and a one-line label that open a menu of
 // one fixed first item ("All Clients", "No Project"…) and, below a divider, one item per option
-// (each "id", "name", "symbol"). The menu is only the choice; the view model acts on it.
+// (each "id", "name", "symbol"). The menu is only the choice; the view model acts on it. The menu
+// is made the first time the button is clicked, so that a page of these buttons makes none of
+// their items until one is wanted.
 AbstractButton {
     id: button
     property string symbol
@@ -18,6 +20,7 @@ AbstractButton {
     property real maximumLabelWidth: 200
     // An option's "id", or the empty text for the first item.
     signal chosen(string identifier)
+    property MacMenu madeMenu: null
 
     hoverEnabled: true
     leftPadding: 6
@@ -26,7 +29,10 @@ AbstractButton {
     bottomPadding: 3
     ToolTip.visible: button.hovered && button.helpText.length > 0
     ToolTip.text: button.helpText
-    onClicked: menu.popup(button, 0, button.height + 2)
+    onClicked: {
+        button.madeMenu = button.madeMenu ?? menuComponent.createObject(button)
+        button.madeMenu.popup(button, 0, button.height + 2)
+    }
 
     contentItem: Row {
         spacing: 4
@@ -55,29 +61,32 @@ AbstractButton {
         color: button.hovered && button.enabled ? Theme.alpha(Theme.label, 0.06) : "transparent"
     }
 
-    MacMenu {
-        id: menu
-        objectName: "noteMenu"
-        MacMenuItem {
-            objectName: "firstMenuItem"
-            text: button.firstItemText
-            onTriggered: button.chosen("")
-        }
-        MenuSeparator {
-            visible: button.options.length > 0
-            height: visible ? implicitHeight : 0
-        }
-        Instantiator {
-            model: button.options
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "optionMenuItem"
-                text: modelData.name
-                symbol: modelData.symbol
-                onTriggered: button.chosen(modelData.id)
+    Component {
+        id: menuComponent
+        MacMenu {
+            id: menu
+            objectName: "noteMenu"
+            MacMenuItem {
+                objectName: "firstMenuItem"
+                text: button.firstItemText
+                onTriggered: button.chosen("")
             }
-            onObjectAdded: function(index, object) { menu.insertItem(index + 2, object) }
-            onObjectRemoved: function(index, object) { menu.removeItem(object) }
+            MenuSeparator {
+                visible: button.options.length > 0
+                height: visible ? implicitHeight : 0
+            }
+            Instantiator {
+                model: button.options
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "optionMenuItem"
+                    text: modelData.name
+                    symbol: modelData.symbol
+                    onTriggered: button.chosen(modelData.id)
+                }
+                onObjectAdded: function(index, object) { menu.insertItem(index + 2, object) }
+                onObjectRemoved: function(index, object) { menu.removeItem(object) }
+            }
         }
     }
 }

@@ -112,10 +112,14 @@ Rectangle {
 
             Repeater {
                 objectName: "sections"
-                model: viewModel.sections
+                model: viewModel.shownSections
                 delegate: ColumnLayout {
                     id: section
-                    required property var modelData
+                    required property string title
+                    required property string icon
+                    required property string color
+                    required property int count
+                    required property var rows
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.spacingHuge
                     Layout.rightMargin: Theme.spacingHuge
@@ -123,14 +127,14 @@ Rectangle {
                     RowLayout {
                         spacing: Theme.spacingCompact
                         Icon {
-                            name: section.modelData.icon
+                            name: section.icon
                             size: Theme.fontCaption
-                            color: section.modelData.color
+                            color: section.color
                         }
                         Text {
                             objectName: "sectionTitle"
                             textFormat: Text.PlainText
-                            text: section.modelData.title.toUpperCase()
+                            text: section.title.toUpperCase()
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
                             font.weight: Font.DemiBold
@@ -139,7 +143,7 @@ Rectangle {
                         }
                         Text {
                             textFormat: Text.PlainText
-                            text: "(" + section.modelData.count + ")"
+                            text: "(" + section.count + ")"
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
                             color: Theme.tertiaryLabel
@@ -147,7 +151,7 @@ Rectangle {
                         Item { Layout.fillWidth: true }
                     }
                     Repeater {
-                        model: section.modelData.rows
+                        model: section.rows
                         delegate: MacSearchResultRow {
                             required property var modelData
                             objectName: "searchResultRow"

@@ -14,6 +14,7 @@
 #include "views/search/GlobalSearchScan.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,7 +43,15 @@ QList<std::shared_ptr<T>> fetchAll(DataContext& context)
 
 }  // namespace
 
-MacGlobalSearchViewModel::MacGlobalSearchViewModel(QObject* parent) : QObject(parent) {}
+MacGlobalSearchViewModel::MacGlobalSearchViewModel(QObject* parent)
+    : QObject(parent),
+      m_shown({"title", "icon", "color", "count", "rows"}, "title")
+{
+    // A frame's room between sections.
+    m_nextSection.setSingleShot(true);
+    m_nextSection.setInterval(16);
+    connect(&m_nextSection, &QTimer::timeout, this, &MacGlobalSearchViewModel::showNextSection);
+}
 
 MacGlobalSearchViewModel::~MacGlobalSearchViewModel()
 {
@@ -145,8 +154,31 @@ void MacGlobalSearchViewModel::refresh()
 void MacGlobalSearchViewModel::show(QList<GlobalSearchSection> sections)
 {
     m_sections = std::move(sections);
+    m_nextSection.stop();
+    m_sectionsShown = 0;
+    showNextSection();
     emit sectionsChanged();
     setComputing(false);
+}
+
+void MacGlobalSearchViewModel::showNextSection()
+{
+    const QVariantList latest = sections();
+    QHash<QString, QVariantMap> earlier;
+    for (const QVariantMap& row : m_shown.rows())
+        earlier.insert(row.value(QStringLiteral("title")).toString(), row);
+    m_sectionsShown = std::min(m_sectionsShown + 1, latest.size());
+    QList<QVariantMap> shown;
+    for (qsizetype i = 0; i < latest.size(); ++i) {
+        const QVariantMap section = latest[i].toMap();
+        if (i < m_sectionsShown)
+            shown.append(section);
+        else if (const auto kept = earlier.constFind(section.value(QStringLiteral("title")).toString()); kept != earlier.cend())
+            shown.append(*kept);
+    }
+    m_shown.setRows(shown);
+    if (m_sectionsShown < latest.size())
+        m_nextSection.start();
 }
 
 void MacGlobalSearchViewModel::setComputing(bool computing)

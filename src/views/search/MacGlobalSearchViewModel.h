@@ -5,14 +5,18 @@
 // limit or any searched record type changes in the data context: over a store file on a worker
 // (GlobalSearchScan), the latest query winning (a search still running for an earlier text is
 // stopped and its result dropped), the last sections shown meanwhile; a store in memory only is
-// searched at once.
+// searched at once. The page's sections are a keyed list of rows that takes new results a
+// section a frame: a section whose rows stay the same keeps its rows on the page, and no turn
+// makes every section's rows.
 
 #include "views/search/GlobalSearchResults.h"
+#include "views/shared/KeyedRowsModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 #include <atomic>
@@ -30,6 +34,11 @@ class MacGlobalSearchViewModel : public QObject {
     // Each section: "title", "icon", "color", "count" and "rows"; each row: "title", "subtitle",
     // "icon", "tint", "kind" and "identifier" (the destination).
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    // The sections as the page shows them, keyed by title, each with the roles of `sections`: the
+    // latest results' sections come one a frame, in their order; until its turn a section of the
+    // earlier results that is also in the latest keeps its place and rows, and one that is not
+    // leaves at once.
+    Q_PROPERTY(tanvo::KeyedRowsModel* shownSections READ shownSections CONSTANT)
     Q_PROPERTY(bool hasNoHits READ hasNoHits NOTIFY sectionsChanged)
     Q_PROPERTY(QString matchCountText READ matchCountText NOTIFY sectionsChanged)
     Q_PROPERTY(QString quotedQuery READ quotedQuery NOTIFY queryChanged)
@@ -50,6 +59,7 @@ public:
     void setPerSectionLimit(int limit);
 
     QVariantList sections() const;
+    KeyedRowsModel* shownSections() { return &m_shown; }
     const QList<GlobalSearchSection>& sectionList() const { return m_sections; }
     bool hasNoHits() const { return m_sections.isEmpty(); }
     QString matchCountText() const;
@@ -70,6 +80,8 @@ private:
     void scheduleRefresh();
     void setComputing(bool computing);
     void show(QList<GlobalSearchSection> sections);
+    // Puts the next of the latest sections into `shownSections`.
+    void showNextSection();
 
     QPointer<DataContext> m_context;
     QMetaObject::Connection m_changes;
@@ -81,6 +93,10 @@ private:
     // The search running on a worker, told to stop when a later one starts.
     std::shared_ptr<std::atomic<bool>> m_cancelRunning;
     quint64 m_searches = 0;
+    KeyedRowsModel m_shown;
+    // How many of the latest sections `shownSections` has, and the timer that adds the next.
+    qsizetype m_sectionsShown = 0;
+    QTimer m_nextSection;
 };
 
 }  // namespace tanvo

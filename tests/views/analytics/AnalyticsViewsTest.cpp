@@ -657,6 +657,71 @@ TEST(AnalyticsViewModel, FiguresFollowTheRangeAndTheStore)
     EXPECT_EQ(model.sections().value("tiles").toList().size(), 5);
 }
 
+// New figures reach the cards a part at a time: the hero and tiles with the figures themselves,
+// every other card's part on later turns, until every section shown is the latest figures' own;
+// a newer result arriving while an older one is still being shown wins, with no part of the
+// older one left behind.
+TEST(AnalyticsViewModel, FiguresReachTheCardsAPartAtATimeTheLatestWinning)
+{
+    test::StoreFixture store;
+    const QDateTime today = QDateTime::currentDateTime();
+    for (int day = 0; day < 400; day += 5)
+        store.insert(storedMeeting(QStringLiteral("Sync %1").arg(day), today.addDays(-day).addSecs(-3600), 20 + day % 90));
+    store.context().save();
+    MacAnalyticsViewModel model;
+    model.setUserNameForTesting(QString());
+    model.setContext(&store.context());
+    QQmlPropertyMap& shown = *model.shownSections();
+    const auto allShown = [&] {
+        for (const QStringList& part : MacAnalyticsViewModel::sectionParts()) {
+            for (const QString& key : part) {
+                if (shown.value(key) != model.sections().value(MacAnalyticsViewModel::sectionShownAs(key)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<QVariant> heroesAtDelivery;
+    QList<bool> velocityShownAtDelivery;
+    QObject::connect(&model, &MacAnalyticsViewModel::figuresChanged, [&] {
+        heroesAtDelivery.append(shown.value("hero"));
+        velocityShownAtDelivery.append(shown.value("velocity") == model.sections().value("velocity"));
+    });
+    ASSERT_TRUE(waitUntil([&] { return model.hasFigures(); }));
+    ASSERT_EQ(heroesAtDelivery.size(), 1);
+    EXPECT_EQ(heroesAtDelivery[0], model.sections().value("hero")) << "the hero comes with the figures";
+    EXPECT_FALSE(velocityShownAtDelivery[0]) << "the charts come on a later turn";
+    EXPECT_FALSE(shown.value("recurring").isValid()) << "no part is there before its turn";
+    ASSERT_TRUE(waitUntil(allShown));
+
+    // Every section of the figures is in one part.
+    QSet<QString> named;
+    for (const QStringList& part : MacAnalyticsViewModel::sectionParts()) {
+        for (const QString& key : part)
+            named.insert(MacAnalyticsViewModel::sectionShownAs(key));
+    }
+    const QStringList keys = model.sections().keys();
+    EXPECT_EQ(named, QSet<QString>(keys.begin(), keys.end()));
+
+    // Two periods one after the other, the second chosen while the first is being shown.
+    model.setSelectedTimeRange(QStringLiteral("Year"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    model.setSelectedTimeRange(QStringLiteral("Week"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    ASSERT_TRUE(waitUntil(allShown));
+    MacAnalyticsViewModel weekOnly;
+    weekOnly.setUserNameForTesting(QString());
+    weekOnly.setSelectedTimeRange(QStringLiteral("Week"));
+    weekOnly.setContext(&store.context());
+    ASSERT_TRUE(waitUntil([&] { return weekOnly.hasFigures() && !weekOnly.isComputing(); }));
+    for (const QStringList& part : MacAnalyticsViewModel::sectionParts()) {
+        for (const QString& key : part) {
+            SCOPED_TRACE(key.toStdString());
+            EXPECT_EQ(shown.value(key), weekOnly.sections().value(MacAnalyticsViewModel::sectionShownAs(key)));
+        }
+    }
+}
+
 // "Captured" counts only the meetings that have taken place: a meeting scheduled ahead is in no
 // period of the page, whatever the range. Each row: meeting offsets in hours from now, the range,
 // the expected hero count and subtitle.
@@ -1009,11 +1074,11 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
         const int before = int(days());
         model->setSelectedTimeRange(range);
         ASSERT_TRUE(waitUntil([&] { return days() != before; }));
-        QCoreApplication::processEvents();
         if (count > 0)
             EXPECT_EQ(days(), count);
-        EXPECT_EQ(meetings->property("plottedDays").toInt(), days());
-        EXPECT_EQ(actions->property("plottedDays").toInt(), days());
+        // Each chart's part of the figures comes a turn or two after the figures.
+        EXPECT_TRUE(waitUntil([&] { return meetings->property("plottedDays").toInt() == days(); }));
+        EXPECT_TRUE(waitUntil([&] { return actions->property("plottedDays").toInt() == days(); }));
     }
 
     // All Time over three years: about 37 marks 30 days apart; the labels kept do not overlap and

@@ -394,6 +394,63 @@ TEST(GlobalSearchViewModel, TheLatestQueryWinsOverSearchesStillRunning)
     EXPECT_TRUE(model.hasNoHits());
 }
 
+// The page takes new results a section a turn: the first section comes with the results; a
+// section of the earlier results that is in the new ones keeps its place and rows until its
+// turn, one that is not leaves at once; in the end the page shows exactly the new sections.
+TEST(GlobalSearchViewModel, ResultsReachThePageASectionATurn)
+{
+    test::StoreFixture store;
+    store.insert(meeting(QStringLiteral("Roadmap sync"), 1));
+    store.insert(meeting(QStringLiteral("Roadmap review"), 2));
+    store.insert(Client::create(QStringLiteral("Roadmap Partners"), QString(), QString(), QString()));
+    store.insert(Project::make(QUuid::createUuid(), QStringLiteral("Roadmap 2027"), std::nullopt, QString(), QString(), QString()));
+    store.insert(Project::make(QUuid::createUuid(), QStringLiteral("Review board"), std::nullopt, QString(), QString(), QString()));
+    store.context().save();
+    MacGlobalSearchViewModel model;
+    model.setContext(&store.context());
+    KeyedRowsModel& shown = *model.shownSections();
+    const auto shownTitles = [&] {
+        QStringList out;
+        for (const QVariantMap& row : shown.rows())
+            out.append(row.value("title").toString());
+        return out;
+    };
+    const auto allShown = [&] {
+        const QVariantList latest = model.sections();
+        if (latest.size() != shown.count())
+            return false;
+        for (qsizetype i = 0; i < latest.size(); ++i) {
+            if (latest[i].toMap() != shown.rows()[i])
+                return false;
+        }
+        return true;
+    };
+    QList<QStringList> atDelivery;
+    QObject::connect(&model, &MacGlobalSearchViewModel::sectionsChanged, [&] { atDelivery.append(shownTitles()); });
+
+    model.setQuery(QStringLiteral("roadmap"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    ASSERT_EQ(model.sectionList().size(), 3);
+    ASSERT_EQ(atDelivery.size(), 1);
+    EXPECT_EQ(atDelivery[0], QStringList{model.sectionList()[0].title}) << "one section with the results";
+    ASSERT_TRUE(waitUntil(allShown));
+    const QVariantMap projectsBefore = shown.get(shown.indexOfKey(QStringLiteral("Projects")));
+
+    // "review": the client section leaves at once; the projects keep their earlier rows until
+    // their turn.
+    atDelivery.clear();
+    model.setQuery(QStringLiteral("review"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    ASSERT_EQ(atDelivery.size(), 1);
+    EXPECT_EQ(atDelivery[0], (QStringList{QStringLiteral("Meetings"), QStringLiteral("Projects")}));
+    EXPECT_EQ(shown.get(1), projectsBefore);
+    ASSERT_TRUE(waitUntil(allShown));
+    EXPECT_NE(shown.get(1), projectsBefore);
+
+    model.setQuery(QString());
+    EXPECT_EQ(shown.count(), 0) << "an emptied query shows nothing at once";
+}
+
 namespace {
 
 struct PaletteFixture {
