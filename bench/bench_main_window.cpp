@@ -25,6 +25,8 @@
 //                                          recordings, at most 150 wheel steps each way, a
 //                                          transcript of 600 turns
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
+//   bench_main_window ... --open-at-once   the first section opened as soon as Today is drawn,
+//                                          while the start-up's own work still runs
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
 // scrolling within 50 MB; without a language model at most 400 MB after start and after the
@@ -455,6 +457,9 @@ struct Options {
     int maximumScrollSteps = 4000;
     // The turns of the one long meeting's transcript.
     int transcriptTurns = 3000;
+    // The first section is opened as soon as Today is drawn, while the start-up's own work
+    // (the contacts' rebuild, the indexing) still runs: a user who clicks at once.
+    bool openAtOnce = false;
 };
 
 // The workspace's meeting with the long transcript.
@@ -978,7 +983,7 @@ QCoro::Task<void> Driver::run()
     since.start();
     const double firstToday = co_await firstDrawn(since, [&] { return firstShown(content(), QStringLiteral("todayView")) != nullptr; });
     report.add(QStringLiteral("Start-up: Today drawn (from process start)"), firstToday < 0 ? notMeasured : double(processClock.elapsed()), 0);
-    const double startup = co_await settle(2000, 120000);
+    const double startup = m_options.openAtOnce && !m_options.restartOnly ? application->longestMs() : co_await settle(2000, 120000);
     report.add(QStringLiteral("Start-up: main loop's first answer (from process start)"),
                pinger->firstAnswerMs() < 0 ? notMeasured : double(pinger->firstAnswerMs()), 0);
     report.add(QStringLiteral("Start-up: window shown (from process start)"),
@@ -1123,10 +1128,12 @@ int main(int argc, char** argv)
             options.maximumScrollSteps = value().toInt();
         else if (name == u"--transcript-turns")
             options.transcriptTurns = value().toInt();
+        else if (name == u"--open-at-once")
+            options.openAtOnce = true;
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
-                                 "[--transcript-turns T]\n");
+                                 "[--transcript-turns T] [--open-at-once]\n");
             return 2;
         }
     }
@@ -1172,6 +1179,8 @@ int main(int argc, char** argv)
             common << QStringLiteral("--no-calendar-sync");
         common << QStringLiteral("--scroll-steps") << QString::number(run.maximumScrollSteps);
         common << QStringLiteral("--transcript-turns") << QString::number(run.transcriptTurns);
+        if (run.openAtOnce)
+            common << QStringLiteral("--open-at-once");
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }

@@ -9,6 +9,7 @@
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 
+#include <QHash>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -47,8 +48,8 @@ ActionItemsRecords::ActionItemsRecords(DataContext& context, ActionItemsFilter f
             return;
         if (isLoading())
             m_savedWhileLoading.append(records);
-        else
-            apply(records);
+        else if (apply(records))
+            emit meetingsChanged();
     });
     connect(&m_loading, &QFutureWatcher<Loaded>::finished, this, &ActionItemsRecords::loaded);
     reload();
@@ -72,12 +73,37 @@ void ActionItemsRecords::loaded()
     m_firstPage = std::move(result.firstPage);
     m_isLoading = false;
     m_hasTranscriptMeetings.reset();
-    // A save made meanwhile changes the meetings: the page is worked out again from them.
-    for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {})) {
+    // The saves made meanwhile, as one: each meeting as its last save left it. A save that
+    // changed what the page shows makes it work the page out again from the meetings; the
+    // batches of quiet changes other services save while the worker reads change nothing.
+    const QList<SavedRecords> saves = std::exchange(m_savedWhileLoading, {});
+    if (!saves.isEmpty() && apply(merged(saves)))
         m_firstPage.reset();
-        apply(records);
-    }
     emit meetingsChanged();
+}
+
+SavedRecords ActionItemsRecords::merged(const QList<SavedRecords>& saves)
+{
+    // By id, in the order of the saves: whether the meeting was last deleted, and its record.
+    QHash<QUuid, std::pair<bool, std::shared_ptr<Record>>> last;
+    QList<QUuid> order;
+    for (const SavedRecords& save : saves) {
+        for (const auto* list : {&save.deleted, &save.inserted, &save.changed}) {
+            const bool deleted = list == &save.deleted;
+            for (const auto& record : *list) {
+                const QUuid id = static_cast<const Meeting&>(*record).id();
+                if (!last.contains(id))
+                    order.append(id);
+                last.insert(id, {deleted, record});
+            }
+        }
+    }
+    SavedRecords records;
+    for (const QUuid& id : order) {
+        const auto& [deleted, record] = last[id];
+        (deleted ? records.deleted : records.changed).append(record);
+    }
+    return records;
 }
 
 void ActionItemsRecords::reload()
@@ -169,32 +195,46 @@ void ActionItemsRecords::insertInOrder(QList<ActionItemsMeetingPointer>& meeting
     meetings.insert(position, meeting);
 }
 
-void ActionItemsRecords::apply(const SavedRecords& records)
+bool ActionItemsRecords::apply(const SavedRecords& records)
 {
     QSet<QUuid> touched;
     for (const auto* list : {&records.deleted, &records.inserted, &records.changed}) {
         for (const auto& record : *list)
             touched.insert(static_cast<const Meeting&>(*record).id());
     }
-    // Keep the untouched meetings' objects, so their rows see no change.
+    // The touched meetings as the page holds them now.
     QHash<QUuid, ActionItemsMeetingPointer> previous;
-    QList<ActionItemsMeetingPointer> meetings = std::exchange(m_catalog.meetings, {});
-    meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) {
-        if (!touched.contains(meeting->id))
-            return false;
-        previous.insert(meeting->id, meeting);
-        return true;
-    });
+    for (const ActionItemsMeetingPointer& meeting : m_catalog.meetings) {
+        if (touched.contains(meeting->id))
+            previous.insert(meeting->id, meeting);
+    }
+    // Each saved meeting as the page reads it; an unchanged one keeps its object, so its rows
+    // see no change.
+    bool shownChanged = false;
+    for (const auto& record : records.deleted)
+        shownChanged = shownChanged || previous.contains(static_cast<const Meeting&>(*record).id());
+    QList<ActionItemsMeetingPointer> saved;
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             auto next = std::make_shared<const ActionItemsMeeting>(ActionItemsMeeting::fromMeeting(static_cast<const Meeting&>(*record)));
             const auto old = previous.value(next->id);
-            insertInOrder(meetings, old && old->showsSameAs(*next) ? old : ActionItemsMeetingPointer(next));
+            const bool same = old && old->showsSameAs(*next);
+            shownChanged = shownChanged || !same;
+            saved.append(same ? old : ActionItemsMeetingPointer(next));
         }
     }
-    m_catalog = ActionItemsCatalog::of(std::move(meetings));
     m_hasTranscriptMeetings.reset();
-    emit meetingsChanged();
+    // Nothing the page shows changed (the addresses or transcripts of a few meetings): the
+    // catalog of thousands of items is not gathered and grouped again for it. Without items the
+    // page still hears of it, as whether any meeting has a transcript decides its empty state.
+    if (!shownChanged && !m_catalog.items.isEmpty())
+        return false;
+    QList<ActionItemsMeetingPointer> meetings = std::exchange(m_catalog.meetings, {});
+    meetings.removeIf([&](const ActionItemsMeetingPointer& meeting) { return touched.contains(meeting->id); });
+    for (const ActionItemsMeetingPointer& meeting : saved)
+        insertInOrder(meetings, meeting);
+    m_catalog = ActionItemsCatalog::of(std::move(meetings));
+    return true;
 }
 
 }  // namespace tanvo

@@ -9,6 +9,7 @@
 #include "store/DataController.h"
 #include "store/StoreError.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -61,36 +62,60 @@ void MacFavoritesViewModel::reload()
     }
     m_favorites.clear();
     m_favorites.reserve(meetings.size());
-    for (const auto& meeting : meetings) {
-        m_favorites.append({meeting, std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(*meeting)),
-                            {Text::lowercasedForSearch(meeting->title()), Text::lowercasedForSearch(meeting->summary()),
-                             Text::lowercasedForSearch(meeting->clientName()), Text::lowercasedForSearch(meeting->tagsString())}});
-    }
+    for (const auto& meeting : meetings)
+        m_favorites.append(favoriteOf(meeting));
     emit favoritesChanged();
+}
+
+MacFavoritesViewModel::Favorite MacFavoritesViewModel::favoriteOf(const std::shared_ptr<Meeting>& meeting)
+{
+    return {meeting, std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(*meeting)),
+            {Text::lowercasedForSearch(meeting->title()), Text::lowercasedForSearch(meeting->summary()),
+             Text::lowercasedForSearch(meeting->clientName()), Text::lowercasedForSearch(meeting->tagsString())}};
 }
 
 void MacFavoritesViewModel::applySaved(const SavedRecords& records)
 {
-    // Only a save of a starred meeting, or of one that was listed, can change the list.
-    QSet<QUuid> listed;
-    for (const Favorite& favorite : m_favorites)
-        listed.insert(favorite.item->id);
-    bool touches = false;
-    for (const auto* list : {&records.inserted, &records.changed, &records.deleted}) {
-        for (const auto& record : *list) {
-            const auto& meeting = static_cast<const Meeting&>(*record);
-            touches = touches || meeting.isFavorite() || listed.contains(meeting.id());
-        }
-    }
     if (m_selectedID) {
         for (const auto& record : records.deleted) {
             if (static_cast<const Meeting&>(*record).id() == *m_selectedID)
                 setSelected(std::nullopt);
         }
     }
-    if (!touches)
+    // Only a save of a starred meeting, or of one that was listed, can change the list. One that
+    // keeps the listed favourites and their order (new addresses or notes of a few of them, as
+    // services save in batches) only makes their rows again; any other is read again.
+    QHash<QUuid, qsizetype> listed;
+    for (qsizetype i = 0; i < m_favorites.size(); ++i)
+        listed.insert(m_favorites[i].item->id, i);
+    bool requery = false;
+    QList<std::pair<qsizetype, std::shared_ptr<Meeting>>> updated;
+    for (const auto& record : records.deleted)
+        requery = requery || listed.contains(static_cast<const Meeting&>(*record).id());
+    for (const auto& record : records.inserted)
+        requery = requery || static_cast<const Meeting&>(*record).isFavorite();
+    for (const auto& record : records.changed) {
+        auto meeting = std::static_pointer_cast<Meeting>(record);
+        const auto at = listed.constFind(meeting->id());
+        if (at == listed.constEnd()) {
+            requery = requery || meeting->isFavorite();
+            continue;
+        }
+        const MeetingListItem& shown = *m_favorites[*at].item;
+        if (!meeting->isFavorite() || meeting->startTime() != shown.startTime || meeting->createdAt() != shown.createdAt)
+            requery = true;
+        else
+            updated.append({*at, std::move(meeting)});
+    }
+    if (requery) {
+        reload();
+    } else if (!updated.isEmpty()) {
+        for (const auto& [index, meeting] : updated)
+            m_favorites[index] = favoriteOf(meeting);
+        emit favoritesChanged();
+    } else {
         return;
-    reload();
+    }
     refreshRows(MacMeetingListRows::UpdateKind::sameQuery);
 }
 

@@ -76,6 +76,7 @@ private:
         QStringList searchTexts;
     };
 
+    static Favorite favoriteOf(const std::shared_ptr<Meeting>& meeting);
     void reload();
     void applySaved(const SavedRecords& records);
     void refreshRows(MacMeetingListRows::UpdateKind kind);

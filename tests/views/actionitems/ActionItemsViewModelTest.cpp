@@ -184,6 +184,33 @@ TEST(ActionItemsPage, SavedChangesMoveRowsInPlace)
     EXPECT_EQ(resets.count(), 0);
 }
 
+TEST(ActionItemsPage, SavesOfWhatThePageDoesNotShowLeaveItsRowsAndCountsAlone)
+{
+    PageFixture fixture;
+    MacActionItemsViewModel model;
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(model.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model.rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(&model, &MacActionItemsViewModel::countsChanged);
+
+    // Addresses, summaries and transcripts, as services fill them in batches at start-up.
+    fixture.review->setParticipantsString(QStringLiteral("ana@example.com, ben@example.com"));
+    fixture.kickoff->setSummary(QStringLiteral("We agreed on the scope."));
+    fixture.context().save();
+    fixture.planning->setTranscript(QStringLiteral("**You:** hello"));
+    fixture.context().save();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(counts.count(), 0);
+
+    // A title the meeting header shows does change its row.
+    fixture.kickoff->setTitle(QStringLiteral("Kickoff call"));
+    fixture.context().save();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_EQ(headerNames(*model.rows(), "meeting", ActionItemsRows::TitleRole).count(QStringLiteral("Kickoff call")), 1);
+}
+
 TEST(ActionItemsPage, ALargeStoreReadOnAWorkerShowsNoEmptyStateAndKeepsTheSavesMadeMeanwhile)
 {
     ActionItemsFixture fixture;
@@ -230,6 +257,22 @@ TEST(ActionItemsPage, ALargeStoreReadOnAWorkerShowsNoEmptyStateAndKeepsTheSavesM
     EXPECT_EQ(chipCount(model, "All"), stored + 1);
     EXPECT_FALSE(model.isEmpty());
     EXPECT_FALSE(model.showsScanButton());
+
+    // Saves made while the worker reads count as the last of them left each meeting: quiet
+    // ones change nothing, a meeting given an item and then deleted is not listed.
+    const auto meetings = fixture.context().fetch<Meeting>(FetchDescriptor().limitTo(2));
+    std::shared_ptr<Meeting> quiet = meetings.value(0), gone = meetings.value(1);
+    ASSERT_TRUE(quiet && gone);
+    MacActionItemsViewModel reading;
+    quiet->setSummary(QStringLiteral("Nothing the page shows"));
+    fixture.context().save();
+    gone->setActionItems({item(QStringLiteral("Short-lived"))});
+    fixture.context().save();
+    fixture.context().remove(gone);
+    fixture.context().save();
+    ASSERT_TRUE(waitUntil([&] { return !reading.rows()->entries().isEmpty(); }));
+    EXPECT_EQ(reading.totalCount(), stored);
+    EXPECT_EQ(chipCount(reading, "All"), stored);
 }
 
 TEST(ActionItemsPage, ASearchOverManyItemsIsPickedOnAWorkerAndOnlyTheLatestShows)

@@ -106,6 +106,39 @@ TEST(FavoritesPage, SearchLowerCasesTitleSummaryClientAndTags)
     EXPECT_EQ(model.favoriteCount(), 4);
 }
 
+TEST(FavoritesPage, SavesOfListedFavoritesChangeTheirRowsInPlaceOrReadTheListAgain)
+{
+    FavoritesFixture fixture;
+    const QDateTime day = utc(2025, 4, 2);
+    auto kickoff = fixture.favorite(QStringLiteral("Kickoff"), day);
+    auto retro = fixture.favorite(QStringLiteral("Retro"), day.addDays(-1));
+    auto other = fixture.addMeeting(QStringLiteral("Not starred"), day.addDays(-2));
+    auto& model = fixture.open();
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QString search;
+        QStringList shown;
+    } cases[] = {
+        {"a new summary is searched", [&] { retro->setSummary(QStringLiteral("Velocity dipped")); }, QStringLiteral("velocity"), {"Retro"}},
+        {"a new title shows", [&] { kickoff->setTitle(QStringLiteral("Kickoff call")); }, QString(), {"Kickoff call", "Retro"}},
+        {"a new start moves the row", [&] { retro->setStartTime(day.addDays(1)); }, QString(), {"Retro", "Kickoff call"}},
+        {"an unstarred meeting leaves", [&] { kickoff->setIsFavorite(false); }, QString(), {"Retro"}},
+        {"another meeting's save changes nothing", [&] { other->setSummary(QStringLiteral("Notes")); }, QString(), {"Retro"}},
+        {"a starred one comes in", [&] { other->setIsFavorite(true); }, QString(), {"Retro", "Not starred"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        fixture.context().save();
+        model.setSearchText(c.search);
+        EXPECT_EQ(fixture.shownTitles(), c.shown);
+        model.setSearchText(QString());
+    }
+    EXPECT_EQ(model.footerText(), QStringLiteral("2 favorites"));
+}
+
 TEST(FavoritesPage, UnfavoriteAndTheSelection)
 {
     FavoritesFixture fixture;
