@@ -11,6 +11,7 @@
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
 #include "store/MeetingPeopleFacts.h"
+#include "store/ModelContainer.h"
 #include "store/StoreError.h"
 
 #include <QPointer>
@@ -554,6 +555,9 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         setIsBootstrapping(false);
         co_return;
     }
+    // Whether the context holds only what the rebuild itself changes: then its saves may leave
+    // the disk's wait to a later commit (see below).
+    bool holdsOnlyRebuilt = !m_context->hasChanges();
 
     // Every person named becomes a contact, in the meetings' order: a new contact takes the
     // address of the meeting that names it first, a contact without one the first address a
@@ -620,7 +624,15 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             if (const Fill* fill = byId.value(meeting->id()))
                 fillAddresses(*meeting, fill->addresses);
         }
-        save(DataContext::Announcement::later);
+        {
+            // The contacts and addresses a rebuild saves are made again from the meetings at the
+            // next start, so its commits do not wait for the disk: a rebuild over thousands of
+            // meetings commits hundreds of times, each wait up to a tenth of a second on a busy
+            // disk, on the main thread. They reach the disk with the next full commit or
+            // checkpoint. A batch that carries any other pending change keeps the full sync.
+            const ModelContainer::DeferredCommits commits(m_context->container(), holdsOnlyRebuilt);
+            save(DataContext::Announcement::later);
+        }
         if (start + rebuildBatchSize >= fills.size())
             break;
         // Let other waiting work on the main thread run between batches.
@@ -637,6 +649,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
             setIsBootstrapping(false);
             co_return;
         }
+        holdsOnlyRebuilt = !m_context->hasChanges();
     }
     QList<MeetingPeopleFacts> people;
     people.reserve(meetings->size());

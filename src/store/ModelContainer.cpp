@@ -1,6 +1,7 @@
 #include "store/ModelContainer.h"
 
 #include "models/Record.h"
+#include "platform/Log.h"
 #include "platform/SqliteDatabase.h"
 #include "store/DataContext.h"
 #include "store/StoreError.h"
@@ -106,6 +107,24 @@ void ModelContainer::setCommitSync(CommitSync sync)
                                                      : QStringLiteral("PRAGMA synchronous=NORMAL"));
     } catch (const SqliteError& error) {
         throw StoreError(StoreError::SaveFailed, QString::fromUtf8(error.what()));
+    }
+}
+
+ModelContainer::DeferredCommits::DeferredCommits(ModelContainer& container, bool deferred)
+    : m_container(container), m_deferred(deferred)
+{
+    if (m_deferred)
+        m_container.setCommitSync(CommitSync::deferred);
+}
+
+ModelContainer::DeferredCommits::~DeferredCommits()
+{
+    if (!m_deferred)
+        return;
+    try {
+        m_container.setCommitSync(CommitSync::full);
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"ModelContainer", error.description());
     }
 }
 

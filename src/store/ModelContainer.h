@@ -48,9 +48,23 @@ public:
     // log, and reaches the disk with the next full commit or checkpoint. The file stays
     // consistent either way, and an application crash or kill loses nothing; a power loss or
     // system crash may take the last deferred commits with it. Only for saves of records that
-    // are made again from others (the search index), never for the user's own.
+    // are made again from others (the search index, the contacts and addresses the contacts
+    // rebuild fills in from meetings), never for the user's own.
     enum class CommitSync { full, deferred };
     void setCommitSync(CommitSync sync);
+
+    // The commits deferred for as long as it lives (when `deferred`), then full again.
+    class DeferredCommits {
+    public:
+        DeferredCommits(ModelContainer& container, bool deferred);
+        ~DeferredCommits();
+        DeferredCommits(const DeferredCommits&) = delete;
+        DeferredCommits& operator=(const DeferredCommits&) = delete;
+
+    private:
+        ModelContainer& m_container;
+        bool m_deferred;
+    };
 
     // For DataContext.
     SqliteDatabase& database() { return *m_database; }

@@ -218,31 +218,6 @@ bool holdsOnlyDocumentChanges(DataContext& context)
     return true;
 }
 
-// The store's commits deferred for as long as it lives (when `deferred`), then full again.
-class DeferredCommits {
-public:
-    DeferredCommits(ModelContainer& container, bool deferred) : m_container(container), m_deferred(deferred)
-    {
-        if (m_deferred)
-            m_container.setCommitSync(ModelContainer::CommitSync::deferred);
-    }
-    ~DeferredCommits()
-    {
-        if (!m_deferred)
-            return;
-        try {
-            m_container.setCommitSync(ModelContainer::CommitSync::full);
-        } catch (const StoreError& error) {
-            Log::writeLine(QStringLiteral("⚠️ VectorDB: ") + error.description());
-        }
-    }
-    DeferredCommits(const DeferredCommits&) = delete;
-    DeferredCommits& operator=(const DeferredCommits&) = delete;
-
-private:
-    ModelContainer& m_container;
-    bool m_deferred;
-};
 
 }  // namespace
 
@@ -256,7 +231,7 @@ void VectorDBService::save(DataContext& context)
         // one (any save of other records) or checkpoint; a power loss before then can lose the
         // last documents, never a record of the user's, and never the store's consistency. A
         // save that carries any other pending change keeps the store's full sync.
-        const DeferredCommits commits(context.container(), holdsOnlyDocumentChanges(context));
+        const ModelContainer::DeferredCommits commits(context.container(), holdsOnlyDocumentChanges(context));
         context.save();
     } catch (...) {
         m_isSaving = false;

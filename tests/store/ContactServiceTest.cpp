@@ -171,6 +171,47 @@ TEST(ContactRebuild, BatchesOverMeetingsAndCountsEachPerson)
     EXPECT_EQ(replaced, 60);
 }
 
+// The addresses a rebuild fills in are made again at the next start, so its batches commit
+// without waiting for the disk (SQLite's NORMAL sync in WAL mode, read while each save runs); a
+// batch that carries a pending change of the user's keeps the full sync, which holds again after.
+TEST(ContactRebuild, OnlyBatchesOfRebuiltRecordsDeferTheDiskWait)
+{
+    for (const bool userChangePending : {false, true}) {
+        SCOPED_TRACE(userChangePending ? "a user's change pending" : "nothing pending");
+        ContactFixture fixture;
+        QList<std::shared_ptr<Meeting>> meetings;
+        for (int i = 0; i < 60; ++i)
+            meetings.append(fixture.insert(meetingWith({QStringLiteral("Ann")})));
+        fixture.insert(Contact::create(QStringLiteral("Ann"), QStringLiteral("ann@x.io"), {}, {}, QStringLiteral("manual")));
+        fixture.context().save();
+        const auto synchronous = [&] {
+            auto statement = fixture.controller->container().database().prepare(QStringLiteral("PRAGMA synchronous"));
+            statement.step();
+            return statement.columnInt(0);
+        };
+        constexpr int normal = 1, full = 2;
+        QList<int> syncs;
+        QObject::connect(&fixture.context(), &DataContext::didSave, [&] { syncs.append(synchronous()); });
+        if (userChangePending)
+            meetings.first()->setTitle(QStringLiteral("Renamed"));
+
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        ASSERT_GE(syncs.size(), 6);
+        // Six batches of ten meetings, then (at most) the figures' save with the full sync.
+        const QList<int> batches = syncs.first(6);
+        EXPECT_EQ(batches.first(), userChangePending ? full : normal);
+        EXPECT_EQ(batches.count(normal), userChangePending ? 5 : 6);
+        for (qsizetype i = 6; i < syncs.size(); ++i)
+            EXPECT_EQ(syncs[i], full);
+        EXPECT_EQ(synchronous(), full);
+        EXPECT_FALSE(fixture.context().hasChanges());
+        int filled = 0;
+        for (const auto& meeting : fixture.context().fetch<Meeting>())
+            filled += meeting->attendeeEmails().value(QStringLiteral("Ann")) == QStringLiteral("ann@x.io");
+        EXPECT_EQ(filled, 60);
+    }
+}
+
 // Over a small store (read at once) and one large enough to be read on a worker: the first
 // rebuild makes the contacts, fills the meetings' addresses (saved quietly) and announces the
 // contacts once; a second one, with nothing new to find, saves and announces nothing.
