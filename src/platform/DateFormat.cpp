@@ -78,23 +78,33 @@ QString formatOrFallback(const std::unique_ptr<icu::DateFormat>& format, const Q
     return formatLocal(*format, time);
 }
 
-// The format of a skeleton or pattern in a locale, made once per thread: making one (above all
-// the pattern generator a skeleton needs) costs far more than formatting with it, and lists
-// format a date per row. ICU formats are not shared between threads.
-const std::unique_ptr<icu::DateFormat>& cachedFormat(bool isSkeleton, const QString& text, const QString& locale)
+// A format of a locale, made once per thread by `make` and found again by `kind` (a skeleton,
+// a pattern or a style): making one (above all the pattern generator a skeleton needs) costs
+// far more than formatting with it, and lists format a date per row. ICU formats are not
+// shared between threads.
+template <typename Make>
+const std::unique_ptr<icu::DateFormat>& cachedFormat(const QString& kind, const QString& locale, Make make)
 {
     constexpr qsizetype maximumFormats = 64;
     thread_local QHash<QString, std::shared_ptr<std::unique_ptr<icu::DateFormat>>> formats;
     const QString localeName = locale.isEmpty() ? QLocale().bcp47Name() : locale;
-    const QString key = (isSkeleton ? QStringLiteral("s:") : QStringLiteral("p:")) + localeName + u'\n' + text;
+    const QString key = localeName + u'\n' + kind;
     if (const auto found = formats.constFind(key); found != formats.constEnd())
         return **found;
     if (formats.size() >= maximumFormats)
         formats.clear();
-    auto format = std::make_shared<std::unique_ptr<icu::DateFormat>>(
-        isSkeleton ? skeletonFormat(text, icuLocale(localeName)) : patternFormat(icuText(text), icuLocale(localeName)));
+    auto format = std::make_shared<std::unique_ptr<icu::DateFormat>>(make(icuLocale(localeName)));
     formats.insert(key, format);
     return *format;
+}
+
+// The locale's own date and time styles (`icu::DateFormat::kNone` leaves the part out).
+const std::unique_ptr<icu::DateFormat>& cachedStyleFormat(icu::DateFormat::EStyle date, icu::DateFormat::EStyle time,
+                                                          const QString& locale)
+{
+    return cachedFormat(QStringLiteral("style:%1,%2").arg(int(date)).arg(int(time)), locale, [&](const icu::Locale& chosen) {
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateTimeInstance(date, time, chosen));
+    });
 }
 
 // The short relative formatter of a locale, made once per thread like `cachedFormat`: a list
@@ -122,12 +132,14 @@ const icu::RelativeDateTimeFormatter* cachedRelativeFormatter(const QString& loc
 
 QString withSkeleton(const QDateTime& time, const QString& skeleton, const QString& locale)
 {
-    return formatOrFallback(cachedFormat(true, skeleton, locale), time);
+    const auto make = [&](const icu::Locale& chosen) { return skeletonFormat(skeleton, chosen); };
+    return formatOrFallback(cachedFormat(QStringLiteral("s:") + skeleton, locale, make), time);
 }
 
 QString withPattern(const QDateTime& time, const QString& pattern, const QString& locale)
 {
-    return formatOrFallback(cachedFormat(false, pattern, locale), time);
+    const auto make = [&](const icu::Locale& chosen) { return patternFormat(icuText(pattern), chosen); };
+    return formatOrFallback(cachedFormat(QStringLiteral("p:") + pattern, locale, make), time);
 }
 
 QString shortTime(const QDateTime& time, const QString& locale)
@@ -138,16 +150,12 @@ QString shortTime(const QDateTime& time, const QString& locale)
 
 QString longDateShortTime(const QDateTime& time, const QString& locale)
 {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icuLocale(locale)));
-    if (!format)
-        return time.toLocalTime().toString(Qt::ISODate);
-    return formatLocal(*format, time);
+    return formatOrFallback(cachedStyleFormat(icu::DateFormat::kLong, icu::DateFormat::kShort, locale), time);
 }
 
 QString abbreviatedDateShortTime(const QDateTime& time, const QString& locale)
 {
-    return Formatter::abbreviatedDate(true, locale).format(time);
+    return formatOrFallback(cachedStyleFormat(icu::DateFormat::kMedium, icu::DateFormat::kShort, locale), time);
 }
 
 QString relativeAbbreviated(const QDateTime& time, const QDateTime& now, const QString& locale)
@@ -224,7 +232,7 @@ QString Formatter::format(const QDateTime& time) const
 
 QString shortDate(const QDateTime& time, const QString& locale)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icuLocale(locale)));
+    const auto& format = cachedStyleFormat(icu::DateFormat::kShort, icu::DateFormat::kNone, locale);
     if (!format)
         return time.toLocalTime().date().toString(Qt::ISODate);
     return formatLocal(*format, time);

@@ -43,6 +43,22 @@ TEST(DateFormat, ReusedFormattersAndTheAbbreviatedStyles)
     EXPECT_TRUE(withTime.endsWith(QStringLiteral("2:05\u202FPM")) || withTime.endsWith(QStringLiteral("2:05 PM"))) << withTime.toStdString();
 }
 
+// The styles' formats are kept per locale and style: asked in turn, each gives its own text.
+TEST(DateFormat, KeptStylesStayApartByLocaleAndStyle)
+{
+    const QDateTime time(QDate(2025, 6, 3), QTime(14, 5), QTimeZone::utc());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString english = DateFormat::longDateShortTime(time, QStringLiteral("en-US"));
+        EXPECT_TRUE(english.startsWith(QStringLiteral("June 3, 2025"))) << english.toStdString();
+        const QString german = DateFormat::longDateShortTime(time, QStringLiteral("de-DE"));
+        EXPECT_TRUE(german.startsWith(QStringLiteral("3. Juni 2025")) && german.endsWith(QStringLiteral("14:05"))) << german.toStdString();
+        EXPECT_EQ(DateFormat::shortDate(time, QStringLiteral("en-US")), QStringLiteral("6/3/25"));
+        const QString medium = DateFormat::abbreviatedDateShortTime(time, QStringLiteral("de-DE"));
+        EXPECT_TRUE(medium.startsWith(QStringLiteral("03.06.2025"))) << medium.toStdString();
+    }
+}
+
 TEST(DateFormat, RelativeTimeInTheLargestWholeUnit)
 {
     const QDateTime now(QDate(2025, 6, 3), QTime(12, 0), QTimeZone::utc());
