@@ -59,8 +59,9 @@ QCoro::Task<std::optional<QList<MeetingOrder>>> readMeetingOrder(DataContext& co
     co_return meetings;
 }
 
-// Meetings whose suggestions are worked out in one turn of the event loop.
-constexpr qsizetype analysisBatchSize = 200;
+// Meetings whose suggestions are worked out in one turn of the event loop: each is read whole
+// (transcript and analysis included), and a batch of 200 held the window 100-200 ms at start.
+constexpr qsizetype analysisBatchSize = 50;
 
 std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& meeting, const QHash<QUuid, QUuid>& latestOfSeries,
                                                 const QDateTime& now)
