@@ -171,6 +171,12 @@ QStringView startWithinLayoutCost(QStringView text, qsizetype budget)
     return text.first(end);
 }
 
+namespace {
+// What a title may cost to lay out, by grapheme it may show (`layoutCost`): 200 letters, 1,000
+// in all, a few joined emoji among words, not the dozens of them that fill 400 units.
+constexpr qsizetype titleLayoutCostPerCharacter = 20;
+}  // namespace
+
 QString displayTitle(QStringView title, qsizetype maximumGraphemes)
 {
     constexpr qsizetype maximumClusterLength = 32;
@@ -189,6 +195,7 @@ QString displayTitle(QStringView title, qsizetype maximumGraphemes)
     QString shown;
     bool isCut = false;
     qsizetype count = 0;
+    qsizetype cost = 0;
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
         const QStringView cluster = window.mid(start, end - start);
@@ -196,18 +203,19 @@ QString displayTitle(QStringView title, qsizetype maximumGraphemes)
             isCut = true;
             break;
         }
-        // Marks and joined emoji cost layout far beyond their count: the units are bounded too.
-        if (count == maximumGraphemes || shown.size() + std::min<qsizetype>(cluster.size(), maximumClusterLength) > 2 * maximumGraphemes) {
+        // Marks and joined emoji cost layout far beyond their count: the units are bounded too,
+        // and so is what the clusters cost to lay out (the first one is always shown).
+        const QStringView kept = cluster.size() > maximumClusterLength ? startWithin(cluster, maximumClusterLength) : cluster;
+        const qsizetype keptCost = layoutCost(kept);
+        if (count == maximumGraphemes || shown.size() + kept.size() > 2 * maximumGraphemes
+            || (count > 0 && cost + keptCost > maximumGraphemes * titleLayoutCostPerCharacter)) {
             isCut = true;
             break;
         }
-        if (cluster.size() > maximumClusterLength) {
-            // A base letter under thousands of marks keeps the first of them.
-            shown += startWithin(cluster, maximumClusterLength);
-            isCut = true;
-        } else {
-            shown += cluster;
-        }
+        // A base letter under thousands of marks keeps the first of them.
+        shown += kept;
+        cost += keptCost;
+        isCut = isCut || kept.size() < cluster.size();
         ++count;
     }
     if (isCut)

@@ -72,9 +72,11 @@ qsizetype layoutCost(QStringView text);
 // more than a short one.
 QStringView startWithinLayoutCost(QStringView text, qsizetype budget);
 // A title as a view shows it: its first `maximumGraphemes` grapheme clusters, each at most 32
-// UTF-16 units (a letter under a million combining marks keeps the first of them) and twice
-// `maximumGraphemes` units in all, followed by "…" when anything was cut. A title of a million
-// marks otherwise takes a second to lay out, and 200 joined emoji or marked letters a tenth.
+// UTF-16 units (a letter under a million combining marks keeps the first of them), twice
+// `maximumGraphemes` units and a layout cost (`layoutCost`) of 20 times `maximumGraphemes` in
+// all, followed by "…" when anything was cut. A title of a million marks otherwise takes a
+// second to lay out, 200 joined emoji or marked letters a tenth, and the 36 families of four
+// that 400 units hold 60 ms on a slower processor, in each place the title shows.
 QString displayTitle(QStringView title, qsizetype maximumGraphemes = 200);
 
 // Splits on `separator`, keeping empty parts ("a,,b" gives "a", "", "b"; "" gives one empty part).

@@ -159,7 +159,7 @@ TEST(TextLayout, TheShownStartIsBoundedByWhatItCostsToLayOut)
     EXPECT_EQ(Text::layoutCost(QString::fromUtf8("\u0915\u094D\u200D")), 3);
 }
 
-TEST(TextLayout, DisplayTitlesAreCutAtACharacterCount)
+TEST(TextLayout, DisplayTitlesAreCutAtACharacterCountAndALayoutCost)
 {
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
     const QString marks = QStringLiteral("a") + QString(1'000'000, QChar(0x0301));
@@ -176,7 +176,10 @@ TEST(TextLayout, DisplayTitlesAreCutAtACharacterCount)
         {"a long title keeps 200 characters", QString(300, u'x'), QString(200, u'x') + QChar(0x2026)},
         {"a letter under a million marks keeps 31 of them", marks, marks.left(32) + QChar(0x2026)},
         {"twenty marks a letter: as many letters with theirs as 400 units hold", zalgo, zalgo.left(19 * 21) + QChar(0x2026)},
-        {"joined emoji: as many as 400 units hold", family.repeated(100), family.repeated(36) + QChar(0x2026)},
+        {"joined emoji: as many as a layout cost of 4,000 holds", family.repeated(100), family.repeated(2) + QChar(0x2026)},
+        {"joined emoji among words: the words before them and as many as fit", QStringLiteral("Family day ") + family.repeated(3),
+         QStringLiteral("Family day ") + family.repeated(2) + QChar(0x2026)},
+        {"a title of one joined emoji stays", family, family},
         {"a long title of accented letters keeps 200 of them", QStringLiteral("e\u0301").repeated(300),
          QStringLiteral("e\u0301").repeated(200) + QChar(0x2026)},
     };

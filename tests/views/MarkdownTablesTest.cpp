@@ -2,7 +2,10 @@
 // as a narrow table of the same cells does (escapes, code, links, short and long rows, no
 // leading pipe), lines that only look like a wide table keep their whole text, a growing table
 // gives the whole parse's blocks at every length, and its model asks the view for the column
-// widths again only when one of them changed. Add a case to a table of cases.
+// widths again only when one of them changed; a wide table shown anew is parsed on a worker,
+// only the latest text's blocks taken. Add a case to a table of cases.
+#include "support/TestEnvironment.h"
+#include "views/shared/MarkdownBlockModel.h"
 #include "views/shared/MarkdownBlocks.h"
 #include "views/shared/MarkdownTableModel.h"
 #include "views/shared/MarkdownTableSource.h"
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -21,6 +25,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 using namespace tanvo;
+using namespace tanvo::test;
 using Kind = MarkdownBlock::Kind;
 
 namespace {
@@ -279,4 +284,61 @@ TEST(MarkdownTables, AGrowingTableAsksForItsWidthsAgainOnlyWhenOneChanged)
     model.setRows({header, first});
     EXPECT_EQ(widths.count(), 1);
     EXPECT_EQ(model.columnWidth(1), note);
+}
+
+// A wide table shown anew (a chat reopened on it) is parsed on a worker: no rows at first, the
+// room it will take kept, then the blocks a whole parse gives. A text or style changed before
+// that lands is parsed there too, and only the latest one's blocks become rows; a table that
+// grows from a short start (a streamed answer) stays parsed in place.
+TEST(MarkdownTables, AWideTableShownAnewIsParsedOnAWorkerTheLatestWinning)
+{
+    QString wide = QStringLiteral("Intro\n\n") + wideHead(600);
+    for (int row = 0; row < 6; ++row)
+        wide += wideRow(row, 600);
+    QString other = QStringLiteral("Other\n\n") + wideHead(900) + wideRow(7, 900) + wideRow(8, 900) + wideRow(9, 900);
+    other.replace(QStringLiteral("r7c3 "), QStringLiteral("`r7c3` "));
+    ASSERT_GT(wide.size(), MarkdownBlockModel::parsedOnWorkerLength);
+    ASSERT_GT(other.size(), MarkdownBlockModel::parsedOnWorkerLength);
+    MarkdownStyle large;
+    large.baseFontSize = 20;
+    const QString shortText = QStringLiteral("# Short\n\nAfter all.");
+    struct Case {
+        const char* name;
+        std::function<void(MarkdownBlockModel&)> change;  // while the first text is parsed
+        QString text;
+        MarkdownStyle style;
+    } cases[] = {
+        {"one text", [](MarkdownBlockModel&) {}, wide, {}},
+        {"another wide text", [&](MarkdownBlockModel& model) { model.setMarkdown(other); }, other, {}},
+        {"then a short one", [&](MarkdownBlockModel& model) { model.setMarkdown(other); model.setMarkdown(shortText); }, shortText, {}},
+        {"another text and size", [&](MarkdownBlockModel& model) { model.setMarkdown(other); model.setBaseFontSize(20); }, other, large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownBlockModel model;
+        model.setLayoutWidth(600);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.setMarkdown(wide);
+        EXPECT_TRUE(model.isParsing());
+        EXPECT_EQ(model.rowCount(), 0);
+        EXPECT_GT(model.pendingHeight(), 100) << "the room of the intro and the table's rows";
+        c.change(model);
+        ASSERT_TRUE(waitUntil([&] { return !model.isParsing() && !model.isInserting(); }, 20000));
+        EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(c.text, c.style));
+        EXPECT_EQ(model.pendingHeight(), 0);
+        int rows = 0;
+        for (const QList<QVariant>& signal : inserted)
+            rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+        EXPECT_EQ(rows, model.rowCount()) << "no rows of an earlier text";
+    }
+    // Streamed: it starts short and grows past the length, parsed in place at each piece.
+    MarkdownBlockModel model;
+    for (qsizetype length = 100; length < wide.size(); length += 4000) {
+        model.setMarkdown(wide.left(length));
+        ASSERT_FALSE(model.isParsing());
+    }
+    model.setMarkdown(wide);
+    EXPECT_FALSE(model.isParsing());
+    ASSERT_TRUE(waitUntil([&] { return !model.isInserting(); }, 20000));
+    EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(wide));
 }

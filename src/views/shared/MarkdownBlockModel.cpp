@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,35 @@ double estimatedHeight(const MarkdownBlock& block, const MarkdownStyle& style, T
     const double lines = std::max(1.0, std::ceil(double(shownLength(block.html)) * measure.characterWidth / shownWidth));
     const double line = block.lineSpacing > 0 ? measure.lineSpacing + std::lround(pixelSize * block.lineSpacing) : measure.lineSpacing * 1.15;
     return lines * line;
+}
+
+// About how tall a Markdown text not parsed yet lays out: each run of table lines as a table of
+// that many rows, each other line as prose of its length, an empty line as a paragraph's space.
+double estimatedSourceHeight(QStringView text, const MarkdownStyle& style, TextMeasures& measures, double width)
+{
+    const int size = style.baseFontSize;
+    const TextMeasures::Measure& measure = measures.at(size);
+    const double tableRow = measure.lineSpacing + 2 * MarkdownTableModel::cellPadding + 1;
+    const double tableMaximum = std::lround(size * 32.0);
+    const double columns = std::max(1.0, std::max(1.0, width) / std::max(1.0, measure.characterWidth));
+    double height = 0;
+    double table = -1;  // the height of the table lines just passed (below 0: none)
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(start, end - start).trimmed();
+        if (line.startsWith(u'|')) {
+            table = std::min(tableMaximum, std::max(table, 1.0) + tableRow);
+        } else {
+            if (table >= 0)
+                height += table + 8;
+            table = -1;
+            height += line.isEmpty() ? 8 : std::ceil(double(line.size()) / columns) * measure.lineSpacing * 1.15;
+        }
+        start = end + 1;
+    }
+    return height + std::max(0.0, table);
 }
 
 }  // namespace
@@ -302,9 +332,13 @@ void MarkdownBlockModel::showBoundedPart()
     const QStringView shown = shownPart();
     if (shown != m_shown) {
         // The blocks the parser held final stay the same when the text only grew.
+        const bool grew = shown.startsWith(m_shown) && !m_shown.isEmpty();
         const qsizetype unchanged = shown.startsWith(m_shown) ? m_parser.stableBlockCount() : 0;
         m_shown = shown.toString();
-        apply(m_parser.update(m_shown), unchanged);
+        if (m_isParsing || (!grew && m_shown.size() > parsedOnWorkerLength))
+            parseOnWorker();
+        else
+            apply(m_parser.update(m_shown), unchanged);
     }
     const bool truncated = shown.size() < m_markdown.size();
     const QString more = m_bound.moreText(m_markdown, shown.size());
@@ -323,8 +357,29 @@ void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
     emit styleChanged();
     if (m_isBeingCreated)
         return;
+    if (m_isParsing) {
+        parseOnWorker();
+        return;
+    }
     m_parser.setStyle(style);
     apply(m_parser.blocks(), 0);
+}
+
+void MarkdownBlockModel::parseOnWorker()
+{
+    m_isParsing = true;
+    const quint64 generation = ++m_parseGeneration;
+    QtConcurrent::run([parser = MarkdownStreamParser(m_style), text = m_shown]() mutable {
+        parser.update(text);
+        return parser;
+    }).then(this, [this, generation](MarkdownStreamParser parser) {
+        if (generation != m_parseGeneration)
+            return;
+        m_isParsing = false;
+        m_parser = std::move(parser);
+        apply(m_parser.blocks(), 0);
+    });
+    estimatePendingHeight();
 }
 
 void MarkdownBlockModel::setBaseFontSize(int size)
@@ -430,7 +485,10 @@ void MarkdownBlockModel::setLayoutWidth(qreal width)
 void MarkdownBlockModel::estimatePendingHeight()
 {
     double height = 0;
-    if (m_layoutWidth > 0) {
+    if (m_layoutWidth > 0 && m_isParsing && m_blocks.isEmpty()) {
+        TextMeasures measures(m_fontFamily);
+        height = estimatedSourceHeight(m_shown, m_style, measures, m_layoutWidth);
+    } else if (m_layoutWidth > 0) {
         TextMeasures measures(m_fontFamily);
         const MarkdownBlock* above = m_blocks.isEmpty() ? nullptr : &m_blocks.last();
         for (const MarkdownBlock& block : std::as_const(m_pending)) {

@@ -124,6 +124,16 @@ public:
     // Whether parsed blocks still wait to be added as rows (they follow without being asked).
     bool isInserting() const { return !m_pending.isEmpty(); }
 
+    // A text shown anew (not one that grew at its end) whose part to parse is longer than this
+    // (UTF-16 units; a table is parsed to its end past the bound) is parsed on a worker: a table
+    // of thousands of columns takes tens of milliseconds. The rows shown until then stay, or,
+    // when there are none, the room the text will about take is kept (`pendingHeight`). While a
+    // parse is under way, every change of the text or its style is parsed there too, and only
+    // the latest one's blocks are taken.
+    static constexpr qsizetype parsedOnWorkerLength = 32 * 1024;
+    // Whether a text is being parsed on a worker (its rows follow without being asked).
+    bool isParsing() const { return m_isParsing; }
+
     // How far past the bound a table may run on (UTF-16 units): its cells are laid out only
     // where they are seen, but the whole table is parsed again while it streams.
     static constexpr qsizetype maximumTableLength = 200'000;
@@ -145,6 +155,9 @@ private:
     void showBoundedPart();
     // Takes `blocks`, of which the first `unchanged` are known to equal the current ones.
     void apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged);
+    // Parses `m_shown` in the current style on a worker, and takes its blocks if no later parse
+    // was asked for meanwhile.
+    void parseOnWorker();
     // Adds the next rows of `m_pending` within the budget, and comes back for the rest later.
     void insertPending();
     // Estimates the height of the blocks waiting in `m_pending` again.
@@ -163,6 +176,9 @@ private:
     MarkdownStyle m_style;
     QPointer<MarkdownTheme> m_theme;
     MarkdownStreamParser m_parser;
+    // A parse on a worker is under way; which one is the latest.
+    bool m_isParsing = false;
+    quint64 m_parseGeneration = 0;
     // The rows, and the blocks parsed after them that wait to be added.
     QList<MarkdownBlock> m_blocks;
     QList<MarkdownBlock> m_pending;

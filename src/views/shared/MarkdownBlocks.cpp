@@ -38,7 +38,7 @@ bool hasTypeName(cmark_node* node, const char* name)
 // Light rich text reads only strikethrough beyond CommonMark; the block view all of GFM.
 Document parseUtf8(const QByteArray& source, MarkdownInlineTags tags = MarkdownInlineTags::themed)
 {
-    cmark_gfm_core_extensions_ensure_registered();
+    MarkdownTree::registerExtensions();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
     static const char* const themed[] = {"table", "strikethrough", "autolink", "tasklist"};
     static const char* const plain[] = {"strikethrough"};

@@ -414,7 +414,7 @@ int MarkdownRenderer::bodyPixelSize(const MarkdownDocumentStyle& style, int surr
 
 QString MarkdownRenderer::documentHtml(const QString& markdown, const MarkdownDocumentStyle& style, int surroundingPixelSize)
 {
-    cmark_gfm_core_extensions_ensure_registered();
+    MarkdownTree::registerExtensions();
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
     for (const char* name : {"strikethrough", "table", "tasklist"})
         if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))

@@ -17,7 +17,8 @@ Item {
     property color lineColor: Theme.divider
     property bool selectable: true
 
-    implicitWidth: cellText.implicitWidth + 1
+    // The table gives each column its width (`MarkdownTableModel::columnWidth`); asking the text
+    // for its natural width would lay it out a second time.
     implicitHeight: cellText.implicitHeight + 1
 
     TextEdit {

@@ -2,11 +2,20 @@
 
 #include "platform/Text.h"
 
+#include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <memory>
+#include <mutex>
 
 namespace tanvo::MarkdownTree {
+
+void registerExtensions()
+{
+    // cmark-gfm's own check of whether it registered them is not guarded.
+    static std::once_flag registered;
+    std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
+}
 
 namespace {
 
