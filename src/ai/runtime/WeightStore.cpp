@@ -149,12 +149,13 @@ std::unique_ptr<WeightStore> WeightStore::open(const std::string& folder, Weight
         const std::size_t capacity = alignUp(packedBytes, sliceBytes);
         void* region = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (region != MAP_FAILED) {
-            // 4 KiB pages even where the system would give transparent huge pages: the threads of
-            // a decode job stream neighbouring runs of rows at once, and over 2 MiB pages those
-            // runs lie in one physically contiguous stretch, which the memory serves at about two
-            // thirds of the rate it serves the scattered frames of 4 KiB pages (Zen 2, 8 and 15
-            // threads: 1.3 to 1.5 times the decode speed on 4 KiB pages). Four threads or fewer,
-            // held back by each core's own reads rather than by the memory, lose about a tenth.
+            // 4 KiB pages even where the system would give transparent huge pages. The threads of
+            // a decode job stream neighbouring runs of rows at once; on 2 MiB pages those runs lie
+            // in one physically contiguous stretch, and on a Zen 2 machine the matrix-vector jobs
+            // of a layer then streamed at about two thirds of the rate they reach on the scattered
+            // frames of 4 KiB pages, at 8 and at 15 threads (decode about 1.3 times as fast on
+            // 4 KiB pages). At 4 threads, where each core's own reads rather than the memory set
+            // the pace, huge pages were about a tenth faster.
             ::madvise(region, capacity, MADV_NOHUGEPAGE);
             store->resident_ = static_cast<std::byte*>(region);
             store->residentCapacity_ = capacity;
