@@ -405,8 +405,8 @@ private:
 };
 
 // Best triad a = b + s * c over `repeats` passes, on arrays of 4 KiB pages and on arrays advised
-// for huge pages (the engine keeps its packed weights on huge pages where it can, so the bound
-// takes the better of the two). Counts 12 bytes per element, as STREAM does.
+// for huge pages (the bound takes the better of the two, whichever pages the engine keeps its
+// packed weights on). Counts 12 bytes per element, as STREAM does.
 struct Triad {
     double smallPages = 0, hugePages = 0;
     double best() const { return std::max(smallPages, hugePages); }
@@ -450,9 +450,9 @@ double matrixVectorBandwidth(ThreadPool& pool, const Dimensions& d) {
     q.rows = w.rows;
     q.columns = w.columns;
     q.scheme = {d.bits, d.groupSize};
-    // On huge pages, as the engine keeps a loaded model's packed words.
+    // On 4 KiB pages, as the engine keeps a loaded model's packed words.
     const std::size_t words = std::size_t(w.rows) * q.wordsPerRow();
-    AnonymousArray<std::uint32_t> packed(words, true);
+    AnonymousArray<std::uint32_t> packed(words, false);
     fillRandomWords(reinterpret_cast<std::byte*>(packed.data()), words * 4, 77);
     q.packed = packed.data();
     q.scaleBias.assign(std::size_t(w.rows) * q.groupsPerRow() * 2, floatToHalf(0.001f));

@@ -20,9 +20,8 @@ namespace tanvo::runtime {
 //
 // The same helper places the fetches of 4-bit rows' (scale, bias) pairs: one pair of half floats
 // (4 bytes) a group of G values (G / 2 bytes) is 8 / G of the weights' bytes, so with `distance`
-// * 8 / G they run as far ahead of the kernel as the weights' fetches. The pairs usually lie on
-// 4 KiB pages (only the packed words are kept on huge pages), where the processor's own
-// prefetcher stops at every page.
+// * 8 / G they run as far ahead of the kernel as the weights' fetches. The pairs lie on 4 KiB
+// pages, as the packed words do, where the processor's own prefetcher stops at every page.
 inline const std::uint8_t* tileRowFetch(const std::uint8_t* row, std::size_t rowBytes, int tileRows, std::size_t offset,
                                         std::size_t distance) {
     const std::size_t ahead = offset + distance;

@@ -73,17 +73,10 @@ std::vector<std::string> shardNames(const fs::path& folder) {
 
 // Packed words start on cache-line boundaries in the resident region.
 constexpr std::size_t residentAlignment = 64;
-constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+// The region's size and the parallel copy's slices are whole multiples of this.
+constexpr std::size_t sliceBytes = std::size_t(2) << 20;
 
 std::size_t alignUp(std::size_t value, std::size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
-// Whether anonymous memory can get transparent huge pages on request ("always" or "madvise").
-bool transparentHugePagesOnRequest() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(in, modes);
-    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-}
 
 // MemAvailable of /proc/meminfo in bytes, 0 when unknown.
 std::size_t availableMemory() {
@@ -97,7 +90,7 @@ std::size_t availableMemory() {
 }
 
 // Copies large tensors on several threads: the copy faults in the mapped file's pages and the
-// region's huge pages, which one thread does at only a few GB/s.
+// region's, which one thread does at only a few GB/s.
 void copyInParallel(std::byte* target, const std::byte* source, std::size_t bytes) {
     constexpr std::size_t bytesPerThread = std::size_t(32) << 20;
     const std::size_t threads =
@@ -106,7 +99,7 @@ void copyInParallel(std::byte* target, const std::byte* source, std::size_t byte
         std::memcpy(target, source, bytes);
         return;
     }
-    const std::size_t slice = alignUp((bytes + threads - 1) / threads, hugePageBytes);
+    const std::size_t slice = alignUp((bytes + threads - 1) / threads, sliceBytes);
     std::vector<std::thread> workers;
     for (std::size_t begin = slice; begin < bytes; begin += slice)
         workers.emplace_back([=] { std::memcpy(target + begin, source + begin, std::min(slice, bytes - begin)); });
@@ -150,16 +143,20 @@ std::unique_ptr<WeightStore> WeightStore::open(const std::string& folder, Weight
     }
     if (placement == WeightPlacement::automatic) {
         const std::size_t available = availableMemory();
-        placement = transparentHugePagesOnRequest() && available > 0 && packedBytes <= available / 2
-                        ? WeightPlacement::resident
-                        : WeightPlacement::mapped;
+        placement = available > 0 && packedBytes <= available / 2 ? WeightPlacement::resident : WeightPlacement::mapped;
     }
     if (placement == WeightPlacement::resident && packedBytes > 0) {
-        const std::size_t capacity = alignUp(packedBytes, hugePageBytes);
+        const std::size_t capacity = alignUp(packedBytes, sliceBytes);
         void* region = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (region != MAP_FAILED) {
-            // Advice only: without huge pages the copy still reads like the mapping does.
-            ::madvise(region, capacity, MADV_HUGEPAGE);
+            // 4 KiB pages even where the system would give transparent huge pages. The threads of
+            // a decode job stream neighbouring runs of rows at once; on 2 MiB pages those runs lie
+            // in one physically contiguous stretch, and on a Zen 2 machine the matrix-vector jobs
+            // of a layer then streamed at about two thirds of the rate they reach on the scattered
+            // frames of 4 KiB pages, at 8 and at 15 threads (decode about 1.3 times as fast on
+            // 4 KiB pages). At 4 threads, where each core's own reads rather than the memory set
+            // the pace, huge pages were about a tenth faster.
+            ::madvise(region, capacity, MADV_NOHUGEPAGE);
             store->resident_ = static_cast<std::byte*>(region);
             store->residentCapacity_ = capacity;
         }

@@ -20,16 +20,14 @@ enum class Requirement { required, optional };
 
 // Where the packed words of quantized matrices live while the model is loaded.
 enum class WeightPlacement {
-    // `resident` when the machine has transparent huge pages and the packed words fit in half
-    // of the memory available at load, else `mapped` (TANVO_ENGINE_WEIGHTS=mapped or =resident
-    // in the environment decides instead).
+    // `resident` when the packed words fit in half of the memory available at load, else
+    // `mapped` (TANVO_ENGINE_WEIGHTS=mapped or =resident in the environment decides instead).
     automatic,
     // Read in place from the mapped files (4 KiB pages of the page cache; the system may evict
     // them under memory pressure and read them again).
     mapped,
-    // Copied into one anonymous region advised for transparent huge pages. A decode step streams
-    // every weight once, and with 2 MiB pages it does so with far fewer page walks and without
-    // restarting the hardware prefetch at every 4 KiB page.
+    // Copied into one anonymous region of 4 KiB pages, kept out of transparent huge pages (see
+    // WeightStore::open), that the system does not evict; its packed words start on cache lines.
     resident,
 };
 
