@@ -4,7 +4,9 @@
 #include "models/Meeting.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -21,6 +23,20 @@ namespace {
 void logWarning(const QString& message)
 {
     Log::write(QStringLiteral("⚠️"), QStringLiteral("MacFavoritesView"), message);
+}
+
+// The list's order: newest start first (meetings without one last), then newest created.
+const QList<SortKey>& favoriteOrder()
+{
+    static const QList<SortKey> order{{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}};
+    return order;
+}
+
+// What the worker reads of each meeting: the list item's fields and the searched summary.
+const QStringList& readFields()
+{
+    static const QStringList fields = MeetingListItem::storedFields() + QStringList{QStringLiteral("summary")};
+    return fields;
 }
 
 }  // namespace
@@ -42,36 +58,113 @@ MacFavoritesViewModel::MacFavoritesViewModel(DataContext& context, MacAudioCaptu
     connect(&m_capture, &MacAudioCaptureService::isFinalizingTranscriptionChanged, this,
             &MacFavoritesViewModel::updateCaptureState);
     updateCaptureState();
+    m_isLoading = true;
     reload();
     refreshRows(MacMeetingListRows::UpdateKind::newQuery);
 }
 
-MacFavoritesViewModel::~MacFavoritesViewModel() = default;
+MacFavoritesViewModel::~MacFavoritesViewModel()
+{
+    dropRead();
+    // Hundreds of rows with their search texts: freed on a worker, so leaving the page does not
+    // hold the window.
+    MemoryRelease::releaseOnWorker(std::exchange(m_favorites, {}), std::exchange(m_savedWhileReading, {}));
+}
 
 void MacFavoritesViewModel::reload()
 {
-    QList<std::shared_ptr<Meeting>> meetings;
-    try {
-        meetings = m_context->fetch<Meeting>(FetchDescriptor()
-                                                 .whereEqual(QStringLiteral("isFavorite"), true)
-                                                 .orderBy(QStringLiteral("startTime"), false)
-                                                 .orderBy(QStringLiteral("createdAt"), false));
-    } catch (const StoreError& error) {
-        logWarning(QString::fromUtf8(error.what()));
+    // Over thousands of meetings a worker reads the starred ones' columns from the store file:
+    // reading hundreds of whole meetings (their transcripts among them) would hold the window.
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        readOnWorker();
         return;
     }
-    m_favorites.clear();
-    m_favorites.reserve(meetings.size());
+    // At once, with what the context holds unsaved: this read is newer than any under way.
+    dropRead();
+    FetchDescriptor starred = FetchDescriptor().whereEqual(QStringLiteral("isFavorite"), true);
+    starred.sortBy = favoriteOrder();
+    QList<std::shared_ptr<Meeting>> meetings;
+    try {
+        meetings = m_context->fetch<Meeting>(starred);
+    } catch (const StoreError& error) {
+        logWarning(QString::fromUtf8(error.what()));
+        m_isLoading = false;
+        return;
+    }
+    QList<Favorite> favorites;
+    favorites.reserve(meetings.size());
     for (const auto& meeting : meetings)
-        m_favorites.append(favoriteOf(meeting));
+        favorites.append(favoriteOf(*meeting));
+    setFavorites(std::move(favorites));
+}
+
+void MacFavoritesViewModel::readOnWorker()
+{
+    dropRead();
+    connect(&m_reading, &QFutureWatcher<QList<Favorite>>::finished, this, &MacFavoritesViewModel::readDone);
+    m_reading.setFuture(BackgroundRead::items<std::optional<Favorite>>(*m_context, Meeting::schema(), readFields(), favoriteOrder(),
+                                                                        &MacFavoritesViewModel::favoriteOfValues,
+                                                                        MeetingListItem::filledFields())
+                            .then([](QList<std::optional<Favorite>> read) {
+                                QList<Favorite> favorites;
+                                for (const auto& favorite : read) {
+                                    if (favorite)
+                                        favorites.append(*favorite);
+                                }
+                                return favorites;
+                            }));
+}
+
+void MacFavoritesViewModel::dropRead()
+{
+    m_reading.disconnect(this);
+    m_savedWhileReading.clear();
+    if (m_reading.future().isValid()) {
+        MemoryRelease::releaseOnWorker(m_reading.future());
+        m_reading.setFuture(QFuture<QList<Favorite>>());
+    }
+}
+
+void MacFavoritesViewModel::readDone()
+{
+    QFuture<QList<Favorite>> done = m_reading.future();
+    m_reading.disconnect(this);
+    m_reading.setFuture(QFuture<QList<Favorite>>());
+    const bool first = std::exchange(m_isLoading, false);
+    setFavorites(done.takeResult());
+    refreshRows(first ? MacMeetingListRows::UpdateKind::newQuery : MacMeetingListRows::UpdateKind::sameQuery);
+    // The saves made meanwhile, in their order (the read may have seen some of them already:
+    // taking a save in again changes nothing). One that calls for the list again reads it again.
+    for (const SavedRecords& records : std::exchange(m_savedWhileReading, {}))
+        applySaved(records);
+}
+
+void MacFavoritesViewModel::setFavorites(QList<Favorite> favorites)
+{
+    m_isLoading = false;
+    MemoryRelease::releaseOnWorker(std::exchange(m_favorites, std::move(favorites)));
     emit favoritesChanged();
 }
 
-MacFavoritesViewModel::Favorite MacFavoritesViewModel::favoriteOf(const std::shared_ptr<Meeting>& meeting)
+MacFavoritesViewModel::Favorite MacFavoritesViewModel::favoriteOf(const Meeting& meeting)
 {
-    return {meeting, std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(*meeting)),
-            {Text::lowercasedForSearch(meeting->title()), Text::lowercasedForSearch(meeting->summary()),
-             Text::lowercasedForSearch(meeting->clientName()), Text::lowercasedForSearch(meeting->tagsString())}};
+    return {std::make_shared<const MeetingListItem>(MeetingListItem::fromMeeting(meeting)),
+            {Text::lowercasedForSearch(meeting.title()), Text::lowercasedForSearch(meeting.summary()),
+             Text::lowercasedForSearch(meeting.clientName()), Text::lowercasedForSearch(meeting.tagsString())}};
+}
+
+std::optional<MacFavoritesViewModel::Favorite> MacFavoritesViewModel::favoriteOfValues(const QVariantList& values)
+{
+    static const qsizetype starred = MeetingListItem::storedFields().indexOf(QStringLiteral("isFavorite"));
+    static const qsizetype summaryAt = MeetingListItem::storedFields().size();
+    if (!values.value(starred).toBool())
+        return std::nullopt;
+    QVariantList itemValues = values;
+    const QString summary = itemValues.takeAt(summaryAt).toString();
+    auto item = std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(itemValues));
+    QStringList searchTexts{Text::lowercasedForSearch(item->title), Text::lowercasedForSearch(summary),
+                            Text::lowercasedForSearch(item->clientName), Text::lowercasedForSearch(item->tagsString)};
+    return Favorite{std::move(item), std::move(searchTexts)};
 }
 
 void MacFavoritesViewModel::applySaved(const SavedRecords& records)
@@ -82,36 +175,52 @@ void MacFavoritesViewModel::applySaved(const SavedRecords& records)
                 setSelected(std::nullopt);
         }
     }
+    if (m_reading.future().isValid()) {
+        m_savedWhileReading.append(records);
+        return;
+    }
     // Only a save of a starred meeting, or of one that was listed, can change the list. One that
     // keeps the listed favourites and their order (new addresses or notes of a few of them, as
-    // services save in batches) only makes their rows again; any other is read again.
+    // services save in batches) only makes their rows again, and a listed meeting deleted or
+    // unstarred only leaves; one that adds a favourite or moves one reads the list again.
     QHash<QUuid, qsizetype> listed;
     for (qsizetype i = 0; i < m_favorites.size(); ++i)
         listed.insert(m_favorites[i].item->id, i);
     bool requery = false;
-    QList<std::pair<qsizetype, std::shared_ptr<Meeting>>> updated;
-    for (const auto& record : records.deleted)
-        requery = requery || listed.contains(static_cast<const Meeting&>(*record).id());
+    QList<std::pair<qsizetype, const Meeting*>> updated;
+    QSet<qsizetype> removed;
+    for (const auto& record : records.deleted) {
+        if (const auto at = listed.constFind(static_cast<const Meeting&>(*record).id()); at != listed.constEnd())
+            removed.insert(*at);
+    }
     for (const auto& record : records.inserted)
         requery = requery || static_cast<const Meeting&>(*record).isFavorite();
     for (const auto& record : records.changed) {
-        auto meeting = std::static_pointer_cast<Meeting>(record);
+        const auto* meeting = static_cast<const Meeting*>(record.get());
         const auto at = listed.constFind(meeting->id());
         if (at == listed.constEnd()) {
             requery = requery || meeting->isFavorite();
             continue;
         }
         const MeetingListItem& shown = *m_favorites[*at].item;
-        if (!meeting->isFavorite() || meeting->startTime() != shown.startTime || meeting->createdAt() != shown.createdAt)
+        if (!meeting->isFavorite())
+            removed.insert(*at);
+        else if (meeting->startTime() != shown.startTime || meeting->createdAt() != shown.createdAt)
             requery = true;
         else
-            updated.append({*at, std::move(meeting)});
+            updated.append({*at, meeting});
     }
     if (requery) {
         reload();
-    } else if (!updated.isEmpty()) {
+        if (m_reading.future().isValid())
+            return;
+    } else if (!updated.isEmpty() || !removed.isEmpty()) {
         for (const auto& [index, meeting] : updated)
-            m_favorites[index] = favoriteOf(meeting);
+            m_favorites[index] = favoriteOf(*meeting);
+        for (qsizetype index = m_favorites.size() - 1; index >= 0; --index) {
+            if (removed.contains(index))
+                m_favorites.removeAt(index);
+        }
         emit favoritesChanged();
     } else {
         return;
@@ -146,7 +255,8 @@ void MacFavoritesViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
     }
     m_rows.setCalendar(ListCalendar::current());
     m_rows.setEntries(std::move(entries), kind);
-    const QString state = !shown.isEmpty() ? QStringLiteral("rows")
+    const QString state = !shown.isEmpty()      ? QStringLiteral("rows")
+                        : m_isLoading           ? QStringLiteral("loading")
                         : m_favorites.isEmpty() ? QStringLiteral("empty")
                                                 : QStringLiteral("noMatches");
     if (state != m_listState) {
@@ -157,6 +267,8 @@ void MacFavoritesViewModel::refreshRows(MacMeetingListRows::UpdateKind kind)
 
 QString MacFavoritesViewModel::footerText() const
 {
+    if (m_isLoading)
+        return QStringLiteral("Loading\u2026");
     const int count = favoriteCount();
     return QString::number(count) + (count == 1 ? QStringLiteral(" favorite") : QStringLiteral(" favorites"));
 }
@@ -211,8 +323,15 @@ void MacFavoritesViewModel::unfavorite(const QString& meetingID)
                                     [&](const Favorite& favorite) { return favorite.item->id == *id; });
     if (found == m_favorites.end())
         return;
-    const std::shared_ptr<Meeting> meeting = found->meeting;
-    meeting->setIsFavorite(false);
+    QList<std::shared_ptr<Meeting>> meetings;
+    try {
+        meetings = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *id).limitTo(1));
+    } catch (const StoreError& error) {
+        logWarning(QString::fromUtf8(error.what()));
+    }
+    if (meetings.isEmpty())
+        return;
+    meetings.front()->setIsFavorite(false);
     try {
         m_context->save();
     } catch (const StoreError&) {

@@ -5,11 +5,16 @@
 // and the footer, the selected meeting shown in the detail pane, and the unfavourite action.
 //
 // The list is a query of the starred meetings only, run again after a save that touches a
-// starred meeting or one that was listed. A selected meeting that is deleted elsewhere is
-// dropped from the selection; one unstarred elsewhere stays selected. Main thread only.
+// starred meeting or one that was listed. It reads the columns the rows and the search show, not
+// whole meetings: over a large store on a worker (BackgroundRead), whose rows come in on a later
+// turn; the page shows its loading state until the first read is in, and keeps its rows while a
+// later one runs. A newer read drops an older one, and the saves made while one runs are taken
+// in once its rows are. A selected meeting that is deleted elsewhere is dropped from the
+// selection; one unstarred elsewhere stays selected. Main thread only.
 
 #include "views/meetings/MacMeetingListRows.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -33,7 +38,8 @@ class MacFavoritesViewModel : public QObject {
     Q_PROPERTY(int favoriteCount READ favoriteCount NOTIFY favoritesChanged)
     Q_PROPERTY(QString footerText READ footerText NOTIFY favoritesChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    // "rows", "noMatches" (the search hides every favourite) or "empty" (no favourite at all).
+    // "rows", "noMatches" (the search hides every favourite), "empty" (no favourite at all) or
+    // "loading" (the first read still runs on a worker).
     Q_PROPERTY(QString listState READ listState NOTIFY listStateChanged)
     Q_PROPERTY(MacMeetingListRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString selectedMeetingID READ selectedMeetingID NOTIFY selectionChanged)
@@ -46,12 +52,14 @@ public:
     ~MacFavoritesViewModel() override;
 
     int favoriteCount() const { return int(m_favorites.size()); }
-    // "0 favorites", "1 favorite", "2 favorites".
+    // "0 favorites", "1 favorite", "2 favorites"; "Loading…" until the first read is in.
     QString footerText() const;
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     QString listState() const { return m_listState; }
     MacMeetingListRows* rows() { return &m_rows; }
+    // True while the first read runs on a worker (no rows meanwhile).
+    bool isLoading() const { return m_isLoading; }
     // The meetings the search keeps, in the query's order.
     QList<QUuid> filteredFavoriteIDs() const;
 
@@ -70,14 +78,21 @@ signals:
 
 private:
     struct Favorite {
-        std::shared_ptr<Meeting> meeting;
         MeetingListItemPointer item;
         // Title, summary, client name and tags, lower-cased, in the order they are searched.
         QStringList searchTexts;
     };
 
-    static Favorite favoriteOf(const std::shared_ptr<Meeting>& meeting);
+    static Favorite favoriteOf(const Meeting& meeting);
+    // One row of the worker's read (the list item's fields, the summary, then the filled
+    // flags); nothing for a meeting that is not starred. Any thread.
+    static std::optional<Favorite> favoriteOfValues(const QVariantList& values);
     void reload();
+    void readOnWorker();
+    void readDone();
+    // Drops a read under way (its result is freed on a worker).
+    void dropRead();
+    void setFavorites(QList<Favorite> favorites);
     void applySaved(const SavedRecords& records);
     void refreshRows(MacMeetingListRows::UpdateKind kind);
     void updateCaptureState();
@@ -86,6 +101,10 @@ private:
     QPointer<DataContext> m_context;
     MacAudioCaptureService& m_capture;
     QList<Favorite> m_favorites;
+    // The read under way on a worker, if any, and the saves made since it began.
+    QFutureWatcher<QList<Favorite>> m_reading;
+    QList<SavedRecords> m_savedWhileReading;
+    bool m_isLoading = false;
     QString m_searchText;
     QString m_listState = QStringLiteral("empty");
     MacMeetingListRows m_rows;

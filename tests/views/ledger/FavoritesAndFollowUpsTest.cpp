@@ -8,6 +8,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "store/BackgroundRead.h"
 #include "views/ledger/FollowUpRows.h"
 #include "views/ledger/MacFavoritesViewModel.h"
 #include "views/ledger/MacFollowUpsViewModel.h"
@@ -168,6 +169,90 @@ TEST(FavoritesPage, UnfavoriteAndTheSelection)
     fixture.context().save();
     EXPECT_FALSE(model.hasSelection());
     EXPECT_EQ(model.listState(), QStringLiteral("empty"));
+}
+
+TEST(FavoritesPage, ALargeStoreIsReadOnAWorkerTheLatestReadWinningAndTheSavesMadeMeanwhileKept)
+{
+    FavoritesFixture fixture;
+    // Meeting i starts i hours back; every seventh is starred, and so is one without a start
+    // (listed last) and one starting with meeting 7 but created before it.
+    const QDateTime day = utc(2025, 4, 2);
+    const int stored = int(BackgroundRead::minimumRecords) + 20;
+    QList<std::shared_ptr<Meeting>> meetings;
+    for (int i = 0; i < stored; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), day.addSecs(-3600LL * i),
+                                       std::nullopt, MeetingStatus::completed, {}, {}, {});
+        meeting->setCreatedAt(day.addSecs(-3600LL * i));
+        meeting->setIsFavorite(i % 7 == 0);
+        meeting->setTranscript(QStringLiteral("a transcript that is not searched"));
+        if (i == 14)
+            meeting->setSummary(QStringLiteral("Velocity dipped"));
+        fixture.context().insert(meeting);
+        meetings.append(meeting);
+    }
+    auto noStart = Meeting::create(QUuid::createUuid(), QStringLiteral("No start"), std::nullopt, std::nullopt,
+                                   MeetingStatus::completed, {}, {}, {});
+    noStart->setIsFavorite(true);
+    fixture.context().insert(noStart);
+    auto createdFirst = Meeting::create(QUuid::createUuid(), QStringLiteral("Created first"), day.addSecs(-3600LL * 7),
+                                        std::nullopt, MeetingStatus::completed, {}, {}, {});
+    createdFirst->setCreatedAt(day.addDays(-30));
+    createdFirst->setIsFavorite(true);
+    fixture.context().insert(createdFirst);
+    fixture.context().save();
+    QStringList expected;
+    for (int i = 0; i < stored; i += 7) {
+        expected.append(QStringLiteral("Meeting %1").arg(i));
+        if (i == 7)
+            expected.append(QStringLiteral("Created first"));
+    }
+    expected.append(QStringLiteral("No start"));
+
+    auto& model = fixture.open();
+    QAbstractItemModelTester tester(model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_TRUE(model.isLoading());
+    EXPECT_TRUE(fixture.shownTitles().isEmpty()) << "the favourites were read on the main thread";
+    EXPECT_EQ(model.listState(), QStringLiteral("loading"));
+    EXPECT_EQ(model.footerText(), QStringLiteral("Loading\u2026"));
+    // Saved while the worker reads: a listed favourite's new title, and a meeting starred.
+    meetings[7]->setTitle(QStringLiteral("Renamed"));
+    fixture.context().save();
+    meetings[1]->setIsFavorite(true);
+    fixture.context().save();
+    expected[1] = QStringLiteral("Renamed");
+    expected.insert(1, QStringLiteral("Meeting 1"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isLoading() && fixture.shownTitles() == expected; }))
+        << fixture.shownTitles().join(u',').toStdString();
+    EXPECT_EQ(model.listState(), QStringLiteral("rows"));
+    EXPECT_EQ(model.favoriteCount(), expected.size());
+    EXPECT_EQ(model.footerText(), QStringLiteral("%1 favorites").arg(expected.size()));
+    // The summary the worker read is searched, the transcript not.
+    model.setSearchText(QStringLiteral("VELOCITY"));
+    EXPECT_EQ(fixture.shownTitles(), QStringList{QStringLiteral("Meeting 14")});
+    model.setSearchText(QStringLiteral("transcript"));
+    EXPECT_EQ(model.listState(), QStringLiteral("noMatches"));
+    model.setSearchText(QString());
+
+    // Two meetings starred one after the other: the rows stay as they were until the later read
+    // is in, which shows both.
+    meetings[2]->setIsFavorite(true);
+    fixture.context().save();
+    meetings[3]->setIsFavorite(true);
+    fixture.context().save();
+    EXPECT_EQ(fixture.shownTitles(), expected);
+    EXPECT_EQ(model.listState(), QStringLiteral("rows"));
+    expected.insert(2, QStringLiteral("Meeting 2"));
+    expected.insert(3, QStringLiteral("Meeting 3"));
+    ASSERT_TRUE(waitUntil([&] { return fixture.shownTitles() == expected; })) << fixture.shownTitles().join(u',').toStdString();
+
+    // Unfavouriting a row read from the columns unstars its meeting in the store; the row
+    // leaves at once, without a read.
+    model.unfavorite(uuidText(meetings[0]->id()));
+    EXPECT_FALSE(meetings[0]->isFavorite());
+    EXPECT_FALSE(fixture.context().hasChanges());
+    expected.removeFirst();
+    EXPECT_EQ(fixture.shownTitles(), expected);
+    EXPECT_EQ(model.favoriteCount(), expected.size());
 }
 
 // --- Follow-ups ----------------------------------------------------------------------------
