@@ -52,7 +52,12 @@ std::shared_ptr<Meeting> fetchOrCreateActionItemsInboxMeeting(DataContext& conte
 
 bool isActionItemsInboxMeeting(const Meeting& meeting)
 {
-    if (const auto stored = storedActionItemsInboxMeetingID(); stored && *stored == meeting.id())
+    return isActionItemsInboxMeeting(meeting, storedActionItemsInboxMeetingID());
+}
+
+bool isActionItemsInboxMeeting(const Meeting& meeting, const std::optional<QUuid>& storedID)
+{
+    if (storedID && *storedID == meeting.id())
         return true;
     return meeting.location() == QLatin1String(locationMarker);
 }

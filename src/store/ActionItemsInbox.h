@@ -22,6 +22,9 @@ std::optional<QUuid> storedActionItemsInboxMeetingID();
 // Finds the inbox (by the stored identifier, then by the marker) or creates it. Never null.
 std::shared_ptr<Meeting> fetchOrCreateActionItemsInboxMeeting(DataContext& context);
 bool isActionItemsInboxMeeting(const Meeting& meeting);
+// The same with the stored identifier given: a pass over thousands of meetings reads the
+// setting once (`storedActionItemsInboxMeetingID()`), not once for each meeting.
+bool isActionItemsInboxMeeting(const Meeting& meeting, const std::optional<QUuid>& storedID);
 
 }  // namespace ActionItemsInbox
 }  // namespace tanvo

@@ -65,8 +65,9 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now)
 MeetingList visibleMeetings(const MeetingList& meetings)
 {
     MeetingList visible;
+    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
     for (const auto& meeting : meetings) {
-        if (!ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
+        if (!ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inbox))
             visible.append(meeting);
     }
     return visible;
@@ -186,8 +187,9 @@ void forEachOpenItem(const MeetingList& visible, const MeetingList& all, const A
     };
     for (const auto& meeting : visible)
         visitMeeting(meeting);
+    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
     for (const auto& meeting : all) {
-        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting))
+        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inbox))
             visitMeeting(meeting);
     }
 }
