@@ -92,6 +92,14 @@ private:
     QHash<int, Measure> m_measures;
 };
 
+// About how tall a table of `rows` rows lays out (its view scrolls past a bound).
+double estimatedTableHeight(qsizetype rows, const MarkdownStyle& style, TextMeasures& measures)
+{
+    const int size = style.baseFontSize;
+    const double row = measures.at(size).lineSpacing + 2 * MarkdownTableModel::cellPadding + 1;
+    return std::min(double(std::lround(size * 32.0)), double(rows) * row + 1);
+}
+
 // About how tall `block` lays out `width` pixels wide in the view's sizes (see MarkdownView.qml):
 // its lines of prose, as many as its text fills, without its top spacing.
 double estimatedHeight(const MarkdownBlock& block, const MarkdownStyle& style, TextMeasures& measures, double width)
@@ -104,10 +112,7 @@ double estimatedHeight(const MarkdownBlock& block, const MarkdownStyle& style, T
         font.setPixelSize(std::max(1, int(std::lround(size * 0.92))));
         return double(block.code.count(u'\n') + 1) * QFontMetricsF(font).lineSpacing() + 20;
     }
-    case MarkdownBlock::Kind::table: {
-        const double row = measures.at(size).lineSpacing + 2 * MarkdownTableModel::cellPadding + 1;
-        return std::min(double(std::lround(size * 32.0)), double(block.rows.size()) * row + 1);
-    }
+    case MarkdownBlock::Kind::table: return estimatedTableHeight(block.rows.size(), style, measures);
     case MarkdownBlock::Kind::paragraph:
     case MarkdownBlock::Kind::heading: break;
     }
@@ -126,29 +131,26 @@ double estimatedHeight(const MarkdownBlock& block, const MarkdownStyle& style, T
 // that many rows, each other line as prose of its length, an empty line as a paragraph's space.
 double estimatedSourceHeight(QStringView text, const MarkdownStyle& style, TextMeasures& measures, double width)
 {
-    const int size = style.baseFontSize;
-    const TextMeasures::Measure& measure = measures.at(size);
-    const double tableRow = measure.lineSpacing + 2 * MarkdownTableModel::cellPadding + 1;
-    const double tableMaximum = std::lround(size * 32.0);
+    const TextMeasures::Measure& measure = measures.at(style.baseFontSize);
     const double columns = std::max(1.0, std::max(1.0, width) / std::max(1.0, measure.characterWidth));
     double height = 0;
-    double table = -1;  // the height of the table lines just passed (below 0: none)
+    qsizetype tableLines = 0;  // the table lines just passed
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = text.indexOf(u'\n', start);
         if (end < 0)
             end = text.size();
         const QStringView line = text.mid(start, end - start).trimmed();
         if (line.startsWith(u'|')) {
-            table = std::min(tableMaximum, std::max(table, 1.0) + tableRow);
+            ++tableLines;
         } else {
-            if (table >= 0)
-                height += table + 8;
-            table = -1;
+            if (tableLines > 0)
+                height += estimatedTableHeight(tableLines, style, measures) + 8;
+            tableLines = 0;
             height += line.isEmpty() ? 8 : std::ceil(double(line.size()) / columns) * measure.lineSpacing * 1.15;
         }
         start = end + 1;
     }
-    return height + std::max(0.0, table);
+    return height + (tableLines > 0 ? estimatedTableHeight(tableLines, style, measures) : 0);
 }
 
 }  // namespace
