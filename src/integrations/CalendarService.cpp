@@ -1579,23 +1579,34 @@ QList<CalendarService::DuplicateGroup> buildGroups(const QList<std::shared_ptr<M
     return groups;
 }
 
-// What a merge pass over `meetings` has to do, from their stored values: whether an older import
-// lacks its flag (the whole pass then runs), and else the meetings of the groups of copies
-// (buildGroups' rule, before the pass looks at what each copy holds), the only records it needs.
+// A meeting linked to an event carries the import flag; an older import may lack it.
+bool lacksImportFlag(bool isCalendarImport, const QString& eventIdentifier, const QString& syncKey)
+{
+    return !isCalendarImport && (!eventIdentifier.isEmpty() || !syncKey.isEmpty());
+}
+
+bool lacksImportFlag(const Meeting& meeting)
+{
+    return lacksImportFlag(meeting.isCalendarImport(), meeting.calendarEventId(), meeting.calendarSyncKey());
+}
+
+// What a merge pass over `meetings` has to do, from their stored values: the older imports that
+// lack their flag and the meetings of the groups of copies (buildGroups' rule, before the pass
+// looks at what each copy holds), the only records it needs.
 struct DuplicateWork {
-    bool needsRepair = false;
-    QVariantList groupedMeetings;  // ids
-    bool isEmpty() const { return !needsRepair && groupedMeetings.isEmpty(); }
+    QVariantList meetingsToRead;  // ids
+    bool isEmpty() const { return meetingsToRead.isEmpty(); }
 };
 
 DuplicateWork findDuplicateWork(const QList<StoredMeeting>& meetings)
 {
     DuplicateWork work;
     QHash<QString, QList<StoredMeeting>> buckets;
+    QSet<QUuid> unflagged;
     for (const StoredMeeting& meeting : meetings) {
-        if (!meeting.isCalendarImport && (!meeting.eventIdentifier.isEmpty() || !meeting.syncKey.isEmpty())) {
-            work.needsRepair = true;
-            return work;
+        if (lacksImportFlag(meeting.isCalendarImport, meeting.eventIdentifier, meeting.syncKey)) {
+            work.meetingsToRead.append(meeting.id);
+            unflagged.insert(meeting.id);
         }
         const QString title = CalendarService::normaliseTitle(meeting.title);
         if (!title.isEmpty())
@@ -1609,7 +1620,8 @@ DuplicateWork findDuplicateWork(const QList<StoredMeeting>& meetings)
             [](const StoredMeeting& meeting) { return meeting.isCalendarLinked(); },
             [&](const QList<StoredMeeting>& cluster, const QDateTime&) {
                 for (const StoredMeeting& meeting : cluster)
-                    work.groupedMeetings.append(meeting.id);
+                    if (!unflagged.contains(meeting.id))
+                        work.meetingsToRead.append(meeting.id);
             });
     }
     return work;
@@ -1659,6 +1671,10 @@ std::optional<CalendarService::MergeDuplicatesResult> mergeInto(QList<std::share
                 kept->setAttendeeEmails(other->attendeeEmails());
             if (kept->participants().size() < other->participants().size())
                 kept->setParticipantsString(other->participants().join(QLatin1Char(',')));
+            // The kept meeting now stands for the event: it is flagged as the copy was, so the next
+            // pass does not take it for an older import to repair.
+            if (lacksImportFlag(*kept))
+                kept->setIsCalendarImport(true);
             repointReferences(context, *kept, *other);
             context.remove(other);
         }
@@ -1745,7 +1761,7 @@ int runMergePass(ModelContainer& container, const FetchDescriptor& meetingsToRea
         return 0;
     int repaired = 0;
     for (const auto& meeting : *meetings) {
-        if (!meeting->isCalendarImport() && (!meeting->calendarEventId().isEmpty() || !meeting->calendarSyncKey().isEmpty())) {
+        if (lacksImportFlag(*meeting)) {
             meeting->setIsCalendarImport(true);
             ++repaired;
         }
@@ -1807,13 +1823,13 @@ QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& conta
     }
     if (work.isEmpty())
         co_return 0;
-    if (work.needsRepair)
-        co_return autoMergeDuplicates(context->container());
-    // A group's meetings are consecutive in date within their title, so reading just them
-    // forms the same groups as reading every meeting.
-    FetchDescriptor grouped = duplicateScanOrder();
-    grouped.where.append({QStringLiteral("id"), FieldCondition::Op::In, work.groupedMeetings});
-    co_return runMergePass(context->container(), grouped);
+    // A group's meetings are consecutive in date within their title, so reading just them forms
+    // the same groups as reading every meeting; an older import read beside them for its flag
+    // was in no group of them, and stays out of them (it is further than the window from its
+    // neighbours in date).
+    FetchDescriptor toRead = duplicateScanOrder();
+    toRead.where.append({QStringLiteral("id"), FieldCondition::Op::In, work.meetingsToRead});
+    co_return runMergePass(context->container(), toRead);
 }
 
 void CalendarService::scheduleBackgroundMerge(DataContext& context)

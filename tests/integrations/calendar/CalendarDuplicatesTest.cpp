@@ -199,6 +199,15 @@ TEST(CalendarDuplicates, TheValuesTellWhetherThePassHasWorkInALargeStore)
              fixture.addMeeting(QStringLiteral("Board"), base.addSecs(3));
              calendarCopy(fixture, QStringLiteral("Board"), 100);
          }, 2, 1},
+        {"a recording with a transcript takes over its import's event", [](CalendarFixture& fixture) {
+             fixture.addMeeting(QStringLiteral("Board"), base.addSecs(3))->setTranscript(QStringLiteral("We met."));
+             calendarCopy(fixture, QStringLiteral("Board"), 100);
+         }, 2, 1},
+        {"an older import without its flag beside two copies", [](CalendarFixture& fixture) {
+             fixture.addMeeting(QStringLiteral("Legacy"), base.addSecs(200))->setCalendarSyncKey(QStringLiteral("L_2026"));
+             calendarCopy(fixture, QStringLiteral("Legacy"), 0);
+             calendarCopy(fixture, QStringLiteral("Legacy"), 60);
+         }, 3, 1},
         {"copies that each hold their own content stay, beside a group that merges", [](CalendarFixture& fixture) {
              fixture.addMeeting(QStringLiteral("Review"), base.addSecs(60))->setTranscript(QStringLiteral("First take."));
              calendarCopy(fixture, QStringLiteral("Review"), 90)->setTranscript(QStringLiteral("Second take."));
@@ -218,9 +227,14 @@ TEST(CalendarDuplicates, TheValuesTellWhetherThePassHasWorkInALargeStore)
         fixture.context().save();
         ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
         EXPECT_EQ(QCoro::waitFor(CalendarService::autoMergeDuplicatesIfAny(fixture.controller->container())), row.merged);
-        // The older import has its flag now.
-        for (const auto& legacy : fixture.context().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("title"), QStringLiteral("Legacy"))))
-            EXPECT_TRUE(legacy->isCalendarImport());
+        // The older import has its flag now, and so has a meeting that took over a merged
+        // copy's event.
+        for (const auto& meeting : fixture.context().fetch<Meeting>())
+            EXPECT_EQ(meeting->isCalendarImport(), CalendarService::isCalendarLinked(*meeting)) << meeting->title().toStdString();
         EXPECT_EQ(fixture.context().fetchCount<Meeting>(), 1100 + row.added - row.merged);
+        // So the next pass (at the next launch) finds nothing to repair or merge.
+        LogCapture log;
+        EXPECT_EQ(QCoro::waitFor(CalendarService::autoMergeDuplicatesIfAny(fixture.controller->container())), 0);
+        EXPECT_FALSE(log.contains(QStringLiteral("Repaired")));
     }
 }
