@@ -342,3 +342,56 @@ TEST(MarkdownTables, AWideTableShownAnewIsParsedOnAWorkerTheLatestWinning)
     ASSERT_TRUE(waitUntil([&] { return !model.isInserting(); }, 20000));
     EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(wide));
 }
+
+// A streamed table whose header is read again with every piece of its rows (thousands of
+// columns) is parsed on a worker from the parser as it stands: its rows show while the text
+// still grows, and the blocks at the end are those of a whole parse. A text or style asked for
+// while such a parse is under way wins over it.
+TEST(MarkdownTables, AWideTableStreamedIsParsedOnAWorkerAsItGrows)
+{
+    QString wide = QStringLiteral("Intro\n\n") + wideHead(3000);
+    for (int row = 0; row < 3; ++row)
+        wide += wideRow(row, 3000);
+    wide += QStringLiteral("\nDone.\n");
+    const QString shortText = QStringLiteral("# Short\n\nAfter all.");
+    MarkdownStyle large;
+    large.baseFontSize = 20;
+    struct Case {
+        const char* name;
+        std::function<void(MarkdownBlockModel&)> change;  // once a parse is under way
+        QString text;
+        MarkdownStyle style;
+    } cases[] = {
+        {"the whole text", [](MarkdownBlockModel&) {}, wide, {}},
+        {"then a short one", [&](MarkdownBlockModel& model) { model.setMarkdown(shortText); }, shortText, {}},
+        {"then another size", [&](MarkdownBlockModel& model) { model.setBaseFontSize(20); }, wide, large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownBlockModel model;
+        model.setBound(TextBound(1'000'000, 1'000'000));
+        bool parsedOnWorker = false;
+        qsizetype rowsWhileGrowing = 0;
+        for (qsizetype length = 100; length < wide.size(); length += 2'000) {
+            model.setMarkdown(wide.left(length));
+            if (model.isParsing() && !parsedOnWorker) {
+                parsedOnWorker = true;
+                c.change(model);
+                if (c.text != wide)
+                    break;
+            }
+            // Every other piece comes while the parse of the one before is under way.
+            if (length % 4'000 == 100)
+                ASSERT_TRUE(waitUntil([&] { return !model.isParsing() && !model.isInserting(); }, 20000));
+            for (const MarkdownBlock& block : model.blocks())
+                rowsWhileGrowing = std::max(rowsWhileGrowing, block.kind == Kind::table ? block.rows.size() - 1 : 0);
+        }
+        if (c.text == wide)
+            model.setMarkdown(wide);
+        EXPECT_TRUE(parsedOnWorker);
+        ASSERT_TRUE(waitUntil([&] { return !model.isParsing() && !model.isInserting(); }, 20000));
+        EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(c.text, c.style));
+        if (c.text == wide)
+            EXPECT_GT(rowsWhileGrowing, 0) << "rows shown before the text ended";
+    }
+}

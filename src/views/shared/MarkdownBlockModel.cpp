@@ -153,6 +153,15 @@ double estimatedSourceHeight(QStringView text, const MarkdownStyle& style, TextM
     return height + (tableLines > 0 ? estimatedTableHeight(tableLines, style, measures) : 0);
 }
 
+// Whether the line that starts at `start` of `text` is a table row line (one with a leading pipe).
+bool startsTableLine(QStringView text, qsizetype start)
+{
+    qsizetype at = start;
+    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t') && at - start < 4)
+        ++at;
+    return at < text.size() && text[at] == u'|';
+}
+
 }  // namespace
 
 MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style)
@@ -306,12 +315,7 @@ QStringView MarkdownBlockModel::shownPart() const
     // on to the end of the table row lines the cut falls among (as far as a table may reach).
     const QStringView text(m_markdown);
     const qsizetype lineStart = text.lastIndexOf(u'\n', std::max<qsizetype>(0, shown.size() - 1)) + 1;
-    const auto isTableLine = [&](qsizetype start) {
-        qsizetype at = start;
-        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t') && at - start < 4)
-            ++at;
-        return at < text.size() && text[at] == u'|';
-    };
+    const auto isTableLine = [&](qsizetype start) { return startsTableLine(text, start); };
     if (!isTableLine(lineStart))
         return shown;
     const qsizetype limit = std::min(text.size(), shown.size() + maximumTableLength);
@@ -337,10 +341,15 @@ void MarkdownBlockModel::showBoundedPart()
         const bool grew = shown.startsWith(m_shown) && !m_shown.isEmpty();
         const qsizetype unchanged = shown.startsWith(m_shown) ? m_parser.stableBlockCount() : 0;
         m_shown = shown.toString();
-        if (m_isParsing || (!grew && m_shown.size() > parsedOnWorkerLength))
+        if (grew && m_isFollowing) {
+            // The parse under way goes on with the rest when it lands.
+        } else if (m_isParsing || (!grew && m_shown.size() > parsedOnWorkerLength)) {
             parseOnWorker();
-        else
+        } else if (grew) {
+            follow(unchanged);
+        } else {
             apply(m_parser.update(m_shown), unchanged);
+        }
     }
     const bool truncated = shown.size() < m_markdown.size();
     const QString more = m_bound.moreText(m_markdown, shown.size());
@@ -367,19 +376,37 @@ void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
     apply(m_parser.blocks(), 0);
 }
 
-void MarkdownBlockModel::parseOnWorker()
+void MarkdownBlockModel::follow(qsizetype unchanged)
+{
+    // A table's lines, the header read again with each of its rows (or the lines that will be a
+    // table once its delimiter row is whole); a long paragraph or list stays within the bound.
+    const bool table = m_parser.hasOpenTable() || startsTableLine(m_shown, m_parser.stableOffset());
+    if (table && m_parser.tailLength(m_shown.size()) > parsedOnWorkerLength)
+        parseOnWorker(true);
+    else
+        apply(m_parser.update(m_shown), unchanged);
+}
+
+void MarkdownBlockModel::parseOnWorker(bool following)
 {
     m_isParsing = true;
+    m_isFollowing = following;
     const quint64 generation = ++m_parseGeneration;
-    QtConcurrent::run([parser = MarkdownStreamParser(m_style), text = m_shown]() mutable {
+    QtConcurrent::run([parser = following ? m_parser : MarkdownStreamParser(m_style), text = m_shown]() mutable {
         parser.update(text);
         return parser;
-    }).then(this, [this, generation](MarkdownStreamParser parser) {
+    }).then(this, [this, generation, following, text = m_shown](MarkdownStreamParser parser) {
         if (generation != m_parseGeneration)
             return;
         m_isParsing = false;
+        m_isFollowing = false;
+        // Of a text that grew, the blocks final before stay final.
+        const qsizetype unchanged = following ? m_parser.stableBlockCount() : 0;
         m_parser = std::move(parser);
-        apply(m_parser.blocks(), 0);
+        apply(m_parser.blocks(), unchanged);
+        // Any change but growth of the text would have asked for another parse.
+        if (m_shown != text)
+            follow(m_parser.stableBlockCount());
     });
     estimatePendingHeight();
 }

@@ -9,7 +9,8 @@
 // Setting the rows of a table that grew (a streamed answer) inserts the new rows and announces
 // only the rows that changed. Column widths come from the cells' plain text in the view's font,
 // measured over a sample of rows, between `minimumColumnWidth` and `maximumColumnWidth`; longer
-// cells wrap.
+// cells wrap. A text is measured once in a font, whichever table asks (the header of thousands
+// of columns of a streamed answer is not measured again when the stored answer shows it).
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace tanvo {
@@ -110,6 +112,9 @@ private:
     mutable QHash<int, double> m_widest;
     mutable std::optional<QFontMetricsF> m_metrics;
     mutable std::optional<QFontMetricsF> m_headerMetrics;
+    // The widths measured in those fonts, by fragment (shared by all tables).
+    mutable std::shared_ptr<QHash<QString, double>> m_widths;
+    mutable std::shared_ptr<QHash<QString, double>> m_headerWidths;
     mutable double m_naturalWidth = -1;  // below 0: not counted since the widths changed
 };
 
