@@ -3,7 +3,8 @@
 // leading pipe), lines that only look like a wide table keep their whole text, a growing table
 // gives the whole parse's blocks at every length, and its model asks the view for the column
 // widths again only when one of them changed; a wide table shown anew is parsed on a worker,
-// only the latest text's blocks taken. Add a case to a table of cases.
+// only the latest text's blocks taken, and one streamed so too as it grows; a table of many
+// cells shown at once lays its rows out a step a frame. Add a case to a table of cases.
 #include "support/TestEnvironment.h"
 #include "views/shared/MarkdownBlockModel.h"
 #include "views/shared/MarkdownBlocks.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -393,5 +395,47 @@ TEST(MarkdownTables, AWideTableStreamedIsParsedOnAWorkerAsItGrows)
         EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(c.text, c.style));
         if (c.text == wide)
             EXPECT_GT(rowsWhileGrowing, 0) << "rows shown before the text ended";
+    }
+}
+
+// A table that comes with many rows of many columns at once lays them out a step a frame: at
+// first only the height of a few rows, then all; a narrow table, and rows added to a table
+// already shown, show at once.
+TEST(MarkdownTables, ATableShownWithManyCellsShowsItsRowsAStepAFrame)
+{
+    const auto rows = [](int count, int columns) {
+        QList<QStringList> table;
+        for (int row = 0; row <= count; ++row) {
+            QStringList cells;
+            for (int column = 0; column < columns; ++column)
+                cells.append(QStringLiteral("r%1c%2").arg(row).arg(column));
+            table.append(cells);
+        }
+        return table;
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        int columns;
+        bool stepped;
+    } cases[] = {
+        {"3,000 columns", 20, 3000, true},
+        {"a screenful of 3 columns", 16, 3, false},
+        {"a row", 1, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownTableModel model;
+        model.setRows(rows(c.rows, c.columns));
+        EXPECT_EQ(model.isRevealing(), c.stepped);
+        if (c.stepped) {
+            EXPECT_GT(model.shownHeight(), 0);
+            EXPECT_LT(model.shownHeight(), 10 * (13 + 2 * MarkdownTableModel::cellPadding)) << "a few rows at first";
+            ASSERT_TRUE(waitUntil([&] { return !model.isRevealing(); }));
+        }
+        EXPECT_EQ(model.shownHeight(), std::numeric_limits<double>::infinity());
+        model.setRows(rows(c.rows + 30, c.columns));
+        EXPECT_FALSE(model.isRevealing()) << "rows added to a table shown show at once";
+        EXPECT_EQ(model.shownHeight(), std::numeric_limits<double>::infinity());
     }
 }

@@ -153,15 +153,6 @@ double estimatedSourceHeight(QStringView text, const MarkdownStyle& style, TextM
     return height + (tableLines > 0 ? estimatedTableHeight(tableLines, style, measures) : 0);
 }
 
-// Whether the line that starts at `start` of `text` is a table row line (one with a leading pipe).
-bool startsTableLine(QStringView text, qsizetype start)
-{
-    qsizetype at = start;
-    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t') && at - start < 4)
-        ++at;
-    return at < text.size() && text[at] == u'|';
-}
-
 }  // namespace
 
 MarkdownBlockModel::MarkdownBlockModel(QObject* parent) : QAbstractListModel(parent), m_parser(m_style)
@@ -315,7 +306,12 @@ QStringView MarkdownBlockModel::shownPart() const
     // on to the end of the table row lines the cut falls among (as far as a table may reach).
     const QStringView text(m_markdown);
     const qsizetype lineStart = text.lastIndexOf(u'\n', std::max<qsizetype>(0, shown.size() - 1)) + 1;
-    const auto isTableLine = [&](qsizetype start) { return startsTableLine(text, start); };
+    const auto isTableLine = [&](qsizetype start) {
+        qsizetype at = start;
+        while (at < text.size() && (text[at] == u' ' || text[at] == u'\t') && at - start < 4)
+            ++at;
+        return at < text.size() && text[at] == u'|';
+    };
     if (!isTableLine(lineStart))
         return shown;
     const qsizetype limit = std::min(text.size(), shown.size() + maximumTableLength);
@@ -343,11 +339,18 @@ void MarkdownBlockModel::showBoundedPart()
         m_shown = shown.toString();
         if (grew && m_isFollowing) {
             // The parse under way goes on with the rest when it lands.
-        } else if (m_isParsing || (!grew && m_shown.size() > parsedOnWorkerLength)) {
+        } else if ((m_isParsing && !m_isFollowing) || (!grew && m_shown.size() > parsedOnWorkerLength)) {
             parseOnWorker();
         } else if (grew) {
             follow(unchanged);
         } else {
+            // A short other text shows at once; a parse of the one before that is under way is
+            // left behind.
+            if (m_isFollowing) {
+                ++m_parseGeneration;
+                m_isParsing = false;
+                m_isFollowing = false;
+            }
             apply(m_parser.update(m_shown), unchanged);
         }
     }
@@ -378,10 +381,7 @@ void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
 
 void MarkdownBlockModel::follow(qsizetype unchanged)
 {
-    // A table's lines, the header read again with each of its rows (or the lines that will be a
-    // table once its delimiter row is whole); a long paragraph or list stays within the bound.
-    const bool table = m_parser.hasOpenTable() || startsTableLine(m_shown, m_parser.stableOffset());
-    if (table && m_parser.tailLength(m_shown.size()) > parsedOnWorkerLength)
+    if (m_parser.tailLength(m_shown.size()) > parsedOnWorkerLength)
         parseOnWorker(true);
     else
         apply(m_parser.update(m_shown), unchanged);

@@ -132,11 +132,13 @@ public:
     // the latest one's blocks are taken.
     static constexpr qsizetype parsedOnWorkerLength = 32 * 1024;
     // A text that grew (a streamed answer) is parsed again from where its blocks stop being
-    // final (see `MarkdownStreamParser`); when that part is a table longer than
-    // `parsedOnWorkerLength` (the header of a table of thousands of columns is read again with
-    // every piece of its rows), it is parsed on a worker from the parser as it stands. One such parse runs at a
-    // time: while it does, the text may grow further, and its blocks are taken when it lands
-    // (they are the start of the text's), then the rest is parsed the same way.
+    // final (see `MarkdownStreamParser`); when that part is longer than `parsedOnWorkerLength`
+    // (the header of a table of thousands of columns is read again with every piece of its
+    // rows; a stream published in large pieces), it is parsed on a worker from the parser as it
+    // stands. One such parse runs at a time: while it does, the text may grow further, and its
+    // blocks are taken when it lands (they are the start of the text's), then the rest is parsed
+    // the same way. Another text or style asked for meanwhile wins; a short other text is
+    // parsed in place at once.
     // Whether a text is being parsed on a worker (its rows follow without being asked).
     bool isParsing() const { return m_isParsing; }
 

@@ -122,7 +122,6 @@ public:
     qsizetype stableOffset() const { return m_table ? m_table->rowsOffset : m_stableOffset; }
     // How many UTF-16 units an update to a text of `length` that extends the current one parses:
     // the text from `stableOffset` on, and an open table's header and delimiter lines.
-    bool hasOpenTable() const { return m_table.has_value(); }
     qsizetype tailLength(qsizetype length) const { return length - stableOffset() + (m_table ? m_table->head.size() : 0); }
 
 private:

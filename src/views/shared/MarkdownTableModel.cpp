@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace tanvo {
@@ -11,6 +12,40 @@ namespace tanvo {
 MarkdownTableModel::MarkdownTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_font.setPixelSize(13);
+    m_reveal.setInterval(revealIntervalMs);
+    connect(&m_reveal, &QTimer::timeout, this, &MarkdownTableModel::revealMore);
+}
+
+int MarkdownTableModel::revealStepRows() const
+{
+    return std::max(1, revealStepCells / std::clamp(m_columns, 1, revealedColumns));
+}
+
+void MarkdownTableModel::startReveal()
+{
+    m_shownRows = std::min(rowCount(), revealStepRows());
+    if (m_shownRows < rowCount())
+        m_reveal.start();
+    else
+        m_reveal.stop();
+    emit shownHeightChanged();
+}
+
+void MarkdownTableModel::revealMore()
+{
+    m_shownRows = std::min(rowCount(), m_shownRows + revealStepRows());
+    if (m_shownRows >= rowCount())
+        m_reveal.stop();
+    emit shownHeightChanged();
+}
+
+double MarkdownTableModel::shownHeight() const
+{
+    if (!m_reveal.isActive())
+        return std::numeric_limits<double>::infinity();
+    // A row of one line; taller rows show fewer of them until the step after.
+    const double row = QFontMetricsF(m_font).lineSpacing() + 2 * cellPadding + 1;
+    return m_shownRows * row;
 }
 
 int MarkdownTableModel::rowCount(const QModelIndex& parent) const
@@ -98,6 +133,7 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
         endResetModel();
         emit rowsChanged();
         emit columnWidthsChanged();
+        startReveal();
         return;
     }
     // The widths asked for so far follow the measured rows; the view asks again only when one
