@@ -131,6 +131,8 @@ Column {
 
                 TextEdit {
                     objectName: "markdownText"
+                    // Given its width: a list row settles without laying it out on one line.
+                    readonly property bool settlesByWidth: true
                     visible: block.isText
                     width: content.width
                     readOnly: true
