@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace tanvo::bench {
@@ -33,13 +35,24 @@ inline void usePrivateHome(const QString& home)
 }
 
 // The longest time the main thread did not come back to its event loop while it is watched.
+// With STALLS set in the environment, each gap over 30 ms is printed with the CLOCK_MONOTONIC
+// time it ended at, to be found in a profile (`perf record -k CLOCK_MONOTONIC`, then
+// `perf script --time`).
 class StallMonitor {
 public:
     StallMonitor()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceTick.restart();
+            if (gap > 30 && qEnvironmentVariableIsSet("STALLS")) {
+                timespec now;
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::fprintf(stderr, "STALL %lld ms ending at %ld.%06ld\n", qint64(gap), long(now.tv_sec), long(now.tv_nsec / 1000));
+            }
+            m_longest = std::max(m_longest, gap);
+        });
     }
     void start()
     {

@@ -3,7 +3,8 @@
 // leading pipe), lines that only look like a wide table keep their whole text, a growing table
 // gives the whole parse's blocks at every length, and its model asks the view for the column
 // widths again only when one of them changed; a wide table shown anew is parsed on a worker,
-// only the latest text's blocks taken. Add a case to a table of cases.
+// only the latest text's blocks taken, and one streamed so too as it grows; a table of many
+// cells shown at once lays its rows out a step a frame. Add a case to a table of cases.
 #include "support/TestEnvironment.h"
 #include "views/shared/MarkdownBlockModel.h"
 #include "views/shared/MarkdownBlocks.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -341,4 +343,99 @@ TEST(MarkdownTables, AWideTableShownAnewIsParsedOnAWorkerTheLatestWinning)
     EXPECT_FALSE(model.isParsing());
     ASSERT_TRUE(waitUntil([&] { return !model.isInserting(); }, 20000));
     EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(wide));
+}
+
+// A streamed table whose header is read again with every piece of its rows (thousands of
+// columns) is parsed on a worker from the parser as it stands: its rows show while the text
+// still grows, and the blocks at the end are those of a whole parse. A text or style asked for
+// while such a parse is under way wins over it.
+TEST(MarkdownTables, AWideTableStreamedIsParsedOnAWorkerAsItGrows)
+{
+    QString wide = QStringLiteral("Intro\n\n") + wideHead(3000);
+    for (int row = 0; row < 3; ++row)
+        wide += wideRow(row, 3000);
+    wide += QStringLiteral("\nDone.\n");
+    const QString shortText = QStringLiteral("# Short\n\nAfter all.");
+    MarkdownStyle large;
+    large.baseFontSize = 20;
+    struct Case {
+        const char* name;
+        std::function<void(MarkdownBlockModel&)> change;  // once a parse is under way
+        QString text;
+        MarkdownStyle style;
+    } cases[] = {
+        {"the whole text", [](MarkdownBlockModel&) {}, wide, {}},
+        {"then a short one", [&](MarkdownBlockModel& model) { model.setMarkdown(shortText); }, shortText, {}},
+        {"then another size", [&](MarkdownBlockModel& model) { model.setBaseFontSize(20); }, wide, large},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownBlockModel model;
+        model.setBound(TextBound(1'000'000, 1'000'000));
+        bool parsedOnWorker = false;
+        qsizetype rowsWhileGrowing = 0;
+        for (qsizetype length = 100; length < wide.size(); length += 2'000) {
+            model.setMarkdown(wide.left(length));
+            if (model.isParsing() && !parsedOnWorker) {
+                parsedOnWorker = true;
+                c.change(model);
+                if (c.text != wide)
+                    break;
+            }
+            // Every other piece comes while the parse of the one before is under way.
+            if (length % 4'000 == 100)
+                ASSERT_TRUE(waitUntil([&] { return !model.isParsing() && !model.isInserting(); }, 20000));
+            for (const MarkdownBlock& block : model.blocks())
+                rowsWhileGrowing = std::max(rowsWhileGrowing, block.kind == Kind::table ? block.rows.size() - 1 : 0);
+        }
+        if (c.text == wide)
+            model.setMarkdown(wide);
+        EXPECT_TRUE(parsedOnWorker);
+        ASSERT_TRUE(waitUntil([&] { return !model.isParsing() && !model.isInserting(); }, 20000));
+        EXPECT_EQ(model.blocks(), MarkdownBlocks::parse(c.text, c.style));
+        if (c.text == wide)
+            EXPECT_GT(rowsWhileGrowing, 0) << "rows shown before the text ended";
+    }
+}
+
+// A table that comes with many rows of many columns at once lays them out a step a frame: at
+// first only the height of a few rows, then all; a narrow table, and rows added to a table
+// already shown, show at once.
+TEST(MarkdownTables, ATableShownWithManyCellsShowsItsRowsAStepAFrame)
+{
+    const auto rows = [](int count, int columns) {
+        QList<QStringList> table;
+        for (int row = 0; row <= count; ++row) {
+            QStringList cells;
+            for (int column = 0; column < columns; ++column)
+                cells.append(QStringLiteral("r%1c%2").arg(row).arg(column));
+            table.append(cells);
+        }
+        return table;
+    };
+    struct Case {
+        const char* name;
+        int rows;
+        int columns;
+        bool stepped;
+    } cases[] = {
+        {"3,000 columns", 20, 3000, true},
+        {"a screenful of 3 columns", 16, 3, false},
+        {"a row", 1, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownTableModel model;
+        model.setRows(rows(c.rows, c.columns));
+        EXPECT_EQ(model.isRevealing(), c.stepped);
+        if (c.stepped) {
+            EXPECT_GT(model.shownHeight(), 0);
+            EXPECT_LT(model.shownHeight(), 10 * (13 + 2 * MarkdownTableModel::cellPadding)) << "a few rows at first";
+            ASSERT_TRUE(waitUntil([&] { return !model.isRevealing(); }));
+        }
+        EXPECT_EQ(model.shownHeight(), std::numeric_limits<double>::infinity());
+        model.setRows(rows(c.rows + 30, c.columns));
+        EXPECT_FALSE(model.isRevealing()) << "rows added to a table shown show at once";
+        EXPECT_EQ(model.shownHeight(), std::numeric_limits<double>::infinity());
+    }
 }

@@ -337,10 +337,22 @@ void MarkdownBlockModel::showBoundedPart()
         const bool grew = shown.startsWith(m_shown) && !m_shown.isEmpty();
         const qsizetype unchanged = shown.startsWith(m_shown) ? m_parser.stableBlockCount() : 0;
         m_shown = shown.toString();
-        if (m_isParsing || (!grew && m_shown.size() > parsedOnWorkerLength))
+        if (grew && m_isFollowing) {
+            // The parse under way goes on with the rest when it lands.
+        } else if ((m_isParsing && !m_isFollowing) || (!grew && m_shown.size() > parsedOnWorkerLength)) {
             parseOnWorker();
-        else
+        } else if (grew) {
+            follow(unchanged);
+        } else {
+            // A short other text shows at once; a parse of the one before that is under way is
+            // left behind.
+            if (m_isFollowing) {
+                ++m_parseGeneration;
+                m_isParsing = false;
+                m_isFollowing = false;
+            }
             apply(m_parser.update(m_shown), unchanged);
+        }
     }
     const bool truncated = shown.size() < m_markdown.size();
     const QString more = m_bound.moreText(m_markdown, shown.size());
@@ -367,19 +379,34 @@ void MarkdownBlockModel::setStyle(const MarkdownStyle& style)
     apply(m_parser.blocks(), 0);
 }
 
-void MarkdownBlockModel::parseOnWorker()
+void MarkdownBlockModel::follow(qsizetype unchanged)
+{
+    if (m_parser.tailLength(m_shown.size()) > parsedOnWorkerLength)
+        parseOnWorker(true);
+    else
+        apply(m_parser.update(m_shown), unchanged);
+}
+
+void MarkdownBlockModel::parseOnWorker(bool following)
 {
     m_isParsing = true;
+    m_isFollowing = following;
     const quint64 generation = ++m_parseGeneration;
-    QtConcurrent::run([parser = MarkdownStreamParser(m_style), text = m_shown]() mutable {
+    QtConcurrent::run([parser = following ? m_parser : MarkdownStreamParser(m_style), text = m_shown]() mutable {
         parser.update(text);
         return parser;
-    }).then(this, [this, generation](MarkdownStreamParser parser) {
+    }).then(this, [this, generation, following, text = m_shown](MarkdownStreamParser parser) {
         if (generation != m_parseGeneration)
             return;
         m_isParsing = false;
+        m_isFollowing = false;
+        // Of a text that grew, the blocks final before stay final.
+        const qsizetype unchanged = following ? m_parser.stableBlockCount() : 0;
         m_parser = std::move(parser);
-        apply(m_parser.blocks(), 0);
+        apply(m_parser.blocks(), unchanged);
+        // Any change but growth of the text would have asked for another parse.
+        if (m_shown != text)
+            follow(m_parser.stableBlockCount());
     });
     estimatePendingHeight();
 }

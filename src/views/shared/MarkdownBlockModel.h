@@ -131,6 +131,14 @@ public:
     // parse is under way, every change of the text or its style is parsed there too, and only
     // the latest one's blocks are taken.
     static constexpr qsizetype parsedOnWorkerLength = 32 * 1024;
+    // A text that grew (a streamed answer) is parsed again from where its blocks stop being
+    // final (see `MarkdownStreamParser`); when that part is longer than `parsedOnWorkerLength`
+    // (the header of a table of thousands of columns is read again with every piece of its
+    // rows; a stream published in large pieces), it is parsed on a worker from the parser as it
+    // stands. One such parse runs at a time: while it does, the text may grow further, and its
+    // blocks are taken when it lands (they are the start of the text's), then the rest is parsed
+    // the same way. Another text or style asked for meanwhile wins; a short other text is
+    // parsed in place at once.
     // Whether a text is being parsed on a worker (its rows follow without being asked).
     bool isParsing() const { return m_isParsing; }
 
@@ -155,9 +163,12 @@ private:
     void showBoundedPart();
     // Takes `blocks`, of which the first `unchanged` are known to equal the current ones.
     void apply(const QList<MarkdownBlock>& blocks, qsizetype unchanged);
-    // Parses `m_shown` in the current style on a worker, and takes its blocks if no later parse
-    // was asked for meanwhile.
-    void parseOnWorker();
+    // Parses `m_shown` on a worker, in the current style from the start or, `following`, from a
+    // copy of `m_parser` (`m_shown` extends the text it last read), and takes its blocks if no
+    // other text or style was asked for meanwhile; a text that grew meanwhile is followed on.
+    void parseOnWorker(bool following = false);
+    // Parses the grown `m_shown` in place, or on a worker when the part read again is long.
+    void follow(qsizetype unchanged);
     // Adds the next rows of `m_pending` within the budget, and comes back for the rest later.
     void insertPending();
     // Estimates the height of the blocks waiting in `m_pending` again.
@@ -178,6 +189,8 @@ private:
     MarkdownStreamParser m_parser;
     // A parse on a worker is under way; which one is the latest.
     bool m_isParsing = false;
+    // The parse under way extends the one before (`parseOnWorker`, following).
+    bool m_isFollowing = false;
     quint64 m_parseGeneration = 0;
     // The rows, and the blocks parsed after them that wait to be added.
     QList<MarkdownBlock> m_blocks;

@@ -120,6 +120,9 @@ public:
     // Where in the text the part still parsed on every update begins (UTF-16 offset; a table
     // open at the end has its header and delimiter lines parsed with it).
     qsizetype stableOffset() const { return m_table ? m_table->rowsOffset : m_stableOffset; }
+    // How many UTF-16 units an update to a text of `length` that extends the current one parses:
+    // the text from `stableOffset` on, and an open table's header and delimiter lines.
+    qsizetype tailLength(qsizetype length) const { return length - stableOffset() + (m_table ? m_table->head.size() : 0); }
 
 private:
     void reparseTail();

@@ -24,6 +24,7 @@ Item {
     TextEdit {
         id: cellText
         objectName: "markdownTableCellText"
+        readonly property bool settlesByWidth: true
         width: cell.width - 1
         padding: cell.padding
         readOnly: true

@@ -4,12 +4,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace tanvo {
 
 MarkdownTableModel::MarkdownTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_font.setPixelSize(13);
+    m_reveal.setInterval(revealIntervalMs);
+    connect(&m_reveal, &QTimer::timeout, this, &MarkdownTableModel::revealMore);
+}
+
+int MarkdownTableModel::revealStepRows() const
+{
+    return std::max(1, revealStepCells / std::clamp(m_columns, 1, revealedColumns));
+}
+
+void MarkdownTableModel::startReveal()
+{
+    m_shownRows = std::min(rowCount(), revealStepRows());
+    if (m_shownRows < rowCount())
+        m_reveal.start();
+    else
+        m_reveal.stop();
+    emit shownHeightChanged();
+}
+
+void MarkdownTableModel::revealMore()
+{
+    m_shownRows = std::min(rowCount(), m_shownRows + revealStepRows());
+    if (m_shownRows >= rowCount())
+        m_reveal.stop();
+    emit shownHeightChanged();
+}
+
+double MarkdownTableModel::shownHeight() const
+{
+    if (!m_reveal.isActive())
+        return std::numeric_limits<double>::infinity();
+    // A row of one line; taller rows show fewer of them until the step after.
+    const double row = QFontMetricsF(m_font).lineSpacing() + 2 * cellPadding + 1;
+    return m_shownRows * row;
 }
 
 int MarkdownTableModel::rowCount(const QModelIndex& parent) const
@@ -97,6 +133,7 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
         endResetModel();
         emit rowsChanged();
         emit columnWidthsChanged();
+        startReveal();
         return;
     }
     // The widths asked for so far follow the measured rows; the view asks again only when one
@@ -173,19 +210,48 @@ QHash<int, double> MarkdownTableModel::widestAfter(const QList<QStringList>& row
     return widest;
 }
 
+namespace {
+
+// The widths measured so far of cell fragments (their start), by font: a table made again (a
+// streamed answer stored, a chat reopened) or one that starts over measures each text once.
+// Main thread only.
+std::shared_ptr<QHash<QString, double>> measuredWidths(const QFont& font)
+{
+    static QHash<QString, std::shared_ptr<QHash<QString, double>>> widths;
+    std::shared_ptr<QHash<QString, double>>& found = widths[font.key()];
+    if (!found)
+        found = std::make_shared<QHash<QString, double>>();
+    return found;
+}
+
+// How many widths one font keeps at most: past that it starts again.
+constexpr qsizetype maximumMeasuredWidths = 100'000;
+
+}  // namespace
+
 double MarkdownTableModel::advance(const QString& cell, int row) const
 {
-    // The start of a cell is enough: it wraps at the widest column anyway.
-    const QString text = plainText(QStringView(cell).left(1000)).left(200);
-    if (text.isEmpty())
+    if (cell.isEmpty())
         return 0;
     if (!m_metrics) {
         QFont bold = m_font;
         bold.setWeight(QFont::DemiBold);
         m_metrics.emplace(m_font);
         m_headerMetrics.emplace(bold);
+        m_widths = measuredWidths(m_font);
+        m_headerWidths = measuredWidths(bold);
     }
-    return (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text);
+    // The start of a cell is enough: it wraps at the widest column anyway.
+    const QString start = cell.left(1000);
+    QHash<QString, double>& widths = row == 0 ? *m_headerWidths : *m_widths;
+    if (const auto found = widths.constFind(start); found != widths.constEnd())
+        return found.value();
+    const QString text = plainText(start).left(200);
+    const double width = text.isEmpty() ? 0 : (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text);
+    if (widths.size() >= maximumMeasuredWidths)
+        widths.clear();
+    widths.insert(start, width);
+    return width;
 }
 
 double MarkdownTableModel::widthFor(double widest)
@@ -257,6 +323,8 @@ void MarkdownTableModel::clearWidths()
 {
     m_metrics.reset();
     m_headerMetrics.reset();
+    m_widths.reset();
+    m_headerWidths.reset();
     m_widest.clear();
     m_naturalWidth = -1;
 }

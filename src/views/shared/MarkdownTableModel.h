@@ -9,7 +9,8 @@
 // Setting the rows of a table that grew (a streamed answer) inserts the new rows and announces
 // only the rows that changed. Column widths come from the cells' plain text in the view's font,
 // measured over a sample of rows, between `minimumColumnWidth` and `maximumColumnWidth`; longer
-// cells wrap.
+// cells wrap. A text is measured once in a font, whichever table asks (the header of thousands
+// of columns of a streamed answer is not measured again when the stored answer shows it).
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -18,8 +19,10 @@
 #include <QList>
 #include <QQmlEngine>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace tanvo {
@@ -36,6 +39,12 @@ class MarkdownTableModel : public QAbstractTableModel {
     // width it scrolls over (an estimate from the columns in sight falls short of the last ones).
     Q_PROPERTY(double naturalWidth READ naturalWidth NOTIFY columnWidthsChanged)
     Q_PROPERTY(int cellPadding READ cellPaddingPixels CONSTANT)
+    // How tall the view lays out its rows so far (pixels; infinite: all of them). A table that
+    // comes with many rows at once (a stored answer shown, a chat reopened) shows the rows a
+    // step a frame (`revealStepCells` cells, about), so the view does not make the hundreds of
+    // cells in sight in one turn; rows added to a table already shown (a streamed one) show at
+    // once.
+    Q_PROPERTY(double shownHeight READ shownHeight NOTIFY shownHeightChanged)
 
 public:
     enum Role {
@@ -51,6 +60,12 @@ public:
     // How many cells are measured for the widths at most: the first rows, as many as that
     // allows (all of a narrow table's, only the header of one of thousands of columns).
     static constexpr int measuredCellBudget = 4000;
+
+    // About how many cells each step of a table's first rows shows (of as many columns as a
+    // view shows side by side, `revealedColumns` at most), a step each `revealIntervalMs`.
+    static constexpr int revealStepCells = 48;
+    static constexpr int revealedColumns = 12;
+    static constexpr int revealIntervalMs = 16;
 
     explicit MarkdownTableModel(QObject* parent = nullptr);
 
@@ -71,6 +86,9 @@ public:
     void setFontPixelSize(int size);
     int bodyRowCount() const { return rowCount(); }
     double naturalWidth() const;
+    double shownHeight() const;
+    // Whether rows still wait to be shown (they follow without being asked).
+    bool isRevealing() const { return m_reveal.isActive(); }
     int cellPaddingPixels() const { return cellPadding; }
 
     // The width of a column in pixels, padding included.
@@ -87,6 +105,7 @@ signals:
     // The widths changed (a new font, or rows of the measured sample changed): the view asks
     // for them again.
     void columnWidthsChanged();
+    void shownHeightChanged();
 
 private:
     QString cell(int row, int column) const;
@@ -94,6 +113,10 @@ private:
     // How many of `rows` rows are measured for the widths.
     int measuredRowCount(qsizetype rows) const;
     void clearWidths();
+    // Shows the first step of a table's rows, and the rest a step a frame.
+    void startReveal();
+    void revealMore();
+    int revealStepRows() const;
     // The widest measured text of each column asked for so far, once the table has `rows`
     // (of the same header).
     QHash<int, double> widestAfter(const QList<QStringList>& rows) const;
@@ -110,7 +133,13 @@ private:
     mutable QHash<int, double> m_widest;
     mutable std::optional<QFontMetricsF> m_metrics;
     mutable std::optional<QFontMetricsF> m_headerMetrics;
+    // The widths measured in those fonts, by fragment (shared by all tables).
+    mutable std::shared_ptr<QHash<QString, double>> m_widths;
+    mutable std::shared_ptr<QHash<QString, double>> m_headerWidths;
     mutable double m_naturalWidth = -1;  // below 0: not counted since the widths changed
+    // The body rows shown so far, while the rest are revealed a step a frame.
+    int m_shownRows = 0;
+    QTimer m_reveal;
 };
 
 }  // namespace tanvo

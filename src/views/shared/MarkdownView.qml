@@ -131,6 +131,8 @@ Column {
 
                 TextEdit {
                     objectName: "markdownText"
+                    // Given its width: a list row settles without laying it out on one line.
+                    readonly property bool settlesByWidth: true
                     visible: block.isText
                     width: content.width
                     readOnly: true
@@ -239,7 +241,9 @@ Column {
                             x: 1
                             y: header.y + header.height
                             width: tableBox.width - 1
-                            height: tableBox.height - cells.y
+                            // A table shown with many rows at once lays them out a step a frame
+                            // (`MarkdownTableModel::shownHeight`); the box keeps their room.
+                            height: Math.min(tableBox.height - cells.y, tableBox.tableModel ? tableBox.tableModel.shownHeight : 0)
                             model: tableBox.tableModel
                             // Known, not estimated from the columns in sight: the last columns
                             // stay in reach.
