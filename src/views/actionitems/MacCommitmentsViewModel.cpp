@@ -3,6 +3,7 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/BackgroundRead.h"
@@ -126,7 +127,12 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     reload();
 }
 
-MacCommitmentsViewModel::~MacCommitmentsViewModel() = default;
+// Every stored commitment (tens of thousands over a large store) is freed on a worker: freeing
+// them here held the turn that opens the next section for some 40 ms.
+MacCommitmentsViewModel::~MacCommitmentsViewModel()
+{
+    MemoryRelease::releaseOnWorker(std::exchange(m_all, {}), std::exchange(m_filtered, {}));
+}
 
 void MacCommitmentsViewModel::reload()
 {

@@ -184,6 +184,8 @@ MacDeltaDigestCardViewModel::MacDeltaDigestCardViewModel(DataContext& context, M
 
 // The index of every stored meeting (keys, titles and participants of thousands of meetings)
 // is freed on a worker: freeing it here held the switch away from Today for tens of milliseconds.
+// So are the week's records: over a store whose items were all made this week, its commitments
+// alone took some 25 ms to free, in the turn that opens the next section.
 MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
 {
     // The read's result (a key of every stored meeting) is freed with the index, on the worker.
@@ -191,7 +193,9 @@ MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
     // A search still running holds an index of its own and ends on its own; its result is
     // dropped.
     m_matching.disconnect(this);
-    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future());
+    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future(),
+                                   std::exchange(m_commitments, {}), std::exchange(m_meetings, {}),
+                                   std::exchange(m_previousMeetings, {}));
     m_storedMeetingsRead.setFuture(QFuture<QList<ContinuityKey>>());
     m_matching.setFuture(QFuture<PreviousMatch>());
 }

@@ -10,6 +10,10 @@ import Tanvo.Views.Meetings
 HorizontalScrollRow {
     id: bar
     required property MacDecisionLedgerViewModel viewModel
+    // The project and client menus, each made the first time its chip is clicked: opening the
+    // page makes none of their items (one per project and per client).
+    property MacMenu projectMenu: null
+    property MacMenu clientMenu: null
 
     implicitHeight: row.implicitHeight
 
@@ -73,7 +77,10 @@ HorizontalScrollRow {
             showsChevron: true
             isActive: bar.viewModel.isProjectFilterActive
             accent: Theme.emerald
-            onClicked: projectMenu.popup(projectChip, 0, projectChip.height + 2)
+            onClicked: {
+                bar.projectMenu = bar.projectMenu ?? projectMenuComponent.createObject(bar)
+                bar.projectMenu.popup(projectChip, 0, projectChip.height + 2)
+            }
         }
         LedgerChip {
             id: clientChip
@@ -85,7 +92,10 @@ HorizontalScrollRow {
             showsChevron: true
             isActive: bar.viewModel.isClientFilterActive
             accent: Theme.amber
-            onClicked: clientMenu.popup(clientChip, 0, clientChip.height + 2)
+            onClicked: {
+                bar.clientMenu = bar.clientMenu ?? clientMenuComponent.createObject(bar)
+                bar.clientMenu.popup(clientChip, 0, clientChip.height + 2)
+            }
         }
         Rectangle {
             id: personChip
@@ -131,48 +141,55 @@ HorizontalScrollRow {
         }
     }
 
-    MacMenu {
-        id: projectMenu
-        objectName: "projectMenu"
-        MacMenuItem {
-            objectName: "allProjectsItem"
-            text: "All projects"
-            onTriggered: bar.viewModel.chooseProject("")
-        }
-        MenuSeparator {}
-        Instantiator {
-            model: bar.viewModel.projectOptions
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "projectMenuItem"
-                text: modelData.name
-                symbol: "folder.fill"
-                onTriggered: bar.viewModel.chooseProject(modelData.id)
+    Component {
+        id: projectMenuComponent
+        MacMenu {
+            id: projectMenuPopup
+            objectName: "projectMenu"
+            MacMenuItem {
+                objectName: "allProjectsItem"
+                text: "All projects"
+                onTriggered: bar.viewModel.chooseProject("")
             }
-            onObjectAdded: function(index, object) { projectMenu.insertItem(index + 2, object) }
-            onObjectRemoved: function(index, object) { projectMenu.removeItem(object) }
+            MenuSeparator {}
+            Instantiator {
+                model: bar.viewModel.projectOptions
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "projectMenuItem"
+                    text: modelData.name
+                    symbol: "folder.fill"
+                    onTriggered: bar.viewModel.chooseProject(modelData.id)
+                }
+                onObjectAdded: function(index, object) { projectMenuPopup.insertItem(index + 2, object) }
+                onObjectRemoved: function(index, object) { projectMenuPopup.removeItem(object) }
+            }
         }
     }
-    MacMenu {
-        id: clientMenu
-        objectName: "clientMenu"
-        MacMenuItem {
-            objectName: "allClientsItem"
-            text: "All clients"
-            onTriggered: bar.viewModel.chooseClient("")
-        }
-        MenuSeparator {}
-        Instantiator {
-            model: bar.viewModel.clientOptions
-            delegate: MacMenuItem {
-                required property var modelData
-                objectName: "clientMenuItem"
-                text: modelData.name
-                symbol: "person.crop.rectangle"
-                onTriggered: bar.viewModel.chooseClient(modelData.id)
+
+    Component {
+        id: clientMenuComponent
+        MacMenu {
+            id: clientMenuPopup
+            objectName: "clientMenu"
+            MacMenuItem {
+                objectName: "allClientsItem"
+                text: "All clients"
+                onTriggered: bar.viewModel.chooseClient("")
             }
-            onObjectAdded: function(index, object) { clientMenu.insertItem(index + 2, object) }
-            onObjectRemoved: function(index, object) { clientMenu.removeItem(object) }
+            MenuSeparator {}
+            Instantiator {
+                model: bar.viewModel.clientOptions
+                delegate: MacMenuItem {
+                    required property var modelData
+                    objectName: "clientMenuItem"
+                    text: modelData.name
+                    symbol: "person.crop.rectangle"
+                    onTriggered: bar.viewModel.chooseClient(modelData.id)
+                }
+                onObjectAdded: function(index, object) { clientMenuPopup.insertItem(index + 2, object) }
+                onObjectRemoved: function(index, object) { clientMenuPopup.removeItem(object) }
+            }
         }
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Tanvo.Views
@@ -139,44 +138,53 @@ Item {
                 height: entry.isHeader ? sectionHeader.implicitHeight : personRow.implicitHeight + 4
                 objectName: entry.isHeader ? "sectionHeaderRow_" + entry.letter : "personRow_" + entry.recordID
 
-                MacAlphaSectionHeader {
+                // Only the part the entry shows is made: a header makes no row and a row no
+                // header, which halves what the list makes for a screen of both. (The file leaves
+                // its components unbound: a Loader in a delegate cannot make a bound one.)
+                Loader {
                     id: sectionHeader
-                    objectName: "sectionHeader"
-                    visible: entry.isHeader
+                    active: entry.isHeader
+                    visible: active
                     width: parent.width
-                    letter: entry.letter
-                    count: entry.count
-                    accent: column.accent
-                    isExpanded: entry.isExpanded
-                    onClicked: column.viewModel.toggleSection(entry.letter)
+                    sourceComponent: MacAlphaSectionHeader {
+                        objectName: "sectionHeader"
+                        letter: entry.letter
+                        count: entry.count
+                        accent: column.accent
+                        isExpanded: entry.isExpanded
+                        onClicked: column.viewModel.toggleSection(entry.letter)
+                    }
                 }
-                PeopleListRow {
+                Loader {
                     id: personRow
-                    objectName: "personRow"
-                    visible: !entry.isHeader
+                    active: !entry.isHeader
+                    visible: active
                     x: 10
                     y: 2
                     width: parent.width - 20
-                    displayName: entry.displayName
-                    subtitle: entry.subtitle
-                    thirdLine: entry.thirdLine
-                    thirdLineHasClock: !column.isContactList
-                    meetingCount: entry.meetingCount
-                    badgeUnit: entry.badgeUnit
-                    isFavorite: entry.isFavorite
-                    initials: entry.initials
-                    avatarColor: entry.avatarColor
-                    isRoundAvatar: column.isContactList
-                    isSelected: entry.isSelected
-                    accent: column.accent
+                    sourceComponent: PeopleListRow {
+                        objectName: "personRow"
+                        displayName: entry.displayName
+                        subtitle: entry.subtitle
+                        thirdLine: entry.thirdLine
+                        thirdLineHasClock: !column.isContactList
+                        meetingCount: entry.meetingCount
+                        badgeUnit: entry.badgeUnit
+                        isFavorite: entry.isFavorite
+                        initials: entry.initials
+                        avatarColor: entry.avatarColor
+                        isRoundAvatar: column.isContactList
+                        isSelected: entry.isSelected
+                        accent: column.accent
 
-                    TapHandler {
-                        acceptedButtons: Qt.LeftButton
-                        onTapped: column.viewModel.select(entry.recordID)
-                    }
-                    TapHandler {
-                        acceptedButtons: Qt.RightButton
-                        onTapped: rowMenu.show(entry.recordID, entry.hasEmail, entry.isFavorite)
+                        TapHandler {
+                            acceptedButtons: Qt.LeftButton
+                            onTapped: column.viewModel.select(entry.recordID)
+                        }
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: rowMenu.show(entry.recordID, entry.hasEmail, entry.isFavorite)
+                        }
                     }
                 }
             }

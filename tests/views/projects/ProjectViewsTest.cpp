@@ -259,6 +259,48 @@ TEST_F(ProjectViewsTest, ARowMakesItsMenuAndDeleteQuestionWhenAskedFor)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The filter bar's menus are made when their chip is first clicked (the page opens with none),
+// list the view model's choices, follow a client saved once made, and set the filters.
+TEST_F(ProjectViewsTest, TheFilterMenusAreMadeOnFirstClickAndSetTheFilters)
+{
+    fixtureProject();
+    QQuickItem* view = show("MacProjectListView {}");
+    ASSERT_TRUE(view);
+    auto* list = view->property("viewModel").value<MacProjectListViewModel*>();
+    ASSERT_TRUE(list);
+    for (const char* menu : {"statusMenu", "clientMenu", "sortMenu"})
+        EXPECT_TRUE(view->findChildren<QObject*>(QString::fromLatin1(menu)).isEmpty()) << menu;
+    const auto openedItems = [&](const char* chip, const char* item, qsizetype count) {
+        click(visibleItem(view, QString::fromLatin1(chip)));
+        QList<QQuickItem*> items;
+        EXPECT_TRUE(test::waitUntil([&] { return (items = visibleItems(qml.window.contentItem(), QString::fromLatin1(item))).size() == count; }, 5000))
+            << chip << " shows " << items.size() << " of " << count;
+        return items;
+    };
+
+    QList<QQuickItem*> clients = openedItems("clientChip", "clientItem", list->clientOptions().size());
+    ASSERT_EQ(clients.size(), 1);
+    QTest::keyClick(&qml.window, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItems(qml.window.contentItem(), QStringLiteral("clientItem")).isEmpty(); }, 5000));
+    store.addClient(QStringLiteral("Globex"));
+    clients = openedItems("clientChip", "clientItem", 2);
+    ASSERT_EQ(clients.size(), 2);
+    EXPECT_EQ(view->findChildren<QObject*>(QStringLiteral("clientMenu")).size(), 1) << "one menu, made once";
+    click(clients.last());
+    EXPECT_EQ(list->clientFilterText(), list->clientOptions().last().toMap().value(QStringLiteral("id")).toString());
+
+    const QList<QQuickItem*> statuses = openedItems("statusChip", "statusItem", list->statusOptions().size());
+    ASSERT_GE(statuses.size(), 2);
+    click(statuses.value(1));
+    EXPECT_EQ(list->statusFilterRaw(), list->statusOptions().value(1).toMap().value(QStringLiteral("raw")).toString());
+
+    const QList<QQuickItem*> sorts = openedItems("sortChip", "sortItem", list->sortOptions().size());
+    ASSERT_GE(sorts.size(), 2);
+    click(sorts.value(1));
+    EXPECT_EQ(list->sortModeRaw(), list->sortOptions().value(1).toMap().value(QStringLiteral("raw")).toString());
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST_F(ProjectViewsTest, EachWorkspaceTabShowsItsContent)
 {
     const auto project = fixtureProject();
