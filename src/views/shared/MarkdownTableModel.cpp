@@ -212,7 +212,7 @@ QHash<int, double> MarkdownTableModel::widestAfter(const QList<QStringList>& row
 
 namespace {
 
-// The widths measured so far of cell fragments (their start), by font: a table made again (a
+// The widths measured so far of cells' texts (their start), by font: a table made again (a
 // streamed answer stored, a chat reopened) or one that starts over measures each text once.
 // Main thread only.
 std::shared_ptr<QHash<QString, double>> measuredWidths(const QFont& font)
@@ -241,16 +241,18 @@ double MarkdownTableModel::advance(const QString& cell, int row) const
         m_widths = measuredWidths(m_font);
         m_headerWidths = measuredWidths(bold);
     }
-    // The start of a cell is enough: it wraps at the widest column anyway.
-    const QString start = cell.left(1000);
+    // The start of a cell is enough: it wraps at the widest column anyway. Kept by the text
+    // measured (at most 200 units), so the widths kept stay small whatever the cells hold.
+    const QString text = plainText(QStringView(cell).left(1000)).left(200);
+    if (text.isEmpty())
+        return 0;
     QHash<QString, double>& widths = row == 0 ? *m_headerWidths : *m_widths;
-    if (const auto found = widths.constFind(start); found != widths.constEnd())
+    if (const auto found = widths.constFind(text); found != widths.constEnd())
         return found.value();
-    const QString text = plainText(start).left(200);
-    const double width = text.isEmpty() ? 0 : (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text);
+    const double width = (row == 0 ? *m_headerMetrics : *m_metrics).horizontalAdvance(text);
     if (widths.size() >= maximumMeasuredWidths)
         widths.clear();
-    widths.insert(start, width);
+    widths.insert(text, width);
     return width;
 }
 

@@ -133,7 +133,7 @@ private:
     mutable QHash<int, double> m_widest;
     mutable std::optional<QFontMetricsF> m_metrics;
     mutable std::optional<QFontMetricsF> m_headerMetrics;
-    // The widths measured in those fonts, by fragment (shared by all tables).
+    // The widths measured in those fonts, by text (shared by all tables).
     mutable std::shared_ptr<QHash<QString, double>> m_widths;
     mutable std::shared_ptr<QHash<QString, double>> m_headerWidths;
     mutable double m_naturalWidth = -1;  // below 0: not counted since the widths changed
