@@ -171,7 +171,13 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         decide();
         if (!reply->isOpen() || !decoder || stopped)
             return;
-        decoder->feed(reply->readAll());
+        // A stream takes a slice at a time from the reply (the rest waits in its buffer):
+        // copying the megabytes a fast server sent while the window was busy all at once would
+        // hold it as long.
+        if (!streaming)
+            decoder->feed(reply->readAll());
+        else if (!decoder->hasPending())
+            decoder->feed(reply->read(streamSliceBytes));
         const auto failedDecoding = [&] {
             if (decoder->error().isEmpty())
                 return false;

@@ -44,4 +44,15 @@ void releaseOnWorker(Values&&... values)
     });
 }
 
+// Destroys `values` on a worker thread, without walking the heaps after: for a few blocks of
+// megabytes (a streamed answer's texts), which the C library maps on their own and unmaps as they
+// are freed (see keepFreedMemoryReturnable), and which are let go of too often to trim each time.
+template <typename... Values>
+void destroyOnWorker(Values&&... values)
+{
+    (void)QtConcurrent::run([... kept = std::forward<Values>(values)]() mutable {
+        [[maybe_unused]] const auto dying = std::make_tuple(std::move(kept)...);
+    });
+}
+
 }  // namespace tanvo::MemoryRelease

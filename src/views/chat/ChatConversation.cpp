@@ -5,11 +5,13 @@
 #include "ai/MLXService.h"
 #include "ai/OpenRouterService.h"
 #include "ai/ThinkBlockParser.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "views/chat/ChatHistoryBound.h"
 #include "views/models/TaskSupport.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -21,9 +23,96 @@ ChatConversation::ChatConversation(MLXService& mlx, Texts texts, QObject* parent
     connect(&m_messages, &ChatMessageListModel::countChanged, this, &ChatConversation::messagesChanged);
     m_publishTimer.setSingleShot(true);
     connect(&m_publishTimer, &QTimer::timeout, this, [this] {
-        if (const auto parser = std::exchange(m_publishing, {}); parser && m_isGenerating && !m_stopRequested)
+        const auto parser = std::exchange(m_publishing, {});
+        if (!parser || !m_isGenerating || m_stopRequested)
+            return;
+        if (parser->visible.size() + parser->thinking.size() >= copiedOnWorkerLength)
+            publishCopied(parser);
+        else
             setStreamed(parser->visible, parser->thinking, parser->isInsideThinkBlock);
     });
+}
+
+namespace {
+
+// The texts a worker copies for the views, and the originals it copied them from.
+struct StreamedCopies {
+    QString visible;
+    QString thinking;
+    QString visibleCopied;
+    QString thinkingCopied;
+};
+
+// Takes the text the parser wrote for a worker to copy and gives the parser `spare` to write on:
+// the text as the worker copied it the time before (a start of this one), brought up to date.
+QString takeForCopy(QString& writing, QString& spare)
+{
+    QString taken = std::exchange(writing, std::exchange(spare, QString()));
+    if (writing.size() > taken.size())
+        writing = taken;  // not a start of it (texts only grow): shared, copied at the next append
+    else
+        writing.append(QStringView(taken).sliced(writing.size()));
+    return taken;
+}
+
+}  // namespace
+
+void ChatConversation::publishCopied(const std::shared_ptr<ThinkBlockParser>& parser)
+{
+    // Text shared with the views cannot be appended to without copying all of it, and the views
+    // keep what they were given a while (a binding's script string until the next garbage
+    // collection), so past about a megabyte every publish would copy the whole answer on this
+    // thread, tens of milliseconds at 32 MB. Instead the views get copies made on a worker, one
+    // at a time, from texts the parser does not write meanwhile: it writes on in the texts the
+    // worker copied the time before, brought up to date by what came since, so this thread only
+    // ever adds what is new.
+    if (m_copiesOf != parser) {
+        forgetCopies();
+        m_copiesOf = parser;
+    }
+    if (m_isCopying) {
+        m_grewWhileCopying = true;
+        return;
+    }
+    if (parser->visible.size() == m_streamedResponse.size() && parser->thinking.size() == m_streamedThinking.size()
+        && parser->isInsideThinkBlock == m_streamedIsThinking)
+        return;  // the texts only grow: nothing new to show
+    m_isCopying = true;
+    auto copies = std::make_shared<StreamedCopies>();
+    copies->visibleCopied = takeForCopy(parser->visible, m_spareVisible);
+    copies->thinkingCopied = takeForCopy(parser->thinking, m_spareThinking);
+    const bool isThinking = parser->isInsideThinkBlock;
+    QtConcurrent::run([copies] {
+        copies->visible = QString(copies->visibleCopied.constData(), copies->visibleCopied.size());
+        copies->thinking = QString(copies->thinkingCopied.constData(), copies->thinkingCopied.size());
+        return copies;
+    }).then(this, [this, parser, isThinking](const std::shared_ptr<StreamedCopies>& copies) {
+        if (m_copiesOf != parser) {
+            // The answer ended, or another began: megabytes not to free on this thread.
+            MemoryRelease::destroyOnWorker(std::move(copies->visible), std::move(copies->thinking),
+                                           std::move(copies->visibleCopied), std::move(copies->thinkingCopied));
+            return;
+        }
+        m_isCopying = false;
+        m_spareVisible = std::move(copies->visibleCopied);
+        m_spareThinking = std::move(copies->thinkingCopied);
+        if (!m_isGenerating || m_stopRequested)
+            return;
+        setStreamed(copies->visible, copies->thinking, isThinking);
+        if (std::exchange(m_grewWhileCopying, false))
+            publishCopied(parser);
+    });
+}
+
+void ChatConversation::forgetCopies()
+{
+    m_copiesOf.reset();
+    m_isCopying = false;
+    m_grewWhileCopying = false;
+    if (m_spareVisible.size() + m_spareThinking.size() >= copiedOnWorkerLength)
+        MemoryRelease::destroyOnWorker(std::exchange(m_spareVisible, QString()), std::exchange(m_spareThinking, QString()));
+    m_spareVisible = QString();
+    m_spareThinking = QString();
 }
 
 void ChatConversation::publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser)
@@ -150,6 +239,7 @@ void ChatConversation::abandonAnswer()
     }
     m_publishTimer.stop();
     m_publishing.reset();
+    forgetCopies();
     setGenerating(false);
     setRetrieving(false);
     clearStreamed();
@@ -226,6 +316,7 @@ QCoro::Task<void> ChatConversation::answer(quint64 serial, QString question, boo
     }
     m_publishTimer.stop();
     m_publishing.reset();
+    forgetCopies();
     parser->flush();
     // An answer the server cut off is kept with a line that says so, not passed off as whole.
     const bool isCutOff = failure && failure->domain() == u"OpenRouter"
@@ -294,12 +385,16 @@ void ChatConversation::setStreamed(const QString& response, const QString& think
     if (response == m_streamedResponse && thinking == m_streamedThinking && isThinking == m_streamedIsThinking)
         return;
     const bool rows = showsStreamingRow();
-    m_streamedResponse = response;
-    m_streamedThinking = thinking;
+    QString previousResponse = std::exchange(m_streamedResponse, response);
+    QString previousThinking = std::exchange(m_streamedThinking, thinking);
     m_streamedIsThinking = isThinking;
     emit streamedChanged();
     if (rows != showsStreamingRow())
         emit rowsChanged();
+    // The views let go of the texts they showed as they take the new ones: megabytes of them are
+    // freed on a worker, not here.
+    if (previousResponse.size() + previousThinking.size() >= copiedOnWorkerLength)
+        MemoryRelease::destroyOnWorker(std::move(previousResponse), std::move(previousThinking));
 }
 
 void ChatConversation::setStreamedSources(const QList<RAGChatSource>& sources)

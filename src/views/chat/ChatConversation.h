@@ -93,6 +93,9 @@ public:
     // The answer of a question stopped before any of its text arrived.
     static inline const QString stoppedBeforeAnswerText = QStringLiteral("Stopped before the answer began.");
     static constexpr int longAnswerPublishIntervalMs = 50;
+    // From this length on the views are given copies of the streamed texts made on a worker (see
+    // `publishCopied`).
+    static constexpr qsizetype copiedOnWorkerLength = 1'000'000;
 
     ChatConversation(MLXService& mlx, Texts texts, QObject* parent = nullptr);
     ~ChatConversation() override;
@@ -163,6 +166,8 @@ private:
     void setStreamed(const QString& response, const QString& thinking, bool isThinking);
     void setStreamedSources(const QList<RAGChatSource>& sources);
     void publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser);
+    void publishCopied(const std::shared_ptr<ThinkBlockParser>& parser);
+    void forgetCopies();
     void endRequest();
 
     MLXService& m_mlx;
@@ -182,6 +187,14 @@ private:
     QList<RAGChatSource> m_streamedSources;
     // A long answer's parser waiting for the next publish.
     std::shared_ptr<ThinkBlockParser> m_publishing;
+    // A very long answer's copies for the views: the parser they are made for, whether a worker
+    // is making them and whether the parser grew meanwhile, and the texts the worker copied last
+    // (handed back to the parser to write on).
+    std::shared_ptr<ThinkBlockParser> m_copiesOf;
+    bool m_isCopying = false;
+    bool m_grewWhileCopying = false;
+    QString m_spareVisible;
+    QString m_spareThinking;
     QTimer m_publishTimer;
 };
 

@@ -140,6 +140,52 @@ TEST(ChatConversation, TheStreamedStateFollowsEveryPieceAndEarlierTurnsAreSentWi
     EXPECT_EQ(conversation.messageList().last().sources, std::nullopt) << "an answer without excerpts has no sources";
 }
 
+TEST(ChatConversation, AVeryLongAnswerPublishedWhileItGrowsShowsEveryStartAndLandsWhole)
+{
+    // Past a megabyte the views are given copies made on a worker while the parser writes on in
+    // the texts copied the time before; every text shown must be what had arrived so far, in the
+    // reasoning and in the answer, and a second answer must not start from the first one's texts.
+    ConversationFixture fixture;
+    fixture.startChat();
+    fixture.installModel(QStringLiteral("qwen3.5-2b-4bit"), true);
+    fixture.make();
+    ChatConversation& conversation = *fixture.conversation;
+    QList<std::pair<QString, QString>> shown;
+    QObject::connect(&conversation, &ChatConversation::streamedChanged,
+                     [&] { shown.append({conversation.streamedResponse(), conversation.streamedThinking()}); });
+    fixture.runtime->state->delayMs = 5;
+
+    for (const char letter : {'a', 'b'}) {
+        SCOPED_TRACE(letter);
+        QString thinking;
+        QString answer;
+        QList<GenerationEvent> events{QStringLiteral("<think>")};
+        for (int i = 0; i < 160; ++i) {
+            const QString part = QString(10'000, QLatin1Char(letter)) + QString::number(i) + u' ';
+            (i < 30 ? thinking : answer) += part;
+            events.append(i == 29 ? part + QStringLiteral("</thi") : i == 30 ? QStringLiteral("nk>") + part : part);
+        }
+        fixture.script(events);
+        shown.clear();
+        ASSERT_TRUE(conversation.submitText(QStringLiteral("Tell me")));
+        ASSERT_TRUE(fixture.waitIdle());
+
+        // The second answer lands with a line saying that the first was left out of the question.
+        const QString& landed = conversation.messageList().last().content;
+        EXPECT_TRUE(letter == 'a' ? landed == answer : landed.startsWith(answer + QStringLiteral("\n\n*"))) << landed.size();
+        EXPECT_TRUE(conversation.messageList().last().thinkingContent == std::optional<QString>(thinking.trimmed()));
+        QList<qsizetype> copiedSizes;
+        for (const auto& [response, reasoning] : shown) {
+            EXPECT_TRUE(landed.startsWith(response)) << response.size();
+            EXPECT_TRUE(thinking.startsWith(reasoning)) << reasoning.size();
+            if (response.size() + reasoning.size() >= ChatConversation::copiedOnWorkerLength && response.size() < answer.size())
+                copiedSizes.append(response.size());
+        }
+        EXPECT_GE(copiedSizes.size(), 2) << "the answer is shown from copies several times while it grows";
+        EXPECT_TRUE(std::is_sorted(copiedSizes.begin(), copiedSizes.end()));
+    }
+}
+
 TEST(ChatConversation, StreamsThroughTheCloudClientFromALocalServer)
 {
     ConversationFixture fixture;
