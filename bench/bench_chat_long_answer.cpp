@@ -220,10 +220,13 @@ double blankBelow(QQuickItem* view)
     QQuickItem* list = findItem(view, "chatMessageList");
     if (!list)
         return -1;
-    const double contentEnd = list->property("originY").toDouble() + list->property("contentHeight").toDouble()
-                              + list->property("bottomMargin").toDouble();
-    const double shownEnd = list->property("contentY").toDouble() + list->height();
-    return std::max(0.0, shownEnd - contentEnd);
+    // A list shorter than its view shows its content from the top: the space under it is not
+    // blank space of a list scrolled past its end.
+    const double originY = list->property("originY").toDouble();
+    const double lowestContentY = std::max(originY - list->property("topMargin").toDouble(),
+                                           originY + list->property("contentHeight").toDouble()
+                                               + list->property("bottomMargin").toDouble() - list->height());
+    return std::max(0.0, list->property("contentY").toDouble() - lowestContentY);
 }
 
 }  // namespace
@@ -334,6 +337,7 @@ int main(int argc, char** argv)
         qint64 streamingMs = 0;
         bool arrived = false;
         double blank = 0;
+        double streamingBlank = 0;
         {
             Page page = openPage(engine);
             runUntil([&] { return page.viewModel() && page.viewModel()->appeared(); }, 10000);
@@ -355,7 +359,10 @@ int main(int argc, char** argv)
                     std::printf("(the answer ended before it could be stopped) ");
                 conversation->stop();
             }
-            const bool ended = runUntil([&] { return !conversation->isBusy(); }, quick ? 120000 : 900000);
+            const bool ended = runUntil([&] {
+                streamingBlank = std::max(streamingBlank, blankBelow(page.view.get()));
+                return !conversation->isBusy();
+            }, quick ? 120000 : 900000);
             runFor(500);
             streamingStall = monitor.stop();
             streamingMs = clock.elapsed();
@@ -375,8 +382,8 @@ int main(int argc, char** argv)
         std::printf("%-34s %10.1f s %11lld ms %10.1f s %11lld ms%s%s", c.name.c_str(), double(streamingMs) / 1000,
                     qint64(streamingStall), double(clock.elapsed()) / 1000, qint64(reopeningStall),
                     arrived ? "" : "  [the answer did not arrive as sent]", shown ? "" : "  [the answer was not shown]");
-        if (c.stopsHalfWay)
-            std::printf("  (blank space under the last message: %.0f px)", blank);
+        if (c.stopsHalfWay || blank > 0 || streamingBlank > 0)
+            std::printf("  (blank space under the last message: %.0f px, at most %.0f px while it streamed)", blank, streamingBlank);
         std::printf("\n");
         std::fflush(stdout);
         if (!arrived || !shown)

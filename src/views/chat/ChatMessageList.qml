@@ -91,7 +91,20 @@ ListView {
         target: list
         property: "contentY"
         easing.type: Easing.OutQuad
+        onRunningChanged: if (!scroll.running) list.keepInBounds()
     }
+    // The heights of rows not yet made are estimates: once a tall answer's row is made, or the
+    // live answer gives way to its row, the end a scroll aimed at can lie past the content's end.
+    // The list then moves back to its end instead of showing empty space under the last message.
+    function keepInBounds() {
+        if (scroll.running || list.moving)
+            return
+        const contentEnd = list.originY + list.contentHeight + list.bottomMargin
+        if (list.contentY + list.height > contentEnd + 0.5)
+            list.returnToBounds()
+    }
+    onContentHeightChanged: Qt.callLater(list.keepInBounds)
+    onMovementEnded: list.keepInBounds()
     function scrollToEnd(duration) {
         const from = list.contentY
         list.positionViewAtEnd()

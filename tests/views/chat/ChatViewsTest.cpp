@@ -747,6 +747,34 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
     }
 }
 
+TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListEndingUnderIt)
+{
+    // The live answer gives way to its row, whose height the list only estimates until it is
+    // made: the scroll to the end must not stop past the content's end, under the answer.
+    ChatViewsFixture fixture;
+    fixture.start();
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    ASSERT_TRUE(viewModel);
+    ChatConversation* conversation = viewModel->conversation();
+    QQuickItem* list = findItem(view, QStringLiteral("chatMessageList"));
+    ASSERT_TRUE(list);
+    fixture.runtime->state->delayMs = 5;
+    for (const qsizetype length : {qsizetype(60'000), qsizetype(2'500'000)}) {
+        SCOPED_TRACE(length);
+        const QString unbroken = QStringLiteral("0123456789abcdef").repeated(length / 16);
+        fixture.script(pieces(unbroken, 16 * 1024));
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("The hash, please")));
+        ASSERT_TRUE(waitIdle(conversation));
+        ASSERT_TRUE(conversation->messageList().last().content.startsWith(unbroken));
+        QTest::qWait(900);  // past the list's scrolling
+        EXPECT_LE(blankBelow(list), 1.0) << "blank space under the last message";
+        EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
 {
     ChatViewsFixture fixture;
