@@ -747,19 +747,33 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
     }
 }
 
+// The Chat page open in a window of 1000 by 760, with its conversation and message list (null
+// when the page could not be made).
+struct ChatPageWithList {
+    QmlFixture qml{1000, 760};
+    QQuickItem* view = nullptr;
+    ChatConversation* conversation = nullptr;
+    QQuickItem* list = nullptr;
+
+    ChatPageWithList()
+    {
+        if (MacChatViewModel* viewModel = openChatPage(qml, view)) {
+            conversation = viewModel->conversation();
+            list = findItem(view, QStringLiteral("chatMessageList"));
+        }
+    }
+};
+
 TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListEndingUnderIt)
 {
     // The live answer gives way to its row, whose height the list only estimates until it is
     // made: the scroll to the end must not stop past the content's end, under the answer.
     ChatViewsFixture fixture;
     fixture.start();
-    QmlFixture qml(1000, 760);
-    QQuickItem* view = nullptr;
-    MacChatViewModel* viewModel = openChatPage(qml, view);
-    ASSERT_TRUE(viewModel);
-    ChatConversation* conversation = viewModel->conversation();
-    QQuickItem* list = findItem(view, QStringLiteral("chatMessageList"));
-    ASSERT_TRUE(list);
+    ChatPageWithList page;
+    ASSERT_TRUE(page.list);
+    ChatConversation* conversation = page.conversation;
+    QQuickItem* list = page.list;
     fixture.runtime->state->delayMs = 5;
     for (const qsizetype length : {qsizetype(60'000), qsizetype(2'500'000)}) {
         SCOPED_TRACE(length);
@@ -782,13 +796,11 @@ TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
     QString prose;
     for (int i = 0; i < 200; ++i)
         prose += QStringLiteral("## Part %1\n\nThe team reviewed the budget and agreed to follow up with the customer.\n\n").arg(i);
-    QmlFixture qml(1000, 760);
-    QQuickItem* view = nullptr;
-    MacChatViewModel* viewModel = openChatPage(qml, view);
-    ASSERT_TRUE(viewModel);
-    ChatConversation* conversation = viewModel->conversation();
-    QQuickItem* list = findItem(view, QStringLiteral("chatMessageList"));
-    ASSERT_TRUE(list);
+    ChatPageWithList page;
+    ASSERT_TRUE(page.list);
+    QQuickItem* view = page.view;
+    ChatConversation* conversation = page.conversation;
+    QQuickItem* list = page.list;
 
     // Stopped half-way through a long answer: the text that came stays, and the list ends at it.
     fixture.runtime->state->delayMs = 2;
