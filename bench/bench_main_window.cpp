@@ -608,11 +608,22 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
             QQuickItem* scope = filter.within.isEmpty() ? content() : firstShown(content(), filter.within);
             if (!filter.opener.isEmpty()) {
                 QQuickItem* opener = firstShown(content(), filter.opener);
-                if (!opener)
+                if (!opener) {
+                    std::fprintf(stderr, "bench_main_window: %s: no %s shown\n", qPrintable(section.title), qPrintable(filter.opener));
                     break;
+                }
+                // A chip scrolled out of its bar (the ledger's, narrower than its chips) comes
+                // into view when it takes the focus, as the user would scroll it there.
+                if (opener->activeFocusOnTab() && !opener->hasActiveFocus()) {
+                    opener->forceActiveFocus(Qt::TabFocusReason);
+                    co_await pause(150ms);
+                }
                 postClick(m_window, opener);
-                if (!co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000))
+                if (!co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000)) {
+                    std::fprintf(stderr, "bench_main_window: %s: %s showed no %s\n", qPrintable(section.title),
+                                 qPrintable(filter.opener), qPrintable(filter.item));
                     break;
+                }
                 co_await pause(150ms);
                 scope = content();
             }
