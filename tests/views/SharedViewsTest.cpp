@@ -9,6 +9,7 @@
 #include "views/shared/ClickFocusGuard.h"
 #include "views/shared/FlowLayout.h"
 #include "views/shared/KeyHints.h"
+#include "views/shared/ListKeyMoves.h"
 #include "views/shared/MeshGradientBackground.h"
 #include "views/shared/SymbolGlyphs.h"
 #include "views/shared/Theme.h"
@@ -257,6 +258,35 @@ TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
         SCOPED_TRACE(c.sequence);
         EXPECT_EQ(KeyHints::text(QString::fromUtf8(c.sequence)), QString::fromUtf8(c.text));
     }
+}
+
+// The rows a list's keys select, over rows 0-9 with headers at 0, 4 and 9 (the last row a header
+// of an empty section) and pages of 3 rows.
+TEST(ListKeyMoves, KeysPassOverHeadersAndStopAtTheEnds)
+{
+    const auto isSelectable = [](int row) { return row != 0 && row != 4 && row != 9; };
+    struct Case {
+        int key;
+        int current;
+        int expected;
+    };
+    for (const Case& c : {
+             Case{Qt::Key_Down, 1, 2}, Case{Qt::Key_Down, 3, 5}, Case{Qt::Key_Down, 8, 8},  // over a header; the last stays
+             Case{Qt::Key_Up, 5, 3}, Case{Qt::Key_Up, 1, 1},                                // the first stays
+             Case{Qt::Key_PageDown, 1, 5}, Case{Qt::Key_PageDown, 2, 5}, Case{Qt::Key_PageDown, 7, 8},
+             Case{Qt::Key_PageUp, 8, 5}, Case{Qt::Key_PageUp, 7, 3}, Case{Qt::Key_PageUp, 2, 1},
+             Case{Qt::Key_Home, 7, 1}, Case{Qt::Key_End, 2, 8},
+             // No selection (or a header's row): the first, End the last.
+             Case{Qt::Key_Down, -1, 1}, Case{Qt::Key_Up, -1, 1}, Case{Qt::Key_PageDown, 4, 1}, Case{Qt::Key_End, -1, 8},
+             // Other keys move nothing.
+             Case{Qt::Key_Left, 2, -1}, Case{Qt::Key_Return, 2, -1}, Case{Qt::Key_A, -1, -1},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.key << " from " << c.current);
+        EXPECT_EQ(ListKeyMoves::targetRow(c.key, c.current, 10, 3, isSelectable), c.expected);
+    }
+    // A list of headers only, and an empty one, select nothing.
+    EXPECT_EQ(ListKeyMoves::targetRow(Qt::Key_Down, -1, 2, 3, [](int) { return false; }), -1);
+    EXPECT_EQ(ListKeyMoves::targetRow(Qt::Key_End, -1, 0, 3, isSelectable), -1);
 }
 
 TEST(SymbolGlyphs, EveryShellSymbolHasAGlyphAndUnknownNamesAreVisible)

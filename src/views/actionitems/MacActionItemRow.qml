@@ -28,6 +28,9 @@ Item {
     property alias viewModel: rowModel
 
     visible: rowModel.exists
+    // Set once the row is made: what it shows at first is no change.
+    property bool isMade: false
+    Component.onCompleted: row.isMade = true
     implicitHeight: rowModel.exists ? card.height : 0
 
     Rectangle {
@@ -62,8 +65,8 @@ Item {
                 size: 17
                 color: rowModel.cardState === "completed" ? Theme.systemGreen
                      : rowModel.cardState === "overdue" ? Theme.systemRed : Theme.secondaryLabel
-                // A bounce each time the completion changes.
-                onNameChanged: bounce.restart()
+                // A bounce each time the completion changes (not as the row is made).
+                onNameChanged: if (row.isMade) bounce.restart()
                 SequentialAnimation {
                     id: bounce
                     NumberAnimation { target: completion.contentItem; property: "scale"; to: 1.25; duration: 90 }
@@ -77,8 +80,8 @@ Item {
             id: body
             anchors.left: completion.right
             anchors.leftMargin: 10
-            anchors.right: hoverBar.visible ? hoverBar.left : parent.right
-            anchors.rightMargin: hoverBar.visible ? 10 : 12
+            anchors.right: row.hoverBar && row.hoverBar.visible ? row.hoverBar.left : parent.right
+            anchors.rightMargin: row.hoverBar && row.hoverBar.visible ? 10 : 12
             y: 10
             spacing: 4
 
@@ -192,16 +195,26 @@ Item {
                 }
             }
         }
+    }
 
+    // The hover bar is made the first time it shows (the pointer over the row, or a popover that
+    // sits on one of its buttons asked for), then kept: its five buttons in every row were much
+    // of what a screen of rows cost to make.
+    property Item hoverBar: null
+    Component {
+        id: hoverBarComponent
         Row {
-            id: hoverBar
             objectName: "hoverBar"
+            property alias dateButton: dateButton
+            property alias assigneeButton: assigneeButton
             anchors.right: parent.right
             anchors.rightMargin: 12
             y: 10
             spacing: 4
             visible: rowModel.showsHoverBar
-            opacity: rowModel.showsHoverBar ? 1 : 0
+            // Made as it first shows: it fades in from nothing, as it does later.
+            opacity: 0
+            Component.onCompleted: opacity = Qt.binding(() => rowModel.showsHoverBar ? 1 : 0)
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.InOutQuad } }
 
             HoverBarButton {
@@ -239,6 +252,11 @@ Item {
                 onClicked: rowModel.showDeleteConfirm = true
             }
         }
+    }
+    function madeHoverBar() {
+        if (!row.hoverBar)
+            row.hoverBar = hoverBarComponent.createObject(card)
+        return row.hoverBar
     }
 
     component HoverBarButton: AbstractButton {
@@ -307,12 +325,12 @@ Item {
         Popup {
             id: popover
             objectName: "dueDatePopover"
-            parent: dateButton
-            x: dateButton.width - width
-            y: dateButton.height + 4
+            parent: row.hoverBar.dateButton
+            x: parent.width - width
+            y: parent.height + 4
             // Kept inside the window: a row near the bottom gets its popover above it.
             margins: 8
-            onAboutToShow: y = row.popoverY(dateButton, popover)
+            onAboutToShow: y = row.popoverY(popover.parent, popover)
             width: 320
             padding: 16
             onClosed: rowModel.showDatePopover = false
@@ -331,11 +349,11 @@ Item {
         Popup {
             id: popover
             objectName: "assigneePopover"
-            parent: assigneeButton
-            x: assigneeButton.width - width
-            y: assigneeButton.height + 4
+            parent: row.hoverBar.assigneeButton
+            x: parent.width - width
+            y: parent.height + 4
             margins: 8
-            onAboutToShow: y = row.popoverY(assigneeButton, popover)
+            onAboutToShow: y = row.popoverY(popover.parent, popover)
             width: 280
             padding: 14
             onClosed: rowModel.showAssigneePopover = false
@@ -392,6 +410,8 @@ Item {
     // The row's popup of that name, made from its component the first time it is asked for.
     function made(name) {
         if (!row[name]) {
+            if (name === "priorityMenu" || name === "datePopover" || name === "assigneePopover")
+                row.madeHoverBar()
             const component = name === "priorityMenu" ? priorityMenuComponent
                             : name === "datePopover" ? datePopoverComponent
                             : name === "assigneePopover" ? assigneePopoverComponent
@@ -415,6 +435,8 @@ Item {
     Connections {
         target: rowModel
         function onViewStateChanged() {
+            if (rowModel.showsHoverBar)
+                row.madeHoverBar()
             row.show("datePopover", rowModel.showDatePopover)
             row.show("assigneePopover", rowModel.showAssigneePopover)
             row.show("deleteAlert", rowModel.showDeleteConfirm)

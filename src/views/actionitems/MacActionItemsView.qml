@@ -132,7 +132,10 @@ MacThemedPane {
                     ToolTip.visible: hovered
                     ToolTip.text: "Scan meetings for action items"
                     ToolTip.delay: 600
-                    onClicked: scanMenu.popup(scanButton, 0, scanButton.height)
+                    onClicked: {
+                        view.scanMenu = view.scanMenu ?? scanMenuComponent.createObject(scanButton)
+                        view.scanMenu.popup(scanButton, 0, scanButton.height)
+                    }
                     contentItem: Icon {
                         name: "sparkles"
                         size: 14
@@ -142,24 +145,6 @@ MacThemedPane {
                     background: Rectangle {
                         radius: Theme.radiusSmall
                         color: Theme.alpha(view.accent, 0.12)
-                    }
-                    MacMenu {
-                        id: scanMenu
-                        objectName: "scanMenu"
-                        MacMenuItem {
-                            objectName: "scanNewMeetingsItem"
-                            text: "Scan new meetings"
-                            symbol: "magnifyingglass"
-                            enabled: !pageModel.isScanning
-                            onTriggered: pageModel.startScan(false)
-                        }
-                        MacMenuItem {
-                            objectName: "rescanAllMeetingsItem"
-                            text: "Re-scan all meetings"
-                            symbol: "arrow.trianglehead.2.clockwise"
-                            enabled: !pageModel.isScanning
-                            onTriggered: pageModel.startScan(true)
-                        }
                     }
                 }
             }
@@ -354,15 +339,43 @@ MacThemedPane {
         }
     }
 
-    AlertDialog {
-        objectName: "modelNeededAlert"
-        titleText: pageModel.modelNeededTitle
-        message: pageModel.modelNeededMessage
-        cancelText: "Not Now"
-        acceptText: pageModel.openModelSettingsTitle
-        visible: pageModel.showModelNeeded
-        onAccepted: pageModel.openModelSettings()
-        onRejected: pageModel.dismissModelNeeded()
+    // The scan menu and the model-needed alert are made the first time each is wanted, not with
+    // the page.
+    property MacMenu scanMenu: null
+    property AlertDialog modelNeededAlert: null
+    Component {
+        id: scanMenuComponent
+        MacMenu {
+            objectName: "scanMenu"
+            MacMenuItem {
+                objectName: "scanNewMeetingsItem"
+                text: "Scan new meetings"
+                symbol: "magnifyingglass"
+                enabled: !pageModel.isScanning
+                onTriggered: pageModel.startScan(false)
+            }
+            MacMenuItem {
+                objectName: "rescanAllMeetingsItem"
+                text: "Re-scan all meetings"
+                symbol: "arrow.trianglehead.2.clockwise"
+                enabled: !pageModel.isScanning
+                onTriggered: pageModel.startScan(true)
+            }
+        }
+    }
+
+    Component {
+        id: modelNeededComponent
+        AlertDialog {
+            objectName: "modelNeededAlert"
+            titleText: pageModel.modelNeededTitle
+            message: pageModel.modelNeededMessage
+            cancelText: "Not Now"
+            acceptText: pageModel.openModelSettingsTitle
+            visible: pageModel.showModelNeeded
+            onAccepted: pageModel.openModelSettings()
+            onRejected: pageModel.dismissModelNeeded()
+        }
     }
 
     Popup {
@@ -396,6 +409,10 @@ MacThemedPane {
     }
     Connections {
         target: pageModel
+        function onModelNeededChanged() {
+            if (pageModel.showModelNeeded)
+                view.modelNeededAlert = view.modelNeededAlert ?? modelNeededComponent.createObject(view)
+        }
         function onShowComposerChanged() {
             if (pageModel.showComposer)
                 composerPopup.open()

@@ -107,37 +107,45 @@ MacThemedPane {
                         height: entry.kind === "header" ? groupHeader.implicitHeight + 20
                                                         : decisionCard.implicitHeight + 8 + (entry.isLastInGroup ? 4 : 0)
 
-                        DecisionGroupHeader {
+                        // Only the part the entry shows is made: a month header makes no card
+                        // and a card no header.
+                        Loader {
                             id: groupHeader
-                            objectName: "ledgerGroupHeader"
-                            visible: entry.kind === "header"
+                            active: entry.kind === "header"
+                            visible: active
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             anchors.leftMargin: 14
                             anchors.rightMargin: 14
                             anchors.topMargin: 14
-                            title: entry.title
-                            count: entry.count
+                            sourceComponent: DecisionGroupHeader {
+                                objectName: "ledgerGroupHeader"
+                                title: entry.title
+                                count: entry.count
+                            }
                         }
-                        DecisionRow {
+                        Loader {
                             id: decisionCard
-                            objectName: "decisionCard"
-                            visible: entry.kind === "card"
+                            active: entry.kind === "card"
+                            visible: active
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.top: parent.top
                             anchors.leftMargin: 14
                             anchors.rightMargin: 14
-                            decisionText: entry.decisionText
-                            madeBy: entry.madeBy
-                            dateText: entry.dateText
-                            meetingTitle: entry.meetingTitle
-                            projectName: entry.projectName
-                            clientName: entry.clientName
-                            isSelected: entry.isSelected
-                            property string entryID: entry.entryID
-                            onSelected: ledger.select(entry.entryID)
+                            sourceComponent: DecisionRow {
+                                objectName: "decisionCard"
+                                decisionText: entry.decisionText
+                                madeBy: entry.madeBy
+                                dateText: entry.dateText
+                                meetingTitle: entry.meetingTitle
+                                projectName: entry.projectName
+                                clientName: entry.clientName
+                                isSelected: entry.isSelected
+                                property string entryID: entry.entryID
+                                onSelected: ledger.select(entry.entryID)
+                            }
                         }
                     }
                 }

@@ -113,6 +113,19 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: column.viewModel.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // Up, Down, Page Up, Page Down, Home and End move the selection (see ListKeyMoves)
+            // and scroll the row selected into view; a click on a row gives the list the keys.
+            keyNavigationEnabled: false
+            activeFocusOnTab: true
+            Keys.onPressed: function(event) {
+                if (event.modifiers & ~Qt.KeypadModifier)
+                    return
+                const row = column.viewModel.selectForKey(event.key, column.rowsInView())
+                if (row < 0)
+                    return
+                column.reveal(row)
+                event.accepted = true
+            }
             delegate: Item {
                 id: entry
                 // Laid out before the list places it: its height is final (see DelegateLayout).
@@ -179,7 +192,10 @@ Item {
 
                         TapHandler {
                             acceptedButtons: Qt.LeftButton
-                            onTapped: column.viewModel.select(entry.recordID)
+                            onTapped: {
+                                list.forceActiveFocus(Qt.MouseFocusReason)
+                                column.viewModel.select(entry.recordID)
+                            }
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
@@ -251,6 +267,20 @@ Item {
                 color: Theme.tertiaryLabel
             }
         }
+    }
+
+    // How many rows the list shows at once: what Page Up and Page Down move by.
+    function rowsInView() {
+        const top = list.indexAt(0, list.contentY + 1)
+        const bottom = list.indexAt(0, list.contentY + list.height - 1)
+        return top >= 0 && bottom > top ? bottom - top : Math.max(1, Math.floor(list.height / 64))
+    }
+    // Scrolls the list so the row shows whole, below the pinned section header.
+    function reveal(row) {
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (item && column.viewModel.isAlphabetical && item.y > list.originY && item.y < list.contentY + pinned.height)
+            list.contentY = Math.max(list.originY, item.y - pinned.height)
     }
 
     // The one context menu of the rows, opened at the pointer for the row clicked: a menu in

@@ -352,6 +352,72 @@ TEST(PeopleViews, ContactsEmptyStateAndTheAddSheet)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// Both people lists move their selection with Up, Down, Page Up, Page Down, Home and End once a
+// row is clicked, passing over the letter headers, and scroll the row selected into view below
+// the pinned header: six sections of four people, more than a screen of rows.
+TEST(PeopleViews, TheListKeysMoveTheSelectionPastTheHeadersAndKeepItInView)
+{
+    for (const bool contacts : {false, true}) {
+        SCOPED_TRACE(contacts ? "contacts" : "clients");
+        ViewFixture fixture;
+        for (const char letter : QByteArrayLiteral("ABCDEF")) {
+            for (int n = 1; n <= 4; ++n) {
+                const QString name = QStringLiteral("%1 person %2").arg(QChar::fromLatin1(letter)).arg(n);
+                contacts ? void(fixture.contact(name)) : void(fixture.client(name));
+            }
+        }
+        QQuickItem* view = fixture.open(contacts ? "MacContactListView {}" : "MacClientListView {}");
+        ASSERT_TRUE(view);
+        QQuickItem* list = visibleItem(view, "columnList");
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitFor([&] { return !visibleItems(list, "personRow").isEmpty(); }));
+        // The selected row's name, once it lies whole inside the list and below the pinned header.
+        const auto selectedInView = [&]() -> QString {
+            for (QQuickItem* row : visibleItems(list, "personRow")) {
+                if (!row->property("isSelected").toBool())
+                    continue;
+                QQuickItem* pinned = visibleItem(view, "pinnedSectionHeader");
+                const qreal top = row->mapToItem(list, QPointF(0, 0)).y();
+                if (top < (pinned ? pinned->height() : 0) || top + row->height() > list->height() + 0.5)
+                    return QStringLiteral("out of view: ") + textOf(visibleItem(row, "rowName"));
+                return textOf(visibleItem(row, "rowName"));
+            }
+            return QStringLiteral("none");
+        };
+        const auto isPerson = [](const QString& name) { return name.contains(QStringLiteral(" person ")) && !name.startsWith(u'o'); };
+        fixture.click(visibleItems(list, "personRow").value(0));
+        ASSERT_TRUE(waitFor([&] { return selectedInView() == QStringLiteral("A person 1"); }));
+        EXPECT_TRUE(list->hasActiveFocus());
+
+        struct Step {
+            Qt::Key key;
+            const char* selected;
+        };
+        for (const Step& step : {Step{Qt::Key_Down, "A person 2"}, Step{Qt::Key_Down, "A person 3"}, Step{Qt::Key_Down, "A person 4"},
+                                 Step{Qt::Key_Down, "B person 1"}, Step{Qt::Key_Up, "A person 4"}, Step{Qt::Key_End, "F person 4"},
+                                 Step{Qt::Key_Down, "F person 4"}, Step{Qt::Key_Up, "F person 3"}, Step{Qt::Key_Home, "A person 1"},
+                                 Step{Qt::Key_Up, "A person 1"}}) {
+            SCOPED_TRACE(step.selected);
+            QTest::keyClick(&fixture.qml.window, step.key);
+            EXPECT_TRUE(waitFor([&] { return selectedInView() == QLatin1String(step.selected); })) << selectedInView().toStdString();
+        }
+        // A page down moves by the rows in view, several people at a time, and a page up comes back.
+        QTest::keyClick(&fixture.qml.window, Qt::Key_PageDown);
+        QString paged;
+        ASSERT_TRUE(waitFor([&] { return isPerson(paged = selectedInView()) && paged > QStringLiteral("B person 2"); }))
+            << paged.toStdString();
+        QTest::keyClick(&fixture.qml.window, Qt::Key_PageDown);
+        QString further;
+        EXPECT_TRUE(waitFor([&] { return isPerson(further = selectedInView()) && further > paged; })) << further.toStdString();
+        QTest::keyClick(&fixture.qml.window, Qt::Key_PageUp);
+        EXPECT_TRUE(waitFor([&] {
+            const QString back = selectedInView();
+            return isPerson(back) && back < further;
+        })) << selectedInView().toStdString();
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    }
+}
+
 TEST(PeopleViews, ClientPickerLabelAndMenu)
 {
     ViewFixture fixture;
