@@ -604,6 +604,9 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
         double longest = notMeasured;
         int changes = 0;
         QString first;
+        // Named before they are awaited: g++ 12 may destroy a temporary inside a co_await twice.
+        const std::function<bool()> menuShown = [&] { return !shown(content(), filter.item).isEmpty(); };
+        const std::function<bool()> idle = [&] { return !anyComputing(content()); };
         for (int choice = 0; choice < filter.limit; ++choice) {
             QQuickItem* scope = filter.within.isEmpty() ? content() : firstShown(content(), filter.within);
             if (!filter.opener.isEmpty()) {
@@ -619,7 +622,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                     co_await pause(150ms);
                 }
                 postClick(m_window, opener);
-                if (!co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000)) {
+                auto opening = waitUntil(menuShown, 3000);
+                if (!co_await std::move(opening)) {
                     std::fprintf(stderr, "bench_main_window: %s: %s showed no %s\n", qPrintable(section.title),
                                  qPrintable(filter.opener), qPrintable(filter.item));
                     break;
@@ -645,7 +649,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
             step(section.title + QStringLiteral(": ") + filter.label + QStringLiteral(" choice %1").arg(choice));
             postClick(m_window, item);
             co_await pause(30ms);
-            co_await waitUntil([&] { return !anyComputing(content()); }, 10000);
+            auto computing = waitUntil(idle, 10000);
+            co_await std::move(computing);
             const double stall = co_await settle();
             longest = std::isnan(longest) ? stall : std::max(longest, stall);
             ++changes;
@@ -655,7 +660,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
             if (!filter.opener.isEmpty()) {
                 if (QQuickItem* opener = firstShown(content(), filter.opener)) {
                     postClick(m_window, opener);
-                    if (co_await waitUntil([&] { return !shown(content(), filter.item).isEmpty(); }, 3000)) {
+                    auto opening = waitUntil(menuShown, 3000);
+                    if (co_await std::move(opening)) {
                         co_await pause(150ms);
                         postClick(m_window, shown(content(), filter.item).value(0));
                     }
@@ -665,7 +671,8 @@ QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
                     postClick(m_window, item);
             }
             co_await pause(30ms);
-            co_await waitUntil([&] { return !anyComputing(content()); }, 10000);
+            auto computing = waitUntil(idle, 10000);
+            co_await std::move(computing);
             co_await settle();
         }
         report.add(section.title + QStringLiteral(": longest stall changing ") + filter.label

@@ -55,6 +55,13 @@ QString takeForCopy(QString& writing, QString& spare)
     return taken;
 }
 
+// Lets go of two texts: megabytes of them (a very long answer's) are freed on a worker.
+void letGo(QString first, QString second)
+{
+    if (first.size() + second.size() >= ChatConversation::copiedOnWorkerLength)
+        MemoryRelease::destroyOnWorker(std::move(first), std::move(second));
+}
+
 }  // namespace
 
 void ChatConversation::publishCopied(const std::shared_ptr<ThinkBlockParser>& parser)
@@ -109,10 +116,7 @@ void ChatConversation::forgetCopies()
     m_copiesOf.reset();
     m_isCopying = false;
     m_grewWhileCopying = false;
-    if (m_spareVisible.size() + m_spareThinking.size() >= copiedOnWorkerLength)
-        MemoryRelease::destroyOnWorker(std::exchange(m_spareVisible, QString()), std::exchange(m_spareThinking, QString()));
-    m_spareVisible = QString();
-    m_spareThinking = QString();
+    letGo(std::exchange(m_spareVisible, QString()), std::exchange(m_spareThinking, QString()));
 }
 
 void ChatConversation::publishStreamed(const std::shared_ptr<ThinkBlockParser>& parser)
@@ -391,10 +395,8 @@ void ChatConversation::setStreamed(const QString& response, const QString& think
     emit streamedChanged();
     if (rows != showsStreamingRow())
         emit rowsChanged();
-    // The views let go of the texts they showed as they take the new ones: megabytes of them are
-    // freed on a worker, not here.
-    if (previousResponse.size() + previousThinking.size() >= copiedOnWorkerLength)
-        MemoryRelease::destroyOnWorker(std::move(previousResponse), std::move(previousThinking));
+    // The views let go of the texts they showed as they take the new ones.
+    letGo(std::move(previousResponse), std::move(previousThinking));
 }
 
 void ChatConversation::setStreamedSources(const QList<RAGChatSource>& sources)
