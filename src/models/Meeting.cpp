@@ -250,27 +250,22 @@ size_t qHash(const Meeting& meeting, size_t seed)
     return qHash(meeting.id(), seed);
 }
 
+StartThenCreationKey StartThenCreationKey::of(const std::optional<QDateTime>& startTime, const QDateTime& createdAt)
+{
+    return {startTime.has_value(), startTime ? startTime->toMSecsSinceEpoch() : 0, createdAt.toMSecsSinceEpoch()};
+}
+
 void sortByStartThenCreationNewestFirst(QList<std::shared_ptr<Meeting>>& meetings)
 {
     struct Key {
-        bool hasStart;
-        qint64 startMs;
-        qint64 createdMs;
+        StartThenCreationKey order;
         qsizetype index;
     };
     std::vector<Key> keys;
     keys.reserve(size_t(meetings.size()));
-    for (qsizetype i = 0; i < meetings.size(); ++i) {
-        const std::optional<QDateTime> start = meetings[i]->startTime();
-        keys.push_back({start.has_value(), start ? start->toMSecsSinceEpoch() : 0, meetings[i]->createdAt().toMSecsSinceEpoch(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.hasStart != b.hasStart)
-            return a.hasStart;
-        if (a.hasStart && a.startMs != b.startMs)
-            return a.startMs > b.startMs;
-        return a.createdMs > b.createdMs;
-    });
+    for (qsizetype i = 0; i < meetings.size(); ++i)
+        keys.push_back({StartThenCreationKey::of(meetings[i]->startTime(), meetings[i]->createdAt()), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.order.precedes(b.order); });
     QList<std::shared_ptr<Meeting>> sorted;
     sorted.reserve(meetings.size());
     for (const Key& key : keys)

@@ -410,6 +410,7 @@ size_t qHash(const Meeting& meeting, size_t seed = 0);
 // by creation time; equal meetings keep their order. The order of the dashboards' and the
 // continuity's live queries; each meeting's times are read once, not in every comparison.
 void sortByStartThenCreationNewestFirst(QList<std::shared_ptr<Meeting>>& meetings);
+// (A meeting's place in it, StartThenCreationKey, is declared with the value records.)
 
 // That order for values read from the store, `a` before `b`: any type with an optional
 // `startTime` and a `createdAt`.

@@ -296,4 +296,24 @@ QString actionItemSignature(QStringView text);
 // Lower-cased, split at white space and line breaks, joined by single spaces (punctuation stays).
 QString collapsedLowercaseText(QStringView text);
 
+// A meeting's place in the order of sortByStartThenCreationNewestFirst (newest start first,
+// meetings without a start after those with one, then newest creation first), from its start
+// time (if any) and creation time.
+struct StartThenCreationKey {
+    bool hasStart = false;
+    qint64 startMs = 0;
+    qint64 createdMs = 0;
+
+    static StartThenCreationKey of(const std::optional<QDateTime>& startTime, const QDateTime& createdAt);
+    // Whether a meeting of this key comes before one of `other` (false for equal keys).
+    bool precedes(const StartThenCreationKey& other) const
+    {
+        if (hasStart != other.hasStart)
+            return hasStart;
+        if (hasStart && startMs != other.startMs)
+            return startMs > other.startMs;
+        return createdMs > other.createdMs;
+    }
+};
+
 }  // namespace tanvo

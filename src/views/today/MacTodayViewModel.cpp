@@ -96,6 +96,7 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         if (key == userNameKey)
             emit clockChanged();
         else if (key == QLatin1String(ActionItemsInbox::settingsKey)) {
+            m_allFactsStale = true;
             ++m_generation;
             recompute();
         }
@@ -154,7 +155,8 @@ void MacTodayViewModel::fetchRecords()
     ++m_generation;
     m_allMeetings.clear();
     m_inWindow.clear();
-    m_actionItems.clear();
+    m_staleFacts.clear();
+    m_allFactsStale = false;
     if (!m_context)
         return;
     try {
@@ -174,8 +176,8 @@ void MacTodayViewModel::fetchRecords()
                 meetings.append(meeting);
             }
         }
-        today::sortByStartThenCreation(meetings);
-        m_allMeetings = meetings;
+        m_allMeetings = today::factsOf(meetings);
+        today::sortByStartThenCreation(m_allMeetings);
         m_needsSort = false;
     } catch (const StoreError& error) {
         Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
@@ -210,42 +212,50 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
         const auto* meeting = static_cast<const Meeting*>(record.get());
         if (m_inWindow.remove(meeting)) {
             leaving.insert(meeting);
-            m_actionItems.remove(meeting);
+            m_staleFacts.remove(meeting);
             touched = true;
         }
     }
     for (const auto* list : {&records.inserted, &records.changed}) {
         for (const auto& record : *list) {
             auto meeting = std::static_pointer_cast<Meeting>(record);
-            m_actionItems.remove(meeting.get());
             const bool was = m_inWindow.contains(meeting.get());
             const bool is = isInWindow(*meeting);
             if (is && !was) {
                 m_inWindow.insert(meeting.get());
-                m_allMeetings.append(meeting);
+                // Its facts are read with the others saved, at the next recompute.
+                m_allMeetings.append({meeting});
             } else if (!is && was) {
                 m_inWindow.remove(meeting.get());
+                m_staleFacts.remove(meeting.get());
                 leaving.insert(meeting.get());
             }
+            if (is)
+                m_staleFacts.insert(meeting.get());
             touched = touched || is || was;
         }
     }
     if (!touched)
         return;
     if (!leaving.isEmpty())
-        m_allMeetings.removeIf([&leaving](const auto& meeting) { return leaving.contains(meeting.get()); });
+        m_allMeetings.removeIf([&leaving](const today::MeetingFacts& facts) { return leaving.contains(facts.meeting.get()); });
     // A saved meeting may have moved: sorted once the saves are announced (quiet saves come in
     // slices of an import).
     m_needsSort = true;
     ++m_generation;
 }
 
-QList<ActionItem> MacTodayViewModel::actionItemsOf(const Meeting& meeting)
+void MacTodayViewModel::refreshStaleFacts()
 {
-    auto found = m_actionItems.constFind(&meeting);
-    if (found == m_actionItems.constEnd())
-        found = m_actionItems.insert(&meeting, meeting.actionItems());
-    return *found;
+    if (!m_allFactsStale && m_staleFacts.isEmpty())
+        return;
+    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    for (today::MeetingFacts& facts : m_allMeetings) {
+        if (m_allFactsStale || m_staleFacts.contains(facts.meeting.get()))
+            facts = today::MeetingFacts::of(facts.meeting, inbox);
+    }
+    m_staleFacts.clear();
+    m_allFactsStale = false;
 }
 
 void MacTodayViewModel::reload()
@@ -274,28 +284,18 @@ void MacTodayViewModel::recompute()
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
     if (recordsOrDayChanged) {
+        refreshStaleFacts();
         if (std::exchange(m_needsSort, false))
             today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
         m_computedDay = day;
         m_visibleMeetings = today::visibleMeetings(m_allMeetings);
-        m_todayMeetings = today::todayMeetings(m_visibleMeetings, m_now);
-        // Only the inbox meetings besides the visible ones hold further open items.
-        // The visible meetings are the others in the same order.
-        today::MeetingList inbox;
-        qsizetype visible = 0;
-        for (const auto& meeting : m_allMeetings) {
-            if (visible < m_visibleMeetings.size() && m_visibleMeetings[visible] == meeting)
-                ++visible;
-            else
-                inbox.append(meeting);
-        }
-        m_plate = today::plate(m_visibleMeetings, inbox, m_now, today::plateLimit,
-                               [this](const Meeting& meeting) { return actionItemsOf(meeting); });
+        m_todayMeetings = today::todayMeetings(m_allMeetings, m_now);
+        m_plate = today::plate(m_allMeetings, m_now, today::plateLimit);
         m_activeProjects = today::activeProjects(m_allProjects);
         m_visibleMeetingSet->setMeetings(m_visibleMeetings);
     }
-    m_recentMeetings = today::recentMeetings(m_visibleMeetings, m_now);
+    m_recentMeetings = today::recentMeetings(m_allMeetings, m_now);
 
     // Today's calendar. The access itself is checked (and republished) by each load.
     QString state;
@@ -372,8 +372,7 @@ void MacTodayViewModel::recomputePlateAndProjects()
 
     // Active projects.
     QList<QVariantMap> projects;
-    const QHash<QUuid, today::ProjectTally> tallies =
-        today::projectTallies(m_allMeetings, [this](const Meeting& meeting) { return actionItemsOf(meeting); });
+    const QHash<QUuid, today::ProjectTally> tallies = today::projectTallies(m_allMeetings);
     for (const auto& project : m_activeProjects.shown) {
         const today::ProjectTally tally = tallies.value(project->id());
         int openItems = tally.openMeetingItemCount;
@@ -457,7 +456,8 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
 {
     const QUuid meetingId(meetingID);
     const QUuid itemId(itemID);
-    for (const auto& meeting : m_allMeetings) {
+    for (const today::MeetingFacts& facts : std::as_const(m_allMeetings)) {
+        const std::shared_ptr<Meeting> meeting = facts.meeting;
         if (meeting->id() != meetingId)
             continue;
         meeting->toggleActionItemCompletion(itemId);
@@ -468,7 +468,7 @@ void MacTodayViewModel::toggleActionItem(const QString& meetingID, const QString
         } catch (const StoreError& error) {
             // The change stays in the data context and is saved with the next save.
             Log::write(QStringLiteral("⚠️"), component, QStringLiteral("save failed: ") + QString::fromUtf8(error.what()));
-            m_actionItems.remove(meeting.get());
+            m_staleFacts.insert(meeting.get());
             ++m_generation;
             recompute();
         }

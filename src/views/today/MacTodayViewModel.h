@@ -117,7 +117,6 @@ public:
     TodayMeetingSet* visibleMeetingSet() const { return m_visibleMeetingSet; }
 
     // The data sets as last computed.
-    const today::MeetingList& allMeetings() const { return m_allMeetings; }
     const today::MeetingList& visibleMeetings() const { return m_visibleMeetings; }
     const today::MeetingList& todayMeetings() const { return m_todayMeetings; }
     const today::MeetingList& recentMeetings() const { return m_recentMeetings; }
@@ -173,8 +172,9 @@ private:
     // values, deleted ones leave; nothing is read from the store again.
     void applySavedMeetings(const SavedRecords& records);
     bool isInWindow(const Meeting& meeting) const;
-    // A meeting's action items, decoded once per save of the meeting.
-    QList<ActionItem> actionItemsOf(const Meeting& meeting);
+    // Reads again the facts of the meetings saved since the last recompute (all of them when
+    // the inbox setting changed).
+    void refreshStaleFacts();
     void recompute();
     void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
@@ -195,10 +195,13 @@ private:
     QDate m_computedDay;
     QDateTime m_cutoff;
 
-    today::MeetingList m_allMeetings;
+    // The meetings of the window with what the sections read of each, read once per save of
+    // the meeting.
+    today::FactList m_allMeetings;
     QSet<const Meeting*> m_inWindow;
+    QSet<const Meeting*> m_staleFacts;
+    bool m_allFactsStale = false;
     bool m_needsSort = false;
-    QHash<const Meeting*, QList<ActionItem>> m_actionItems;
     today::ProjectList m_allProjects;
     today::MeetingList m_visibleMeetings;
     today::MeetingList m_todayMeetings;

@@ -17,9 +17,35 @@ QDateTime meetingWindowStart(const QDateTime& now)
     return cutoff.isValid() ? cutoff.toUTC() : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC);
 }
 
-void sortByStartThenCreation(MeetingList& meetings)
+MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID)
 {
-    sortByStartThenCreationNewestFirst(meetings);
+    MeetingFacts facts;
+    facts.meeting = meeting;
+    facts.actionItems = meeting->actionItems();
+    facts.projectId = meeting->projectId();
+    const std::optional<QDateTime> start = meeting->startTime();
+    const QDateTime created = meeting->createdAt();
+    facts.order = StartThenCreationKey::of(start, created);
+    const QDateTime date = start.value_or(created);
+    facts.dateMs = date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
+    return facts;
+}
+
+FactList factsOf(const MeetingList& meetings)
+{
+    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    FactList facts;
+    facts.reserve(meetings.size());
+    for (const auto& meeting : meetings)
+        facts.append(MeetingFacts::of(meeting, inbox));
+    return facts;
+}
+
+void sortByStartThenCreation(FactList& meetings)
+{
+    std::stable_sort(meetings.begin(), meetings.end(),
+                     [](const MeetingFacts& a, const MeetingFacts& b) { return a.order.precedes(b.order); });
 }
 
 QString greetingText(const QDateTime& now, const QString& userName)
@@ -62,43 +88,42 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now)
     return time.isValid() && time.toLocalTime().date() == now.toLocalTime().date();
 }
 
-MeetingList visibleMeetings(const MeetingList& meetings)
+MeetingList visibleMeetings(const FactList& meetings)
 {
     MeetingList visible;
-    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
-    for (const auto& meeting : meetings) {
-        if (!ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inbox))
-            visible.append(meeting);
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.isInbox)
+            visible.append(facts.meeting);
     }
     return visible;
 }
 
-MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now)
+MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
 {
     // The day's two instants, worked out once: turning every meeting's time to local time
     // cost more than the rest of the dashboard over thousands of meetings.
     const LocalDay day(now);
     MeetingList list;
-    for (const auto& meeting : visible) {
-        if (day.contains(meetingDate(*meeting)))
-            list.append(meeting);
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.isInbox && day.containsMs(facts.dateMs))
+            list.append(facts.meeting);
     }
     return list;
 }
 
-MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now)
+MeetingList recentMeetings(const FactList& meetings, const QDateTime& now)
 {
     MeetingList list;
     const QDateTime weekAgo = now.toLocalTime().addDays(-7);
     if (!weekAgo.isValid())
         return list;
+    const qint64 weekAgoMs = weekAgo.toMSecsSinceEpoch();
     const LocalDay day(now);
-    for (const auto& meeting : visible) {
-        const QDateTime date = meetingDate(*meeting);
-        if (day.contains(date))
+    for (const MeetingFacts& facts : meetings) {
+        if (facts.isInbox || day.containsMs(facts.dateMs))
             continue;
-        if (date >= weekAgo)
-            list.append(meeting);
+        if (facts.dateMs >= weekAgoMs)
+            list.append(facts.meeting);
         if (list.size() == recentMeetingLimit)
             break;
     }
@@ -126,10 +151,7 @@ DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
 
 bool LocalDay::contains(const QDateTime& time) const
 {
-    if (!time.isValid())
-        return false;
-    const qint64 ms = time.toMSecsSinceEpoch();
-    return ms >= startMs && ms < nextStartMs;
+    return time.isValid() && containsMs(time.toMSecsSinceEpoch());
 }
 
 DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)
@@ -173,24 +195,25 @@ struct PlateKey {
     }
 };
 
-// Each open item of the visible meetings, then of the inbox meetings in `all`, in that order,
-// with its place in its meeting's list.
+// Each open item of the meetings but the inbox, then of the inbox meetings, in that order, with
+// its meeting and its place in its meeting's list.
 template <typename Visit>
-void forEachOpenItem(const MeetingList& visible, const MeetingList& all, const ActionItemsOf& itemsOf, Visit visit)
+void forEachOpenItem(const FactList& meetings, Visit visit)
 {
-    const auto visitMeeting = [&](const std::shared_ptr<Meeting>& meeting) {
-        const QList<ActionItem> items = itemsOf(*meeting);
+    const auto visitMeeting = [&](const MeetingFacts& facts) {
+        const QList<ActionItem>& items = facts.actionItems;
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (!items[i].isCompleted)
-                visit(items[i], meeting, i);
+                visit(items[i], facts, i);
         }
     };
-    for (const auto& meeting : visible)
-        visitMeeting(meeting);
-    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
-    for (const auto& meeting : all) {
-        if (ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inbox))
-            visitMeeting(meeting);
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.isInbox)
+            visitMeeting(facts);
+    }
+    for (const MeetingFacts& facts : meetings) {
+        if (facts.isInbox)
+            visitMeeting(facts);
     }
 }
 
@@ -211,34 +234,27 @@ void sortOpenItems(QList<OpenItem>& items, const QDateTime& now)
     items = std::move(sorted);
 }
 
-QList<ActionItem> storedActionItems(const Meeting& meeting)
-{
-    return meeting.actionItems();
-}
-
-QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now, const ActionItemsOf& itemsOf)
+QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now)
 {
     QList<OpenItem> items;
-    forEachOpenItem(visible, all, itemsOf, [&items](const ActionItem& item, const std::shared_ptr<Meeting>& meeting, qsizetype) {
-        items.append({item, meeting});
-    });
+    forEachOpenItem(meetings, [&items](const ActionItem& item, const MeetingFacts& facts, qsizetype) { items.append({item, facts.meeting}); });
     sortOpenItems(items, now);
     return items;
 }
 
-Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime& now, qsizetype limit, const ActionItemsOf& itemsOf)
+Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit)
 {
     // Only a key and a place are kept of every item; the first few are then found and copied.
     struct Place {
-        const std::shared_ptr<Meeting>* meeting;
+        const MeetingFacts* meeting;
         qsizetype item;
     };
     const LocalDay day(now);
     std::vector<PlateKey> keys;
     std::vector<Place> places;
-    forEachOpenItem(visible, all, itemsOf, [&](const ActionItem& item, const std::shared_ptr<Meeting>& meeting, qsizetype index) {
+    forEachOpenItem(meetings, [&](const ActionItem& item, const MeetingFacts& facts, qsizetype index) {
         keys.push_back(PlateKey::of(day, item.dueDate, qsizetype(keys.size())));
-        places.push_back({&meeting, index});
+        places.push_back({&facts, index});
     });
     Plate result;
     result.count = int(keys.size());
@@ -250,7 +266,7 @@ Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime&
     std::partial_sort(keys.begin(), end, keys.end());
     for (auto key = keys.begin(); key != end; ++key) {
         const Place& place = places[size_t(key->index)];
-        result.first.append({itemsOf(**place.meeting).at(place.item), *place.meeting});
+        result.first.append({place.meeting->actionItems.at(place.item), place.meeting->meeting});
     }
     return result;
 }
@@ -310,16 +326,15 @@ int projectOpenItemCount(const Project& project, const MeetingList& meetings)
     return count;
 }
 
-QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings, const ActionItemsOf& itemsOf)
+QHash<QUuid, ProjectTally> projectTallies(const FactList& meetings)
 {
     QHash<QUuid, ProjectTally> tallies;
-    for (const auto& meeting : meetings) {
-        const auto projectId = meeting->projectId();
-        if (!projectId)
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.projectId)
             continue;
-        ProjectTally& tally = tallies[*projectId];
+        ProjectTally& tally = tallies[*facts.projectId];
         ++tally.meetingCount;
-        for (const ActionItem& item : itemsOf(*meeting))
+        for (const ActionItem& item : facts.actionItems)
             tally.openMeetingItemCount += item.isCompleted ? 0 : 1;
     }
     return tallies;

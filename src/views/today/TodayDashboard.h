@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,9 +44,6 @@ inline constexpr qint64 prepHorizonSeconds = 7200;
 // meeting is in the window when it was updated or created at or after it.
 QDateTime meetingWindowStart(const QDateTime& now);
 
-// Newest first by start time, meetings without one last, then newest first by creation time;
-// equal meetings keep their order (the order of the dashboard's query).
-void sortByStartThenCreation(MeetingList& meetings);
 
 // "Good morning" (5-11), "Good afternoon" (12-16), "Good evening" (17-21), else "Hello", by the
 // local hour of `now`; followed by ", " and the first space-separated word of the trimmed name
@@ -61,18 +57,40 @@ QDateTime startOfDay(const QDateTime& now);
 QDateTime startOfNextDay(const QDateTime& now);
 bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 
-// `meetings` without the action-items inbox, in order.
-MeetingList visibleMeetings(const MeetingList& meetings);
-// Those dated today, in order.
-MeetingList todayMeetings(const MeetingList& visible, const QDateTime& now);
-// The first five not dated today but dated at or after seven days before `now` (later dates
-// included), in order.
-MeetingList recentMeetings(const MeetingList& visible, const QDateTime& now);
+// What the dashboard reads of a meeting, read from its record once: a recompute passes over
+// thousands of meetings several times, and reading their values from the records in every pass
+// (a lookup and a conversion each) held the window for tens of milliseconds after an import.
+struct MeetingFacts {
+    std::shared_ptr<Meeting> meeting;
+    QList<ActionItem> actionItems;
+    std::optional<QUuid> projectId;
+    // Its place in the dashboard's order.
+    StartThenCreationKey order;
+    // The date the day tests use (the start time, else the creation time); the lowest number
+    // when that time is invalid.
+    qint64 dateMs = 0;
+    // The action-items inbox, by the stored identifier or the location marker.
+    bool isInbox = false;
 
-// A meeting's action items as the dashboard reads them: by default `Meeting::actionItems`; the
-// view passes the lists it keeps per meeting, so a recompute decodes none of them again.
-using ActionItemsOf = std::function<QList<ActionItem>(const Meeting&)>;
-QList<ActionItem> storedActionItems(const Meeting& meeting);
+    // Read from the meeting's values and stored action items; `inboxID` is the stored inbox
+    // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID).
+    static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID);
+};
+using FactList = QList<MeetingFacts>;
+// Each meeting's facts, in order, judged against the inbox identifier stored when called.
+FactList factsOf(const MeetingList& meetings);
+
+// Newest first by start time, meetings without one last, then newest first by creation time;
+// equal meetings keep their order (the order of the dashboard's query).
+void sortByStartThenCreation(FactList& meetings);
+
+// The meetings without the action-items inbox, in order.
+MeetingList visibleMeetings(const FactList& meetings);
+// Those of them dated today, in order.
+MeetingList todayMeetings(const FactList& meetings, const QDateTime& now);
+// The first five of them not dated today but dated at or after seven days before `now` (later
+// dates included), in order.
+MeetingList recentMeetings(const FactList& meetings, const QDateTime& now);
 
 // One open action item with the meeting that holds it.
 struct OpenItem {
@@ -90,6 +108,7 @@ struct LocalDay {
     DueBucket bucket(const std::optional<QDateTime>& dueDate) const;
     // Whether `time` lies within the day (as `isSameLocalDay` judges it).
     bool contains(const QDateTime& time) const;
+    bool containsMs(qint64 ms) const { return ms >= startMs && ms < nextStartMs; }
     qint64 startMs;
     qint64 nextStartMs;
 };
@@ -98,9 +117,8 @@ struct LocalDay {
 bool openItemPrecedes(const OpenItem& a, const OpenItem& b, const QDateTime& now);
 // A stable sort by `openItemPrecedes`.
 void sortOpenItems(QList<OpenItem>& items, const QDateTime& now);
-// The open items of the visible meetings, then those of the inbox meetings in `all`, sorted.
-QList<OpenItem> openItems(const MeetingList& visible, const MeetingList& all, const QDateTime& now,
-                          const ActionItemsOf& itemsOf = storedActionItems);
+// The open items of the meetings but the inbox, then those of the inbox meetings, sorted.
+QList<OpenItem> openItems(const FactList& meetings, const QDateTime& now);
 // The plate's figures without every open item copied and sorted: the first `limit` items of
 // `openItems` (in its order), their number and the overdue and due-today counts.
 struct Plate {
@@ -109,8 +127,7 @@ struct Plate {
     int overdue = 0;
     int dueToday = 0;
 };
-Plate plate(const MeetingList& visible, const MeetingList& all, const QDateTime& now, qsizetype limit,
-            const ActionItemsOf& itemsOf = storedActionItems);
+Plate plate(const FactList& meetings, const QDateTime& now, qsizetype limit);
 int overdueCount(const QList<OpenItem>& items, const QDateTime& now);
 int dueTodayCount(const QList<OpenItem>& items, const QDateTime& now);
 
@@ -131,7 +148,7 @@ struct ProjectTally {
     int meetingCount = 0;
     int openMeetingItemCount = 0;
 };
-QHash<QUuid, ProjectTally> projectTallies(const MeetingList& meetings, const ActionItemsOf& itemsOf = storedActionItems);
+QHash<QUuid, ProjectTally> projectTallies(const FactList& meetings);
 
 // Today's events (as fetched) without those that ended more than 30 minutes before `now`; an
 // event without an end is judged by its start, one without either is dropped.

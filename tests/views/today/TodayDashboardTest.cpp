@@ -103,8 +103,9 @@ TEST(TodayMeetings, WindowTodayAndRecent)
                           meeting(QStringLiteral("no start, newer"), std::nullopt, at(2, 9)),
                           meeting(QStringLiteral("same start, newer"), at(5, 9), at(5, 8)),
                           meeting(QStringLiteral("same start, older"), at(5, 9), at(4, 8))};
-    sortByStartThenCreation(unordered);
-    EXPECT_EQ(titles(unordered), (QStringList{QStringLiteral("same start, newer"), QStringLiteral("same start, older"), QStringLiteral("early"),
+    FactList sorted = factsOf(unordered);
+    sortByStartThenCreation(sorted);
+    EXPECT_EQ(titles(visibleMeetings(sorted)), (QStringList{QStringLiteral("same start, newer"), QStringLiteral("same start, older"), QStringLiteral("early"),
                                               QStringLiteral("no start, newer"), QStringLiteral("no start, older")}));
 
     // In query order (start descending): tomorrow, today's, yesterday, 8 days ago; one without a
@@ -117,14 +118,14 @@ TEST(TodayMeetings, WindowTodayAndRecent)
         meeting(QStringLiteral("eight days ago"), at(2, 14)),
         meeting(QStringLiteral("no start, created today"), std::nullopt, at(10, 8)),
     };
-    EXPECT_EQ(titles(todayMeetings(list, now)),
+    EXPECT_EQ(titles(todayMeetings(factsOf(list), now)),
               (QStringList{QStringLiteral("today late"), QStringLiteral("today early"), QStringLiteral("no start, created today")}));
-    EXPECT_EQ(titles(recentMeetings(list, now)), (QStringList{QStringLiteral("tomorrow"), QStringLiteral("yesterday")}));
+    EXPECT_EQ(titles(recentMeetings(factsOf(list), now)), (QStringList{QStringLiteral("tomorrow"), QStringLiteral("yesterday")}));
 
     MeetingList nine;
     for (int day = 1; day <= 9; ++day)
         nine.append(meeting(QStringLiteral("m%1").arg(day), now.addSecs(-3600 * 17 * day)));
-    EXPECT_EQ(recentMeetings(nine, now).size(), 5);
+    EXPECT_EQ(recentMeetings(factsOf(nine), now).size(), 5);
 }
 
 TEST(TodayMeetings, TheInboxIsHiddenButItsTasksAreOnThePlate)
@@ -139,15 +140,16 @@ TEST(TodayMeetings, TheInboxIsHiddenButItsTasksAreOnThePlate)
     planning->setActionItems({item(QStringLiteral("meeting task"), at(10, 11)), item(QStringLiteral("done"), std::nullopt, true)});
     const MeetingList all{inbox, byKey, planning};
 
-    const MeetingList visible = visibleMeetings(all);
-    EXPECT_EQ(titles(visible), QStringList{QStringLiteral("Planning")});
-    EXPECT_TRUE(todayMeetings(visible, now).contains(planning));
+    const FactList facts = factsOf(all);
+    EXPECT_EQ(titles(visibleMeetings(facts)), QStringList{QStringLiteral("Planning")});
+    EXPECT_EQ(titles(todayMeetings(facts, now)), QStringList{QStringLiteral("Planning")});
+    EXPECT_TRUE(recentMeetings(facts, now).isEmpty());
     // Same bucket (today): the meeting's item first, the inbox's after; completed items never.
-    EXPECT_EQ(descriptions(openItems(visible, all, now)), (QStringList{QStringLiteral("inbox task"), QStringLiteral("meeting task")}));
+    EXPECT_EQ(descriptions(openItems(facts, now)), (QStringList{QStringLiteral("inbox task"), QStringLiteral("meeting task")}));
 
     // An identifier text that is no UUID only disables the key rule.
     store.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey), QStringLiteral("not a uuid"));
-    EXPECT_EQ(titles(visibleMeetings(all)), (QStringList{QStringLiteral("Found by key"), QStringLiteral("Planning")}));
+    EXPECT_EQ(titles(visibleMeetings(factsOf(all))), (QStringList{QStringLiteral("Found by key"), QStringLiteral("Planning")}));
 }
 
 TEST(TodayPlate, BucketsOrderAndCounts)
@@ -173,8 +175,8 @@ TEST(TodayPlate, BucketsOrderAndCounts)
     auto second = meeting(QStringLiteral("b"), at(10, 7));
     second->setActionItems({item(QStringLiteral("no date 2")), item(QStringLiteral("today 09:00"), at(10, 9)),
                             item(QStringLiteral("same as tomorrow"), at(11, 9)), item(QStringLiteral("yesterday 23:59"), at(9, 23, 59))});
-    const MeetingList list{first, second};
-    const QList<OpenItem> plate = openItems(list, list, now);
+    const FactList list = factsOf({first, second});
+    const QList<OpenItem> plate = openItems(list, now);
     EXPECT_EQ(descriptions(plate), (QStringList{QStringLiteral("the 3rd"), QStringLiteral("yesterday 23:59"), QStringLiteral("today 09:00"),
                                                 QStringLiteral("today 17:00"), QStringLiteral("tomorrow"), QStringLiteral("same as tomorrow"),
                                                 QStringLiteral("no date 1"), QStringLiteral("no date 2")}));
@@ -185,7 +187,7 @@ TEST(TodayPlate, BucketsOrderAndCounts)
     // order, with the same counts, for any number shown.
     for (const qsizetype limit : {0, 1, 5, 6, 8, 20}) {
         SCOPED_TRACE(limit);
-        const Plate figures = today::plate(list, list, now, limit);
+        const Plate figures = today::plate(list, now, limit);
         EXPECT_EQ(descriptions(figures.first), descriptions(plate.mid(0, limit)));
         EXPECT_EQ(figures.count, 8);
         EXPECT_EQ(figures.overdue, 2);
@@ -239,6 +241,10 @@ TEST(TodayProjects, ActiveFavouritesFirstAndCounts)
     const MeetingList meetings{linked, unreadable, meeting(QStringLiteral("other"), at(10, 9))};
     EXPECT_EQ(projectOpenItemCount(*project, meetings), 5);
     EXPECT_EQ(projectMeetingCount(*project, meetings), 2);
+    const QHash<QUuid, ProjectTally> tallies = projectTallies(factsOf(meetings));
+    EXPECT_EQ(tallies.size(), 1);
+    EXPECT_EQ(tallies.value(project->id()).meetingCount, 2);
+    EXPECT_EQ(tallies.value(project->id()).openMeetingItemCount, 3);
 }
 
 TEST(TodayCalendar, EventsWorthShowingAndTheNextToPrepare)

@@ -449,6 +449,11 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
              }
              fixture.context().announceSavedChanges();
          }},
+        {"another meeting made the action items inbox",
+         [&] {
+             fixture.defaults.setValue(QString::fromLatin1(ActionItemsInbox::settingsKey),
+                                       meetings[6]->id().toString(QUuid::WithoutBraces).toUpper());
+         }},
     };
     for (const auto& [name, step] : steps) {
         step();
