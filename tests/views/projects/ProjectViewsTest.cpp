@@ -286,8 +286,19 @@ TEST_F(ProjectViewsTest, TheFilterMenusAreMadeOnFirstClickAndSetTheFilters)
     clients = openedItems("clientChip", "clientItem", 2);
     ASSERT_EQ(clients.size(), 2);
     EXPECT_EQ(view->findChildren<QObject*>(QStringLiteral("clientMenu")).size(), 1) << "one menu, made once";
-    click(clients.last());
-    EXPECT_EQ(list->clientFilterText(), list->clientOptions().last().toMap().value(QStringLiteral("id")).toString());
+    // The menu's items are found in the item tree's order, which need not be the menu's.
+    const QVariantMap globex = list->clientOptions().last().toMap();
+    const auto globexItem = std::find_if(clients.begin(), clients.end(), [&](QQuickItem* item) {
+        return item->property("text").toString() == globex.value(QStringLiteral("title")).toString();
+    });
+    ASSERT_NE(globexItem, clients.end());
+    // An item put in an open menu is placed at its next layout: clicked before, the click meets
+    // the item that stood there.
+    QQuickItem* allClients = visibleItem(qml.window.contentItem(), QStringLiteral("allClientsItem"));
+    ASSERT_TRUE(allClients);
+    ASSERT_TRUE(test::waitUntil([&] { return (*globexItem)->mapToScene({}).y() >= allClients->mapToScene({}).y() + allClients->height(); }, 5000));
+    click(*globexItem);
+    EXPECT_EQ(list->clientFilterText(), globex.value(QStringLiteral("id")).toString());
 
     const QList<QQuickItem*> statuses = openedItems("statusChip", "statusItem", list->statusOptions().size());
     ASSERT_GE(statuses.size(), 2);
