@@ -5,11 +5,14 @@
 #include "models/Project.h"
 #include "platform/Text.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tanvo::weekly {
 
@@ -28,9 +31,23 @@ MeetingMinutes minutesOf(const Meeting& meeting)
 
 MeetingList meetingsInWindow(const MeetingList& meetings, const QDateTime& start, const QDateTime& end)
 {
+    // The bounds are local times: compared as they are, each comparison turned them into
+    // instants again (a time-zone lookup each, twice a meeting over thousands of meetings).
+    // Valid times are compared as instants, as QDateTime compares them.
+    const bool bounded = start.isValid() && end.isValid();
+    const qint64 startMs = bounded ? start.toMSecsSinceEpoch() : 0;
+    const qint64 endMs = bounded ? end.toMSecsSinceEpoch() : 0;
     MeetingList selected;
     for (const auto& meeting : meetings) {
-        if (isInWindow(meetingDate(*meeting), start, end))
+        const QDateTime date = meetingDate(*meeting);
+        bool inWindow = false;
+        if (bounded && date.isValid()) {
+            const qint64 ms = date.toMSecsSinceEpoch();
+            inWindow = ms >= startMs && ms < endMs;
+        } else {
+            inWindow = isInWindow(date, start, end);
+        }
+        if (inWindow)
             selected.append(meeting);
     }
     return selected;
@@ -87,8 +104,29 @@ QList<DailyActivity> dailyDistribution(const QDateTime& weekStart, const Meeting
         if (day.isValid())
             days.append({day, 0, 0});
     }
+    // The local midnights that bound the days, worked out once: a meeting's day is found by its
+    // instant, not by turning each meeting's time to local time (a time-zone lookup each).
+    // Invalid times keep the day arithmetic.
+    std::vector<qint64> bounds;
+    const QDate firstDay = weekStart.isValid() ? weekStart.toLocalTime().date() : QDate();
+    for (int offset = 0; firstDay.isValid() && offset <= 7; ++offset) {
+        const QDateTime midnight(firstDay.addDays(offset), QTime(0, 0), Qt::LocalTime);
+        if (!midnight.isValid()) {
+            bounds.clear();
+            break;
+        }
+        bounds.push_back(midnight.toMSecsSinceEpoch());
+    }
     for (const auto& meeting : weekMeetings) {
-        const qint64 index = calendarDaysBetween(weekStart, meetingDate(*meeting));
+        const QDateTime date = meetingDate(*meeting);
+        qint64 index = -1;
+        if (bounds.size() == 8 && date.isValid()) {
+            const qint64 ms = date.toMSecsSinceEpoch();
+            if (ms >= bounds.front())
+                index = qint64(std::upper_bound(bounds.begin(), bounds.end(), ms) - bounds.begin()) - 1;
+        } else {
+            index = calendarDaysBetween(weekStart, date);
+        }
         if (index < 0 || index >= days.size())
             continue;
         days[index].meetingCount += 1;
@@ -149,12 +187,16 @@ QList<ProjectStat> topProjects(const MeetingList& weekMeetings, const ProjectLis
 WeeklyHeadlineStats stats(const QDateTime& date, const MeetingList& meetings, const ProjectList& allProjects)
 {
     const QDateTime weekStart = isoWeekStart(date);
-    const MeetingList thisWeek = meetingsInWindow(meetings, weekStart, isoWeekEnd(weekStart));
-    WeeklyHeadlineStats result = weekStats(weekStart, thisWeek);
+    const QDateTime weekEnd = isoWeekEnd(weekStart);
     const QDateTime priorStart = addCalendarDays(weekStart, -7);
-    if (!priorStart.isValid() || priorStart == weekStart)
+    const bool hasPrior = priorStart.isValid() && priorStart != weekStart;
+    // One pass over every meeting for both weeks, then each week taken from those.
+    const MeetingList bothWeeks = hasPrior ? meetingsInWindow(meetings, priorStart, weekEnd) : meetings;
+    const MeetingList thisWeek = meetingsInWindow(bothWeeks, weekStart, weekEnd);
+    WeeklyHeadlineStats result = weekStats(weekStart, thisWeek);
+    if (!hasPrior)
         return result;
-    const WeeklyHeadlineStats prior = weekStats(priorStart, meetingsInWindow(meetings, priorStart, weekStart));
+    const WeeklyHeadlineStats prior = weekStats(priorStart, meetingsInWindow(bothWeeks, priorStart, weekStart));
     result.weekOverWeek = {result.meetingCount - prior.meetingCount, result.totalMinutes - prior.totalMinutes,
                            result.recordedMinutes - prior.recordedMinutes, result.decisionCount - prior.decisionCount,
                            result.openActionItems - prior.openActionItems};
