@@ -51,9 +51,22 @@ MacActionItemRowViewModel::MacActionItemRowViewModel(QObject* parent)
     : QObject(parent), m_context(&DataController::shared().mainContext()), m_accent(Theme::indigo())
 {
     connect(m_context.data(), &DataContext::recordsSaved, this, &MacActionItemRowViewModel::recordsSaved);
+    // What a row without a meeting shows, until it has one.
+    updateShown();
 }
 
 MacActionItemRowViewModel::~MacActionItemRowViewModel() = default;
+
+void MacActionItemRowViewModel::classBegin()
+{
+    m_isBeingMade = true;
+}
+
+void MacActionItemRowViewModel::componentComplete()
+{
+    m_isBeingMade = false;
+    loadMeeting();
+}
 
 // --- Inputs ------------------------------------------------------------------------------------
 
@@ -69,7 +82,8 @@ void MacActionItemRowViewModel::setMeetingID(const QString& id)
         return;
     m_meetingID = parsed;
     emit meetingIDChanged();
-    loadMeeting();
+    if (!m_isBeingMade)
+        loadMeeting();
 }
 
 QString MacActionItemRowViewModel::itemID() const
@@ -84,7 +98,8 @@ void MacActionItemRowViewModel::setItemID(const QString& id)
         return;
     m_itemID = parsed;
     emit itemIDChanged();
-    refresh();
+    if (!m_isBeingMade)
+        refresh();
 }
 
 void MacActionItemRowViewModel::setShowMeetingContext(bool show)
@@ -101,7 +116,9 @@ void MacActionItemRowViewModel::setAccent(const QColor& color)
         return;
     m_accent = color;
     emit accentChanged();
-    emit itemChanged();
+    // The due chip of an item that is not overdue takes the accent.
+    if (!m_isBeingMade && updateShown())
+        emit itemChanged();
 }
 
 void MacActionItemRowViewModel::loadMeeting()
@@ -153,10 +170,16 @@ std::optional<ActionItem> MacActionItemRowViewModel::lookUp() const
 
 void MacActionItemRowViewModel::refresh()
 {
-    m_item = lookUp();
+    std::optional<ActionItem> item = lookUp();
+    bool changed = item != m_item;
+    m_item = std::move(item);
     m_lookedUpAt = Dates::now();
     m_attendees = m_meeting && m_item ? m_meeting->assignableAttendees(isLikelyPersonName) : QList<MeetingAssignee>();
-    emit itemChanged();
+    changed = updateShown() || changed;
+    // Told only of a change: each notice makes the row read every property again and make its
+    // chips anew.
+    if (changed)
+        emit itemChanged();
     if (!m_item) {
         // A vanished item takes its popovers and confirmation with it.
         m_isEditing = false;
@@ -165,6 +188,23 @@ void MacActionItemRowViewModel::refresh()
         m_showDeleteConfirm = false;
         emit viewStateChanged();
     }
+}
+
+bool MacActionItemRowViewModel::updateShown()
+{
+    Shown next;
+    next.chips = workedOutChips();
+    next.isOverdue = isOverdue();
+    // Read on every lookup: the day after today moves at midnight.
+    next.pickerDate = pickerDate();
+    next.contextClientName = m_meeting ? m_meeting->clientName() : QString();
+    next.contextClientColor = colorFromHex(ActionItems::clientAccentHex(next.contextClientName));
+    next.contextMeetingLabel = m_meeting ? meetingLabel(*m_meeting) : QString();
+    next.attendees = workedOutAttendees();
+    if (next == m_shown)
+        return false;
+    m_shown = std::move(next);
+    return true;
 }
 
 void MacActionItemRowViewModel::saveAndRefresh()
@@ -211,7 +251,7 @@ QString MacActionItemRowViewModel::cardState() const
     return isOverdue() ? QStringLiteral("overdue") : QStringLiteral("open");
 }
 
-QVariantList MacActionItemRowViewModel::chips() const
+QVariantList MacActionItemRowViewModel::workedOutChips() const
 {
     QVariantList list;
     if (!m_item)
@@ -241,21 +281,6 @@ QDate MacActionItemRowViewModel::pickerDate() const
 {
     const QDateTime shown = m_item && m_item->dueDate ? *m_item->dueDate : Dates::now().toLocalTime().addDays(1);
     return shown.toLocalTime().date();
-}
-
-QString MacActionItemRowViewModel::contextClientName() const
-{
-    return m_meeting ? m_meeting->clientName() : QString();
-}
-
-QColor MacActionItemRowViewModel::contextClientColor() const
-{
-    return colorFromHex(ActionItems::clientAccentHex(contextClientName()));
-}
-
-QString MacActionItemRowViewModel::contextMeetingLabel() const
-{
-    return m_meeting ? meetingLabel(*m_meeting) : QString();
 }
 
 QString MacActionItemRowViewModel::meetingLabel(const Meeting& meeting, const QString& locale)
@@ -436,7 +461,7 @@ QString MacActionItemRowViewModel::currentAssignee() const
     return m_item ? trimmedOrEmpty(m_item->assignee) : QString();
 }
 
-QVariantList MacActionItemRowViewModel::attendees() const
+QVariantList MacActionItemRowViewModel::workedOutAttendees() const
 {
     const QString current = currentAssignee();
     QVariantList list;

@@ -7,7 +7,9 @@
 // Every change goes through one action-item operation of the meeting and is saved at once; a
 // failed save is rolled back and shown. Corrections of the text and of the assignee are reported
 // to edit learning first, only when the value really changes and the item still exists.
-// Main thread.
+// What the row shows (chips and labels included) is worked out once per lookup, and `itemChanged`
+// is emitted only when some of it changed. Made by QML, the row looks its item up once, when all
+// its properties are set. Main thread.
 
 #include "models/MeetingValueRecords.h"
 
@@ -16,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQmlParserStatus>
 #include <QVariantList>
 
 #include <memory>
@@ -28,8 +31,9 @@ class EditLearningService;
 class Meeting;
 struct SavedRecords;
 
-class MacActionItemRowViewModel : public QObject {
+class MacActionItemRowViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     // Given by whoever places the row.
@@ -85,6 +89,11 @@ public:
     explicit MacActionItemRowViewModel(QObject* parent = nullptr);
     ~MacActionItemRowViewModel() override;
 
+    // Made by QML, the meeting is read and the item looked up once, at componentComplete: each
+    // of the ids and the accent would otherwise read, work out and tell the row anew.
+    void classBegin() override;
+    void componentComplete() override;
+
     QString meetingID() const;
     void setMeetingID(const QString& id);
     QString itemID() const;
@@ -103,15 +112,15 @@ public:
     QString completionSymbol() const;
     QString completionToolTip() const;
     QString cardState() const;
-    QVariantList chips() const;
+    QVariantList chips() const { return m_shown.chips; }
     QString priority() const;
     bool hasDueDate() const { return m_item && m_item->dueDate; }
     int pickerYear() const { return pickerDate().year(); }
     int pickerMonth() const { return pickerDate().month(); }
     int pickerDay() const { return pickerDate().day(); }
-    QString contextClientName() const;
-    QColor contextClientColor() const;
-    QString contextMeetingLabel() const;
+    QString contextClientName() const { return m_shown.contextClientName; }
+    QColor contextClientColor() const { return m_shown.contextClientColor; }
+    QString contextMeetingLabel() const { return m_shown.contextMeetingLabel; }
 
     bool isHovering() const { return m_isHovering; }
     void setIsHovering(bool hovering);
@@ -129,7 +138,7 @@ public:
     bool showsHoverBar() const;
 
     QString currentAssignee() const;
-    QVariantList attendees() const;
+    QVariantList attendees() const { return m_shown.attendees; }
     bool canSaveTypedAssignee() const;
 
     QString errorMessage() const { return m_errorMessage; }
@@ -183,8 +192,24 @@ signals:
     void errorMessageChanged();
 
 private:
+    // What the row shows beside the item itself, as worked out from the last lookup.
+    struct Shown {
+        QVariantList chips;
+        bool isOverdue = false;
+        QDate pickerDate;
+        QString contextClientName;
+        QColor contextClientColor;
+        QString contextMeetingLabel;
+        QVariantList attendees;
+        bool operator==(const Shown&) const = default;
+    };
+
     void loadMeeting();
     void refresh();
+    // Works out `m_shown` again; true when it changed.
+    bool updateShown();
+    QVariantList workedOutChips() const;
+    QVariantList workedOutAttendees() const;
     void recordsSaved(const QString& typeName, const SavedRecords& records);
     std::optional<ActionItem> lookUp() const;
     // Saves what an operation changed, then looks the item up again.
@@ -205,6 +230,9 @@ private:
     std::optional<ActionItem> m_item;
     QList<MeetingAssignee> m_attendees;
     QDateTime m_lookedUpAt;
+    Shown m_shown;
+    // Between QML's classBegin and componentComplete: nothing is read or looked up yet.
+    bool m_isBeingMade = false;
 
     bool m_isHovering = false;
     bool m_isEditing = false;

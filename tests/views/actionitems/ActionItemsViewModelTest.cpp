@@ -13,6 +13,7 @@
 #include "views/actionitems/AddActionItemComposerViewModel.h"
 #include "views/actionitems/MacActionItemRowViewModel.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
+#include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -789,4 +790,56 @@ TEST(ActionItemRow, MeetingContextLine)
     missing.setMeetingID(uuidText(dated->id()));
     missing.setItemID(uuidText(QUuid::createUuid()));
     EXPECT_FALSE(missing.exists());
+}
+
+// Each notice of a change makes the view read every property of the row again and make its chips
+// anew, so the row is told only when what it shows changed; it still follows every save of its
+// meeting that touches its item.
+TEST(ActionItemRow, IsToldOnlyOfChangesToWhatItShows)
+{
+    RowFixture fixture;
+    auto& row = fixture.row;
+    const QUuid mine = fixture.extracted.id;
+    const QUuid other = fixture.meeting->actionItems().back().id;
+    const QColor orange(QStringLiteral("#FF9500"));
+    const auto save = [&](const std::function<void(Meeting&)>& edit) {
+        edit(*fixture.meeting);
+        fixture.context().save();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int notices;
+        const char* descriptionAfter;  // empty once the row shows nothing
+        QColor dueChipColor;           // invalid: no due chip
+    };
+    const Case cases[] = {
+        {"another item of the meeting edited and saved",
+         [&] { save([&](Meeting& m) { m.updateActionItemDescription(other, QStringLiteral("Other, reworded")); }); }, 0, "Send deck", {}},
+        {"the meeting's notes saved", [&] { save([](Meeting& m) { m.setNotes(QStringLiteral("Agenda")); }); }, 0, "Send deck", {}},
+        {"the accent, with no due chip to take it", [&] { row.setAccent(orange); }, 0, "Send deck", {}},
+        {"its item edited elsewhere", [&] { save([&](Meeting& m) { m.updateActionItemDescription(mine, QStringLiteral("Send the deck")); }); },
+         1, "Send the deck", {}},
+        {"its due date set elsewhere",
+         [&] { save([&](Meeting& m) { m.setActionItemDueDate(mine, ActionItems::endOfDayAfter(Dates::now(), 1)); }); }, 1, "Send the deck",
+         orange},
+        {"the accent, which its due chip takes", [&] { row.setAccent(Theme::systemBlue()); }, 1, "Send the deck", Theme::systemBlue()},
+        {"the same accent again", [&] { row.setAccent(Theme::systemBlue()); }, 0, "Send the deck", Theme::systemBlue()},
+        {"its item deleted elsewhere", [&] { save([&](Meeting& m) { m.dismissActionItem(mine); }); }, 1, "", {}},
+    };
+    QSignalSpy notices(&row, &MacActionItemRowViewModel::itemChanged);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        notices.clear();
+        test.change();
+        EXPECT_EQ(notices.count(), test.notices);
+        EXPECT_EQ(row.itemDescription(), QString::fromLatin1(test.descriptionAfter));
+        EXPECT_EQ(row.exists(), *test.descriptionAfter != '\0');
+        QColor dueChipColor;
+        for (const QVariant& chip : row.chips()) {
+            if (chip.toMap().value(QStringLiteral("icon")).toString() == u"calendar")
+                dueChipColor = chip.toMap().value(QStringLiteral("color")).value<QColor>();
+        }
+        EXPECT_EQ(dueChipColor, test.dueChipColor);
+    }
 }

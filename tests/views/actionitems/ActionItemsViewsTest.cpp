@@ -382,6 +382,45 @@ TEST(ActionItemsView, RowsMakeTheirMenuPopoversAndAlertsWhenFirstAsked)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// Made by QML, a row is given its meeting, its item, its context line and its accent one by one;
+// it looks the item up once all are set and is told once, then follows the saves of its meeting.
+TEST(ActionItemsView, ARowIsToldOfItsItemOnceAsItIsMade)
+{
+    PageData data;
+    Views qml;
+    QQmlComponent component(&qml.engine);
+    component.setData("import QtQuick\nimport Tanvo.Views.ActionItems\nMacActionItemRow { width: 700; meetingID: \""
+                          + uuidText(data.review->id()).toLatin1() + "\"; itemID: \"" + uuidText(data.overdue.id).toLatin1()
+                          + "\"; showMeetingContext: true; accent: \"#FF9500\" }",
+                      QUrl(QStringLiteral("qrc:/row.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> made(component.beginCreate(qml.engine.rootContext()));
+    ASSERT_TRUE(made);
+    auto* rowModel = made->findChild<MacActionItemRowViewModel*>();
+    ASSERT_TRUE(rowModel);
+    QSignalSpy notices(rowModel, &MacActionItemRowViewModel::itemChanged);
+    component.completeCreate();
+    EXPECT_EQ(notices.count(), 1);
+    auto* row = qobject_cast<QQuickItem*>(made.get());
+    ASSERT_TRUE(row);
+    row->setParentItem(qml.window.contentItem());
+    qml.settle();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(texts(visibleItems(row, QStringLiteral("chipText"))),
+              (QStringList{"Priya Shah", MacActionItemRowViewModel::dueLabel(*data.overdue.dueDate, Dates::now()), "High"}));
+    EXPECT_EQ(visibleItem(row, QStringLiteral("contextMeetingLabel"))->property("text").toString(), data.review->title());
+
+    // Its item changed elsewhere and saved, then its meeting deleted.
+    data.review->updateActionItemDescription(data.overdue.id, QStringLiteral("Send the budget"));
+    data.context().save();
+    EXPECT_TRUE(withText(row, QStringLiteral("itemDescription"), QStringLiteral("Send the budget")));
+    data.context().remove(data.review);
+    data.context().save();
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->implicitHeight(), 0);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(ActionItemsView, DeleteConfirmationAndEditing)
 {
     PageData data;
