@@ -232,13 +232,6 @@ public:
     bool setKeyTopics(const QList<KeyTopic>& topics);
     QList<ActionItem> actionItems() const;
     bool setActionItems(const QList<ActionItem>& items);
-    // The action items of a stored text as actionItems() decodes them (none for a text that is
-    // not a list of them); safe on any thread.
-    static QList<ActionItem> decodeActionItems(const QString& text);
-    // Keeps `items`, decoded from `text` elsewhere (on a worker, from the store file), for
-    // actionItems() to give while the stored text is `text`; another text is decoded as before.
-    // Nothing changes when the meeting's items were decoded already.
-    void primeActionItems(const QString& text, const QList<ActionItem>& items) const;
     // The signatures of dismissed action items as a set, oldest first (duplicates collapse).
     QStringList dismissedActionItemSignatures() const;
     // Stores the set (a repeated signature counts at its last place), keeping the newest 500.

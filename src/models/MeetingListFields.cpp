@@ -155,25 +155,11 @@ QList<ActionItem> Meeting::actionItems() const
     std::lock_guard lock(m_decodedActionItems.mutex);
     // Equal texts decode to equal lists: comparing the text costs far less than decoding it.
     if (!m_decodedActionItems.isValid || m_decodedActionItems.text != text) {
-        m_decodedActionItems.items = decodeActionItems(text);
+        m_decodedActionItems.items = decodeJsonList<ActionItem>(text).value_or(QList<ActionItem>());
         m_decodedActionItems.text = text;
         m_decodedActionItems.isValid = true;
     }
     return m_decodedActionItems.items;
-}
-QList<ActionItem> Meeting::decodeActionItems(const QString& text)
-{
-    return decodeJsonList<ActionItem>(text).value_or(QList<ActionItem>());
-}
-
-void Meeting::primeActionItems(const QString& text, const QList<ActionItem>& items) const
-{
-    std::lock_guard lock(m_decodedActionItems.mutex);
-    if (m_decodedActionItems.isValid)
-        return;
-    m_decodedActionItems.text = text;
-    m_decodedActionItems.items = items;
-    m_decodedActionItems.isValid = true;
 }
 bool Meeting::setActionItems(const QList<ActionItem>& items) { return writeList(Field::actionItemsJSON, items, false); }
 QList<Decision> Meeting::decisions() const { return readList<Decision>(Field::decisionsJSON); }

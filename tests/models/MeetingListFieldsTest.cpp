@@ -92,43 +92,6 @@ TEST_F(MeetingListFields, ActionItemsFollowTheirTextWhereverItChanges)
     EXPECT_TRUE(meeting->actionItems().first().isCompleted);
 }
 
-// A list decoded elsewhere (on a worker, from the store file) is given only while the stored
-// text is the one it came from, and never replaces a list the record decoded itself.
-TEST_F(MeetingListFields, PrimedActionItemsServeOnlyTheTextTheyCameFrom)
-{
-    const ActionItem stored = ActionItem::make(QStringLiteral("Send the deck"));
-    // Told apart from what the stored text decodes to: a primed list that is used shows.
-    const QList<ActionItem> primed{ActionItem::make(QStringLiteral("Primed"))};
-    struct Case {
-        const char* name;
-        bool sameText;
-        bool decodedBefore;
-        bool primedUsed;
-    };
-    const Case cases[] = {
-        {"the text decoded", true, false, true},
-        {"another text", false, false, false},
-        {"already decoded", true, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto record = Meeting::create(QUuid::createUuid(), QStringLiteral("Sync"), std::nullopt, std::nullopt, MeetingStatus::scheduled, {},
-                                      QString(), {});
-        ASSERT_TRUE(record->setActionItems({stored}));
-        const QString text = record->actionItemsJSON();
-        if (c.decodedBefore)
-            ASSERT_EQ(record->actionItems(), QList<ActionItem>{stored});
-        record->primeActionItems(c.sameText ? text : QStringLiteral("[]"), primed);
-        EXPECT_EQ(record->actionItems(), c.primedUsed ? primed : QList<ActionItem>{stored});
-        // A later change of the text is decoded whatever was primed.
-        ActionItem done = stored;
-        done.isCompleted = true;
-        ASSERT_TRUE(record->setActionItems({done}));
-        EXPECT_EQ(record->actionItems(), QList<ActionItem>{done});
-    }
-    EXPECT_EQ(Meeting::decodeActionItems(QStringLiteral("not json")), QList<ActionItem>{});
-}
-
 TEST_F(MeetingListFields, WriteEncodesWholeListCompactly)
 {
     KeyTopic topic = KeyTopic::make(QStringLiteral("Budget"));

@@ -13,7 +13,6 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
-#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
@@ -151,17 +150,6 @@ QString MacTodayViewModel::prepMeetingID() const
     return m_prepMeeting ? uuidText(m_prepMeeting->id()) : QString();
 }
 
-namespace {
-
-// A meeting's action items as decoded on a worker, with the text they came from.
-struct DecodedActionItems {
-    QUuid id;
-    QString text;
-    QList<ActionItem> items;
-};
-
-}  // namespace
-
 void MacTodayViewModel::fetchRecords()
 {
     ++m_generation;
@@ -171,19 +159,6 @@ void MacTodayViewModel::fetchRecords()
     m_allFactsStale = false;
     if (!m_context)
         return;
-    // Over a large store, the meetings' action items are decoded on workers from the store file
-    // while the records are read here; each record then keeps the list decoded from its text
-    // (Meeting::actionItems decodes again any text that differs), so the window's first
-    // recompute decodes none of them on the main thread.
-    QFuture<QList<DecodedActionItems>> decoding;
-    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
-        decoding = BackgroundRead::items<DecodedActionItems>(
-            *m_context, Meeting::schema(), {QStringLiteral("id"), QStringLiteral("actionItemsJSON")}, {}, [](const QVariantList& values) {
-                DecodedActionItems decoded{values.value(0).toUuid(), values.value(1).toString(), {}};
-                decoded.items = Meeting::decodeActionItems(decoded.text);
-                return decoded;
-            });
-    }
     try {
         // Updated or created in the window: two conditions the store evaluates, joined here, so
         // older meetings are never read.
@@ -199,17 +174,6 @@ void MacTodayViewModel::fetchRecords()
             if (!m_inWindow.contains(meeting.get())) {
                 m_inWindow.insert(meeting.get());
                 meetings.append(meeting);
-            }
-        }
-        if (decoding.isValid()) {
-            const QList<DecodedActionItems> decoded = decoding.result();
-            QHash<QUuid, const DecodedActionItems*> byId;
-            byId.reserve(decoded.size());
-            for (const DecodedActionItems& one : decoded)
-                byId.insert(one.id, &one);
-            for (const auto& meeting : meetings) {
-                if (const DecodedActionItems* one = byId.value(meeting->id()))
-                    meeting->primeActionItems(one->text, one->items);
             }
         }
         m_allMeetings = today::factsOf(meetings);
