@@ -105,7 +105,7 @@ MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
     const LocalDay day(now);
     MeetingList list;
     for (const MeetingFacts& facts : meetings) {
-        if (!facts.isInbox && day.containsMs(facts.dateMs))
+        if (!facts.isInbox && day.contains(facts.dateMs))
             list.append(facts.meeting);
     }
     return list;
@@ -120,7 +120,7 @@ MeetingList recentMeetings(const FactList& meetings, const QDateTime& now)
     const qint64 weekAgoMs = weekAgo.toMSecsSinceEpoch();
     const LocalDay day(now);
     for (const MeetingFacts& facts : meetings) {
-        if (facts.isInbox || day.containsMs(facts.dateMs))
+        if (facts.isInbox || day.contains(facts.dateMs))
             continue;
         if (facts.dateMs >= weekAgoMs)
             list.append(facts.meeting);
@@ -147,11 +147,6 @@ DueBucket LocalDay::bucket(const std::optional<QDateTime>& dueDate) const
     if (due < nextStartMs)
         return DueBucket::today;
     return DueBucket::later;
-}
-
-bool LocalDay::contains(const QDateTime& time) const
-{
-    return time.isValid() && containsMs(time.toMSecsSinceEpoch());
 }
 
 DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& now)

@@ -44,7 +44,6 @@ inline constexpr qint64 prepHorizonSeconds = 7200;
 // meeting is in the window when it was updated or created at or after it.
 QDateTime meetingWindowStart(const QDateTime& now);
 
-
 // "Good morning" (5-11), "Good afternoon" (12-16), "Good evening" (17-21), else "Hello", by the
 // local hour of `now`; followed by ", " and the first space-separated word of the trimmed name
 // when there is one.
@@ -106,9 +105,8 @@ DueBucket dueBucket(const std::optional<QDateTime>& dueDate, const QDateTime& no
 struct LocalDay {
     explicit LocalDay(const QDateTime& now);
     DueBucket bucket(const std::optional<QDateTime>& dueDate) const;
-    // Whether `time` lies within the day (as `isSameLocalDay` judges it).
-    bool contains(const QDateTime& time) const;
-    bool containsMs(qint64 ms) const { return ms >= startMs && ms < nextStartMs; }
+    // Whether the instant `ms` (milliseconds since the epoch) lies within the day.
+    bool contains(qint64 ms) const { return ms >= startMs && ms < nextStartMs; }
     qint64 startMs;
     qint64 nextStartMs;
 };
