@@ -30,15 +30,21 @@ ColumnLayout {
         Layout.maximumHeight: titleField.font.pixelSize * 1.3 * 4 + 4
         Keys.onReturnPressed: function(event) { event.accepted = true }
         Keys.onEnterPressed: function(event) { event.accepted = true }
-        // A title too long to lay out shows its start; only an edit replaces the stored title.
-        Component.onCompleted: text = header.viewModel.editableTitle
-        onTextChanged: if (text !== header.viewModel.editableTitle) header.viewModel.title = text
+        // Unfocused, the field shows `editableTitle`: a title too long to lay out cheaply shows its
+        // start. Focused, it holds the whole stored title, and only then is an edit written back,
+        // so no edit can cut the title to its shown start. A click focuses the field before it
+        // places the cursor, so the cursor lands where the click was in the whole title.
+        function showTitle() {
+            const wanted = titleField.activeFocus ? header.viewModel.title : header.viewModel.editableTitle
+            if (titleField.text !== wanted)
+                titleField.text = wanted
+        }
+        Component.onCompleted: titleField.showTitle()
+        onActiveFocusChanged: titleField.showTitle()
+        onTextChanged: if (titleField.activeFocus && text !== header.viewModel.title) header.viewModel.title = text
         Connections {
             target: header.viewModel
-            function onMeetingChanged() {
-                if (titleField.text !== header.viewModel.editableTitle)
-                    titleField.text = header.viewModel.editableTitle
-            }
+            function onMeetingChanged() { titleField.showTitle() }
         }
     }
 
