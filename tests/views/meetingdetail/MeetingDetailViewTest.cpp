@@ -222,6 +222,7 @@ TEST_F(MeetingDetailViewTest, TheTitleFieldEditsTheWholeStoredTitle)
         {"a dozen families, one letter typed at the end", QStringLiteral("Family sync ") + (family + u' ').repeated(12).chopped(1),
          At::end, QStringLiteral("Q"), true},
         {"typed past 200 characters", QString(), At::end, typed247, true},
+        {"six lines, a letter typed at the end", letters + letters.left(100), At::end, QStringLiteral("Z"), true},
         {"forty families, too costly to lay out unfocused", QStringLiteral("Family ") + family.repeated(40), At::start,
          QStringLiteral("X"), false},
     };
@@ -248,6 +249,16 @@ TEST_F(MeetingDetailViewTest, TheTitleFieldEditsTheWholeStoredTitle)
         const QString expected = c.at == At::start ? c.typed + c.title : c.title + c.typed;
         EXPECT_EQ(meeting->title(), expected);
         EXPECT_EQ(field->property("text").toString(), expected);
+        // Four lines at most, scrolled so the cursor's line shows.
+        QQuickItem* scroll = item(QStringLiteral("titleScroll"));
+        ASSERT_TRUE(scroll);
+        QCoreApplication::processEvents();
+        const int lines = field->property("lineCount").toInt();
+        EXPECT_LE(scroll->height(), field->property("contentHeight").toDouble() / lines * 4 + 0.5);
+        const QRectF cursor = field->property("cursorRectangle").toRectF();
+        const double top = scroll->property("contentY").toDouble();
+        EXPECT_GE(cursor.top(), top - 0.5);
+        EXPECT_LE(cursor.bottom(), top + scroll->height() + 0.5) << "the cursor's line is in sight";
 
         fixture->context().save();
         DataController reopened(fixture->models.folder + QStringLiteral("/store.sqlite"), applicationStoreSchema(),
