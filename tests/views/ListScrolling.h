@@ -138,4 +138,17 @@ inline bool wheelToEnd(QQuickWindow& window, QQuickItem* list, bool down, const 
     return list->property(end).toBool();
 }
 
+// Wheels the flickable that holds `last` (its nearest flickable ancestor) to its end and gives
+// the space between the bottom of `last` and the flickable's bottom edge; -1 when `last` lies in
+// no flickable or the end is not reached.
+inline double spaceUnderAtEnd(QQuickWindow& window, QQuickItem* last)
+{
+    QQuickItem* flickable = last ? last->parentItem() : nullptr;
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    if (!flickable || !wheelToEnd(window, flickable, true, [] {}))
+        return -1;
+    return flickable->mapToScene(QPointF(0, flickable->height())).y() - last->mapToScene(QPointF(0, last->height())).y();
+}
+
 }  // namespace tanvo::test

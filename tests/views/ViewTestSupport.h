@@ -6,6 +6,7 @@
 
 #include "BoundTheme.h"
 #include "ItemPolish.h"
+#include "KeyTyping.h"
 #include "MarkdownTestSupport.h"
 #include "support/TestEnvironment.h"
 

@@ -27,10 +27,13 @@ Rectangle {
         contentWidth: availableWidth
         clip: true
 
+        // 24 in from every side; the padding counts in the column's height, so the scroll area
+        // ends 24 under the last row.
         Column {
             id: column
             x: 24
-            y: 24
+            topPadding: 24
+            bottomPadding: 24
             width: Math.min(scroll.availableWidth, 720) - 48
             spacing: 18
 
@@ -267,8 +270,6 @@ Rectangle {
                     }
                 }
             }
-
-            Item { width: 1; height: 24 }
         }
     }
 

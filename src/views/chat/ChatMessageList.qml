@@ -82,33 +82,88 @@ ListView {
     }
 
     add: Transition {
+        id: entrance
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutQuad }
         NumberAnimation { property: "y"; from: list.height; duration: 300; easing.type: Easing.OutCubic }
+        // While the first row the list keeps is moving in, the list ignores its changes of height
+        // (the Copy button it shows under the pointer, its text settling) and places what
+        // follows it, the content's end included, by its old height, until something makes it
+        // lay its rows out again. Once the row is in, that is done.
+        onRunningChanged: if (!entrance.running) list.layOutRowsAgain()
     }
+    // A change of spacing is what makes the list lay out its rows anew (`forceLayout` does
+    // nothing without a change the list has noted); the spacing itself stays as it was.
+    function layOutRowsAgain() {
+        const spacing = list.spacing
+        list.spacing = spacing + 1
+        list.spacing = spacing
+    }
+
+    // Whether the list keeps to the end of the conversation: from every scroll to the end until
+    // the user moves it away, and again once the user brings it back to its end. Rows settle
+    // after the scroll that aimed at their end (a tall answer's row is made, the live answer
+    // gives way to it, the answer under the pointer shows its Copy button), so a list that keeps
+    // to the end follows the end as the content grows or shrinks.
+    property bool keepsToEnd: false
+    // Where the list stood when it last reached its end: found anywhere else, it was moved since
+    // (by its scroll bar or the keys) and no longer keeps to the end.
+    property real endY: 0
 
     NumberAnimation {
         id: scroll
         target: list
         property: "contentY"
         easing.type: Easing.OutQuad
-        onRunningChanged: if (!scroll.running) list.keepInBounds()
+        onFinished: {
+            list.endY = list.contentY
+            list.settle()
+        }
     }
-    // The heights of rows not yet made are estimates: once a tall answer's row is made, or the
-    // live answer gives way to its row, the end a scroll aimed at can lie past the content's end.
-    // The list then moves back to its end instead of showing empty space under the last message.
-    function keepInBounds() {
+    // The heights of rows not yet made are estimates, and made rows settle later: once a scroll
+    // is over, a list that keeps to the end moves to where the end now is; any other list that
+    // shows empty space past the content's end moves back to its end.
+    function settle() {
         if (scroll.running || list.moving)
             return
+        if (list.keepsToEnd && Math.abs(list.contentY - list.endY) > 1)
+            list.keepsToEnd = false
+        if (list.keepsToEnd) {
+            list.placeAtEnd()
+            list.endY = list.contentY
+            return
+        }
         const contentEnd = list.originY + list.contentHeight + list.bottomMargin
         if (list.contentY + list.height > contentEnd + 0.5)
             list.returnToBounds()
     }
-    onContentHeightChanged: Qt.callLater(list.keepInBounds)
-    onMovementEnded: list.keepInBounds()
+    onContentHeightChanged: Qt.callLater(list.settle)
+    onHeightChanged: Qt.callLater(list.settle)
+    onMovementStarted: {
+        list.keepsToEnd = false
+        scroll.stop()
+    }
+    // The end: the last row and the margin under it at the bottom, or the top when everything fits.
+    function lowestY() {
+        return Math.max(list.originY - list.topMargin, list.originY + list.contentHeight + list.bottomMargin - list.height)
+    }
+    // `positionViewAtEnd` makes the last rows but leaves the bottom margin under the fold.
+    function placeAtEnd() {
+        list.positionViewAtEnd()
+        list.contentY = list.lowestY()
+    }
+    onMovementEnded: {
+        if (list.contentY >= list.lowestY() - 1) {
+            list.keepsToEnd = true
+            list.endY = list.contentY
+        }
+        list.settle()
+    }
     function scrollToEnd(duration) {
         const from = list.contentY
-        list.positionViewAtEnd()
+        list.placeAtEnd()
         const to = list.contentY
+        list.keepsToEnd = true
+        list.endY = to
         if (Math.abs(to - from) < 1)
             return
         list.contentY = from

@@ -21,10 +21,13 @@ Rectangle {
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
+        // 24 in from every side; the padding counts in the column's height, so the scroll area
+        // ends 24 under the last row.
         Column {
             id: column
             x: 24
-            y: 24
+            topPadding: 24
+            bottomPadding: 24
             width: Math.min(scroll.availableWidth, 720) - 48
             spacing: 18
 
@@ -195,8 +198,6 @@ Rectangle {
                     color: Theme.sky
                 }
             }
-
-            Item { width: 1; height: 6 }
         }
     }
 }

@@ -350,9 +350,17 @@ QString MacMeetingDetailViewModel::title() const
     return m_meeting ? m_meeting->title() : QString();
 }
 
+namespace {
+// What the title field lays out whole while nobody edits it (`Text::layoutCost`): a few thousand
+// characters, or a title with a dozen or two joined emoji (a family of four costs 1,500), laid
+// out in a few tens of milliseconds. Longer titles show their start until the field is focused.
+constexpr qsizetype editableTitleLayoutCost = 32'000;
+}  // namespace
+
 QString MacMeetingDetailViewModel::editableTitle() const
 {
-    return Text::displayTitle(title());
+    const QString whole = title();
+    return Text::layoutCost(whole) <= editableTitleLayoutCost ? whole : Text::displayTitle(whole);
 }
 
 void MacMeetingDetailViewModel::setTitle(const QString& title)

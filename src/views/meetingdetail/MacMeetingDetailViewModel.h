@@ -59,9 +59,9 @@ class MacMeetingDetailViewModel : public QObject {
     // --- The meeting (header, toolbar, overview read-outs) -------------------------------
     Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY meetingChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY meetingChanged)
-    // The title as the title field shows it for editing: the title itself, or its start
-    // (`Text::displayTitle`) when it is too long to lay out; the stored title changes only when
-    // the user edits the field.
+    // The title as the title field shows it while it has no focus: the title itself, or its start
+    // (`Text::displayTitle`) when it is too long to lay out cheaply. The focused field edits
+    // `title`, whole: the shortened start is never written back.
     Q_PROPERTY(QString editableTitle READ editableTitle NOTIFY meetingChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY meetingChanged)
     Q_PROPERTY(bool isImportedRecording READ isImportedRecording NOTIFY meetingChanged)

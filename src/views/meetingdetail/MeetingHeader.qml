@@ -12,32 +12,59 @@ ColumnLayout {
     required property MacMeetingDetailViewModel viewModel
     spacing: 4
 
-    TextArea {
-        id: titleField
-        objectName: "titleField"
+    // Four lines at most: a longer title scrolls inside, keeping the cursor's line in sight.
+    Flickable {
+        id: titleScroll
+        objectName: "titleScroll"
         Layout.fillWidth: true
-        placeholderText: "Meeting Title"
-        placeholderTextColor: Theme.tertiaryLabel
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.Wrap
-        font.family: Theme.fontFamily
-        font.pixelSize: 28
-        font.bold: true
-        color: Theme.label
-        padding: 0
-        background: Item {}
-        // Four lines at most; longer titles scroll inside the field.
-        Layout.maximumHeight: titleField.font.pixelSize * 1.3 * 4 + 4
-        Keys.onReturnPressed: function(event) { event.accepted = true }
-        Keys.onEnterPressed: function(event) { event.accepted = true }
-        // A title too long to lay out shows its start; only an edit replaces the stored title.
-        Component.onCompleted: text = header.viewModel.editableTitle
-        onTextChanged: if (text !== header.viewModel.editableTitle) header.viewModel.title = text
-        Connections {
-            target: header.viewModel
-            function onMeetingChanged() {
-                if (titleField.text !== header.viewModel.editableTitle)
-                    titleField.text = header.viewModel.editableTitle
+        implicitHeight: titleField.lineCount > 4 ? titleField.contentHeight / titleField.lineCount * 4 : titleField.implicitHeight
+        contentWidth: width
+        contentHeight: titleField.implicitHeight
+        clip: true
+        // The pointer's drags select text; the cursor scrolls the title.
+        interactive: false
+        function follow(cursor) {
+            if (cursor.y < titleScroll.contentY)
+                titleScroll.contentY = cursor.y
+            else if (cursor.y + cursor.height > titleScroll.contentY + titleScroll.height)
+                titleScroll.contentY = cursor.y + cursor.height - titleScroll.height
+        }
+
+        TextArea {
+            id: titleField
+            objectName: "titleField"
+            width: titleScroll.width
+            onCursorRectangleChanged: titleScroll.follow(titleField.cursorRectangle)
+            placeholderText: "Meeting Title"
+            placeholderTextColor: Theme.tertiaryLabel
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 28
+            font.bold: true
+            color: Theme.label
+            padding: 0
+            background: Item {}
+            Keys.onReturnPressed: function(event) { event.accepted = true }
+            Keys.onEnterPressed: function(event) { event.accepted = true }
+            // Unfocused, the field shows `editableTitle` from its start: a title too long to lay out
+            // cheaply shows only its start. Focused, it holds the whole stored title, and only then
+            // is an edit written back, so no edit can cut the title to its shown start. A click
+            // focuses the field before it places the cursor, so the cursor lands where the click
+            // was in the whole title.
+            function showTitle() {
+                const wanted = titleField.activeFocus ? header.viewModel.title : header.viewModel.editableTitle
+                if (titleField.text !== wanted)
+                    titleField.text = wanted
+                if (!titleField.activeFocus)
+                    titleScroll.contentY = 0
+            }
+            Component.onCompleted: titleField.showTitle()
+            onActiveFocusChanged: titleField.showTitle()
+            onTextChanged: if (titleField.activeFocus && text !== header.viewModel.title) header.viewModel.title = text
+            Connections {
+                target: header.viewModel
+                function onMeetingChanged() { titleField.showTitle() }
             }
         }
     }

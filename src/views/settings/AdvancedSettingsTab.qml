@@ -143,11 +143,15 @@ Rectangle {
         width: sheet.sheetWidth
         height: Math.min(implicitContentHeight, parent ? parent.height - 20 : 600)
         modal: true
+        // The sheet takes the keyboard from the tab behind it: Tab moves through its controls
+        // and Escape reaches it.
+        focus: true
         padding: 0
         closePolicy: Popup.NoAutoClose
         background: Rectangle { radius: 12; color: Theme.windowBackground; border.width: 0.5; border.color: Theme.border }
         T.Overlay.modal: Rectangle { color: Theme.alpha("black", 0.25) }
         contentItem: Loader {
+            focus: true
             active: sheet.visible
             sourceComponent: sheet.content
         }

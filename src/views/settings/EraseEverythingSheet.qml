@@ -15,6 +15,7 @@ ColumnLayout {
 
     implicitWidth: 560
     spacing: 0
+    focus: true
 
     EraseEverythingSheetModel {
         id: viewModel
@@ -77,9 +78,21 @@ ColumnLayout {
     ScrollView {
         id: scroll
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(420, body.implicitHeight + 40)
+        Layout.preferredHeight: Math.min(420, scroll.contentHeight)
         contentWidth: availableWidth
+        // The form stands 20 in from every side: the scroll area's end lies 20 under its last row.
+        contentHeight: body.implicitHeight + 40
         clip: true
+        // A control that Tab reaches below the fold (or above it) scrolls into sight.
+        function reveal(control) {
+            const flickable = scroll.contentItem
+            const top = control.mapToItem(body, 0, 0).y + body.y - 20
+            const bottom = top + control.height + 40
+            if (top < flickable.contentY)
+                flickable.contentY = Math.max(0, top)
+            else if (bottom > flickable.contentY + flickable.height)
+                flickable.contentY = Math.min(bottom, flickable.contentHeight) - flickable.height
+        }
         ColumnLayout {
             id: body
             width: scroll.availableWidth - 40
@@ -122,7 +135,9 @@ ColumnLayout {
                         CaptionText { text: "Frees disk space, but you'll have to re-download any models you want to use again." }
                     }
                     ThemedSwitch {
+                        id: modelFilesSwitch
                         objectName: "includeModelFilesSwitch"
+                        onActiveFocusChanged: if (modelFilesSwitch.activeFocus) scroll.reveal(modelFilesSwitch)
                         checked: viewModel.includingModelFiles
                         onToggled: viewModel.includingModelFiles = checked
                     }
@@ -139,10 +154,12 @@ ColumnLayout {
                     color: Theme.label
                 }
                 ThemedTextField {
+                    id: confirmationField
                     objectName: "confirmationField"
                     Layout.fillWidth: true
                     placeholderText: "erase"
                     enabled: !viewModel.isErasing
+                    onActiveFocusChanged: if (confirmationField.activeFocus) scroll.reveal(confirmationField)
                     text: viewModel.typedConfirmation
                     onTextEdited: viewModel.typedConfirmation = text
                     onAccepted: viewModel.submitConfirmation()

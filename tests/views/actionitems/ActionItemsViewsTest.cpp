@@ -5,6 +5,7 @@
 // screenshots in light and dark.
 #include "ActionItemsFixture.h"
 #include "BoundTheme.h"
+#include "ListScrolling.h"
 #include "ViewTestSupport.h"
 
 #include "platform/AppNotificationCenter.h"
@@ -581,6 +582,11 @@ TEST(CommitmentsView, ListFiltersDetailAndLinks)
     EXPECT_EQ(data.storedRecords<Commitment>().size(), 3);
     EXPECT_EQ(data.overdue->updatedAt(), updated);
     qml.screenshots(QStringLiteral("commitments"));
+    // Scrolled to its end (in a window too short for it) the pane keeps its padding of 24 under
+    // the status buttons.
+    view->setHeight(360);
+    EXPECT_NEAR(spaceUnderAtEnd(qml.window, visibleItem(detail, QStringLiteral("statusButton"))), 24, 1);
+    view->setHeight(qml.window.height());
 
     // The meeting link asks the main window to open the meeting.
     QVariantMap posted;

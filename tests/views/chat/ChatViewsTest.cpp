@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
@@ -785,6 +788,77 @@ TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListEndingUnderIt)
         QTest::qWait(900);  // past the list's scrolling
         EXPECT_LE(blankBelow(list), 1.0) << "blank space under the last message";
         EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// An answer taller than the list lands with the list at the end of the conversation: its last
+// paragraph and its bubble's bottom edge in sight, and, with the pointer resting on the answer,
+// its Copy button (and "Show more" under an answer too long to lay out whole), without a wheel
+// step. Those appear only once the answer's row has settled, after the scroll to the end.
+TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListAtItsEnd)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    ChatPageWithList page;
+    ASSERT_TRUE(page.list);
+    QQuickItem* list = page.list;
+    QTest::mouseMove(&page.qml.window, list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint());
+    const auto prose = [](int paragraphs) {
+        QString text;
+        for (int i = 0; i < paragraphs; ++i)
+            text += QStringLiteral("Paragraph %1: the team reviewed the budget and agreed to follow up with the customer.\n\n").arg(i);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString answer;
+        bool showsMore;
+    };
+    const Case cases[] = {
+        {"sixty paragraphs", prose(60), false},
+        {"three hundred paragraphs, shown in part", prose(300), true},
+    };
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const auto inSight = [&](QQuickItem* item) {
+        if (!item || !item->isVisible())
+            return false;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return rect.top() >= shown.top() - 0.5 && rect.bottom() <= shown.bottom() + 0.5;
+    };
+    const auto endsInSight = [&](QQuickItem* item) {
+        if (!item || !item->isVisible())
+            return false;
+        const double bottom = item->mapToScene(QPointF(0, item->height())).y();
+        return bottom >= shown.top() && bottom <= shown.bottom() + 0.5;
+    };
+    const auto lowestY = [&] {
+        return std::max(list->property("originY").toDouble() - list->property("topMargin").toDouble(),
+                        list->property("originY").toDouble() + list->property("contentHeight").toDouble()
+                            + list->property("bottomMargin").toDouble() - list->height());
+    };
+    fixture.runtime->state->delayMs = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.script(pieces(c.answer, 400));
+        ASSERT_TRUE(page.conversation->submitText(QStringLiteral("What did we agree on?")));
+        ASSERT_TRUE(waitIdle(page.conversation));
+        QQuickItem* answer = nullptr;
+        const bool isAtEnd = waitUntil([&] {
+            QList<QQuickItem*> rows = visibleItems(list, QStringLiteral("messageBubble"));
+            std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+            answer = rows.isEmpty() ? nullptr : rows.last();
+            return answer && answer->property("content").toString() == c.answer
+                   && std::abs(list->property("contentY").toDouble() - lowestY()) <= 1
+                   && inSight(findItem(answer, QStringLiteral("copyAction")))
+                   && endsInSight(findItem(answer, QStringLiteral("textBubble")))
+                   && (!c.showsMore || inSight(findItem(answer, QStringLiteral("markdownShowMore"))));
+        }, 15000);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(isAtEnd) << "contentY " << list->property("contentY").toDouble() << " of " << lowestY()
+                             << "; Copy in sight: " << inSight(findItem(answer, QStringLiteral("copyAction")))
+                             << "; bubble's end in sight: " << endsInSight(findItem(answer, QStringLiteral("textBubble")));
+        EXPECT_EQ(bool(findItem(answer, QStringLiteral("markdownShowMore"))->isVisible()), c.showsMore);
     }
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -117,6 +117,11 @@ TEST(LedgerViews, DecisionLedgerCardsDetailAndFilters)
     EXPECT_TRUE(visibleItem(detail, "factProject"));
     EXPECT_TRUE(visibleItem(detail, "contextBlock"));
     fixture.screenshots(QStringLiteral("ledger-detail"));
+    // Scrolled to its end (in a window too short for it) the pane keeps its padding of 24 under
+    // the last row.
+    view->setHeight(360);
+    EXPECT_NEAR(spaceUnderAtEnd(fixture.qml.window, visibleItem(detail, "openSourceMeetingButton")), 24, 1);
+    view->setHeight(fixture.qml.window.height());
 
     QVariantMap posted;
     QObject observing;

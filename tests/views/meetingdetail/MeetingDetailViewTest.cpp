@@ -16,12 +16,15 @@
 #include "audio/MacLiveParakeetTranscribing.h"
 #include "audio/SpeechLayerRecognizer.h"
 #include "audio/SpeechRecognition.h"
+#include "integrations/MeetingExporter.h"
 #include "models/Client.h"
 #include "models/MeetingValueRecords.h"
 #include "models/Project.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/FileManager.h"
+#include "platform/Text.h"
+#include "store/DataController.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
 #include "views/shared/Theme.h"
 
@@ -101,6 +104,14 @@ protected:
     }
 
     MacMeetingDetailViewModel* model() const { return view->property("viewModel").value<MacMeetingDetailViewModel*>(); }
+    // Clicks the title field with the pointer at the start of its first line.
+    void clickTitleField()
+    {
+        QQuickItem* field = item(QStringLiteral("titleField"));
+        ASSERT_TRUE(field);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, field->mapToScene(QPointF(1, 12)).toPoint());
+        QCoreApplication::processEvents();
+    }
     QQuickItem* item(const QString& name) const { return test::findItem(view, name); }
     void click(const QString& name)
     {
@@ -180,8 +191,90 @@ TEST_F(MeetingDetailViewTest, NeverRecordedMeetingOffersSmartPrepAndRecording)
     EXPECT_TRUE(isShown(item(QStringLiteral("attendeesTab"))));
 
     // Typing in the title field writes the meeting's title.
-    item(QStringLiteral("titleField"))->setProperty("text", QStringLiteral("Quarterly planning"));
+    clickTitleField();
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+    test::typeText(window, QStringLiteral("Quarterly planning"));
     EXPECT_EQ(meeting->title(), QStringLiteral("Quarterly planning"));
+}
+
+// The title field edits the whole stored title, whatever the header shows of it: each case
+// clicks the field with the pointer (at the start of its first line, or then moves to its end)
+// and types there, and the title read back from the store file, and the Markdown export made of
+// it, are the old title with the typed text in its place. A title too long to lay out cheaply
+// shows its start until the field is focused, and again once it is left.
+TEST_F(MeetingDetailViewTest, TheTitleFieldEditsTheWholeStoredTitle)
+{
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    QString letters;
+    for (int i = 0; i < 257; ++i)
+        letters.append(QChar(u'a' + i % 26));
+    const QString typed247 = QStringLiteral("The quarterly planning review of the design and platform teams ").repeated(4).left(247);
+    enum class At { start, end };
+    struct Case {
+        const char* name;
+        QString title;
+        At at;
+        QString typed;
+        bool isShownWhole;  // while the field has no focus
+    };
+    const Case cases[] = {
+        {"257 letters, one typed at the start", letters, At::start, QStringLiteral("X"), true},
+        {"a dozen families, one letter typed at the end", QStringLiteral("Family sync ") + (family + u' ').repeated(12).chopped(1),
+         At::end, QStringLiteral("Q"), true},
+        {"typed past 200 characters", QString(), At::end, typed247, true},
+        {"six lines, a letter typed at the end", letters + letters.left(100), At::end, QStringLiteral("Z"), true},
+        {"forty families, too costly to lay out unfocused", QStringLiteral("Family ") + family.repeated(40), At::start,
+         QStringLiteral("X"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto meeting = fixture->meeting(c.title);
+        delete view;
+        view = nullptr;
+        ASSERT_TRUE(load(*meeting));
+        QQuickItem* field = item(QStringLiteral("titleField"));
+        ASSERT_TRUE(field);
+        const QString unfocused = field->property("text").toString();
+        if (c.isShownWhole)
+            EXPECT_EQ(unfocused, c.title);
+        else
+            EXPECT_EQ(unfocused, Text::displayTitle(c.title));
+
+        clickTitleField();
+        ASSERT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(field->property("text").toString(), c.title) << "the focused field holds the whole title";
+        if (c.at == At::end)
+            QTest::keyClick(&window, Qt::Key_End, Qt::ControlModifier);
+        test::typeText(window, c.typed);
+        const QString expected = c.at == At::start ? c.typed + c.title : c.title + c.typed;
+        EXPECT_EQ(meeting->title(), expected);
+        EXPECT_EQ(field->property("text").toString(), expected);
+        // Four lines at most, scrolled so the cursor's line shows.
+        QQuickItem* scroll = item(QStringLiteral("titleScroll"));
+        ASSERT_TRUE(scroll);
+        QCoreApplication::processEvents();
+        const int lines = field->property("lineCount").toInt();
+        EXPECT_LE(scroll->height(), field->property("contentHeight").toDouble() / lines * 4 + 0.5);
+        const QRectF cursor = field->property("cursorRectangle").toRectF();
+        const double top = scroll->property("contentY").toDouble();
+        EXPECT_GE(cursor.top(), top - 0.5);
+        EXPECT_LE(cursor.bottom(), top + scroll->height() + 0.5) << "the cursor's line is in sight";
+
+        fixture->context().save();
+        DataController reopened(fixture->models.folder + QStringLiteral("/store.sqlite"), applicationStoreSchema(),
+                                *fixture->models.defaults);
+        const auto stored = reopened.mainContext().fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), meeting->id()));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.first()->title(), expected);
+        EXPECT_TRUE(MacMeetingExportService::markdownDocument(*stored.first(), {}).startsWith(QStringLiteral("# ") + expected
+                                                                                               + QStringLiteral("\n\n")));
+
+        // Leaving the field shows what it showed before; that changes nothing stored.
+        field->setFocus(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->property("text").toString(), c.isShownWhole ? expected : Text::displayTitle(expected));
+        EXPECT_EQ(meeting->title(), expected);
+    }
 }
 
 // In a column too narrow for every label the action buttons show their symbols alone, so every

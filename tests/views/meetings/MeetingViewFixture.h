@@ -7,6 +7,7 @@
 
 #include "BoundTheme.h"
 #include "ItemPolish.h"
+#include "KeyTyping.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -266,7 +266,8 @@ TEST(MeetingListView, MarkupFromACalendarOrAModelIsShownAsWritten)
 }
 
 // A title of a million combining marks took a second to lay out in the row and the detail's
-// title field: both show it cut at a number of characters, and only an edit changes the title.
+// title field: both show it cut at a number of characters; the focused field holds it whole, and
+// only an edit changes the title.
 TEST(MeetingListView, AHugeTitleIsShownCutAndKeptWholeUntilItIsEdited)
 {
     ViewsFixture fixture;
@@ -285,7 +286,12 @@ TEST(MeetingListView, AHugeTitleIsShownCutAndKeptWholeUntilItIsEdited)
     ASSERT_TRUE(waitUntil([&] { return (field = visibleItem(view, "titleField")) != nullptr; }));
     EXPECT_EQ(field->property("text").toString(), shown);
     EXPECT_EQ(fixture.stored(meeting->id())->title(), title) << "showing it cut changes nothing";
-    field->setProperty("text", QStringLiteral("Design review"));
+    qml.click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    EXPECT_EQ(field->property("text").toString(), title);
+    EXPECT_EQ(fixture.stored(meeting->id())->title(), title) << "focusing it changes nothing";
+    QTest::keyClick(&qml.window, Qt::Key_A, Qt::ControlModifier);
+    typeText(qml.window, QStringLiteral("Design review"));
     EXPECT_EQ(fixture.stored(meeting->id())->title(), QStringLiteral("Design review"));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
     delete view;
