@@ -522,19 +522,18 @@ private:
         m_isAgentNext = false;
         Card card{std::move(m_card), m_isOversized, m_cardBytes, m_cardNumber++};
         m_card = QByteArray();
-        if (m_pending.isEmpty() && !m_isCharsetSettled) {
-            const QByteArray undeclared = undeclaredEightBitText(card.text, m_encoding);
-            if (undeclared.isEmpty()) {
-                take(card);
-                return;
-            }
-            m_sample = undeclared;
-        } else if (m_isCharsetSettled) {
+        if (m_isCharsetSettled) {
             take(card);
             return;
-        } else {
-            m_sample += undeclaredEightBitText(card.text, m_encoding);
         }
+        // A card waits for the file's character set when it holds undeclared text, or when one
+        // before it waits: the people keep the file's order.
+        const QByteArray undeclared = undeclaredEightBitText(card.text, m_encoding);
+        if (undeclared.isEmpty() && m_pending.isEmpty()) {
+            take(card);
+            return;
+        }
+        m_sample += undeclared;
         m_pendingBytes += card.text.size();
         m_pending.append(std::move(card));
         if (m_sample.size() >= sampleBytes || m_pendingBytes > maximumPendingBytes)
