@@ -29,7 +29,25 @@ public:
     bool feed(QByteArrayView bytes)
     {
         qsizetype at = 0;
+        if (!m_hasStarted) {
+            m_hasStarted = true;
+            // A byte-order mark is no part of the first line (Notepad and .NET writers put one).
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                at = 3;
+        }
         while (at < bytes.size() && !m_isFull) {
+            if (m_afterCarriageReturn) {
+                // The line feed of a carriage return and line feed ends no second line; without
+                // one, the file's lines end in carriage returns alone.
+                m_afterCarriageReturn = false;
+                if (m_lineEnds == LineEnds::undecided)
+                    m_lineEnds = bytes[at] == '\n' ? LineEnds::lineFeed : LineEnds::carriageReturn;
+                if (bytes[at] == '\n') {
+                    append(bytes.sliced(at, 1));
+                    ++at;
+                    continue;
+                }
+            }
             if (m_atLineStart) {
                 ++m_physicalLine;
                 // A line that begins with a blank continues the content line above (a fold).
@@ -41,11 +59,14 @@ public:
                 }
                 m_atLineStart = false;
             }
-            const qsizetype newline = bytes.indexOf('\n', at);
-            const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+            const qsizetype lineEnd = nextLineEnd(bytes, at);
+            if (lineEnd >= 0 && bytes[lineEnd] == '\n' && m_lineEnds == LineEnds::undecided)
+                m_lineEnds = LineEnds::lineFeed;
+            const qsizetype end = lineEnd < 0 ? bytes.size() : lineEnd + 1;
             append(bytes.sliced(at, end - at));
             at = end;
-            m_atLineStart = newline >= 0;
+            m_atLineStart = lineEnd >= 0;
+            m_afterCarriageReturn = lineEnd >= 0 && bytes[lineEnd] == '\r';
         }
         return !m_isFull;
     }
@@ -74,6 +95,18 @@ public:
     }
 
 private:
+    // Where the line that `at` is in ends: at a line feed, or at a carriage return while the
+    // file may end its lines so (until its first line end says otherwise); -1 past the bytes.
+    qsizetype nextLineEnd(QByteArrayView bytes, qsizetype at) const
+    {
+        if (m_lineEnds == LineEnds::lineFeed)
+            return bytes.indexOf('\n', at);
+        for (qsizetype i = at; i < bytes.size(); ++i)
+            if (bytes[i] == '\n' || bytes[i] == '\r')
+                return i;
+        return -1;
+    }
+
     void startContentLine()
     {
         m_line.clear();
@@ -142,7 +175,13 @@ private:
     qsizetype m_maximumLine;
     qsizetype m_maximumFile;
 
+    bool m_hasStarted = false;
     bool m_atLineStart = true;
+    // How the file ends its lines, told by its first line end: a carriage return alone, or a
+    // line feed (after a carriage return or not), where a carriage return inside a line is text.
+    enum class LineEnds { undecided, lineFeed, carriageReturn };
+    LineEnds m_lineEnds = LineEnds::undecided;
+    bool m_afterCarriageReturn = false;
     int m_physicalLine = 0;
     // The content line being read: its bytes (none once it is too long), its length and start.
     bool m_hasLine = false;

@@ -6,7 +6,9 @@
 // of a hundred megabytes, and no event field the application reads is that long. Past
 // `maximumFileBytes` of kept text the rest of the file is left out, cut after the last complete
 // component (an event, a to-do, a time zone), with the calendars left open closed again. What
-// was left out is said in `notices`, in the user's words.
+// was left out is said in `notices`, in the user's words. Lines may end in line feeds or, as old
+// Mac programs write them, in carriage returns alone; a UTF-8 byte-order mark at the start is
+// dropped.
 
 #include <QByteArray>
 #include <QString>

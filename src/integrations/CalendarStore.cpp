@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
@@ -59,6 +60,16 @@ QDateTime toDateTime(const icaltimetype& time)
     return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(time, zone), Qt::UTC);
 }
 
+// `seconds` since 1970 as a time on `zone`'s clock, marked with that zone (libical's own
+// conversion gives the fields of the zone's clock but marks them as UTC, which a rule's iterator
+// then reads hours off).
+icaltimetype timeInZone(qint64 seconds, const icaltimezone* zone)
+{
+    icaltimetype time = icaltime_from_timet_with_zone(time_t(seconds), 0, zone);
+    time.zone = zone;
+    return time;
+}
+
 // `when` as a libical time of the kind `like` is (a date, a zoned or UTC time, a floating time
 // read in the local time zone).
 icaltimetype icalTimeLike(const QDateTime& when, const icaltimetype& like)
@@ -76,8 +87,7 @@ icaltimetype icalTimeLike(const QDateTime& when, const icaltimetype& like)
         }
         return time;
     }
-    const icaltimezone* zone = like.zone ? like.zone : icaltimezone_get_utc_timezone();
-    return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, zone);
+    return timeInZone(when.toSecsSinceEpoch(), like.zone ? like.zone : icaltimezone_get_utc_timezone());
 }
 
 QString occurrenceKey(const QDateTime& originalStart)
@@ -104,7 +114,8 @@ struct ParsedFile {
     }
 };
 
-QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end);
+// `cuts` gets a line in the user's words for every series that had to be cut short.
+QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end, QStringList& cuts);
 
 }  // namespace
 
@@ -120,14 +131,23 @@ struct CalendarStore::Cache {
     // The file, parsed again when it changed on disk. Called with the lock held.
     const ParsedFile& parsed(const QString& path);
 
-    // What the last read of each file left out, under a lock of its own (a read holds the
-    // other one for long). `onNoticesChanged` runs on the reading thread.
+    // What the last read of each file left out, and the series cut short in the queries since
+    // (kept until the file is read again, so the status does not come and go with the days
+    // each query asks for), under a lock of their own (a read holds the other one for long).
+    // `onNoticesChanged` runs on the reading thread.
     QMutex noticesMutex;
     QHash<QString, QStringList> notices;
+    QHash<QString, QStringList> seriesNotices;
     std::function<void()> onNoticesChanged;
+    // Replaces the file's notices, its series' ones too.
     void setNotices(const QString& path, const QStringList& fileNotices);
+    void addSeriesNotices(const QString& path, const QStringList& cuts);
+
+    // Whether a query's cuts of a series are told in the notices: a lookup of one event reads
+    // years of a series without anyone seeing them.
+    enum class Cuts { told, untold };
     QList<CalendarEvent> events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
-                                const std::optional<QStringList>& calendarIdentifiers);
+                                const std::optional<QStringList>& calendarIdentifiers, Cuts cuts = Cuts::told);
 };
 
 std::optional<qint64> CalendarEvent::durationMinutes() const
@@ -266,14 +286,22 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
     file->modified = info.lastModified();
     file->title = info.completeBaseName();
     QFile input(path);
-    if (input.open(QIODevice::ReadOnly)) {
+    QStringList fileNotices;
+    if (!input.open(QIODevice::ReadOnly)) {
+        fileNotices.append(QStringLiteral("%1: can't be opened (%2), so none of its events can be shown.")
+                               .arg(info.fileName(), input.errorString()));
+    } else {
         // Bounded: a line of a hundred megabytes would keep libical busy for minutes.
         const CalendarFileText bounded = CalendarFileReader::read(input, info.fileName());
         const QByteArray& bytes = bounded.text;
-        for (const QString& notice : bounded.notices)
-            Log::write(u"⚠️", component, notice);
-        setNotices(path, bounded.notices);
+        fileNotices = bounded.notices;
         file->root = IcsParser::parse(bytes);
+        // A calendar that shows nothing says why.
+        if (!file->root)
+            fileNotices.append(QStringLiteral("%1: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events.")
+                                   .arg(info.fileName()));
+        else if (IcsParser::eventHolders(file->root).isEmpty())
+            fileNotices.append(QStringLiteral("%1: holds no events.").arg(info.fileName()));
         // The first calendar that names itself names the file.
         bool named = false;
         for (icalcomponent* calendar : IcsParser::calendars(file->root)) {
@@ -285,6 +313,9 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
                 }
         }
     }
+    for (const QString& notice : fileNotices)
+        Log::write(u"⚠️", component, notice);
+    setNotices(path, fileNotices);
     if (found != files.end()) {
         delete found.value();
         found.value() = file;
@@ -298,7 +329,8 @@ void CalendarStore::Cache::setNotices(const QString& path, const QStringList& fi
 {
     {
         QMutexLocker lock(&noticesMutex);
-        if (notices.value(path) == fileNotices)
+        const bool hadSeriesNotices = seriesNotices.remove(path) > 0;
+        if (notices.value(path) == fileNotices && !hadSeriesNotices)
             return;
         if (fileNotices.isEmpty())
             notices.remove(path);
@@ -309,12 +341,28 @@ void CalendarStore::Cache::setNotices(const QString& path, const QStringList& fi
         onNoticesChanged();
 }
 
+void CalendarStore::Cache::addSeriesNotices(const QString& path, const QStringList& cuts)
+{
+    {
+        QMutexLocker lock(&noticesMutex);
+        QStringList& known = seriesNotices[path];
+        const qsizetype before = known.size();
+        for (const QString& cut : cuts)
+            if (!known.contains(cut))
+                known.append(cut);
+        if (known.size() == before)
+            return;
+    }
+    if (onNoticesChanged)
+        onNoticesChanged();
+}
+
 QStringList CalendarStore::readNotices() const
 {
     QStringList result;
     QMutexLocker lock(&m_cache->noticesMutex);
     for (const QString& path : calendarFiles())
-        result.append(m_cache->notices.value(path));
+        result.append(m_cache->notices.value(path) + m_cache->seriesNotices.value(path));
     return result;
 }
 
@@ -437,7 +485,7 @@ QCoro::Task<QList<CalendarEvent>> CalendarStore::eventsInBackground(QDateTime st
 }
 
 QList<CalendarEvent> CalendarStore::Cache::events(const QStringList& paths, const QDateTime& start, const QDateTime& end,
-                                                  const std::optional<QStringList>& calendarIdentifiers)
+                                                  const std::optional<QStringList>& calendarIdentifiers, Cuts cuts)
 {
     QMutexLocker lock(&mutex);
     QList<CalendarEvent> result;
@@ -445,17 +493,112 @@ QList<CalendarEvent> CalendarStore::Cache::events(const QStringList& paths, cons
         if (calendarIdentifiers && !calendarIdentifiers->contains(path))
             continue;
         const ParsedFile& file = parsed(path);
-        if (file.root)
-            result.append(expandEvents(file, start, end));
+        if (!file.root)
+            continue;
+        QStringList fileCuts;
+        result.append(expandEvents(file, start, end, fileCuts));
+        if (cuts == Cuts::told && !fileCuts.isEmpty())
+            addSeriesNotices(path, fileCuts);
     }
     return result;
 }
 
 namespace {
 
-// Timed and all-day events of one file (occurrences expanded) that overlap [start, end).
-QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end)
+// How a series is named in the notices.
+QString seriesName(icalcomponent* master)
 {
+    const QString title = text(icalcomponent_get_summary(master));
+    return title.isEmpty() ? QStringLiteral("a series without a title") : QStringLiteral("“%1”").arg(title);
+}
+
+// The length of one period of a rule whose occurrences lie a fixed step apart: FREQ from
+// SECONDLY to WEEKLY with its INTERVAL and no BY part, where every period holds exactly one
+// occurrence. None for any other rule.
+std::optional<qint64> fixedStepSeconds(const icalrecurrencetype& rule)
+{
+    if (rule.rscale && *rule.rscale)
+        return std::nullopt;
+    const short* const parts[] = {rule.by_second,   rule.by_minute,  rule.by_hour,  rule.by_day,   rule.by_month_day,
+                                  rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos};
+    for (const short* part : parts)
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX)
+            return std::nullopt;
+    qint64 unit = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: unit = 1; break;
+    case ICAL_MINUTELY_RECURRENCE: unit = 60; break;
+    case ICAL_HOURLY_RECURRENCE: unit = 3600; break;
+    case ICAL_DAILY_RECURRENCE: unit = 86400; break;
+    case ICAL_WEEKLY_RECURRENCE: unit = 7 * 86400; break;
+    default: return std::nullopt;
+    }
+    return unit * qMax(1, int(rule.interval));
+}
+
+// The last start a rule's UNTIL allows, compared as libical compares it: on the clock of a
+// series of dates or floating times, a time without a zone on DTSTART's clock, and a date as its
+// midnight (a timed series' occurrence later that day is past it).
+std::optional<QDateTime> untilOf(const icalrecurrencetype& rule, const icaltimetype& dtstart)
+{
+    icaltimetype until = rule.until;
+    if (icaltime_is_null_time(until))
+        return std::nullopt;
+    if (dtstart.is_date || (!dtstart.zone && !icaltime_is_utc(dtstart)))
+        until.zone = nullptr;
+    else if (!icaltime_is_utc(until) && !until.zone)
+        until.zone = dtstart.zone;
+    if (until.is_date && !dtstart.is_date) {
+        until.is_date = 0;
+        until.hour = until.minute = until.second = 0;
+    }
+    return toDateTime(until);
+}
+
+// The original starts in [from, until), in time order and at most `enough`, of a rule whose
+// occurrences lie `step` seconds apart (see fixedStepSeconds): occurrence k is DTSTART moved
+// on by k steps, days and weeks on the clock of DTSTART's zone (a meeting at nine stays at nine
+// across daylight saving), seconds, minutes and hours in elapsed time; COUNT and UNTIL end the
+// series. Computed, not walked: a series that began years ago starts at the window in one
+// stride (libical walks a COUNT from DTSTART, a billion minutes since 2020 included, and its
+// own start at the window loses the phase of such a rule: every 7 hours from 03:15 became
+// every 7 hours from the window's start).
+QList<QDateTime> fixedStepStarts(const icalrecurrencetype& rule, qint64 step, const icaltimetype& dtstart, const QDateTime& from,
+                                 const QDateTime& until, qsizetype enough)
+{
+    const bool onTheClock = step >= 86400 || (!dtstart.zone && !icaltime_is_utc(dtstart));
+    const QDateTime first = toDateTime(dtstart);
+    if (!first.isValid())
+        return {};
+    const auto occurrence = [&](qint64 index) {
+        if (!onTheClock)
+            return first.addSecs(index * step);
+        icaltimetype time = dtstart;
+        const qint64 offset = index * step;
+        icaltime_adjust(&time, int(offset / 86400), 0, 0, int(offset % 86400));
+        return toDateTime(time);
+    };
+    // From a step before the last one before `from`: a clock that repeats an hour when daylight
+    // saving ends counts one step more than the time elapsed. (On the clock, the fields of both
+    // times are read as if in UTC.)
+    const qint64 seconds = onTheClock ? qint64(icaltime_as_timet(icalTimeLike(from, dtstart))) - qint64(icaltime_as_timet(dtstart))
+                                      : first.secsTo(from);
+    const std::optional<QDateTime> last = untilOf(rule, dtstart);
+    QList<QDateTime> starts;
+    for (qint64 index = qMax<qint64>(0, seconds / step - 1); starts.size() < enough && (rule.count <= 0 || index < rule.count); ++index) {
+        const QDateTime start = occurrence(index);
+        if (!start.isValid() || start >= until || (last && start > *last))
+            break;
+        if (start >= from)
+            starts.append(start);
+    }
+    return starts;
+}
+
+// Timed and all-day events of one file (occurrences expanded) that overlap [start, end).
+QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start, const QDateTime& end, QStringList& cuts)
+{
+    const QString fileName = QFileInfo(file.path).fileName();
     const QString& path = file.path;
     QList<CalendarEvent> result;
     // Overridden occurrences, by UID, so the series' own occurrence at that time is skipped.
@@ -581,10 +724,16 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
         int step = 0;
         for (icalproperty* rule : rules) {
             const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            if (const std::optional<qint64> fixedStep = fixedStepSeconds(recurrence)) {
+                for (const QDateTime& occurrenceStart : fixedStepStarts(recurrence, *fixedStep, dtstart, from, until, enough))
+                    take(occurrenceStart, std::nullopt);
+                continue;
+            }
             icalrecur_iterator* iterator = icalrecur_iterator_new(recurrence, dtstart);
             if (!iterator)
                 continue;
-            // A rule without COUNT is walked from the window, not from a start decades back.
+            // A rule without COUNT is walked from the window, not from a start decades back; one
+            // with COUNT (and BY parts) from its start, as far as the walk may go.
             if (recurrence.count == 0 && seriesStart < from)
                 icalrecur_iterator_set_start(iterator, icalTimeLike(from, dtstart));
             qsizetype taken = 0;
@@ -602,12 +751,17 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
             }
             icalrecur_iterator_free(iterator);
         }
-        if (step == maximumOccurrenceSteps)
+        if (step == maximumOccurrenceSteps) {
             Log::write(u"📅", component,
                        QStringLiteral("⚠️ '%1': stopped after %2 occurrences before reaching %3")
                            .arg(text(icalcomponent_get_summary(master)))
                            .arg(maximumOccurrenceSteps)
                            .arg(Dates::toIso8601(end)));
+            cuts.append(QStringLiteral("%1: %2 repeats too often since %3 to be followed to the days shown (only its first %4 "
+                                       "occurrences were read), so its later occurrences are missing.")
+                            .arg(fileName, seriesName(master), QLocale().toString(seriesStart.toLocalTime().date(), QLocale::ShortFormat),
+                                 QLocale().toString(maximumOccurrenceSteps)));
+        }
         for (icalproperty* rdate : extraDates) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
             icaltimetype time = value.time;
@@ -663,6 +817,9 @@ QList<CalendarEvent> expandEvents(const ParsedFile& file, const QDateTime& start
                                .arg(text(icalcomponent_get_summary(master)))
                                .arg(CalendarStore::maximumOccurrencesPerSeries)
                                .arg(Dates::toIso8601(start), Dates::toIso8601(end)));
+                cuts.append(QStringLiteral("%1: %2 repeats more than %3 times in the days read; only its first %3 are shown.")
+                                .arg(fileName, seriesName(master))
+                                .arg(CalendarStore::maximumOccurrencesPerSeries));
                 break;
             }
             result.append(event);
@@ -713,7 +870,8 @@ std::optional<CalendarEvent> CalendarStore::event(const QString& identifier)
         windows = {{QDateTime::fromSecsSinceEpoch(0, Qt::UTC), Dates::now().addYears(2)}};
     for (const auto& [from, to] : windows) {
         std::optional<CalendarEvent> first;
-        for (const CalendarEvent& event : events(from, to, QStringList{calendar})) {
+        const QList<CalendarEvent> found = m_cache->events(calendarFiles(), from, to, QStringList{calendar}, Cache::Cuts::untold);
+        for (const CalendarEvent& event : found) {
             if (event.eventIdentifier == identifier)
                 return event;
             if (!occurrence && event.externalIdentifier.value_or(QString()) == uid

@@ -9,12 +9,30 @@ namespace tanvo::IcsParser {
 
 namespace {
 
+// Whether the text's lines end in a carriage return alone, as old Mac programs write them: its
+// first line end says so. Only then is a carriage return inside a line taken for its end, so a
+// stray one in a value of a file of line feeds keeps the value whole.
+bool endsLinesWithCarriageReturns(QByteArrayView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            return false;
+        if (text[i] == '\r')
+            return i + 1 < text.size() && text[i + 1] != '\n';
+    }
+    return false;
+}
+
 // The content lines of the text, unfolded: a line beginning with a space or a tab continues the
 // one before it (without that first character); empty lines are passed over, so that one inside
 // a folded property does not cut it. Trailing white space is dropped, as libical's own reader
-// drops it.
-QByteArrayList contentLines(const QByteArray& text)
+// drops it. Lines end in a line feed (after a carriage return or not), or in a carriage return
+// alone in a file written so; a UTF-8 byte-order mark before the first line is no part of it.
+QByteArrayList contentLines(QByteArrayView text)
 {
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+    const bool carriageReturns = endsLinesWithCarriageReturns(text);
     QByteArrayList lines;
     QByteArray current;
     bool hasCurrent = false;
@@ -32,11 +50,16 @@ QByteArrayList contentLines(const QByteArray& text)
     };
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
+        qsizetype end = carriageReturns ? start : text.indexOf('\n', start);
+        if (carriageReturns)
+            while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+                ++end;
+        else if (end < 0)
             end = text.size();
-        QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+        QByteArrayView line = text.sliced(start, end - start);
         start = end + 1;
+        if (carriageReturns && end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++start;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
@@ -213,7 +236,10 @@ icalcomponent* parse(const QByteArray& text)
     if (components.isEmpty())
         return nullptr;
     icalcomponent* root = components.first();
-    if (components.size() > 1) {
+    // Components outside any calendar (events of a file without VCALENDAR, or whose wrapper of
+    // no known kind was passed over) are held by a root of their own, where the events are
+    // looked for.
+    if (components.size() > 1 || icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
         root = icalcomponent_new(ICAL_XROOT_COMPONENT);
         for (icalcomponent* component : components)
             icalcomponent_add_component(root, component);

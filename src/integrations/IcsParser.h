@@ -2,6 +2,9 @@
 
 // ICS text read into libical's components as calendar programs meet it, with the faults of real
 // files mended on the way:
+// - Lines end in a line feed or, in a file written so, in a carriage return alone; a UTF-8
+//   byte-order mark before the first line is dropped (libical would read "\xEF\xBB\xBFBEGIN"
+//   and never open the calendar).
 // - Lines are unfolded here, and an empty line inside a folded property is passed over: libical
 //   would end the property there and read its continuation as a line of its own (a "Begin: 9:00"
 //   in a description then opens a component that never closes, and the calendar is lost).
@@ -21,8 +24,9 @@
 
 namespace tanvo::IcsParser {
 
-// The components of the file's text: one VCALENDAR, or an XROOT holding several (and any
-// component found outside a calendar); null when the text holds none. The caller frees it with
+// The components of the file's text: one VCALENDAR, or an XROOT holding several, or holding
+// what was found outside any calendar (the events of a file without VCALENDAR); null when the
+// text holds none. The caller frees it with
 // icalcomponent_free.
 icalcomponent* parse(const QByteArray& text);
 

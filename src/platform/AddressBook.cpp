@@ -5,11 +5,14 @@
 #include "platform/TextEncoding.h"
 #include "platform/UserDefaults.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 
 namespace tanvo {
@@ -52,6 +55,15 @@ QStringList splitUnescaped(QStringView value, QChar separator)
 }
 
 bool isQuotedPrintable(const QByteArray& line);
+
+// How a file's card text is to be read.
+struct CardEncoding {
+    // The character set of the file's 8-bit text that names none and is no UTF-8; empty when
+    // it was not told (Windows-1252 then).
+    QByteArray undeclaredCharset;
+    // The file was UTF-16 or UTF-32, read into UTF-8 before its cards.
+    bool isTranscoded = false;
+};
 
 // The logical lines of a vCard file, as bytes: folded lines (a line break followed by a space
 // or tab) are joined before any text is decoded, so a fold inside a multi-byte character is
@@ -133,19 +145,26 @@ struct ContentLine {
                 return true;
         return false;
     }
-    // The value's text: quoted-printable decoded, then read in its CHARSET (UTF-8 when none is
-    // named; Windows-1252, which old phones and mail programs write unnamed, when the bytes
-    // are not UTF-8).
-    QString value() const
+    // The value's bytes, quoted-printable decoded.
+    QByteArray bytes() const { return isQuotedPrintable() ? decodeQuotedPrintable(rawValue) : rawValue; }
+    // Whether its bytes name their character set. In a file read from UTF-16 or UTF-32 only a
+    // quoted-printable value's do: the others were the file's own text.
+    bool namesItsCharset(const CardEncoding& encoding) const
     {
-        const QByteArray bytes = isQuotedPrintable() ? decodeQuotedPrintable(rawValue) : rawValue;
-        const QByteArray charset = parameter("CHARSET");
-        if (!charset.isEmpty())
-            if (const std::optional<QString> text = TextEncoding::decode(bytes, charset))
+        return !parameter("CHARSET").isEmpty() && (!encoding.isTranscoded || isQuotedPrintable());
+    }
+    // The value's text: read in its CHARSET, else as UTF-8 when it is, else in the character
+    // set of the file's undeclared 8-bit text (Windows-1252 when none was told).
+    QString value(const CardEncoding& encoding) const
+    {
+        const QByteArray bytes = this->bytes();
+        if (namesItsCharset(encoding))
+            if (const std::optional<QString> text = TextEncoding::decode(bytes, parameter("CHARSET")))
                 return *text;
         if (TextEncoding::isValidUtf8(bytes))
             return QString::fromUtf8(bytes);
-        return TextEncoding::decode(bytes, "windows-1252").value_or(QString::fromLatin1(bytes));
+        const QByteArray charset = encoding.undeclaredCharset.isEmpty() ? QByteArray("windows-1252") : encoding.undeclaredCharset;
+        return TextEncoding::decode(bytes, charset).value_or(QString::fromLatin1(bytes));
     }
     static QByteArray decodeQuotedPrintable(const QByteArray& encoded)
     {
@@ -241,31 +260,36 @@ AddressBook::Authorization AddressBook::authorizationStatus() const
     return Authorization::notDetermined;
 }
 
-QList<AddressBook::Person> AddressBook::parse(const QString& text)
-{
-    return parse(text.toUtf8());
-}
+namespace {
 
-QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
+// The people of one card's bytes (and of any card after it): a card inside a card (a vCard 2.1
+// AGENT, its BEGIN on the line after "AGENT:" or as that line's value) is skipped whole, its
+// properties being another person's; a card without its END is read as far as it goes.
+QList<AddressBook::Person> parseCards(const QByteArray& bytes, const CardEncoding& encoding)
 {
-    QList<Person> people;
-    std::optional<Person> current;
+    QList<AddressBook::Person> people;
+    std::optional<AddressBook::Person> current;
     bool fullNameIsPreferred = false;
-    // Cards inside a card (a vCard 2.1 AGENT) are skipped whole: their properties are another
-    // person's.
     int nestedCards = 0;
+    const auto finishPerson = [&] {
+        if (current->fullName.isEmpty())
+            current->fullName = Text::trimmed(current->givenName + u' ' + current->familyName);
+        people.append(*current);
+        current.reset();
+    };
     for (const QByteArray& line : logicalLines(bytes)) {
         const std::optional<ContentLine> parsed = contentLine(line);
         if (!parsed)
             continue;
         const QByteArray& property = parsed->name;
-        const bool beginsCard = property == "BEGIN" && parsed->rawValue.trimmed().toUpper() == "VCARD";
-        const bool endsCard = property == "END" && parsed->rawValue.trimmed().toUpper() == "VCARD";
+        const QByteArray value = parsed->rawValue.trimmed().toUpper();
+        const bool beginsCard = (property == "BEGIN" && value == "VCARD") || (current && property == "AGENT" && value == "BEGIN:VCARD");
+        const bool endsCard = property == "END" && value == "VCARD";
         if (beginsCard) {
             if (current)
                 ++nestedCards;
             else
-                current = Person{}, fullNameIsPreferred = false;
+                current = AddressBook::Person{}, fullNameIsPreferred = false;
             continue;
         }
         if (endsCard && nestedCards > 0) {
@@ -275,62 +299,102 @@ QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
         if (!current || nestedCards > 0)
             continue;
         if (endsCard) {
-            if (current->fullName.isEmpty())
-                current->fullName = Text::trimmed(current->givenName + u' ' + current->familyName);
-            people.append(*current);
-            current.reset();
+            finishPerson();
             continue;
         }
-        const QString value = parsed->value();
+        const QString text = parsed->value(encoding);
         if (property == "FN") {
             // The first name wins, unless a later one is marked as the preferred one.
             const bool preferred = parsed->isPreferred();
             if (current->fullName.isEmpty() || (preferred && !fullNameIsPreferred)) {
-                current->fullName = unescape(value);
+                current->fullName = unescape(text);
                 fullNameIsPreferred = preferred;
             }
         } else if (property == "N") {
-            const QStringList parts = splitUnescaped(value, u';');
+            const QStringList parts = splitUnescaped(text, u';');
             current->familyName = parts.value(0);
             current->givenName = parts.value(1);
         } else if (property == "EMAIL") {
-            if (!value.trimmed().isEmpty())
-                current->emailAddresses.append(unescape(value).trimmed());
+            if (!text.trimmed().isEmpty())
+                current->emailAddresses.append(unescape(text).trimmed());
         } else if (property == "TEL") {
-            QString number = unescape(value).trimmed();
+            QString number = unescape(text).trimmed();
             if (number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
                 number = number.mid(4);
             if (!number.isEmpty())
                 current->phoneNumbers.append(number);
         } else if (property == "ORG") {
-            current->organizationName = splitUnescaped(value, u';').value(0);
+            current->organizationName = splitUnescaped(text, u';').value(0);
         } else if (property == "UID") {
-            current->identifier = unescape(value).trimmed();
+            current->identifier = unescape(text).trimmed();
         }
     }
+    if (current)
+        finishPerson();
     return people;
 }
 
-namespace {
+// The bytes of a card's values that name no character set and are no UTF-8, one value a line:
+// what tells the file's legacy character set.
+QByteArray undeclaredEightBitText(const QByteArray& card, const CardEncoding& encoding)
+{
+    // Most cards are ASCII, and their values need no look.
+    const bool mayHoldSome = std::any_of(card.begin(), card.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })
+                             || card.toUpper().contains("QUOTED-PRINTABLE");
+    QByteArray text;
+    if (!mayHoldSome)
+        return text;
+    for (const QByteArray& line : logicalLines(card)) {
+        const std::optional<ContentLine> parsed = contentLine(line);
+        if (!parsed || parsed->namesItsCharset(encoding))
+            continue;
+        const QByteArray bytes = parsed->bytes();
+        if (!TextEncoding::isValidUtf8(bytes))
+            text += bytes + '\n';
+    }
+    return text;
+}
 
-// Whether a line is BEGIN:VCARD (1), END:VCARD (-1) or anything else (0). Only short lines can
-// be either.
-int cardBoundary(QByteArrayView line)
+// What a line is to the reading of cards. Only short lines can be any but `other`.
+enum class CardLine {
+    other,
+    begin,          // BEGIN:VCARD
+    end,            // END:VCARD
+    agent,          // "AGENT:" with nothing after it: the next line begins the agent's card
+    agentWithCard,  // "AGENT:BEGIN:VCARD", the agent's card begun on the line itself
+};
+
+CardLine cardLine(QByteArrayView line)
 {
     // Continuation lines (a fold) and long ones are never boundaries, and most lines are such.
-    if (line.size() > 256 || line.size() < 9 || line.front() == ' ' || line.front() == '\t')
-        return 0;
+    if (line.size() > 256 || line.size() < 6 || line.front() == ' ' || line.front() == '\t')
+        return CardLine::other;
     const std::optional<ContentLine> parsed = contentLine(line.toByteArray());
-    if (!parsed || parsed->rawValue.trimmed().toUpper() != "VCARD")
-        return 0;
-    return parsed->name == "BEGIN" ? 1 : parsed->name == "END" ? -1 : 0;
+    if (!parsed)
+        return CardLine::other;
+    const QByteArray value = parsed->rawValue.trimmed().toUpper();
+    if (parsed->name == "AGENT")
+        return value.isEmpty() ? CardLine::agent : value == "BEGIN:VCARD" ? CardLine::agentWithCard : CardLine::other;
+    if (value != "VCARD")
+        return CardLine::other;
+    return parsed->name == "BEGIN" ? CardLine::begin : parsed->name == "END" ? CardLine::end : CardLine::other;
 }
 
 // Reads one vCard file card by card, so that a file of any size costs the memory of its largest
 // kept card: a card larger than `maximumCardBytes` (a photo of tens of megabytes) is skipped,
 // and of it only its short lines are kept, to name it.
+//
+// A file that begins with a byte-order mark of UTF-16 or UTF-32, or reads as either without
+// one, is read into UTF-8 first; a UTF-8 mark is dropped. A BEGIN:VCARD inside a card that
+// follows no AGENT ends the card before it (a card whose END was lost keeps what it read, and
+// the cards after it stay cards). The undeclared 8-bit text of the file's cards (values without
+// CHARSET that are no UTF-8) is read in the one character set in which it reads most like text
+// (TextEncoding::detectLegacyCharset), decided on its first 64 KB: cards that hold some wait
+// for that decision, in file order.
 class CardReader {
 public:
+    // `path` names the file in the warnings and the identifiers of people without a UID; empty
+    // for bytes of no file (then the identifiers stay empty).
     CardReader(const QString& path, QList<AddressBook::Person>& people, QStringList& warnings)
         : m_path(path), m_people(people), m_warnings(warnings)
     {
@@ -338,24 +402,62 @@ public:
 
     void read(QIODevice& input)
     {
-        QByteArray chunk;
-        while (!(chunk = input.read(1 << 20)).isEmpty()) {
-            qsizetype begin = 0;
-            for (qsizetype i = 0; i < chunk.size(); ++i) {
-                if (chunk[i] != '\n' && chunk[i] != '\r')
-                    continue;
-                addToLine(QByteArrayView(chunk).sliced(begin, i - begin));
-                endLine(chunk[i]);
-                begin = i + 1;
-            }
-            addToLine(QByteArrayView(chunk).sliced(begin));
+        QByteArray chunk = input.read(1 << 20);
+        // The file's encoding, told by its first bytes.
+        qsizetype markLength = 0;
+        std::optional<QByteArray> wide;
+        if (const std::optional<TextEncoding::ByteOrderMark> mark = TextEncoding::byteOrderMark(chunk)) {
+            markLength = mark->length;
+            if (mark->charset != "UTF-8")
+                wide = mark->charset;
+        } else {
+            wide = TextEncoding::utf32WithoutMark(chunk);
+            if (!wide)
+                wide = TextEncoding::utf16WithoutMark(chunk);
         }
+        std::unique_ptr<TextEncoding::Decoder> transcoder;
+        if (wide)
+            transcoder = std::make_unique<TextEncoding::Decoder>(*wide);
+        m_encoding.isTranscoded = transcoder != nullptr;
+        for (bool isFirst = true; !chunk.isEmpty(); chunk = input.read(1 << 20), isFirst = false) {
+            const QByteArrayView bytes = QByteArrayView(chunk).sliced(isFirst ? markLength : 0);
+            if (transcoder)
+                feed(transcoder->decode(bytes).toUtf8());
+            else
+                feed(bytes);
+        }
+        if (transcoder)
+            feed(transcoder->finish().toUtf8());
         endLine('\n');
         if (m_depth > 0)
             finishCard();  // a last card without its END is read as far as it goes
+        settle();
+        if (m_cardNumber == 0 && !m_path.isEmpty())
+            m_warnings.append(QStringLiteral("No contact cards were found in %1 (it holds no BEGIN:VCARD line).")
+                                  .arg(QFileInfo(m_path).fileName()));
     }
 
 private:
+    struct Card {
+        QByteArray text;
+        bool isOversized = false;
+        qint64 bytes = 0;
+        int number = 0;
+    };
+
+    void feed(QByteArrayView chunk)
+    {
+        qsizetype begin = 0;
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            if (chunk[i] != '\n' && chunk[i] != '\r')
+                continue;
+            addToLine(chunk.sliced(begin, i - begin));
+            endLine(chunk[i]);
+            begin = i + 1;
+        }
+        addToLine(chunk.sliced(begin));
+    }
+
     void addToLine(QByteArrayView bytes)
     {
         m_lineBytes += bytes.size();
@@ -382,15 +484,23 @@ private:
 
     void line(QByteArrayView text, qint64 length)
     {
-        const int boundary = cardBoundary(text);
+        const CardLine kind = cardLine(text);
+        if (m_depth > 0 && kind == CardLine::begin && !m_isAgentNext)
+            finishCard();  // the card before lost its END
         if (m_depth == 0) {
-            if (boundary != 1)
+            if (kind != CardLine::begin)
                 return;
             m_card.clear();
             m_cardBytes = 0;
             m_isOversized = false;
         }
-        m_depth += boundary;
+        if (kind == CardLine::begin || kind == CardLine::agentWithCard)
+            ++m_depth;
+        else if (kind == CardLine::end)
+            --m_depth;
+        // A fold or an empty line keeps what the line before said.
+        if (!text.isEmpty() && text.front() != ' ' && text.front() != '\t')
+            m_isAgentNext = kind == CardLine::agent;
         m_cardBytes += length + 1;
         if (!m_isOversized && m_cardBytes > AddressBook::maximumCardBytes) {
             m_isOversized = true;
@@ -409,23 +519,59 @@ private:
     void finishCard()
     {
         m_depth = 0;
-        const QList<AddressBook::Person> found = AddressBook::parse(m_card);
-        if (m_isOversized) {
+        m_isAgentNext = false;
+        Card card{std::move(m_card), m_isOversized, m_cardBytes, m_cardNumber++};
+        m_card = QByteArray();
+        if (m_isCharsetSettled) {
+            take(card);
+            return;
+        }
+        // A card waits for the file's character set when it holds undeclared text, or when one
+        // before it waits: the people keep the file's order.
+        const QByteArray undeclared = undeclaredEightBitText(card.text, m_encoding);
+        if (undeclared.isEmpty() && m_pending.isEmpty()) {
+            take(card);
+            return;
+        }
+        m_sample += undeclared;
+        m_pendingBytes += card.text.size();
+        m_pending.append(std::move(card));
+        if (m_sample.size() >= sampleBytes || m_pendingBytes > maximumPendingBytes)
+            settle();
+    }
+
+    // Decides the character set of the file's undeclared text on what was seen of it, and
+    // reads the cards that waited for it.
+    void settle()
+    {
+        if (m_pending.isEmpty())
+            return;
+        m_encoding.undeclaredCharset = TextEncoding::detectLegacyCharset(m_sample);
+        m_isCharsetSettled = true;
+        for (const Card& card : std::as_const(m_pending))
+            take(card);
+        m_pending.clear();
+        m_sample.clear();
+        m_pendingBytes = 0;
+    }
+
+    void take(const Card& card)
+    {
+        const QList<AddressBook::Person> found = parseCards(card.text, m_encoding);
+        if (card.isOversized) {
             const QString name = found.isEmpty() ? QString() : Text::trimmed(found.first().fullName);
             const QString who = !name.isEmpty() ? QStringLiteral("the contact “%1”").arg(name)
-                                                : QStringLiteral("contact number %1").arg(m_cardNumber + 1);
+                                                : QStringLiteral("contact number %1").arg(card.number + 1);
             m_warnings.append(QStringLiteral("Skipped %1 in %2: its card holds %3 MB, more than the %4 MB a card may have.")
-                                  .arg(who, QFileInfo(m_path).fileName(), QString::asprintf("%.1f", double(m_cardBytes) / 1048576.0))
+                                  .arg(who, QFileInfo(m_path).fileName(), QString::asprintf("%.1f", double(card.bytes) / 1048576.0))
                                   .arg(AddressBook::maximumCardBytes >> 20));
-        } else {
-            for (AddressBook::Person person : found) {
-                if (person.identifier.isEmpty())
-                    person.identifier = QFileInfo(m_path).fileName() + u'#' + QString::number(m_people.size());
-                m_people.append(person);
-            }
+            return;
         }
-        ++m_cardNumber;
-        m_card.clear();
+        for (AddressBook::Person person : found) {
+            if (person.identifier.isEmpty() && !m_path.isEmpty())
+                person.identifier = QFileInfo(m_path).fileName() + u'#' + QString::number(m_people.size());
+            m_people.append(person);
+        }
     }
 
     // Lines kept of an oversized card: short ones that are no fold of a longer one (names,
@@ -436,20 +582,47 @@ private:
         return text.size() == length && length <= shortLineBytes && !text.startsWith(' ') && !text.startsWith('\t');
     }
 
+    // The undeclared text that decides the file's character set, and the most card text that
+    // waits for the decision.
+    static constexpr qsizetype sampleBytes = 64 * 1024;
+    static constexpr qsizetype maximumPendingBytes = 16 * 1024 * 1024;
+
     QString m_path;
     QList<AddressBook::Person>& m_people;
     QStringList& m_warnings;
+    CardEncoding m_encoding;
     QByteArray m_line;
     qint64 m_lineBytes = 0;
     bool m_afterCarriageReturn = false;
     int m_depth = 0;
+    bool m_isAgentNext = false;
     QByteArray m_card;
     qint64 m_cardBytes = 0;
     bool m_isOversized = false;
     int m_cardNumber = 0;
+    bool m_isCharsetSettled = false;
+    QByteArray m_sample;
+    QList<Card> m_pending;
+    qsizetype m_pendingBytes = 0;
 };
 
 }  // namespace
+
+QList<AddressBook::Person> AddressBook::parse(const QString& text)
+{
+    return parse(text.toUtf8());
+}
+
+QList<AddressBook::Person> AddressBook::parse(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QList<Person> people;
+    QStringList warnings;
+    CardReader(QString(), people, warnings).read(buffer);
+    return people;
+}
 
 QList<AddressBook::Person> AddressBook::allPeople(QStringList* warnings) const
 {
@@ -460,8 +633,10 @@ QList<AddressBook::Person> AddressBook::allPeople(QStringList* warnings) const
     QStringList skipped;
     for (const QString& path : files) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            skipped.append(QStringLiteral("Couldn't open %1 (%2), so its contacts are missing.").arg(QFileInfo(path).fileName(), file.errorString()));
             continue;
+        }
         CardReader(path, people, skipped).read(file);
     }
     for (const QString& warning : skipped)

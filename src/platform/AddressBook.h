@@ -43,16 +43,21 @@ public:
     static constexpr qint64 maximumCardBytes = 8LL * 1024 * 1024;
 
     // Every person of every readable source, in source and file order, read card by card (a file
-    // of any size is read). Each skipped card is named in a logged warning, also put in
-    // `warnings` when given. Throws std::runtime_error when no source can be read.
+    // of any size is read). What was left out (a card too large, a file that cannot be opened or
+    // holds no card) is named in a logged warning, in the user's words, also put in `warnings`
+    // when given. Throws std::runtime_error when no source can be read.
     QList<Person> allPeople(QStringList* warnings = nullptr) const;
     // The people whose names match: every word of the query is the start of a word of the
     // person's name (case-insensitive).
     QList<Person> peopleMatchingName(const QString& name) const;
 
-    // Parses the cards of one vCard file's bytes (vCard 2.1, 3.0 and 4.0): folded lines joined
-    // before decoding, quoted-printable values and their CHARSET, quoted parameter values;
-    // a card nested in a card (an AGENT) is skipped.
+    // Parses the cards of one vCard file's bytes (vCard 2.1, 3.0 and 4.0) as `allPeople` reads
+    // a file: UTF-16 and UTF-32 files (with a byte-order mark or without) and a UTF-8 mark;
+    // folded lines joined before decoding; quoted-printable values and their CHARSET, and the
+    // 8-bit text that names none read in the one legacy character set it reads best in (a
+    // Cyrillic name written by an old phone, not Windows-1252 mojibake); quoted parameter
+    // values. A card nested in a card (an AGENT) is skipped; a BEGIN:VCARD that follows no
+    // AGENT inside a card ends that card, so one card without END:VCARD costs no other.
     static QList<Person> parse(const QByteArray& bytes);
     // The same for a text already decoded.
     static QList<Person> parse(const QString& text);

@@ -95,14 +95,29 @@ bool isSameFamily(const QByteArray& name, const QByteArray& codePage)
 
 // Code pages the detector never names, tried beside its answers: the Central European and
 // Cyrillic Windows pages (the detector knows their ISO twins only, and takes Slovene for Latin-1),
-// the Cyrillic pages of DOS and of the Mac, Korean Johab and the EBCDIC of IBM's mainframes.
-const char* const codePagesBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1251", "KOI8-R", "ibm-866",
-                                                   "ibm-855", "x-mac-cyrillic", "Johab", "ibm-500"};
+// the Cyrillic pages of DOS and of the Mac, Thai (which the detector does not know, and reads as
+// Korean or Greek), Korean Johab, the EBCDIC of IBM's mainframes and Taiwan's EUC-TW. EUC-TW is
+// the one set of several bytes a character among them: the CNS 11643 planes it reads leave so
+// many byte pairs unassigned that other text read in it shows its faults.
+const char* const codePagesBesideTheDetector[] = {"windows-1252", "windows-1250", "windows-1251", "KOI8-R", "ibm-866", "ibm-855",
+                                                   "x-mac-cyrillic", "windows-874", "Johab", "ibm-500", "EUC-TW"};
+
+// The Japanese sets, tried beside the detector where their reading is full of kana.
+const char* const japaneseCharsets[] = {"EUC-JP", "Shift_JIS"};
+
+bool isJapanese(const QByteArray& charset)
+{
+    return std::any_of(std::begin(japaneseCharsets), std::end(japaneseCharsets), [&](const char* name) { return charset == name; });
+}
 
 struct Candidate {
     QByteArray charset;
     int32_t confidence = 0;  // the detector's, 0 for a code page it did not name
     int penalty = 0;
+    // A Japanese set whose reading is full of kana, which the bytes of other text give only by
+    // chance: a sure sign of Japanese even where the text is too short for the detector ("ログイン"
+    // on a button of a page).
+    bool isKanaRich = false;
 };
 
 // What ICU's detector names for `sample`, best first, with its confidence.
@@ -124,18 +139,29 @@ std::vector<std::pair<QByteArray, int32_t>> detectorMatches(QByteArrayView sampl
     return result;
 }
 
-// How implausible `sample` reads in `charset` (the end of the sample may cut a character, which
-// is not held against it).
-int implausibility(QByteArrayView sample, const QByteArray& charset)
+struct Reading {
+    int penalty = 0;  // how implausible the text reads
+    bool isKanaRich = false;  // two kana or more, and three in ten of its letters beyond ASCII
+};
+
+// How `sample` reads in `charset` (the end of the sample may cut a character, which is not held
+// against it).
+Reading reading(QByteArrayView sample, const QByteArray& charset)
 {
     Decoder decoder(charset);
     const TextPlausibility::Assessment assessment = TextPlausibility::assess(decoder.decode(sample));
-    int penalty = assessment.penalty;
+    Reading result{assessment.penalty};
     // Korean text in Johab is written in the common syllables; other bytes read as Johab give
     // rare syllables and hanja.
     if (Johab::isJohab(charset))
-        penalty += 2 * (assessment.nonAsciiLetters - assessment.commonHangulSyllables);
-    return penalty;
+        result.penalty += 2 * (assessment.nonAsciiLetters - assessment.commonHangulSyllables);
+    result.isKanaRich = assessment.kana >= 2 && assessment.kana * 10 >= assessment.nonAsciiLetters * 3;
+    return result;
+}
+
+int implausibility(QByteArrayView sample, const QByteArray& charset)
+{
+    return reading(sample, charset).penalty;
 }
 
 // Of the candidates, the one whose text reads most like text; between equals, the locale's code
@@ -144,22 +170,31 @@ QByteArray mostPlausible(std::vector<Candidate>& candidates, QByteArrayView samp
 {
     int lowest = std::numeric_limits<int>::max();
     for (Candidate& candidate : candidates) {
-        candidate.penalty = implausibility(sample, candidate.charset);
+        const Reading read = reading(sample, candidate.charset);
+        candidate.penalty = read.penalty;
+        candidate.isKanaRich = isJapanese(candidate.charset) && read.isKanaRich;
         lowest = std::min(lowest, candidate.penalty);
     }
     const Candidate* surest = nullptr;
     const Candidate* ownFamily = nullptr;
     const Candidate* ownCodePage = nullptr;
+    const Candidate* kanaRich = nullptr;
     for (const Candidate& candidate : candidates) {
         if (candidate.penalty != lowest)
             continue;
         if (!surest || candidate.confidence > surest->confidence)
             surest = &candidate;
+        if (candidate.isKanaRich && (!kanaRich || candidate.confidence > kanaRich->confidence))
+            kanaRich = &candidate;
         if (isSameFamily(candidate.charset, codePage) && (!ownFamily || candidate.confidence > ownFamily->confidence))
             ownFamily = &candidate;
         if (candidate.charset == codePage)
             ownCodePage = &candidate;
     }
+    // Kana read alike in Chinese and Korean sets and in 8-bit pages' symbols, but only Japanese
+    // text holds them.
+    if (kanaRich)
+        return kanaRich->charset;
     if (surest->confidence >= minimumDetectorConfidence) {
         // Short texts of neighbouring Latin languages score alike ("Le père a décidé." scores
         // higher as Romanian ISO-8859-2, where "è" is "č"): the user's own family wins when the
@@ -405,6 +440,9 @@ QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale)
     add(codePage, 0);
     for (const char* extra : codePagesBesideTheDetector)
         add(extra, 0);
+    for (const char* japanese : japaneseCharsets)
+        if (reading(window, japanese).isKanaRich)
+            add(japanese, 0);
     return mostPlausible(candidates, window, codePage);
 }
 

@@ -85,9 +85,10 @@ bool looksBinary(QByteArrayView head);
 
 // The character set of `sample`, bytes of a text that is not UTF-8: of the legacy character
 // sets ICU's charset detector names, the code pages it cannot name (Windows-1250, the Cyrillic
-// pages of DOS and the Mac, Johab, EBCDIC) and `eightBitCodePage(locale)`, the one in which the
-// bytes read most like words of some language (see TextPlausibility.h). Between sets that read
-// alike, the detector's surest answer when it is sure, else the locale's code page. Never
+// pages of DOS and the Mac, Thai, Johab, EBCDIC, EUC-TW), the Japanese sets where they read full
+// of kana, and `eightBitCodePage(locale)`, the one in which the bytes read most like words of
+// some language (see TextPlausibility.h). Between sets that read alike, a Japanese one full of
+// kana, else the detector's surest answer when it is sure, else the locale's code page. Never
 // empty, and always a name `decode` knows.
 QByteArray detectLegacyCharset(QByteArrayView sample, const QLocale& locale = QLocale());
 

@@ -23,6 +23,7 @@ constexpr int symbolInWordPenalty = 4;
 constexpr int mixedScriptPenalty = 4;
 constexpr int capitalInsideWordPenalty = 3;
 constexpr int strayLetterPenalty = 2;
+constexpr int misspelledThaiPenalty = 4;
 
 constexpr char32_t firstHangulSyllable = 0xAC00;
 constexpr int hangulSyllableCount = 11172;
@@ -157,6 +158,25 @@ bool inAlphabet(const Alphabet& alphabet, char32_t letter)
     return letter <= 0xFFFF && alphabet.letters.find(char16_t(letter)) != std::u16string_view::npos;
 }
 
+// Thai is written consonant first: a vowel or tone mark above or below the line sits on a
+// consonant (a tone mark on the vowel mark of one), and a vowel written before its consonant
+// (เ แ โ ใ ไ) is followed by it. Bytes of other text read as Thai break these rules at once.
+bool isThaiConsonant(char32_t c) { return c >= 0x0E01 && c <= 0x0E2E; }
+bool isThaiMark(char32_t c) { return c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E); }
+bool isThaiLeadingVowel(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+
+bool breaksThaiSpelling(const std::vector<char32_t>& characters, size_t index)
+{
+    const char32_t c = characters[index];
+    if (isThaiMark(c))
+        return index == 0 || !(isThaiConsonant(characters[index - 1]) || isThaiMark(characters[index - 1]));
+    if (isThaiLeadingVowel(c))
+        return index + 1 >= characters.size() || !isThaiConsonant(characters[index + 1]);
+    return false;
+}
+
+bool isKana(char32_t c) { return (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC; }
+
 // The Hangul syllables of KS X 1001, as ICU's EUC-KR table gives them: the ones Korean text is
 // written in (random bytes read as Hangul give the other 8,822 mostly).
 const std::bitset<hangulSyllableCount>& commonHangul()
@@ -222,6 +242,8 @@ Assessment assess(QStringView text)
 
     for (size_t i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
+        if (c >= 0x0E00 && c <= 0x0E7F && breaksThaiSpelling(characters, i))
+            result.penalty += misspelledThaiPenalty;
         if (isLetter(c)) {
             wordScripts |= scriptGroup(c);
             const bool upper = u_isupper(UChar32(c)) || u_istitle(UChar32(c));
@@ -236,6 +258,8 @@ Assessment assess(QStringView text)
                 const char32_t lower = char32_t(u_tolower(UChar32(c)));
                 if (lower >= 0x80 && scriptGroup(lower) != noScript)
                     ++letterCounts[lower];
+                if (isKana(c))
+                    ++result.kana;
                 if (c >= firstHangulSyllable && c < firstHangulSyllable + hangulSyllableCount) {
                     ++result.hangulSyllables;
                     if (commonHangul().test(c - firstHangulSyllable))

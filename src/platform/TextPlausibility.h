@@ -5,7 +5,7 @@
 // the wrong 8-bit code page still decodes, but into words that no language spells: symbols
 // between letters ("za¿ó³æ"), capitals inside words ("рТЙЧЕФ"), Latin and Cyrillic letters in
 // one word, letters that no single alphabet holds together ("Proraèun … že"), control
-// characters and unmapped bytes.
+// characters and unmapped bytes, Thai vowel and tone marks on no consonant.
 
 #include <QStringView>
 
@@ -18,6 +18,7 @@ struct Assessment {
     int nonAsciiLetters = 0;  // letters outside ASCII
     int hangulSyllables = 0;  // of those, precomposed Hangul syllables
     int commonHangulSyllables = 0;  // of those, the 2,350 of KS X 1001 that everyday Korean uses
+    int kana = 0;  // of those, full-width hiragana and katakana, which Japanese text is full of
 };
 
 Assessment assess(QStringView text);

@@ -184,6 +184,7 @@ void ContactService::followSettings(UserDefaults& settings)
         m_addressBook.setSources(sources);
         // The answers came from the old cards.
         m_contactsKitCache.clear();
+        setAddressBookNotices({});
         refreshContactsAccess();
     });
     const QStringList sources = settings.stringListValue(QString::fromLatin1(vcardSourcesKey));
@@ -199,12 +200,24 @@ QStringList ContactService::importedIdentifiers() const
     return m_settings ? m_settings->stringListValue(QString::fromLatin1(importedIdentifiersKey)) : m_importedIdentifiers;
 }
 
+namespace {
+
+// The name a person of the address book is listed under: its full name, else its given and
+// family names; empty for a card that names nobody.
+QString contactName(const AddressBook::Person& person)
+{
+    return Text::trimmed(!Text::trimmed(person.fullName).isEmpty() ? person.fullName : person.givenName + u' ' + person.familyName);
+}
+
+}  // namespace
+
 QCoro::Task<int> ContactService::importAddressBook()
 {
     if (!m_context || !m_hasContactsAccess || m_isBootstrapping)
         co_return 0;
     struct Read {
         QList<AddressBook::Person> people;
+        QStringList notices;
         QString error;
     };
     const AddressBook book = m_addressBook;
@@ -213,7 +226,7 @@ QCoro::Task<int> ContactService::importAddressBook()
     QFuture<Read> reading = QtConcurrent::run([book] {
         Read read;
         try {
-            read.people = book.allPeople();
+            read.people = book.allPeople(&read.notices);
         } catch (const std::exception& error) {
             read.error = QString::fromUtf8(error.what());
         }
@@ -226,6 +239,16 @@ QCoro::Task<int> ContactService::importAddressBook()
         Log::write(u"⚠️", u"ContactService", QStringLiteral("Address book import failed: ") + read.error);
         co_return 0;
     }
+    QStringList notices = read.notices;
+    const qsizetype nameless = std::count_if(read.people.begin(), read.people.end(),
+                                             [](const AddressBook::Person& person) { return contactName(person).isEmpty(); });
+    if (nameless == 1)
+        notices.append(QStringLiteral("A card without a name (no FN or N) was not added as a contact."));
+    else if (nameless > 1)
+        notices.append(QStringLiteral("%1 cards without a name (no FN or N) were not added as contacts.").arg(nameless));
+    // The sources may have changed while the cards were read: then these are not theirs.
+    if (book.sources() == m_addressBook.sources())
+        setAddressBookNotices(notices);
     QHash<QString, std::shared_ptr<Contact>> byName;
     QHash<QString, std::shared_ptr<Contact>> byIdentifier;
     for (const auto& contact : fetchAll<Contact>(*m_context)) {
@@ -240,9 +263,7 @@ QCoro::Task<int> ContactService::importAddressBook()
     int created = 0;
     bool changed = false;
     for (const AddressBook::Person& person : read.people) {
-        const QString name = Text::trimmed(!Text::trimmed(person.fullName).isEmpty()
-                                               ? person.fullName
-                                               : person.givenName + u' ' + person.familyName);
+        const QString name = contactName(person);
         if (name.isEmpty())
             continue;
         const QString email = person.emailAddresses.value(0);
@@ -303,6 +324,14 @@ void ContactService::setHasContactsAccess(bool value)
         return;
     m_hasContactsAccess = value;
     emit hasContactsAccessChanged();
+}
+
+void ContactService::setAddressBookNotices(const QStringList& notices)
+{
+    if (m_addressBookNotices == notices)
+        return;
+    m_addressBookNotices = notices;
+    emit addressBookNoticesChanged();
 }
 
 void ContactService::setIsBootstrapping(bool value)

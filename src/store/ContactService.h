@@ -47,6 +47,10 @@ class ContactService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasContactsAccess READ hasContactsAccess NOTIFY hasContactsAccessChanged)
     Q_PROPERTY(bool isBootstrapping READ isBootstrapping NOTIFY isBootstrappingChanged)
+    // What the last import of the address book could not read (a card too large, a file that
+    // cannot be opened or holds no card), one line each in the user's words; empty when every
+    // card was read. Cleared when the sources change.
+    Q_PROPERTY(QStringList addressBookNotices READ addressBookNotices NOTIFY addressBookNoticesChanged)
 
 public:
     explicit ContactService(AddressBook addressBook = AddressBook(AddressBook::configuredSources()), QObject* parent = nullptr);
@@ -57,6 +61,7 @@ public:
     void setModelContext(DataContext* context);
     bool hasContactsAccess() const { return m_hasContactsAccess; }
     bool isBootstrapping() const { return m_isBootstrapping; }
+    const QStringList& addressBookNotices() const { return m_addressBookNotices; }
     AddressBook& addressBook() { return m_addressBook; }
 
     std::shared_ptr<Contact> findContactByName(const QString& name, DataContext* context = nullptr);
@@ -125,6 +130,7 @@ public:
 signals:
     void hasContactsAccessChanged();
     void isBootstrappingChanged();
+    void addressBookNoticesChanged();
     void modelContextChanged();
 
 private:
@@ -133,6 +139,7 @@ private:
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);
     void setIsBootstrapping(bool value);
+    void setAddressBookNotices(const QStringList& notices);
 
     QStringList importedIdentifiers() const;
 
@@ -149,6 +156,7 @@ private:
     QHash<QString, PendingPropagation> m_pendingPropagation;
     bool m_hasContactsAccess = false;
     bool m_isBootstrapping = false;
+    QStringList m_addressBookNotices;
 };
 
 }  // namespace tanvo

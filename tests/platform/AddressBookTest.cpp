@@ -1,9 +1,10 @@
 // The vCard reader on the kinds of files phones, mail programs and servers export: each row is a
 // file's bytes and the people it must give (full name, family name, e-mail addresses). Add a row
 // for every new kind of card that reads wrong. Files are read card by card; an oversized card is
-// skipped by name.
+// skipped by name, and a file that gives no card says so.
 #include "platform/AddressBook.h"
 #include "platform/Log.h"
+#include "support/EncodingSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,9 @@ struct Case {
     const char* name;
     QByteArray card;
     QList<Expected> people;
+    // A file in itself (a mark, an encoding, a character set of its own), not a card that may
+    // stand among others of a file.
+    bool isWholeFile = false;
 };
 
 QByteArray card(const QByteArray& version, const QByteArray& lines)
@@ -33,6 +37,11 @@ QByteArray card(const QByteArray& version, const QByteArray& lines)
 }
 
 const QString jurgen = QStringLiteral("J\u00fcrgen M\u00fcller");
+const QString ivan = QStringLiteral("\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432");  // Иван Петров
+const QString petrov = QStringLiteral("\u041f\u0435\u0442\u0440\u043e\u0432");
+const QString zoe = QStringLiteral("Zo\u00eb M\u00fcller-\u0141\u0105ka");
+
+QByteArray utf16(const QByteArray& utf8, const char* charset) { return test::encodeAs(QString::fromUtf8(utf8), charset); }
 
 const Case cases[] = {
     {"plain 3.0 card", card("3.0", "FN:Ann Lee\r\nN:Lee;Ann;;;\r\nEMAIL;TYPE=work:ann@example.com\r\n"),
@@ -59,6 +68,29 @@ const Case cases[] = {
      {{QStringLiteral("Ann Lee"), QString(), {QStringLiteral("ann@example.com")}}}},
     {"two cards, bare line feeds", QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:A One\nEND:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:B Two\nEND:VCARD\n"),
      {{QStringLiteral("A One"), QString(), {}}, {QStringLiteral("B Two"), QString(), {}}}},
+    {"nested AGENT card begun on the AGENT line",
+     card("2.1", "FN:Ann Lee\r\nAGENT:BEGIN:VCARD\r\nFN:Her Assistant\r\nEND:VCARD\r\nEMAIL:ann@example.com\r\n"),
+     {{QStringLiteral("Ann Lee"), QString(), {QStringLiteral("ann@example.com")}}}},
+    // A card whose END:VCARD was lost ends where the next one begins; no other card is lost.
+    {"a card without END:VCARD before others",
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lost End\r\nEMAIL:lost@example.com\r\n" + card("3.0", "FN:Next One\r\n")
+         + card("3.0", "FN:Third\r\nEMAIL:third@example.com\r\n"),
+     {{QStringLiteral("Lost End"), QString(), {QStringLiteral("lost@example.com")}},
+      {QStringLiteral("Next One"), QString(), {}},
+      {QStringLiteral("Third"), QString(), {QStringLiteral("third@example.com")}}}},
+    // Notepad and .NET writers begin a file with a byte-order mark.
+    {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + card("3.0", "FN:Ann Lee\r\n") + card("3.0", "FN:Bo Ek\r\n"),
+     {{QStringLiteral("Ann Lee"), QString(), {}}, {QStringLiteral("Bo Ek"), QString(), {}}}, true},
+    {"UTF-16LE with its mark", "\xFF\xFE" + utf16(card("3.0", "FN:" + zoe.toUtf8() + "\r\nEMAIL:zoe@example.com\r\n"), "UTF-16LE"),
+     {{zoe, QString(), {QStringLiteral("zoe@example.com")}}}, true},
+    {"UTF-16BE with its mark", "\xFE\xFF" + utf16(card("4.0", "FN:" + zoe.toUtf8() + "\r\n") + card("4.0", "FN:Bo Ek\r\n"), "UTF-16BE"),
+     {{zoe, QString(), {}}, {QStringLiteral("Bo Ek"), QString(), {}}}, true},
+    {"UTF-16LE without a mark", utf16(card("3.0", "FN:Ann Lee\r\n"), "UTF-16LE"), {{QStringLiteral("Ann Lee"), QString(), {}}}, true},
+    // Old phones write their own code page and name none: Cyrillic is no Windows-1252.
+    {"unnamed 8-bit Cyrillic",
+     card("2.1", "N:" + test::encodeAs(petrov + QStringLiteral(";\u0418\u0432\u0430\u043d"), "windows-1251") + "\r\nFN:"
+                     + test::encodeAs(ivan, "windows-1251") + "\r\n"),
+     {{ivan, petrov, {}}}, true},
 };
 
 }  // namespace
@@ -68,7 +100,9 @@ TEST(AddressBookParse, ReadsEachKindOfCard)
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         const QList<AddressBook::Person> people = AddressBook::parse(row.card);
-        ASSERT_EQ(people.size(), row.people.size());
+        EXPECT_EQ(people.size(), row.people.size());
+        if (people.size() != row.people.size())
+            continue;
         for (qsizetype i = 0; i < people.size(); ++i) {
             EXPECT_EQ(people[i].fullName, row.people[i].fullName);
             if (!row.people[i].familyName.isEmpty())
@@ -102,6 +136,8 @@ TEST(AddressBookFiles, EveryKindOfCardReadsTheSameFromAFile)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     QList<Expected> expected;
     for (const Case& row : cases) {
+        if (row.isWholeFile)
+            continue;
         file.write(row.card);
         expected.append(row.people);
     }
@@ -160,4 +196,53 @@ TEST(AddressBookFiles, AnOversizedCardIsSkippedByNameAndTheRestOfItsFileIsRead)
     EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("MB, more than the 8 MB a card may have.")));
     EXPECT_TRUE(warnings[1].startsWith(QStringLiteral("Skipped the contact “Long Line” in export.vcf"))) << warnings[1].toStdString();
     EXPECT_TRUE(log.contains(warnings[1]));
+}
+
+TEST(AddressBookFiles, UndeclaredTextIsReadInTheFilesOwnCharacterSet)
+{
+    // One code page for the whole file, told by all its unnamed 8-bit text: the two letters of
+    // "Ян" alone would tell nothing. The cards keep their order around the ones that waited for
+    // the decision, and a named CHARSET still wins.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("phone.vcf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString yan = QStringLiteral("\u042f\u043d \u041b\u0438");  // Ян Ли
+    file.write(card("2.1", "FN:Ann Lee\r\n"));
+    file.write(card("2.1", "FN:" + test::encodeAs(yan, "windows-1251") + "\r\n"));
+    file.write(card("2.1", "FN:Bob Smith\r\n"));
+    file.write(card("2.1", "FN:" + test::encodeAs(ivan, "windows-1251") + "\r\nORG:" +
+                               test::encodeAs(QStringLiteral("\u0417\u0430\u0432\u043e\u0434 \u00ab\u0421\u0432\u0435\u0442\u00bb"), "windows-1251") + "\r\n"));
+    file.write(card("2.1", "FN;CHARSET=ISO-8859-1:J\xfcrgen M\xfcller\r\n"));
+    file.close();
+    QStringList warnings;
+    const QList<AddressBook::Person> people = AddressBook({path}).allPeople(&warnings);
+    QStringList names;
+    for (const AddressBook::Person& person : people)
+        names.append(person.fullName);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ann Lee"), yan, QStringLiteral("Bob Smith"), ivan, jurgen}));
+    EXPECT_TRUE(warnings.isEmpty());
+    // Identifiers of cards without a UID follow the file order too.
+    ASSERT_EQ(people.size(), 5);
+    EXPECT_EQ(people[1].identifier, QStringLiteral("phone.vcf#1"));
+    EXPECT_EQ(people[3].identifier, QStringLiteral("phone.vcf#3"));
+}
+
+TEST(AddressBookFiles, AFileThatGivesNoContactSaysSo)
+{
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString notes = write(QStringLiteral("notes.vcf"), "Phone numbers to add later\n");
+    const QString people = write(QStringLiteral("people.vcf"), card("3.0", "FN:Ann Lee\r\n"));
+    LogCapture log;
+    QStringList warnings;
+    const QList<AddressBook::Person> found = AddressBook({notes, people}).allPeople(&warnings);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("No contact cards were found in notes.vcf (it holds no BEGIN:VCARD line).")});
+    EXPECT_TRUE(log.contains(warnings.value(0)));
 }

@@ -20,6 +20,23 @@ const QString japanese = QStringLiteral("会議は来週に延期されました
 const QString korean = QStringLiteral("회의는 다음 주로 연기되었습니다. 예산은 승인되었고 일정은 그대로 유지됩니다.");
 const QString slovene = QStringLiteral("Ne vem, če bo šel na sestanek. Jutri bo čas za pogovor o načrtu.");
 const QString english = QStringLiteral("The meeting moved to next week. The budget was approved and the plan stays as it is.");
+const QString hebrew = QStringLiteral("הפגישה נדחתה לשבוע הבא. התקציב אושר והלוח זמנים נשאר ללא שינוי.");
+const QString arabic = QStringLiteral("تم تأجيل الاجتماع إلى الأسبوع القادم. تمت الموافقة على الميزانية ويبقى الجدول كما هو.");
+const QString traditionalChinese = QStringLiteral("會議延到下週舉行。預算已經批准，時間表維持不變，團隊會繼續按照計畫推進工作。");
+// Thai as a note of 97 bytes, a text of 300 and a test page without a charset, all written by
+// programs in windows-874 (TIS-620 with a few marks more).
+const QString thaiNote = QStringLiteral("ขอบคุณสำหรับการประชุมวันนี้ เราจะส่งสรุปและรายการงานให้ทุกคนภายในพรุ่งนี้เช้า มีคำถามแจ้งได้เลย\r\n");
+const QString thaiText = QStringLiteral(
+    "การประชุมประจำสัปดาห์ถูกเลื่อนไปเป็นวันพฤหัสบดีหน้า เนื่องจากผู้จัดการโครงการติดภารกิจที่ต่างจังหวัด "
+    "งบประมาณสำหรับไตรมาสนี้ได้รับการอนุมัติแล้ว ทีมพัฒนาจะเริ่มทดสอบระบบใหม่ในเดือนหน้า "
+    "และฝ่ายขายจะเตรียมเอกสารนำเสนอให้ลูกค้าภายในวันศุกร์นี้ หากมีคำถามเพิ่มเติมกรุณาติดต่อคุณสมชาย\n");
+const QString thaiPage = QStringLiteral(
+    "<html><head><title>ทดสอบการแสดงผล</title></head><body><h1>หน้าทดสอบภาษาไทย</h1>"
+    "<p>ถ้าคุณอ่านข้อความนี้ได้ แสดงว่าการเข้ารหัสถูกต้อง</p></body></html>\n");
+// A sign-in page whose only Japanese is the button's 4 characters.
+const QString signInPage = QStringLiteral(
+    "<html><head><title>Account</title></head><body><form action=\"/session\" method=\"post\">"
+    "<input name=\"user\"><button type=\"submit\">ログイン</button></form></body></html>\n");
 
 }  // namespace
 
@@ -66,6 +83,23 @@ TEST(TextEncoding, DetectionOfTheCharacterSet)
         {"Johab", test::encodeJohab(korean), QByteArray("Johab")},
         {"EBCDIC", encodeAs(english, "ibm-500"), QByteArray("ibm-500")},
         {"Slovene, which the detector takes for Latin-1", encodeAs(slovene, "windows-1250"), QByteArray("windows-1250")},
+        // Thai, which the detector does not know at all.
+        {"Thai, a note of 97 bytes", encodeAs(thaiNote, "windows-874"), QByteArray("windows-874")},
+        {"Thai, a text of 300 bytes", encodeAs(thaiText, "windows-874"), QByteArray("windows-874")},
+        {"Thai, a test page", encodeAs(thaiPage, "windows-874"), QByteArray("windows-874")},
+        // Japanese a page holds too little of for the detector, told by its kana.
+        {"a page with one Japanese word in EUC-JP", encodeAs(signInPage, "EUC-JP"), QByteArray("EUC-JP")},
+        {"a page with one Japanese word in Shift_JIS", encodeAs(signInPage, "Shift_JIS"), QByteArray("Shift_JIS")},
+        {"EUC-JP", encodeAs(japanese, "EUC-JP"), QByteArray("EUC-JP")},
+        {"Shift_JIS", encodeAs(japanese, "Shift_JIS"), QByteArray("Shift_JIS")},
+        {"EUC-TW", encodeAs(traditionalChinese, "EUC-TW"), QByteArray("EUC-TW")},
+        // The neighbours of those stay what they are (Hebrew and Greek without the punctuation
+        // of the Windows pages read the same in their ISO twins).
+        {"Big5", encodeAs(traditionalChinese, "Big5"), QByteArray("Big5")},
+        {"EUC-KR", encodeAs(korean, "EUC-KR"), QByteArray("EUC-KR")},
+        {"Windows-1255", encodeAs(hebrew, "windows-1255"), QByteArray("ISO-8859-8")},
+        {"Windows-1256", encodeAs(arabic, "windows-1256"), QByteArray("windows-1256")},
+        {"Windows-1253", encodeAs(greek, "windows-1253"), QByteArray("ISO-8859-7")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

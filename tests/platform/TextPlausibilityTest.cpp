@@ -26,6 +26,7 @@ TEST(TextPlausibility, TextAsPeopleWriteItHasNothingOdd)
         u"הפגישה נדחתה לשבוע הבא.",
         u"تم تأجيل الاجتماع إلى الأسبوع المقبل.",
         u"Cuộc họp đã được dời sang tuần sau.",
+        u"การประชุมถูกเลื่อนไปสัปดาห์หน้า ที่ห้อง ๓ น้ำดื่มเตรียมไว้แล้ว ไม่ต้องนำมาเองนะคะ",
         u"The “final” budget costs €4,000 – see §3, 20 °C and 5 µm; Brand™ l·l don’t.",
     };
     for (const char16_t* text : texts) {
@@ -48,6 +49,9 @@ TEST(TextPlausibility, TextReadInTheWrongCodePageIsOdd)
         {"control characters and unmapped bytes", u"abc\u0085\u0093def \uFFFD"},
         {"Mac Cyrillic in Windows-1251", u"‘овещание перенесено. Ѓюджет утверждЮн, сроки остаютсЯ"},
         {"IBM866 in Windows-1251: box drawing inside words", u"Сютх∙рэшх яхЁхэхёхэю"},
+        // Russian "Совещание перенесено" read as windows-874.
+        {"Cyrillic in windows-874: vowel marks on vowels", u"ั๎โๅ๙เํ่ๅ ๏ๅ๐ๅํๅ๑ๅํ๎"},
+        {"a Thai vowel written before no consonant", u"เ ไ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,4 +66,13 @@ TEST(TextPlausibility, CountsTheHangulThatKoreanIsWrittenIn)
     EXPECT_EQ(assessment.nonAsciiLetters, 4);
     EXPECT_EQ(assessment.hangulSyllables, 3);
     EXPECT_EQ(assessment.commonHangulSyllables, 2);
+}
+
+TEST(TextPlausibility, CountsTheKanaThatJapaneseIsWrittenIn)
+{
+    // Full-width hiragana, katakana and the long-vowel mark; not the half-width katakana that
+    // bytes of Cyrillic or Thai read as Shift_JIS give, nor kanji.
+    const TextPlausibility::Assessment assessment = TextPlausibility::assess(u"ログイン します ｶﾀｶﾅ 会議 ー");
+    EXPECT_EQ(assessment.kana, 8);
+    EXPECT_EQ(assessment.nonAsciiLetters, 14);
 }

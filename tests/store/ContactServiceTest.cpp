@@ -9,6 +9,7 @@
 #include "platform/SqliteDatabase.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -405,4 +406,39 @@ TEST(ContactAddressBook, SourcesFollowTheSettingWhileTheServiceRuns)
 
     fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList());
     EXPECT_FALSE(service.hasContactsAccess());
+}
+
+// What the import could not read is said where contacts are shown: a file without cards, a card
+// without a name; a file read whole says nothing, and new sources forget the old words.
+TEST(ContactAddressBook, WhatTheCardsCouldNotGiveIsNamed)
+{
+    ContactFixture fixture;
+    QSignalSpy changed(&fixture.service, &ContactService::addressBookNoticesChanged);
+    struct Case {
+        const char* name;
+        QByteArray cards;
+        QStringList notices;
+    };
+    const Case cases[] = {
+        {"a file without cards", "Fox Mulder, fox@fbi.gov\n",
+         {QStringLiteral("No contact cards were found in people.vcf (it holds no BEGIN:VCARD line).")}},
+        {"a card without a name", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Fox Mulder\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:x@y.z\r\nEND:VCARD\r\n",
+         {QStringLiteral("A card without a name (no FN or N) was not added as a contact.")}},
+        {"every card read", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dana Scully\r\nEND:VCARD\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.writeCards(c.cards);
+        fixture.service.refreshContactsAccess();
+        QCoro::waitFor(fixture.service.importAddressBook());
+        EXPECT_EQ(fixture.service.addressBookNotices(), c.notices) << fixture.service.addressBookNotices().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(changed.count(), 3);
+
+    fixture.writeCards("no cards\n");
+    QCoro::waitFor(fixture.service.importAddressBook());
+    ASSERT_EQ(fixture.service.addressBookNotices().size(), 1);
+    fixture.service.followSettings(fixture.defaults);
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{fixture.folder + QStringLiteral("/other.vcf")});
+    EXPECT_TRUE(fixture.service.addressBookNotices().isEmpty());
 }

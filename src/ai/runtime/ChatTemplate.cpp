@@ -135,7 +135,7 @@ private:
         if (iterable.type == Value::Type::list) {
             items = *iterable.list;
         } else if (iterable.type == Value::Type::dict) {
-            for (const auto& [key, value] : *iterable.dict) items.push_back(Value::of(key));
+            for (const auto& [key, value] : *iterable.dict) items.push_back(key);
         } else if (iterable.type == Value::Type::string) {
             for (char c : iterable.string) items.push_back(Value::of(std::string(1, c)));
         } else if (iterable.isDefined() && iterable.type != Value::Type::none) {
@@ -235,8 +235,11 @@ private:
         }
         case Expr::Kind::dictLiteral: {
             Value dict = Value::of(Dict{});
-            for (std::size_t i = 0; i + 1 < e.children.size(); i += 2)
-                dict.set(jinja::toText(evaluate(*e.children[i], line)), evaluate(*e.children[i + 1], line));
+            for (std::size_t i = 0; i + 1 < e.children.size(); i += 2) {
+                Value key = evaluate(*e.children[i], line);
+                if (!key.isHashable()) templateFail("a dictionary key cannot be " + jinja::toText(key), line);
+                dict.set(key, evaluate(*e.children[i + 1], line));
+            }
             return dict;
         }
         }
@@ -253,7 +256,7 @@ private:
     static std::int64_t normalizeIndex(std::int64_t index, std::int64_t size) { return index < 0 ? index + size : index; }
 
     Value subscript(const Value& target, const Value& key) {
-        if (target.type == Value::Type::dict) return target.get(jinja::toText(key));
+        if (target.type == Value::Type::dict) return target.get(key);
         if (key.type != Value::Type::integer) return Value();
         if (target.type == Value::Type::list) {
             auto size = std::int64_t(target.list->size());
@@ -307,7 +310,7 @@ private:
         if (haystack.type == Value::Type::list)
             return std::any_of(haystack.list->begin(), haystack.list->end(),
                                [&](const Value& item) { return jinja::equal(item, needle); });
-        if (haystack.type == Value::Type::dict) return haystack.get(jinja::toText(needle)).isDefined();
+        if (haystack.type == Value::Type::dict) return haystack.get(needle).isDefined();
         return false;
     }
 
@@ -519,18 +522,18 @@ private:
             if (name == "items")
                 return bound([dict](Arguments&) {
                     List items;
-                    for (const auto& [key, value] : *dict) items.push_back(Value::of(List{Value::of(key), value}));
+                    for (const auto& [key, value] : *dict) items.push_back(Value::of(List{key, value}));
                     return Value::of(std::move(items));
                 });
             if (name == "keys" || name == "values")
                 return bound([dict, name](Arguments&) {
                     List items;
-                    for (const auto& [key, value] : *dict) items.push_back(name == "keys" ? Value::of(key) : value);
+                    for (const auto& [key, value] : *dict) items.push_back(name == "keys" ? key : value);
                     return Value::of(std::move(items));
                 });
             if (name == "get")
                 return bound([target](Arguments& a) {
-                    Value found = target.get(jinja::toText(a.at(0, "key")));
+                    Value found = target.get(a.at(0, "key"));
                     return found.isDefined() ? found : (a.positional.size() > 1 ? a.positional[1] : Value::none());
                 });
         }
@@ -625,7 +628,7 @@ private:
             if (target.type == Value::Type::string)
                 for (char c : target.string) items.push_back(Value::of(std::string(1, c)));
             if (target.type == Value::Type::dict)
-                for (const auto& [key, value] : *target.dict) items.push_back(Value::of(key));
+                for (const auto& [key, value] : *target.dict) items.push_back(key);
             return Value::of(std::move(items));
         }
         if (name == "reverse") {
@@ -649,7 +652,7 @@ private:
             const bool reverse = a.at(2, "reverse").truthy();
             if (target.type != Value::Type::dict) templateFail("dictsort needs a mapping", line);
             List pairs;
-            for (const auto& [key, value] : *target.dict) pairs.push_back(Value::of(List{Value::of(key), value}));
+            for (const auto& [key, value] : *target.dict) pairs.push_back(Value::of(List{key, value}));
             std::stable_sort(pairs.begin(), pairs.end(), [&](const Value& x, const Value& y) {
                 const Value& left = (*x.list)[byValue ? 1 : 0];
                 const Value& right = (*y.list)[byValue ? 1 : 0];

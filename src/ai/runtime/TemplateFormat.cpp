@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,16 @@ struct FormatOptions {
     int precision = -1;
     char type = 0;
 };
+
+// The number a field's digits write ("0", "12"); one too large for any list is refused, never
+// thrown as a library error.
+std::int64_t digitsValue(const std::string& digits, const std::string& field, int line) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        templateFail("index " + digits + " in format field '" + field + "' is too large", line);
+    return value;
+}
 
 // Characters, not bytes: the text is UTF-8.
 std::size_t characterCount(const std::string& text) {
@@ -249,7 +260,7 @@ Value fieldValue(const std::string& field, const Arguments& arguments, std::opti
             if (nextAutomatic && *nextAutomatic > 0) templateFail("cannot switch from automatic field numbering to manual field numbering", line);
             nextAutomatic.reset();
             numbered = true;
-            index = std::size_t(std::stoul(name));
+            index = std::size_t(digitsValue(name, field, line));
         }
         if (index >= arguments.positional.size())
             templateFail("format field " + std::to_string(index) + " has no argument", line);
@@ -274,8 +285,11 @@ Value fieldValue(const std::string& field, const Arguments& arguments, std::opti
             const std::string key = field.substr(end + 1, close - end - 1);
             const bool numeric = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
             if (value.type == Value::Type::list && numeric) {
-                const std::size_t index = std::size_t(std::stoul(key));
+                const std::size_t index = std::size_t(digitsValue(key, field, line));
                 value = index < value.list->size() ? (*value.list)[index] : Value();
+            } else if (numeric) {
+                // As Python's format does: an index of digits is a number, also for a mapping.
+                value = value.get(Value::of(digitsValue(key, field, line)));
             } else {
                 value = value.get(key);
             }

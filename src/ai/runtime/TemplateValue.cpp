@@ -28,17 +28,24 @@ bool Value::truthy() const {
     return false;
 }
 
-Value Value::get(const std::string& key) const {
-    if (type != Type::dict) return Value();
+Value Value::get(const Value& key) const {
+    if (type != Type::dict || !key.isHashable()) return Value();
     for (const auto& [name, value] : *dict)
-        if (name == key) return value;
+        if (equal(name, key)) return value;
     return Value();
 }
 
-void Value::set(const std::string& key, Value value) {
+Value Value::get(const std::string& key) const {
+    if (type != Type::dict) return Value();
+    for (const auto& [name, value] : *dict)
+        if (name.type == Type::string && name.string == key) return value;
+    return Value();
+}
+
+void Value::set(const Value& key, Value value) {
     if (type != Type::dict) return;
     for (auto& [name, existing] : *dict)
-        if (name == key) {
+        if (equal(name, key)) {
             existing = std::move(value);
             return;
         }
@@ -113,6 +120,17 @@ void quoteJson(std::string& out, const std::string& text) {
     out.push_back('"');
 }
 
+// A key as json.dumps writes it: always text, numbers and constants in their JSON form.
+std::string jsonKey(const Value& key) {
+    switch (key.type) {
+    case Value::Type::string: return key.string;
+    case Value::Type::boolean: return key.boolean ? "true" : "false";
+    case Value::Type::integer: return std::to_string(key.integer);
+    case Value::Type::floating: return floatText(key.floating);
+    default: return "null";
+    }
+}
+
 void writeJson(std::string& out, const Value& value, int indent, int depth) {
     auto newline = [&](int level) {
         if (indent < 0) return;
@@ -152,7 +170,7 @@ void writeJson(std::string& out, const Value& value, int indent, int depth) {
         for (const auto& [key, item] : *value.dict) {
             if (i++) out += indent < 0 ? ", " : ",";
             newline(depth + 1);
-            quoteJson(out, key);
+            quoteJson(out, jsonKey(key));
             out += ": ";
             writeJson(out, item, indent, depth + 1);
         }
@@ -191,7 +209,7 @@ std::string toText(const Value& value) {
         std::string out = "{";
         std::size_t i = 0;
         for (const auto& [key, item] : *value.dict)
-            out += (i++ ? ", " : "") + toRepr(Value::of(key)) + ": " + toRepr(item);
+            out += (i++ ? ", " : "") + toRepr(key) + ": " + toRepr(item);
         return out + "}";
     }
     case Value::Type::callable:

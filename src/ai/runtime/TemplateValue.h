@@ -2,7 +2,9 @@
 
 // The values a chat template computes with: Python-like none, booleans, numbers, strings, lists
 // and dictionaries (insertion-ordered), plus callables. Lists and dictionaries are shared, so a
-// `namespace()` object changed inside a loop is seen after it, as in Jinja.
+// `namespace()` object changed inside a loop is seen after it, as in Jinja. A dictionary key keeps
+// its type, as in Python: {10: "a"} is keyed by the number 10, not by the text "10", and keys
+// that Python holds equal (1, 1.0 and True) name one entry.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,7 @@ namespace tanvo::runtime::jinja {
 
 struct Value;
 using List = std::vector<Value>;
-using Dict = std::vector<std::pair<std::string, Value>>;
+using Dict = std::vector<std::pair<Value, Value>>;
 struct Arguments;
 using Callable = std::function<Value(Arguments&)>;
 
@@ -46,8 +48,15 @@ struct Value {
     double number() const { return type == Type::floating ? floating : type == Type::boolean ? double(boolean) : double(integer); }
     bool truthy() const;
     // Dictionary lookup; undefined when absent or not a dictionary.
+    Value get(const Value& key) const;
     Value get(const std::string& key) const;
-    void set(const std::string& key, Value value);
+    // Replaces the entry under `key` (one that Python holds equal), else adds one at the end;
+    // nothing when this is not a dictionary.
+    void set(const Value& key, Value value);
+    void set(const std::string& key, Value value) { set(of(key), std::move(value)); }
+    // Whether a value can key a dictionary (Python's hashable values): not a list, a
+    // dictionary or a function.
+    bool isHashable() const { return type != Type::list && type != Type::dict && type != Type::callable; }
 };
 
 struct Arguments {

@@ -30,6 +30,7 @@ MacThemedPane {
         width: 300
         viewModel: contacts
         isContactList: true
+        notice: contacts.addressBookNotice
         title: qsTr("Contacts")
         titleSymbol: "person.crop.rectangle.stack.fill"
         accent: Theme.pink

@@ -30,6 +30,7 @@ MacContactListViewModel::MacContactListViewModel(DataContext& context, ContactSe
     });
     connect(&service, &ContactService::hasContactsAccessChanged, this, &MacContactListViewModel::hasContactsAccessChanged);
     connect(&service, &ContactService::isBootstrappingChanged, this, &MacContactListViewModel::isBootstrappingChanged);
+    connect(&service, &ContactService::addressBookNoticesChanged, this, &MacContactListViewModel::addressBookNoticeChanged);
     reload();
     refreshRows(PeopleListRows::UpdateKind::newQuery);
 }
@@ -38,6 +39,7 @@ MacContactListViewModel::~MacContactListViewModel() = default;
 
 bool MacContactListViewModel::hasContactsAccess() const { return m_service.hasContactsAccess(); }
 bool MacContactListViewModel::isBootstrapping() const { return m_service.isBootstrapping(); }
+QString MacContactListViewModel::addressBookNotice() const { return m_service.addressBookNotices().join(u'\n'); }
 
 void MacContactListViewModel::reload()
 {

@@ -30,6 +30,9 @@ class MacContactListViewModel : public PeopleListViewModel {
     Q_PROPERTY(int withEmailCount READ withEmailCount NOTIFY recordsChanged)
     Q_PROPERTY(bool hasContactsAccess READ hasContactsAccess NOTIFY hasContactsAccessChanged)
     Q_PROPERTY(bool isBootstrapping READ isBootstrapping NOTIFY isBootstrappingChanged)
+    // What the address book's files could not give (a card too large, a file without cards), a
+    // line each; empty when every card was read.
+    Q_PROPERTY(QString addressBookNotice READ addressBookNotice NOTIFY addressBookNoticeChanged)
 
 public:
     // Over the shared store and contact service.
@@ -41,6 +44,7 @@ public:
     int withEmailCount() const;
     bool hasContactsAccess() const;
     bool isBootstrapping() const;
+    QString addressBookNotice() const;
 
     // The page came on screen: hands the store to the contact service, asks for address-book
     // access the first time, and recounts every contact's meetings.
@@ -57,6 +61,7 @@ public:
 signals:
     void hasContactsAccessChanged();
     void isBootstrappingChanged();
+    void addressBookNoticeChanged();
 
 protected:
     void describeRecords(PeopleRowsInput& input) const override;

@@ -20,6 +20,8 @@ Item {
     property string emptyActionTitle
     // Contacts: round avatars and a plain company line; clients: a clock before the last meeting.
     property bool isContactList: false
+    // Shown above the footer when not empty: what the records' source could not give.
+    property string notice
     default property alias footerItems: footerRow.data
     signal addRequested()
     signal copyEmailRequested(string recordID)
@@ -101,7 +103,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
-        anchors.bottom: footer.top
+        anchors.bottom: noticeArea.top
         clip: true
 
         ListView {
@@ -314,6 +316,32 @@ Item {
             text: qsTr("Delete")
             palette.windowText: Theme.systemRed
             onTriggered: column.deleteRequested(rowMenu.recordID)
+        }
+    }
+
+    Item {
+        id: noticeArea
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: footer.top
+        visible: column.notice.length > 0
+        height: visible ? noticeText.implicitHeight : 0
+        Text {
+            id: noticeText
+            objectName: "columnNotice"
+            width: parent.width
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 8
+            bottomPadding: 8
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
+            text: column.notice
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: Theme.systemOrange
         }
     }
 

@@ -161,6 +161,28 @@ TEST(ChatTemplate, JinjaFeatures) {
         {"{{ '{0[role]} {1[0]} {0.role}'.format({'role': 'user'}, ['z']) }}", "user z user"},
         {"{{ '{:5d}|{:<5d}|{:05.1f}|{:10.3s}|'.format(42, 42, 2.25, 'abcdef') }}", "   42|42   |002.2|abc       |"},
         {"{{ '{} {} {:>8} {:d}'.format([1, 'a'], 2.0, 3.5, true) }}", "[1, 'a'] 2.0      3.5 1"},
+        // Dictionary keys keep their type, as in Python: numbers sort as numbers, look up as
+        // numbers and are not the text of their digits; 1, 1.0 and true are one key.
+        {"{% for k, v in {10: 'a', 9: 'b'} | dictsort %}{{ k }},{% endfor %}", "9,10,"},
+        {"{% for k, v in {10: 'a', 9: 'b'} | dictsort(reverse=true) %}{{ v }}{% endfor %}", "ab"},
+        {"{% for k in {3: 'c', 1: 'a'} %}{{ k + 1 }},{% endfor %}", "4,2,"},
+        {"{{ {1: 'x'}[1] }}|{{ {1: 'x'}['1'] }}|{{ {'1': 'y'}[1] }}", "x||"},
+        {"{{ 1 in {1: 'a'} }} {{ '1' in {1: 'a'} }} {{ 1.0 in {1: 'a'} }}", "True False True"},
+        {"{{ {1: 'a'}.get(1) }}|{{ {1: 'a'}.get('1', 'none') }}", "a|none"},
+        {"{{ {1: 'a', 1.0: 'b', true: 'c'} }}", "{1: 'c'}"},
+        {"{{ {1: 'a', '1': 'b'} | length }}", "2"},
+        {"{{ {2: 'x', 'k': none, none: 1} }}", "{2: 'x', 'k': None, None: 1}"},
+        {"{{ {2: 1, none: 2, 1.5: 3, false: 4, 'k': 5} | tojson }}", "{\"2\": 1, \"null\": 2, \"1.5\": 3, \"false\": 4, \"k\": 5}"},
+        {"{% for k, v in {7: 'a'}.items() %}{{ k is number }}{{ k is string }}{% endfor %}", "TrueFalse"},
+        {"{{ {5: 'v'}.keys() | first + 1 }}", "6"},
+        {"{{ '{0[1]}'.format({1: 'one'}) }}", "one"},
+        // A thinking budget looked up in a table of numeric thresholds, as reasoning models'
+        // templates do: the budget compares with each key as a number.
+        {"{%- set budget = 200 -%}{%- set ns = namespace(step=none) -%}"
+         "{%- for limit, step in {0: 0, 1024: 256, 256: 64} | dictsort -%}"
+         "{%- if ns.step is none and budget < limit %}{% set ns.step = step %}{% endif -%}"
+         "{%- endfor -%}{{ ns.step }}",
+         "64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -189,6 +211,9 @@ TEST(ChatTemplate, SyntaxErrorsNameTheLine) {
         {"{{ '{0} {}'.format(1, 2) }}", "cannot switch"},
         {"{{ '{:d}'.format('text') }}", "unknown format code 'd'"},
         {"{{ '{' }}{{ '{'.format(1) }}", "never closed"},
+        {"{{ {[1]: 2} }}", "a dictionary key cannot be [1]"},
+        {"{{ '{0[99999999999999999999]}'.format([1]) }}", "too large"},
+        {"{% for k, v in {1: 'a', 'b': 2} | dictsort %}{% endfor %}", "cannot sort"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

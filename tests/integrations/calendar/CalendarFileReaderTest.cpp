@@ -63,6 +63,15 @@ TEST(CalendarFileReader, LeavesOutOnlyWhatIsTooLong)
          256, 1 << 20, calendar(event(1) + event(2)),
          {QStringLiteral("work.ics: 2 lines longer than 256 bytes were skipped (DESCRIPTION at line 10, X-NOTE at line 20).")}},
         {"a folded line within the bound stays", calendar(event(1, folded)), 1024, 1 << 20, calendar(event(1, folded)), {}},
+        {"a byte-order mark is no part of the text", "\xEF\xBB\xBF" + calendar(event(1)), 256, 1 << 20, calendar(event(1)), {}},
+        // Old Mac programs end lines in a carriage return alone: each is a line of its own.
+        {"lines ended by carriage returns alone", QByteArray(calendar(event(1, "DESCRIPTION:" + longValue + "\r\n") + event(2))).replace("\r\n", "\r"),
+         256, 1 << 20, QByteArray(calendar(event(1) + event(2))).replace("\r\n", "\r"),
+         {QStringLiteral("work.ics: a line longer than 256 bytes was skipped (DESCRIPTION at line 10).")}},
+        // In a file of line feeds, a carriage return inside a line is text.
+        {"a carriage return inside a line of a file of line feeds",
+         calendar(event(1, "DESCRIPTION:" + longValue.left(100) + "\r" + longValue.left(200) + "\r\n")), 256, 1 << 20,
+         calendar(event(1)), {QStringLiteral("work.ics: a line longer than 256 bytes was skipped (DESCRIPTION at line 10).")}},
         // Cut after the second event; the calendar is closed again.
         {"a file over its bound", calendar(event(1) + event(2) + event(3)), 256,
          calendar(event(1) + event(2)).size() + 40, calendar(event(1) + event(2)),

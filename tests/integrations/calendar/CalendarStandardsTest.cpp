@@ -124,6 +124,22 @@ QList<Case> cases()
          "DTEND:20260303T110000Z\r\nEND:VCALENDAR\r\n"
              + calendar(event("after", "After", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n")),
          {{QStringLiteral("Unclosed"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("After"), utc(3, 4, 10), utc(3, 4, 11)}}},
+        // Notepad and .NET writers begin a file with a byte-order mark.
+        {"a UTF-8 byte-order mark before BEGIN:VCALENDAR",
+         "\xEF\xBB\xBF" + calendar(event("bom", "Marked", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n")),
+         {{QStringLiteral("Marked"), utc(3, 3, 10), utc(3, 3, 11)}}},
+        {"lines ended by carriage returns alone, one of them folded",
+         QByteArray(calendar(event("cr", "Old Mac", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n"
+                                                    "DESCRIPTION:Folded\r\n  here\r\n")
+                             + event("cr2", "Second", "DTSTART:20260304T100000Z\r\nDTEND:20260304T110000Z\r\n")))
+             .replace("\r\n", "\r"),
+         {{QStringLiteral("Old Mac"), utc(3, 3, 10), utc(3, 3, 11)}, {QStringLiteral("Second"), utc(3, 4, 10), utc(3, 4, 11)}}},
+        {"an event inside a component of no known kind, without VCALENDAR",
+         "BEGIN:MYCOMPTOO\r\n" + event("odd", "Wrapped", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n") + "END:MYCOMPTOO\r\n",
+         {{QStringLiteral("Wrapped"), utc(3, 3, 10), utc(3, 3, 11)}}},
+        {"an event alone, without VCALENDAR",
+         event("alone", "Bare", "DTSTART:20260303T100000Z\r\nDTEND:20260303T110000Z\r\n"),
+         {{QStringLiteral("Bare"), utc(3, 3, 10), utc(3, 3, 11)}}},
         {"a single override still moves one occurrence",
          calendar(event("o", "Sync", weeklyMondays)
                   + event("o", "Moved once", "RECURRENCE-ID:20260309T090000Z\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n")),
@@ -159,6 +175,7 @@ TEST_F(CalendarStandards, ReadsEachKindOfFile)
 
         CalendarStore store({path});
         QList<CalendarEvent> events = store.events(utc(3, 1, 0), utc(4, 30, 0));
+        EXPECT_TRUE(store.readNotices().isEmpty()) << store.readNotices().join(u'\n').toStdString();
         std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
         EXPECT_EQ(events.size(), row.events.size());
         if (events.size() != row.events.size())

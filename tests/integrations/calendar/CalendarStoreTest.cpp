@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +186,197 @@ TEST_F(CalendarStoreTest, SeriesAreExpandedFromTheWindowAndBounded)
     const auto found = store.event(noon->eventIdentifier);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->startDate, noon->startDate);
+}
+
+namespace {
+
+// The starts of the occurrences one VEVENT gives in [from, to), read from a file of its own, in
+// UTC ISO 8601 text.
+std::vector<std::string> occurrenceStarts(const QString& folder, const QString& name, const QString& lines, const QDateTime& from,
+                                  const QDateTime& to, QStringList* notices = nullptr)
+{
+    const QString path = folder + u'/' + name + QStringLiteral(".ics");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(vcalendar(name, QStringLiteral("BEGIN:VEVENT\r\nUID:") + name + QStringLiteral("\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:")
+                                   + name + QStringLiteral("\r\n") + lines + QStringLiteral("END:VEVENT\r\n"))
+                   .toUtf8());
+    file.close();
+    CalendarStore store({path});
+    std::vector<std::string> starts;
+    for (const CalendarEvent& event : store.events(from, to))
+        starts.push_back(event.startDate->toString(Qt::ISODate).toStdString());
+    std::sort(starts.begin(), starts.end());
+    if (notices)
+        *notices = store.readNotices();
+    return starts;
+}
+
+}  // namespace
+
+// The starts (UTC ISO 8601 text) of a series' one-minute occurrences that overlap [from, to):
+// `first` and every `stepSeconds` of elapsed time after it, or every `stepDays` on its clock;
+// `count` of them, endless for 0.
+std::vector<std::string> seriesStarts(const QDateTime& first, qint64 stepSeconds, qint64 stepDays, qint64 count, const QDateTime& from,
+                                      const QDateTime& to)
+{
+    std::vector<std::string> starts;
+    for (qint64 k = 0; count == 0 || k < count; ++k) {
+        const QDateTime start = stepDays > 0 ? first.addDays(k * stepDays) : first.addSecs(k * stepSeconds);
+        if (start >= to)
+            break;
+        if (start.addSecs(60) > from)
+            starts.push_back(start.toUTC().toString(Qt::ISODate).toStdString());
+    }
+    return starts;
+}
+
+// A series is read from the window however long ago it began, with its occurrences where its
+// rule puts them counted from DTSTART: a COUNT of a billion minutes since 2020 is not walked
+// occurrence by occurrence, nor does a rule without COUNT lose its phase (every 7 hours from
+// 03:15 stays at 03:15, 10:15, ...). Days and weeks are counted on the clock of DTSTART's zone,
+// shorter steps in elapsed time, as libical steps; the windows lie around New York's
+// daylight-saving changes (8 March and 1 November 2026).
+TEST_F(CalendarStoreTest, SeriesFromYearsBackReachTheWindowInStep)
+{
+    const QTimeZone newYork("America/New_York");
+    const QDateTime spring(QDate(2026, 3, 7), QTime(12, 0), Qt::UTC);
+    const QDateTime autumn(QDate(2026, 10, 31), QTime(12, 0), Qt::UTC);
+    const QDateTime from2020(QDate(2020, 1, 1), QTime(3, 15), newYork);
+    struct Case {
+        const char* name;
+        QString start;  // the DTSTART line
+        QString rule;
+        QDateTime first;
+        qint64 stepSeconds;
+        qint64 stepDays;
+        qint64 count;
+        QDateTime from;
+        QDateTime to;
+    };
+    const Case cases[] = {
+        {"a minute in UTC, a billion times", QStringLiteral("DTSTART:20200101T000000Z"), QStringLiteral("FREQ=MINUTELY;COUNT=1000000000"),
+         QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC), 60, 0, 1000000000, utc(3, 2, 10), utc(3, 2, 10, 5)},
+        {"every 15 minutes in New York, counted", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"),
+         QStringLiteral("FREQ=MINUTELY;INTERVAL=15;COUNT=1000000000"), from2020, 900, 0, 1000000000, spring, spring.addSecs(36 * 3600)},
+        {"every 45 minutes in New York", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"),
+         QStringLiteral("FREQ=MINUTELY;INTERVAL=45"), from2020, 2700, 0, 0, autumn, autumn.addDays(2)},
+        {"every 7 hours in New York, counted", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"),
+         QStringLiteral("FREQ=HOURLY;INTERVAL=7;COUNT=1000000"), from2020, 7 * 3600, 0, 1000000, spring.addDays(-3), spring.addDays(4)},
+        {"every 7 hours in New York", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"), QStringLiteral("FREQ=HOURLY;INTERVAL=7"),
+         from2020, 7 * 3600, 0, 0, autumn.addDays(-3), autumn.addDays(4)},
+        {"every 3 days at 03:15 in New York, counted", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"),
+         QStringLiteral("FREQ=DAILY;INTERVAL=3;COUNT=100000"), from2020, 0, 3, 100000, spring.addDays(-10), spring.addDays(20)},
+        {"fortnightly in New York, counted", QStringLiteral("DTSTART;TZID=America/New_York:20200101T031500"),
+         QStringLiteral("FREQ=WEEKLY;INTERVAL=2;COUNT=10000"), from2020, 0, 14, 10000, autumn.addDays(-60), autumn.addDays(60)},
+        {"every second from yesterday, counted", QStringLiteral("DTSTART:20260301T235930Z"), QStringLiteral("FREQ=SECONDLY;COUNT=1000000"),
+         QDateTime(QDate(2026, 3, 1), QTime(23, 59, 30), Qt::UTC), 1, 0, 1000000, utc(3, 2, 0), utc(3, 2, 0, 1)},
+        {"an all-day event every 5 days, counted", QStringLiteral("DTSTART;VALUE=DATE:20200103"), QStringLiteral("FREQ=DAILY;INTERVAL=5;COUNT=5000"),
+         QDateTime(QDate(2020, 1, 3), QTime(0, 0), Qt::LocalTime), 0, 5, 5000, utc(3, 1, 0), utc(4, 1, 0)},
+        // 2 253 days from 1 January 2020 to 3 March 2026: the last of 2 254 occurrences is the 3rd.
+        {"a daily count that ends inside the window", QStringLiteral("DTSTART:20200101T090000Z"), QStringLiteral("FREQ=DAILY;COUNT=2254"),
+         QDateTime(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC), 0, 1, 2254, utc(3, 1, 0), utc(3, 6, 0)},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList notices;
+        const std::vector<std::string> starts =
+            occurrenceStarts(folder, QStringLiteral("series-%1").arg(index++),
+                             c.start + QStringLiteral("\r\nDURATION:PT1M\r\nRRULE:") + c.rule + QStringLiteral("\r\n"), c.from, c.to, &notices);
+        const std::vector<std::string> expected = seriesStarts(c.first, c.stepSeconds, c.stepDays, c.count, c.from, c.to);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(starts, expected);
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    }
+    // A rule with BY parts is walked from the window by libical, given the window's start on the
+    // series' clock: nine on a Monday in Tokyo, midnight UTC, is the window's first occurrence.
+    EXPECT_EQ(occurrenceStarts(folder, QStringLiteral("tokyo"),
+                               QStringLiteral("DTSTART;TZID=Asia/Tokyo:20200106T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n"),
+                               utc(3, 2, 0), utc(3, 5, 0)),
+              (std::vector<std::string>{"2026-03-02T00:00:00Z", "2026-03-04T00:00:00Z"}));
+    // An UNTIL ends a series of fixed step as libical ends it: a time with that time, a date
+    // with its midnight.
+    EXPECT_EQ(occurrenceStarts(folder, QStringLiteral("until-date"),
+                               QStringLiteral("DTSTART:20200101T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY;UNTIL=20260303\r\n"), utc(3, 1, 0),
+                               utc(3, 6, 0)),
+              (std::vector<std::string>{"2026-03-01T09:00:00Z", "2026-03-02T09:00:00Z"}));
+    EXPECT_EQ(occurrenceStarts(folder, QStringLiteral("until-zoned"),
+                               QStringLiteral("DTSTART;TZID=America/New_York:20200101T090000\r\nDURATION:PT30M\r\n"
+                                              "RRULE:FREQ=DAILY;UNTIL=20260303T140000Z\r\n"),
+                               utc(3, 1, 0), utc(3, 6, 0)),
+              (std::vector<std::string>{"2026-03-01T14:00:00Z", "2026-03-02T14:00:00Z", "2026-03-03T14:00:00Z"}));
+    EXPECT_EQ(occurrenceStarts(folder, QStringLiteral("until-time"),
+                               QStringLiteral("DTSTART:20200101T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=HOURLY;INTERVAL=12;UNTIL=20260302T090000Z\r\n"),
+                               utc(3, 1, 0), utc(3, 6, 0)),
+              (std::vector<std::string>{"2026-03-01T09:00:00Z", "2026-03-01T21:00:00Z", "2026-03-02T09:00:00Z"}));
+    // The last of the counted days.
+    EXPECT_EQ(seriesStarts(QDateTime(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC), 0, 1, 2254, utc(3, 1, 0), utc(3, 6, 0)),
+              (std::vector<std::string>{"2026-03-01T09:00:00Z", "2026-03-02T09:00:00Z", "2026-03-03T09:00:00Z"}));
+}
+
+// What a calendar cannot show is said in its status (the settings show `readNotices`): a file
+// that holds no calendar or no events, a series cut short. A lookup of one event, which reads
+// years of its series, adds nothing there.
+TEST_F(CalendarStoreTest, WhatACalendarCannotShowIsNamedInItsStatus)
+{
+    const QString files = folder + QStringLiteral("/status");
+    QDir().mkpath(files);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(files + u'/' + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    };
+    write(QStringLiteral("notes.ics"), "Meeting notes, not a calendar.\n");
+    write(QStringLiteral("empty.ics"), QByteArray());
+    write(QStringLiteral("tasks.ics"), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Buy milk\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    write(QStringLiteral("series.ics"),
+          vcalendar(QStringLiteral("Series"),
+                    // BYSECOND gives no fixed step: walked from 2020, it is cut long before 2026.
+                    vevent(QStringLiteral("halves"), QStringLiteral("Half-minutes"), QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                           QDateTime(QDate(2020, 1, 1), QTime(0, 0, 10), Qt::UTC),
+                           QStringLiteral("RRULE:FREQ=MINUTELY;BYSECOND=0,30;COUNT=1000000000\r\n"))
+                        // More occurrences in the window than one query reads.
+                        + vevent(QStringLiteral("pings"), QStringLiteral("Pings"), utc(3, 2, 0), utc(3, 2, 0, 1),
+                                 QStringLiteral("RRULE:FREQ=MINUTELY\r\n")))
+              .toUtf8());
+    write(QStringLiteral("daily.ics"), vcalendar(QStringLiteral("Daily"), vevent(QStringLiteral("standup"), QStringLiteral("Standup"),
+                                                                                 QDateTime(QDate(2020, 1, 1), QTime(9, 0), Qt::UTC),
+                                                                                 QDateTime(QDate(2020, 1, 1), QTime(9, 15), Qt::UTC),
+                                                                                 QStringLiteral("RRULE:FREQ=DAILY\r\n")))
+                                           .toUtf8());
+
+    CalendarStore store({files});
+    QSignalSpy noticed(&store, &CalendarStore::readNoticesChanged);
+    // A series named by itself is read from its start: years of a daily one, and no cut told.
+    ASSERT_TRUE(store.event(QFileInfo(files + QStringLiteral("/daily.ics")).absoluteFilePath() + QStringLiteral("#standup")));
+    EXPECT_TRUE(store.readNotices().filter(QStringLiteral("daily.ics")).isEmpty()) << store.readNotices().join(u'\n').toStdString();
+
+    const QList<CalendarEvent> events = store.events(utc(3, 2, 0), utc(3, 3, 0));
+    const QStringList notices = store.readNotices();
+    const auto noticeOf = [&](const QString& start) {
+        const QStringList found = notices.filter(start);
+        return found.size() == 1 ? found.first() : QStringLiteral("%1 notices for %2").arg(found.size()).arg(start);
+    };
+    EXPECT_EQ(noticeOf(QStringLiteral("notes.ics")),
+              QStringLiteral("notes.ics: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events."));
+    EXPECT_EQ(noticeOf(QStringLiteral("empty.ics")),
+              QStringLiteral("empty.ics: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events."));
+    EXPECT_EQ(noticeOf(QStringLiteral("tasks.ics")), QStringLiteral("tasks.ics: holds no events."));
+    EXPECT_TRUE(noticeOf(QStringLiteral("series.ics: “Half-minutes”"))
+                    .contains(QStringLiteral("repeats too often since")))
+        << noticeOf(QStringLiteral("series.ics: “Half-minutes”")).toStdString();
+    EXPECT_EQ(noticeOf(QStringLiteral("series.ics: “Pings”")),
+              QStringLiteral("series.ics: “Pings” repeats more than 200 times in the days read; only its first 200 are shown."));
+    EXPECT_TRUE(notices.filter(QStringLiteral("daily.ics")).isEmpty());
+    EXPECT_EQ(notices.size(), 5) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticed.count() > 0; }, 10000));
+
+    // A query of other days keeps what was said until the file is read again.
+    store.events(utc(6, 1, 0), utc(6, 1, 1));
+    EXPECT_EQ(store.readNotices().filter(QStringLiteral("Pings")).size(), 1);
+    write(QStringLiteral("series.ics"), vcalendar(QStringLiteral("Series"), QString()).toUtf8());
+    store.reset();
+    store.events(utc(3, 2, 0), utc(3, 3, 0));
+    EXPECT_EQ(store.readNotices().filter(QStringLiteral("series.ics")), QStringList{QStringLiteral("series.ics: holds no events.")});
 }

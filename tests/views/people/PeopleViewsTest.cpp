@@ -22,6 +22,7 @@
 #include "views/people/MacClientListViewModel.h"
 #include "views/people/MacContactListViewModel.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QQmlExtensionPlugin>
@@ -325,6 +326,36 @@ TEST(PeopleViews, ContactsPageListLandingAndDetail)
     // A contact deleted from its own page empties the detail and the landing comes back.
     ContactService::shared().deleteContact(grace);
     ASSERT_TRUE(waitFor([&] { return visibleItem(view, "contactsLanding") != nullptr; }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
+// A vCard file the address book could not read is named on the Contacts page, above the
+// footer, and the words go once the file gives its cards.
+TEST(PeopleViews, ContactsPageNamesTheCardsItCouldNotRead)
+{
+    ViewFixture fixture;
+    const QString cards = fixture.folder + QStringLiteral("/phone.vcf");
+    const auto writeCards = [&](const QByteArray& bytes) {
+        QFile file(cards);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+    };
+    writeCards("Ann Lee, +1 555 0100\n");
+    ContactService& service = ContactService::shared();
+    service.followSettings(fixture.defaults);
+    fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList{cards});
+    const auto forgetTheCards = qScopeGuard([&] { fixture.defaults.setValue(QStringLiteral("contactsVCardSources"), QStringList()); });
+
+    QQuickItem* view = fixture.open("MacContactListView {}");
+    ASSERT_TRUE(view);
+    const QString notice = QStringLiteral("No contact cards were found in phone.vcf (it holds no BEGIN:VCARD line).");
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnNotice") && textOf(visibleItem(view, "columnNotice")) == notice; }));
+    fixture.screenshots(QStringLiteral("contacts-notice"));
+
+    writeCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n");
+    fixture.click(visibleItem(view, "addressBookButton"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(view, "columnNotice") == nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return visibleItems(view, "personRow").size() == 1; }));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

@@ -410,6 +410,21 @@ TEST(GeneralSettings, TheCalendarSectionSaysWhatACalendarFileLeftOut)
     EXPECT_TRUE(QTest::qWaitFor([&] { return tab.calendarReadNotice().isEmpty(); })) << tab.calendarReadNotice().toStdString();
 }
 
+TEST(GeneralSettings, TheCalendarSectionNamesAFileThatGivesNoEvents)
+{
+    // A file picked as a calendar that holds none is listed, and the section says why it shows
+    // nothing.
+    GeneralFixture fixture;
+    GeneralSettingsTabModel tab(fixture.defaults, fixture.services());
+    const QString folder = makeTemporaryFolder(QStringLiteral("calendars"));
+    writeFile(folder + QStringLiteral("/notes.ics"), "Agenda for Monday: budget, hiring.\n");
+    EXPECT_TRUE(tab.calendarSources()->add({QUrl::fromLocalFile(folder + QStringLiteral("/notes.ics"))}));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return tab.calendarReadNotice()
+               == QStringLiteral("notes.ics: holds no calendar data (no BEGIN:VCALENDAR or BEGIN:VEVENT), so it gives no events.");
+    })) << tab.calendarReadNotice().toStdString();
+}
+
 // --- AI Models -------------------------------------------------------------------------------------
 
 namespace {
