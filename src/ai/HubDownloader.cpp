@@ -1,6 +1,8 @@
 #include "ai/HubDownloader.h"
 
 #include "ai/ModelStorageLocation.h"
+#include "ai/ModelStorageService.h"
+#include "platform/DiskSpace.h"
 #include "platform/DomainError.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -17,8 +19,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+
+#include <limits>
+#include <utility>
 
 namespace tanvo {
 namespace {
@@ -51,15 +58,63 @@ bool isSafeFilePath(const QString& path)
     return true;
 }
 
-bool matchesAny(const QString& path, const QStringList& patterns)
-{
-    const QString name = QFileInfo(path).fileName();
-    for (const QString& pattern : patterns) {
-        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
-        if (expression.match(name).hasMatch())
-            return true;
+// File-name patterns ("*.json"), each made into its expression once for a whole listing.
+class FilePatterns {
+public:
+    explicit FilePatterns(const QStringList& patterns)
+    {
+        for (const QString& pattern : patterns)
+            m_expressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
     }
-    return false;
+    bool matchesAny(const QString& path) const
+    {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        return std::any_of(m_expressions.begin(), m_expressions.end(),
+                           [&](const QRegularExpression& expression) { return expression.match(name).hasMatch(); });
+    }
+
+private:
+    QList<QRegularExpression> m_expressions;
+};
+
+// The listed files a snapshot needs, or why the listing is refused.
+struct ListedFiles {
+    QList<RepositoryFile> files;
+    std::optional<std::pair<int, QString>> refusal;  // code and text
+};
+
+// Reads the hub's listing: the files that match the patterns, each with its size. Runs on a
+// worker: a listing may hold a hundred thousand entries.
+ListedFiles readListing(const QByteArray& body, const QString& repository, const QStringList& patterns)
+{
+    ListedFiles result;
+    const auto refuse = [&](int code, const QString& text) {
+        result.files.clear();
+        result.refusal = std::pair(code, text);
+        return result;
+    };
+    const auto parsed = Json::parse(body);
+    if (!parsed || !parsed->is_array())
+        return refuse(3, QStringLiteral("Invalid file listing for ") + repository);
+    const FilePatterns wanted(patterns);
+    for (const auto& entry : *parsed) {
+        if (!entry.is_object() || entry.value("type", "") != "file" || !entry.contains("path") || !entry["path"].is_string())
+            continue;
+        RepositoryFile file{QString::fromStdString(entry["path"].get<std::string>()),
+                            entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
+        if (!isSafeFilePath(file.path))
+            return refuse(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
+        if (!wanted.matchesAny(file.path))
+            continue;
+        // The listed size is what bounds the download of the file.
+        if (file.size < 0)
+            return refuse(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
+        if (result.files.size() == HubDownloader::maximumSnapshotFiles)
+            return refuse(3, QStringLiteral("The file listing of %1 asks for more than %2 files; no model has that many")
+                                 .arg(repository).arg(HubDownloader::maximumSnapshotFiles));
+        result.files.append(file);
+    }
+    return result;
 }
 
 QString patternList(const QStringList& patterns)
@@ -344,8 +399,14 @@ void HubDownloader::pruneStaleDownloadArtifacts(const QString& folder, const QSt
                        + QStringLiteral(": pruned %1 stale download artifact(s), reclaimed %2 MB").arg(count).arg(megabytes(total)));
 }
 
+qint64 HubDownloader::largestSnapshotBytes(qint64 expectedBytes)
+{
+    return expectedBytes > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max() : 2 * expectedBytes;
+}
+
 QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<QString> revisionGiven,
-                                             QStringList patterns, ProgressHandler progress, CancellationToken cancel)
+                                             QStringList patterns, ProgressHandler progress, CancellationToken cancel,
+                                             qint64 expectedBytes)
 {
     const QString revision = revisionGiven.value_or(QStringLiteral("main"));
     if (!isSafeRepository(repository))
@@ -404,36 +465,40 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         throw failWith(2, listed.networkError);
     if (listed.status != 200)
         throw failWith(listed.status, QStringLiteral("HTTP %1 listing %2").arg(listed.status).arg(repository));
-    QList<RepositoryFile> files;
-    const auto parsed = Json::parse(listBody);
-    listBody = QByteArray();
-    if (!parsed || !parsed->is_array())
-        throw failWith(3, QStringLiteral("Invalid file listing for ") + repository);
-    for (const auto& entry : *parsed) {
-        if (!entry.is_object() || entry.value("type", "") != "file" || !entry.contains("path") || !entry["path"].is_string())
-            continue;
-        RepositoryFile file{QString::fromStdString(entry["path"].get<std::string>()),
-                            entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
-        if (!isSafeFilePath(file.path))
-            throw failWith(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
-        if (!matchesAny(file.path, patterns))
-            continue;
-        // The listed size is what bounds the download of the file.
-        if (file.size < 0)
-            throw failWith(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
-        files.append(file);
-    }
+    QFuture<ListedFiles> reading = QtConcurrent::run(readListing, std::exchange(listBody, QByteArray()), repository, patterns);
+    ListedFiles listedFiles = co_await reading;
+    if (listedFiles.refusal)
+        throw failWith(listedFiles.refusal->first, listedFiles.refusal->second);
+    const QList<RepositoryFile> files = std::move(listedFiles.files);
     if (files.isEmpty())
         throw failWith(4, QStringLiteral("No files of %1 match %2").arg(repository, patternList(patterns)));
 
+    // What the listing asks for is held against what the catalogue expects of the model and
+    // against the disk, before any file is asked for.
     const QString destination = m_downloadBase + QStringLiteral("/models/") + repository;
+    qint64 totalBytes = 0;
+    qint64 missingBytes = 0;
+    for (const RepositoryFile& file : files) {
+        if (file.size > std::numeric_limits<qint64>::max() - totalBytes)
+            throw failWith(3, QStringLiteral("The file listing of %1 gives sizes beyond any disk").arg(repository));
+        totalBytes += file.size;
+        const QFileInfo present(destination + u'/' + file.path);
+        if (!(present.isFile() && present.size() == file.size))
+            missingBytes += file.size;
+    }
+    if (expectedBytes > 0 && totalBytes > largestSnapshotBytes(expectedBytes))
+        throw failWith(3, QStringLiteral("The files listed for %1 come to %2, more than twice the %3 expected of the model")
+                              .arg(repository, formattedFileSize(totalBytes), formattedFileSize(expectedBytes)));
+    if (!DiskSpace::hasRoomFor(destination, missingBytes))
+        throw failWith(5, QStringLiteral("Not enough free space for %1: its files need %2 more, %3 is free on the disk "
+                                         "that holds \u201C%4\u201D, and %5 must stay free")
+                              .arg(repository, formattedFileSize(missingBytes),
+                                   formattedFileSize(DiskSpace::availableBytes(destination).value_or(0)), m_downloadBase,
+                                   formattedFileSize(DiskSpace::reserveBytes)));
+
     const QString bookkeeping = destination + QStringLiteral("/.cache/huggingface/download");
     if (!QDir().mkpath(bookkeeping))
         throw failWith(5, QStringLiteral("Cannot create ") + destination);
-
-    qint64 totalBytes = 0;
-    for (const RepositoryFile& file : files)
-        totalBytes += file.size;
     qint64 doneBytes = 0;
     qint64 lastReported = -1;
     const auto report = [&](qint64 inFlight) {
@@ -547,7 +612,7 @@ MLXService::ModelDownloader HubDownloader::modelDownloader(UserDefaults& default
         QCoro::Task<QString> running = downloader->download(model.configuration.name, model.configuration.revision,
                                                             modelFilePatterns(), [progress](const Progress& p) {
                                                                 progress(p.fractionCompleted, p.completedUnits, p.totalUnits);
-                                                            }, cancel);
+                                                            }, cancel, model.estimatedSize);
         const QString folder = co_await std::move(running);
         co_return folder;
     };
