@@ -24,6 +24,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 #include <utility>
 
@@ -83,6 +85,121 @@ struct ListedFiles {
     std::optional<std::pair<int, QString>> refusal;  // code and text
 };
 
+// One entry of the listing as the parser reads it: only the fields the download uses.
+struct ListingEntry {
+    bool isFile = false;  // "type" is the text "file"
+    std::optional<std::string> path;
+    qint64 size = -1;  // a non-negative integer "size", else -1
+};
+
+// Follows the parser's events through the listing (a JSON array of objects) without building
+// the document: a listing of a hundred thousand entries would take tens of megabytes as one.
+// Each element object is handed to `take` once it is complete; `take` returning false stops the
+// parse. Elements that are no objects, and the values nested inside an element, are passed over;
+// of a key given twice the last counts.
+class ListingReader {
+public:
+    using Document = nlohmann::json;
+
+    explicit ListingReader(std::function<bool(const ListingEntry&)> take) : m_take(std::move(take)) {}
+    bool isList() const { return m_wasList; }
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Document::number_integer_t number)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = number >= 0 ? qint64(number) : -1;
+        return value();
+    }
+    bool number_unsigned(Document::number_unsigned_t number)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = number <= Document::number_unsigned_t(std::numeric_limits<qint64>::max()) ? qint64(number) : -1;
+        return value();
+    }
+    bool number_float(Document::number_float_t, const std::string&)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = -1;
+        return value();
+    }
+    bool string(std::string& text)
+    {
+        if (m_depth == 2 && m_key == Key::type)
+            m_entry.isFile = text == "file";
+        else if (m_depth == 2 && m_key == Key::path)
+            m_entry.path = std::move(text);
+        return value();
+    }
+    bool binary(Document::binary_t&) { return value(); }
+    bool start_object(std::size_t)
+    {
+        if (m_depth == 2)
+            valueOfKey();  // a nested value replaces what the key held
+        if (++m_depth == 2) {
+            m_entry = ListingEntry();
+            m_key = Key::other;
+        }
+        return m_depth > 1 || m_wasList;
+    }
+    bool key(std::string& name)
+    {
+        if (m_depth == 2)
+            m_key = name == "type" ? Key::type : name == "path" ? Key::path : name == "size" ? Key::size : Key::other;
+        return true;
+    }
+    bool end_object()
+    {
+        if (m_depth-- == 2)
+            return m_take(m_entry);
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        if (m_depth == 0)
+            m_wasList = true;
+        else if (m_depth == 2)
+            valueOfKey();
+        ++m_depth;
+        m_key = m_depth == 2 ? Key::other : m_key;
+        return true;
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum class Key { other, type, path, size };
+
+    // A value of another kind than the field's own, for the key just read.
+    void valueOfKey()
+    {
+        if (m_key == Key::type)
+            m_entry.isFile = false;
+        else if (m_key == Key::path)
+            m_entry.path.reset();
+        else if (m_key == Key::size)
+            m_entry.size = -1;
+        m_key = Key::other;
+    }
+    bool value()
+    {
+        if (m_depth == 0)
+            return false;  // the listing is no array
+        return true;
+    }
+
+    std::function<bool(const ListingEntry&)> m_take;
+    ListingEntry m_entry;
+    Key m_key = Key::other;
+    int m_depth = 0;
+    bool m_wasList = false;
+};
+
 // Reads the hub's listing: the files that match the patterns, each with its size. Runs on a
 // worker: a listing may hold a hundred thousand entries.
 ListedFiles readListing(const QByteArray& body, const QString& repository, const QStringList& patterns)
@@ -91,21 +208,17 @@ ListedFiles readListing(const QByteArray& body, const QString& repository, const
     const auto refuse = [&](int code, const QString& text) {
         result.files.clear();
         result.refusal = std::pair(code, text);
-        return result;
+        return false;
     };
-    const auto parsed = Json::parse(body);
-    if (!parsed || !parsed->is_array())
-        return refuse(3, QStringLiteral("Invalid file listing for ") + repository);
     const FilePatterns wanted(patterns);
-    for (const auto& entry : *parsed) {
-        if (!entry.is_object() || entry.value("type", "") != "file" || !entry.contains("path") || !entry["path"].is_string())
-            continue;
-        RepositoryFile file{QString::fromStdString(entry["path"].get<std::string>()),
-                            entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
+    ListingReader reader([&](const ListingEntry& entry) {
+        if (!entry.isFile || !entry.path)
+            return true;
+        RepositoryFile file{QString::fromStdString(*entry.path), entry.size};
         if (!isSafeFilePath(file.path))
             return refuse(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
         if (!wanted.matchesAny(file.path))
-            continue;
+            return true;
         // The listed size is what bounds the download of the file.
         if (file.size < 0)
             return refuse(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
@@ -113,7 +226,11 @@ ListedFiles readListing(const QByteArray& body, const QString& repository, const
             return refuse(3, QStringLiteral("The file listing of %1 asks for more than %2 files; no model has that many")
                                  .arg(repository).arg(HubDownloader::maximumSnapshotFiles));
         result.files.append(file);
-    }
+        return true;
+    });
+    const bool whole = nlohmann::json::sax_parse(body.constBegin(), body.constEnd(), &reader);
+    if (!result.refusal && (!whole || !reader.isList()))
+        refuse(3, QStringLiteral("Invalid file listing for ") + repository);
     return result;
 }
 

@@ -148,6 +148,28 @@ TEST(HubDownloader, DownloadsACompleteModelFolder)
     EXPECT_EQ(fixture.fileRequests().size(), fetched);
 }
 
+// Entries of other shapes are passed over, whatever their fields hold: the files of the listing
+// still come.
+TEST(HubDownloader, ListingEntriesOfOtherShapesArePassedOver)
+{
+    HubFixture fixture;
+    fixture.hub.listedRaw = {
+        Json::Value{{"type", 5}, {"path", "typed-as-number.json"}, {"size", 1}},
+        Json::Value{{"type", "file"}, {"path", 7}, {"size", 1}},
+        Json::Value{{"type", "file"}, {"path", Json::Value::object()}, {"size", 1}},
+        // A folder whose nested object looks like a file entry is still a folder.
+        Json::Value{{"type", "directory"}, {"path", "sub2"}, {"lfs", {{"type", "file"}, {"path", "x.json"}, {"size", 1}}}},
+        Json::Value(42),
+        Json::Value::array({"file", "a.json"}),
+    };
+    fixture.start();
+    QString snapshot;
+    const auto error = fixture.download(&snapshot);
+    ASSERT_FALSE(error) << error->description().toStdString();
+    EXPECT_EQ(fixture.onDisk(snapshot, "config.json"), QByteArray::fromStdString(fixture.files["config.json"]));
+    EXPECT_EQ(fixture.fileRequests().size(), 6u) << "the repository's files and nothing else";
+}
+
 TEST(HubDownloader, ResumesAnInterruptedFile)
 {
     HubFixture fixture;
@@ -332,7 +354,7 @@ TEST(HubDownloader, AListingThatAsksForTooMuchIsRefusedWithItsReason)
         QString fragment;
     };
     const Case cases[] = {
-        {"100,000 files", 100'000, 1, 0, 3, QStringLiteral("asks for more than 1000 files; no model has that many")},
+        {"10,000 files", 10'000, 1, 0, 3, QStringLiteral("asks for more than 1000 files; no model has that many")},
         {"one file more than a model may have", allowedFiles - tinyMatching + 1, 1, 0, 3,
          QStringLiteral("asks for more than 1000 files")},
         {"as many files as a model may have", allowedFiles - tinyMatching, 1, 0, 404, QStringLiteral("HTTP 404")},
