@@ -1,6 +1,8 @@
 #include "ai/HubDownloader.h"
 
 #include "ai/ModelStorageLocation.h"
+#include "ai/ModelStorageService.h"
+#include "platform/DiskSpace.h"
 #include "platform/DomainError.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -17,8 +19,15 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <utility>
 
 namespace tanvo {
 namespace {
@@ -51,15 +60,178 @@ bool isSafeFilePath(const QString& path)
     return true;
 }
 
-bool matchesAny(const QString& path, const QStringList& patterns)
-{
-    const QString name = QFileInfo(path).fileName();
-    for (const QString& pattern : patterns) {
-        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
-        if (expression.match(name).hasMatch())
-            return true;
+// File-name patterns ("*.json"), each made into its expression once for a whole listing.
+class FilePatterns {
+public:
+    explicit FilePatterns(const QStringList& patterns)
+    {
+        for (const QString& pattern : patterns)
+            m_expressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
     }
-    return false;
+    bool matchesAny(const QString& path) const
+    {
+        const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+        return std::any_of(m_expressions.begin(), m_expressions.end(),
+                           [&](const QRegularExpression& expression) { return expression.match(name).hasMatch(); });
+    }
+
+private:
+    QList<QRegularExpression> m_expressions;
+};
+
+// The listed files a snapshot needs, or why the listing is refused.
+struct ListedFiles {
+    QList<RepositoryFile> files;
+    std::optional<std::pair<int, QString>> refusal;  // code and text
+};
+
+// One entry of the listing as the parser reads it: only the fields the download uses.
+struct ListingEntry {
+    bool isFile = false;  // "type" is the text "file"
+    std::optional<std::string> path;
+    qint64 size = -1;  // a non-negative integer "size", else -1
+};
+
+// Follows the parser's events through the listing (a JSON array of objects) without building
+// the document: a listing of a hundred thousand entries would take tens of megabytes as one.
+// Each element object is handed to `take` once it is complete; `take` returning false stops the
+// parse. Elements that are no objects, and the values nested inside an element, are passed over;
+// of a key given twice the last counts.
+class ListingReader {
+public:
+    using Document = nlohmann::json;
+
+    explicit ListingReader(std::function<bool(const ListingEntry&)> take) : m_take(std::move(take)) {}
+    bool isList() const { return m_wasList; }
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Document::number_integer_t number)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = number >= 0 ? qint64(number) : -1;
+        return value();
+    }
+    bool number_unsigned(Document::number_unsigned_t number)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = number <= Document::number_unsigned_t(std::numeric_limits<qint64>::max()) ? qint64(number) : -1;
+        return value();
+    }
+    bool number_float(Document::number_float_t, const std::string&)
+    {
+        if (m_depth == 2 && m_key == Key::size)
+            m_entry.size = -1;
+        return value();
+    }
+    bool string(std::string& text)
+    {
+        if (m_depth == 2 && m_key == Key::type)
+            m_entry.isFile = text == "file";
+        else if (m_depth == 2 && m_key == Key::path)
+            m_entry.path = std::move(text);
+        return value();
+    }
+    bool binary(Document::binary_t&) { return value(); }
+    bool start_object(std::size_t)
+    {
+        if (m_depth == 2)
+            valueOfKey();  // a nested value replaces what the key held
+        if (++m_depth == 2) {
+            m_entry = ListingEntry();
+            m_key = Key::other;
+        }
+        return m_depth > 1 || m_wasList;
+    }
+    bool key(std::string& name)
+    {
+        if (m_depth == 2)
+            m_key = name == "type" ? Key::type : name == "path" ? Key::path : name == "size" ? Key::size : Key::other;
+        return true;
+    }
+    bool end_object()
+    {
+        if (m_depth-- == 2)
+            return m_take(m_entry);
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        if (m_depth == 0)
+            m_wasList = true;
+        else if (m_depth == 2)
+            valueOfKey();
+        ++m_depth;
+        m_key = m_depth == 2 ? Key::other : m_key;
+        return true;
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    enum class Key { other, type, path, size };
+
+    // A value of another kind than the field's own, for the key just read.
+    void valueOfKey()
+    {
+        if (m_key == Key::type)
+            m_entry.isFile = false;
+        else if (m_key == Key::path)
+            m_entry.path.reset();
+        else if (m_key == Key::size)
+            m_entry.size = -1;
+        m_key = Key::other;
+    }
+    bool value()
+    {
+        if (m_depth == 0)
+            return false;  // the listing is no array
+        return true;
+    }
+
+    std::function<bool(const ListingEntry&)> m_take;
+    ListingEntry m_entry;
+    Key m_key = Key::other;
+    int m_depth = 0;
+    bool m_wasList = false;
+};
+
+// Reads the hub's listing: the files that match the patterns, each with its size. Runs on a
+// worker: a listing may hold a hundred thousand entries.
+ListedFiles readListing(const QByteArray& body, const QString& repository, const QStringList& patterns)
+{
+    ListedFiles result;
+    const auto refuse = [&](int code, const QString& text) {
+        result.files.clear();
+        result.refusal = std::pair(code, text);
+        return false;
+    };
+    const FilePatterns wanted(patterns);
+    ListingReader reader([&](const ListingEntry& entry) {
+        if (!entry.isFile || !entry.path)
+            return true;
+        RepositoryFile file{QString::fromStdString(*entry.path), entry.size};
+        if (!isSafeFilePath(file.path))
+            return refuse(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
+        if (!wanted.matchesAny(file.path))
+            return true;
+        // The listed size is what bounds the download of the file.
+        if (file.size < 0)
+            return refuse(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
+        if (result.files.size() == HubDownloader::maximumSnapshotFiles)
+            return refuse(3, QStringLiteral("The file listing of %1 asks for more than %2 files; no model has that many")
+                                 .arg(repository).arg(HubDownloader::maximumSnapshotFiles));
+        result.files.append(file);
+        return true;
+    });
+    const bool whole = nlohmann::json::sax_parse(body.constBegin(), body.constEnd(), &reader);
+    if (!result.refusal && (!whole || !reader.isList()))
+        refuse(3, QStringLiteral("Invalid file listing for ") + repository);
+    return result;
 }
 
 QString patternList(const QStringList& patterns)
@@ -344,8 +516,14 @@ void HubDownloader::pruneStaleDownloadArtifacts(const QString& folder, const QSt
                        + QStringLiteral(": pruned %1 stale download artifact(s), reclaimed %2 MB").arg(count).arg(megabytes(total)));
 }
 
+qint64 HubDownloader::largestSnapshotBytes(qint64 expectedBytes)
+{
+    return expectedBytes > std::numeric_limits<qint64>::max() / 2 ? std::numeric_limits<qint64>::max() : 2 * expectedBytes;
+}
+
 QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<QString> revisionGiven,
-                                             QStringList patterns, ProgressHandler progress, CancellationToken cancel)
+                                             QStringList patterns, ProgressHandler progress, CancellationToken cancel,
+                                             qint64 expectedBytes)
 {
     const QString revision = revisionGiven.value_or(QStringLiteral("main"));
     if (!isSafeRepository(repository))
@@ -404,36 +582,40 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         throw failWith(2, listed.networkError);
     if (listed.status != 200)
         throw failWith(listed.status, QStringLiteral("HTTP %1 listing %2").arg(listed.status).arg(repository));
-    QList<RepositoryFile> files;
-    const auto parsed = Json::parse(listBody);
-    listBody = QByteArray();
-    if (!parsed || !parsed->is_array())
-        throw failWith(3, QStringLiteral("Invalid file listing for ") + repository);
-    for (const auto& entry : *parsed) {
-        if (!entry.is_object() || entry.value("type", "") != "file" || !entry.contains("path") || !entry["path"].is_string())
-            continue;
-        RepositoryFile file{QString::fromStdString(entry["path"].get<std::string>()),
-                            entry.contains("size") && entry["size"].is_number_integer() ? entry["size"].get<qint64>() : -1};
-        if (!isSafeFilePath(file.path))
-            throw failWith(3, QStringLiteral("Refusing unsafe file path in listing: ") + file.path);
-        if (!matchesAny(file.path, patterns))
-            continue;
-        // The listed size is what bounds the download of the file.
-        if (file.size < 0)
-            throw failWith(3, QStringLiteral("The file listing of %1 gives no size for %2").arg(repository, file.path));
-        files.append(file);
-    }
+    QFuture<ListedFiles> reading = QtConcurrent::run(readListing, std::exchange(listBody, QByteArray()), repository, patterns);
+    ListedFiles listedFiles = co_await reading;
+    if (listedFiles.refusal)
+        throw failWith(listedFiles.refusal->first, listedFiles.refusal->second);
+    const QList<RepositoryFile> files = std::move(listedFiles.files);
     if (files.isEmpty())
         throw failWith(4, QStringLiteral("No files of %1 match %2").arg(repository, patternList(patterns)));
 
+    // What the listing asks for is held against what the catalogue expects of the model and
+    // against the disk, before any file is asked for.
     const QString destination = m_downloadBase + QStringLiteral("/models/") + repository;
+    qint64 totalBytes = 0;
+    qint64 missingBytes = 0;
+    for (const RepositoryFile& file : files) {
+        if (file.size > std::numeric_limits<qint64>::max() - totalBytes)
+            throw failWith(3, QStringLiteral("The file listing of %1 gives sizes beyond any disk").arg(repository));
+        totalBytes += file.size;
+        const QFileInfo present(destination + u'/' + file.path);
+        if (!(present.isFile() && present.size() == file.size))
+            missingBytes += file.size;
+    }
+    if (expectedBytes > 0 && totalBytes > largestSnapshotBytes(expectedBytes))
+        throw failWith(3, QStringLiteral("The files listed for %1 come to %2, more than twice the %3 expected of the model")
+                              .arg(repository, formattedFileSize(totalBytes), formattedFileSize(expectedBytes)));
+    if (!DiskSpace::hasRoomFor(destination, missingBytes))
+        throw failWith(5, QStringLiteral("Not enough free space for %1: its files need %2 more, %3 is free on the disk "
+                                         "that holds \u201C%4\u201D, and %5 must stay free")
+                              .arg(repository, formattedFileSize(missingBytes),
+                                   formattedFileSize(DiskSpace::availableBytes(destination).value_or(0)), m_downloadBase,
+                                   formattedFileSize(DiskSpace::reserveBytes)));
+
     const QString bookkeeping = destination + QStringLiteral("/.cache/huggingface/download");
     if (!QDir().mkpath(bookkeeping))
         throw failWith(5, QStringLiteral("Cannot create ") + destination);
-
-    qint64 totalBytes = 0;
-    for (const RepositoryFile& file : files)
-        totalBytes += file.size;
     qint64 doneBytes = 0;
     qint64 lastReported = -1;
     const auto report = [&](qint64 inFlight) {
@@ -547,7 +729,7 @@ MLXService::ModelDownloader HubDownloader::modelDownloader(UserDefaults& default
         QCoro::Task<QString> running = downloader->download(model.configuration.name, model.configuration.revision,
                                                             modelFilePatterns(), [progress](const Progress& p) {
                                                                 progress(p.fractionCompleted, p.completedUnits, p.totalUnits);
-                                                            }, cancel);
+                                                            }, cancel, model.estimatedSize);
         const QString folder = co_await std::move(running);
         co_return folder;
     };

@@ -377,7 +377,7 @@ void OpenRouterService::removeClearKey()
 {
     if (!m_defaults.contains(apiKeyAccount))
         return;
-    m_defaults.remove(apiKeyAccount);
+    m_defaults.removeSecret(apiKeyAccount);
     Log::write(u"🧹", component, QStringLiteral("Removed the plain-text copy of the API key from the settings"));
 }
 

@@ -173,7 +173,8 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
             log(QStringLiteral("Using configured maxTokens: ") + QString::number(budget));
         }
         report(QStringLiteral("Analyzing transcript..."), 0.3);
-        const QString answer = co_await collectModelAnswer(m_mlx, messages, GenerationSettings{budget, 0.3, 0.95, 1.1});
+        const std::optional<GenerationSettings> settings = GenerationSettings{budget, 0.3, 0.95, 1.1};
+        const QString answer = co_await collectModelAnswer(m_mlx, messages, settings);
         if (!self)
             co_return;
         report(QStringLiteral("Finalizing..."), 0.9);

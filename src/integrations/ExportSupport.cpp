@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -56,16 +61,58 @@ namespace ExportSupport {
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    // Not QSaveFile: it follows a symbolic link and replaces the file the link points to,
+    // wherever that is. Here a new file in the link's own folder takes the link's place; the
+    // file it pointed to is left as it was.
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return QStringLiteral("\u201C%1\u201D is a folder.").arg(QFileInfo(path).fileName());
+
+    // A name of its own beside the target (a rename replaces atomically only within one file
+    // system), made with O_EXCL so that nothing already there is written through. The mode is
+    // the user's default for new files (the umask applies), or that of the regular file replaced.
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(path).fileName() + u'.'
+                                      + QString::number(QRandomGenerator::system()->generate64(), 36));
+        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            break;
     }
-    if (!file.commit())
-        return file.errorString();
+    if (descriptor < 0)
+        return qt_error_string(errno);
+    const auto fail = [&](int error) {
+        ::close(descriptor);
+        ::unlink(temporary.constData());
+        return std::optional<QString>(qt_error_string(error));
+    };
+    for (qsizetype written = 0; written < data.size();) {
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return fail(count < 0 ? errno : ENOSPC);
+        written += count;
+    }
+    if (exists && S_ISREG(existing.st_mode) && ::fchmod(descriptor, existing.st_mode & 07777) != 0)
+        return fail(errno);
+    if (::fsync(descriptor) != 0)
+        return fail(errno);
+    if (::close(descriptor) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return qt_error_string(error);
+    }
+    // rename() replaces the name itself: a link there is replaced, not followed.
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return qt_error_string(error);
+    }
     return std::nullopt;
 }
 

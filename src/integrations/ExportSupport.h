@@ -53,8 +53,10 @@ struct ExportInteraction {
 
 namespace ExportSupport {
 
-// Writes through a temporary file in the target's folder that then replaces the target.
-// Gives the error's description on failure.
+// Writes through a new file in the target's folder that then replaces what stands at `path`:
+// a file, or a symbolic link itself (never the file it points to). A replaced file's permissions
+// are kept; a new file, also one that replaces a link, gets the user's default. Gives the
+// error's description on failure; nothing at `path` changes then.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
 
 // The folder exports are proposed in: the desktop's documents folder (XDG_DOCUMENTS_DIR of the

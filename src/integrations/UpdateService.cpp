@@ -1,7 +1,9 @@
 #include "integrations/UpdateService.h"
 
+#include "ai/ModelStorageService.h"
 #include "integrations/UpdateInstaller.h"
 #include "platform/Dates.h"
+#include "platform/DiskSpace.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
@@ -16,8 +18,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QSysInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -108,14 +112,29 @@ bool isUsableAddress(const QUrl& url)
 
 }  // namespace
 
+// One download of the archive. The main thread hands one piece at a time to the writer thread;
+// while a piece is there (`writing`), the writer alone touches `file`, `digest`, `writeError`
+// and `noRoom`, and the main thread reads them again once the piece is back.
 struct UpdateService::Download {
+    // The archive while it arrives ("….part"), renamed to the archive's own name once complete.
+    QString partPath;
     QFile file;
     QCryptographicHash digest{QCryptographicHash::Sha256};
     // The digest of the manifest this download was started for. A check made while the
     // download runs replaces the service's manifest, but not what this file must match.
     QString expectedSHA256;
     std::optional<QString> writeError;
+    // The writer found too little free space for the piece it was given.
+    bool noRoom = false;
+    // Why this client stopped the transfer itself (the whole message after "Download failed: ").
+    std::optional<QString> refusal;
+    // Bytes taken from the transfer (main thread), and of those written to the file (writer).
+    qint64 taken = 0;
     qint64 received = 0;
+    bool writing = false;
+    bool replyFinished = false;
+    // Ended while a piece was on the writer thread: the file is closed when the piece is back.
+    bool abandoned = false;
 };
 
 UpdateService::Configuration UpdateService::Configuration::forRunningApplication()
@@ -145,6 +164,8 @@ UpdateService::UpdateService(Configuration configuration, QObject* parent)
 {
     m_urlSession = new QNetworkAccessManager(this);
     m_urlSession->setCache(nullptr);
+    m_writer = std::make_unique<QThreadPool>();
+    m_writer->setMaxThreadCount(1);
     m_quitHandler = [] { QCoreApplication::quit(); };
     m_exitHandler = [](int status) {
         std::fflush(stdout);
@@ -261,16 +282,44 @@ QCoro::Task<> UpdateService::fetchManifest()
 
     QPointer<UpdateService> self(this);
     QNetworkReply* reply = m_urlSession->get(uncachedRequest(url));
+    reply->setReadBufferSize(maximumManifestBytes);
     abortWhenIdle(reply, m_configuration.manifestTimeoutMs);
+    // The body is taken as it comes and only up to its bound: a server that never ends its
+    // answer, or announces a huge one, is cut off instead of filling memory.
+    QByteArray body;
+    bool tooLong = false;
+    const auto take = [reply, &body, &tooLong] {
+        if (tooLong || !reply->isOpen())
+            return;
+        body.append(reply->read(maximumManifestBytes - body.size() + 1));
+        if (body.size() > maximumManifestBytes) {
+            tooLong = true;
+            body.truncate(maximumManifestBytes);
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &tooLong] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLong && length.isValid() && length.toLongLong() > maximumManifestBytes) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
     auto awaitableReply = qCoro(reply);
     co_await awaitableReply.waitForFinished();
     if (!self)
         co_return;
     reply->deleteLater();
+    take();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
+    if (tooLong) {
+        failCheck(QStringLiteral("Manifest is larger than %1 MB; it was not read.").arg(maximumManifestBytes >> 20),
+                  QStringLiteral("the update information is larger than %1 MB.").arg(maximumManifestBytes >> 20));
+        co_return;
+    }
     if (error != QNetworkReply::NoError && !(status.isValid() && isHttpStatusError(error))) {
         const QString why = transferErrorText(reply);
         failCheck(QStringLiteral("Network error: ") + why, why);
@@ -382,7 +431,7 @@ void UpdateService::startDownload(const UpdateManifest& manifest)
     setDownloadProgress(0);
     setErrorMessage(std::nullopt);
 
-    auto download = std::make_unique<Download>();
+    auto download = std::make_shared<Download>();
     download->expectedSHA256 = manifest.sha256;
     QString folderError;
     if (!ensureDownloadFolder(&folderError)) {
@@ -390,9 +439,10 @@ void UpdateService::startDownload(const UpdateManifest& manifest)
         setErrorMessage(QStringLiteral("Failed to save update: ") + folderError);
         return;
     }
-    download->file.setFileName(downloadFolder() + u'/' + QString::fromLatin1(archiveFileName)
-                               + QStringLiteral(".part"));
-    if (!download->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    download->partPath = downloadFolder() + u'/' + QString::fromLatin1(archiveFileName) + QStringLiteral(".part");
+    download->file.setFileName(download->partPath);
+    // Unbuffered: a write that fails (a full disk) fails with its piece, not at the end.
+    if (!download->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         setIsDownloading(false);
         setErrorMessage(QStringLiteral("Failed to save update: ") + download->file.errorString());
         return;
@@ -403,47 +453,159 @@ void UpdateService::startDownload(const UpdateManifest& manifest)
     // The archive's bytes exactly as served: the digest is over them, not over a decoding.
     request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = m_urlSession->get(request);
+    reply->setReadBufferSize(archiveReadBufferBytes);
     m_downloadTask = reply;
     abortWhenIdle(reply, m_configuration.downloadTimeoutMs);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (reply != m_downloadTask || !m_download || m_download->writeError)
+    // A length that cannot be taken is refused before any of the body is read.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply != m_downloadTask || !m_download || m_download->refusal)
             return;
-        const QByteArray data = reply->readAll();
-        if (m_download->file.write(data) != data.size()) {
-            m_download->writeError = m_download->file.errorString();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid())
+            return;
+        if (std::optional<QString> refusal = archiveRefusal(length.toLongLong(), 0)) {
+            m_download->refusal = std::move(refusal);
             reply->abort();
-            return;
         }
-        m_download->digest.addData(data);
-        m_download->received += data.size();
-        // The fraction follows every piece written (Qt's own progress signal is throttled and
-        // stays silent while a transfer stalls); without a Content-Length there is none.
-        const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (expected >= 1)
-            setDownloadProgress(double(m_download->received) / double(expected));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply == m_downloadTask)
+            pumpDownload();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply == m_downloadTask)
+        // The reply of the running download holds what is still to be written: it goes with
+        // the download (endDownload).
+        if (reply != m_downloadTask || !m_download) {
+            reply->deleteLater();
+            return;
+        }
+        m_download->replyFinished = true;
+        // A transfer that failed or was stopped ends at once (a piece still being written is
+        // dropped); a complete one once its last piece is on disk. (A failed write ends the
+        // transfer from the piece's return, where the writer's findings may be read.)
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        const bool failed = reply->error() != QNetworkReply::NoError && !(answered && isHttpStatusError(reply->error()));
+        if (failed || m_download->refusal)
             handleDownloadFinished();
-        reply->deleteLater();
+        else
+            pumpDownload();
+    });
+}
+
+std::optional<QString> UpdateService::archiveRefusal(std::optional<qint64> bytes, qint64 more) const
+{
+    const qint64 largest = m_configuration.largestArchiveBytes;
+    if (bytes && *bytes > largest)
+        return QStringLiteral("The update is %1, larger than the %2 an update may be.")
+            .arg(formattedFileSize(*bytes), formattedFileSize(largest));
+    if (!bytes && more > largest)
+        return QStringLiteral("The update is larger than the %1 an update may be.").arg(formattedFileSize(largest));
+    if (DiskSpace::hasRoomFor(downloadFolder(), bytes.value_or(more)))
+        return std::nullopt;
+    return noRoomText(bytes);
+}
+
+QString UpdateService::noRoomText(std::optional<qint64> bytes) const
+{
+    const QString folder = downloadFolder();
+    const QString size = bytes ? QStringLiteral(" (%1)").arg(formattedFileSize(*bytes)) : QString();
+    return QStringLiteral("There is not enough free space for the update%1 on the disk that holds \u201C%2\u201D: %3 "
+                          "is free, and %4 must stay free.")
+        .arg(size, folder, formattedFileSize(DiskSpace::availableBytes(folder).value_or(0)),
+             formattedFileSize(DiskSpace::reserveBytes));
+}
+
+void UpdateService::pumpDownload()
+{
+    const std::shared_ptr<Download> download = m_download;
+    QNetworkReply* reply = m_downloadTask;
+    if (!download || !reply || download->writing)
+        return;
+    const QByteArray piece = reply->read(archiveReadBufferBytes);
+    if (piece.isEmpty()) {
+        if (download->replyFinished)
+            handleDownloadFinished();
+        return;
+    }
+    // A transfer without a length is held to the same bounds as it goes.
+    download->taken += piece.size();
+    if (download->taken > m_configuration.largestArchiveBytes) {
+        download->refusal = archiveRefusal(std::nullopt, download->taken);
+        reply->abort();
+        return;
+    }
+    // The fraction follows every piece that arrives (Qt's own progress signal is throttled and
+    // stays silent while a transfer stalls); without a Content-Length there is none.
+    const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (expected >= 1)
+        setDownloadProgress(double(download->taken) / double(expected));
+    download->writing = true;
+    const QString folder = downloadFolder();
+    const auto write = [download, piece, folder] {
+        if (!DiskSpace::hasRoomFor(folder, piece.size())) {
+            download->noRoom = true;
+            return;
+        }
+        if (download->file.write(piece) != piece.size()) {
+            download->writeError = download->file.errorString();
+            return;
+        }
+        download->digest.addData(piece);
+        download->received += piece.size();
+    };
+    QtConcurrent::run(m_writer.get(), write).then(this, [this, download] {
+        download->writing = false;
+        if (download->abandoned) {
+            download->file.close();
+            return;
+        }
+        if (download != m_download || !m_downloadTask)
+            return;
+        QNetworkReply* reply = m_downloadTask;
+        if (download->noRoom && !download->refusal)
+            download->refusal = noRoomText(std::nullopt);
+        if (download->refusal || download->writeError) {
+            if (download->replyFinished)
+                handleDownloadFinished();
+            else
+                reply->abort();
+            return;
+        }
+        pumpDownload();
     });
 }
 
 void UpdateService::endDownload()
 {
     if (m_download) {
-        if (m_download->file.isOpen())
+        // At once, also while a piece is being written: it then goes to a file no longer named,
+        // and a new download starts on a file of its own. (Once renamed, there is none.)
+        QFile::remove(m_download->partPath);
+        if (m_download->writing)
+            m_download->abandoned = true;
+        else if (m_download->file.isOpen())
             m_download->file.close();
-        QFile::remove(m_download->file.fileName());
     }
     m_download.reset();
+    if (m_downloadTask)
+        m_downloadTask->deleteLater();
     m_downloadTask = nullptr;
 }
 
 void UpdateService::handleDownloadFinished()
 {
     QNetworkReply* reply = m_downloadTask;
-    if (m_download && m_download->writeError) {
+    // While a piece is on the writer thread, only a stopped or failed transfer ends here, and
+    // what the writer sets is not read.
+    const bool writerIdle = !m_download->writing;
+    if (m_download->refusal) {
+        const QString reason = *m_download->refusal;
+        endDownload();
+        setIsDownloading(false);
+        setErrorMessage(QStringLiteral("Download failed: ") + reason);
+        return;
+    }
+    if (writerIdle && m_download->writeError) {
         const QString reason = *m_download->writeError;
         endDownload();
         setIsDownloading(false);
@@ -464,14 +626,6 @@ void UpdateService::handleDownloadFinished()
             setErrorMessage(QStringLiteral("Download failed: ") + reason);
         return;
     }
-    // Data still buffered in the reply.
-    if (reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        if (m_download->file.write(rest) != rest.size())
-            m_download->writeError = m_download->file.errorString();
-        m_download->digest.addData(rest);
-        m_download->received += rest.size();
-    }
     // A connection that closes early can end without an error; the announced length tells.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != m_download->received) {
@@ -486,16 +640,7 @@ void UpdateService::handleDownloadFinished()
 void UpdateService::handleDownloadedFile()
 {
     Download& download = *m_download;
-    if (!download.writeError && !download.file.flush())
-        download.writeError = download.file.errorString();
     download.file.close();
-    if (download.writeError) {
-        const QString reason = *download.writeError;
-        endDownload();
-        setIsDownloading(false);
-        setErrorMessage(QStringLiteral("Failed to save update: ") + reason);
-        return;
-    }
 
     // There is only ever one archive: a new download replaces the one before.
     const QString destination = downloadFolder() + u'/' + QString::fromLatin1(archiveFileName);
@@ -511,8 +656,7 @@ void UpdateService::handleDownloadedFile()
     // The digest was computed over the bytes as they were written, so the main thread never
     // reads the whole archive back.
     const bool verified = verifySHA256(download.digest.result(), download.expectedSHA256);
-    m_download.reset();
-    m_downloadTask = nullptr;
+    endDownload();
     if (verified) {
         m_downloadedDMGPath = destination;
         setIsDownloading(false);

@@ -18,6 +18,7 @@
 
 class QNetworkAccessManager;
 
+class QThreadPool;
 class QTimer;
 
 namespace tanvo {
@@ -57,6 +58,11 @@ public:
     static constexpr auto archiveFileName = "Tanvo-Update.tar.gz";
     static constexpr auto scriptFileName = "parlwise_update.sh";
     static constexpr auto logFileName = "tanvo_update.log";
+    // A manifest is a few hundred bytes: a longer one (announced or sent) is not read.
+    static constexpr qint64 maximumManifestBytes = 1024 * 1024;
+    // At most this much of the archive waits in memory: the network is read no faster than the
+    // writer thread puts the pieces on disk.
+    static constexpr qint64 archiveReadBufferBytes = 1024 * 1024;
 
     struct Configuration {
         // The settings store holding "updateManifestURL"; nullptr: UserDefaults::standard().
@@ -78,6 +84,9 @@ public:
         // Idle time-out of the manifest request and of the download, in milliseconds.
         int manifestTimeoutMs = 60'000;
         int downloadTimeoutMs = 30'000;
+        // The largest archive accepted, in bytes: a longer announced length is refused before
+        // anything is written, and a transfer without a length stops once it passes it.
+        qint64 largestArchiveBytes = 1'000'000'000;
 
         // The running application's values: the application's version, the build's number,
         // the distribution's version, the tree above the executable's "bin" folder, the cache
@@ -130,6 +139,10 @@ public:
     // waiting; tests await it.
     QCoro::Task<> fetchManifest();
     // Starts downloading the manifest's archive unless a download runs or an archive is ready.
+    // The archive goes to its file piece by piece on a writer thread; a length the server
+    // announces that is larger than largestArchiveBytes, or that would leave less than
+    // DiskSpace::reserveBytes free, is refused with a message saying so, as is a transfer
+    // without a length once it passes either bound.
     void startDownload(const UpdateManifest& manifest);
 
     QString currentVersion() const;
@@ -173,6 +186,13 @@ private:
     QCoro::Task<> runCheck();
 
     bool isAcceptedAddress(const QUrl& url) const;
+    // Hands the next piece of the archive to the writer thread, or ends a finished download
+    // once every piece is on disk.
+    void pumpDownload();
+    // Why an archive of `bytes` (nothing: of unknown length, `more` bytes on top of what has
+    // been written) is not taken; nothing when it may come.
+    std::optional<QString> archiveRefusal(std::optional<qint64> bytes, qint64 more) const;
+    QString noRoomText(std::optional<qint64> bytes) const;
     void handleDownloadFinished();
     void handleDownloadedFile();
     void endDownload();
@@ -208,7 +228,10 @@ private:
     std::optional<QDateTime> m_lastCheckDate;
     QNetworkAccessManager* m_urlSession = nullptr;
 
-    std::unique_ptr<Download> m_download;
+    // Shared with the writer thread while it writes a piece.
+    std::shared_ptr<Download> m_download;
+    // One thread: the pieces of the archive are written in order.
+    std::unique_ptr<QThreadPool> m_writer;
     QTimer* m_automaticCheckTimer = nullptr;
     // Set once the install script runs; the application is about to quit.
     bool m_installLaunched = false;

@@ -103,6 +103,29 @@ QString typeName(const QVariant& value)
 
 const QString ignored = QStringLiteral("ignoring it");
 
+// The file's format version (SQLite's user_version) once it has been rewritten with secure
+// delete on: earlier versions removed values with a plain DELETE, which leaves their bytes in the
+// file's free space (an API key that moved to the keyring among them).
+constexpr int erasedFileVersion = 1;
+
+// Once per file: rewrites a file of an earlier version from its live rows only (VACUUM), then
+// folds the log into it and empties the log. A failure is logged and tried again at the next start.
+void eraseRemainsOfEarlierVersions(SqliteDatabase& database)
+{
+    try {
+        {
+            auto version = database.prepare(QStringLiteral("PRAGMA user_version"));
+            if (version.step() && version.columnInt(0) >= erasedFileVersion)
+                return;
+        }
+        database.execute(QStringLiteral("VACUUM; PRAGMA user_version=%1").arg(erasedFileVersion));
+        database.checkpoint();
+    } catch (const SqliteError& error) {
+        Log::write(u"⚠️", u"UserDefaults",
+                   QStringLiteral("Could not rewrite the settings file: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
 }  // namespace
 
 struct UserDefaults::Private {
@@ -139,9 +162,12 @@ UserDefaults::UserDefaults(const QString& path, QObject* parent)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     d->database = std::make_unique<SqliteDatabase>(path);
+    // Secure delete: what a removed or replaced value held is overwritten in the file, not only
+    // unlinked, so that a secret that moves to the keyring leaves nothing readable behind.
     d->database->execute(QStringLiteral(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;"
         "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)"));
+    eraseRemainsOfEarlierVersions(*d->database);
     auto statement = d->database->prepare(QStringLiteral("SELECT key, value FROM defaults"));
     while (statement.step()) {
         const QVariant value = deserialise(statement.columnBlob(1));
@@ -438,6 +464,14 @@ void UserDefaults::remove(const QString& key)
         d->forgetReportsOf(key);
     }
     emit valueChanged(key);
+}
+
+void UserDefaults::removeSecret(const QString& key)
+{
+    remove(key);
+    // The value's bytes are zeroed in the page that held it (secure delete), but earlier
+    // versions of that page stay in the write-ahead log until it is folded in and emptied.
+    checkpoint();
 }
 
 void UserDefaults::removeKeysWithPrefix(const QString& prefix)

@@ -68,6 +68,10 @@ public:
     // Writing an invalid QVariant removes the key.
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    // Removes a value that must not stay readable on disk (a password, an API key): as remove(),
+    // and then nothing of it is left in the file or its write-ahead log (the store overwrites
+    // what it removes, and the log is folded into the file and emptied).
+    void removeSecret(const QString& key);
     void removeKeysWithPrefix(const QString& prefix);
     void clear();
 

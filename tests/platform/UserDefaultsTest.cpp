@@ -1,6 +1,8 @@
 // The settings store: types survive a reopen, absent stays distinct from a stored default,
-// lenient and strict readers, and the change signal per key.
+// lenient and strict readers, the change signal per key, and a removed secret that leaves no
+// byte of itself in the files.
 #include "platform/Log.h"
+#include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
 
 #include "support/TestEnvironment.h"
@@ -130,4 +132,74 @@ TEST(UserDefaultsStore, WronglyTypedValuesAreLoggedOnceAndReadSensiblyWherePossi
     defaults.setValue(QStringLiteral("calendarICSSources"), QStringList{QStringLiteral("/home/ann/other.ics")});
     EXPECT_EQ(defaults.stringListValue(QStringLiteral("calendarICSSources")), QStringList{QStringLiteral("/home/ann/other.ics")});
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+namespace {
+
+const QString secretKey = QStringLiteral("openRouterAPIKey");
+const QString secret = QStringLiteral("sk-or-v1-5ecre7-4711-never-on-disk");
+
+// The names of the store's files holding the secret, joined for a readable failure.
+std::string filesHoldingTheSecret(const QString& path)
+{
+    return test::sqliteFilesHolding(path, secret).join(u' ').toStdString();
+}
+
+// A store with the secret among other values, written over a few times as a store in use is.
+void writeSecretAmongOthers(UserDefaults& defaults)
+{
+    defaults.setValue(QStringLiteral("modelHubBaseURL"), QStringLiteral("https://hub.example"));
+    defaults.setValue(secretKey, secret);
+    for (int round = 0; round < 20; ++round)
+        defaults.setValue(QStringLiteral("recentSearches"), QStringList(round + 1, QStringLiteral("budget review")));
+}
+
+}  // namespace
+
+TEST(UserDefaultsStore, ARemovedSecretLeavesNothingOfItInTheFiles)
+{
+    const QString path = test::makeTemporaryFolder(QStringLiteral("defaults")) + QStringLiteral("/defaults.sqlite");
+    UserDefaults defaults(path);
+    writeSecretAmongOthers(defaults);
+    ASSERT_FALSE(filesHoldingTheSecret(path).empty()) << "the probe finds the secret while it is stored";
+
+    // A plain removal leaves the pages that held it in the write-ahead log.
+    defaults.remove(secretKey);
+    EXPECT_EQ(filesHoldingTheSecret(path), "defaults.sqlite-wal");
+
+    defaults.setValue(secretKey, secret);
+    defaults.removeSecret(secretKey);
+    EXPECT_FALSE(defaults.contains(secretKey));
+    EXPECT_EQ(filesHoldingTheSecret(path), "");
+    // Everything else is still there, also after a reopen.
+    UserDefaults reopened(path);
+    EXPECT_FALSE(reopened.contains(secretKey));
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("modelHubBaseURL")), QStringLiteral("https://hub.example"));
+    EXPECT_EQ(reopened.stringListValue(QStringLiteral("recentSearches")).size(), 20);
+    EXPECT_EQ(filesHoldingTheSecret(path), "");
+}
+
+TEST(UserDefaultsStore, WhatAnEarlierVersionRemovedIsErasedAtTheFirstStart)
+{
+    // An earlier version stored the secret and removed it with a plain DELETE: its bytes stay in
+    // the file's free space, also after the log was folded in at quit.
+    const QString path = test::makeTemporaryFolder(QStringLiteral("defaults")) + QStringLiteral("/defaults.sqlite");
+    {
+        UserDefaults defaults(path);
+        writeSecretAmongOthers(defaults);
+    }
+    {
+        SqliteDatabase earlier(path);
+        earlier.execute(QStringLiteral("PRAGMA secure_delete=OFF; PRAGMA user_version=0"));
+        auto removal = earlier.prepare(QStringLiteral("DELETE FROM defaults WHERE key = ?"));
+        removal.bindText(1, secretKey);
+        removal.run();
+        ASSERT_TRUE(earlier.checkpoint());
+    }
+    ASSERT_EQ(filesHoldingTheSecret(path), "defaults.sqlite");
+
+    UserDefaults defaults(path);
+    EXPECT_EQ(filesHoldingTheSecret(path), "");
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("modelHubBaseURL")), QStringLiteral("https://hub.example"));
+    EXPECT_FALSE(defaults.contains(secretKey));
 }

@@ -149,6 +149,23 @@ int fileMode(const QString& path)
     return int(status.st_mode & 07777);
 }
 
+QStringList sqliteFilesHolding(const QString& databasePath, const QString& text)
+{
+    QByteArray utf16;
+    for (const QChar character : text)
+        utf16.append(char(character.unicode() >> 8)).append(char(character.unicode() & 0xff));
+    QStringList holding;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile file(databasePath + suffix);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.contains(text.toUtf8()) || bytes.contains(utf16))
+            holding.append(QFileInfo(databasePath + suffix).fileName());
+    }
+    return holding;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int milliseconds)
 {
     return QTest::qWaitFor(condition, milliseconds);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,9 @@ QString makeTemporaryFolder(const QString& name);
 QString fixturesFolder();
 // The permission bits of a file or folder (a link itself, not its target); -1 when missing.
 int fileMode(const QString& path);
+// The names of the files of an SQLite database (the file, its write-ahead log and its index)
+// that hold `text` as UTF-8 or as UTF-16 (big-endian, as QDataStream writes a text).
+QStringList sqliteFilesHolding(const QString& databasePath, const QString& text);
 // Runs the event loop until the condition holds or the time is up; true when it held. Use it in
 // an ASSERT or EXPECT: Qt's QTRY macros report to Qt's test logger, not to GoogleTest, so a
 // failing QTRY check in a GoogleTest body would pass unnoticed.

@@ -3,7 +3,8 @@
 // as the user meets it, loaded offscreen with no QML warning: the proposed name survives moving
 // between folders, New Folder makes and opens a folder, an empty name says why nothing was
 // saved, a typed path is honoured with its folder made, and a file that is there is replaced
-// only after asking. To add a case of typed text, add a row to the table.
+// only after asking (a symbolic link there is replaced itself, and the question says so). To add
+// a case of typed text, add a row to the table.
 #include "ViewTestSupport.h"
 
 #include "views/shared/SavePanelModel.h"
@@ -99,6 +100,20 @@ TEST(SavePanel, ATypedNameOrPathLeadsWhereItSays)
         else
             EXPECT_TRUE(target.message.isEmpty()) << target.message.toStdString();
     }
+    // A link there, also one to nothing, is there: Save asks, and says where the link points.
+    const QString elsewhere = makeTemporaryFolder(QStringLiteral("elsewhere")) + QStringLiteral("/target.md");
+    disk.touch(QStringLiteral("plain.md"));
+    ASSERT_TRUE(QFile::link(elsewhere, r + QStringLiteral("/dangling.md")));
+    ASSERT_TRUE(QFile::link(r + QStringLiteral("/plain.md"), r + QStringLiteral("/linked.md")));
+    for (const auto& [typed, target] : {std::pair(QStringLiteral("dangling"), elsewhere),
+                                        std::pair(QStringLiteral("linked"), r + QStringLiteral("/plain.md")),
+                                        std::pair(QStringLiteral("plain"), QString())}) {
+        SCOPED_TRACE(typed.toStdString());
+        const auto resolved = SavePanelModel::resolve(r, typed, QStringLiteral("md"));
+        EXPECT_TRUE(resolved.exists);
+        EXPECT_EQ(resolved.linkTarget, target);
+    }
+
     // Without an extension a name is taken as typed.
     EXPECT_EQ(SavePanelModel::resolve(r, QStringLiteral("clip"), QString()).path, r + "/clip");
     // Resolving touches nothing.
@@ -212,10 +227,23 @@ TEST(SavePanel, TheUserSavesByNameByPathAndInANewFolder)
     ASSERT_TRUE(waitUntil([&] { return accepted.count() == 3; }));
     EXPECT_EQ(panel->property("selectedFile").toUrl().toLocalFile(), disk.root + QStringLiteral("/notes.md"));
 
+    // A link is replaced itself, and the question says so.
+    const QString elsewhere = makeTemporaryFolder(QStringLiteral("elsewhere")) + QStringLiteral("/kept.md");
+    ASSERT_TRUE(QFile::link(elsewhere, disk.root + QStringLiteral("/linked.md")));
+    open(disk.root + QStringLiteral("/linked.md"));
+    press("savePanelSave");
+    EXPECT_EQ(textOf(item("savePanelNotice")),
+              QStringLiteral("\u201Clinked.md\u201D already exists as a link to \u201C%1\u201D. Replacing it replaces the "
+                             "link with the new file; the file the link points to is not changed. Do you want to replace it?")
+                  .arg(elsewhere));
+    press("savePanelSave");  // Replace
+    ASSERT_TRUE(waitUntil([&] { return accepted.count() == 4; }));
+    EXPECT_EQ(panel->property("selectedFile").toUrl().toLocalFile(), disk.root + QStringLiteral("/linked.md"));
+
     // Cancel (and Escape) reject without choosing anything.
     open(disk.root + QStringLiteral("/Meeting.md"));
     press("savePanelCancel");
     ASSERT_TRUE(waitUntil([&] { return rejected.count() == 1; }));
-    EXPECT_EQ(accepted.count(), 3);
+    EXPECT_EQ(accepted.count(), 4);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }

@@ -25,8 +25,10 @@ QString progressText(double fraction, qint64 completedUnits, qint64 totalUnits)
 {
     if (totalUnits > 1'000'000 && completedUnits >= 1)
         return QString::asprintf("%.0f / %.0f MB", double(completedUnits) / 1e6, double(totalUnits) / 1e6);
+    if (totalUnits >= 1'000 && completedUnits >= 1)
+        return QString::asprintf("%.0f / %.0f KB", double(completedUnits) / 1e3, double(totalUnits) / 1e3);
     if (totalUnits >= 2 && completedUnits >= 1)
-        return QStringLiteral("%1 / %2 files").arg(completedUnits).arg(totalUnits);
+        return QStringLiteral("%1 / %2 bytes").arg(completedUnits).arg(totalUnits);
     return fraction > 0 ? QStringLiteral("Downloading…") : QStringLiteral("Starting…");
 }
 

@@ -16,8 +16,10 @@ namespace tanvo::ModelRowText {
 // The completed fraction as a whole percentage, halves away from zero ("13%" for 0.125); "0%"
 // for a fraction that is not a finite number.
 QString percentText(double fraction);
-// The detail line under a download's bar: "1235 / 2400 MB" above 1,000,000 units (bytes), "7 /
-// 1000000 files" from 2 units (files), else "Downloading…" or "Starting…".
+// The detail line under a download's bar, whose units are bytes: "1235 / 2400 MB" above
+// 1,000,000 bytes, "12 / 640 KB" from 1,000, "7 / 500 bytes" from 2, once some have come; else
+// "Downloading…" or "Starting…" (also for a total of one unit, which a complete snapshot found on
+// disk reports).
 QString progressText(double fraction, qint64 completedUnits, qint64 totalUnits);
 // The estimated size as a decimal file size ("2.5 GB").
 QString sizeText(const LMModel& model);

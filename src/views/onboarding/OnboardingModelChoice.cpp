@@ -6,6 +6,7 @@
 #include "platform/DomainError.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "views/models/ModelRowText.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -88,11 +89,7 @@ QList<LMModel> OnboardingModelChoice::recommendedOnboardingModels(const QList<LM
 
 QString OnboardingModelChoice::progressText(double fraction, qint64 completedUnits, qint64 totalUnits)
 {
-    if (totalUnits > 1'000'000 && completedUnits >= 1)
-        return QString::asprintf("%.0f / %.0f MB", double(completedUnits) / 1'000'000.0, double(totalUnits) / 1'000'000.0);
-    if (totalUnits >= 2 && completedUnits >= 1)
-        return QString::number(completedUnits) + QStringLiteral(" / ") + QString::number(totalUnits) + QStringLiteral(" files");
-    return fraction > 0 ? QStringLiteral("Downloading\u2026") : QStringLiteral("Starting\u2026");
+    return ModelRowText::progressText(fraction, completedUnits, totalUnits);
 }
 
 QString OnboardingModelChoice::percentText(double fraction)

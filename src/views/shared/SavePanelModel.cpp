@@ -129,7 +129,9 @@ SavePanelModel::Target SavePanelModel::resolve(const QString& folder, const QStr
     target.kind = Target::Kind::file;
     target.path = file;
     target.needsFolder = existing != parent;
-    target.exists = fileInfo.exists();
+    target.exists = fileInfo.exists() || fileInfo.isSymLink();
+    if (fileInfo.isSymLink())
+        target.linkTarget = fileInfo.symLinkTarget();
     return target;
 }
 
@@ -310,8 +312,13 @@ bool SavePanelModel::saveTo(const Target& target, bool replaceConfirmed)
         break;
     }
     if (target.exists && !replaceConfirmed) {
-        setReplaceQuestion(quoted(QFileInfo(target.path).fileName())
-                           + QStringLiteral(" already exists. Do you want to replace it?"));
+        const QString name = quoted(QFileInfo(target.path).fileName());
+        if (target.linkTarget.isEmpty())
+            setReplaceQuestion(name + QStringLiteral(" already exists. Do you want to replace it?"));
+        else
+            setReplaceQuestion(name + QStringLiteral(" already exists as a link to ") + quoted(target.linkTarget)
+                               + QStringLiteral(". Replacing it replaces the link with the new file; the file the link "
+                                                "points to is not changed. Do you want to replace it?"));
         return false;
     }
     if (target.needsFolder) {

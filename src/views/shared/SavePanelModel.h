@@ -55,8 +55,12 @@ public:
         QString message;
         // A file whose folder is not there yet: Save makes it first.
         bool needsFolder = false;
-        // A file that is there already: Save asks before replacing it.
+        // A file that is there already (or a symbolic link, also one to nothing): Save asks
+        // before replacing it.
         bool exists = false;
+        // Where a symbolic link at `path` points; empty when no link is there. The export then
+        // replaces the link itself, and the question says so.
+        QString linkTarget;
     };
     // `typed` trimmed of white space; "~" stands for the home folder; a relative name or path is
     // taken in `folder`; `extension` (when given) is added to a file name not already ending in

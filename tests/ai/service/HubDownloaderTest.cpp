@@ -11,6 +11,8 @@
 
 #include "ai/HubDownloader.h"
 #include "ai/MLXService.h"
+#include "ai/ModelStorageService.h"
+#include "platform/DiskSpace.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -77,12 +79,13 @@ struct HubFixture {
     }
 
     std::optional<DomainError> download(QString* result = nullptr, bool useLocal = false,
-                                        HubDownloader::ProgressHandler progress = {}, CancellationToken cancel = {})
+                                        HubDownloader::ProgressHandler progress = {}, CancellationToken cancel = {},
+                                        qint64 expectedBytes = 0)
     {
         HubDownloader downloader(defaults, modelsFolder, useLocal);
         auto task = [&]() -> QCoro::Task<void> {
-            QCoro::Task<QString> running =
-                downloader.download(repository, std::nullopt, HubDownloader::modelFilePatterns(), progress, cancel);
+            QCoro::Task<QString> running = downloader.download(repository, std::nullopt, HubDownloader::modelFilePatterns(),
+                                                               progress, cancel, expectedBytes);
             const QString folder = co_await std::move(running);
             if (result)
                 *result = folder;
@@ -143,6 +146,28 @@ TEST(HubDownloader, DownloadsACompleteModelFolder)
     const size_t fetched = fixture.fileRequests().size();
     ASSERT_FALSE(fixture.download());
     EXPECT_EQ(fixture.fileRequests().size(), fetched);
+}
+
+// Entries of other shapes are passed over, whatever their fields hold: the files of the listing
+// still come.
+TEST(HubDownloader, ListingEntriesOfOtherShapesArePassedOver)
+{
+    HubFixture fixture;
+    fixture.hub.listedRaw = {
+        Json::Value{{"type", 5}, {"path", "typed-as-number.json"}, {"size", 1}},
+        Json::Value{{"type", "file"}, {"path", 7}, {"size", 1}},
+        Json::Value{{"type", "file"}, {"path", Json::Value::object()}, {"size", 1}},
+        // A folder whose nested object looks like a file entry is still a folder.
+        Json::Value{{"type", "directory"}, {"path", "sub2"}, {"lfs", {{"type", "file"}, {"path", "x.json"}, {"size", 1}}}},
+        Json::Value(42),
+        Json::Value::array({"file", "a.json"}),
+    };
+    fixture.start();
+    QString snapshot;
+    const auto error = fixture.download(&snapshot);
+    ASSERT_FALSE(error) << error->description().toStdString();
+    EXPECT_EQ(fixture.onDisk(snapshot, "config.json"), QByteArray::fromStdString(fixture.files["config.json"]));
+    EXPECT_EQ(fixture.fileRequests().size(), 6u) << "the repository's files and nothing else";
 }
 
 TEST(HubDownloader, ResumesAnInterruptedFile)
@@ -303,6 +328,64 @@ TEST(HubDownloader, WhatAHostileHubSendsIsBounded)
     }
 }
 
+// What a listing may ask for is bounded before any file is asked for: the number of files, their
+// total against what the catalogue expects of the model, and the free space of the disk. A
+// listing on either side of each bound; one that is accepted fails later, on the first file the
+// hub does not serve (HTTP 404), or downloads.
+TEST(HubDownloader, AListingThatAsksForTooMuchIsRefusedWithItsReason)
+{
+    qint64 tinyBytes = 0;
+    int tinyMatching = 0;
+    for (const auto& [path, content] : tinyRepository()) {
+        if (!QString::fromStdString(path).endsWith(QStringLiteral(".md"))) {
+            tinyBytes += qint64(content.size());
+            ++tinyMatching;
+        }
+    }
+    const qint64 free = DiskSpace::availableBytes(makeTemporaryFolder(QStringLiteral("free"))).value_or(0);
+    ASSERT_GT(free, 0);
+    const int allowedFiles = int(HubDownloader::maximumSnapshotFiles);
+    struct Case {
+        const char* name;
+        int generatedFiles;
+        long long generatedFileSize;
+        qint64 expectedBytes;
+        int code;  // 0: downloaded
+        QString fragment;
+    };
+    const Case cases[] = {
+        {"10,000 files", 10'000, 1, 0, 3, QStringLiteral("asks for more than 1000 files; no model has that many")},
+        {"one file more than a model may have", allowedFiles - tinyMatching + 1, 1, 0, 3,
+         QStringLiteral("asks for more than 1000 files")},
+        {"as many files as a model may have", allowedFiles - tinyMatching, 1, 0, 404, QStringLiteral("HTTP 404")},
+        {"more than twice the catalogue's size", 0, 1, tinyBytes / 2 - 1, 3,
+         QStringLiteral("come to %1, more than twice the %2 expected of the model")
+             .arg(formattedFileSize(tinyBytes), formattedFileSize(tinyBytes / 2 - 1))},
+        {"twice the catalogue's size", 0, 1, (tinyBytes + 1) / 2, 0, QString()},
+        {"more than the disk has free", 1, free + 1'000'000'000'000, 0, 5,
+         QStringLiteral("Not enough free space for tiny-org/tiny-model: its files need ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HubFixture fixture;
+        fixture.hub.generatedFiles = c.generatedFiles;
+        fixture.hub.generatedFileSize = c.generatedFileSize;
+        fixture.start();
+        LogCapture capture;
+        const auto error = fixture.download(nullptr, false, {}, {}, c.expectedBytes);
+        if (c.code == 0) {
+            EXPECT_FALSE(error) << error->description().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), c.code);
+        EXPECT_TRUE(error->description().contains(c.fragment)) << error->description().toStdString();
+        EXPECT_TRUE(capture.contains(QStringLiteral("❌ [HubDownloader] tiny-org/tiny-model failed: ") + error->description()));
+        if (c.code != 404)
+            EXPECT_TRUE(fixture.fileRequests().empty()) << "nothing is asked for once the listing is refused";
+    }
+}
+
 TEST(HubDownloader, ARedirectLeavesTheHubsOriginOnlyForAHostAndPortTheSettingsName)
 {
     // Another host on the loopback network, serving bytes that must not become the model's.
@@ -391,7 +474,8 @@ TEST(HubDownloader, ACancelEndsAnEndlessTransferAtOnce)
 {
     HubFixture fixture;
     const std::string shard = "model-00001-of-00002.safetensors";
-    fixture.sizeOverride[shard] = 4LL << 30;
+    // Listed far larger than what comes before the cancel, yet small enough for the disk.
+    fixture.sizeOverride[shard] = 64LL << 20;
     fixture.hub.endlessBodies[shard] = 1LL << 30;
     fixture.start();
     CancellationToken cancel;

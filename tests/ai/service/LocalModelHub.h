@@ -28,6 +28,11 @@ public:
     std::vector<std::string> listedExtra;          // listed (size 1) but not served
     std::map<std::string, long long> sizeOverride;  // listed size instead of the content's
     std::vector<std::string> listedWithoutSize;    // listed with no size at all
+    // Listed as they are after the files: entries of other shapes than a hub sends.
+    std::vector<Json::Value> listedRaw;
+    // Listed after the files (not served): "generated/shard-<n>.safetensors" of this size each.
+    int generatedFiles = 0;
+    long long generatedFileSize = 1;
     // path -> bytes sent without a length in chunks, as if the body had no end (the server gives
     // up after that many, or when the client goes away).
     std::map<std::string, long long> endlessBodies;
@@ -63,6 +68,11 @@ public:
                 listing.push_back({{"type", "file"}, {"path", path}, {"size", 1}});
             for (const std::string& path : listedWithoutSize)
                 listing.push_back({{"type", "file"}, {"path", path}});
+            for (const Json::Value& entry : listedRaw)
+                listing.push_back(entry);
+            for (int n = 0; n < generatedFiles; ++n)
+                listing.push_back({{"type", "file"}, {"path", "generated/shard-" + std::to_string(n) + ".safetensors"},
+                                   {"size", generatedFileSize}});
             response.set_content(listing.dump(), "application/json");
         });
         server.get("/" + m_repository + R"(/resolve/main/(.+))", [this](const httplib::Request& request, httplib::Response& response) {

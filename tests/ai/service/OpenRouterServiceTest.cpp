@@ -128,11 +128,10 @@ TEST(OpenRouterSettings, KeyLivesInTheKeychainOnly)
     // Nothing of it in the settings file, nor in its write-ahead log (read while the clients that
     // use the settings are still there).
     EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
-    for (const QString& name : {QStringLiteral("/defaults.sqlite"), QStringLiteral("/defaults.sqlite-wal")}) {
-        QFile file(fixture.folder + name);
-        if (file.open(QIODevice::ReadOnly))
-            EXPECT_FALSE(file.readAll().contains("sk-or-secret-4711")) << name.toStdString();
-    }
+    EXPECT_EQ(sqliteFilesHolding(fixture.folder + QStringLiteral("/defaults.sqlite"), QStringLiteral("sk-or-secret-4711"))
+                  .join(u' ')
+                  .toStdString(),
+              "");
 }
 
 TEST(OpenRouterSettings, KeyStoredInTheClearMovesIntoTheKeychain)
@@ -140,12 +139,15 @@ TEST(OpenRouterSettings, KeyStoredInTheClearMovesIntoTheKeychain)
     if (!hasSecretService())
         GTEST_SKIP() << "needs the Secret Service of scripts/run-tests";
     CloudFixture fixture;
-    fixture.defaults->setValue(OpenRouterService::apiKeyAccount, QStringLiteral("sk-old"));
+    const QString key = QStringLiteral("sk-or-v1-old-plain-text-key");
+    fixture.defaults->setValue(OpenRouterService::apiKeyAccount, key);
     OpenRouterService service(*fixture.defaults, fixture.keychain);
     ASSERT_TRUE(keySettled(service));
-    EXPECT_EQ(service.apiKey(), QStringLiteral("sk-old"));
+    EXPECT_EQ(service.apiKey(), key);
     EXPECT_FALSE(fixture.defaults->contains(OpenRouterService::apiKeyAccount));
-    EXPECT_EQ(storedKey(fixture.keychain), QStringLiteral("sk-old"));
+    EXPECT_EQ(storedKey(fixture.keychain), key);
+    // Nothing of the key is left in the settings file or its log once it moved.
+    EXPECT_EQ(sqliteFilesHolding(fixture.folder + QStringLiteral("/defaults.sqlite"), key).join(u' ').toStdString(), "");
     service.setApiKey(QString());
     ASSERT_TRUE(keySettled(service));
     EXPECT_FALSE(storedKey(fixture.keychain));

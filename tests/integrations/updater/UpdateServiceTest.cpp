@@ -1,7 +1,9 @@
 // The update check and the archive download against a real HTTP server on 127.0.0.1: what the
 // views would show (the service's properties) and what lands in the private download folder.
 
+#include "ai/ModelStorageService.h"
 #include "integrations/UpdateService.h"
+#include "platform/DiskSpace.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +20,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tanvo {
 namespace {
@@ -208,6 +212,78 @@ TEST_F(UpdateServiceTest, TransferEndings)
             EXPECT_FALSE(service.errorMessage());
         }
         EXPECT_EQ(service.downloadProgress() > 0, row.progressReported);
+    }
+}
+
+// What a server sends is bounded: an archive longer than the largest an update may be, or than
+// the disk has room for, is refused as soon as its length is known (or, without one, once it
+// passes the bound), with a message saying why, and nothing of it stays on disk.
+TEST_F(UpdateServiceTest, ArchiveThatDoesNotFitIsRefusedWithItsReason)
+{
+    const qint64 free = DiskSpace::availableBytes(m_folder).value_or(0);
+    ASSERT_GT(free, 0);
+    struct Case {
+        const char* name;
+        ArchiveMode mode;
+        size_t announced;
+        qint64 largest;
+        QString message;  // the start of errorMessage
+    };
+    const Case cases[] = {
+        {"announced 10 GB", ArchiveMode::Announced, 10'000'000'000, 1'000'000'000,
+         QStringLiteral("Download failed: The update is 10.0 GB, larger than the 1.0 GB an update may be.")},
+        {"announced more than the disk has free", ArchiveMode::Announced, size_t(free) + 1'000'000'000'000,
+         std::numeric_limits<qint64>::max(),
+         QStringLiteral("Download failed: There is not enough free space for the update (%1) on the disk that holds "
+                        "\u201C%2\u201D: ")
+             .arg(formattedFileSize(free + 1'000'000'000'000), downloadFolder())},
+        {"no length and more than the largest", ArchiveMode::Endless, 0, 4'000'000,
+         QStringLiteral("Download failed: The update is larger than the 4.0 MB an update may be.")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(downloadFolder()).removeRecursively();
+        m_server.setAnnouncedLength(row.announced);
+        serve(release(), row.mode);
+        UpdateService::Configuration bounded = configuration();
+        bounded.largestArchiveBytes = row.largest;
+        UpdateService service(bounded);
+        checkAndWait(service);
+        EXPECT_TRUE(service.errorMessageText().startsWith(row.message)) << service.errorMessageText().toStdString();
+        EXPECT_FALSE(service.isReadyToInstall());
+        EXPECT_EQ(service.downloadTask(), nullptr);
+        EXPECT_TRUE(QDir(downloadFolder()).entryList(QDir::Files).isEmpty());
+        // The transfer was stopped long before the server's end.
+        EXPECT_LT(m_server.endlessBytesSent(), UpdateTestServer::endlessBytes / 2);
+    }
+}
+
+// A manifest that never ends, or announces a length no manifest has, is cut off at its bound
+// and the check fails with that reason; what an earlier check found stays.
+TEST_F(UpdateServiceTest, ManifestLongerThanItsBoundIsNotRead)
+{
+    serve(release());
+    UpdateService service(configuration());
+    checkAndWait(service);
+    ASSERT_TRUE(service.isReadyToInstall());
+    const auto held = service.manifest();
+    const struct {
+        const char* name;
+        UpdateTestServer::ManifestMode mode;
+    } cases[] = {{"endless", UpdateTestServer::ManifestMode::Endless},
+                 {"announced 5 GB", UpdateTestServer::ManifestMode::Announced}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        m_server.setAnnouncedLength(5'000'000'000);
+        m_server.setManifestMode(row.mode);
+        LogCapture log;
+        QCoro::waitFor(service.fetchManifest());
+        EXPECT_EQ(service.checkErrorMessage(), u"Update check failed: the update information is larger than 1 MB.");
+        EXPECT_TRUE(log.contains(QStringLiteral("UpdateService: Manifest is larger than 1 MB; it was not read.")))
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_EQ(service.manifest(), held);
+        EXPECT_TRUE(service.isReadyToInstall());
+        EXPECT_LT(m_server.endlessBytesSent(), UpdateTestServer::endlessBytes / 2);
     }
 }
 

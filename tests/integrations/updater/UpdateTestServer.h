@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +27,17 @@ public:
         Truncated,  // announces the full length, sends half, closes
         Stalled,    // sends half, then waits for release() before the rest
         NotFound,   // a 404 page
+        Endless,    // chunked, no length, and far more than any archive (see endlessBytes)
+        Announced,  // announces setAnnouncedLength()'s length and sends until endlessBytes
     };
+    enum class ManifestMode {
+        Whole,      // the body of setManifest() with its length
+        Endless,    // chunked, a JSON object that never closes (until endlessBytes)
+        Announced,  // announces setAnnouncedLength()'s length and sends until endlessBytes
+    };
+    // What an "endless" answer sends at the most before it closes: enough for a client without
+    // a bound to fail in its own way instead of running out of memory.
+    static constexpr size_t endlessBytes = 64 * 1024 * 1024;
 
     UpdateTestServer()
     {
@@ -34,7 +46,17 @@ public:
             ++m_manifestRequests;
             m_manifestQueries.append(QString::fromStdString(request.get_param_value("_")));
             response.status = m_manifestStatus;
-            response.set_content(m_manifest.toStdString(), "application/json");
+            switch (m_manifestMode) {
+            case ManifestMode::Whole:
+                response.set_content(m_manifest.toStdString(), "application/json");
+                return;
+            case ManifestMode::Endless:
+                response.set_chunked_content_provider("application/json", endless(R"({"releaseNotes":")", false));
+                return;
+            case ManifestMode::Announced:
+                response.set_content_provider(m_announcedLength, "application/json", endlessOfLength());
+                return;
+            }
         });
         m_server.Get("/Tanvo-1.5.0.tar.gz", [this](const httplib::Request&, httplib::Response& response) {
             serveArchive(response);
@@ -65,6 +87,22 @@ public:
         m_manifest = body;
         m_manifestStatus = status;
     }
+
+    void setManifestMode(ManifestMode mode)
+    {
+        std::lock_guard lock(m_mutex);
+        m_manifestMode = mode;
+    }
+
+    // The length the Announced modes announce.
+    void setAnnouncedLength(size_t length)
+    {
+        std::lock_guard lock(m_mutex);
+        m_announcedLength = length;
+    }
+
+    // Bytes of body the endless and announced answers have handed to the connection so far.
+    size_t endlessBytesSent() const { return m_endlessSent; }
 
     void setArchive(const QByteArray& bytes, ArchiveMode mode = ArchiveMode::Whole)
     {
@@ -134,6 +172,14 @@ private:
                                               return true;
                                           });
             return;
+        case ArchiveMode::Endless:
+            response.set_chunked_content_provider("application/gzip", endless(std::string(), false));
+            return;
+        case ArchiveMode::Announced: {
+            std::lock_guard again(m_mutex);
+            response.set_content_provider(m_announcedLength, "application/gzip", endlessOfLength());
+            return;
+        }
         case ArchiveMode::Stalled:
             response.set_content_provider(
                 bytes.size(), "application/gzip", [this, bytes, half](size_t offset, size_t, httplib::DataSink& sink) {
@@ -152,6 +198,35 @@ private:
         }
     }
 
+    // Sends `opening`, then 64 KB pieces of "x" until endlessBytes, then ends the answer (a
+    // chunked one properly, one of a longer announced length by closing the connection).
+    std::function<bool(size_t, httplib::DataSink&)> endless(std::string opening, bool closeAtTheEnd)
+    {
+        m_endlessSent = 0;
+        return [this, opening, closeAtTheEnd](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0 && !opening.empty()) {
+                sink.write(opening.data(), opening.size());
+                return true;
+            }
+            if (m_endlessSent >= endlessBytes || !sink.is_writable()) {
+                if (closeAtTheEnd)
+                    return false;
+                sink.done();
+                return true;
+            }
+            static const std::string piece(64 * 1024, 'x');
+            if (!sink.write(piece.data(), piece.size()))
+                return false;
+            m_endlessSent += piece.size();
+            return true;
+        };
+    }
+    std::function<bool(size_t, size_t, httplib::DataSink&)> endlessOfLength()
+    {
+        auto chunks = endless(std::string(), true);
+        return [chunks](size_t offset, size_t, httplib::DataSink& sink) { return chunks(offset, sink); };
+    }
+
     httplib::Server m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -161,6 +236,9 @@ private:
     int m_manifestStatus = 200;
     QByteArray m_archive;
     ArchiveMode m_mode = ArchiveMode::Whole;
+    ManifestMode m_manifestMode = ManifestMode::Whole;
+    size_t m_announcedLength = 0;
+    std::atomic<size_t> m_endlessSent = 0;
     bool m_released = false;
     std::atomic<bool> m_stalled = false;
     int m_manifestRequests = 0;

@@ -138,13 +138,17 @@ TEST(ModelRowText, ProgressPercentAndDetailLine)
     };
     const Case cases[] = {
         {0.5, 1'234'567'890, 2'400'000'000, "50%", "1235 / 2400 MB"},
-        {0.125, 7, 1'000'000, "13%", "7 / 1000000 files"},
+        // The units are bytes: a total under 1 MB is no count of files.
+        {0.125, 7, 1'000'000, "13%", "0 / 1000 KB"},
+        {0.5, 320'000, 640'000, "50%", "320 / 640 KB"},
+        {0.5, 499, 1'000, "50%", "0 / 1 KB"},
+        {0.5, 7, 999, "50%", "7 / 999 bytes"},
         {0.0, 7, 1'000'001, "0%", "0 / 1 MB"},
         {0.0, 0, 5, "0%", "Starting…"},
         {0.2, 0, 5, "20%", "Downloading…"},
         {0.2, 3, 1, "20%", "Downloading…"},
         {0.0, 9, 1, "0%", "Starting…"},
-        {0.995, 1, 2, "100%", "1 / 2 files"},
+        {0.995, 1, 2, "100%", "1 / 2 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);

@@ -247,9 +247,9 @@ TEST(OnboardingModelChoice, RowTexts)
     };
     const ProgressCase progress[] = {
         {0.17, 734'000'000, 4'300'000'000, "734 / 4300 MB"},
-        {0.5, 250, 1'000'000, "250 / 1000000 files"},
+        {0.5, 250'000, 1'000'000, "250 / 1000 KB"},
         {0.0, 1, 1'000'001, "0 / 1 MB"},
-        {0.25, 3, 12, "3 / 12 files"},
+        {0.25, 3, 12, "3 / 12 bytes"},
         {0.3, 5, 1, "Downloading\u2026"},
         {0.0, 5, 1, "Starting\u2026"},
         {0.4, 0, 4'300'000'000, "Downloading\u2026"},
@@ -450,7 +450,7 @@ TEST(OnboardingModelChoice, AModelThatIsNotOnDiskDownloadsWithProgressThenLoadsA
     EXPECT_EQ(roleOf(choice, row, OnboardingModelChoice::PercentTextRole).toString(), QStringLiteral("0%"));
     EXPECT_FALSE(progressTexts.isEmpty());
     EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(),
-                            [](const QString& text) { return text.endsWith(QStringLiteral(" files")) || text.endsWith(QStringLiteral(" MB")); }))
+                            [](const QString& text) { return text.endsWith(QStringLiteral(" KB")) || text.endsWith(QStringLiteral(" MB")); }))
         << progressTexts.join(u'|').toStdString();
     int listings = 0;
     for (const auto& request : hub.server.requests())
