@@ -324,19 +324,35 @@ QRect AppShell::besideMainWindow(const QRect& main, const QSize& size, const QRe
     return QRect(keptInside(frame, available), frame.size());
 }
 
-int AppShell::toolbarBottom(QQuickWindow* window)
+int AppShell::toolbarBottom(QQuickWindow* window, int fromX)
 {
     if (!window)
         return std::numeric_limits<int>::min();
-    int bottom = window->mapToGlobal(QPoint(0, 0)).y();
+    const int top = window->mapToGlobal(QPoint(0, 0)).y();
+    const int middle = top + window->height() / 2;
+    int bottom = top;
     const auto lower = [&](const QQuickItem* item) {
-        if (item && item->isVisible() && item->height() > 0)
-            bottom = std::max(bottom, int(std::ceil(item->mapToGlobal(QPointF(0, item->height())).y())));
+        if (!item->isVisible() || item->height() <= 0 || item->width() <= 0)
+            return;
+        const QRectF shown(item->mapToGlobal(QPointF(0, 0)), item->mapToGlobal(QPointF(item->width(), item->height())));
+        if (shown.top() > middle || shown.right() < fromX)
+            return;
+        bottom = std::max(bottom, int(std::ceil(shown.bottom())));
     };
-    lower(window->property("menuBar").value<QQuickItem*>());
-    for (const QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>()) {
-        if (item->objectName().endsWith(QLatin1String("Toolbar")))
+    if (const auto* menuBar = window->property("menuBar").value<QQuickItem*>(); menuBar && menuBar->isVisible() && menuBar->height() > 0)
+        bottom = std::max(bottom, int(std::ceil(menuBar->mapToGlobal(QPointF(0, menuBar->height())).y())));
+    // The visual tree, not the object tree: a page a loader or a view makes is not an object
+    // child of the window's content. Walked with a stack of its own (a deep page cannot
+    // overflow the call stack), leaving out what is hidden.
+    QList<const QQuickItem*> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        const QQuickItem* item = pending.takeLast();
+        if (!item || !item->isVisible())
+            continue;
+        if (item->objectName().endsWith(QLatin1String("Toolbar")) || item->property("staysUncovered").toBool())
             lower(item);
+        for (const QQuickItem* child : item->childItems())
+            pending.append(child);
     }
     return bottom;
 }
@@ -360,7 +376,9 @@ void AppShell::place(QQuickWindow* window, Placement placement)
     const QRect main = hasMain ? m_mainWindow->frameGeometry() : QRect();
     if (placement == Placement::besideMainWindow && hasMain) {
         const int minimumFrameHeight = window->minimumHeight() + frameAllowanceHeight;
-        const QRect placed = besideMainWindow(main, frame, available, toolbarBottom(m_mainWindow), minimumFrameHeight);
+        // Over the main window it stands at the work area's right edge (besideMainWindow).
+        const int overLeft = available.right() + 1 - frame.width();
+        const QRect placed = besideMainWindow(main, frame, available, toolbarBottom(m_mainWindow, overLeft), minimumFrameHeight);
         if (placed.height() != frame.height())
             window->resize(window->width(), placed.height() - frameAllowanceHeight);
         window->setFramePosition(placed.topLeft());

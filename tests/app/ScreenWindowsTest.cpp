@@ -4,8 +4,13 @@
 // the test looks at the SCREEN (the root window's pixels, what the user sees), not at the
 // window's own picture: the part of the screen the window covers must show what the window
 // draws, also after it was moved partly off the main window and back. To add a window, add a
-// row to the table of windows.
+// row to the table of windows. Where a window opens over the main window, it leaves what the
+// user works with in view.
+#include "CaptureTestSupport.h"
 #include "ShellFixture.h"
+
+#include "audio/MacAudioCaptureService.h"
+#include "platform/AppNotificationCenter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -193,5 +198,58 @@ TEST(ScreenWindows, EveryWindowShowsOnTheScreenWhatItDraws)
         QTest::qWait(100);
     }
     EXPECT_EQ(answered, false);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The co-pilot is opened while a meeting records, from the meeting's own toolbar: over the main
+// window (there is no room beside it at either size) it leaves the whole meeting toolbar, Export
+// included, and the recording's Pause and Stop in view.
+TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
+    PulseTestDevices devices(QStringLiteral("copilot"));
+    ASSERT_TRUE(devices.isReady());
+    ShellFixture fixture;
+    QQuickWindow* main = fixture.startToMainView();
+    ASSERT_TRUE(settled(main));
+    const QString size = QStringLiteral("%1x%2").arg(main->screen()->size().width()).arg(main->screen()->size().height());
+
+    fixture.center.post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording));
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    ASSERT_TRUE(waitUntil([&] { return capture.isCapturing(); }, 60000));
+    QQuickItem* stop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        stop = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("stopButton")));
+        return stop && stop->isVisible() && findObject(main, QStringLiteral("exportButton"));
+    }, 60000));
+    ASSERT_TRUE(settled(main));
+
+    // The toolbar's Co-pilot button, clicked as the user clicks it.
+    auto* copilotButton = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("copilotButton")));
+    ASSERT_TRUE(copilotButton && copilotButton->isVisible());
+    const QPointF centre = copilotButton->mapToScene(QPointF(copilotButton->width() / 2, copilotButton->height() / 2));
+    QTest::mouseClick(main, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return fixture.shell->copilotWindow() != nullptr; }));
+    QQuickWindow* copilot = fixture.shell->copilotWindow();
+    ASSERT_TRUE(settled(copilot));
+    saveScreen(QStringLiteral("copilot-over-recording-%1.png").arg(size));
+    const QRect covered = copilot->frameGeometry();
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(covered)) << "the co-pilot lies on the screen";
+    for (const char* name : {"detailToolbar", "exportButton", "copilotButton", "analyzeButton", "pauseResumeButton", "stopButton"}) {
+        SCOPED_TRACE(name);
+        auto* item = qobject_cast<QQuickItem*>(findObject(main, QString::fromLatin1(name)));
+        ASSERT_TRUE(item);
+        if (!item->isVisible())
+            continue;
+        const QRect shown(main->mapToGlobal(item->mapToScene(QPointF(0, 0)).toPoint()), item->size().toSize());
+        EXPECT_FALSE(covered.intersects(shown)) << "co-pilot " << covered.top() << ".." << covered.bottom() << " over "
+                                                << shown.top() << ".." << shown.bottom();
+    }
+    EXPECT_GE(covered.height(), copilot->minimumHeight());
+
+    copilot->close();
+    QMetaObject::invokeMethod(stop, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !capture.isCapturing() && !capture.activeMeetingID(); }, 240000));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
