@@ -87,6 +87,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.label
                     selectionColor: Theme.alpha(Theme.violet, 0.35)
+                    selectedTextColor: color
                 }
             }
 
@@ -186,6 +187,7 @@ Rectangle {
                         font.italic: true
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }
@@ -218,6 +220,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSubheadline + 1
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }

@@ -62,6 +62,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.label
                     selectionColor: Theme.alpha(Theme.sky, 0.35)
+                    selectedTextColor: color
                 }
             }
 
@@ -162,6 +163,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSubheadline + 1
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.sky, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }
