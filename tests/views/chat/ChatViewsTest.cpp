@@ -24,6 +24,8 @@
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QWheelEvent>
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
@@ -709,7 +711,8 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
         QQuickItem* box = visibleItems(answer, QStringLiteral("markdownTable")).first();
         EXPECT_FALSE(findItem(answer, QStringLiteral("markdownMore"))->isVisible()) << "the bound cuts no table";
         EXPECT_LE(box->width(), answer->width() + 0.5);
-        EXPECT_LE(box->height(), 13 * 32 + 1);
+        // A screenful of rows, and the sideways scroll bar under them when the columns overflow.
+        EXPECT_LE(box->height(), 13 * 32 + 1 + box->property("barRoom").toDouble());
         EXPECT_GT(box->height(), 60);
         QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
         ASSERT_TRUE(cells);
@@ -745,6 +748,82 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
         EXPECT_LT(findItems(box, QStringLiteral("markdownTableCell")).size(), 300);
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
+}
+
+// A table wider than the answer scrolls sideways the desktop's ways, as the pointer does it: Shift
+// with the wheel and the horizontal wheel move its columns, a plain turn of the wheel leaves them
+// (it scrolls the conversation), and the scroll bar under its rows is shown and can be dragged.
+TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    QString table = QStringLiteral("The figures:\n\n|");
+    for (int column = 0; column < 14; ++column)
+        table += QStringLiteral(" Quarterly revenue %1 |").arg(column);
+    table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(14) + u'\n';
+    for (int row = 0; row < 3; ++row) {
+        table += u'|';
+        for (int column = 0; column < 14; ++column)
+            table += QStringLiteral(" %1.%2 million |").arg(row).arg(column);
+        table += u'\n';
+    }
+    fixture.script({GenerationEvent(table)});
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    ASSERT_TRUE(viewModel);
+    ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Tabulate it")));
+    ASSERT_TRUE(waitIdle(viewModel->conversation()));
+    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }));
+    QQuickItem* box = visibleItems(answerViews(view).first(), QStringLiteral("markdownTable")).first();
+    QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
+    ASSERT_TRUE(cells);
+    ASSERT_TRUE(waitUntil([&] { return cells->property("contentWidth").toDouble() > cells->width() + 100; }));
+    const auto contentX = [&] { return cells->property("contentX").toDouble(); };
+    const auto wheelAt = [&](QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(at, qml.window.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&qml.window, &wheel);
+        QCoreApplication::processEvents();
+    };
+    const QPointF middle = cells->mapToScene(QPointF(cells->width() / 2, cells->height() / 2));
+    ASSERT_EQ(contentX(), 0);
+
+    wheelAt(middle, QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(contentX(), 0) << "a plain turn does not move the columns";
+    wheelAt(middle, QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "Shift with the wheel scrolls sideways";
+    const double afterShift = contentX();
+    wheelAt(middle, QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() < afterShift; })) << "and back";
+    wheelAt(middle, QPoint(-240, 0), Qt::NoModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "the horizontal wheel too";
+    // Never past the last column.
+    for (int turn = 0; turn < 200; ++turn)
+        wheelAt(middle, QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_NEAR(contentX(), cells->property("contentWidth").toDouble() - cells->width(), 1.0);
+
+    // The scroll bar stays shown under the rows, inside the answer, and its handle drags.
+    QQuickItem* bar = findItem(box, QStringLiteral("markdownTableScrollBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(bar->property("policy").toInt(), 2) << "ScrollBar.AlwaysOn";
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF cellBox = cells->mapRectToScene(QRectF(0, 0, cells->width(), cells->height()));
+    EXPECT_GE(barBox.top(), cellBox.bottom() - 0.5) << "under the rows, not over the last one";
+    EXPECT_LE(barBox.bottom(), box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).bottom() + 0.5);
+    EXPECT_GE(barBox.height(), 6);
+    cells->setProperty("contentX", 0);
+    QCoreApplication::processEvents();
+    QQuickItem* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(handle);
+    EXPECT_GT(handle->opacity(), 0.5) << "drawn, not only on hover";
+    const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(&qml.window, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&qml.window, grip + QPoint(step * 20, 0));
+    QTest::mouseRelease(&qml.window, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 50; })) << "dragged to " << contentX();
+    screenshots(qml, QStringLiteral("chat-wide-table"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 // The Chat page open in a window of 1000 by 760, with its conversation and message list (null
