@@ -659,7 +659,8 @@ TEST(CommitmentsView, RenamedSpeakersShowTheirNamesEverywhere)
     // Typed into the search field, the name finds the commitment it stands in.
     QQuickItem* search = findItem(view, QStringLiteral("commitmentsSearchField"));
     qml.click(search);
-    QTest::keyClicks(&qml.window, QStringLiteral("priya"));
+    for (const char key : std::string("priya"))
+        QTest::keyClick(&qml.window, key);
     ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Priya Shah"}); })) << promisers().join(u',').toStdString();
 
     qml.click(visibleItems(view, QStringLiteral("commitmentRow")).value(0));
