@@ -785,21 +785,27 @@ TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
         QGuiApplication::sendEvent(&qml.window, &wheel);
         QCoreApplication::processEvents();
     };
-    const QPointF middle = cells->mapToScene(QPointF(cells->width() / 2, cells->height() / 2));
+    // Once the list has placed the answer in view.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF shown = cells->mapRectToScene(QRectF(0, 0, cells->width(), cells->height()));
+        return shown.top() >= 0 && shown.bottom() <= qml.window.height();
+    }));
+    // Where the pointer is: over the rows as they are now (the list moves the answer as the
+    // columns that come into view change the rows' heights).
+    const auto middle = [&] { return cells->mapToScene(QPointF(cells->width() / 2, cells->height() / 2)); };
     ASSERT_EQ(contentX(), 0);
-
-    wheelAt(middle, QPoint(0, -120), Qt::NoModifier);
+    wheelAt(middle(), QPoint(0, -120), Qt::NoModifier);
     EXPECT_EQ(contentX(), 0) << "a plain turn does not move the columns";
-    wheelAt(middle, QPoint(0, -120), Qt::ShiftModifier);
+    wheelAt(middle(), QPoint(0, -120), Qt::ShiftModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "Shift with the wheel scrolls sideways";
     const double afterShift = contentX();
-    wheelAt(middle, QPoint(0, 120), Qt::ShiftModifier);
+    wheelAt(middle(), QPoint(0, 120), Qt::ShiftModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() < afterShift; })) << "and back";
-    wheelAt(middle, QPoint(-240, 0), Qt::NoModifier);
+    wheelAt(middle(), QPoint(-240, 0), Qt::NoModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "the horizontal wheel too";
     // Never past the last column.
     for (int turn = 0; turn < 200; ++turn)
-        wheelAt(middle, QPoint(0, -120), Qt::ShiftModifier);
+        wheelAt(middle(), QPoint(0, -120), Qt::ShiftModifier);
     EXPECT_NEAR(contentX(), cells->property("contentWidth").toDouble() - cells->width(), 1.0);
 
     // The scroll bar stays shown under the rows, inside the answer, and its handle drags.

@@ -214,7 +214,7 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
 // trailing edge, inside the header; in a wide column they stay beside the name.
 TEST_F(ProjectViewsTest, TheHeaderKeepsTheNameWholeInTheNarrowestColumn)
 {
-    store.addProject(QStringLiteral("Website relaunch"), [](Project& p) {
+    const auto project = store.addProject(QStringLiteral("Website relaunch"), [](Project& p) {
         p.setClientName(QStringLiteral("Northwind Traders"));
         p.setProjectType(QStringLiteral("Design"));
     });
@@ -226,9 +226,7 @@ TEST_F(ProjectViewsTest, TheHeaderKeepsTheNameWholeInTheNarrowestColumn)
         ASSERT_TRUE(view);
         auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
         ASSERT_TRUE(model);
-        QQuickItem* row = visibleItems(view, QStringLiteral("projectRow")).value(0);
-        ASSERT_TRUE(row);
-        click(row);
+        model->selectProject(uuidText(project->id()));
         QQuickItem* name = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (name = visibleItem(view, QStringLiteral("headerName"))) != nullptr; }, 5000));
         QQuickItem* actions = visibleItem(view, QStringLiteral("headerActions"));
