@@ -50,6 +50,8 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     m_mainWindowSizeWrite.setSingleShot(true);
     m_mainWindowSizeWrite.setInterval(400);
     connect(&m_mainWindowSizeWrite, &QTimer::timeout, this, &AppShell::writeMainWindowSize);
+    m_copilotFollow.setInterval(copilotFollowIntervalMs);
+    connect(&m_copilotFollow, &QTimer::timeout, this, &AppShell::followMainWindowControls);
     // Views that need a model and have none offer the model settings through this command.
     m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
                          [this](const QVariantMap&) { openSettingsTab(MacSettingsViewModel::rawValue(MacSettingsViewModel::SettingsTab::ai)); });
@@ -364,12 +366,12 @@ QPoint AppShell::overMainWindow(const QRect& main, const QSize& size, const QRec
     return keptInside(QRect(topLeft, size), available);
 }
 
-void AppShell::place(QQuickWindow* window, Placement placement)
+std::optional<int> AppShell::place(QQuickWindow* window, Placement placement)
 {
     const bool hasMain = m_mainWindow && m_mainWindow->isVisible() && m_mainWindow != window;
     QScreen* screen = hasMain ? m_mainWindow->screen() : window->screen();
     if (!screen)
-        return;
+        return std::nullopt;
     const QRect available = screen->availableGeometry();
     // The frame's size before the window manager has framed the window: the estimate.
     const QSize frame = window->size() + QSize(frameAllowanceWidth, frameAllowanceHeight);
@@ -378,13 +380,31 @@ void AppShell::place(QQuickWindow* window, Placement placement)
         const int minimumFrameHeight = window->minimumHeight() + frameAllowanceHeight;
         // Over the main window it stands at the work area's right edge (besideMainWindow).
         const int overLeft = available.right() + 1 - frame.width();
-        const QRect placed = besideMainWindow(main, frame, available, toolbarBottom(m_mainWindow, overLeft), minimumFrameHeight);
+        const int clearBelow = toolbarBottom(m_mainWindow, overLeft);
+        const QRect placed = besideMainWindow(main, frame, available, clearBelow, minimumFrameHeight);
         if (placed.height() != frame.height())
             window->resize(window->width(), placed.height() - frameAllowanceHeight);
         window->setFramePosition(placed.topLeft());
-        return;
+        return clearBelow;
     }
     window->setFramePosition(overMainWindow(main, frame, available));
+    return std::nullopt;
+}
+
+void AppShell::followMainWindowControls()
+{
+    if (!m_copilotWindow || !m_copilotWindow->isVisible() || !m_mainWindow || --m_copilotFollowChecksLeft < 0) {
+        m_copilotFollow.stop();
+        return;
+    }
+    QScreen* screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    const int width = m_copilotWindow->width() + frameAllowanceWidth;
+    const int overLeft = screen->availableGeometry().right() + 1 - width;
+    if (toolbarBottom(m_mainWindow, overLeft) == m_copilotClearBelow)
+        return;
+    m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
 }
 
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
@@ -411,8 +431,12 @@ void AppShell::openCopilotWindow()
     m_copilotWindow = createWindow(QStringLiteral("MacCopilotWindow.qml"));
     if (m_copilotWindow) {
         // It floats above the others: beside the main window, not over its sidebar and list.
-        place(m_copilotWindow, Placement::besideMainWindow);
+        m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
         m_copilotWindow->show();
+        if (m_copilotClearBelow) {
+            m_copilotFollowChecksLeft = copilotFollowChecks;
+            m_copilotFollow.start();
+        }
     }
 }
 

@@ -146,7 +146,15 @@ private:
     // Moves a window that is about to show: beside or over the main window (while it is shown),
     // else over the middle of the work area.
     enum class Placement { besideMainWindow, overMainWindow };
-    void place(QQuickWindow* window, Placement placement);
+    // Where over the main window the frame stood clear of (the bottom of its toolbars and
+    // recording controls, toolbarBottom), for a window placed beside it; none otherwise.
+    std::optional<int> place(QQuickWindow* window, Placement placement);
+    // The co-pilot opens as a recording starts, before the meeting lays out its recording bar:
+    // for a short while after it was placed over the main window it moves under controls that
+    // appear there (checked every `copilotFollowIntervalMs`, `copilotFollowChecks` times).
+    void followMainWindowControls();
+    static constexpr int copilotFollowIntervalMs = 100;
+    static constexpr int copilotFollowChecks = 30;
     void updateMenuBarExtra();
     // Follows the main window's state and size into the settings (the size a moment after the
     // last change, so a drag writes once).
@@ -165,6 +173,9 @@ private:
     QPointer<QObject> m_menuBarExtra;
     QPointer<QQuickWindow> m_menuBarPanel;
     QTimer m_mainWindowSizeWrite;
+    QTimer m_copilotFollow;
+    int m_copilotFollowChecksLeft = 0;
+    std::optional<int> m_copilotClearBelow;
 };
 
 }  // namespace tanvo

@@ -9,6 +9,7 @@
 #include "CaptureTestSupport.h"
 #include "ShellFixture.h"
 
+#include "app/ApplicationServices.h"
 #include "audio/MacAudioCaptureService.h"
 #include "platform/AppNotificationCenter.h"
 
@@ -201,9 +202,10 @@ TEST(ScreenWindows, EveryWindowShowsOnTheScreenWhatItDraws)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
-// The co-pilot is opened while a meeting records, from the meeting's own toolbar: over the main
-// window (there is no room beside it at either size) it leaves the whole meeting toolbar, Export
-// included, and the recording's Pause and Stop in view.
+// The co-pilot opens as a meeting starts recording (and again from the meeting's own toolbar):
+// over the main window (there is no room beside it at either size) it leaves the whole meeting
+// toolbar, Export included, and the recording bar's Pause and Stop in view, although that bar
+// shows only after the co-pilot has opened.
 TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
@@ -211,6 +213,8 @@ TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
     PulseTestDevices devices(QStringLiteral("copilot"));
     ASSERT_TRUE(devices.isReady());
     ShellFixture fixture;
+    // The services the application starts, live transcription among them.
+    startApplicationServices();
     QQuickWindow* main = fixture.startToMainView();
     ASSERT_TRUE(settled(main));
     const QString size = QStringLiteral("%1x%2").arg(main->screen()->size().width()).arg(main->screen()->size().height());
@@ -218,9 +222,12 @@ TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
     fixture.center.post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording));
     MacAudioCaptureService& capture = MacAudioCaptureService::shared();
     ASSERT_TRUE(waitUntil([&] { return capture.isCapturing(); }, 60000));
+    // The meeting's own recording bar (the sidebar has a Stop of its own).
+    QQuickItem* bar = nullptr;
     QQuickItem* stop = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        stop = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("stopButton")));
+        bar = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("recordingBarCard")));
+        stop = bar ? qobject_cast<QQuickItem*>(findObject(bar, QStringLiteral("stopButton"))) : nullptr;
         return stop && stop->isVisible() && findObject(main, QStringLiteral("exportButton"));
     }, 60000));
     ASSERT_TRUE(settled(main));
@@ -233,12 +240,21 @@ TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
     ASSERT_TRUE(waitUntil([&] { return fixture.shell->copilotWindow() != nullptr; }));
     QQuickWindow* copilot = fixture.shell->copilotWindow();
     ASSERT_TRUE(settled(copilot));
+    // The recording opened it as it started, before the recording bar showed: it moves under it.
+    ASSERT_TRUE(waitUntil([&] {
+        return copilot->frameGeometry().top() > main->mapToGlobal(stop->mapToScene(QPointF(0, stop->height())).toPoint()).y();
+    })) << "co-pilot at " << copilot->frameGeometry().top();
+    ASSERT_TRUE(settled(copilot));
     saveScreen(QStringLiteral("copilot-over-recording-%1.png").arg(size));
     const QRect covered = copilot->frameGeometry();
     EXPECT_TRUE(main->screen()->availableGeometry().contains(covered)) << "the co-pilot lies on the screen";
     for (const char* name : {"detailToolbar", "exportButton", "copilotButton", "analyzeButton", "pauseResumeButton", "stopButton"}) {
         SCOPED_TRACE(name);
-        auto* item = qobject_cast<QQuickItem*>(findObject(main, QString::fromLatin1(name)));
+        QObject* within = QByteArray(name).endsWith("Button") && QByteArray(name) != "exportButton" && QByteArray(name) != "copilotButton"
+                                  && QByteArray(name) != "analyzeButton"
+                              ? static_cast<QObject*>(bar)
+                              : static_cast<QObject*>(main);
+        auto* item = qobject_cast<QQuickItem*>(findObject(within, QString::fromLatin1(name)));
         ASSERT_TRUE(item);
         if (!item->isVisible())
             continue;
