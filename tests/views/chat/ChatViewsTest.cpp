@@ -24,6 +24,7 @@
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <QGuiApplication>
 #include <QWheelEvent>
 #include <QDesktopServices>
@@ -611,6 +612,35 @@ QList<QQuickItem*> answerViews(QQuickItem* root)
     return views;
 }
 
+// An answer holding one Markdown table under `intro`: a header row and `rows` rows of `columns`
+// cells, each cell's text `cell(row, column)` (row -1: the header).
+QString markdownTableAnswer(const QString& intro, int rows, int columns, const std::function<QString(int, int)>& cell)
+{
+    QString table = intro + QStringLiteral("\n\n|");
+    for (int column = 0; column < columns; ++column)
+        table += u' ' + cell(-1, column) + QStringLiteral(" |");
+    table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(columns) + u'\n';
+    for (int row = 0; row < rows; ++row) {
+        table += u'|';
+        for (int column = 0; column < columns; ++column)
+            table += u' ' + cell(row, column) + QStringLiteral(" |");
+        table += u'\n';
+    }
+    return table;
+}
+
+// The table of the answer to "Tabulate it" asked on a new Chat page (the model's script set
+// before); nothing when the page, the answer or its table did not come.
+QQuickItem* askedTable(QmlFixture& qml, QQuickItem*& view)
+{
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    if (!viewModel || !viewModel->conversation()->submitText(QStringLiteral("Tabulate it")) || !waitIdle(viewModel->conversation()))
+        return nullptr;
+    if (!waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }))
+        return nullptr;
+    return visibleItems(answerViews(view).first(), QStringLiteral("markdownTable")).first();
+}
+
 // How far the message list shows empty space under its content (0: none).
 double blankBelow(QQuickItem* list)
 {
@@ -687,28 +717,16 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
         SCOPED_TRACE(c.name);
         ChatViewsFixture fixture;
         fixture.start();
-        QString table = QStringLiteral("The table:\n\n|");
-        for (int column = 0; column < c.columns; ++column)
-            table += QStringLiteral(" H%1 |").arg(column);
-        table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(c.columns) + u'\n';
-        for (int row = 0; row < c.rows; ++row) {
-            table += u'|';
-            for (int column = 0; column < c.columns; ++column)
-                table += QStringLiteral(" r%1c%2 |").arg(row).arg(column);
-            table += u'\n';
-        }
+        const QString table = markdownTableAnswer(QStringLiteral("The table:"), c.rows, c.columns, [](int row, int column) {
+            return row < 0 ? QStringLiteral("H%1").arg(column) : QStringLiteral("r%1c%2").arg(row).arg(column);
+        });
         // In a few hundred pieces at most, as a model streams a long answer.
         fixture.script(pieces(table, std::max<qsizetype>(97, table.size() / 300)));
         QmlFixture qml(1000, 760);
         QQuickItem* view = nullptr;
-        MacChatViewModel* viewModel = openChatPage(qml, view);
-        ASSERT_TRUE(viewModel);
-        ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Tabulate it")));
-        ASSERT_TRUE(waitIdle(viewModel->conversation()));
-
-        ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }));
+        QQuickItem* box = askedTable(qml, view);
+        ASSERT_TRUE(box);
         QQuickItem* answer = answerViews(view).first();
-        QQuickItem* box = visibleItems(answer, QStringLiteral("markdownTable")).first();
         EXPECT_FALSE(findItem(answer, QStringLiteral("markdownMore"))->isVisible()) << "the bound cuts no table";
         EXPECT_LE(box->width(), answer->width() + 0.5);
         // A screenful of rows, and the sideways scroll bar under them when the columns overflow.
@@ -757,25 +775,13 @@ TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
 {
     ChatViewsFixture fixture;
     fixture.start();
-    QString table = QStringLiteral("The figures:\n\n|");
-    for (int column = 0; column < 14; ++column)
-        table += QStringLiteral(" Quarterly revenue %1 |").arg(column);
-    table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(14) + u'\n';
-    for (int row = 0; row < 3; ++row) {
-        table += u'|';
-        for (int column = 0; column < 14; ++column)
-            table += QStringLiteral(" %1.%2 million |").arg(row).arg(column);
-        table += u'\n';
-    }
-    fixture.script({GenerationEvent(table)});
+    fixture.script({GenerationEvent(markdownTableAnswer(QStringLiteral("The figures:"), 3, 14, [](int row, int column) {
+        return row < 0 ? QStringLiteral("Quarterly revenue %1").arg(column) : QStringLiteral("%1.%2 million").arg(row).arg(column);
+    }))});
     QmlFixture qml(1000, 760);
     QQuickItem* view = nullptr;
-    MacChatViewModel* viewModel = openChatPage(qml, view);
-    ASSERT_TRUE(viewModel);
-    ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Tabulate it")));
-    ASSERT_TRUE(waitIdle(viewModel->conversation()));
-    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }));
-    QQuickItem* box = visibleItems(answerViews(view).first(), QStringLiteral("markdownTable")).first();
+    QQuickItem* box = askedTable(qml, view);
+    ASSERT_TRUE(box);
     QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
     ASSERT_TRUE(cells);
     ASSERT_TRUE(waitUntil([&] { return cells->property("contentWidth").toDouble() > cells->width() + 100; }));
