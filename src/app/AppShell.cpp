@@ -50,6 +50,8 @@ AppShell::AppShell(QQmlEngine& engine, UserDefaults& defaults, AppNotificationCe
     m_mainWindowSizeWrite.setSingleShot(true);
     m_mainWindowSizeWrite.setInterval(400);
     connect(&m_mainWindowSizeWrite, &QTimer::timeout, this, &AppShell::writeMainWindowSize);
+    m_copilotFollow.setInterval(copilotFollowIntervalMs);
+    connect(&m_copilotFollow, &QTimer::timeout, this, &AppShell::followMainWindowControls);
     // Views that need a model and have none offer the model settings through this command.
     m_center.addObserver(QString::fromLatin1(AppNotificationCenter::macOpenModelSettings), this,
                          [this](const QVariantMap&) { openSettingsTab(MacSettingsViewModel::rawValue(MacSettingsViewModel::SettingsTab::ai)); });
@@ -324,19 +326,35 @@ QRect AppShell::besideMainWindow(const QRect& main, const QSize& size, const QRe
     return QRect(keptInside(frame, available), frame.size());
 }
 
-int AppShell::toolbarBottom(QQuickWindow* window)
+int AppShell::toolbarBottom(QQuickWindow* window, int fromX)
 {
     if (!window)
         return std::numeric_limits<int>::min();
-    int bottom = window->mapToGlobal(QPoint(0, 0)).y();
+    const int top = window->mapToGlobal(QPoint(0, 0)).y();
+    const int middle = top + window->height() / 2;
+    int bottom = top;
     const auto lower = [&](const QQuickItem* item) {
-        if (item && item->isVisible() && item->height() > 0)
-            bottom = std::max(bottom, int(std::ceil(item->mapToGlobal(QPointF(0, item->height())).y())));
+        if (!item->isVisible() || item->height() <= 0 || item->width() <= 0)
+            return;
+        const QRectF shown(item->mapToGlobal(QPointF(0, 0)), item->mapToGlobal(QPointF(item->width(), item->height())));
+        if (shown.top() > middle || shown.right() < fromX)
+            return;
+        bottom = std::max(bottom, int(std::ceil(shown.bottom())));
     };
-    lower(window->property("menuBar").value<QQuickItem*>());
-    for (const QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>()) {
-        if (item->objectName().endsWith(QLatin1String("Toolbar")))
+    if (const auto* menuBar = window->property("menuBar").value<QQuickItem*>(); menuBar && menuBar->isVisible() && menuBar->height() > 0)
+        bottom = std::max(bottom, int(std::ceil(menuBar->mapToGlobal(QPointF(0, menuBar->height())).y())));
+    // The visual tree, not the object tree: a page a loader or a view makes is not an object
+    // child of the window's content. Walked with a stack of its own (a deep page cannot
+    // overflow the call stack), leaving out what is hidden.
+    QList<const QQuickItem*> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        const QQuickItem* item = pending.takeLast();
+        if (!item || !item->isVisible())
+            continue;
+        if (item->objectName().endsWith(QLatin1String("Toolbar")) || item->property("staysUncovered").toBool())
             lower(item);
+        for (const QQuickItem* child : item->childItems())
+            pending.append(child);
     }
     return bottom;
 }
@@ -348,25 +366,45 @@ QPoint AppShell::overMainWindow(const QRect& main, const QSize& size, const QRec
     return keptInside(QRect(topLeft, size), available);
 }
 
-void AppShell::place(QQuickWindow* window, Placement placement)
+std::optional<int> AppShell::place(QQuickWindow* window, Placement placement)
 {
     const bool hasMain = m_mainWindow && m_mainWindow->isVisible() && m_mainWindow != window;
     QScreen* screen = hasMain ? m_mainWindow->screen() : window->screen();
     if (!screen)
-        return;
+        return std::nullopt;
     const QRect available = screen->availableGeometry();
     // The frame's size before the window manager has framed the window: the estimate.
     const QSize frame = window->size() + QSize(frameAllowanceWidth, frameAllowanceHeight);
     const QRect main = hasMain ? m_mainWindow->frameGeometry() : QRect();
     if (placement == Placement::besideMainWindow && hasMain) {
         const int minimumFrameHeight = window->minimumHeight() + frameAllowanceHeight;
-        const QRect placed = besideMainWindow(main, frame, available, toolbarBottom(m_mainWindow), minimumFrameHeight);
+        // Over the main window it stands at the work area's right edge (besideMainWindow).
+        const int overLeft = available.right() + 1 - frame.width();
+        const int clearBelow = toolbarBottom(m_mainWindow, overLeft);
+        const QRect placed = besideMainWindow(main, frame, available, clearBelow, minimumFrameHeight);
         if (placed.height() != frame.height())
             window->resize(window->width(), placed.height() - frameAllowanceHeight);
         window->setFramePosition(placed.topLeft());
-        return;
+        return clearBelow;
     }
     window->setFramePosition(overMainWindow(main, frame, available));
+    return std::nullopt;
+}
+
+void AppShell::followMainWindowControls()
+{
+    if (!m_copilotWindow || !m_copilotWindow->isVisible() || !m_mainWindow || --m_copilotFollowChecksLeft < 0) {
+        m_copilotFollow.stop();
+        return;
+    }
+    QScreen* screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    const int width = m_copilotWindow->width() + frameAllowanceWidth;
+    const int overLeft = screen->availableGeometry().right() + 1 - width;
+    if (toolbarBottom(m_mainWindow, overLeft) == m_copilotClearBelow)
+        return;
+    m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
 }
 
 QWindow* AppShell::findCopilotWindow(const QList<QWindow*>& windows)
@@ -393,8 +431,12 @@ void AppShell::openCopilotWindow()
     m_copilotWindow = createWindow(QStringLiteral("MacCopilotWindow.qml"));
     if (m_copilotWindow) {
         // It floats above the others: beside the main window, not over its sidebar and list.
-        place(m_copilotWindow, Placement::besideMainWindow);
+        m_copilotClearBelow = place(m_copilotWindow, Placement::besideMainWindow);
         m_copilotWindow->show();
+        if (m_copilotClearBelow) {
+            m_copilotFollowChecksLeft = copilotFollowChecks;
+            m_copilotFollow.start();
+        }
     }
 }
 

@@ -112,9 +112,14 @@ public:
     // `minimumHeight`, when the room under the toolbar asks for it.
     static QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available,
                                   int clearBelow = std::numeric_limits<int>::min(), int minimumHeight = 0);
-    // The lowest bottom edge, in screen coordinates, of the visible toolbars of `window` (items
-    // named "…Toolbar") and its menu bar; the window's top without any.
-    static int toolbarBottom(QQuickWindow* window);
+    // The lowest bottom edge, in screen coordinates, of the menu bar of `window` and of what a
+    // window laid over it must leave in view: the visible toolbars (items named "…Toolbar") and
+    // controls that say so (`staysUncovered: true`, the live recording's Pause and Stop) in the
+    // upper half of the window, found anywhere in its item tree (the pages that loaders and
+    // views make included), and of those only the ones that reach at least to `fromX` (screen
+    // coordinates: the left edge of the window laid over it), so that the meeting list's
+    // toolbar at the bottom of its column does not count. The window's top without any.
+    static int toolbarBottom(QQuickWindow* window, int fromX = std::numeric_limits<int>::min());
     // A window whose frame has `size`, centred over the main window's frame `main` (over the
     // work area when there is no main window), moved inside the work area `available`.
     static QPoint overMainWindow(const QRect& main, const QSize& size, const QRect& available);
@@ -141,7 +146,15 @@ private:
     // Moves a window that is about to show: beside or over the main window (while it is shown),
     // else over the middle of the work area.
     enum class Placement { besideMainWindow, overMainWindow };
-    void place(QQuickWindow* window, Placement placement);
+    // Where over the main window the frame stood clear of (the bottom of its toolbars and
+    // recording controls, toolbarBottom), for a window placed beside it; none otherwise.
+    std::optional<int> place(QQuickWindow* window, Placement placement);
+    // The co-pilot opens as a recording starts, before the meeting lays out its recording bar:
+    // for a short while after it was placed over the main window it moves under controls that
+    // appear there (checked every `copilotFollowIntervalMs`, `copilotFollowChecks` times).
+    void followMainWindowControls();
+    static constexpr int copilotFollowIntervalMs = 100;
+    static constexpr int copilotFollowChecks = 30;
     void updateMenuBarExtra();
     // Follows the main window's state and size into the settings (the size a moment after the
     // last change, so a drag writes once).
@@ -160,6 +173,9 @@ private:
     QPointer<QObject> m_menuBarExtra;
     QPointer<QQuickWindow> m_menuBarPanel;
     QTimer m_mainWindowSizeWrite;
+    QTimer m_copilotFollow;
+    int m_copilotFollowChecksLeft = 0;
+    std::optional<int> m_copilotClearBelow;
 };
 
 }  // namespace tanvo

@@ -40,63 +40,81 @@ Item {
         onActivated: viewModel.togglePalette()
     }
 
-    RowLayout {
+    ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        MacSidebarView {
-            id: sidebar
-            objectName: "sidebar"
-            Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            Layout.minimumWidth: 200
-            Layout.maximumWidth: 280
-            visible: mainView.sidebarVisible
-            selection: viewModel.selectedSidebar
-            searchText: viewModel.searchText
-            onSelectionChosen: function(section) { viewModel.selectedSidebar = section }
-            onSearchEdited: function(text) { viewModel.searchText = text }
-        }
-        Rectangle {
-            Layout.fillHeight: true
-            Layout.preferredWidth: Theme.hairline
-            visible: mainView.sidebarVisible
-            color: Theme.divider
+        // A recording that did not end as recordings do is told across the top, in room of its
+        // own: the sidebar's search, the list headers and the meeting toolbar move down under it
+        // rather than lying hidden until it is closed. Under the update banner when both show.
+        RecordingNoticeBanner {
+            objectName: "recordingNotice"
+            Layout.fillWidth: true
+            Layout.topMargin: banner.visible ? Math.max(0, banner.y + banner.height) : 0
+            visible: viewModel.recordingNotice !== ""
+            text: viewModel.recordingNotice
+            onCloseClicked: viewModel.dismissRecordingNotice()
         }
 
-        Loader {
-            id: detail
-            objectName: "detailColumn"
+        RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // Each section's page is built afresh whenever it becomes the content again, and only
-            // the new content's page is built: with a bound source the old page was built once more
-            // before the new one replaced it, whenever the key changed ahead of the source. The
-            // search results stay one page while the query is typed: it searches each new text
-            // itself.
-            readonly property string contentKey: viewModel.detailKind === MacMainViewModel.SearchResults
-                                                 ? "search" : viewModel.detailKind + "|" + viewModel.detailTitle
-            function pageComponent() {
-                return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
-                     : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
-                     : selectSection
+            spacing: 0
+
+            MacSidebarView {
+                id: sidebar
+                objectName: "sidebar"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 220
+                Layout.minimumWidth: 200
+                Layout.maximumWidth: 280
+                visible: mainView.sidebarVisible
+                selection: viewModel.selectedSidebar
+                searchText: viewModel.searchText
+                onSelectionChosen: function(section) { viewModel.selectedSidebar = section }
+                onSearchEdited: function(text) { viewModel.searchText = text }
             }
-            function showContent() {
-                detail.active = false
-                detail.sourceComponent = detail.pageComponent()
-                detail.active = true
+            Rectangle {
+                Layout.fillHeight: true
+                Layout.preferredWidth: Theme.hairline
+                visible: mainView.sidebarVisible
+                color: Theme.divider
             }
-            onContentKeyChanged: showContent()
-            Component.onCompleted: showContent()
-            onLoaded: detailFade.restart()
-            NumberAnimation {
-                id: detailFade
-                target: detail.item
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 200
-                easing.type: Easing.InOutQuad
+
+            Loader {
+                id: detail
+                objectName: "detailColumn"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                // Each section's page is built afresh whenever it becomes the content again, and only
+                // the new content's page is built: with a bound source the old page was built once more
+                // before the new one replaced it, whenever the key changed ahead of the source. The
+                // search results stay one page while the query is typed: it searches each new text
+                // itself.
+                readonly property string contentKey: viewModel.detailKind === MacMainViewModel.SearchResults
+                                                     ? "search" : viewModel.detailKind + "|" + viewModel.detailTitle
+                function pageComponent() {
+                    return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
+                         : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
+                         : selectSection
+                }
+                function showContent() {
+                    detail.active = false
+                    detail.sourceComponent = detail.pageComponent()
+                    detail.active = true
+                }
+                onContentKeyChanged: showContent()
+                Component.onCompleted: showContent()
+                onLoaded: detailFade.restart()
+                NumberAnimation {
+                    id: detailFade
+                    target: detail.item
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 200
+                    easing.type: Easing.InOutQuad
+                }
             }
         }
     }
@@ -212,17 +230,6 @@ Item {
         onCloseClicked: viewModel.closeUpdateBanner()
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-    }
-
-    RecordingNoticeBanner {
-        objectName: "recordingNotice"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        y: banner.visible ? banner.y + banner.height : 0
-        z: 100
-        visible: viewModel.recordingNotice !== ""
-        text: viewModel.recordingNotice
-        onCloseClicked: viewModel.dismissRecordingNotice()
     }
 
     // A search hit that names an indexed document opens its chat, drawn in teal; closing it

@@ -239,15 +239,41 @@ QCoro::Task<void> VoxwellService::prepareASR()
     co_await preparation;
 }
 
+std::optional<QString> VoxwellService::installedParakeetFolder(const QString& modelsFolder, const QString& repository)
+{
+    if (const auto local = ModelFolders::locateModel(modelsFolder, repository))
+        return local;
+    if (const QString cached = HubDownloader::localSnapshotFolder(repository); HubDownloader::isCompleteSnapshot(cached))
+        return cached;
+    return std::nullopt;
+}
+
+QString VoxwellService::asrRepository() const
+{
+    return defaults().optionalString(asrRepositoryKey).value_or(defaultASRRepository);
+}
+
+DiarizationModels::Recognizer VoxwellService::servingRecognizer() const
+{
+    using Recognizer = DiarizationModels::Recognizer;
+    if (m_isBuiltInASRServing)
+        return Recognizer::builtIn;
+    if (m_parakeet)
+        return Recognizer::parakeet;
+    // Nothing has run yet: what is installed decides. Looked up again only when the models
+    // folder or the repository setting changes, not at every drawing of a name.
+    const QString modelsFolder = ModelStorageLocation::resolvedDirectory(defaults());
+    const QString repository = asrRepository();
+    if (!m_installedParakeet || m_installedParakeet->modelsFolder != modelsFolder || m_installedParakeet->repository != repository)
+        m_installedParakeet = InstalledParakeet{modelsFolder, repository, installedParakeetFolder(modelsFolder, repository).has_value()};
+    return m_installedParakeet->isInstalled ? Recognizer::parakeet : Recognizer::builtIn;
+}
+
 QCoro::Task<QString> VoxwellService::parakeetFolder(QString repository, double share)
 {
-    // A complete folder already on disk is used without the hub: ours in the models folder, or a
-    // snapshot in the hub's shared cache (only read).
     const QString modelsFolder = ModelStorageLocation::resolvedDirectory(defaults());
-    if (const auto local = ModelFolders::locateModel(modelsFolder, repository))
-        co_return *local;
-    if (const QString cached = HubDownloader::localSnapshotFolder(repository); HubDownloader::isCompleteSnapshot(cached))
-        co_return cached;
+    if (const auto installed = installedParakeetFolder(modelsFolder, repository))
+        co_return *installed;
     auto downloader = std::make_shared<HubDownloader>(defaults(), modelsFolder, false);
     QPointer<VoxwellService> self(this);
     auto download = downloader->download(repository, std::nullopt, {QStringLiteral("*.safetensors"), QStringLiteral("*.json")},
@@ -271,7 +297,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
     setErrorMessage({});
     Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"),
                QStringLiteral("Downloading Parakeet v3 ASR models if needed…"));
-    const QString repository = defaults().optionalString(asrRepositoryKey).value_or(defaultASRRepository);
+    const QString repository = asrRepository();
     const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
     constexpr double downloadShare = 0.8;
     QString reason;

@@ -93,11 +93,11 @@ public:
     double asrDownloadProgress() const { return m_asrDownloadProgress; }
     bool isASRDownloadReceiving() const { return m_isASRDownloadReceiving; }
     bool isBuiltInASRServing() const { return m_isBuiltInASRServing; }
-    // The recognizer that transcribes recordings now, for names shown to the user.
-    DiarizationModels::Recognizer servingRecognizer() const
-    {
-        return m_isBuiltInASRServing ? DiarizationModels::Recognizer::builtIn : DiarizationModels::Recognizer::parakeet;
-    }
+    // The recognizer that transcribes recordings now, for names shown to the user: the one the
+    // batch preparation settled on; before that, Parakeet when its model is installed (a complete
+    // folder in the models folder or the hub's cache), else the built-in recognizer, which is what
+    // a transcription uses until a download brings the model.
+    DiarizationModels::Recognizer servingRecognizer() const;
     // The built-in recognizer's name in status lines.
     static inline const QString builtInRecognizerName = QStringLiteral("pocketsphinx en-us");
     bool isStreamingASRReady() const { return m_isStreamingASRReady; }
@@ -288,6 +288,10 @@ private:
     bool isASRPrepared() const;
     // The folder of the Parakeet model, downloaded when none is complete; progress 0 ... `share`.
     QCoro::Task<QString> parakeetFolder(QString repository, double share);
+    // A complete folder of `repository` already on disk, used without the hub: ours in the
+    // models folder, or a snapshot in the hub's shared cache (only read).
+    static std::optional<QString> installedParakeetFolder(const QString& modelsFolder, const QString& repository);
+    QString asrRepository() const;
     QCoro::Task<void> prepareFallbackASR(double from);
     UserDefaults& defaults() const;
     QCoro::Task<void> prepareStreamingASRNow();
@@ -308,6 +312,14 @@ private:
     double m_asrDownloadProgress = 0;
     bool m_isASRDownloadReceiving = false;
     bool m_isBuiltInASRServing = false;
+    // Whether the Parakeet model of the models folder and repository named was installed when
+    // last looked for (`servingRecognizer` is read on every drawing of the names).
+    struct InstalledParakeet {
+        QString modelsFolder;
+        QString repository;
+        bool isInstalled = false;
+    };
+    mutable std::optional<InstalledParakeet> m_installedParakeet;
     bool m_isStreamingASRReady = false;
     bool m_isStreamingASRDownloading = false;
     double m_streamingASRDownloadProgress = 0;

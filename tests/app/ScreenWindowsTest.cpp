@@ -4,8 +4,14 @@
 // the test looks at the SCREEN (the root window's pixels, what the user sees), not at the
 // window's own picture: the part of the screen the window covers must show what the window
 // draws, also after it was moved partly off the main window and back. To add a window, add a
-// row to the table of windows.
+// row to the table of windows. Where a window opens over the main window, it leaves what the
+// user works with in view.
+#include "CaptureTestSupport.h"
 #include "ShellFixture.h"
+
+#include "app/ApplicationServices.h"
+#include "audio/MacAudioCaptureService.h"
+#include "platform/AppNotificationCenter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -193,5 +199,73 @@ TEST(ScreenWindows, EveryWindowShowsOnTheScreenWhatItDraws)
         QTest::qWait(100);
     }
     EXPECT_EQ(answered, false);
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// The co-pilot opens as a meeting starts recording (and again from the meeting's own toolbar):
+// over the main window (there is no room beside it at either size) it leaves the whole meeting
+// toolbar, Export included, and the recording bar's Pause and Stop in view, although that bar
+// shows only after the co-pilot has opened.
+TEST(ScreenWindows, TheCoPilotLeavesTheMeetingToolbarAndTheRecordingsStopInView)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on the test's private desktop";
+    ASSERT_TRUE(soundServerReachable()) << "run under scripts/run-tests";
+    PulseTestDevices devices(QStringLiteral("copilot"));
+    ASSERT_TRUE(devices.isReady());
+    ShellFixture fixture;
+    // The services the application starts, live transcription among them.
+    startApplicationServices();
+    QQuickWindow* main = fixture.startToMainView();
+    ASSERT_TRUE(settled(main));
+    const QString size = QStringLiteral("%1x%2").arg(main->screen()->size().width()).arg(main->screen()->size().height());
+
+    fixture.center.post(QString::fromLatin1(AppNotificationCenter::macStartQuickRecording));
+    MacAudioCaptureService& capture = MacAudioCaptureService::shared();
+    ASSERT_TRUE(waitUntil([&] { return capture.isCapturing(); }, 60000));
+    // The meeting's own recording bar (the sidebar has a Stop of its own).
+    QQuickItem* bar = nullptr;
+    QQuickItem* stop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        bar = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("recordingBarCard")));
+        stop = bar ? qobject_cast<QQuickItem*>(findObject(bar, QStringLiteral("stopButton"))) : nullptr;
+        return stop && stop->isVisible() && findObject(main, QStringLiteral("exportButton"));
+    }, 60000));
+    ASSERT_TRUE(settled(main));
+
+    // The toolbar's Co-pilot button, clicked as the user clicks it.
+    auto* copilotButton = qobject_cast<QQuickItem*>(findObject(main, QStringLiteral("copilotButton")));
+    ASSERT_TRUE(copilotButton && copilotButton->isVisible());
+    const QPointF centre = copilotButton->mapToScene(QPointF(copilotButton->width() / 2, copilotButton->height() / 2));
+    QTest::mouseClick(main, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return fixture.shell->copilotWindow() != nullptr; }));
+    QQuickWindow* copilot = fixture.shell->copilotWindow();
+    ASSERT_TRUE(settled(copilot));
+    // The recording opened it as it started, before the recording bar showed: it moves under it.
+    ASSERT_TRUE(waitUntil([&] {
+        return copilot->frameGeometry().top() > main->mapToGlobal(stop->mapToScene(QPointF(0, stop->height())).toPoint()).y();
+    })) << "co-pilot at " << copilot->frameGeometry().top();
+    ASSERT_TRUE(settled(copilot));
+    saveScreen(QStringLiteral("copilot-over-recording-%1.png").arg(size));
+    const QRect covered = copilot->frameGeometry();
+    EXPECT_TRUE(main->screen()->availableGeometry().contains(covered)) << "the co-pilot lies on the screen";
+    for (const char* name : {"detailToolbar", "exportButton", "copilotButton", "analyzeButton", "pauseResumeButton", "stopButton"}) {
+        SCOPED_TRACE(name);
+        QObject* within = QByteArray(name).endsWith("Button") && QByteArray(name) != "exportButton" && QByteArray(name) != "copilotButton"
+                                  && QByteArray(name) != "analyzeButton"
+                              ? static_cast<QObject*>(bar)
+                              : static_cast<QObject*>(main);
+        auto* item = qobject_cast<QQuickItem*>(findObject(within, QString::fromLatin1(name)));
+        ASSERT_TRUE(item);
+        if (!item->isVisible())
+            continue;
+        const QRect shown(main->mapToGlobal(item->mapToScene(QPointF(0, 0)).toPoint()), item->size().toSize());
+        EXPECT_FALSE(covered.intersects(shown)) << "co-pilot " << covered.top() << ".." << covered.bottom() << " over "
+                                                << shown.top() << ".." << shown.bottom();
+    }
+    EXPECT_GE(covered.height(), copilot->minimumHeight());
+
+    copilot->close();
+    QMetaObject::invokeMethod(stop, "clicked");
+    ASSERT_TRUE(waitUntil([&] { return !capture.isCapturing() && !capture.activeMeetingID(); }, 240000));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

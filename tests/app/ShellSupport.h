@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QSet>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QTest>
@@ -109,25 +110,37 @@ inline void cacheThisWeeksDigest(MacWeeklyDigestService& digests, const QString&
 }
 
 // Searches the object tree and the item tree (items a view creates have no object parent).
-inline QObject* findObject(QObject* root, const QString& name)
+namespace detail {
+inline QObject* findObject(QObject* root, const QString& name, QSet<QObject*>& visited)
 {
-    if (!root)
+    if (!root || visited.contains(root))
         return nullptr;
+    visited.insert(root);
     if (root->objectName() == name)
         return root;
     for (QObject* child : root->children()) {
-        if (QObject* found = findObject(child, name))
+        if (QObject* found = findObject(child, name, visited))
             return found;
     }
     if (auto* item = qobject_cast<QQuickItem*>(root)) {
         for (QQuickItem* child : item->childItems()) {
-            if (QObject* found = findObject(child, name))
+            if (QObject* found = findObject(child, name, visited))
                 return found;
         }
     }
     if (auto* window = qobject_cast<QQuickWindow*>(root))
-        return findObject(window->contentItem(), name);
+        return findObject(window->contentItem(), name, visited);
     return nullptr;
+}
+}  // namespace detail
+
+// The first object of that name below `root`, through object children and visual children.
+// Each object is looked at once: most items are both, and a search that followed both ways at
+// every level took twice as long for each level of nesting.
+inline QObject* findObject(QObject* root, const QString& name)
+{
+    QSet<QObject*> visited;
+    return detail::findObject(root, name, visited);
 }
 
 inline std::unique_ptr<UserDefaults> makeDefaults(const QString& name)

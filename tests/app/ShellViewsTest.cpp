@@ -21,6 +21,7 @@
 #include "platform/Ids.h"
 #include "integrations/CalendarService.h"
 #include "views/settings/MacSettingsViewModel.h"
+#include "views/shared/FocusRing.h"
 #include "views/shared/Theme.h"
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
@@ -142,18 +143,28 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
     saveScreenshot(window, QStringLiteral("main-window.png"));
 
-    // A recording notice lies across the top until it is closed.
+    // A recording notice stands across the top until it is closed, in room of its own: the
+    // sidebar (its search field) and the detail column move down under it, and back after.
+    const auto top = [&](const char* name) { return find(window, name)->mapToScene(QPointF(0, 0)).y(); };
+    const double sidebarTop = top("sidebar");
+    const double detailTop = top("detailColumn");
     const QString notice = QStringLiteral("The recording of \u201cWeekly sync\u201d was cut off when Tanvo last ended: what it "
                                           "captured (0:18) is now saved with the meeting.");
     MacCaptureControl::shared().setRecordingNotice(notice);
     ASSERT_TRUE(waitUntil([&] { return find(window, "recordingNotice")->isVisible(); }));
     EXPECT_EQ(textOf(window, "recordingNoticeText"), notice);
-    EXPECT_EQ(find(window, "recordingNotice")->y(), 0.0);
+    QQuickItem* shownNotice = find(window, "recordingNotice");
+    EXPECT_EQ(shownNotice->y(), 0.0);
     EXPECT_GT(find(window, "recordingNoticeText")->height(), 0.0);
+    const double noticeBottom = shownNotice->mapToScene(QPointF(0, shownNotice->height())).y();
+    ASSERT_TRUE(waitUntil([&] { return top("sidebar") >= noticeBottom - 0.5; })) << top("sidebar") << " under " << noticeBottom;
+    EXPECT_GE(top("detailColumn"), noticeBottom - 0.5);
+    EXPECT_GE(top("searchField"), noticeBottom);
     saveScreenshot(window, QStringLiteral("main-window-recording-notice.png"));
     QMetaObject::invokeMethod(find(window, "closeRecordingNoticeButton"), "clicked");
     EXPECT_TRUE(MacCaptureControl::shared().recordingNotice().isEmpty());
     EXPECT_FALSE(find(window, "recordingNotice")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return top("sidebar") == sidebarTop && top("detailColumn") == detailTop; }));
 
     auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
     ASSERT_TRUE(viewModel);
@@ -933,6 +944,54 @@ TEST(ShellViews, TheCoPilotCommandOpensOneCoPilotWindow)
 
 // The tray icon shows once it has its image, without Qt's "No Icon set" warning at the start,
 // and hides while its image cannot be read.
+// Keyboard focus shows in the main window: from the sidebar's search field, each Tab brings the
+// focus to another control and changes what the window shows (the ring around a button, row or
+// chip, or a field's own focused look), and the ring is where the focus is.
+TEST(ShellViews, EveryTabFromTheSidebarSearchShowsWhereTheFocusIs)
+{
+    ShellFixture fixture;
+    fixture.addMeeting(QStringLiteral("Weekly sync"), {false, true});
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return find(window, "todayView") != nullptr; }));
+    QQuickItem* search = find(window, "searchField");
+    ASSERT_TRUE(search);
+    const QPointF at = search->mapToScene(QPointF(search->width() / 2, search->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return window->activeFocusItem() && window->activeFocusItem() != window->contentItem(); }));
+    QQuickItem* ring = find(window->contentItem(), "keyboardFocusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(ring->isVisible()) << "the pointer put the focus there";
+    const auto frame = [&] {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(2000);
+        return window->grabWindow();
+    };
+    QImage previous = frame();
+    for (int tab = 1; tab <= 8; ++tab) {
+        SCOPED_TRACE(tab);
+        QQuickItem* before = window->activeFocusItem();
+        QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(waitUntil([&] { return window->activeFocusItem() != before; })) << "Tab moves the focus";
+        QQuickItem* focused = window->activeFocusItem();
+        if (FocusRing::isRinged(focused)) {
+            ASSERT_TRUE(waitUntil([&] { return ring->isVisible() && ring->property("target").value<QQuickItem*>() == focused; }))
+                << focused->metaObject()->className() << " " << focused->objectName().toStdString();
+            const QRectF control = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            const QRectF around = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+            EXPECT_TRUE(around.intersects(control));
+        }
+        const QImage shown = frame();
+        EXPECT_NE(shown, previous) << "no pixel changed for " << focused->metaObject()->className() << " "
+                                   << focused->objectName().toStdString();
+        previous = shown;
+    }
+    saveScreenshot(window, QStringLiteral("main-window-keyboard-focus.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
 TEST(ShellViews, TheTrayIconShowsOnlyWithItsImage)
 {
     static QStringList messages;

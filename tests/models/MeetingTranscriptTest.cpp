@@ -1,5 +1,6 @@
 // Speaker names over the transcript, the generic labels found in it, and the recording fields.
 #include "models/Meeting.h"
+#include "models/SpeakerNames.h"
 
 #include "platform/Dates.h"
 
@@ -159,4 +160,52 @@ TEST(SpeakerNames, ReachThePeopleTheAnalysisNamed)
     EXPECT_EQ(meeting->attendeesWithNamedSpeakers(), (QStringList{QStringLiteral("Dana Lee"), QStringLiteral("ravi kumar")}));
     meeting->setParticipantsString(QStringLiteral("Dana Lee"));
     EXPECT_EQ(meeting->attendeesWithNamedSpeakers(), (QStringList{QStringLiteral("Dana Lee"), QStringLiteral("Ravi Kumar")}));
+}
+
+// Records that carry a meeting's people away from it (commitments) read them through the names
+// of their own meeting only: another meeting's "Speaker A" is someone else, a meeting read again
+// with its names cleared shows the labels again, and stored maps that hold nothing are skipped.
+TEST(SpeakerNames, ByMeetingReachRecordsOfThatMeetingOnly)
+{
+    const QUuid named = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    SpeakerNames names = SpeakerNames::fromStoredValues({
+        {named, QStringLiteral(R"({"Speaker A":"Ravi Kumar","Speaker B":"Dana"})")},
+        {other, QStringLiteral("{}")},
+        {QUuid::createUuid(), QStringLiteral("not a map")},
+        {QUuid::createUuid(), QString()},
+    });
+    ASSERT_FALSE(names.isEmpty());
+    const struct {
+        const char* name;
+        std::optional<QUuid> meeting;
+        const char* person;
+        const char* shown;
+    } cases[] = {
+        {"named label", named, "Speaker A", "Ravi Kumar"},
+        {"white space runs alike", named, " Speaker  B", "Dana"},
+        {"unnamed label", named, "Speaker C", "Speaker C"},
+        {"a person, not a label", named, "Ana", "Ana"},
+        {"another meeting's label", other, "Speaker A", "Speaker A"},
+        {"no meeting", std::nullopt, "Speaker A", "Speaker A"},
+        {"empty", named, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names.person(c.meeting, QString::fromUtf8(c.person)), QString::fromUtf8(c.shown));
+    }
+    // A receipt quoting the transcript reads as the transcript does.
+    EXPECT_EQ(names.quote(named, QStringLiteral("Speaker A: I'll send it. Speaker B: Thanks.")),
+              QStringLiteral("Ravi Kumar: I'll send it. Dana: Thanks."));
+    EXPECT_EQ(names.quote(other, QStringLiteral("Speaker A: I'll send it.")), QStringLiteral("Speaker A: I'll send it."));
+
+    // Parts read one after another merge; a later reading of a meeting wins, and cleared names
+    // drop the meeting.
+    SpeakerNames later;
+    later.add(other, TextMap{{QStringLiteral("Speaker A"), QStringLiteral("Zoë")}});
+    names.merge(std::move(later));
+    EXPECT_EQ(names.person(other, QStringLiteral("Speaker A")), QStringLiteral("Zoë"));
+    EXPECT_EQ(names.person(named, QStringLiteral("Speaker A")), QStringLiteral("Ravi Kumar"));
+    names.add(named, QStringLiteral("{}"));
+    EXPECT_EQ(names.person(named, QStringLiteral("Speaker A")), QStringLiteral("Speaker A"));
 }

@@ -244,6 +244,154 @@ TEST(Theme, ButtonLabelsAndBadgesReadOnTheirFills)
     EXPECT_NEAR(ochre.hueF(), Theme::systemYellow().hueF(), 0.02);
 }
 
+// The label of a prominent button is text of body size: it reads at 4.5:1 on the button's fill,
+// the fill kept as the design gives it (a contact's Email button in the contact's colour, the
+// purple that white read on at 4.23:1): white where white reads, else a near-black or black.
+TEST(Theme, BodySizeLabelsReadAtFourAndAHalfOnFillsKeptAsTheyAre)
+{
+    QList<std::pair<std::string, QColor>> fills{
+        {"indigo", Theme::indigo()},   {"violet", Theme::violet()},         {"amber", Theme::amber()},
+        {"emerald", Theme::emerald()}, {"sky", Theme::sky()},               {"rose", Theme::rose()},
+        {"pink", Theme::pink()},       {"blue", Theme::blue()},             {"red", Theme::systemRed()},
+        {"yellow", Theme::systemYellow()}, {"purple", Theme::systemPurple()}, {"green", Theme::systemGreen()},
+        {"system blue", Theme::systemBlue()}, {"teal", Theme::teal()},
+    };
+    // The person palette contacts and clients are drawn in.
+    for (const char* hex : {"EC4899", "8B5CF6", "3B82F6", "0EA5E9", "10B981", "F59E0B", "EF4444", "14B8A6", "6366F1"})
+        fills.append({std::string("avatar ") + hex, colorFromHex(QString::fromLatin1(hex))});
+    for (const auto& [name, fill] : fills) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(contrast(Theme::textOnFill(fill), fill), Theme::textContrast);
+    }
+    EXPECT_EQ(Theme::textOnFill(Theme::indigo()), QColor(Qt::white)) << "white stays where it reads";
+}
+
+// What the shared controls draw reads at 4.5:1 in both looks: the label of a prominent button on
+// its fill, the destructive button of an alert (white on the platform's red read at 3.55:1), and
+// selected text on its pale selection (a save panel's preselected file name, white on lavender).
+TEST(SharedControls, ButtonLabelsAndSelectedTextReadAtFourAndAHalf)
+{
+    QmlFixture fixture;
+    fixture.window.resize(480, 320);
+    std::unique_ptr<QQuickItem> root(fixture.load(
+        "import QtQuick.Controls.Basic\n"
+        "Item { width: 480; height: 320\n"
+        "  property alias alert: alert\n"
+        "  Column { spacing: 8\n"
+        "    ThemedButton { objectName: \"violet\"; label: \"Email\"; style: \"prominent\"; tint: Theme.violet }\n"
+        "    ThemedButton { objectName: \"red\"; label: \"Delete\"; style: \"prominent\"; tint: Theme.systemRed }\n"
+        "    ThemedTextField { objectName: \"name\"; width: 240; text: \"Meeting \\u2014 2026-03-14.md\" } }\n"
+        "  AlertDialog { id: alert; titleText: \"Delete this meeting?\"; acceptText: \"Delete\"; destructive: true } }"));
+    ASSERT_TRUE(root);
+    fixture.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.window));
+    QObject* alert = root->property("alert").value<QObject*>();
+    QMetaObject::invokeMethod(alert, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }));
+    QQuickItem* field = findItem(root.get(), QStringLiteral("name"));
+    ASSERT_TRUE(field);
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0), Q_ARG(int, 18));
+    const auto labelOn = [](QQuickItem* button) {
+        const QColor fill = button->property("background").value<QQuickItem*>()->property("color").value<QColor>();
+        return contrast(button->property("labelColor").value<QColor>(), fill);
+    };
+    for (const int scheme : {0, 1}) {
+        Theme::shared().setSystemColorScheme(uint(scheme));
+        SCOPED_TRACE(scheme ? "dark" : "light");
+        for (const char* name : {"violet", "red"}) {
+            SCOPED_TRACE(name);
+            EXPECT_GE(labelOn(findItem(root.get(), QString::fromLatin1(name))), 4.5);
+        }
+        QQuickItem* accept = findItem(fixture.window.contentItem(), QStringLiteral("alertAccept"));
+        ASSERT_TRUE(accept);
+        EXPECT_GE(labelOn(accept), 4.5) << "the alert's Delete";
+        const QColor selection = over(field->property("selectionColor").value<QColor>(), Theme::shared().cardBackground());
+        EXPECT_GE(contrast(field->property("selectedTextColor").value<QColor>(), selection), 4.5) << "the selected file name";
+    }
+    Theme::shared().setSystemColorScheme(0);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
+// Keyboard focus shows: in a themed window each Tab and Shift+Tab rings the control it brings
+// the focus to (a changed picture, the ring around the control), an editable field shows its
+// own focus instead, a control half scrolled out of a clipped list is ringed where it shows,
+// and a click of the pointer takes the ring away until the keyboard moves the focus again.
+TEST(FocusRing, TabRingsTheFocusedControlAndThePointerHidesIt)
+{
+    QmlFixture fixture;
+    QQmlComponent component(&fixture.engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport Tanvo.Views\n"
+                      "ThemedWindow { width: 420; height: 300; visible: true\n"
+                      "  Column { x: 20; y: 20; spacing: 12\n"
+                      "    ThemedButton { objectName: \"first\"; label: \"First\" }\n"
+                      "    ThemedTextField { objectName: \"field\"; width: 200 }\n"
+                      "    ThemedButton { objectName: \"second\"; label: \"Second\"; style: \"prominent\" }\n"
+                      "    Flickable { objectName: \"list\"; width: 200; height: 40; clip: true; contentHeight: 80; contentY: 20\n"
+                      "      ThemedButton { objectName: \"halfShown\"; y: 0; label: \"Half shown\" } } } }",
+                      QUrl(QStringLiteral("qrc:/focus.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->requestActivate();
+    QQuickItem* ring = findItem(window->contentItem(), QStringLiteral("keyboardFocusRing"));
+    ASSERT_TRUE(ring);
+    const auto named = [&](const char* name) { return findItem(window->contentItem(), QString::fromLatin1(name)); };
+    const auto sceneBox = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto frame = [&] {
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        swapped.wait(2000);
+        return window->grabWindow();
+    };
+    // Around the control, a few pixels out.
+    const auto ringsAround = [&](QQuickItem* item) {
+        const QRectF control = sceneBox(item);
+        const QRectF shown = sceneBox(ring);
+        return ring->isVisible() && shown.contains(control) && shown.adjusted(3, 3, -3, -3).width() <= control.width();
+    };
+    EXPECT_FALSE(ring->isVisible());
+
+    QImage before = frame();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("first")->hasActiveFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("first")); }));
+    QImage after = frame();
+    EXPECT_NE(before, after) << "the Tab changed what the window shows";
+
+    // The field shows its own focus (its caret and border): no ring over it.
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("field")->hasActiveFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }));
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("second")->hasActiveFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("second")); }));
+    EXPECT_EQ(ring->property("target").value<QQuickItem*>(), named("second"));
+    EXPECT_GT(ring->property("ringRadius").toReal(), 0);
+
+    // Half out of its clipped list: the ring keeps to what the list shows.
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("halfShown")->hasActiveFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ring->isVisible(); }));
+    EXPECT_GE(sceneBox(ring).top(), sceneBox(named("list")).top() - 0.5);
+    EXPECT_LE(sceneBox(ring).bottom(), sceneBox(named("list")).bottom() + 0.5);
+    // Scrolled, the ring follows the control.
+    named("list")->setProperty("contentY", 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("halfShown")); }));
+
+    QTest::keyClick(window.get(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("second")->hasActiveFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ringsAround(named("second")); }));
+
+    // A click with the pointer: no ring, until the next Tab.
+    const QPoint centre = sceneBox(named("field")).center().toPoint();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isVisible(); }));
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ring->isVisible(); }));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+}
+
 TEST(KeyHints, ShortcutsReadAsThisDesktopWritesThem)
 {
     const struct {

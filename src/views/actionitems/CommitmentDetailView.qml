@@ -90,6 +90,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.label
                     selectionColor: Theme.alpha(Theme.violet, 0.35)
+                    selectedTextColor: color
                 }
             }
 
@@ -189,6 +190,7 @@ Rectangle {
                         font.italic: true
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }
@@ -221,6 +223,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSubheadline + 1
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }

@@ -1,6 +1,7 @@
 #include "views/actionitems/CommitmentDetailViewModel.h"
 
 #include "models/Commitment.h"
+#include "models/Meeting.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/DateFormat.h"
 #include "platform/Dates.h"
@@ -34,10 +35,18 @@ CommitmentDetailViewModel::CommitmentDetailViewModel(QObject* parent)
     m_notesTimer.setInterval(notesDelayMs);
     connect(&m_notesTimer, &QTimer::timeout, this, &CommitmentDetailViewModel::flushNotes);
     connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName != Commitment::schema().name || !m_commitment)
+        if (!m_commitment)
+            return;
+        if (typeName == Meeting::schema().name) {
+            if (readSpeakerNames())
+                emit commitmentChanged();
+            return;
+        }
+        if (typeName != Commitment::schema().name)
             return;
         if (m_context->isDeleted(*m_commitment))
             m_commitment.reset();
+        readSpeakerNames();
         emit commitmentChanged();
     });
 }
@@ -76,10 +85,30 @@ void CommitmentDetailViewModel::load()
             // A commitment that cannot be read shows nothing.
         }
     }
+    readSpeakerNames();
     // Loading the draft writes nothing.
     m_notesDraft = m_commitment ? m_commitment->notes() : QString();
     emit notesDraftChanged();
     emit commitmentChanged();
+}
+
+bool CommitmentDetailViewModel::readSpeakerNames()
+{
+    SpeakerNames names;
+    const std::optional<QUuid> meetingId = m_commitment ? m_commitment->meetingId() : std::nullopt;
+    if (meetingId && m_context) {
+        try {
+            const auto found = m_context->fetch<Meeting>(FetchDescriptor().whereEqual(QStringLiteral("id"), *meetingId).limitTo(1));
+            if (!found.isEmpty())
+                names.add(*meetingId, found.front()->speakerLabels());
+        } catch (const StoreError&) {
+            // A meeting that cannot be read leaves the people as stored.
+        }
+    }
+    if (names == m_speakerNames)
+        return false;
+    m_speakerNames = std::move(names);
+    return true;
 }
 
 // --- What the pane shows -------------------------------------------------------------------------
@@ -115,11 +144,11 @@ QVariantList CommitmentDetailViewModel::facts() const
     if (!m_commitment)
         return list;
     const Commitment& commitment = *m_commitment;
-    const QString from = commitment.fromPerson();
+    const QString from = CommitmentRules::fromPerson(commitment, m_speakerNames);
+    const QString to = CommitmentRules::toPerson(commitment, m_speakerNames);
     list.append(fact(QStringLiteral("From"), QStringLiteral("person.fill"), from.isEmpty() ? QStringLiteral("Unknown") : from,
                      from.isEmpty() ? QString() : QStringLiteral("person")));
-    list.append(fact(QStringLiteral("To"), QStringLiteral("person.crop.circle"),
-                     commitment.toPerson().isEmpty() ? QStringLiteral("Not specified") : commitment.toPerson()));
+    list.append(fact(QStringLiteral("To"), QStringLiteral("person.crop.circle"), to.isEmpty() ? QStringLiteral("Not specified") : to));
     if (const auto due = commitment.dueDate())
         list.append(fact(QStringLiteral("Due"), QStringLiteral("calendar"), DateFormat::abbreviatedDate(*due)));
     list.append(fact(QStringLiteral("Made"), QStringLiteral("clock"),
@@ -138,7 +167,8 @@ bool CommitmentDetailViewModel::hasReceipt() const
 
 QString CommitmentDetailViewModel::receiptText() const
 {
-    return hasReceipt() ? u'\u201C' + m_commitment->transcriptSnippet() + u'\u201D' : QString();
+    return hasReceipt() ? u'\u201C' + m_speakerNames.quote(m_commitment->meetingId(), m_commitment->transcriptSnippet()) + u'\u201D'
+                        : QString();
 }
 
 QVariantList CommitmentDetailViewModel::statusButtons() const
@@ -197,8 +227,10 @@ void CommitmentDetailViewModel::setStatus(const QString& raw)
 
 void CommitmentDetailViewModel::showFromPerson()
 {
-    if (m_commitment && !m_commitment->fromPerson().isEmpty())
-        emit fromPersonClicked(m_commitment->fromPerson());
+    if (!m_commitment)
+        return;
+    if (const QString from = CommitmentRules::fromPerson(*m_commitment, m_speakerNames); !from.isEmpty())
+        emit fromPersonClicked(from);
 }
 
 void CommitmentDetailViewModel::openMeeting()

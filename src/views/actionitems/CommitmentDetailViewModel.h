@@ -5,7 +5,10 @@
 // and saved at once. Showing a commitment writes nothing: the notes are written only when the
 // draft really differs from the stored notes, a moment after the last keystroke (and at once
 // when the pane closes or shows another commitment). A failed save is rolled back and shown.
-// Main thread.
+// The promiser, the recipient and the receipt show the names the user gave the speakers of the
+// commitment's meeting, and follow a rename. Main thread.
+
+#include "models/SpeakerNames.h"
 
 #include <QObject>
 #include <QPointer>
@@ -75,7 +78,7 @@ public:
     // A status button: stores the status, stamps `resolvedAt` (cleared for pending) and
     // `updatedAt`, saves.
     Q_INVOKABLE void setStatus(const QString& raw);
-    // The promiser link: `showFromPerson` with the promiser, when there is one.
+    // The promiser link: `showFromPerson` with the promiser as shown, when there is one.
     Q_INVOKABLE void showFromPerson();
     // The meeting link: asks the main window to open the meeting, when the record names one.
     Q_INVOKABLE void openMeeting();
@@ -92,12 +95,15 @@ signals:
 
 private:
     void load();
+    // The names of the speakers of the commitment's meeting; whether they changed.
+    bool readSpeakerNames();
     void save();
     void setErrorMessage(const QString& message);
 
     QPointer<DataContext> m_context;
     std::shared_ptr<Commitment> m_commitment;
     std::optional<QUuid> m_id;
+    SpeakerNames m_speakerNames;
     QString m_notesDraft;
     QTimer m_notesTimer;
     QString m_errorMessage;

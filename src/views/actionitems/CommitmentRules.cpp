@@ -84,6 +84,16 @@ QString emptyTitle(CommitmentFilter filter) { return QString::fromUtf8(info(filt
 
 namespace CommitmentRules {
 
+QString fromPerson(const Commitment& commitment, const SpeakerNames& names)
+{
+    return names.isEmpty() ? commitment.fromPerson() : names.person(commitment.meetingId(), commitment.fromPerson());
+}
+
+QString toPerson(const Commitment& commitment, const SpeakerNames& names)
+{
+    return names.isEmpty() ? commitment.toPerson() : names.person(commitment.meetingId(), commitment.toPerson());
+}
+
 bool isMe(const QString& person, const QString& userName)
 {
     const QString name = Text::lowercased(Text::trimmed(userName));
@@ -103,20 +113,20 @@ bool isMe(const QString& person, const QString& userName)
     });
 }
 
-bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const QString& userName)
+bool matchesFilter(const Commitment& commitment, CommitmentFilter filter, const QString& userName, const SpeakerNames& names)
 {
     const CommitmentStatus status = commitment.status();
     switch (filter) {
     case CommitmentFilter::overdue: return commitment.isOverdue();
-    case CommitmentFilter::owedToMe: return status == CommitmentStatus::pending && isMe(commitment.toPerson(), userName);
-    case CommitmentFilter::fromMe: return isMe(commitment.fromPerson(), userName);
+    case CommitmentFilter::owedToMe: return status == CommitmentStatus::pending && isMe(toPerson(commitment, names), userName);
+    case CommitmentFilter::fromMe: return isMe(fromPerson(commitment, names), userName);
     case CommitmentFilter::all: return true;
     case CommitmentFilter::resolved: return status == CommitmentStatus::fulfilled || status == CommitmentStatus::cancelled;
     }
     return false;
 }
 
-Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString& userName)
+Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString& userName, const SpeakerNames& names)
 {
     Tally tally;
     tally.total = commitments.size();
@@ -124,7 +134,7 @@ Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString
         tally.byFilter.insert(filter, 0);
     for (const auto& commitment : commitments) {
         for (auto count = tally.byFilter.begin(); count != tally.byFilter.end(); ++count)
-            if (matchesFilter(*commitment, count.key(), userName))
+            if (matchesFilter(*commitment, count.key(), userName, names))
                 ++count.value();
         if (commitment->status() == CommitmentStatus::pending)
             ++tally.pending;
@@ -134,16 +144,16 @@ Tally tally(const QList<std::shared_ptr<Commitment>>& commitments, const QString
     return tally;
 }
 
-bool matchesPerson(const Commitment& commitment, const QString& name)
+bool matchesPerson(const Commitment& commitment, const QString& name, const SpeakerNames& names)
 {
-    return containsFolded(commitment.fromPerson(), Text::caseFoldedUtf8(name));
+    return containsFolded(fromPerson(commitment, names), Text::caseFoldedUtf8(name));
 }
 
-bool matchesSearch(const Commitment& commitment, const QString& query)
+bool matchesSearch(const Commitment& commitment, const QString& query, const SpeakerNames& names)
 {
     const QByteArray folded = Text::caseFoldedUtf8(query);
-    for (const QString& field : {commitment.text(), commitment.fromPerson(), commitment.toPerson(), commitment.meetingTitle(),
-                                 commitment.projectName()}) {
+    for (const QString& field : {commitment.text(), fromPerson(commitment, names), toPerson(commitment, names),
+                                 commitment.meetingTitle(), commitment.projectName()}) {
         if (containsFolded(field, folded))
             return true;
     }

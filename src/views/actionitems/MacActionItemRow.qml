@@ -137,6 +137,7 @@ Item {
                 font.strikeout: rowModel.isCompleted
                 color: rowModel.isCompleted ? Theme.secondaryLabel : Theme.label
                 selectionColor: Theme.alpha(Theme.indigo, 0.35)
+                selectedTextColor: color
                 TapHandler {
                     onDoubleTapped: rowModel.beginEditing()
                 }

@@ -1,5 +1,6 @@
 #include "views/actionitems/MacCommitmentsViewModel.h"
 
+#include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
@@ -10,6 +11,7 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
+#include "store/StoredSpeakerNames.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -37,13 +39,14 @@ bool CommitmentRowEntry::sameContent(const CommitmentRowEntry& other) const
            && isDueOverdue == other.isDueOverdue && isSelected == other.isSelected;
 }
 
-CommitmentRowEntry CommitmentRowEntry::make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now)
+CommitmentRowEntry CommitmentRowEntry::make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now,
+                                            const SpeakerNames& speakerNames)
 {
     CommitmentRowEntry entry;
     entry.commitment = commitment;
     entry.text = commitment->text();
-    entry.fromPerson = commitment->fromPerson();
-    entry.toPerson = commitment->toPerson();
+    entry.fromPerson = CommitmentRules::fromPerson(*commitment, speakerNames);
+    entry.toPerson = CommitmentRules::toPerson(*commitment, speakerNames);
     entry.meetingTitle = commitment->meetingTitle();
     entry.projectName = commitment->projectName();
     entry.statusSymbol = CommitmentRules::statusSymbol(commitment->status());
@@ -98,8 +101,18 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     : QObject(parent), m_context(&DataController::shared().mainContext()), m_defaults(UserDefaults::standard())
 {
     connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName == Commitment::schema().name)
+        if (typeName == Commitment::schema().name) {
             reload();
+        } else if (typeName == Meeting::schema().name && !m_isLoading) {
+            // A speaker named or renamed in a meeting: its commitments show the new name.
+            SpeakerNames names = readSpeakerNames();
+            if (names == m_speakerNames)
+                return;
+            m_speakerNames = std::move(names);
+            recount();
+            emit chipsChanged();
+            refreshList(true);
+        }
     });
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key != userNameKey)
@@ -150,6 +163,12 @@ void MacCommitmentsViewModel::fetch()
             Log::write(QStringLiteral("⚠️"), QStringLiteral("MacCommitmentsView"), error.description());
         }
     }
+    m_speakerNames = readSpeakerNames();
+}
+
+SpeakerNames MacCommitmentsViewModel::readSpeakerNames() const
+{
+    return m_context ? storedSpeakerNames(*m_context) : SpeakerNames();
 }
 
 void MacCommitmentsViewModel::present()
@@ -176,7 +195,7 @@ void MacCommitmentsViewModel::present()
 
 void MacCommitmentsViewModel::recount()
 {
-    m_tally = CommitmentRules::tally(m_all, userName());
+    m_tally = CommitmentRules::tally(m_all, userName(), m_speakerNames);
 }
 
 QString MacCommitmentsViewModel::userName() const
@@ -190,11 +209,11 @@ void MacCommitmentsViewModel::refreshList(bool inPlace)
     const QString query = Text::trimmed(m_searchText);
     m_filtered.clear();
     for (const auto& commitment : m_all) {
-        if (!CommitmentRules::matchesFilter(*commitment, m_filter, name))
+        if (!CommitmentRules::matchesFilter(*commitment, m_filter, name, m_speakerNames))
             continue;
-        if (m_personFilter && !CommitmentRules::matchesPerson(*commitment, *m_personFilter))
+        if (m_personFilter && !CommitmentRules::matchesPerson(*commitment, *m_personFilter, m_speakerNames))
             continue;
-        if (!query.isEmpty() && !CommitmentRules::matchesSearch(*commitment, query))
+        if (!query.isEmpty() && !CommitmentRules::matchesSearch(*commitment, query, m_speakerNames))
             continue;
         m_filtered.append(commitment);
     }
@@ -202,7 +221,7 @@ void MacCommitmentsViewModel::refreshList(bool inPlace)
     QList<CommitmentRowEntry> entries;
     entries.reserve(m_filtered.size());
     for (const auto& commitment : m_filtered)
-        entries.append(CommitmentRowEntry::make(commitment, m_selectedID == commitment->id(), now));
+        entries.append(CommitmentRowEntry::make(commitment, m_selectedID == commitment->id(), now, m_speakerNames));
     m_rows.setEntries(std::move(entries), inPlace);
     emit listChanged();
 }

@@ -4,7 +4,9 @@
 // first), narrowed by one of five filters, the promiser picked in the detail and a search text;
 // the chip counts and header figures over all records; the selected commitment shown in the
 // detail pane; and the manual commitment sheet's presentation. The user is recognised by the
-// setting "userName". Main thread.
+// setting "userName". A promiser or recipient that is a speaker label of the commitment's
+// meeting shows, filters and is found by the name the user gave that speaker, and follows a
+// rename. Main thread.
 
 #include "models/Commitment.h"
 #include "views/actionitems/CommitmentRules.h"
@@ -39,7 +41,9 @@ struct CommitmentRowEntry {
 
     QString key() const;
     bool sameContent(const CommitmentRowEntry& other) const;
-    static CommitmentRowEntry make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now);
+    // The people through the names the user gave the speakers of the commitment's meeting.
+    static CommitmentRowEntry make(const std::shared_ptr<Commitment>& commitment, bool isSelected, const QDateTime& now,
+                                   const SpeakerNames& speakerNames);
 };
 
 class CommitmentRows : public KeyedListModel<CommitmentRowEntry> {
@@ -155,8 +159,10 @@ signals:
 
 private:
     void reload();
-    // Reads every commitment; shows nothing yet.
+    // Reads every commitment and the meetings' speaker names; shows nothing yet.
     void fetch();
+    // The names the user gave the meetings' speakers, read anew.
+    SpeakerNames readSpeakerNames() const;
     // Counts what was read and lists it.
     void present();
     // The header's figures and the chips' counts over every commitment, worked out once for each
@@ -169,6 +175,7 @@ private:
     CommitmentRows m_rows;
     QList<std::shared_ptr<Commitment>> m_all;
     QList<std::shared_ptr<Commitment>> m_filtered;
+    SpeakerNames m_speakerNames;
     CommitmentFilter m_filter = CommitmentFilter::overdue;
     // The page opens on Overdue when something is overdue, else on All: decided once, at the
     // first read, unless a filter was chosen before it.

@@ -110,6 +110,7 @@ FocusScope {
                         font.pixelSize: 14
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                     Text {
                         objectName: "promisePlaceholder"
@@ -332,6 +333,7 @@ FocusScope {
                         font.pixelSize: 13
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.violet, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }

@@ -50,6 +50,7 @@ Item {
             font.pixelSize: Theme.fontBody
             color: Theme.label
             selectionColor: Theme.alpha(Theme.indigo, 0.35)
+            selectedTextColor: color
             background: null
             leftPadding: 0
             rightPadding: 0

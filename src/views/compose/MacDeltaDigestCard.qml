@@ -193,19 +193,33 @@ Rectangle {
             width: parent.width
             spacing: 10
             // The four tiles share the row by what they show: a long label ("New commitments")
-            // takes room from a short one ("Broken") before either is shortened.
-            RowLayout {
+            // takes room from a short one ("Broken"). Where the row cannot show every label
+            // whole (a narrow card), the tiles stand two by two, each label on its one line.
+            GridLayout {
                 id: tiles
+                objectName: "statTiles"
+                readonly property real oneRowWidth: {
+                    let total = 0
+                    for (let i = 0; i < tileRepeater.count; ++i) {
+                        const tile = tileRepeater.itemAt(i)
+                        total += tile ? tile.naturalWidth : 0
+                    }
+                    return total + Math.max(0, tileRepeater.count - 1) * tiles.columnSpacing
+                }
                 width: parent.width
-                spacing: 8
+                columns: tiles.oneRowWidth <= tiles.width || tileRepeater.count < 2 ? Math.max(1, tileRepeater.count) : 2
+                columnSpacing: 8
+                rowSpacing: 8
                 Repeater {
+                    id: tileRepeater
                     model: cardModel.statTiles
                     delegate: Rectangle {
                         id: tile
                         required property var modelData
+                        readonly property real naturalWidth: Math.ceil(tileIcon.width + 6 + tileLabel.implicitWidth + 20)
                         objectName: "statTile"
                         Layout.fillWidth: true
-                        Layout.preferredWidth: Math.ceil(tileIcon.width + 6 + tileLabel.implicitWidth + 20)
+                        Layout.preferredWidth: tile.naturalWidth
                         Layout.minimumWidth: 40
                         Layout.alignment: Qt.AlignTop
                         implicitHeight: tileColumn.implicitHeight + 20

@@ -65,6 +65,7 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: Theme.label
                     selectionColor: Theme.alpha(Theme.sky, 0.35)
+                    selectedTextColor: color
                 }
             }
 
@@ -165,6 +166,7 @@ Rectangle {
                         font.pixelSize: Theme.fontSubheadline + 1
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.sky, 0.35)
+                        selectedTextColor: color
                     }
                 }
             }

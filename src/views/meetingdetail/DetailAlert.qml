@@ -76,6 +76,7 @@ Popup {
                         objectName: "alertButton_" + button.modelData
                         readonly property bool isDefault: button.index === alert.defaultIndex
                         readonly property color tint: button.index === alert.destructiveIndex ? Theme.systemRed : Theme.indigo
+                        readonly property color fill: Theme.readableFill(button.tint)
                         leftPadding: 14
                         rightPadding: 14
                         topPadding: 6
@@ -87,11 +88,14 @@ Popup {
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSubheadline
                             font.weight: Font.Medium
-                            color: button.isDefault ? Theme.white : button.tint
+                            // At 4.5:1 on the button: white on the filled default (its fill
+                            // deepened where white would not read), the tint darkened or
+                            // lightened as far as the pale fill asks.
+                            color: button.isDefault ? Theme.textOnFill(button.fill) : Theme.readableTint(button.tint, Theme.cardBackground)
                         }
                         background: Rectangle {
                             radius: 6
-                            color: button.isDefault ? button.tint : Theme.alpha(button.tint, 0.1)
+                            color: button.isDefault ? button.fill : Theme.alpha(button.tint, 0.1)
                         }
                     }
                 }

@@ -62,6 +62,7 @@ ColumnLayout {
                         font.pixelSize: Theme.fontBody
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                        selectedTextColor: color
                     }
                 }
             }
@@ -134,6 +135,7 @@ ColumnLayout {
                         font.pixelSize: Theme.fontBody
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                        selectedTextColor: color
                     }
                 }
             }

@@ -128,6 +128,8 @@ Rectangle {
                 // The recording bar spans the column; the other cards are inset by 8.
                 Rectangle {
                     objectName: "recordingBarCard"
+                    // The co-pilot window, opened over the main window, leaves Pause and Stop in view.
+                    readonly property bool staysUncovered: true
                     Layout.fillWidth: true
                     Layout.leftMargin: Theme.spacingXLarge
                     Layout.rightMargin: Theme.spacingXLarge

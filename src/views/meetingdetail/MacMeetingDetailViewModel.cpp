@@ -112,8 +112,9 @@ MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     connect(recorder, &MacAudioCaptureService::durationChanged, this, &MacMeetingDetailViewModel::refreshLevels);
     connect(recorder, &MacAudioCaptureService::micLevelChanged, this, &MacMeetingDetailViewModel::refreshLevels);
     VoxwellService* speech = &voxwell();
+    // The ready flag too: a model that arrives changes the recognizer the mode is named after.
     for (auto signal : {&VoxwellService::isTranscribingChanged, &VoxwellService::transcribeStageChanged,
-                        &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
+                        &VoxwellService::isASRReadyChanged, &VoxwellService::isASRDownloadingChanged, &VoxwellService::asrDownloadProgressChanged,
                         &VoxwellService::isASRDownloadReceivingChanged, &VoxwellService::isBuiltInASRServingChanged,
                         &VoxwellService::isSortformerDownloadingChanged, &VoxwellService::sortformerDownloadProgressChanged})
         watch(speech, signal);

@@ -73,6 +73,7 @@ Rectangle {
                     font.strikeout: row.isResolved
                     color: row.isResolved ? Theme.secondaryLabel : Theme.label
                     selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    selectedTextColor: color
                 }
             }
             Row {
@@ -139,6 +140,7 @@ Rectangle {
                     font.pixelSize: Theme.fontCaption
                     color: Theme.secondaryLabel
                     selectionColor: Theme.alpha(Theme.indigo, 0.3)
+                    selectedTextColor: color
                 }
             }
         }

@@ -42,6 +42,7 @@ ColumnLayout {
             background: null
             color: Theme.label
             selectionColor: Theme.alpha(Theme.indigo, 0.3)
+            selectedTextColor: color
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
         }

@@ -11,11 +11,19 @@ Column {
     id: header
     required property MacProjectDetailViewModel viewModel
     readonly property color tint: Theme.fromHex(header.viewModel.colorHex)
+    // The name keeps room for a long word at its size; where the actions would leave it less,
+    // they move under the name, to the trailing edge, rather than the name breaking letter by
+    // letter (the detail column at the window's smallest size).
+    readonly property real nameMinimumWidth: 220
+    readonly property bool actionsBelow: header.width < 64 + 14 + header.nameMinimumWidth + 14 + actionRow.implicitWidth
     spacing: 14
 
-    RowLayout {
+    GridLayout {
+        objectName: "headerMainRow"
         width: header.width
-        spacing: 14
+        columns: header.actionsBelow ? 2 : 3
+        columnSpacing: 14
+        rowSpacing: 10
 
         Rectangle {
             objectName: "headerIconTile"
@@ -34,7 +42,9 @@ Column {
         }
 
         Column {
+            objectName: "headerIdentity"
             Layout.fillWidth: true
+            Layout.minimumWidth: header.actionsBelow ? 0 : header.nameMinimumWidth
             Layout.alignment: Qt.AlignTop
             spacing: 4
             Row {
@@ -145,8 +155,10 @@ Column {
         }
 
         Row {
+            id: actionRow
             objectName: "headerActions"
-            Layout.alignment: Qt.AlignTop
+            Layout.alignment: Qt.AlignTop | Qt.AlignRight
+            Layout.columnSpan: header.actionsBelow ? 2 : 1
             spacing: 6
             AbstractButton {
                 id: pinButton

@@ -223,8 +223,9 @@ GlobalSearchRow clientRow(const Client& client)
             MacGlobalSearchDestination::forRecord(MacGlobalSearchDestination::Kind::client, client.id())};
 }
 
-GlobalSearchRow commitmentRow(const Commitment& commitment)
+GlobalSearchRow commitmentRow(const Commitment& commitment, const SpeakerNames& speakerNames)
 {
+    const QString from = speakerNames.person(commitment.meetingId(), commitment.fromPerson());
     QString status = QStringLiteral("Pending");
     switch (commitmentStatusFromRaw(commitment.statusRaw()).value_or(CommitmentStatus::pending)) {
     case CommitmentStatus::pending: break;
@@ -233,7 +234,7 @@ GlobalSearchRow commitmentRow(const Commitment& commitment)
     case CommitmentStatus::cancelled: status = QStringLiteral("Cancelled"); break;
     }
     return {commitment.text(),
-            joined({commitment.fromPerson().isEmpty() ? QString() : QStringLiteral("by ") + commitment.fromPerson(),
+            joined({from.isEmpty() ? QString() : QStringLiteral("by ") + from,
                     commitment.meetingTitle().isEmpty() ? QString() : QStringLiteral("from ") + commitment.meetingTitle(),
                     commitment.dueDate() ? QStringLiteral("due ") + dateOnlyText(*commitment.dueDate()) : QString(), status},
                    bullet),
@@ -335,6 +336,7 @@ struct GlobalSearchCollector::State {
     NewestHits<Contact> contacts;
     NewestHits<Client> clients;
     NewestHits<Commitment> commitments;
+    SpeakerNames speakerNames;
     // The first `limit` in the store's order.
     QList<GlobalSearchRow> actionItems;
     // Newest updated meeting first (ties in the store's order), as few as hold `limit` rows.
@@ -372,8 +374,10 @@ struct GlobalSearchCollector::State {
     }
 };
 
-GlobalSearchCollector::GlobalSearchCollector(const QString& query, int perSectionLimit) : m_state(std::make_unique<State>())
+GlobalSearchCollector::GlobalSearchCollector(const QString& query, int perSectionLimit, SpeakerNames speakerNames)
+    : m_state(std::make_unique<State>())
 {
+    m_state->speakerNames = std::move(speakerNames);
     m_state->query = query;
     m_state->needle = folded(query);
     m_state->limit = std::max(0, perSectionLimit);
@@ -395,6 +399,7 @@ void GlobalSearchCollector::addMeeting(const std::shared_ptr<Meeting>& meeting, 
     State& state = *m_state;
     const QString& needle = state.needle;
     const Meeting& m = *meeting;
+    state.speakerNames.add(m.id(), m.speakerLabelsJSON());
     if (state.meetings.wouldKeep(m.updatedAt(), place, state.limit)) {
         // The fields in their order; the transcript is made with the speakers' names only when
         // the fields before it do not match.
@@ -486,7 +491,10 @@ void GlobalSearchCollector::addCommitment(const std::shared_ptr<Commitment>& com
     if (isVoid() || !m_state->commitments.wouldKeep(commitment->utteredAt(), place, m_state->limit))
         return;
     const Commitment& c = *commitment;
-    if (anyMatches({c.text(), c.fromPerson(), c.toPerson(), c.meetingTitle(), c.notes()}, m_state->needle))
+    const SpeakerNames& names = m_state->speakerNames;
+    if (anyMatches({c.text(), names.person(c.meetingId(), c.fromPerson()), names.person(c.meetingId(), c.toPerson()), c.meetingTitle(),
+                    c.notes()},
+                   m_state->needle))
         m_state->commitments.offer(c.utteredAt(), place, commitment, m_state->limit);
 }
 
@@ -501,6 +509,7 @@ void GlobalSearchCollector::merge(GlobalSearchCollector&& later)
     state.contacts.merge(std::move(other.contacts), limit);
     state.clients.merge(std::move(other.clients), limit);
     state.commitments.merge(std::move(other.commitments), limit);
+    state.speakerNames.merge(std::move(other.speakerNames));
     for (GlobalSearchRow& row : other.actionItems) {
         if (state.actionItems.size() >= limit)
             break;
@@ -510,6 +519,11 @@ void GlobalSearchCollector::merge(GlobalSearchCollector&& later)
         if (state.decisionsWouldKeep(hits.updatedAt, hits.place))
             state.offerDecisions(std::move(hits));
     }
+}
+
+const SpeakerNames& GlobalSearchCollector::speakerNames() const
+{
+    return m_state->speakerNames;
 }
 
 QList<GlobalSearchSection> GlobalSearchCollector::sections() const
@@ -559,7 +573,7 @@ QList<GlobalSearchSection> GlobalSearchCollector::sections() const
     {
         QList<GlobalSearchRow> rows;
         for (const auto& entry : state.commitments.entries())
-            rows.append(commitmentRow(*entry.record));
+            rows.append(commitmentRow(*entry.record, state.speakerNames));
         addSection("Commitments", "hand.raised.fill", "EF4444", rows);
     }
     {

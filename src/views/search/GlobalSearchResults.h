@@ -10,6 +10,7 @@
 // part into a collector of its own, and merge them (GlobalSearchScan), and a record list can be
 // searched in one go (`search`).
 
+#include "models/SpeakerNames.h"
 #include "views/search/MacGlobalSearchDestination.h"
 
 #include <QDateTime>
@@ -64,11 +65,14 @@ struct GlobalSearchPlace {
 // One query's search over records shown one at a time. Records of one type are shown in the
 // store's order (rising places); what a record needs for the search must be filled (a record
 // read from the store with only the searched fields serves). Records are kept only while they
-// may be a hit, by reference (nothing is copied out of them until `sections`).
+// may be a hit, by reference (nothing is copied out of them until `sections`). The meetings
+// shown teach it the names the user gave their speakers, which the commitments of those
+// meetings are matched and shown by: show the meetings first.
 class GlobalSearchCollector {
 public:
-    // `query` is the trimmed search text.
-    GlobalSearchCollector(const QString& query, int perSectionLimit);
+    // `query` is the trimmed search text; `speakerNames` those known before any meeting is
+    // shown (a part of a store read in parts, after its meetings).
+    GlobalSearchCollector(const QString& query, int perSectionLimit, SpeakerNames speakerNames = {});
     ~GlobalSearchCollector();
     GlobalSearchCollector(GlobalSearchCollector&&) noexcept;
     GlobalSearchCollector& operator=(GlobalSearchCollector&&) noexcept;
@@ -86,6 +90,9 @@ public:
     // Takes in what `later` collected (for the same query and limit) from records that come
     // after every one this collector was shown, of each type.
     void merge(GlobalSearchCollector&& later);
+
+    // The names the user gave the speakers of the meetings shown so far.
+    const SpeakerNames& speakerNames() const;
 
     // The non-empty sections, in the fixed order Meetings, Projects, Notes, Action Items,
     // Decisions, Commitments, Contacts, Clients.
@@ -113,7 +120,8 @@ GlobalSearchRow projectRow(const Project& project, const QString& query);
 GlobalSearchRow noteRow(const MosswickNote& note, const QString& query);
 GlobalSearchRow contactRow(const Contact& contact);
 GlobalSearchRow clientRow(const Client& client);
-GlobalSearchRow commitmentRow(const Commitment& commitment);
+// The promiser by the name the user gave that speaker of the commitment's meeting.
+GlobalSearchRow commitmentRow(const Commitment& commitment, const SpeakerNames& speakerNames);
 
 // "N match" / "N matches" + " across your workspace".
 QString matchCountText(int count);

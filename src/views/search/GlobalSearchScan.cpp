@@ -72,8 +72,10 @@ void collect(StoreFileReader& reader, const QStringList& fields, GlobalSearchCol
         });
         return;
     }
-    const auto readPart = [&parts, &type, &indexes, &query, limit, add, &cancelled](int part) {
-        GlobalSearchCollector partCollector(query, limit);
+    // Each part knows the speakers' names of the meetings read before it (for commitments).
+    const SpeakerNames speakerNames = collector.speakerNames();
+    const auto readPart = [&parts, &type, &indexes, &query, limit, add, &cancelled, &speakerNames](int part) {
+        GlobalSearchCollector partCollector(query, limit, speakerNames);
         qsizetype row = 0;
         parts->read(part, [&](StoreFileReader::StoredValues&& values) {
             if (cancelled)

@@ -71,7 +71,8 @@ Dialog {
                 Layout.fillWidth: true
                 label: alert.acceptText
                 style: "prominent"
-                tint: alert.destructive ? Theme.systemRed : Theme.indigo
+                // The destructive red deepened just enough for its white label to read.
+                tint: alert.destructive ? Theme.readableFill(Theme.systemRed) : Theme.indigo
                 onClicked: alert.accept()
             }
         }

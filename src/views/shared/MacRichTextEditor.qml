@@ -102,6 +102,7 @@ Item {
                         text: editorModel.findText
                         color: Theme.label
                         selectionColor: Theme.alpha(Theme.indigo, 0.35)
+                        selectedTextColor: color
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                         padding: 0

@@ -192,6 +192,9 @@ Column {
 
                 // Tables lay out only the cells in sight: rows as a list under a header that
                 // stays, columns scrolled sideways inside the answer, at most a screenful tall.
+                // A table wider than the answer scrolls sideways as the desktop's wide views do:
+                // the horizontal wheel or Shift with the wheel, and a scroll bar under its rows
+                // that stays shown and can be dragged.
                 Repeater {
                     model: block.kind === "table" ? 1 : 0
                     delegate: Item {
@@ -199,9 +202,19 @@ Column {
                         objectName: "markdownTable"
                         readonly property real maximumHeight: Math.round(view.fontSize * 32)
                         readonly property MarkdownTableModel tableModel: block.table
+                        readonly property bool overflows: cells.contentWidth > cells.width + 0.5
+                        // The room of the scroll bar under the rows, there only while it shows.
+                        readonly property real barRoom: tableBox.overflows ? sidewaysBar.implicitHeight : 0
+                        // Pixels scrolled sideways per notch of the wheel.
+                        readonly property real wheelStep: Math.round(view.fontSize * 4)
                         width: Math.min(content.width, (tableBox.tableModel ? tableBox.tableModel.naturalWidth : 0) + 1)
-                        height: Math.min(tableBox.maximumHeight, header.height + Math.max(0, cells.contentHeight) + 1)
+                        height: Math.min(tableBox.maximumHeight, header.height + Math.max(0, cells.contentHeight) + 1) + tableBox.barRoom
                         clip: true
+
+                        function scrollSideways(dx) {
+                            const end = Math.max(0, cells.contentWidth - cells.width)
+                            cells.contentX = Math.max(0, Math.min(end, cells.contentX + dx))
+                        }
 
                         Connections {
                             target: tableBox.tableModel
@@ -243,14 +256,22 @@ Column {
                             width: tableBox.width - 1
                             // A table shown with many rows at once lays them out a step a frame
                             // (`MarkdownTableModel::shownHeight`); the box keeps their room.
-                            height: Math.min(tableBox.height - cells.y, tableBox.tableModel ? tableBox.tableModel.shownHeight : 0)
+                            height: Math.min(tableBox.height - tableBox.barRoom - cells.y, tableBox.tableModel ? tableBox.tableModel.shownHeight : 0)
                             model: tableBox.tableModel
                             // Known, not estimated from the columns in sight: the last columns
                             // stay in reach.
                             contentWidth: tableBox.tableModel ? tableBox.tableModel.naturalWidth : 0
                             boundsBehavior: Flickable.StopAtBounds
                             columnWidthProvider: function(column) { return tableBox.tableModel ? tableBox.tableModel.columnWidth(column) : 0 }
-                            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                            ScrollBar.horizontal: ScrollBar {
+                                id: sidewaysBar
+                                objectName: "markdownTableScrollBar"
+                                parent: tableBox
+                                x: cells.x
+                                y: cells.y + cells.height
+                                width: cells.width
+                                policy: tableBox.overflows ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                            }
                             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                             delegate: MarkdownTableCell {
                                 padding: tableBox.tableModel ? tableBox.tableModel.cellPadding : 0
@@ -261,8 +282,28 @@ Column {
                             }
                         }
                         // The table's left and top lines; each cell draws its right and bottom.
-                        Rectangle { width: 1; height: tableBox.height; color: view.tableBorderColor }
+                        Rectangle { width: 1; height: tableBox.height - tableBox.barRoom; color: view.tableBorderColor }
                         Rectangle { width: tableBox.width; height: 1; color: view.tableBorderColor }
+                        // The wheel over a wide table: sideways with Shift or a horizontal
+                        // wheel; a plain vertical turn goes on to the rows or the answer around.
+                        MouseArea {
+                            objectName: "markdownTableWheelArea"
+                            anchors.fill: parent
+                            z: 2
+                            enabled: tableBox.overflows
+                            acceptedButtons: Qt.NoButton
+                            onWheel: function(wheel) {
+                                const shifted = (wheel.modifiers & Qt.ShiftModifier) !== 0
+                                const across = wheel.angleDelta.x !== 0 ? wheel.angleDelta.x : (shifted ? wheel.angleDelta.y : 0)
+                                const pixels = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : (shifted ? wheel.pixelDelta.y : 0)
+                                if (across === 0 && pixels === 0) {
+                                    wheel.accepted = false
+                                    return
+                                }
+                                tableBox.scrollSideways(pixels !== 0 ? -pixels : -across / 120 * tableBox.wheelStep)
+                                wheel.accepted = true
+                            }
+                        }
                     }
                 }
 

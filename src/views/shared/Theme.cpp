@@ -200,6 +200,7 @@ QColor Theme::tertiaryLabel() const { return m_isDark ? grey(1, 0.56) : grey(0, 
 QColor Theme::sidebarBackground() const { return m_isDark ? rgb(0.14, 0.14, 0.15) : rgb(0.93, 0.93, 0.94); }
 QColor Theme::selectionFill() const { return m_isDark ? grey(1, 0.1) : grey(0, 0.08); }
 QColor Theme::divider() const { return m_isDark ? grey(1, 0.1) : grey(0, 0.1); }
+QColor Theme::focusRing() const { return m_isDark ? colorFromHex(u"8A88FF") : indigo(); }
 
 QColor Theme::indigo() { return colorFromHex(u"5856D6"); }
 QColor Theme::violet() { return colorFromHex(u"8B5CF6"); }
@@ -271,7 +272,11 @@ QColor Theme::textOnFill(const QColor& fill)
 {
     QColor opaque = fill;
     opaque.setAlphaF(1);
-    return contrastRatio(QColor(Qt::white), opaque) >= textContrast ? QColor(Qt::white) : nearBlack;
+    if (contrastRatio(QColor(Qt::white), opaque) >= textContrast)
+        return QColor(Qt::white);
+    // Black reads at 4.5:1 on every fill white does not (the fill's luminance is then above
+    // 0.18); the softer near-black does on most of them.
+    return contrastRatio(nearBlack, opaque) >= textContrast ? nearBlack : QColor(Qt::black);
 }
 
 QColor Theme::readableTint(const QColor& tint, const QColor& surface)

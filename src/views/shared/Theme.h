@@ -50,6 +50,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor sidebarBackground READ sidebarBackground NOTIFY isDarkChanged)
     Q_PROPERTY(QColor selectionFill READ selectionFill NOTIFY isDarkChanged)
     Q_PROPERTY(QColor divider READ divider NOTIFY isDarkChanged)
+    // The ring around the control that keyboard focus is on (FocusRing): 3:1 or more against
+    // every surface of its look, pages, cards, the sidebar and selected rows.
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY isDarkChanged)
 
     // Fixed accents (hex colours of the design) and the system colours.
     Q_PROPERTY(QColor indigo READ indigo CONSTANT)    // 5856D6
@@ -130,6 +133,7 @@ public:
     QColor sidebarBackground() const;
     QColor selectionFill() const;
     QColor divider() const;
+    QColor focusRing() const;
 
     static QColor indigo();
     static QColor violet();
@@ -177,7 +181,9 @@ public:
     // reads on it so, else (a white label on grey, blue, red or purple) the fill darkened just
     // enough for white. Opaque; pair it with textOnFill.
     Q_INVOKABLE static QColor readableFill(const QColor& fill);
-    // White where it reads on the opaque fill at `textContrast`, else the near-black.
+    // The label that reads on the opaque fill at `textContrast`, the fill kept as it is: white
+    // where white does, else the near-black where it does, else black (purple, pink and blue
+    // fills that white reads on at 4.2:1 and the near-black at 4.1:1).
     Q_INVOKABLE static QColor textOnFill(const QColor& fill);
     // The contrast ratio of two opaque colours, as WCAG 2 defines it (1 to 21).
     static double contrastRatio(const QColor& first, const QColor& second);

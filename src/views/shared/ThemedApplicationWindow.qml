@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // An application window in the theme: its background and the palette its controls take their
-// colours from (menu bar, menus, buttons, fields, tooltips) follow the light or dark look.
+// colours from (menu bar, menus, buttons, fields, tooltips) follow the light or dark look, and
+// the control that the keyboard brings the focus to is ringed.
 ApplicationWindow {
     color: Theme.windowBackground
     palette.window: Theme.paletteColors.window
@@ -25,4 +26,8 @@ ApplicationWindow {
     palette.mid: Theme.paletteColors.mid
     palette.dark: Theme.paletteColors.dark
     palette.shadow: Theme.paletteColors.shadow
+
+    // Where keyboard focus is, over everything the window shows: on the scene's root, above the
+    // overlay that holds the popups.
+    KeyboardFocusRing { parent: Window.contentItem }
 }

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Tanvo.Views
 
 // A push button in the design's styles: "bordered" (a tinted outline fill), "prominent" (filled
-// with the tint), "borderless" and "plain" (no chrome). `small` is the small control size;
-// `destructive` draws the label red. The label is an optional symbol followed by the text.
+// with the tint, the label in the colour that reads on it at 4.5:1), "borderless" and "plain"
+// (no chrome). `small` is the small control size; `destructive` draws the label red. The label
+// is an optional symbol followed by the text.
 AbstractButton {
     id: control
     property string label
@@ -13,7 +14,7 @@ AbstractButton {
     property color tint: Theme.indigo
     property bool small: false
     property bool destructive: false
-    property color labelColor: control.style === "prominent" ? Theme.textOn(control.tint)
+    property color labelColor: control.style === "prominent" ? Theme.textOnFill(control.tint)
                                : control.destructive ? Theme.systemRed
                                : control.style === "bordered" ? Theme.label : control.tint
     property int fontSize: control.small ? Theme.fontCaption : Theme.fontBody

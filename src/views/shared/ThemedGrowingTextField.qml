@@ -43,6 +43,7 @@ Flickable {
         color: Theme.label
         placeholderTextColor: Theme.tertiaryLabel
         selectionColor: Theme.alpha(Theme.indigo, 0.35)
+        selectedTextColor: color
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody
         leftPadding: 7

@@ -9,6 +9,7 @@ TextField {
     color: Theme.label
     placeholderTextColor: Theme.tertiaryLabel
     selectionColor: Theme.alpha(Theme.indigo, 0.35)
+    selectedTextColor: control.color
     font.family: Theme.fontFamily
     font.pixelSize: Theme.fontBody
     leftPadding: 7

@@ -364,7 +364,7 @@ void MacTodayViewModel::recomputePlateAndProjects()
                       {QStringLiteral("isCompleted"), open.item.isCompleted},
                       {QStringLiteral("dueText"), due ? due->text : QString()},
                       {QStringLiteral("dueTint"), dueTint(open.item.dueDate, m_now)},
-                      {QStringLiteral("assignee"), open.item.assignee.value_or(QString())},
+                      {QStringLiteral("assignee"), meeting.withSpeakerName(open.item.assignee).value_or(QString())},
                       {QStringLiteral("meetingTitle"), isInbox ? QString() : meeting.title()}});
     }
     m_plateRows->setRows(plate);

@@ -14,6 +14,7 @@
 #include "store/DataController.h"
 #include "store/FetchedValues.h"
 #include "store/StoreError.h"
+#include "store/StoredSpeakerNames.h"
 #include "views/today/TodayDashboard.h"
 #include "views/today/UpcomingPrep.h"
 
@@ -37,6 +38,8 @@ MacUpcomingPrepCardModel::MacUpcomingPrepCardModel(DataContext* context, Calenda
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Commitment::schema().name)
                 fetchCommitments();
+            else if (typeName == Meeting::schema().name && m_event && readSpeakerNames() != m_speakerNames)
+                fetchCommitments();  // a speaker named or renamed
         });
     }
     m_clock.setInterval(30 * 1000);
@@ -94,18 +97,24 @@ std::shared_ptr<Meeting> MacUpcomingPrepCardModel::resolvedMeeting() const
 void MacUpcomingPrepCardModel::fetchCommitments()
 {
     m_commitments.clear();
+    m_speakerNames = {};
     const QSet<QString> people = m_event ? today::promisePeople(today::attendeeNames(*m_event)) : QSet<QString>();
     if (m_context && !people.isEmpty()) {
         try {
+            m_speakerNames = readSpeakerNames();
             // A few fields of every commitment pick the ones the card shows; only those are read
             // as records.
             QVariantList ids;
             const QList<QVariantList> rows =
                 m_context->fetchValues(Commitment::schema(), {QStringLiteral("id"), QStringLiteral("statusRaw"), QStringLiteral("fromPerson"),
-                                                              QStringLiteral("toPerson")},
+                                                              QStringLiteral("toPerson"), QStringLiteral("meetingId")},
                                        {{QStringLiteral("utteredAt"), false}});
             for (const QVariantList& row : rows) {
-                if (!today::isRelevantCommitment(row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), people))
+                const QVariant meetingValue = row.value(4);
+                const std::optional<QUuid> meetingId =
+                    meetingValue.isNull() ? std::nullopt : std::optional<QUuid>(meetingValue.toUuid());
+                if (!today::isRelevantCommitment(row.value(1).toString(), m_speakerNames.person(meetingId, row.value(2).toString()),
+                                                 m_speakerNames.person(meetingId, row.value(3).toString()), people))
                     continue;
                 ids.append(row.value(0));
                 if (ids.size() == today::promiseLimit)
@@ -121,6 +130,11 @@ void MacUpcomingPrepCardModel::fetchCommitments()
         }
     }
     emit promisesChanged();
+}
+
+SpeakerNames MacUpcomingPrepCardModel::readSpeakerNames() const
+{
+    return m_context ? storedSpeakerNames(*m_context) : SpeakerNames();
 }
 
 void MacUpcomingPrepCardModel::loadRelatedMeetings()
@@ -247,11 +261,11 @@ QVariantList MacUpcomingPrepCardModel::promiseRows() const
     if (!m_event)
         return rows;
     const QDateTime now = Dates::now();
-    for (const auto& commitment : today::relevantCommitments(m_commitments, today::attendeeNames(*m_event))) {
+    for (const auto& commitment : today::relevantCommitments(m_commitments, today::attendeeNames(*m_event), m_speakerNames)) {
         const auto due = commitment->dueDate();
         rows.append(QVariantMap{{QStringLiteral("rowId"), uuidText(commitment->id())},
                                 {QStringLiteral("text"), commitment->text()},
-                                {QStringLiteral("fromPerson"), commitment->fromPerson()},
+                                {QStringLiteral("fromPerson"), m_speakerNames.person(commitment->meetingId(), commitment->fromPerson())},
                                 {QStringLiteral("isOverdue"), commitment->isOverdue()},
                                 {QStringLiteral("dueText"), due ? QStringLiteral("· ") + today::relativeDueText(*due, now) : QString()}});
     }

@@ -8,6 +8,7 @@
 // Main thread.
 
 #include "integrations/CalendarStore.h"
+#include "models/SpeakerNames.h"
 
 #include <QObject>
 #include <QPointer>
@@ -94,6 +95,7 @@ signals:
 
 private:
     void fetchCommitments();
+    SpeakerNames readSpeakerNames() const;
     std::shared_ptr<Meeting> resolvedMeeting() const;
 
     QPointer<DataContext> m_context;
@@ -102,6 +104,8 @@ private:
     std::optional<CalendarEvent> m_event;
     QString m_resolvedMeetingID;
     QList<std::shared_ptr<Commitment>> m_commitments;
+    // The names the user gave the meetings' speakers: the promisers and receivers they stand for.
+    SpeakerNames m_speakerNames;
     QList<std::shared_ptr<Meeting>> m_relatedMeetings;
     QString m_loadedEventID;
     // Counts the reads of related meetings: only the last one started is shown.

@@ -57,14 +57,16 @@ bool isRelevantCommitment(const QString& statusRaw, const QString& fromPerson, c
 }
 
 QList<std::shared_ptr<Commitment>> relevantCommitments(const QList<std::shared_ptr<Commitment>>& commitments,
-                                                       const QStringList& names)
+                                                       const QStringList& names, const SpeakerNames& speakerNames)
 {
     QList<std::shared_ptr<Commitment>> kept;
     const QSet<QString> people = promisePeople(names);
     if (people.isEmpty())
         return kept;
     for (const auto& commitment : commitments) {
-        if (!isRelevantCommitment(commitment->statusRaw(), commitment->fromPerson(), commitment->toPerson(), people))
+        const std::optional<QUuid> meetingId = commitment->meetingId();
+        if (!isRelevantCommitment(commitment->statusRaw(), speakerNames.person(meetingId, commitment->fromPerson()),
+                                  speakerNames.person(meetingId, commitment->toPerson()), people))
             continue;
         kept.append(commitment);
         if (kept.size() == promiseLimit)

@@ -5,6 +5,7 @@
 // and colours, and the line under a related meeting. Pure functions.
 
 #include "integrations/CalendarStore.h"
+#include "models/SpeakerNames.h"
 
 #include <QDateTime>
 #include <QList>
@@ -38,9 +39,10 @@ QSet<QString> promisePeople(const QStringList& names);
 // Whether a commitment of this status, promiser and receiver is open and involves the people.
 bool isRelevantCommitment(const QString& statusRaw, const QString& fromPerson, const QString& toPerson, const QSet<QString>& people);
 // The first four open commitments (pending or of an unknown status), in the given order, whose
-// promiser, else receiver, lower-cased, is one of the names lower-cased.
+// promiser, else receiver, lower-cased, is one of the names lower-cased; a promiser or receiver
+// that is a speaker label of the commitment's meeting counts by the name the user gave it.
 QList<std::shared_ptr<Commitment>> relevantCommitments(const QList<std::shared_ptr<Commitment>>& commitments,
-                                                       const QStringList& names);
+                                                       const QStringList& names, const SpeakerNames& speakerNames);
 // "9:00 AM – 9:30 AM", then " · " and the location when it has one.
 QString prepTimeRangeText(const CalendarEvent& event);
 // Up to two initials of the name's words, or "?".

@@ -13,6 +13,7 @@
 #include "ai/HubDownloader.h"
 #include "ai/ModelStorageLocation.h"
 #include "audio/AudioFiles.h"
+#include "audio/DiarizationModel.h"
 #include "audio/VoxwellService.h"
 #include "audio/speech/AudioConversion.h"
 #include "audio/speech/SynthesizedSpeech.h"
@@ -93,6 +94,58 @@ void serveTinyModel(LocalHub& hub, const QString& scratch)
 }
 
 }  // namespace
+
+// Before anything has been transcribed (at every start) the recognizer named in the diarization
+// modes is the one installed: the built-in one while no Parakeet model is on disk, Parakeet once a
+// complete folder is in the models folder or the hub's cache. Then what a preparation settled on.
+TEST(ParakeetService, TheRecognizerNamedBeforeAnyRunIsTheOneInstalled)
+{
+    using Recognizer = DiarizationModels::Recognizer;
+    {
+        ServiceFixture fixture;
+        // A start of the application: a fresh service over the same settings and disk.
+        const auto namedAtStart = [&] {
+            VoxwellService started;
+            started.setDefaults(&fixture.defaults);
+            return started.servingRecognizer();
+        };
+        EXPECT_EQ(fixture.service.servingRecognizer(), Recognizer::builtIn) << "no model installed";
+        EXPECT_EQ(DiarizationModels::displayName(DiarizationModel::channelPlusSortformer, fixture.service.servingRecognizer()),
+                  QStringLiteral("PocketSphinx + Sortformer (You vs Multiple Remote)"));
+        // A folder without weights is not a model.
+        QDir().mkpath(fixture.modelFolder());
+        QFile config(fixture.modelFolder() + QStringLiteral("/config.json"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("{}");
+        config.close();
+        EXPECT_EQ(namedAtStart(), Recognizer::builtIn);
+        // The model written into the models folder: the next start names Parakeet.
+        runtime::test::ParakeetFolderWriter(21, runtime::test::ParakeetShape()).write(fixture.modelFolder().toStdString());
+        EXPECT_EQ(namedAtStart(), Recognizer::parakeet);
+        EXPECT_EQ(DiarizationModels::displayName(DiarizationModel::channelPlusSortformer, Recognizer::parakeet),
+                  QStringLiteral("Parakeet + Sortformer (You vs Multiple Remote)"));
+        // Another models folder, chosen in the settings, holds none: the running service looks again.
+        fixture.defaults.setValue(ModelStorageLocation::customPathKey, fixture.folder + QStringLiteral("/Elsewhere"));
+        EXPECT_EQ(fixture.service.servingRecognizer(), Recognizer::builtIn);
+        fixture.defaults.setValue(ModelStorageLocation::customPathKey, fixture.modelsFolder);
+        EXPECT_EQ(fixture.service.servingRecognizer(), Recognizer::parakeet);
+    }
+    {
+        // A complete snapshot in the hub's shared cache counts as installed too.
+        ServiceFixture fixture;
+        runtime::test::ParakeetFolderWriter(21, runtime::test::ParakeetShape())
+            .write(HubDownloader::localSnapshotFolder(repository).toStdString());
+        EXPECT_EQ(fixture.service.servingRecognizer(), Recognizer::parakeet);
+        QDir(HubDownloader::localSnapshotFolder(repository)).removeRecursively();
+    }
+    {
+        // What a preparation settled on wins: no model and no hub, the built-in one serves.
+        ServiceFixture fixture;
+        ASSERT_FALSE(test::runToEnd(fixture.service.prepareASR()));
+        ASSERT_TRUE(fixture.service.isBuiltInASRServing());
+        EXPECT_EQ(fixture.service.servingRecognizer(), Recognizer::builtIn);
+    }
+}
 
 TEST(ParakeetService, AFolderAlreadyPresentIsUsedWithoutTheHub)
 {

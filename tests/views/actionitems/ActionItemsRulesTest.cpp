@@ -435,14 +435,14 @@ TEST(CommitmentFilters, EachRecordIsListedUnderItsFilters)
         SCOPED_TRACE(test.name);
         QSet<F> passed;
         for (const F filter : CommitmentFilters::allCases()) {
-            if (CommitmentRules::matchesFilter(*test.commitment, filter, user))
+            if (CommitmentRules::matchesFilter(*test.commitment, filter, user, {}))
                 passed.insert(filter);
         }
         EXPECT_EQ(passed, test.filters);
         all.append(test.commitment);
     }
     // The tally counts each filter as the table lists it.
-    const CommitmentRules::Tally tally = CommitmentRules::tally(all, user);
+    const CommitmentRules::Tally tally = CommitmentRules::tally(all, user, {});
     for (const F filter : CommitmentFilters::allCases())
         EXPECT_EQ(tally.byFilter.value(filter, -1),
                   std::count_if(std::begin(cases), std::end(cases), [&](const Case& test) { return test.filters.contains(filter); }))
@@ -451,10 +451,10 @@ TEST(CommitmentFilters, EachRecordIsListedUnderItsFilters)
     EXPECT_EQ(tally.overdue, 2);
     // Pending: the three pending ones, the unknown status and James's.
     EXPECT_EQ(CommitmentRules::headerSubtitle(tally), QStringLiteral("9 total \u00B7 4 pending"));
-    EXPECT_EQ(CommitmentRules::headerSubtitle(CommitmentRules::tally({}, user)), QStringLiteral("No commitments yet"));
+    EXPECT_EQ(CommitmentRules::headerSubtitle(CommitmentRules::tally({}, user, {})), QStringLiteral("No commitments yet"));
     // Without a user name, "Owed to me" and "From me" list nothing.
-    EXPECT_EQ(CommitmentRules::tally(all, QStringLiteral(" ")).byFilter.value(F::owedToMe), 0);
-    EXPECT_EQ(CommitmentRules::tally(all, QString()).byFilter.value(F::fromMe), 0);
+    EXPECT_EQ(CommitmentRules::tally(all, QStringLiteral(" "), {}).byFilter.value(F::owedToMe), 0);
+    EXPECT_EQ(CommitmentRules::tally(all, QString(), {}).byFilter.value(F::fromMe), 0);
 }
 
 TEST(CommitmentSearch, FieldsPeopleAndLooks)
@@ -463,12 +463,12 @@ TEST(CommitmentSearch, FieldsPeopleAndLooks)
                                        QStringLiteral("Zoë"), std::nullopt, QString(), std::nullopt, QStringLiteral("Weekly Sync"),
                                        std::nullopt, QStringLiteral("Apollo"));
     for (const char* query : {"sow", "DEV", "zoë", "ZOË", "weekly", "apollo"})
-        EXPECT_TRUE(CommitmentRules::matchesSearch(*commitment, QString::fromUtf8(query))) << query;
+        EXPECT_TRUE(CommitmentRules::matchesSearch(*commitment, QString::fromUtf8(query), {})) << query;
     // Accents count; notes and status are not searched.
-    EXPECT_FALSE(CommitmentRules::matchesSearch(*commitment, QStringLiteral("zoe")));
-    EXPECT_FALSE(CommitmentRules::matchesSearch(*commitment, QStringLiteral("pending")));
-    EXPECT_TRUE(CommitmentRules::matchesPerson(*commitment, QStringLiteral("dev")));
-    EXPECT_FALSE(CommitmentRules::matchesPerson(*commitment, QStringLiteral("Zoë")));
+    EXPECT_FALSE(CommitmentRules::matchesSearch(*commitment, QStringLiteral("zoe"), {}));
+    EXPECT_FALSE(CommitmentRules::matchesSearch(*commitment, QStringLiteral("pending"), {}));
+    EXPECT_TRUE(CommitmentRules::matchesPerson(*commitment, QStringLiteral("dev"), {}));
+    EXPECT_FALSE(CommitmentRules::matchesPerson(*commitment, QStringLiteral("Zoë"), {}));
 
     struct Look {
         const char* status;

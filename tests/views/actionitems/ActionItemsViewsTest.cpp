@@ -616,6 +616,87 @@ TEST(CommitmentsView, ListFiltersDetailAndLinks)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// A speaker the user named in a meeting reads by that name in the commitments the meeting's
+// analysis took from its transcript, before and after a restart and after a rename: in the
+// rows, the detail's people and receipt, the filters that know the user, the person narrowing
+// and the search. A commitment of another meeting keeps its label.
+TEST(CommitmentsView, RenamedSpeakersShowTheirNamesEverywhere)
+{
+    ActionItemsFixture data(15);
+    boundTheme();
+    data.defaults->setValue(QStringLiteral("userName"), QStringLiteral("Priya Shah"));
+    const QDateTime now = Dates::now();
+    const auto named = data.addMeeting(QStringLiteral("Weekly sync"), now.addDays(-2), [](Meeting& m) {
+        m.setTranscript(QStringLiteral("**Speaker A:** I'll send the deck by Friday.\n\n**Speaker B:** Thanks."));
+        m.setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+    });
+    const auto unnamed = data.addMeeting(QStringLiteral("Kickoff"), now.addDays(-3));
+    data.addCommitment(QStringLiteral("Send the deck"), QStringLiteral("Speaker A"), QStringLiteral("Speaker B"), [&](Commitment& c) {
+        c.setMeetingId(named->id());
+        c.setMeetingTitle(named->title());
+        c.setTranscriptSnippet(QStringLiteral("Speaker A: I'll send the deck by Friday."));
+        c.setUtteredAt(now.addDays(-2));
+    });
+    data.addCommitment(QStringLiteral("Book the room"), QStringLiteral("Speaker A"), QString(), [&](Commitment& c) {
+        c.setMeetingId(unnamed->id());
+        c.setMeetingTitle(unnamed->title());
+        c.setUtteredAt(now.addDays(-3));
+    });
+
+    Views qml;
+    QQuickItem* view = qml.page("MacCommitmentsView");
+    ASSERT_TRUE(view);
+    auto* model = qvariant_cast<MacCommitmentsViewModel*>(view->property("viewModel"));
+    ASSERT_TRUE(model);
+    // The user promised the deck under the name given to Speaker A.
+    ASSERT_TRUE(waitUntil([&] { return chipLabels(view).contains(QStringLiteral("From me 1")); })) << chipLabels(view).join(u',').toStdString();
+    for (QQuickItem* chip : visibleItems(view, QStringLiteral("commitmentFilterChip")))
+        if (chip->property("label").toString() == QLatin1String("All"))
+            qml.click(chip);
+    ASSERT_TRUE(waitUntil([&] { return model->filterRaw() == QLatin1String("all"); }));
+    const auto promisers = [&] {
+        QStringList list;
+        for (QQuickItem* row : visibleItems(view, QStringLiteral("commitmentRow")))
+            list.append(visibleItem(row, QStringLiteral("fromPersonText"))->property("text").toString());
+        return list;
+    };
+    ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Priya Shah", "Speaker A"}); })) << promisers().join(u',').toStdString();
+
+    // Typed into the search field, the name finds the commitment it stands in.
+    QQuickItem* search = findItem(view, QStringLiteral("commitmentsSearchField"));
+    qml.click(search);
+    for (const char key : std::string("priya"))
+        QTest::keyClick(&qml.window, key);
+    ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Priya Shah"}); })) << promisers().join(u',').toStdString();
+
+    qml.click(visibleItems(view, QStringLiteral("commitmentRow")).value(0));
+    QQuickItem* detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = visibleItem(view, QStringLiteral("commitmentDetail"))) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return withText(detail, QStringLiteral("factValue"), QStringLiteral("Priya Shah")) != nullptr; }));
+    EXPECT_TRUE(withText(detail, QStringLiteral("factValue"), QStringLiteral("Speaker B"))) << "an unnamed speaker keeps the label";
+    EXPECT_EQ(visibleItem(detail, QStringLiteral("receiptText"))->property("text").toString(),
+              QStringLiteral("\u201CPriya Shah: I'll send the deck by Friday.\u201D"));
+
+    // The promiser link narrows to the name shown, and the list keeps the commitment.
+    qml.click(withText(detail, QStringLiteral("factValue"), QStringLiteral("Priya Shah")));
+    ASSERT_TRUE(waitUntil([&] { return model->hasPersonFilter(); }));
+    EXPECT_EQ(model->personFilterText(), QStringLiteral("Priya Shah"));
+    ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Priya Shah"}); }));
+
+    // Renamed in the meeting: the list and the detail follow without being opened again.
+    named->setSpeakerLabel(QStringLiteral("Ravi Kumar"), QStringLiteral("Speaker A"));
+    data.context().save();
+    model->clearPersonFilter();
+    QTest::keyClick(&qml.window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&qml.window, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return promisers() == QStringList({"Ravi Kumar", "Speaker A"}); })) << promisers().join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return withText(detail, QStringLiteral("factValue"), QStringLiteral("Ravi Kumar")) != nullptr; }));
+    EXPECT_EQ(visibleItem(detail, QStringLiteral("receiptText"))->property("text").toString(),
+              QStringLiteral("\u201CRavi Kumar: I'll send the deck by Friday.\u201D"));
+    ASSERT_TRUE(waitUntil([&] { return chipLabels(view).contains(QStringLiteral("From me 0")); })) << "no longer the user's name";
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 TEST(CommitmentsView, ManualSheetRecordsAndSelects)
 {
     CommitmentData data;

@@ -24,6 +24,9 @@
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModel>
+#include <functional>
+#include <QGuiApplication>
+#include <QWheelEvent>
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
@@ -612,6 +615,35 @@ QList<QQuickItem*> answerViews(QQuickItem* root)
     return views;
 }
 
+// An answer holding one Markdown table under `intro`: a header row and `rows` rows of `columns`
+// cells, each cell's text `cell(row, column)` (row -1: the header).
+QString markdownTableAnswer(const QString& intro, int rows, int columns, const std::function<QString(int, int)>& cell)
+{
+    QString table = intro + QStringLiteral("\n\n|");
+    for (int column = 0; column < columns; ++column)
+        table += u' ' + cell(-1, column) + QStringLiteral(" |");
+    table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(columns) + u'\n';
+    for (int row = 0; row < rows; ++row) {
+        table += u'|';
+        for (int column = 0; column < columns; ++column)
+            table += u' ' + cell(row, column) + QStringLiteral(" |");
+        table += u'\n';
+    }
+    return table;
+}
+
+// The table of the answer to "Tabulate it" asked on a new Chat page (the model's script set
+// before); nothing when the page, the answer or its table did not come.
+QQuickItem* askedTable(QmlFixture& qml, QQuickItem*& view)
+{
+    MacChatViewModel* viewModel = openChatPage(qml, view);
+    if (!viewModel || !viewModel->conversation()->submitText(QStringLiteral("Tabulate it")) || !waitIdle(viewModel->conversation()))
+        return nullptr;
+    if (!waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }))
+        return nullptr;
+    return visibleItems(answerViews(view).first(), QStringLiteral("markdownTable")).first();
+}
+
 // How far the message list shows empty space under its content (0: none).
 double blankBelow(QQuickItem* list)
 {
@@ -688,31 +720,20 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
         SCOPED_TRACE(c.name);
         ChatViewsFixture fixture;
         fixture.start();
-        QString table = QStringLiteral("The table:\n\n|");
-        for (int column = 0; column < c.columns; ++column)
-            table += QStringLiteral(" H%1 |").arg(column);
-        table += QStringLiteral("\n|") + QStringLiteral("---|").repeated(c.columns) + u'\n';
-        for (int row = 0; row < c.rows; ++row) {
-            table += u'|';
-            for (int column = 0; column < c.columns; ++column)
-                table += QStringLiteral(" r%1c%2 |").arg(row).arg(column);
-            table += u'\n';
-        }
+        const QString table = markdownTableAnswer(QStringLiteral("The table:"), c.rows, c.columns, [](int row, int column) {
+            return row < 0 ? QStringLiteral("H%1").arg(column) : QStringLiteral("r%1c%2").arg(row).arg(column);
+        });
         // In a few hundred pieces at most, as a model streams a long answer.
         fixture.script(pieces(table, std::max<qsizetype>(97, table.size() / 300)));
         QmlFixture qml(1000, 760);
         QQuickItem* view = nullptr;
-        MacChatViewModel* viewModel = openChatPage(qml, view);
-        ASSERT_TRUE(viewModel);
-        ASSERT_TRUE(viewModel->conversation()->submitText(QStringLiteral("Tabulate it")));
-        ASSERT_TRUE(waitIdle(viewModel->conversation()));
-
-        ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }));
+        QQuickItem* box = askedTable(qml, view);
+        ASSERT_TRUE(box);
         QQuickItem* answer = answerViews(view).first();
-        QQuickItem* box = visibleItems(answer, QStringLiteral("markdownTable")).first();
         EXPECT_FALSE(findItem(answer, QStringLiteral("markdownMore"))->isVisible()) << "the bound cuts no table";
         EXPECT_LE(box->width(), answer->width() + 0.5);
-        EXPECT_LE(box->height(), 13 * 32 + 1);
+        // A screenful of rows, and the sideways scroll bar under them when the columns overflow.
+        EXPECT_LE(box->height(), 13 * 32 + 1 + box->property("barRoom").toDouble());
         EXPECT_GT(box->height(), 60);
         QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
         ASSERT_TRUE(cells);
@@ -748,6 +769,76 @@ TEST(ChatViews, ABigTableShowsOnlyTheCellsInSightAndKeepsEveryCell)
         EXPECT_LT(findItems(box, QStringLiteral("markdownTableCell")).size(), 300);
         EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     }
+}
+
+// A table wider than the answer scrolls sideways the desktop's ways, as the pointer does it: Shift
+// with the wheel and the horizontal wheel move its columns, a plain turn of the wheel leaves them
+// (it scrolls the conversation), and the scroll bar under its rows is shown and can be dragged.
+TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
+{
+    ChatViewsFixture fixture;
+    fixture.start();
+    fixture.script({GenerationEvent(markdownTableAnswer(QStringLiteral("The figures:"), 3, 14, [](int row, int column) {
+        return row < 0 ? QStringLiteral("Quarterly revenue %1").arg(column) : QStringLiteral("%1.%2 million").arg(row).arg(column);
+    }))});
+    QmlFixture qml(1000, 760);
+    QQuickItem* view = nullptr;
+    QQuickItem* box = askedTable(qml, view);
+    ASSERT_TRUE(box);
+    QQuickItem* cells = findItem(box, QStringLiteral("markdownTableCells"));
+    ASSERT_TRUE(cells);
+    ASSERT_TRUE(waitUntil([&] { return cells->property("contentWidth").toDouble() > cells->width() + 100; }));
+    const auto contentX = [&] { return cells->property("contentX").toDouble(); };
+    const auto wheelAt = [&](QPointF at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(at, qml.window.mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&qml.window, &wheel);
+        QCoreApplication::processEvents();
+    };
+    // Once the list has placed the answer in view.
+    ASSERT_TRUE(waitUntil([&] {
+        const QRectF shown = cells->mapRectToScene(QRectF(0, 0, cells->width(), cells->height()));
+        return shown.top() >= 0 && shown.bottom() <= qml.window.height();
+    }));
+    // Where the pointer is: over the rows as they are now (the list moves the answer as the
+    // columns that come into view change the rows' heights).
+    const auto middle = [&] { return cells->mapToScene(QPointF(cells->width() / 2, cells->height() / 2)); };
+    ASSERT_EQ(contentX(), 0);
+    wheelAt(middle(), QPoint(0, -120), Qt::NoModifier);
+    EXPECT_EQ(contentX(), 0) << "a plain turn does not move the columns";
+    wheelAt(middle(), QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "Shift with the wheel scrolls sideways";
+    const double afterShift = contentX();
+    wheelAt(middle(), QPoint(0, 120), Qt::ShiftModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() < afterShift; })) << "and back";
+    wheelAt(middle(), QPoint(-240, 0), Qt::NoModifier);
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "the horizontal wheel too";
+    // Never past the last column.
+    for (int turn = 0; turn < 200; ++turn)
+        wheelAt(middle(), QPoint(0, -120), Qt::ShiftModifier);
+    EXPECT_NEAR(contentX(), cells->property("contentWidth").toDouble() - cells->width(), 1.0);
+
+    // The scroll bar stays shown under the rows, inside the answer, and its handle drags.
+    QQuickItem* bar = findItem(box, QStringLiteral("markdownTableScrollBar"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(bar->property("policy").toInt(), 2) << "ScrollBar.AlwaysOn";
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF cellBox = cells->mapRectToScene(QRectF(0, 0, cells->width(), cells->height()));
+    EXPECT_GE(barBox.top(), cellBox.bottom() - 0.5) << "under the rows, not over the last one";
+    EXPECT_LE(barBox.bottom(), box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).bottom() + 0.5);
+    EXPECT_GE(barBox.height(), 6);
+    cells->setProperty("contentX", 0);
+    QCoreApplication::processEvents();
+    QQuickItem* handle = bar->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(handle);
+    EXPECT_GT(handle->opacity(), 0.5) << "drawn, not only on hover";
+    const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    QTest::mousePress(&qml.window, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&qml.window, grip + QPoint(step * 20, 0));
+    QTest::mouseRelease(&qml.window, Qt::LeftButton, {}, grip + QPoint(200, 0));
+    EXPECT_TRUE(waitUntil([&] { return contentX() > 50; })) << "dragged to " << contentX();
+    screenshots(qml, QStringLiteral("chat-wide-table"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
 // The Chat page open in a window of 1000 by 760, with its conversation and message list (null

@@ -16,6 +16,8 @@
 #include <QQmlExtensionPlugin>
 #include <QSignalSpy>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,6 +231,27 @@ TEST(DeltaDigestCardView, QuietWeekThenTilesFeedAndNarrative)
     // Each tile's label reads whole: a long one takes room a short one does not need.
     for (QQuickItem* label : visibleItems(card, "statLabel"))
         EXPECT_FALSE(label->property("truncated").toBool()) << label->property("text").toString().toStdString() << " in " << label->width();
+    // A card too narrow for the four labels in one row (Today's at the window's smallest size)
+    // stands its tiles two by two, every label still whole; wide again, one row.
+    const auto tileRows = [&] {
+        QSet<int> tops;
+        for (QQuickItem* tile : visibleItems(card, "statTile"))
+            tops.insert(qRound(tile->mapToScene(QPointF(0, 0)).y()));
+        return tops.size();
+    };
+    EXPECT_EQ(tileRows(), 1);
+    for (const int width : {300, 520}) {
+        SCOPED_TRACE(width);
+        card->setWidth(width);
+        waitForFrame(qml);
+        EXPECT_EQ(tileRows(), width == 300 ? 2 : 1);
+        for (QQuickItem* label : visibleItems(card, "statLabel"))
+            EXPECT_FALSE(label->property("truncated").toBool()) << label->property("text").toString().toStdString() << " in " << label->width();
+        for (QQuickItem* tile : visibleItems(card, "statTile"))
+            EXPECT_LE(tile->mapToItem(card, QPointF(tile->width(), 0)).x(), card->width()) << "inside the card";
+        if (width == 300)
+            screenshot(qml, QStringLiteral("delta-card-narrow"));
+    }
     const QStringList feed = texts(visibleItems(card, "feedText"));
     EXPECT_EQ(feed.value(0), QStringLiteral("Broken: Send the revised budget — Finance"));
     EXPECT_TRUE(feed.contains(QStringLiteral("New risk (high): Vendor contract slips past the beta")));

@@ -491,7 +491,8 @@ TEST_F(MeetingDetailViewModelTest, ChannelModesNeedThisMeetingsOwnRecordingSessi
     fixture->context().save();
     auto model = fixture->viewModel(*meeting);
     EXPECT_EQ(model->diarizationModelRaw(), QStringLiteral("channel_plus_sortformer"));
-    EXPECT_EQ(model->diarizationModeName(), QStringLiteral("Parakeet + Sortformer (You vs Multiple Remote)"));
+    // No Parakeet model is installed here: the mode is named after the recognizer that serves.
+    EXPECT_EQ(model->diarizationModeName(), QStringLiteral("PocketSphinx + Sortformer (You vs Multiple Remote)"));
     EXPECT_EQ(model->diarizationModes().size(), 10);
     ASSERT_TRUE(model->canIdentifySpeakers());
     // Whatever the capture service last recorded, it was not this meeting.

@@ -209,6 +209,45 @@ TEST_F(ProjectViewsTest, TheListShowsSectionsRowsAndTheWorkspace)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 
+// The workspace header in the detail column of the smallest main window (1024 wide, the sidebar
+// taking 221): the name keeps whole words on one line and the actions move under it, to the
+// trailing edge, inside the header; in a wide column they stay beside the name.
+TEST_F(ProjectViewsTest, TheHeaderKeepsTheNameWholeInTheNarrowestColumn)
+{
+    const auto project = store.addProject(QStringLiteral("Website relaunch"), [](Project& p) {
+        p.setClientName(QStringLiteral("Northwind Traders"));
+        p.setProjectType(QStringLiteral("Design"));
+    });
+    const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    for (const int width : {803, 1180}) {
+        SCOPED_TRACE(width);
+        qml.window.resize(width, 640);
+        QQuickItem* view = show("MacProjectListView {}");
+        ASSERT_TRUE(view);
+        auto* model = view->property("viewModel").value<MacProjectListViewModel*>();
+        ASSERT_TRUE(model);
+        model->selectProject(uuidText(project->id()));
+        QQuickItem* name = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (name = visibleItem(view, QStringLiteral("headerName"))) != nullptr; }, 5000));
+        QQuickItem* actions = visibleItem(view, QStringLiteral("headerActions"));
+        QQuickItem* header = visibleItem(view, QStringLiteral("headerMainRow"));
+        ASSERT_TRUE(actions && header);
+        ASSERT_TRUE(test::waitUntil([&] { return name->width() > 0 && header->width() > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(name->property("text").toString(), QStringLiteral("Website relaunch"));
+        EXPECT_EQ(name->property("lineCount").toInt(), 1) << "width " << name->width();
+        EXPECT_FALSE(name->property("truncated").toBool());
+        EXPECT_LE(box(actions).right(), box(header).right() + 0.5) << "the actions stay inside the header";
+        EXPECT_GE(box(actions).left(), box(header).left());
+        const bool besideTheName = box(actions).top() < box(name).bottom();
+        EXPECT_EQ(besideTheName, width > 803);
+        EXPECT_FALSE(box(actions).intersects(box(name)));
+        screenshot(QStringLiteral("header-%1").arg(width));
+        delete view;
+    }
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
+
 // A row's menu and its delete question are made when asked for (no row holds them before), and
 // work as before: the menu pins the project, the question's Cancel keeps it.
 TEST_F(ProjectViewsTest, ARowMakesItsMenuAndDeleteQuestionWhenAskedFor)

@@ -283,6 +283,69 @@ TEST(GlobalSearchText, CollectorsOfPartsMergeIntoTheWholeSearch)
     }
 }
 
+// A commitment the analysis took from a meeting's transcript names its promiser by the name the
+// user gave that speaker of that meeting: found by it, shown with it, in a search of records in
+// one go, of a store read in parts (commitments after every meeting) and of the store itself.
+TEST(GlobalSearchText, CommitmentsReadByTheirMeetingsSpeakerNames)
+{
+    auto named = meeting(QStringLiteral("Weekly sync"), 1);
+    named->setTranscript(QStringLiteral("**Speaker A:** I'll send the deck."));
+    named->setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+    auto other = meeting(QStringLiteral("Kickoff"), 2);
+    const auto promise = [](const QString& text, const std::shared_ptr<Meeting>& from, int minutes) {
+        auto commitment = Commitment::make(QUuid::createUuid(), text, QStringLiteral("Speaker A"), QString());
+        commitment->setMeetingId(from->id());
+        commitment->setMeetingTitle(from->title());
+        commitment->setUtteredAt(base.addSecs(60 * minutes));
+        return commitment;
+    };
+    GlobalSearchRecords records;
+    records.meetings = {named, other};
+    records.commitments = {promise(QStringLiteral("Send the deck"), named, 2), promise(QStringLiteral("Book the room"), other, 1)};
+    const auto commitmentRows = [](const QList<GlobalSearchSection>& sections) {
+        QStringList rows;
+        if (const auto* section = find(sections, QStringLiteral("Commitments")))
+            for (const auto& row : section->rows)
+                rows.append(row.title + u'|' + row.subtitle);
+        return rows;
+    };
+    const struct {
+        const char* query;
+        QStringList rows;
+    } cases[] = {
+        {"priya", {QStringLiteral("Send the deck|by Priya Shah • from Weekly sync • Pending")}},
+        {"speaker a", {QStringLiteral("Book the room|by Speaker A • from Kickoff • Pending")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString query = QString::fromUtf8(c.query);
+        EXPECT_EQ(commitmentRows(GlobalSearchResults::search(records, query, 8)), c.rows);
+        // The meetings first, then each commitment in a part of its own that knows their names.
+        GlobalSearchCollector merged(query, 8);
+        for (qsizetype i = 0; i < records.meetings.size(); ++i)
+            merged.addMeeting(records.meetings[i], GlobalSearchPlace{0, i});
+        for (qsizetype i = 0; i < records.commitments.size(); ++i) {
+            GlobalSearchCollector part(query, 8, merged.speakerNames());
+            part.addCommitment(records.commitments[i], GlobalSearchPlace{int(i), 0});
+            merged.merge(std::move(part));
+        }
+        EXPECT_EQ(commitmentRows(merged.sections()), c.rows);
+    }
+
+    // The store's search, as the sidebar's search field runs it.
+    test::StoreFixture store;
+    for (const auto& record : records.meetings)
+        store.insert(record);
+    for (const auto& record : records.commitments)
+        store.insert(record);
+    store.context().save();
+    MacGlobalSearchViewModel model;
+    model.setContext(&store.context());
+    model.setQuery(QStringLiteral("priya"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isComputing(); }));
+    EXPECT_EQ(commitmentRows(model.sectionList()), cases[0].rows);
+}
+
 TEST(GlobalSearchText, RowTextsOfEveryKind)
 {
     auto project = Project::make(QUuid::createUuid(), QString(), std::nullopt, QStringLiteral("Acme"), QString(), QString());
@@ -313,10 +376,10 @@ TEST(GlobalSearchText, RowTextsOfEveryKind)
 
     auto commitment = Commitment::make(QUuid::createUuid(), QString(), QString(), QString());
     commitment->setStatusRaw(QStringLiteral("someday"));
-    EXPECT_EQ(GlobalSearchResults::commitmentRow(*commitment).subtitle, QStringLiteral("Pending"));
+    EXPECT_EQ(GlobalSearchResults::commitmentRow(*commitment, {}).subtitle, QStringLiteral("Pending"));
     commitment->setStatusRaw(QStringLiteral("fulfilled"));
     commitment->setFromPerson(QStringLiteral("Ana"));
-    EXPECT_EQ(GlobalSearchResults::commitmentRow(*commitment).subtitle, QStringLiteral("by Ana • Fulfilled"));
+    EXPECT_EQ(GlobalSearchResults::commitmentRow(*commitment, {}).subtitle, QStringLiteral("by Ana • Fulfilled"));
 }
 
 TEST(GlobalSearchText, Excerpts)

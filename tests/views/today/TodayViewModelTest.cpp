@@ -324,6 +324,47 @@ TEST(TodayPrepCard, AttendeesPromisesRecentContextAndActions)
     EXPECT_TRUE(card.minutesText().isEmpty());
 }
 
+// An owner or promiser that is a speaker label the user named shows by that name on Today, as a
+// fresh start reads the store: the plate's assignee, and the preparation card's promises, which
+// are picked for the event's attendees by that name too.
+TEST(TodayViewModel, RenamedSpeakersShowTheirNamesOnThePlateAndThePrepCard)
+{
+    TodayFixture fixture(true, 12);
+    fixture.writeCalendar(QStringLiteral("work.ics"), QStringLiteral("Work"),
+                          TodayFixture::eventToday(QStringLiteral("plan"), QStringLiteral("Planning"), 12, 45, 30,
+                                                   QStringLiteral("ATTENDEE;CN=\"Priya Shah\":mailto:p@example.com\r\n")));
+    auto sync = fixture.add(QStringLiteral("Weekly sync"), todayAt(9), [](Meeting& meeting) {
+        meeting.setTranscript(QStringLiteral("**Speaker A:** I'll send it.\n\n**Speaker B:** Thanks."));
+        meeting.setSpeakerLabel(QStringLiteral("Priya Shah"), QStringLiteral("Speaker A"));
+        ActionItem named = item(QStringLiteral("Send the deck"), todayAt(17));
+        named.assignee = QStringLiteral("Speaker A");
+        ActionItem unnamed = item(QStringLiteral("Book the room"), todayAt(18));
+        unnamed.assignee = QStringLiteral("Speaker B");
+        meeting.setActionItems({named, unnamed});
+    });
+    auto promise = Commitment::make(QUuid::createUuid(), QStringLiteral("Send the deck"), QStringLiteral("Speaker A"), QString());
+    promise->setMeetingId(sync->id());
+    promise->setUtteredAt(todayAt(9));
+    fixture.context().insert(promise);
+    fixture.context().save();
+
+    const auto today = makeView(fixture);
+    EXPECT_EQ(column(*today->plateRows(), "assignee"), (QStringList{QStringLiteral("Priya Shah"), QStringLiteral("Speaker B")}));
+    ASSERT_TRUE(today->hasPrepEvent());
+    MacUpcomingPrepCardModel card(&fixture.context(), *fixture.service, AppNotificationCenter::shared());
+    card.setEventValue(today->prepEvent());
+    ASSERT_EQ(card.promiseRows().size(), 1);
+    EXPECT_EQ(card.promiseRows().first().toMap().value(QStringLiteral("fromPerson")).toString(), QStringLiteral("Priya Shah"));
+
+    // Renamed: the plate and the card follow; the card no longer finds a promise of Priya's.
+    sync->setSpeakerLabel(QStringLiteral("Ravi Kumar"), QStringLiteral("Speaker A"));
+    sync->setUpdatedAt(Dates::now());
+    fixture.context().save();
+    EXPECT_TRUE(waitUntil([&] { return column(*today->plateRows(), "assignee").value(0) == QStringLiteral("Ravi Kumar"); }))
+        << column(*today->plateRows(), "assignee").join(u',').toStdString();
+    EXPECT_TRUE(card.promiseRows().isEmpty());
+}
+
 // Over a workspace of many meetings the plate holds the earliest overdue items, counts every
 // bucket, and follows the local day: a tick of the clock within the day leaves the plate and
 // the meeting sets alone (recomputing them each minute froze the window), the first tick after
@@ -509,7 +550,7 @@ TEST(TodayPrepCard, OverALargeStoreItShowsWhatEveryRecordGives)
         return list;
     };
     QStringList expectedPromises;
-    for (const auto& commitment : today::relevantCommitments(everyCommitment, today::attendeeNames(*today->nextPrepEvent())))
+    for (const auto& commitment : today::relevantCommitments(everyCommitment, today::attendeeNames(*today->nextPrepEvent()), {}))
         expectedPromises.append(uuidText(commitment->id()));
     ASSERT_EQ(expectedPromises.size(), today::promiseLimit);
 
