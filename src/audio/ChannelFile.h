@@ -14,8 +14,9 @@ typedef struct sf_private_tag SNDFILE;
 namespace tanvo {
 
 // A channel file being recorded: 32-bit float samples in a CAF (or WAV, by extension) file.
-// The header and data reach the disk about once per second of audio, so that a crash loses at
-// most the last second and leaves a readable file. Not thread-safe: one writer thread.
+// The header and data reach the disk about once per second of audio, so that a power cut loses
+// at most the last second and leaves a readable file; of a killed process, every frame written
+// is found again (recoverWrittenFrames). Not thread-safe: one writer thread.
 class ChannelFile {
 public:
     // Creates the file; throws DomainError("ChannelFile", …) naming the path and the reason.

@@ -51,8 +51,9 @@ bool markAudioStored(Journal& journal);
 void finish(const Journal& journal);
 // Both channel files and the journal go.
 void remove(const Journal& journal);
-// Files in `folder` that no journal names: channel files of recordings already stored and what
-// their processing left. Only the process holding the data lock may remove them.
+// Files in `folder` that no journal names: channel files of recordings already stored and
+// transcribed, and what their processing left. Only the process holding the data lock may
+// remove them.
 QStringList leftovers(const QString& folder);
 
 // The channel files of a recording that was cut off, made to count every whole frame they hold

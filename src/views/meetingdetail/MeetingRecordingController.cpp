@@ -894,10 +894,10 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
         setNotice(capitalized(recordingOf(waiting.first()))
                   + QStringLiteral(" was cut off when Tanvo last ended. Its audio is kept and goes into the meeting as soon as "
                                    "there is room on the disk."));
-    } else if (untranscribed.size() == 1) {
+    } else if (occasion == Occasion::launch && untranscribed.size() == 1) {
         setNotice(capitalized(recordingOf(untranscribed.first().meeting->title()))
                   + QStringLiteral(" was not transcribed before Tanvo last ended: it is transcribed now."));
-    } else if (untranscribed.size() > 1) {
+    } else if (occasion == Occasion::launch && untranscribed.size() > 1) {
         setNotice(QStringLiteral("%1 recordings were not transcribed before Tanvo last ended: they are transcribed now.")
                       .arg(untranscribed.size()));
     }
