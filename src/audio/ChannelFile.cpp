@@ -128,7 +128,8 @@ std::optional<std::size_t> ChannelFile::recoverWrittenFrames(const QString& path
             dataStart = at + 12 + 4;
             break;
         }
-        if (size < 0)
+        // A chunk reaching past the end leaves no room for the data chunk after it.
+        if (size < 0 || size > fileSize - at - 12)
             return std::nullopt;
         at += 12 + size;
     }

@@ -346,4 +346,11 @@ TEST(ChannelFile, TheFilesOfAKilledRecordingGiveBackEveryWholeFrameTheyHold)
     EXPECT_FALSE(ChannelFile::recoverWrittenFrames(text));
     EXPECT_EQ(readBytes(text), QByteArray("not audio at all"));
     EXPECT_FALSE(ChannelFile::recoverWrittenFrames(folder + QStringLiteral("/missing.caf")));
+    // A damaged header whose first chunk claims to reach far past the end of the file.
+    QByteArray damaged = closedBytes;
+    damaged.replace(12, 8, QByteArray::fromHex("7fffffffffffff00"));
+    const QString damagedPath = folder + QStringLiteral("/damaged.caf");
+    writeText(damagedPath, damaged);
+    EXPECT_FALSE(ChannelFile::recoverWrittenFrames(damagedPath));
+    EXPECT_EQ(readBytes(damagedPath), damaged);
 }
