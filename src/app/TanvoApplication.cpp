@@ -188,7 +188,8 @@ int runTanvo(QGuiApplication& application, const QStringList& arguments)
     delegate.applicationDidFinishLaunching();
     delegate.openFiles(files);
     // A recording cut off by the end of an earlier run (killed, or a full disk) goes into its
-    // meeting now; this process holds the data lock, so no other one is recording.
+    // meeting now, and one stored but never transcribed to the end is transcribed; this process
+    // holds the data lock, so no other one is recording.
     MeetingRecordingController::shared().storeUnfinishedRecordings(MeetingRecordingController::Occasion::launch);
     // Work still running on the thread pool gets a few seconds, never the power to keep a
     // process that has closed its windows running.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 typedef struct sf_private_tag SNDFILE;
@@ -13,8 +14,9 @@ typedef struct sf_private_tag SNDFILE;
 namespace tanvo {
 
 // A channel file being recorded: 32-bit float samples in a CAF (or WAV, by extension) file.
-// The header and data reach the disk about once per second of audio, so that a crash loses at
-// most the last second and leaves a readable file. Not thread-safe: one writer thread.
+// The header and data reach the disk about once per second of audio, so that a power cut loses
+// at most the last second and leaves a readable file; of a killed process, every frame written
+// is found again (recoverWrittenFrames). Not thread-safe: one writer thread.
 class ChannelFile {
 public:
     // Creates the file; throws DomainError("ChannelFile", …) naming the path and the reason.
@@ -39,6 +41,13 @@ public:
     std::size_t channels() const { return m_channels; }
     double sampleRate() const { return m_sampleRate; }
     std::size_t framesWritten() const { return m_framesWritten; }
+
+    // A channel file left by a recording that was cut off: its header counts the frames of its
+    // last update, while the file holds everything written up to the end. Sets the header's
+    // count to the whole frames the file holds and cuts off a torn last frame, so every reader
+    // gets all of it and nothing that is not audio. Gives the frames the file holds, or nothing
+    // when the file is not a CAF file of plain samples or cannot be changed.
+    static std::optional<std::size_t> recoverWrittenFrames(const QString& path);
 
 private:
     SNDFILE* m_file = nullptr;

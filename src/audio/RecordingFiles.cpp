@@ -1,6 +1,7 @@
 #include "audio/RecordingFiles.h"
 
 #include "audio/AudioFiles.h"
+#include "audio/ChannelFile.h"
 #include "audio/PostCaptureProcessing.h"
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
@@ -61,6 +62,21 @@ int writeReplacing(const QString& path, const QByteArray& bytes)
     return error;
 }
 
+// Writes the journal; 0 or the errno of the failure.
+int writeJournal(const Journal& journal)
+{
+    Json::Value value = Json::Value::object();
+    Json::put(value, "recordingID", journal.recordingID);
+    Json::put(value, "meetingID", journal.meetingID);
+    Json::putDate(value, "startedAt", journal.startedAt);
+    // Names only: the journal lies beside its channel files.
+    Json::put(value, "micFile", QFileInfo(journal.micPath).fileName());
+    Json::put(value, "systemFile", QFileInfo(journal.systemPath).fileName());
+    if (journal.audioStored)
+        Json::put(value, "audioStored", true);
+    return writeReplacing(journal.path, Json::dumpUtf8(value));
+}
+
 }  // namespace
 
 QString folder()
@@ -87,14 +103,7 @@ Journal plan(const QString& folder, const std::optional<QUuid>& meetingID, const
 
 void begin(const Journal& journal)
 {
-    Json::Value value = Json::Value::object();
-    Json::put(value, "recordingID", journal.recordingID);
-    Json::put(value, "meetingID", journal.meetingID);
-    Json::putDate(value, "startedAt", journal.startedAt);
-    // Names only: the journal lies beside its channel files.
-    Json::put(value, "micFile", QFileInfo(journal.micPath).fileName());
-    Json::put(value, "systemFile", QFileInfo(journal.systemPath).fileName());
-    if (const int error = writeReplacing(journal.path, Json::dumpUtf8(value)))
+    if (const int error = writeJournal(journal))
         throw DomainError(QStringLiteral("RecordingFiles"), error,
                           writeFailureReason(error) + QStringLiteral(", so the recording could not begin."));
 }
@@ -123,6 +132,7 @@ QList<Journal> unfinished(const QString& folder)
             journal.micPath = dir.filePath(mic);
             journal.systemPath = dir.filePath(system);
             journal.path = entry.filePath();
+            journal.audioStored = Json::optionalBool(*value, "audioStored").value_or(false);
             journals.append(journal);
         } catch (const Json::DecodeError& error) {
             Log::write(u"⚠️", u"Recordings",
@@ -133,6 +143,19 @@ QList<Journal> unfinished(const QString& folder)
     std::stable_sort(journals.begin(), journals.end(),
                      [](const Journal& a, const Journal& b) { return a.startedAt < b.startedAt; });
     return journals;
+}
+
+bool markAudioStored(Journal& journal)
+{
+    Journal stored = journal;
+    stored.audioStored = true;
+    if (const int error = writeJournal(stored)) {
+        Log::write(u"⚠️", u"Recordings",
+                   QStringLiteral("The recording journal %1 cannot be marked as stored (%2)").arg(journal.path, writeFailureReason(error)));
+        return false;
+    }
+    journal = stored;
+    return true;
 }
 
 void finish(const Journal& journal)
@@ -173,6 +196,14 @@ QStringList leftovers(const QString& folder)
             found.append(entry.filePath());
     }
     return found;
+}
+
+void recoverChannelFiles(const Journal& journal)
+{
+    for (const QString& path : {journal.micPath, journal.systemPath}) {
+        if (QFileInfo::exists(path) && !ChannelFile::recoverWrittenFrames(path))
+            Log::write(u"⚠️", u"Recordings", QStringLiteral("%1 is read as its header counts it").arg(path));
+    }
 }
 
 double capturedSeconds(const Journal& journal)

@@ -5,6 +5,10 @@
 // - killed with SIGKILL mid-recording, the real application started next in that home stores
 //   what was captured with the meeting (playable), says so in one line, transcribes it, and
 //   leaves no recording file behind;
+// - killed with SIGKILL while writing channel files (half a second past their last header
+//   update), the application started next stores all that the files hold; killed in turn while
+//   it transcribes them, the journal and the files stay, and the start after that transcribes the
+//   meeting once, and leaves no recording file behind;
 // - when the disk fills up (the child's data folder on a small filesystem of its own that a
 //   file fills to the last page) or the files may not grow (a file size limit of 2 MB, then none
 //   at all), the recording stops at the first failed write and says why, the meeting is never
@@ -16,6 +20,7 @@
 
 #include "app/ApplicationServices.h"
 #include "audio/AudioRecorderService.h"
+#include "audio/ChannelFile.h"
 #include "audio/MacAudioCaptureService.h"
 #include "audio/RecordingFiles.h"
 #include "models/Meeting.h"
@@ -212,6 +217,24 @@ Reopened reopen(const QString& data, const QUuid& id)
     return reopened;
 }
 
+// The seconds the channel files of a recording hold, every whole frame counted (a file that
+// could not grow any more may not have had its header updated); read from copies, so the files
+// stay as they are.
+double heldSeconds(const RecordingFiles::Journal& journal)
+{
+    static int copies = 0;
+    const QString folder = makeTemporaryFolder(QStringLiteral("held-%1").arg(++copies));
+    RecordingFiles::Journal copy = journal;
+    copy.micPath = QDir(folder).filePath(QFileInfo(journal.micPath).fileName());
+    copy.systemPath = QDir(folder).filePath(QFileInfo(journal.systemPath).fileName());
+    QFile::copy(journal.micPath, copy.micPath);
+    QFile::copy(journal.systemPath, copy.systemPath);
+    for (const QString& path : {copy.micPath, copy.systemPath})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    RecordingFiles::recoverChannelFiles(copy);
+    return RecordingFiles::capturedSeconds(copy);
+}
+
 // The seconds a recording's bytes play for, decoded as the player decodes them.
 double playedSeconds(const QByteArray& bytes)
 {
@@ -221,6 +244,49 @@ double playedSeconds(const QByteArray& bytes)
     file.write(bytes);
     file.close();
     return AudioFiles::info(path).durationSeconds();
+}
+
+// The recording of a long meeting as the capture writes it (journal, microphone and system
+// channel files in the recordings folder), from the speech files the parent names: the two
+// sides take turns for recordedFrames, half a second past the files' last header update. Then
+// the child says so and waits, with the files open, to be killed.
+constexpr std::size_t recordingRate = 48000;
+constexpr std::size_t recordedFrames = 40 * recordingRate + recordingRate / 2;
+
+void writeChannelFilesUntilKilled(const Meeting& meeting)
+{
+    RecordingFiles::Journal journal = RecordingFiles::plan(RecordingFiles::folder(), meeting.id(), QStringLiteral("caf"));
+    RecordingFiles::begin(journal);
+    const std::vector<float> yours = AudioFiles::readMonoSamples(qEnvironmentVariable("TANVO_CHILD_YOURS"), double(recordingRate));
+    const std::vector<float> theirs = AudioFiles::readMonoSamples(qEnvironmentVariable("TANVO_CHILD_THEIRS"), double(recordingRate));
+    ASSERT_FALSE(yours.empty());
+    ASSERT_FALSE(theirs.empty());
+    std::vector<float> mic;
+    std::vector<float> system;
+    while (mic.size() < recordedFrames) {
+        mic.insert(mic.end(), yours.begin(), yours.end());
+        mic.insert(mic.end(), theirs.size(), 0.0f);
+        system.insert(system.end(), yours.size(), 0.0f);
+        system.insert(system.end(), theirs.begin(), theirs.end());
+    }
+    ChannelFile micFile(journal.micPath, double(recordingRate), 1);
+    ChannelFile systemFile(journal.systemPath, double(recordingRate), 2);
+    constexpr std::size_t block = recordingRate / 10;
+    for (std::size_t frame = 0; frame < recordedFrames; frame += block) {
+        speech::PcmBuffer micBlock;
+        micBlock.sampleRate = double(recordingRate);
+        micBlock.channels.assign(1, std::vector<float>(mic.begin() + qsizetype(frame), mic.begin() + qsizetype(frame + block)));
+        speech::PcmBuffer systemBlock;
+        systemBlock.sampleRate = double(recordingRate);
+        systemBlock.channels.assign(
+            2, std::vector<float>(system.begin() + qsizetype(frame), system.begin() + qsizetype(frame + block)));
+        ASSERT_TRUE(micFile.write(micBlock));
+        ASSERT_TRUE(systemFile.write(systemBlock));
+    }
+    say(QStringLiteral("written"));
+    // Until the parent kills it; were the parent gone, its end of the pipe closes.
+    while (std::fgetc(stdin) != EOF) {
+    }
 }
 
 }  // namespace
@@ -245,6 +311,10 @@ TEST(CutOffRecording, DISABLED_ChildRecordsAMeeting)
     store->mainContext().insert(meeting);
     store->mainContext().save();
     say(QStringLiteral("meeting: ") + uuidText(meeting->id()));
+    if (mode == QLatin1String("files")) {
+        writeChannelFilesUntilKilled(*meeting);
+        return;
+    }
 
     MeetingRecordingController& controller = MeetingRecordingController::shared();
     const QString data = qEnvironmentVariable("TANVO_CHILD_XDG_DATA_HOME");
@@ -417,7 +487,7 @@ TEST(CutOffRecording, AFullDiskStopsTheRecordingAndItsAudioGoesIntoTheMeetingOnc
         EXPECT_FALSE(waiting.hasAudio);
         const auto journals = RecordingFiles::unfinished(folder);
         ASSERT_EQ(journals.size(), 1) << filesIn(folder).join(u' ').toStdString();
-        const double kept = RecordingFiles::capturedSeconds(journals.first());
+        const double kept = heldSeconds(journals.first());
         EXPECT_GT(kept, each.fewest);
         EXPECT_LT(kept, each.most);
 
@@ -444,4 +514,75 @@ TEST(CutOffRecording, AFullDiskStopsTheRecordingAndItsAudioGoesIntoTheMeetingOnc
         EXPECT_NEAR(reopened.meeting->audioDuration().value_or(0), kept, 0.3);
         EXPECT_NEAR(playedSeconds(*reopened.meeting->audioData()), kept, 0.5);
     }
+}
+
+TEST(CutOffRecording, AKillWhileARecoveredRecordingIsTranscribedLeavesItToTheNextStart)
+{
+    const QProcessEnvironment home = applicationHome(QStringLiteral("killed-transcription"));
+    const QString data = home.value(QStringLiteral("XDG_DATA_HOME"));
+    const QString folder = recordingsFolderIn(data);
+    // The child reads the speech it writes from the files named in its environment.
+    qputenv("TANVO_CHILD_YOURS",
+            speechFile(QStringLiteral("Good morning. Let us go through the budget before the review on Friday.")).toUtf8());
+    qputenv("TANVO_CHILD_THEIRS",
+            speechFile(QStringLiteral("The numbers are ready and I will send them this afternoon."), QStringLiteral("kal")).toUtf8());
+
+    QUuid id;
+    {
+        Child child(home, QStringLiteral("files"));
+        ASSERT_TRUE(child.waitFor("written", 120000)) << child.output.toStdString();
+        id = *uuidFromText(child.line("meeting"));
+        ::kill(pid_t(child.process.processId()), SIGKILL);
+        ASSERT_TRUE(child.process.waitForFinished(10000));
+    }
+    const double written = double(recordedFrames) / double(recordingRate);
+    ASSERT_EQ(RecordingFiles::unfinished(folder).size(), 1) << filesIn(folder).join(u' ').toStdString();
+
+    // The first start stores everything the files hold and is killed as it transcribes them.
+    {
+        ApplicationProcess application(home);
+        ASSERT_TRUE(application.process.waitForStarted(30000));
+        const auto transcribing = [&] {
+            const qsizetype stored = application.output.indexOf("of a cut-off recording");
+            return stored >= 0 && application.output.indexOf("Transcribing ", stored) >= 0;
+        };
+        ASSERT_TRUE(waitUntil([&] { return transcribing() || application.process.state() == QProcess::NotRunning; }, 240000));
+        ::kill(pid_t(application.process.processId()), SIGKILL);
+        ASSERT_TRUE(application.process.waitForFinished(10000));
+        ASSERT_TRUE(transcribing()) << application.output.toStdString();
+        const QByteArray storedLine = QStringLiteral("stored %1 s of a cut-off recording").arg(written, 0, 'f', 1).toUtf8();
+        EXPECT_TRUE(application.said(storedLine.constData())) << "all that the files hold: " << application.output.toStdString();
+    }
+    const QList<RecordingFiles::Journal> left = RecordingFiles::unfinished(folder);
+    ASSERT_EQ(left.size(), 1) << "the journal stays until the transcript is stored: " << filesIn(folder).join(u' ').toStdString();
+    EXPECT_TRUE(left.first().audioStored);
+    EXPECT_EQ(left.first().meetingID, id);
+    EXPECT_TRUE(QFile::exists(left.first().micPath));
+    EXPECT_TRUE(QFile::exists(left.first().systemPath));
+    const StoredMeeting stored = readStored(data, id);
+    EXPECT_EQ(stored.status, QStringLiteral("completed"));
+    EXPECT_TRUE(stored.hasAudio);
+
+    // The next start transcribes it, once, without storing its audio again; then nothing of the
+    // recording is left in the folder.
+    {
+        ApplicationProcess application(home);
+        ASSERT_TRUE(application.process.waitForStarted(30000));
+        ASSERT_TRUE(waitUntil([&] { return application.said("Recording notice: "); }, 120000)) << application.output.toStdString();
+        EXPECT_TRUE(application.said("Recording notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d was not transcribed "
+                                     "before Tanvo last ended: it is transcribed now."))
+            << application.output.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return filesIn(folder).isEmpty(); }, 600000))
+            << filesIn(folder).join(u' ').toStdString() << application.output.toStdString();
+        EXPECT_FALSE(application.said("of a cut-off recording")) << application.output.toStdString();
+        EXPECT_EQ(application.output.count("was never transcribed to the end"), 1) << application.output.toStdString();
+    }
+
+    const Reopened reopened = reopen(data, id);
+    ASSERT_TRUE(reopened.meeting);
+    EXPECT_EQ(reopened.meeting->statusRaw(), QStringLiteral("completed"));
+    EXPECT_NEAR(reopened.meeting->audioDuration().value_or(0), written, 0.01) << "all that the files held";
+    ASSERT_TRUE(reopened.meeting->audioData());
+    EXPECT_NEAR(playedSeconds(*reopened.meeting->audioData()), written, 0.1);
+    EXPECT_FALSE(reopened.meeting->transcript().trimmed().isEmpty()) << "transcribed at the second start";
 }

@@ -106,6 +106,14 @@ QString waitingForRoomNotice(const QString& reason, const QString& meetingTitle)
            + QStringLiteral(" stopped. What was recorded is kept and goes into the meeting as soon as there is room.");
 }
 
+// The journal says the audio is in the store. One that cannot say so goes: the audio is safe,
+// only its transcription is not kept for the next start.
+void noteAudioStored(RecordingFiles::Journal& journal)
+{
+    if (!RecordingFiles::markAudioStored(journal))
+        RecordingFiles::finish(journal);
+}
+
 void removeChannelFiles(const RecordingFiles::Journal& journal)
 {
     TemporaryFiles::removeSoon(PostCaptureProcessing::cleanedPath(journal.micPath));
@@ -122,6 +130,8 @@ struct MeetingRecordingController::StoredRecording {
     // The channel files hold audio the meeting does not have yet (it could not be merged for
     // want of room): it is stored when there is room.
     bool isAudioPending = false;
+    // The journal of audio in the meeting, which stays until its transcription is over.
+    std::optional<RecordingFiles::Journal> journal;
 };
 
 MeetingRecordingController::MeetingRecordingController(QObject* parent) : QObject(parent)
@@ -304,12 +314,18 @@ QCoro::Task<std::optional<MeetingRecordingController::StoredRecording>> MeetingR
     const bool followedByCopilot = copilot.applyFinishedRecording(id);
     const auto error = save(*meeting);
     if (journal && !stored.isAudioPending) {
-        if (!stored.result)
+        if (!stored.result) {
             RecordingFiles::remove(*journal);  // nothing was captured: nothing to keep
-        else if (!error)
-            RecordingFiles::finish(*journal);
-        else
-            finishAfterSave(*journal, *meeting, contextOf(*meeting));
+        } else {
+            // The journal and the channel files stay until the transcription is over, so that a
+            // process ended before then leaves it to the next start.
+            if (!error)
+                noteAudioStored(*journal);
+            else
+                finishAfterSave(*journal, *meeting, contextOf(*meeting));
+            m_journalsUntilTranscribed.insert(id, *journal);
+            stored.journal = journal;
+        }
     }
     if (stored.isAudioPending) {
         // The channel files are the recording until there is room: nothing may remove them.
@@ -410,8 +426,10 @@ QCoro::Task<void> MeetingRecordingController::runAfterRecordingPipeline(std::sha
         meeting->setTranscript(transcript.text);
         meeting->setTranscriptSegments(TranscriptFormat::segmentsOf(transcript.turns));
         meeting->setUpdatedAt(Dates::now());
-        if (const auto error = save(*meeting))
+        if (const auto error = save(*meeting)) {
             setRecordingError(id, QStringLiteral("The transcript couldn't be saved: ") + *error);
+            m_unsavedTranscripts.insert(id, contextOf(*meeting));
+        }
     };
 
     TimedTranscript transcript;
@@ -507,8 +525,28 @@ void MeetingRecordingController::setAwaitingTranscript(const QUuid& meetingID, b
         m_awaitingTranscript.insert(meetingID);
     } else {
         m_awaitingTranscript.remove(meetingID);
-        for (const RecordingFiles::Journal& journal : m_filesUntilTranscribed.values(meetingID))
-            removeChannelFiles(journal);
+        // The transcription is over. Audio that waits for its save keeps its journal until then,
+        // and that save stores the transcript too; a transcript that could not be saved keeps
+        // the journals and files until a save of its context succeeds.
+        const auto unsaved = m_unsavedTranscripts.find(meetingID);
+        DataContext* const unsavedIn = unsaved != m_unsavedTranscripts.end() ? *unsaved : nullptr;
+        const bool keep = unsaved != m_unsavedTranscripts.end();
+        if (keep)
+            m_unsavedTranscripts.erase(unsaved);
+        for (const RecordingFiles::Journal& journal : m_journalsUntilTranscribed.values(meetingID)) {
+            const auto waiting = m_awaitingSave.find(journal.recordingID);
+            if (waiting != m_awaitingSave.end())
+                waiting->isTranscribed = true;
+            else if (keep)
+                finishAfterSave(AwaitingSave{journal, meetingID, QString(), unsavedIn, true, false});
+            else
+                RecordingFiles::finish(journal);
+        }
+        m_journalsUntilTranscribed.remove(meetingID);
+        if (!keep) {
+            for (const RecordingFiles::Journal& journal : m_filesUntilTranscribed.values(meetingID))
+                removeChannelFiles(journal);
+        }
         m_filesUntilTranscribed.remove(meetingID);
     }
     emit awaitingTranscriptChanged(meetingID);
@@ -621,9 +659,14 @@ QCoro::Task<void> MeetingRecordingController::keepRecordingThenFinish(std::funct
         co_return;
     }
     const auto stored = co_await stopAndStore(meeting);
-    // Stored with the meeting, the channel files are no longer needed; kept ones stay.
-    if (stored && stored->saved && stored->result)
-        capture.deleteTemporaryRecordingFiles(*stored->result);
+    // Not transcribed before the process ends: the journal and the channel files stay, and the
+    // next start transcribes the recording.
+    if (stored && stored->journal) {
+        for (auto entry = m_journalsUntilTranscribed.find(meeting->id());
+             entry != m_journalsUntilTranscribed.end() && entry.key() == meeting->id();)
+            entry = entry->recordingID == stored->journal->recordingID ? m_journalsUntilTranscribed.erase(entry) : std::next(entry);
+    }
+    capture.keepTemporaryRecordingFiles();
     m_recording.remove(meeting->id());
     updateMeetingInUse(meeting->id());
     capture.resetSession(meeting->id());
@@ -664,9 +707,15 @@ void MeetingRecordingController::handleWriteFailure(const QString& reason)
 void MeetingRecordingController::finishAfterSave(const RecordingFiles::Journal& journal, const Meeting& meeting,
                                                  DataContext* context)
 {
+    finishAfterSave(AwaitingSave{journal, meeting.id(), meeting.title(), context});
+}
+
+void MeetingRecordingController::finishAfterSave(AwaitingSave entry)
+{
+    DataContext* const context = entry.context;
     if (!context)
         return;
-    m_awaitingSave.insert(journal.recordingID, AwaitingSave{journal, meeting.id(), meeting.title(), context});
+    m_awaitingSave.insert(entry.journal.recordingID, std::move(entry));
     if (m_watchedContexts.contains(context))
         return;
     m_watchedContexts.insert(context);
@@ -690,13 +739,22 @@ void MeetingRecordingController::finishSavedRecordings(DataContext* context)
             ++entry;
             continue;
         }
-        RecordingFiles::finish(entry->journal);
-        // A save may come while the recording is still transcribed from these files.
-        if (isAwaitingTranscript(entry->meetingID))
-            m_filesUntilTranscribed.insert(entry->meetingID, entry->journal);
-        else
-            removeChannelFiles(entry->journal);
-        titles.append(entry->meetingTitle);
+        RecordingFiles::Journal journal = entry->journal;
+        journal.meetingID = entry->meetingID;
+        if (entry->isTranscribed) {
+            RecordingFiles::finish(journal);
+            removeChannelFiles(journal);
+        } else if (isTranscribing(journal.recordingID)) {
+            // Saved while it is transcribed from these files: both go once that is over.
+            noteAudioStored(journal);
+            m_filesUntilTranscribed.insert(entry->meetingID, journal);
+        } else {
+            // Never transcribed: the next pass transcribes it.
+            noteAudioStored(journal);
+            updateRetryTimer(true);
+        }
+        if (entry->announces)
+            titles.append(entry->meetingTitle);
         entry = m_awaitingSave.erase(entry);
     }
     if (titles.size() == 1)
@@ -748,12 +806,30 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
         double seconds = 0;
     };
     QList<Stored> stored;
+    // Stored before, never transcribed to the end.
+    QList<Stored> untranscribed;
     QStringList waiting;
-    for (const RecordingFiles::Journal& journal : journals) {
+    for (RecordingFiles::Journal journal : journals) {
         const bool isRunning = (capture.isCapturing() || capture.isStarting()) && capture.recordingJournal()
                                && capture.recordingJournal()->recordingID == journal.recordingID;
-        if (isRunning || m_inFlight.contains(journal.recordingID) || m_awaitingSave.contains(journal.recordingID))
+        if (isRunning || m_inFlight.contains(journal.recordingID) || m_awaitingSave.contains(journal.recordingID)
+            || isTranscribing(journal.recordingID))
             continue;
+        // Nothing writes these files any more: they count all they hold, not only what their
+        // headers said at their last update.
+        RecordingFiles::recoverChannelFiles(journal);
+        if (journal.audioStored) {
+            std::shared_ptr<Meeting> meeting = journal.meetingID ? findMeeting(*journal.meetingID) : nullptr;
+            if (!meeting) {
+                Log::writeLine(QStringLiteral("🧹 Recordings: the meeting of %1 is gone; its files go").arg(journal.path));
+                RecordingFiles::remove(journal);
+                continue;
+            }
+            Log::writeLine(QStringLiteral("🎙️ Recordings: “%1” was never transcribed to the end; it is transcribed now").arg(meeting->title()));
+            untranscribed.append(Stored{meeting, journal, 0});
+            m_journalsUntilTranscribed.insert(meeting->id(), journal);
+            continue;
+        }
         const double seconds = RecordingFiles::capturedSeconds(journal);
         if (seconds <= 0) {
             Log::writeLine(QStringLiteral("🧹 Recordings: %1 holds no audio and goes").arg(journal.path));
@@ -794,7 +870,10 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
             waiting.append(title);
             continue;
         }
-        RecordingFiles::finish(journal);
+        // The journal stays until the transcription is over, naming the meeting that holds the audio.
+        journal.meetingID = meeting->id();
+        noteAudioStored(journal);
+        m_journalsUntilTranscribed.insert(meeting->id(), journal);
         Log::writeLine(QStringLiteral("💾 Recordings: stored %1 s of a cut-off recording with “%2”").arg(seconds, 0, 'f', 1).arg(title));
         stored.append(Stored{meeting, journal, seconds});
     }
@@ -815,15 +894,24 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
         setNotice(capitalized(recordingOf(waiting.first()))
                   + QStringLiteral(" was cut off when Tanvo last ended. Its audio is kept and goes into the meeting as soon as "
                                    "there is room on the disk."));
+    } else if (occasion == Occasion::launch && untranscribed.size() == 1) {
+        setNotice(capitalized(recordingOf(untranscribed.first().meeting->title()))
+                  + QStringLiteral(" was not transcribed before Tanvo last ended: it is transcribed now."));
+    } else if (occasion == Occasion::launch && untranscribed.size() > 1) {
+        setNotice(QStringLiteral("%1 recordings were not transcribed before Tanvo last ended: they are transcribed now.")
+                      .arg(untranscribed.size()));
     }
     updateRetryTimer(!waiting.isEmpty());
 
-    // Transcribed as after a stop, one at a time; the channel files go once that is done.
-    for (const Stored& recording : stored) {
+    // Transcribed as after a stop, one at a time; the journal and the channel files go once that
+    // is over.
+    const QList<Stored> toTranscribe = untranscribed + stored;
+    for (const Stored& recording : toTranscribe) {
         const std::shared_ptr<Meeting> meeting = recording.meeting;
         const QUuid id = meeting->id();
         m_recording.insert(id);
         updateMeetingInUse(id);
+        m_filesUntilTranscribed.insert(id, recording.journal);
         setAwaitingTranscript(id, true);
         const std::optional<QString> micURL = recording.journal.micPath;
         const std::optional<QString> systemURL = recording.journal.systemPath;
@@ -831,8 +919,15 @@ QCoro::Task<void> MeetingRecordingController::storeUnfinishedRecordings(Occasion
         setAwaitingTranscript(id, false);
         m_recording.remove(id);
         updateMeetingInUse(id);
-        removeChannelFiles(recording.journal);
     }
+}
+
+bool MeetingRecordingController::isTranscribing(const QString& recordingID) const
+{
+    for (const RecordingFiles::Journal& journal : m_journalsUntilTranscribed)
+        if (journal.recordingID == recordingID)
+            return true;
+    return false;
 }
 
 // MARK: - Per-meeting state

@@ -9,9 +9,10 @@
 //
 // A recording is stored with its meeting even when the process did not live to its stop or the
 // disk was full: its channel files and journal stay in the recordings folder (RecordingFiles)
-// until the meeting holds its audio in the store, the next start stores what it finds there, and
-// while there is no room the work is tried again. A meeting is never marked completed without
-// the audio it recorded. What happened is said in one line, the notice.
+// until the meeting holds its audio in the store and its offline transcription is over, the next
+// start stores what it finds there and transcribes what was never transcribed, and while there
+// is no room the work is tried again. A meeting is never marked completed without the audio it
+// recorded. What happened is said in one line, the notice.
 //
 // Main thread only. It reaches the application's services through their shared instances at
 // the time of each call (the capture, speech, model, analysis and co-pilot services, the
@@ -74,8 +75,8 @@ public:
     QCoro::Task<void> stopRecording(std::shared_ptr<Meeting> meeting);
 
     // Before the process ends: a running recording is stopped and stored on its meeting without
-    // the offline work; a recording being stored is waited for. Then `done` runs (at once when
-    // there is nothing to keep).
+    // the offline work, which the next start does; a recording being stored is waited for. Then
+    // `done` runs (at once when there is nothing to keep).
     void stopKeepingRecording(std::function<void()> done);
     // A recording is running or its audio is still being stored.
     bool hasRecordingToKeep() const;
@@ -93,10 +94,11 @@ public:
     };
     // Stores the audio of every recording whose journal is still in the recordings folder (cut
     // off by a killed process, or not stored for want of room) with its meeting (a new meeting
-    // "Recovered recording" when that one is gone), marks it completed, and runs the offline
-    // transcription and analysis as after a stop; the channel files go once that is done. A
-    // recording that finds no room yet is tried again every retryIntervalMs. The notice says what
-    // was stored.
+    // "Recovered recording" when that one is gone), all that its channel files hold, marks it
+    // completed, and runs the offline transcription and analysis as after a stop; a recording
+    // already stored whose transcription never finished is transcribed now. The journal and the
+    // channel files go once the transcription is over. A recording that finds no room yet is
+    // tried again every retryIntervalMs. The notice says what was stored or is transcribed.
     QCoro::Task<void> storeUnfinishedRecordings(Occasion occasion);
     static constexpr int retryIntervalMs = 5000;
     bool isWaitingForRoom() const;
@@ -193,10 +195,22 @@ private:
         QUuid meetingID;
         QString meetingTitle;
         DataContext* context = nullptr;
+        // Its transcription is over: once saved, nothing more needs the journal.
+        bool isTranscribed = false;
+        // The saved audio is the news of the notice (not so for a transcript).
+        bool announces = true;
     };
+    void finishAfterSave(AwaitingSave entry);
     QHash<QString, AwaitingSave> m_awaitingSave;
     // Channel files of stored recordings that their meeting's transcription still reads.
     QMultiHash<QUuid, RecordingFiles::Journal> m_filesUntilTranscribed;
+    // Recordings whose transcription runs in this process: their journals end when it is over.
+    QMultiHash<QUuid, RecordingFiles::Journal> m_journalsUntilTranscribed;
+    // Meetings whose transcript could not be saved, with their data context: their journals
+    // stay until a save of that context succeeds, so a process ended before then leaves the
+    // transcription to the next start.
+    QHash<QUuid, DataContext*> m_unsavedTranscripts;
+    bool isTranscribing(const QString& recordingID) const;
     QSet<DataContext*> m_watchedContexts;
     // Recordings being stopped or stored right now; no retry touches them.
     QSet<QString> m_inFlight;

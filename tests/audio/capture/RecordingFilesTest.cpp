@@ -1,7 +1,8 @@
 // The recordings folder: a recording's journal read back as written, what counts as left over
 // once recordings are stored, the audio a cut-off recording holds, the words for a failed write,
-// and a channel file that cannot grow (a file size limit stands for a full disk) reporting its
-// first failed write once and staying readable up to there.
+// a channel file that cannot grow (a file size limit stands for a full disk) reporting its
+// first failed write once and staying readable up to there, and the channel files of a process
+// killed while it recorded giving back every whole frame they hold.
 
 #include "CaptureTestSupport.h"
 
@@ -10,12 +11,17 @@
 #include "platform/Dates.h"
 #include "platform/DomainError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -33,6 +39,23 @@ void writeText(const QString& path, const QByteArray& text)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The samples the channel files of the killed child hold: a ramp that repeats every block, the
+// same on every channel, so a frame read from the wrong place shows.
+constexpr std::size_t childRate = 48000;
+constexpr std::size_t childBlock = 4800;
+constexpr std::size_t childFrames = 15 * childBlock;  // 1.5 s: the header was last updated at 1 s
+
+float rampSample(std::size_t frame)
+{
+    return 0.1f + 0.5f * float(frame % childBlock) / float(childBlock);
 }
 
 }  // namespace
@@ -100,6 +123,36 @@ TEST(RecordingFiles, AJournalIsReadBackAsWrittenAndLeftoversAreWhatNoJournalName
     RecordingFiles::remove(journals[1]);
     EXPECT_FALSE(QFile::exists(second.path));
     QDir(folder).removeRecursively();
+}
+
+TEST(RecordingFiles, AStoredRecordingKeepsItsJournalAndFilesUntilItsTranscriptionIsOver)
+{
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("stored"));
+    RecordingFiles::Journal journal = RecordingFiles::plan(folder, QUuid::createUuid(), QStringLiteral("caf"));
+    RecordingFiles::begin(journal);
+    writeSeconds(journal.micPath, 0.5);
+    writeSeconds(journal.systemPath, 0.5);
+    ASSERT_EQ(RecordingFiles::unfinished(folder).size(), 1);
+    EXPECT_FALSE(RecordingFiles::unfinished(folder).first().audioStored);
+
+    ASSERT_TRUE(RecordingFiles::markAudioStored(journal));
+    EXPECT_TRUE(journal.audioStored);
+    const QList<RecordingFiles::Journal> journals = RecordingFiles::unfinished(folder);
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_TRUE(journals.first().audioStored);
+    EXPECT_EQ(journals.first().meetingID, journal.meetingID);
+    EXPECT_EQ(journals.first().micPath, journal.micPath);
+    EXPECT_EQ(journals.first().systemPath, journal.systemPath);
+    EXPECT_TRUE(RecordingFiles::leftovers(folder).isEmpty()) << "its journal still names its channel files";
+
+    RecordingFiles::finish(journal);
+    QStringList leftovers = RecordingFiles::leftovers(folder);
+    leftovers.sort();
+    EXPECT_EQ(leftovers, (QStringList{journal.micPath, journal.systemPath}));
+
+    RecordingFiles::Journal elsewhere = RecordingFiles::plan(folder + QStringLiteral("/missing"), std::nullopt, QStringLiteral("caf"));
+    EXPECT_FALSE(RecordingFiles::markAudioStored(elsewhere));
+    EXPECT_FALSE(elsewhere.audioStored);
 }
 
 TEST(RecordingFiles, CapturedAudioIsTheLongerChannel)
@@ -183,4 +236,121 @@ TEST(ChannelFile, TheFirstWriteThatFindsNoRoomIsReportedOnceAndTheFileStaysReada
     const AudioFileInfo info = AudioFiles::info(path);
     EXPECT_GT(info.frames, 3u * 4800u);
     EXPECT_LT(info.frames, 4u * 4800u);
+}
+
+// The child: a microphone channel (mono) and a system channel (stereo) being recorded; once
+// 1.5 s are written it says so and waits, with both files open, to be killed.
+TEST(ChannelFile, DISABLED_ChildRecordsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("TANVO_CHILD_FOLDER");
+    ChannelFile mono(folder + QStringLiteral("/mic.caf"), double(childRate), 1);
+    ChannelFile stereo(folder + QStringLiteral("/sys.caf"), double(childRate), 2);
+    std::vector<float> samples;
+    for (std::size_t frame = 0; frame < childFrames; frame += childBlock) {
+        speech::PcmBuffer block;
+        block.sampleRate = double(childRate);
+        block.channels.assign(2, std::vector<float>(childBlock));
+        for (std::size_t i = 0; i < childBlock; ++i)
+            block.channels[0][i] = block.channels[1][i] = rampSample(frame + i);
+        ASSERT_TRUE(mono.write(block));
+        ASSERT_TRUE(stereo.write(block));
+    }
+    std::printf("written\n");
+    std::fflush(stdout);
+    // Until the parent kills it; were the parent gone, its end of the pipe closes.
+    while (std::fgetc(stdin) != EOF) {
+    }
+}
+
+TEST(ChannelFile, TheFilesOfAKilledRecordingGiveBackEveryWholeFrameTheyHold)
+{
+    const QString folder = test::makeTemporaryFolder(QStringLiteral("killed-channels"));
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TANVO_CHILD_FOLDER"), folder);
+        child.setProcessEnvironment(environment);
+        QByteArray output;
+        QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] { output += child.readAllStandardOutput(); });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ChannelFile.DISABLED_*")});
+        ASSERT_TRUE(test::waitUntil([&] { return output.contains("written") || child.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(output.contains("written")) << output.toStdString() << child.readAllStandardError().toStdString();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+    }
+
+    struct Case {
+        const char* name;
+        // What happens to a copy of a killed file before it is recovered, given its bytes per frame.
+        std::function<void(const QString& path, qint64 bytesPerFrame)> change;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"as the kill left it", [](const QString&, qint64) {}, childFrames},
+        // A write cut short: part of one more frame reached the file.
+        {"a torn last frame",
+         [](const QString& path, qint64 bytesPerFrame) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(int(bytesPerFrame - 1), '\x7f'));
+         },
+         childFrames},
+        // Fewer bytes than a whole number of frames, and fewer than a later header might count.
+        {"cut inside a frame",
+         [](const QString& path, qint64 bytesPerFrame) {
+             QFile file(path);
+             ASSERT_TRUE(file.resize(file.size() - bytesPerFrame - 2));
+         },
+         childFrames - 2},
+    };
+    const struct {
+        const char* name;
+        qint64 bytesPerFrame;
+    } files[] = {{"mic.caf", 4}, {"sys.caf", 8}};
+    for (const auto& killed : files) {
+        const QString original = folder + u'/' + QLatin1String(killed.name);
+        ASSERT_EQ(AudioFiles::info(original).frames, childRate) << "the header counts what its last update saw";
+        const qint64 wholeSize = QFileInfo(original).size();
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(killed.name) + ": " + each.name);
+            const QString path = folder + QStringLiteral("/copy-") + QLatin1String(killed.name);
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::copy(original, path));
+            each.change(path, killed.bytesPerFrame);
+            EXPECT_EQ(ChannelFile::recoverWrittenFrames(path), std::optional<std::size_t>(each.frames));
+            EXPECT_EQ(AudioFiles::info(path).frames, each.frames);
+            EXPECT_EQ(QFileInfo(path).size(), wholeSize - qint64(childFrames - each.frames) * killed.bytesPerFrame)
+                << "only whole frames are left";
+            const std::vector<float> samples = AudioFiles::readMonoSamples(path, double(childRate));
+            ASSERT_EQ(samples.size(), each.frames);
+            std::size_t wrong = 0;
+            for (std::size_t frame = 0; frame < samples.size(); ++frame)
+                wrong += std::abs(samples[frame] - rampSample(frame)) > 1e-6f ? 1 : 0;
+            EXPECT_EQ(wrong, 0u) << "every frame is the one written";
+            EXPECT_EQ(ChannelFile::recoverWrittenFrames(path), std::optional<std::size_t>(each.frames)) << "a second time changes nothing";
+        }
+    }
+
+    // A file closed as a recording ends is left as it is; what is not a channel file is not touched.
+    const QString closed = folder + QStringLiteral("/closed.caf");
+    {
+        ChannelFile file(closed, double(childRate), 1);
+        file.writeInterleaved(std::vector<float>(childFrames, 0.25f).data(), childFrames);
+    }
+    const QByteArray closedBytes = readBytes(closed);
+    EXPECT_EQ(ChannelFile::recoverWrittenFrames(closed), std::optional<std::size_t>(childFrames));
+    EXPECT_EQ(readBytes(closed), closedBytes);
+    const QString text = folder + QStringLiteral("/notes.caf");
+    writeText(text, "not audio at all");
+    EXPECT_FALSE(ChannelFile::recoverWrittenFrames(text));
+    EXPECT_EQ(readBytes(text), QByteArray("not audio at all"));
+    EXPECT_FALSE(ChannelFile::recoverWrittenFrames(folder + QStringLiteral("/missing.caf")));
+    // A damaged header whose first chunk claims to reach far past the end of the file.
+    QByteArray damaged = closedBytes;
+    damaged.replace(12, 8, QByteArray::fromHex("7fffffffffffff00"));
+    const QString damagedPath = folder + QStringLiteral("/damaged.caf");
+    writeText(damagedPath, damaged);
+    EXPECT_FALSE(ChannelFile::recoverWrittenFrames(damagedPath));
+    EXPECT_EQ(readBytes(damagedPath), damaged);
 }

@@ -240,12 +240,35 @@ TEST_F(RecordingRoadTest, QuittingDuringARecordingStopsAndKeepsIt)
     EXPECT_TRUE(stored.first()->hasAudio());
     EXPECT_EQ(stored.first()->statusRaw(), QStringLiteral("completed"));
     EXPECT_FALSE(stored.first()->liveTranscript().isEmpty());
-    EXPECT_FALSE(QFile::exists(*micFile)) << "stored with the meeting, the channel files go";
+    // Not transcribed yet: the journal, marked as stored, and the channel files stay for the next
+    // start.
+    const auto journalOfTheMeeting = [&]() -> std::optional<RecordingFiles::Journal> {
+        for (const RecordingFiles::Journal& journal : RecordingFiles::unfinished(RecordingFiles::folder()))
+            if (journal.meetingID == meeting->id())
+                return journal;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(journalOfTheMeeting());
+    EXPECT_TRUE(journalOfTheMeeting()->audioStored);
+    EXPECT_TRUE(QFile::exists(*micFile)) << "the next start transcribes from them";
 
     // With nothing recording, quitting goes on at once.
     bool immediate = false;
     controller.stopKeepingRecording([&] { immediate = true; });
     EXPECT_TRUE(immediate);
+
+    // The next start transcribes the meeting from its files, without storing its audio again;
+    // then the journal and the files go.
+    fixture->models.defaults->setValue(QStringLiteral("diarizationModel"), QStringLiteral("channel_based"));
+    const QByteArray audio = *meeting->audioData();
+    controller.storeUnfinishedRecordings(MeetingRecordingController::Occasion::launch);
+    EXPECT_EQ(controller.notice(), QStringLiteral("The recording of \u201cCut short\u201d was not transcribed before Tanvo last "
+                                                  "ended: it is transcribed now."));
+    ASSERT_TRUE(test::waitUntil([&] { return !journalOfTheMeeting() && !controller.isAwaitingTranscript(meeting->id()); }, 240000));
+    EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**"))) << meeting->transcript().toStdString();
+    EXPECT_EQ(*meeting->audioData(), audio);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(*micFile); }));
+    controller.dismissNotice();
 }
 
 TEST_F(RecordingRoadTest, TheStopStoresTheRecordingWithTheCopilotsMarksInOneSave)
@@ -311,16 +334,17 @@ TEST_F(RecordingRoadTest, ARecordingThatCannotBeSavedKeepsItsChannelFilesAndSays
     EXPECT_TRUE(model->recordingError().contains(*micFile)) << model->recordingError().toStdString();
     EXPECT_TRUE(meeting->hasAudio()) << "the recording stays in the record for the next save";
 
-    // The first save that succeeds stores the recording with it: its journal goes, and its files
+    // The first save that succeeds stores the recording with it; its journal and its files go
     // once the offline transcription, which has not read them yet, is done.
     MeetingRecordingController& controller = MeetingRecordingController::shared();
     ASSERT_TRUE(controller.isAwaitingTranscript(meeting->id()));
     fixture->context().save();
-    EXPECT_EQ(journalsOfTheMeeting(), 0);
+    EXPECT_EQ(journalsOfTheMeeting(), 1) << "not transcribed yet";
     EXPECT_TRUE(QFile::exists(*micFile)) << "still to be transcribed";
     ASSERT_TRUE(test::waitUntil([&] { return !MacAudioCaptureService::shared().activeMeetingID(); }, 240000));
     ASSERT_TRUE(test::waitUntil([&] { return !controller.isAwaitingTranscript(meeting->id()); }, 240000));
     EXPECT_TRUE(meeting->transcript().contains(QStringLiteral("**You:**"))) << meeting->transcript().toStdString();
+    EXPECT_EQ(journalsOfTheMeeting(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(*micFile); }));
     EXPECT_EQ(controller.notice(), QStringLiteral("The recording of \u201cLocked store\u201d is now saved with the meeting."));
     controller.dismissNotice();
