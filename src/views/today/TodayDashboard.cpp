@@ -17,18 +17,57 @@ QDateTime meetingWindowStart(const QDateTime& now)
     return cutoff.isValid() ? cutoff.toUTC() : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC);
 }
 
+namespace {
+
+// The dates of the facts and the inbox test, from a meeting's record or its stored values alike.
+void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& start, const QDateTime& created, const QString& location,
+                       const std::optional<QUuid>& inboxID)
+{
+    facts.order = StartThenCreationKey::of(start, created);
+    const QDateTime date = start.value_or(created);
+    facts.dateMs = date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(facts.id, location, inboxID);
+}
+
+std::optional<QDateTime> presentDate(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? std::optional(value.toDateTime()) : std::nullopt;
+}
+
+}  // namespace
+
 MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID)
 {
     MeetingFacts facts;
     facts.meeting = meeting;
+    facts.id = meeting->id();
     facts.actionItems = meeting->actionItems();
     facts.projectId = meeting->projectId();
-    const std::optional<QDateTime> start = meeting->startTime();
-    const QDateTime created = meeting->createdAt();
-    facts.order = StartThenCreationKey::of(start, created);
-    const QDateTime date = start.value_or(created);
-    facts.dateMs = date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
+    fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->location(), inboxID);
+    return facts;
+}
+
+const QStringList& storedFactFields()
+{
+    static const QStringList fields{QStringLiteral("id"),       QStringLiteral("updatedAt"), QStringLiteral("createdAt"),
+                                    QStringLiteral("startTime"), QStringLiteral("location"), QStringLiteral("actionItemsJSON"),
+                                    QStringLiteral("projectId")};
+    return fields;
+}
+
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID)
+{
+    // What the window's two store conditions select (updated or created at or after the cutoff).
+    const QDateTime updated = values.value(1).toDateTime();
+    const QDateTime created = values.value(2).toDateTime();
+    if (!(updated >= cutoff) && !(created >= cutoff))
+        return std::nullopt;
+    MeetingFacts facts;
+    facts.id = values.value(0).toUuid();
+    facts.actionItems = decodeJsonList<ActionItem>(values.value(5).toString()).value_or(QList<ActionItem>());
+    const QVariant project = values.value(6);
+    facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
+    fillDatesAndInbox(facts, presentDate(values.value(3)), created, values.value(4).toString(), inboxID);
     return facts;
 }
 

@@ -16,6 +16,8 @@
 #include <QMetaType>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -60,7 +62,9 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 // thousands of meetings several times, and reading their values from the records in every pass
 // (a lookup and a conversion each) held the window for tens of milliseconds after an import.
 struct MeetingFacts {
+    // Null while the facts were read from the stored values alone (factsFromValues).
     std::shared_ptr<Meeting> meeting;
+    QUuid id;
     QList<ActionItem> actionItems;
     std::optional<QUuid> projectId;
     // Its place in the dashboard's order.
@@ -76,6 +80,12 @@ struct MeetingFacts {
     static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID);
 };
 using FactList = QList<MeetingFacts>;
+// The stored fields of a meeting that factsFromValues reads, in its order.
+const QStringList& storedFactFields();
+// The facts of one meeting read from the values of storedFactFields(), without its record
+// (`meeting` stays null); none when the meeting was neither updated nor created at or after
+// `cutoff`. Safe to call on any thread (a worker reads thousands of meetings with it).
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID);
 // Each meeting's facts, in order, judged against the inbox identifier stored when called.
 FactList factsOf(const MeetingList& meetings);
 
