@@ -383,7 +383,7 @@ void MacTodayViewModel::refreshStaleFacts()
     // when only which meeting is the inbox had changed.
     for (today::MeetingFacts& facts : m_allMeetings) {
         if (m_staleFacts.contains(facts.meeting.get()))
-            facts = today::MeetingFacts::of(facts.meeting, m_inboxID);
+            facts = today::MeetingFacts::of(facts.meeting, m_inboxID, &facts);
         else if (m_inboxFlagsStale)
             facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*facts.meeting, m_inboxID);
     }

@@ -36,12 +36,18 @@ std::optional<QDateTime> presentDate(const QVariant& value)
 
 }  // namespace
 
-MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID)
+MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID, const MeetingFacts* before)
 {
     MeetingFacts facts;
     facts.meeting = meeting;
     facts.id = meeting->id();
-    facts.actionItems = meeting->actionItems();
+    const QString itemsText = meeting->actionItemsJSON();
+    facts.itemsTextLength = itemsText.size();
+    facts.itemsTextHash = qHash(itemsText);
+    if (before && before->itemsTextLength == facts.itemsTextLength && before->itemsTextHash == facts.itemsTextHash)
+        facts.actionItems = before->actionItems;
+    else
+        facts.actionItems = meeting->actionItems();
     facts.projectId = meeting->projectId();
     fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->location(), inboxID);
     return facts;
@@ -64,7 +70,10 @@ std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QD
         return std::nullopt;
     MeetingFacts facts;
     facts.id = values.value(0).toUuid();
-    facts.actionItems = decodeJsonList<ActionItem>(values.value(5).toString()).value_or(QList<ActionItem>());
+    const QString itemsText = values.value(5).toString();
+    facts.itemsTextLength = itemsText.size();
+    facts.itemsTextHash = qHash(itemsText);
+    facts.actionItems = decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>());
     const QVariant project = values.value(6);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
     fillDatesAndInbox(facts, presentDate(values.value(3)), created, values.value(4).toString(), inboxID);

@@ -74,10 +74,16 @@ struct MeetingFacts {
     qint64 dateMs = 0;
     // The action-items inbox, by the stored identifier or the location marker.
     bool isInbox = false;
+    // What the action items were decoded from: its length and hash.
+    qsizetype itemsTextLength = 0;
+    size_t itemsTextHash = 0;
 
     // Read from the meeting's values and stored action items; `inboxID` is the stored inbox
-    // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID).
-    static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID);
+    // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID). With the facts read
+    // `before` of the same meeting, its items are taken from them when their stored text is
+    // the same: most saves (an index flag, a title) leave the items as they were.
+    static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID,
+                           const MeetingFacts* before = nullptr);
 };
 using FactList = QList<MeetingFacts>;
 // The stored fields of a meeting that factsFromValues reads, in its order.
