@@ -40,6 +40,8 @@ const QString userNameKey = QStringLiteral("userName");
 // The records of a large window are taken in turns of about this long, a few at a time.
 constexpr qint64 recordsTurnMs = 8;
 constexpr qsizetype recordsPerFetch = 200;
+// Saved meetings are read again in turns of about this long.
+constexpr qint64 staleFactsTurnMs = 20;
 
 QString eventRowId(const CalendarEvent& event)
 {
@@ -375,20 +377,30 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
     ++m_generation;
 }
 
-void MacTodayViewModel::refreshStaleFacts()
+bool MacTodayViewModel::refreshStaleFacts()
 {
-    if (!m_inboxFlagsStale && m_staleFacts.isEmpty())
-        return;
     // Decoding every meeting's items again took over a second over a store of 50,000 meetings,
     // when only which meeting is the inbox had changed.
-    for (today::MeetingFacts& facts : m_allMeetings) {
-        if (m_staleFacts.contains(facts.meeting.get()))
-            facts = today::MeetingFacts::of(facts.meeting, m_inboxID, &facts);
-        else if (m_inboxFlagsStale)
+    if (std::exchange(m_inboxFlagsStale, false)) {
+        for (today::MeetingFacts& facts : m_allMeetings)
             facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*facts.meeting, m_inboxID);
     }
+    if (m_staleFacts.isEmpty())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype read = 0;
+    for (today::MeetingFacts& facts : m_allMeetings) {
+        if (!m_staleFacts.remove(facts.meeting.get()))
+            continue;
+        facts = today::MeetingFacts::of(facts.meeting, m_inboxID, &facts);
+        if (m_staleFacts.isEmpty())
+            return true;
+        if (++read % 64 == 0 && clock.elapsed() >= staleFactsTurnMs)
+            return false;
+    }
     m_staleFacts.clear();
-    m_inboxFlagsStale = false;
+    return true;
 }
 
 void MacTodayViewModel::reload()
@@ -427,8 +439,14 @@ void MacTodayViewModel::recompute()
     // the clock's other ticks leave them as they are.
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
-    if (recordsOrDayChanged) {
-        refreshStaleFacts();
+    const bool setsReady = !recordsOrDayChanged || refreshStaleFacts();
+    if (!setsReady && !std::exchange(m_recomputeScheduled, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_recomputeScheduled = false;
+            recompute();
+        });
+    }
+    if (recordsOrDayChanged && setsReady) {
         if (std::exchange(m_needsSort, false))
             today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
@@ -470,7 +488,7 @@ void MacTodayViewModel::recompute()
         emit calendarStateChanged();
     }
 
-    if (recordsOrDayChanged)
+    if (recordsOrDayChanged && setsReady)
         recomputePlateAndProjects();
 
     // Recent.

@@ -195,8 +195,10 @@ private:
     void applySavedMeetings(const SavedRecords& records);
     bool isInWindow(const Meeting& meeting) const;
     // Reads again the facts of the meetings saved since the last recompute, and every meeting's
-    // inbox flag when the inbox setting changed.
-    void refreshStaleFacts();
+    // inbox flag when the inbox setting changed. After a save of thousands of meetings (a
+    // contacts rebuild, an import) it reads what a turn's share allows and returns false; the
+    // recompute then keeps the sets as they were and goes on on the next turn.
+    bool refreshStaleFacts();
     void recompute();
     void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
@@ -226,6 +228,7 @@ private:
     // each meeting's inbox flag is judged again (its items stay as they were read).
     std::optional<QUuid> m_inboxID;
     bool m_inboxFlagsStale = false;
+    bool m_recomputeScheduled = false;
     bool m_needsSort = false;
     bool m_isLoading = false;
     int m_load = 0;

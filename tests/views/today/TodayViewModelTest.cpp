@@ -597,6 +597,21 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
     EXPECT_FALSE(fixture.context().hasChanges());
     EXPECT_EQ(view->plateRows()->rows().first().value(QStringLiteral("description")).toString(), QStringLiteral("task created recently 1"));
     EXPECT_EQ(view->openItemCount(), 1000 + 39 + 1);
+
+    // A save of every meeting (as a contacts rebuild or an import makes) is read again over as
+    // many turns as it takes; then the sections are those of a fresh read.
+    for (const auto& meeting : fixture.context().fetch<Meeting>()) {
+        auto items = meeting->actionItems();
+        if (!items.isEmpty() && !items.first().isCompleted)
+            items.first().description = QStringLiteral("renamed ") + items.first().description;
+        meeting->setActionItems(items);
+    }
+    fixture.context().save();
+    const auto fresh = makeView(fixture);
+    EXPECT_TRUE(waitUntil([&] { return view->plateRows()->rows() == fresh->plateRows()->rows(); }));
+    EXPECT_EQ(column(*view->plateRows(), "description").first(), QStringLiteral("renamed task created recently 1"));
+    EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
+    EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
 }
 
 // The window keeps one view model for the page: shown again, the page is as a new one (nothing
