@@ -455,7 +455,9 @@ void MacTodayViewModel::recompute()
         m_todayMeetings = today::todayMeetings(m_allMeetings, m_now);
         m_plate = today::plate(m_allMeetings, m_now, today::plateLimit);
         m_activeProjects = today::activeProjects(m_allProjects);
-        m_visibleMeetingSet->setMeetings(m_visibleMeetings);
+        // The weekly card reads two weeks of them: handed all of a large store, it worked out
+        // its figures over every meeting after each save.
+        m_visibleMeetingSet->setMeetings(today::digestCardMeetings(m_allMeetings, m_now));
     }
     m_recentMeetings = today::recentMeetings(m_allMeetings, m_now);
 

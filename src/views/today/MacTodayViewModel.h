@@ -91,7 +91,8 @@ class MacTodayViewModel : public QObject {
     Q_PROPERTY(QVariant prepEvent READ prepEvent NOTIFY prepEventChanged)
     Q_PROPERTY(QString prepMeetingID READ prepMeetingID NOTIFY prepEventChanged)
 
-    // The meetings without the inbox, in query order, for the weekly digest card.
+    // The meetings without the inbox dated from two weeks back (today::digestCardMeetings), in
+    // query order, for the weekly digest card.
     Q_PROPERTY(TodayMeetingSet* visibleMeetings READ visibleMeetingSet CONSTANT)
 
 public:

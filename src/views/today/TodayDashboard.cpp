@@ -146,6 +146,17 @@ MeetingList visibleMeetings(const FactList& meetings)
     return visible;
 }
 
+MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now)
+{
+    const qint64 fromMs = startOfDay(now).toLocalTime().addDays(-digestCardDays).toMSecsSinceEpoch();
+    MeetingList dated;
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.isInbox && facts.dateMs >= fromMs)
+            dated.append(facts.meeting);
+    }
+    return dated;
+}
+
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)
 {
     // The day's two instants, worked out once: turning every meeting's time to local time

@@ -101,6 +101,12 @@ void sortByStartThenCreation(FactList& meetings);
 
 // The meetings without the action-items inbox, in order.
 MeetingList visibleMeetings(const FactList& meetings);
+// How many days before the start of today the weekly digest card's meetings reach: its week and
+// the week before it, a day to spare for a change of clocks.
+inline constexpr int digestCardDays = 15;
+// Those of them dated at or after `digestCardDays` local days before the start of the day of
+// `now` (later dates included): all that the weekly digest card reads of them.
+MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now);
 // Those of them dated today, in order.
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now);
 // The first five of them not dated today but dated at or after seven days before `now` (later

@@ -171,7 +171,9 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("openItemCount")).toInt(), 3);
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("meetingCount")).toInt(), 1);
     EXPECT_EQ(column(*view->recentRows(), "title"), QStringList{QStringLiteral("Yesterday's review")});
-    EXPECT_EQ(view->visibleMeetingSet()->count(), 3);
+    // The weekly card's two weeks: not the meeting dated 200 days ago, though it is in the window.
+    EXPECT_EQ(view->visibleMeetings().size(), 3);
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 2);
 
     // Completing an item from the plate saves the meeting and the item leaves the plate.
     const QVariantMap first = view->plateRows()->rows().first();
@@ -582,7 +584,10 @@ TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
                            QStringLiteral("task created recently 2"), QStringLiteral("task created recently 3"),
                            QStringLiteral("task created recently 4"), QStringLiteral("task created recently 5")}));
     EXPECT_EQ(view->overdueCount(), 1000 + 39 + 1);
-    EXPECT_EQ(view->visibleMeetingSet()->count(), 1000 + 39 + 1);
+    EXPECT_EQ(view->visibleMeetings().size(), 1000 + 39 + 1);
+    // Those of the last fifteen days for the weekly card: 48 of the first kind, every one of the
+    // second, the one saved meanwhile.
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 48 + 39 + 1);
     // Today's by start, then by creation, newest first; the recent ones likewise, at most five.
     EXPECT_EQ(column(*view->todayMeetingRows(), "title"),
               (QStringList{QStringLiteral("Saved while loading"), QStringLiteral("saved 0"), QStringLiteral("saved 400"),
@@ -627,7 +632,7 @@ TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
         meeting.setActionItems({item(QStringLiteral("old task"))});
     });
     const auto view = makeView(fixture);
-    EXPECT_EQ(view->visibleMeetingSet()->count(), 2);
+    EXPECT_EQ(view->visibleMeetings().size(), 2);
     view->selectMeeting(uuidText(recent->id()));
     view->composeDraft();
 
@@ -644,7 +649,7 @@ TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
         EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
         EXPECT_TRUE(view->selectedMeetingID().isEmpty());
         EXPECT_FALSE(view->showComposeSheet());
-        EXPECT_EQ(view->visibleMeetingSet()->count(), step.meetingsAfter);
+        EXPECT_EQ(view->visibleMeetings().size(), step.meetingsAfter);
         EXPECT_EQ(view->openItemCount(), step.meetingsAfter == 2 ? 1 : 0);
         view->selectMeeting(uuidText(recent->id()));
     }
