@@ -29,6 +29,17 @@ void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& star
     facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(facts.id, location, inboxID);
 }
 
+QList<ActionItem> openItemsOf(QList<ActionItem> items)
+{
+    const auto isCompleted = [](const ActionItem& item) { return item.isCompleted; };
+    // A list without completed items stays shared with the record's.
+    if (std::none_of(items.cbegin(), items.cend(), isCompleted))
+        return items;
+    items.removeIf(isCompleted);
+    items.squeeze();
+    return items;
+}
+
 std::optional<QDateTime> presentDate(const QVariant& value)
 {
     return value.isValid() && !value.isNull() ? std::optional(value.toDateTime()) : std::nullopt;
@@ -47,7 +58,7 @@ MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std
     if (before && before->itemsTextLength == facts.itemsTextLength && before->itemsTextHash == facts.itemsTextHash)
         facts.actionItems = before->actionItems;
     else
-        facts.actionItems = meeting->actionItems();
+        facts.actionItems = openItemsOf(meeting->actionItems());
     facts.projectId = meeting->projectId();
     fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->location(), inboxID);
     return facts;
@@ -73,7 +84,7 @@ std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QD
     const QString itemsText = values.value(5).toString();
     facts.itemsTextLength = itemsText.size();
     facts.itemsTextHash = qHash(itemsText);
-    facts.actionItems = decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>());
+    facts.actionItems = openItemsOf(decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
     const QVariant project = values.value(6);
     facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
     fillDatesAndInbox(facts, presentDate(values.value(3)), created, values.value(4).toString(), inboxID);

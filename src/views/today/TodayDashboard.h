@@ -65,6 +65,9 @@ struct MeetingFacts {
     // Null while the facts were read from the stored values alone (factsFromValues).
     std::shared_ptr<Meeting> meeting;
     QUuid id;
+    // Its open action items, in stored order: the dashboard counts and lists no other, and a
+    // store's completed items are most of its items (kept for 50,000 meetings, they were over a
+    // hundred megabytes).
     QList<ActionItem> actionItems;
     std::optional<QUuid> projectId;
     // Its place in the dashboard's order.
