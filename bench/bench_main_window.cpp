@@ -27,6 +27,12 @@
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
 //   bench_main_window ... --open-at-once   the first section opened as soon as Today is drawn,
 //                                          while the start-up's own work still runs
+//   bench_main_window ... --saved-at-once  every meeting created and saved within the last hour
+//                                          (an import, a restored backup): all of them in
+//                                          Today's 90-day window
+//
+// The full form then runs 10,000 and 50,000 meetings saved at once. Today is also reopened from
+// Chat and from Meetings, twice each, after every section was visited.
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
 // scrolling within 50 MB; without a language model at most 400 MB after start and after the
@@ -460,6 +466,8 @@ struct Options {
     // The first section is opened as soon as Today is drawn, while the start-up's own work
     // (the contacts' rebuild, the indexing) still runs: a user who clicks at once.
     bool openAtOnce = false;
+    // Every meeting created and saved within the last hour.
+    bool savedAtOnce = false;
 };
 
 // The workspace's meeting with the long transcript.
@@ -489,6 +497,7 @@ private:
     QCoro::Task<void> calendarSync(Report& report);
     QCoro::Task<void> sidebarSearch(Report& report);
     QCoro::Task<void> longTranscript(Report& report);
+    QCoro::Task<void> reopenToday(Report& report);
     QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
@@ -740,6 +749,36 @@ QCoro::Task<void> Driver::scroll(const Section& section, Report& report)
                scrollStepGoalMs);
     report.add(section.title + QStringLiteral(": memory kept by scrolling"), megabytes(test::residentBytes() - before),
                scrollMemoryGoalMb, QStringLiteral("MB"));
+}
+
+QCoro::Task<void> Driver::reopenToday(Report& report)
+{
+    // Today is the first section, already shown when its visit begins: here it comes back from
+    // another section, as a user returns to it, each time. From Chat the figures are Today's
+    // own; from Meetings they include letting go of the meeting list.
+    const Section& today = sections().front();
+    for (const QString& from : {QStringLiteral("Chat"), QStringLiteral("Meetings")}) {
+        double firstRows = 0;
+        double longest = 0;
+        for (int time = 0; time < 2; ++time) {
+            selectSection(from);
+            co_await settle();
+            application->restartWindow();
+            QElapsedTimer opened;
+            opened.start();
+            step(QStringLiteral("Today: reopening from ") + from);
+            selectSection(today.title);
+            // Named before it is awaited: g++ 12 may destroy a temporary inside a co_await twice.
+            const std::function<bool()> rowsShown = [&] { return firstShown(content(), today.rows) != nullptr; };
+            auto drawing = firstDrawn(opened, rowsShown);
+            const double drawn = co_await std::move(drawing);
+            firstRows = drawn < 0 || firstRows < 0 ? -1 : std::max(firstRows, drawn);
+            longest = std::max(longest, co_await settle());
+        }
+        const QString label = QStringLiteral("Today reopened from %1 (twice): ").arg(from);
+        report.add(label + QStringLiteral("first rows drawn"), firstRows < 0 ? notMeasured : firstRows, firstRowsGoalMs);
+        report.add(label + QStringLiteral("longest stall"), longest, stallGoalMs);
+    }
 }
 
 QCoro::Task<void> Driver::calendarSync(Report& report)
@@ -1015,6 +1054,8 @@ QCoro::Task<void> Driver::run()
             if (m_options.sections.isEmpty() || m_options.sections.contains(section.title))
                 co_await visit(section, report);
         }
+        if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Today")))
+            co_await reopenToday(report);
         if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Search")))
             co_await sidebarSearch(report);
         if (m_options.sections.isEmpty() || m_options.sections.contains(QStringLiteral("Transcript")))
@@ -1043,11 +1084,13 @@ bool generateWorkspace(const Options& options)
 {
     QProcess generator;
     generator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"),
-                    {QStringLiteral("--home"), options.home, QStringLiteral("--meetings"), QString::number(options.meetings),
+    QStringList arguments{QStringLiteral("--home"), options.home, QStringLiteral("--meetings"), QString::number(options.meetings),
                      QStringLiteral("--events"), QString::number(options.events), QStringLiteral("--clients"),
                      QStringLiteral("40"), QStringLiteral("--long-transcript-turns"), QString::number(options.transcriptTurns),
-                     QStringLiteral("--items-created-together"), QStringLiteral("--events-in-sync-window")});
+                     QStringLiteral("--items-created-together"), QStringLiteral("--events-in-sync-window")};
+    if (options.savedAtOnce)
+        arguments.append(QStringLiteral("--saved-at-once"));
+    generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"), arguments);
     if (!generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_main_window: generate_workspace failed\n");
         return false;
@@ -1085,7 +1128,6 @@ void flushWorkspace(const QString& home)
 
 int runOnce(int argc, char** argv, const Options& options)
 {
-    flushWorkspace(options.home);
     useHome(options.home);
     TimedApplication app(argc, argv);
     application = &app;
@@ -1148,37 +1190,46 @@ int main(int argc, char** argv)
             options.transcriptTurns = value().toInt();
         else if (name == u"--open-at-once")
             options.openAtOnce = true;
+        else if (name == u"--saved-at-once")
+            options.savedAtOnce = true;
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
-                                 "[--transcript-turns T] [--open-at-once]\n");
+                                 "[--transcript-turns T] [--open-at-once] [--saved-at-once]\n");
             return 2;
         }
     }
-    // A child ends as the application does, without the libraries' teardown at exit.
-    if (!options.home.isEmpty())
+    // A child ends as the application does, without the libraries' teardown at exit. Its clock
+    // starts once the workspace is on disk: writing out a workspace of 50,000 meetings just
+    // generated took seconds, and counted as the application's start-up.
+    if (!options.home.isEmpty()) {
+        flushWorkspace(options.home);
+        processClock.start();
         ApplicationShutdown::endProcess(runOnce(argc, argv, options));
+    }
 
     // The parent: a workspace per size, a run over it with an empty calendar (its sync comes
     // later, with Today shown), then a restart over the imported events.
     QCoreApplication parent(argc, argv);
-    std::vector<int> sizes;
+    // Each run's number of meetings, and whether they were all saved at once.
+    std::vector<std::pair<int, bool>> sizes;
     if (options.quick) {
-        sizes = {300};
+        sizes = {{300, false}};
         options.events = 200;
         options.recordingSeconds = 5;
         options.maximumScrollSteps = 150;
         options.transcriptTurns = 600;
     } else if (options.meetings > 0) {
-        sizes = {options.meetings};
+        sizes = {{options.meetings, options.savedAtOnce}};
     } else {
-        sizes = {2000, 10000};
+        sizes = {{2000, false}, {10000, false}, {10000, true}, {50000, true}};
     }
     int status = 0;
-    for (const int meetings : sizes) {
+    for (const auto& [meetings, savedAtOnce] : sizes) {
         QTemporaryDir home;
         Options run = options;
         run.meetings = meetings;
+        run.savedAtOnce = savedAtOnce;
         run.home = home.path();
         if (!generateWorkspace(run))
             return 1;

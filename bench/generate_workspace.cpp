@@ -7,7 +7,7 @@
 //
 //   generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] [--contacts C]
 //                      [--clients L] [--long-transcript-turns T] [--items-created-together]
-//                      [--events-in-sync-window] [--seed S]
+//                      [--events-in-sync-window] [--saved-at-once] [--seed S]
 //
 //   --clients L                 L clients (else one per 200 meetings, 5 to 13)
 //   --long-transcript-turns T   the newest recorded meeting gets a transcript of T turns
@@ -16,6 +16,9 @@
 //   --events-in-sync-window     every calendar event starts between now and the end of the
 //                               calendar sync's window (the coming seven days), so a sync
 //                               imports them all, instead of 30 days either side of today
+//   --saved-at-once             every meeting was created and last saved within the last hour
+//                               (as an import, a bulk edit or a restored backup leaves them),
+//                               not when it took place
 //
 // Then start the application on it with
 //   HOME=DIR XDG_CONFIG_HOME=DIR/.config XDG_DATA_HOME=DIR/.local/share XDG_CACHE_HOME=DIR/.cache tanvo
@@ -62,6 +65,7 @@ struct Options {
     int longTranscriptTurns = 0;
     bool itemsCreatedTogether = false;
     bool eventsInSyncWindow = false;
+    bool savedAtOnce = false;
     unsigned seed = 7;
 };
 
@@ -70,7 +74,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] "
                  "[--contacts C] [--clients L] [--long-transcript-turns T] [--items-created-together] "
-                 "[--events-in-sync-window] [--seed S]\n");
+                 "[--events-in-sync-window] [--saved-at-once] [--seed S]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -83,6 +87,10 @@ bool parse(int argc, char** argv, Options& options)
         }
         if (name == "--events-in-sync-window") {
             options.eventsInSyncWindow = true;
+            continue;
+        }
+        if (name == "--saved-at-once") {
+            options.savedAtOnce = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -563,6 +571,13 @@ int main(int argc, char** argv)
                     commitment->setStatus(chance(random, 0.8) ? CommitmentStatus::fulfilled : CommitmentStatus::broken);
                 context.insert(commitment);
             }
+        }
+        if (options.savedAtOnce) {
+            // Spread over the last hour without drawing from the random source, so the rest of
+            // the workspace is the same as without the option.
+            const QDateTime saved = now.addSecs(-(i % 3600));
+            meeting->setCreatedAt(saved.addSecs(-1));
+            meeting->setUpdatedAt(saved);
         }
         context.insert(meeting);
     }

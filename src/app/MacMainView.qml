@@ -81,39 +81,72 @@ Item {
                 color: Theme.divider
             }
 
-            Loader {
-                id: detail
+            Item {
+                id: detailColumn
                 objectName: "detailColumn"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                // Each section's page is built afresh whenever it becomes the content again, and only
-                // the new content's page is built: with a bound source the old page was built once more
-                // before the new one replaced it, whenever the key changed ahead of the source. The
-                // search results stay one page while the query is typed: it searches each new text
-                // itself.
-                readonly property string contentKey: viewModel.detailKind === MacMainViewModel.SearchResults
-                                                     ? "search" : viewModel.detailKind + "|" + viewModel.detailTitle
-                function pageComponent() {
-                    return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
-                         : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
-                         : selectSection
+                readonly property bool showsToday: viewModel.detailKind === MacMainViewModel.Section
+                                                   && viewModel.detailTitle === "Today"
+
+                // Today's page is built once, over several turns, the first time it shows, and then
+                // kept with its view model, hidden while another page shows: built afresh on each
+                // visit, it read its window of meetings and made every card again in one turn.
+                Loader {
+                    id: todayPage
+                    objectName: "todayPage"
+                    anchors.fill: parent
+                    asynchronous: true
+                    active: false
+                    visible: detailColumn.showsToday
+                    sourceComponent: todaySection
+                    function showIfWanted() {
+                        if (detailColumn.showsToday)
+                            active = true
+                    }
+                    Component.onCompleted: showIfWanted()
+                    Connections {
+                        target: detailColumn
+                        function onShowsTodayChanged() { todayPage.showIfWanted() }
+                    }
                 }
-                function showContent() {
-                    detail.active = false
-                    detail.sourceComponent = detail.pageComponent()
-                    detail.active = true
-                }
-                onContentKeyChanged: showContent()
-                Component.onCompleted: showContent()
-                onLoaded: detailFade.restart()
-                NumberAnimation {
-                    id: detailFade
-                    target: detail.item
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: 200
-                    easing.type: Easing.InOutQuad
+
+                Loader {
+                    id: detail
+                    objectName: "detailLoader"
+                    anchors.fill: parent
+                    visible: !detailColumn.showsToday
+                    // Each section's page is built afresh whenever it becomes the content again, and only
+                    // the new content's page is built: with a bound source the old page was built once more
+                    // before the new one replaced it, whenever the key changed ahead of the source. The
+                    // search results stay one page while the query is typed: it searches each new text
+                    // itself.
+                    readonly property string contentKey: viewModel.detailKind === MacMainViewModel.SearchResults
+                                                         ? "search" : viewModel.detailKind + "|" + viewModel.detailTitle
+                    function pageComponent() {
+                        if (detailColumn.showsToday)
+                            return null
+                        return viewModel.detailKind === MacMainViewModel.SearchResults ? searchResults
+                             : viewModel.detailKind === MacMainViewModel.Section ? (mainView.sectionViews[viewModel.detailTitle] ?? sectionPage)
+                             : selectSection
+                    }
+                    function showContent() {
+                        detail.active = false
+                        detail.sourceComponent = detail.pageComponent()
+                        detail.active = true
+                    }
+                    onContentKeyChanged: showContent()
+                    Component.onCompleted: showContent()
+                    onLoaded: detailFade.restart()
+                    NumberAnimation {
+                        id: detailFade
+                        target: detail.item
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: 200
+                        easing.type: Easing.InOutQuad
+                    }
                 }
             }
         }

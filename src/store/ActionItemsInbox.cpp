@@ -57,9 +57,14 @@ bool isActionItemsInboxMeeting(const Meeting& meeting)
 
 bool isActionItemsInboxMeeting(const Meeting& meeting, const std::optional<QUuid>& storedID)
 {
-    if (storedID && *storedID == meeting.id())
+    return isActionItemsInboxMeeting(meeting.id(), meeting.location(), storedID);
+}
+
+bool isActionItemsInboxMeeting(const QUuid& id, const QString& location, const std::optional<QUuid>& storedID)
+{
+    if (storedID && *storedID == id)
         return true;
-    return meeting.location() == QLatin1String(locationMarker);
+    return location == QLatin1String(locationMarker);
 }
 
 }  // namespace tanvo::ActionItemsInbox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUuid>
 
 #include <memory>
@@ -25,6 +26,8 @@ bool isActionItemsInboxMeeting(const Meeting& meeting);
 // The same with the stored identifier given: a pass over thousands of meetings reads the
 // setting once (`storedActionItemsInboxMeetingID()`), not once for each meeting.
 bool isActionItemsInboxMeeting(const Meeting& meeting, const std::optional<QUuid>& storedID);
+// The same test on a meeting's stored identifier and location, read without its record.
+bool isActionItemsInboxMeeting(const QUuid& id, const QString& location, const std::optional<QUuid>& storedID);
 
 }  // namespace ActionItemsInbox
 }  // namespace tanvo

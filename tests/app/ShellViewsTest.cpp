@@ -135,8 +135,8 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->property("count").toInt(), 13);
     EXPECT_EQ(textOf(window, "sidebarHeaderTitle"), QStringLiteral("Tanvo"));
-    // Today, the first section, shows its dashboard.
-    EXPECT_TRUE(find(find(window, "detailColumn"), "todayView"));
+    // Today, the first section, shows its dashboard (built over a few turns).
+    EXPECT_TRUE(waitUntil([&] { return find(find(window, "detailColumn"), "todayView") != nullptr; }));
     EXPECT_EQ(textOf(window, "modelStatusText"), QStringLiteral("No model"));
     EXPECT_FALSE(find(window, "sidebarRecordingControls")->isVisible());
     EXPECT_FALSE(find(window, "updateBanner")->isVisible());
@@ -179,6 +179,52 @@ TEST(ShellViews, MainWindowWithSidebarSectionsAndTheDetailPlaceholder)
     EXPECT_TRUE(waitUntil([&] { return recorder.names().value(1) == QStringLiteral("macOpenMeetingByID"); })) << recorder.names().value(1).toStdString();
     EXPECT_GE(recorder.posts[1].atMs - recorder.posts[0].atMs, 45);
     saveScreenshot(window, QStringLiteral("main-window-meetings.png"));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+}
+
+// Today keeps one page and one view model while other sections show: back on Today, a meeting
+// picked before is no longer open and what was saved meanwhile is on the page.
+TEST(ShellViews, TodayComesBackAsOnePageWithWhatWasSavedMeanwhile)
+{
+    ShellFixture fixture;
+    QQuickWindow* window = fixture.startToMainView();
+    ASSERT_TRUE(window);
+    const auto todayView = [&]() -> QQuickItem* {
+        QQuickItem* view = find(window, "todayView");
+        return view && view->isVisible() ? view : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return todayView() != nullptr; }));
+    QPointer<QObject> model = todayView()->property("viewModel").value<QObject*>();
+    ASSERT_TRUE(model);
+    auto* viewModel = find<QObject>(window, "mainView")->property("viewModel").value<MacMainViewModel*>();
+    ASSERT_TRUE(viewModel);
+
+    auto first = Meeting::create(QUuid::createUuid(), QStringLiteral("Before"), Dates::now(), std::nullopt, MeetingStatus::completed, {}, {}, {});
+    fixture.store->mainContext().insert(first);
+    fixture.store->mainContext().save();
+    QMetaObject::invokeMethod(model, "selectMeeting", Q_ARG(QString, uuidText(first->id())));
+    ASSERT_FALSE(model->property("selectedMeetingID").toString().isEmpty());
+
+    viewModel->setSelectedSidebar(int(MacSidebarItem::meetings));
+    ASSERT_TRUE(waitUntil([&] { return textOf(find(window, "detailColumn"), "sectionTitle") == QStringLiteral("Meetings"); }));
+    EXPECT_FALSE(todayView());
+    auto saved = Meeting::create(QUuid::createUuid(), QStringLiteral("Saved meanwhile"), Dates::now(), std::nullopt,
+                                 MeetingStatus::completed, {}, {}, {});
+    saved->setActionItems({ActionItem::make(QStringLiteral("Call the printer"))});
+    fixture.store->mainContext().insert(saved);
+    fixture.store->mainContext().save();
+
+    viewModel->setSelectedSidebar(int(MacSidebarItem::today));
+    ASSERT_TRUE(waitUntil([&] { return todayView() != nullptr; }));
+    EXPECT_EQ(todayView()->property("viewModel").value<QObject*>(), model.data());
+    EXPECT_TRUE(model->property("selectedMeetingID").toString().isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        for (QQuickItem* card : visibleItems(todayView(), QStringLiteral("actionItemCard"))) {
+            if (card->property("itemDescription").toString() == QStringLiteral("Call the printer"))
+                return true;
+        }
+        return false;
+    }));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }
 
@@ -713,7 +759,7 @@ TEST(ShellViews, TextsNestedTwentyThousandDeepNeverStopTodayOrChatFromOpening)
     QQuickWindow* window = fixture.shell->mainWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([&] { return find(window, "mainView") != nullptr; }));
-    ASSERT_TRUE(find(find(window, "detailColumn"), "todayView"));
+    ASSERT_TRUE(waitUntil([&] { return find(find(window, "detailColumn"), "todayView") != nullptr; }));
     ASSERT_TRUE(waitUntil([&] {
         QQuickItem* digest = find(window, "digestMarkdown");
         return digest && digest->property("markdown").toString().startsWith(QStringLiteral("Quoted thread:"))

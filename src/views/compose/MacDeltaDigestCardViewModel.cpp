@@ -100,7 +100,9 @@ QString secondsText(const QDateTime& time)
 }
 
 // The records of `type` whose `field` lies in [from, to) (no upper end when `to` is invalid),
-// each condition run by the store.
+// each condition run by the store, in the order of `field` (then storage order): so the store
+// walks that field's index over the range; in storage order alone it walked every row of the
+// table, long texts and all, to test each.
 template <typename T>
 QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& field, const QDateTime& from, const QDateTime& to,
                                        const QList<FieldCondition>& also = {})
@@ -110,6 +112,7 @@ QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& fiel
     if (to.isValid())
         descriptor.where.append({field, FieldCondition::Op::Less, to});
     descriptor.where.append(also);
+    descriptor.sortBy.append({field, true});
     return context.fetch<T>(descriptor);
 }
 

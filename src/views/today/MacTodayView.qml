@@ -18,6 +18,9 @@ Rectangle {
     property alias viewModel: todayModel
 
     Component.onCompleted: todayModel.start()
+    // A window keeps the page while other sections show: shown again, it starts over as a new
+    // page would, from the meetings it holds.
+    onVisibleChanged: if (visible) todayModel.reopen()
 
     Rectangle {
         id: leftColumn

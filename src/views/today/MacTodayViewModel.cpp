@@ -11,14 +11,21 @@
 #include "platform/Dates.h"
 #include "platform/Ids.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
+#include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
 #include "views/today/TodayCards.h"
 #include "views/today/TodayMeetingSet.h"
 
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <utility>
 
 namespace tanvo {
@@ -29,6 +36,12 @@ namespace {
 
 const QString component = QStringLiteral("MacTodayView");
 const QString userNameKey = QStringLiteral("userName");
+
+// The records of a large window are taken in turns of about this long, a few at a time.
+constexpr qint64 recordsTurnMs = 8;
+constexpr qsizetype recordsPerFetch = 200;
+// Saved meetings are read again in turns of about this long.
+constexpr qint64 staleFactsTurnMs = 20;
 
 QString eventRowId(const CalendarEvent& event)
 {
@@ -80,7 +93,11 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         // Saved meetings are followed one by one: reading the window's thousands of meetings
         // again after every save held the window for a few hundred milliseconds.
         connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-            if (typeName == Meeting::schema().name)
+            if (typeName != Meeting::schema().name)
+                return;
+            if (m_isLoading)
+                m_savedWhileLoading.append(records);
+            else
                 applySavedMeetings(records);
         });
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
@@ -96,7 +113,11 @@ MacTodayViewModel::MacTodayViewModel(DataContext* context, UserDefaults& default
         if (key == userNameKey)
             emit clockChanged();
         else if (key == QLatin1String(ActionItemsInbox::settingsKey)) {
-            m_allFactsStale = true;
+            const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+            if (inbox == m_inboxID)
+                return;
+            m_inboxID = inbox;
+            m_inboxFlagsStale = true;
             ++m_generation;
             recompute();
         }
@@ -150,21 +171,130 @@ QString MacTodayViewModel::prepMeetingID() const
     return m_prepMeeting ? uuidText(m_prepMeeting->id()) : QString();
 }
 
+void MacTodayViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+QCoro::Task<void> MacTodayViewModel::loadWindow(int load)
+{
+    QPointer<MacTodayViewModel> self(this);
+    const QDateTime cutoff = m_cutoff;
+    const std::optional<QUuid> inbox = m_inboxID;
+    // The facts of the meetings in the window, in the dashboard's order, all made on workers:
+    // the records (which live on this thread) are not touched there.
+    auto reading = BackgroundRead::takeWhenDone(
+        BackgroundRead::items<std::optional<today::MeetingFacts>>(
+            *m_context, Meeting::schema(), today::storedFactFields(),
+            {{QStringLiteral("startTime"), false}, {QStringLiteral("createdAt"), false}},
+            [cutoff, inbox](const QVariantList& values) { return today::factsFromValues(values, cutoff, inbox); })
+            .then([](QList<std::optional<today::MeetingFacts>> read) {
+                today::FactList inWindow;
+                for (auto& fact : read) {
+                    if (fact)
+                        inWindow.append(std::move(*fact));
+                }
+                today::sortByStartThenCreation(inWindow);
+                return inWindow;
+            }));
+    today::FactList facts = co_await std::move(reading);
+    if (!self || load != m_load || !m_context) {
+        MemoryRelease::releaseOnWorker(std::move(facts));
+        co_return;
+    }
+
+    // The records, a few hundred at a time by their ids, in turns of a few milliseconds.
+    QHash<QUuid, std::shared_ptr<Meeting>> records;
+    records.reserve(facts.size());
+    qsizetype next = 0;
+    while (next < facts.size()) {
+        QElapsedTimer turn;
+        turn.start();
+        while (next < facts.size() && turn.elapsed() < recordsTurnMs) {
+            QVariantList ids;
+            const qsizetype end = std::min(facts.size(), next + recordsPerFetch);
+            for (; next < end; ++next)
+                ids.append(facts[next].id);
+            FetchDescriptor descriptor;
+            descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+            try {
+                for (auto& meeting : m_context->fetch<Meeting>(descriptor))
+                    records.insert(meeting->id(), std::move(meeting));
+            } catch (const StoreError& error) {
+                Log::write(QStringLiteral("⚠️"), component, QString::fromUtf8(error.what()));
+            }
+        }
+        if (next < facts.size()) {
+            auto nextTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(nextTurn);
+            if (!self || load != m_load || !m_context)
+                co_return;
+        }
+    }
+
+    // A meeting deleted since the read is left out; the saves made meanwhile follow.
+    m_allMeetings.clear();
+    m_inWindow.clear();
+    m_staleFacts.clear();
+    for (today::MeetingFacts& fact : facts) {
+        auto record = records.value(fact.id);
+        if (!record || m_inWindow.contains(record.get()))
+            continue;
+        fact.meeting = std::move(record);
+        m_inWindow.insert(fact.meeting.get());
+        m_allMeetings.append(std::move(fact));
+    }
+    m_needsSort = false;
+    records.clear();
+    setLoading(false);
+    ++m_generation;
+    for (const SavedRecords& saved : std::exchange(m_savedWhileLoading, {}))
+        applySavedMeetings(saved);
+    fetchProjects();
+    recompute();
+}
+
+void MacTodayViewModel::moveWindow(const QDateTime& now)
+{
+    const QDateTime cutoff = today::meetingWindowStart(now);
+    if (m_isLoading || cutoff.toLocalTime().date() <= m_cutoff.toLocalTime().date())
+        return;
+    m_cutoff = cutoff;
+    // The window only moves on: meetings leave it, none join.
+    const qsizetype before = m_allMeetings.size();
+    m_allMeetings.removeIf([this](const today::MeetingFacts& facts) {
+        if (isInWindow(*facts.meeting))
+            return false;
+        m_inWindow.remove(facts.meeting.get());
+        m_staleFacts.remove(facts.meeting.get());
+        return true;
+    });
+    if (m_allMeetings.size() != before)
+        ++m_generation;
+}
+
 void MacTodayViewModel::fetchRecords()
 {
     ++m_generation;
     m_allMeetings.clear();
     m_inWindow.clear();
     m_staleFacts.clear();
-    m_allFactsStale = false;
+    m_inboxFlagsStale = false;
+    m_inboxID = ActionItemsInbox::storedActionItemsInboxMeetingID();
     if (!m_context)
         return;
     try {
         // Updated or created in the window: two conditions the store evaluates, joined here, so
-        // older meetings are never read.
+        // older meetings are never read. Each is read in the order of its own field, so that the
+        // store walks that field's index from the cutoff on; in storage order it walked every row
+        // of the table (transcripts and all) to test each.
         const auto since = [this](const char* field) {
             FetchDescriptor descriptor;
             descriptor.where.append({QString::fromLatin1(field), FieldCondition::Op::GreaterOrEqual, m_cutoff});
+            descriptor.sortBy.append({QString::fromLatin1(field), false});
             return m_context->fetch<Meeting>(descriptor);
         };
         today::MeetingList meetings = since("updatedAt");
@@ -176,7 +306,9 @@ void MacTodayViewModel::fetchRecords()
                 meetings.append(meeting);
             }
         }
-        m_allMeetings = today::factsOf(meetings);
+        m_allMeetings.reserve(meetings.size());
+        for (const auto& meeting : meetings)
+            m_allMeetings.append(today::MeetingFacts::of(meeting, m_inboxID));
         today::sortByStartThenCreation(m_allMeetings);
         m_needsSort = false;
     } catch (const StoreError& error) {
@@ -245,21 +377,45 @@ void MacTodayViewModel::applySavedMeetings(const SavedRecords& records)
     ++m_generation;
 }
 
-void MacTodayViewModel::refreshStaleFacts()
+bool MacTodayViewModel::refreshStaleFacts()
 {
-    if (!m_allFactsStale && m_staleFacts.isEmpty())
-        return;
-    const std::optional<QUuid> inbox = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    // Decoding every meeting's items again took over a second over a store of 50,000 meetings,
+    // when only which meeting is the inbox had changed.
+    if (std::exchange(m_inboxFlagsStale, false)) {
+        for (today::MeetingFacts& facts : m_allMeetings)
+            facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*facts.meeting, m_inboxID);
+    }
+    if (m_staleFacts.isEmpty())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype read = 0;
     for (today::MeetingFacts& facts : m_allMeetings) {
-        if (m_allFactsStale || m_staleFacts.contains(facts.meeting.get()))
-            facts = today::MeetingFacts::of(facts.meeting, inbox);
+        if (!m_staleFacts.remove(facts.meeting.get()))
+            continue;
+        facts = today::MeetingFacts::of(facts.meeting, m_inboxID, &facts);
+        if (m_staleFacts.isEmpty())
+            return true;
+        if (++read % 64 == 0 && clock.elapsed() >= staleFactsTurnMs)
+            return false;
     }
     m_staleFacts.clear();
-    m_allFactsStale = false;
+    return true;
 }
 
 void MacTodayViewModel::reload()
 {
+    // A read still running is superseded.
+    ++m_load;
+    m_savedWhileLoading.clear();
+    m_inboxFlagsStale = false;
+    m_inboxID = ActionItemsInbox::storedActionItemsInboxMeetingID();
+    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        setLoading(true);
+        loadWindow(m_load);
+        return;
+    }
+    setLoading(false);
     fetchRecords();
     recompute();
 }
@@ -283,8 +439,14 @@ void MacTodayViewModel::recompute()
     // the clock's other ticks leave them as they are.
     const QDate day = m_now.toLocalTime().date();
     const bool recordsOrDayChanged = m_computedGeneration != m_generation || m_computedDay != day;
-    if (recordsOrDayChanged) {
-        refreshStaleFacts();
+    const bool setsReady = !recordsOrDayChanged || refreshStaleFacts();
+    if (!setsReady && !std::exchange(m_recomputeScheduled, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_recomputeScheduled = false;
+            recompute();
+        });
+    }
+    if (recordsOrDayChanged && setsReady) {
         if (std::exchange(m_needsSort, false))
             today::sortByStartThenCreation(m_allMeetings);
         m_computedGeneration = m_generation;
@@ -293,7 +455,9 @@ void MacTodayViewModel::recompute()
         m_todayMeetings = today::todayMeetings(m_allMeetings, m_now);
         m_plate = today::plate(m_allMeetings, m_now, today::plateLimit);
         m_activeProjects = today::activeProjects(m_allProjects);
-        m_visibleMeetingSet->setMeetings(m_visibleMeetings);
+        // The weekly card reads two weeks of them: handed all of a large store, it worked out
+        // its figures over every meeting after each save.
+        m_visibleMeetingSet->setMeetings(today::digestCardMeetings(m_allMeetings, m_now));
     }
     m_recentMeetings = today::recentMeetings(m_allMeetings, m_now);
 
@@ -326,7 +490,7 @@ void MacTodayViewModel::recompute()
         emit calendarStateChanged();
     }
 
-    if (recordsOrDayChanged)
+    if (recordsOrDayChanged && setsReady)
         recomputePlateAndProjects();
 
     // Recent.
@@ -412,6 +576,17 @@ void MacTodayViewModel::start()
 
 void MacTodayViewModel::refreshCalendar()
 {
+    loadCalendarEvents();
+}
+
+void MacTodayViewModel::reopen()
+{
+    if (!m_selectedMeetingID.isEmpty()) {
+        m_selectedMeetingID.clear();
+        emit selectedMeetingChanged();
+    }
+    setShowComposeSheet(false);
+    moveWindow(Dates::now());
     loadCalendarEvents();
 }
 

@@ -5,6 +5,12 @@
 // for the right pane and the compose sheet's presentation, with every section's rows and texts
 // already computed. Commands that leave the dashboard go out as app notifications.
 //
+// A large store's window (all of it, after an import or a restored backup) is read on a worker,
+// what the sections need of each meeting worked out there too; the main thread then takes the
+// meetings' records over several turns of a few milliseconds each. Until then `isLoading` holds
+// and the sections show what they showed before the read. One view model serves the page for
+// the window's life: `reopen` shows it afresh without reading the store again.
+//
 // Time-dependent texts (the greeting, the event bars, the due badges, what counts as today)
 // follow a one-minute clock. Main thread only.
 
@@ -12,6 +18,7 @@
 #include "views/today/TodayMeetingSet.h"
 #include "integrations/CalendarStore.h"
 #include "views/today/TodayDashboard.h"
+#include "store/DataContext.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -32,11 +39,13 @@ class AppNotificationCenter;
 class CalendarService;
 class DataContext;
 class UserDefaults;
-struct SavedRecords;
 
 class MacTodayViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+
+    // The window's meetings are being read (see above).
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
     // Header.
     Q_PROPERTY(QString greetingText READ greetingText NOTIFY clockChanged)
@@ -82,7 +91,8 @@ class MacTodayViewModel : public QObject {
     Q_PROPERTY(QVariant prepEvent READ prepEvent NOTIFY prepEventChanged)
     Q_PROPERTY(QString prepMeetingID READ prepMeetingID NOTIFY prepEventChanged)
 
-    // The meetings without the inbox, in query order, for the weekly digest card.
+    // The meetings without the inbox dated from two weeks back (today::digestCardMeetings), in
+    // query order, for the weekly digest card.
     Q_PROPERTY(TodayMeetingSet* visibleMeetings READ visibleMeetingSet CONSTANT)
 
 public:
@@ -92,6 +102,7 @@ public:
                       QObject* parent = nullptr);
     ~MacTodayViewModel() override;
 
+    bool isLoading() const { return m_isLoading; }
     QString greetingText() const;
     QString dateText() const;
     QString calendarState() const { return m_calendarState; }
@@ -129,6 +140,10 @@ public:
 
     // Loads today's events (once per call; a newer call supersedes an older one still running).
     Q_INVOKABLE void start();
+    // The page is shown again: shown as a new page would be (no meeting picked, no sheet, the
+    // meeting window reaching back from today, today's events loaded again), from the meetings
+    // already in memory.
+    Q_INVOKABLE void reopen();
     QCoro::Task<void> loadCalendarEvents();
     // The calendar section's refresh button.
     Q_INVOKABLE void refreshCalendar();
@@ -146,13 +161,15 @@ public:
     // The permission card's choice: ICS files or folders become calendar sources, then access
     // is asked again and the events reload.
     Q_INVOKABLE void addCalendarSources(const QList<QUrl>& locations);
-    // Re-reads the records and recomputes every section (saves are followed without a re-read).
+    // Re-reads the records and recomputes every section (saves are followed without a re-read);
+    // a large store is read as described above, superseding a read still running.
     Q_INVOKABLE void reload();
     // What the one-minute clock runs: the texts and sections that follow the time. The plate,
     // the projects and the meeting sets are computed again only when the local day changed.
     void clockTicked();
 
 signals:
+    void isLoadingChanged();
     void clockChanged();
     void calendarStateChanged();
     void loadingCalendarChanged();
@@ -167,14 +184,22 @@ signals:
 
 private:
     void fetchRecords();
+    // The large store's read; `load` tells it from a newer one that superseded it.
+    QCoro::Task<void> loadWindow(int load);
+    void setLoading(bool loading);
+    // Moves the window's start to 90 days before `now` when that is a later day, letting go of
+    // the meetings it leaves behind.
+    void moveWindow(const QDateTime& now);
     void fetchProjects();
     // Follows one save of meetings: those saved join, stay in or leave the window by their
     // values, deleted ones leave; nothing is read from the store again.
     void applySavedMeetings(const SavedRecords& records);
     bool isInWindow(const Meeting& meeting) const;
-    // Reads again the facts of the meetings saved since the last recompute (all of them when
-    // the inbox setting changed).
-    void refreshStaleFacts();
+    // Reads again the facts of the meetings saved since the last recompute, and every meeting's
+    // inbox flag when the inbox setting changed. After a save of thousands of meetings (a
+    // contacts rebuild, an import) it reads what a turn's share allows and returns false; the
+    // recompute then keeps the sets as they were and goes on on the next turn.
+    bool refreshStaleFacts();
     void recompute();
     void recomputePlateAndProjects();
     void setLoadingCalendar(bool loading);
@@ -200,8 +225,16 @@ private:
     today::FactList m_allMeetings;
     QSet<const Meeting*> m_inWindow;
     QSet<const Meeting*> m_staleFacts;
-    bool m_allFactsStale = false;
+    // The inbox identifier the facts were judged against; when the setting names another, only
+    // each meeting's inbox flag is judged again (its items stay as they were read).
+    std::optional<QUuid> m_inboxID;
+    bool m_inboxFlagsStale = false;
+    bool m_recomputeScheduled = false;
     bool m_needsSort = false;
+    bool m_isLoading = false;
+    int m_load = 0;
+    // The saves announced while a large read ran, applied once its meetings are in.
+    QList<SavedRecords> m_savedWhileLoading;
     today::ProjectList m_allProjects;
     today::MeetingList m_visibleMeetings;
     today::MeetingList m_todayMeetings;

@@ -17,18 +17,77 @@ QDateTime meetingWindowStart(const QDateTime& now)
     return cutoff.isValid() ? cutoff.toUTC() : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 4, Qt::UTC);
 }
 
-MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID)
+namespace {
+
+// The dates of the facts and the inbox test, from a meeting's record or its stored values alike.
+void fillDatesAndInbox(MeetingFacts& facts, const std::optional<QDateTime>& start, const QDateTime& created, const QString& location,
+                       const std::optional<QUuid>& inboxID)
 {
-    MeetingFacts facts;
-    facts.meeting = meeting;
-    facts.actionItems = meeting->actionItems();
-    facts.projectId = meeting->projectId();
-    const std::optional<QDateTime> start = meeting->startTime();
-    const QDateTime created = meeting->createdAt();
     facts.order = StartThenCreationKey::of(start, created);
     const QDateTime date = start.value_or(created);
     facts.dateMs = date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
+    facts.isInbox = ActionItemsInbox::isActionItemsInboxMeeting(facts.id, location, inboxID);
+}
+
+QList<ActionItem> openItemsOf(QList<ActionItem> items)
+{
+    const auto isCompleted = [](const ActionItem& item) { return item.isCompleted; };
+    // A list without completed items stays shared with the record's.
+    if (std::none_of(items.cbegin(), items.cend(), isCompleted))
+        return items;
+    items.removeIf(isCompleted);
+    items.squeeze();
+    return items;
+}
+
+std::optional<QDateTime> presentDate(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? std::optional(value.toDateTime()) : std::nullopt;
+}
+
+}  // namespace
+
+MeetingFacts MeetingFacts::of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID, const MeetingFacts* before)
+{
+    MeetingFacts facts;
+    facts.meeting = meeting;
+    facts.id = meeting->id();
+    const QString itemsText = meeting->actionItemsJSON();
+    facts.itemsTextLength = itemsText.size();
+    facts.itemsTextHash = qHash(itemsText);
+    if (before && before->itemsTextLength == facts.itemsTextLength && before->itemsTextHash == facts.itemsTextHash)
+        facts.actionItems = before->actionItems;
+    else
+        facts.actionItems = openItemsOf(meeting->actionItems());
+    facts.projectId = meeting->projectId();
+    fillDatesAndInbox(facts, meeting->startTime(), meeting->createdAt(), meeting->location(), inboxID);
+    return facts;
+}
+
+const QStringList& storedFactFields()
+{
+    static const QStringList fields{QStringLiteral("id"),       QStringLiteral("updatedAt"), QStringLiteral("createdAt"),
+                                    QStringLiteral("startTime"), QStringLiteral("location"), QStringLiteral("actionItemsJSON"),
+                                    QStringLiteral("projectId")};
+    return fields;
+}
+
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID)
+{
+    // What the window's two store conditions select (updated or created at or after the cutoff).
+    const QDateTime updated = values.value(1).toDateTime();
+    const QDateTime created = values.value(2).toDateTime();
+    if (!(updated >= cutoff) && !(created >= cutoff))
+        return std::nullopt;
+    MeetingFacts facts;
+    facts.id = values.value(0).toUuid();
+    const QString itemsText = values.value(5).toString();
+    facts.itemsTextLength = itemsText.size();
+    facts.itemsTextHash = qHash(itemsText);
+    facts.actionItems = openItemsOf(decodeJsonList<ActionItem>(itemsText).value_or(QList<ActionItem>()));
+    const QVariant project = values.value(6);
+    facts.projectId = project.isValid() && !project.isNull() ? std::optional(project.toUuid()) : std::nullopt;
+    fillDatesAndInbox(facts, presentDate(values.value(3)), created, values.value(4).toString(), inboxID);
     return facts;
 }
 
@@ -96,6 +155,17 @@ MeetingList visibleMeetings(const FactList& meetings)
             visible.append(facts.meeting);
     }
     return visible;
+}
+
+MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now)
+{
+    const qint64 fromMs = startOfDay(now).toLocalTime().addDays(-digestCardDays).toMSecsSinceEpoch();
+    MeetingList dated;
+    for (const MeetingFacts& facts : meetings) {
+        if (!facts.isInbox && facts.dateMs >= fromMs)
+            dated.append(facts.meeting);
+    }
+    return dated;
 }
 
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now)

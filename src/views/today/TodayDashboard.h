@@ -16,6 +16,8 @@
 #include <QMetaType>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -60,7 +62,12 @@ bool isSameLocalDay(const QDateTime& time, const QDateTime& now);
 // thousands of meetings several times, and reading their values from the records in every pass
 // (a lookup and a conversion each) held the window for tens of milliseconds after an import.
 struct MeetingFacts {
+    // Null while the facts were read from the stored values alone (factsFromValues).
     std::shared_ptr<Meeting> meeting;
+    QUuid id;
+    // Its open action items, in stored order: the dashboard counts and lists no other, and a
+    // store's completed items are most of its items (kept for 50,000 meetings, they were over a
+    // hundred megabytes).
     QList<ActionItem> actionItems;
     std::optional<QUuid> projectId;
     // Its place in the dashboard's order.
@@ -70,12 +77,24 @@ struct MeetingFacts {
     qint64 dateMs = 0;
     // The action-items inbox, by the stored identifier or the location marker.
     bool isInbox = false;
+    // What the action items were decoded from: its length and hash.
+    qsizetype itemsTextLength = 0;
+    size_t itemsTextHash = 0;
 
     // Read from the meeting's values and stored action items; `inboxID` is the stored inbox
-    // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID).
-    static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID);
+    // identifier (ActionItemsInbox::storedActionItemsInboxMeetingID). With the facts read
+    // `before` of the same meeting, its items are taken from them when their stored text is
+    // the same: most saves (an index flag, a title) leave the items as they were.
+    static MeetingFacts of(const std::shared_ptr<Meeting>& meeting, const std::optional<QUuid>& inboxID,
+                           const MeetingFacts* before = nullptr);
 };
 using FactList = QList<MeetingFacts>;
+// The stored fields of a meeting that factsFromValues reads, in its order.
+const QStringList& storedFactFields();
+// The facts of one meeting read from the values of storedFactFields(), without its record
+// (`meeting` stays null); none when the meeting was neither updated nor created at or after
+// `cutoff`. Safe to call on any thread (a worker reads thousands of meetings with it).
+std::optional<MeetingFacts> factsFromValues(const QVariantList& values, const QDateTime& cutoff, const std::optional<QUuid>& inboxID);
 // Each meeting's facts, in order, judged against the inbox identifier stored when called.
 FactList factsOf(const MeetingList& meetings);
 
@@ -85,6 +104,12 @@ void sortByStartThenCreation(FactList& meetings);
 
 // The meetings without the action-items inbox, in order.
 MeetingList visibleMeetings(const FactList& meetings);
+// How many days before the start of today the weekly digest card's meetings reach: its week and
+// the week before it, a day to spare for a change of clocks.
+inline constexpr int digestCardDays = 15;
+// Those of them dated at or after `digestCardDays` local days before the start of the day of
+// `now` (later dates included): all that the weekly digest card reads of them.
+MeetingList digestCardMeetings(const FactList& meetings, const QDateTime& now);
 // Those of them dated today, in order.
 MeetingList todayMeetings(const FactList& meetings, const QDateTime& now);
 // The first five of them not dated today but dated at or after seven days before `now` (later

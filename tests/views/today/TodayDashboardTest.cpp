@@ -126,6 +126,22 @@ TEST(TodayMeetings, WindowTodayAndRecent)
     for (int day = 1; day <= 9; ++day)
         nine.append(meeting(QStringLiteral("m%1").arg(day), now.addSecs(-3600 * 17 * day)));
     EXPECT_EQ(recentMeetings(factsOf(nine), now).size(), 5);
+
+    // The weekly digest card's: from midnight fifteen days before today on, later ones too,
+    // never the inbox; a meeting without a start by its creation.
+    auto inbox = meeting(QStringLiteral("inbox"), at(10, 9));
+    inbox->setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+    const MeetingList twoWeeks{
+        meeting(QStringLiteral("next month"), at(10, 9, 0, 7)),
+        inbox,
+        meeting(QStringLiteral("fifteen days ago at midnight"), at(26, 0, 0, 5)),
+        meeting(QStringLiteral("a minute before"), at(25, 23, 59, 5)),
+        meeting(QStringLiteral("created in the range"), std::nullopt, at(1, 8)),
+        meeting(QStringLiteral("created before it"), std::nullopt, at(20, 8, 0, 5)),
+    };
+    EXPECT_EQ(titles(digestCardMeetings(factsOf(twoWeeks), now)),
+              (QStringList{QStringLiteral("next month"), QStringLiteral("fifteen days ago at midnight"),
+                           QStringLiteral("created in the range")}));
 }
 
 TEST(TodayMeetings, TheInboxIsHiddenButItsTasksAreOnThePlate)

@@ -9,6 +9,8 @@
 #include "platform/DateFormat.h"
 #include "platform/Ids.h"
 #include "store/ActionItemsInbox.h"
+#include "store/DataContext.h"
+#include "store/FetchDescriptor.h"
 #include "views/today/MacTodayViewModel.h"
 #include "views/today/MacUpcomingPrepCardModel.h"
 #include "views/today/UpcomingPrep.h"
@@ -17,6 +19,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tanvo;
 using namespace tanvo::test;
@@ -29,7 +33,8 @@ std::unique_ptr<MacTodayViewModel> makeView(TodayFixture& fixture)
                                                     AppNotificationCenter::shared());
     QSignalSpy loaded(view.get(), &MacTodayViewModel::calendarLoaded);
     view->start();
-    EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+    // A large store's meetings come in from a worker.
+    EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0 && !view->isLoading(); }));
     return view;
 }
 
@@ -166,7 +171,9 @@ TEST(TodayViewModel, SectionsFollowTheRecords)
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("openItemCount")).toInt(), 3);
     EXPECT_EQ(view->projectRows()->rows()[0].value(QStringLiteral("meetingCount")).toInt(), 1);
     EXPECT_EQ(column(*view->recentRows(), "title"), QStringList{QStringLiteral("Yesterday's review")});
-    EXPECT_EQ(view->visibleMeetingSet()->count(), 3);
+    // The weekly card's two weeks: not the meeting dated 200 days ago, though it is in the window.
+    EXPECT_EQ(view->visibleMeetings().size(), 3);
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 2);
 
     // Completing an item from the plate saves the meeting and the item leaves the plate.
     const QVariantMap first = view->plateRows()->rows().first();
@@ -501,6 +508,152 @@ TEST(TodayViewModel, SavedMeetingsAreFollowedAsAFreshReadShowsThem)
         expectAsFresh(name);
     }
     EXPECT_EQ(view->todayMeetingRows()->count(), 8);
+}
+
+// A store saved all at once (an import, a restored backup) has every meeting in the 90-day
+// window: it is read on a worker and its records taken over several turns, so the view model
+// comes back at once with nothing read, and then shows what the window holds: the meetings
+// saved recently, those created recently but edited long ago, never those neither created nor
+// edited within 90 days (their items would lead the plate), with the saves and deletions made
+// while it read.
+TEST(TodayViewModel, AStoreSavedAtOnceIsReadOnAWorkerAndShowsItsWindow)
+{
+    TodayFixture fixture(true, 12);
+    const QDateTime now = Dates::now();
+    struct Kind {
+        const char* name;
+        int count;
+        QDateTime created;
+        QDateTime updated;
+        std::function<QDateTime(int)> start;
+        std::function<QDateTime(int)> due;
+    };
+    const std::vector<Kind> kinds{
+        {"saved", 1000, now, now, [](int i) { return todayAt(9, 0, -(i % 400)); },
+         [](int i) { return todayAt(0, 0, -3).addSecs(60 * (1000 - i)); }},
+        {"created recently", 40, todayAt(12, 0, -10), todayAt(12, 0, -120), [](int) { return todayAt(8, 0, -1); },
+         [](int i) { return todayAt(0, 0, -20).addSecs(60 * i); }},
+        {"outside", 60, todayAt(12, 0, -200), todayAt(12, 0, -91), [](int) { return todayAt(9, 0, -2); },
+         [](int) { return todayAt(0, 0, -30); }},
+    };
+    std::map<QString, std::shared_ptr<Meeting>> byTitle;
+    for (const Kind& kind : kinds) {
+        for (int i = 0; i < kind.count; ++i) {
+            const QString title = QStringLiteral("%1 %2").arg(QLatin1String(kind.name)).arg(i);
+            auto meeting = Meeting::create(QUuid::createUuid(), title, kind.start(i), std::nullopt, MeetingStatus::completed, {}, {}, {});
+            meeting->setCreatedAt(kind.created.addSecs(-i));
+            meeting->setUpdatedAt(kind.updated.addSecs(-i));
+            ActionItem done = item(QStringLiteral("done ") + title);
+            done.isCompleted = true;
+            meeting->setActionItems({item(QStringLiteral("task ") + title, kind.due(i)), done});
+            fixture.context().insert(meeting);
+            byTitle[title] = meeting;
+        }
+    }
+    auto inbox = Meeting::create(QUuid::createUuid(), QStringLiteral("Personal Tasks"), std::nullopt, std::nullopt, MeetingStatus::completed,
+                                 {}, {}, {});
+    inbox->setLocation(QString::fromLatin1(ActionItemsInbox::locationMarker));
+    inbox->setActionItems({item(QStringLiteral("inbox task"))});
+    fixture.context().insert(inbox);
+    fixture.context().save();
+    byTitle.clear();
+
+    auto view = std::make_unique<MacTodayViewModel>(&fixture.context(), fixture.defaults, *fixture.service, AppNotificationCenter::shared());
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(view->plateRows()->count(), 0);
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 0);
+    // Saved and deleted while the worker reads.
+    fixture.add(QStringLiteral("Saved while loading"), todayAt(10), [](Meeting& meeting) {
+        meeting.setActionItems({item(QStringLiteral("task saved while loading"), todayAt(0, 0, -40))});
+    });
+    {
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("title"), FieldCondition::Op::Equal, QStringLiteral("created recently 0")});
+        const auto found = fixture.context().fetch<Meeting>(descriptor);
+        ASSERT_EQ(found.size(), 1);
+        fixture.context().remove(found.first());
+        fixture.context().save();
+    }
+    QSignalSpy loading(view.get(), &MacTodayViewModel::isLoadingChanged);
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    EXPECT_EQ(loading.count(), 1);
+
+    EXPECT_EQ(view->openItemCount(), 1000 + 39 + 1 + 1);
+    EXPECT_EQ(column(*view->plateRows(), "description"),
+              (QStringList{QStringLiteral("task saved while loading"), QStringLiteral("task created recently 1"),
+                           QStringLiteral("task created recently 2"), QStringLiteral("task created recently 3"),
+                           QStringLiteral("task created recently 4"), QStringLiteral("task created recently 5")}));
+    EXPECT_EQ(view->overdueCount(), 1000 + 39 + 1);
+    EXPECT_EQ(view->visibleMeetings().size(), 1000 + 39 + 1);
+    // Those of the last fifteen days for the weekly card: 48 of the first kind, every one of the
+    // second, the one saved meanwhile.
+    EXPECT_EQ(view->visibleMeetingSet()->count(), 48 + 39 + 1);
+    // Today's by start, then by creation, newest first; the recent ones likewise, at most five.
+    EXPECT_EQ(column(*view->todayMeetingRows(), "title"),
+              (QStringList{QStringLiteral("Saved while loading"), QStringLiteral("saved 0"), QStringLiteral("saved 400"),
+                           QStringLiteral("saved 800")}));
+    EXPECT_EQ(column(*view->recentRows(), "title"),
+              (QStringList{QStringLiteral("saved 1"), QStringLiteral("saved 401"), QStringLiteral("saved 801"),
+                           QStringLiteral("created recently 1"), QStringLiteral("created recently 2")}));
+
+    // Once in, saves are followed as before, and the plate's items are the records' own.
+    const QVariantMap first = view->plateRows()->rows().first();
+    view->toggleActionItem(first.value(QStringLiteral("meetingID")).toString(), first.value(QStringLiteral("itemID")).toString());
+    EXPECT_FALSE(fixture.context().hasChanges());
+    EXPECT_EQ(view->plateRows()->rows().first().value(QStringLiteral("description")).toString(), QStringLiteral("task created recently 1"));
+    EXPECT_EQ(view->openItemCount(), 1000 + 39 + 1);
+
+    // A save of every meeting (as a contacts rebuild or an import makes) is read again over as
+    // many turns as it takes; then the sections are those of a fresh read.
+    for (const auto& meeting : fixture.context().fetch<Meeting>()) {
+        auto items = meeting->actionItems();
+        if (!items.isEmpty() && !items.first().isCompleted)
+            items.first().description = QStringLiteral("renamed ") + items.first().description;
+        meeting->setActionItems(items);
+    }
+    fixture.context().save();
+    const auto fresh = makeView(fixture);
+    EXPECT_TRUE(waitUntil([&] { return view->plateRows()->rows() == fresh->plateRows()->rows(); }));
+    EXPECT_EQ(column(*view->plateRows(), "description").first(), QStringLiteral("renamed task created recently 1"));
+    EXPECT_EQ(view->openItemCount(), fresh->openItemCount());
+    EXPECT_EQ(view->visibleMeetingSet()->meetings(), fresh->visibleMeetingSet()->meetings());
+}
+
+// The window keeps one view model for the page: shown again, the page is as a new one (nothing
+// picked, no sheet, today's events loaded again) and its window reaches back from the new day,
+// without the meetings it has left.
+TEST(TodayViewModel, ReopeningShowsThePageAfreshFromTheMeetingsItHolds)
+{
+    TodayFixture fixture(true, 12);
+    auto recent = fixture.add(QStringLiteral("Recent"), todayAt(9, 0, -1));
+    auto edited = fixture.add(QStringLiteral("Edited long ago"), todayAt(9, 0, -80), [](Meeting& meeting) {
+        meeting.setCreatedAt(todayAt(9, 0, -80));
+        meeting.setUpdatedAt(todayAt(9, 0, -80));
+        meeting.setActionItems({item(QStringLiteral("old task"))});
+    });
+    const auto view = makeView(fixture);
+    EXPECT_EQ(view->visibleMeetings().size(), 2);
+    view->selectMeeting(uuidText(recent->id()));
+    view->composeDraft();
+
+    struct Case {
+        const char* name;
+        int daysLater;
+        int meetingsAfter;
+    };
+    for (const Case& step : {Case{"the same day", 0, 2}, Case{"five days on", 5, 2}, Case{"eleven days on", 11, 1}}) {
+        SCOPED_TRACE(step.name);
+        Dates::setNowForTesting(todayAt(12, 0, step.daysLater));
+        QSignalSpy loaded(view.get(), &MacTodayViewModel::calendarLoaded);
+        view->reopen();
+        EXPECT_TRUE(waitUntil([&] { return loaded.count() > 0; }));
+        EXPECT_TRUE(view->selectedMeetingID().isEmpty());
+        EXPECT_FALSE(view->showComposeSheet());
+        EXPECT_EQ(view->visibleMeetings().size(), step.meetingsAfter);
+        EXPECT_EQ(view->openItemCount(), step.meetingsAfter == 2 ? 1 : 0);
+        view->selectMeeting(uuidText(recent->id()));
+    }
+    Q_UNUSED(edited);
 }
 
 // Over a store of many meetings and commitments, the card of an event within two hours shows
