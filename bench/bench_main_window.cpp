@@ -30,6 +30,7 @@
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
 //   bench_main_window ... --open-at-once   the first section opened as soon as Today is drawn,
 //                                          while the start-up's own work still runs
+//   bench_main_window ... --blank-lined-turns   transcripts with a blank line between turns
 //
 // Goals: no stall over 100 ms; first rows within 300 ms; a scroll step within 50 ms and the
 // scrolling within 50 MB; without a language model at most 400 MB after start and after the
