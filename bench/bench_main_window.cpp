@@ -5,15 +5,18 @@
 // loop every 10 ms); for every section the time to its first drawn rows and the longest
 // main-thread stall while it opens, while each of its filters or periods changes, while a search
 // is typed, and while its list is wheeled down to the end and back up (the longest step, and the
-// memory the scrolling kept); the longest stall while the sidebar's search field is typed in key
+// memory the scrolling kept); for the meetings, the longest stall while the list's scroll bar is
+// dragged to the end; the longest stall while the sidebar's search field is typed in key
 // by key and cleared again; the opening and scrolling of a transcript of thousands of turns; then
 // the longest stall of a calendar sync with Today shown, of a restart over the imported events,
 // and resident memory after start, after visiting every section, and during and after a
-// recording of speech and one of silence.
+// recording of speech and one of silence (with the longest stall of each one's start).
 //
 // The workspace is the generator's with 40 clients, every action item created at one moment (as
 // an import leaves them: thousands on one day of the Analytics charts), one meeting of 3,000
-// turns, and calendar events that all fall inside the sync's window (each one imported).
+// turns, and calendar events that all fall inside the sync's window (each one imported). Every
+// transcript has its turns on lines of their own with no blank line between them, as imported
+// and pasted transcripts do (--blank-lined-turns: a blank line between turns).
 //
 // A stall is one event the main thread's loop delivers (a timer, input, a posted call, a frame:
 // where the window cannot answer), timed from outside; the driver's own look-ups are not counted.
@@ -27,6 +30,7 @@
 //   bench_main_window --meetings N [--events E] [--recording-seconds S]   one run
 //   bench_main_window ... --open-at-once   the first section opened as soon as Today is drawn,
 //                                          while the start-up's own work still runs
+//   bench_main_window ... --blank-lined-turns   transcripts with a blank line between turns
 //   bench_main_window ... --saved-at-once  every meeting created and saved within the last hour
 //                                          (an import, a restored backup): all of them in
 //                                          Today's 90-day window
@@ -468,6 +472,9 @@ struct Options {
     bool openAtOnce = false;
     // Every meeting created and saved within the last hour.
     bool savedAtOnce = false;
+    // The transcripts' turns on lines of their own, with no blank line between them (as
+    // imported and pasted transcripts are): the long transcript is then one block of text.
+    bool oneLineTurns = true;
 };
 
 // The workspace's meeting with the long transcript.
@@ -500,6 +507,7 @@ private:
     QCoro::Task<void> reopenToday(Report& report);
     QCoro::Task<double> scrollToEnds(QQuickItem* list, QString* steps);
     QCoro::Task<void> record(bool speech, Report& report);
+    QCoro::Task<void> dragScrollBar(const Section& section, Report& report);
     QQuickItem* content() const { return m_window ? m_window->contentItem() : nullptr; }
     void selectSection(const QString& title);
 
@@ -605,6 +613,81 @@ QCoro::Task<void> Driver::visit(const Section& section, Report& report)
     co_await changeFilters(section, report);
     co_await typeSearch(section, report);
     co_await scroll(section, report);
+    if (section.title == u"Meetings")
+        co_await dragScrollBar(section, report);
+}
+
+// The vertical scroll bar of `list` (attached to it, or beside it in its scroll view).
+QQuickItem* verticalScrollBar(QQuickItem* list)
+{
+    QList<QQuickItem*> found;
+    collect(
+        list ? list->parentItem() : nullptr,
+        [](QQuickItem* item) {
+            return item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical && item->height() > 0;
+        },
+        found);
+    return found.value(0);
+}
+
+// The list's scroll bar handle dragged by the mouse from the top to the end, in steps of a
+// frame, as a user drags it: each step moves the list by many pages at once, and the rows of
+// each new place are made within the step.
+QCoro::Task<void> Driver::dragScrollBar(const Section& section, Report& report)
+{
+    const QString label = section.title + QStringLiteral(": dragging the scroll bar to the end");
+    QQuickItem* list = firstShown(content(), section.list);
+    QQuickItem* bar = verticalScrollBar(list);
+    if (!bar || bar->property("size").toDouble() >= 1.0) {
+        report.add(label + QStringLiteral(" (no scroll bar)"), notMeasured, 0);
+        co_return;
+    }
+    step(label);
+    const auto at = [bar](double fraction) {
+        return bar->mapToScene(QPointF(bar->width() / 2, std::clamp(fraction, 0.0, 1.0) * bar->height())).toPoint();
+    };
+    const double size = bar->property("size").toDouble();
+    const auto send = [window = m_window](QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        postAction([window, type, point, button, buttons] {
+            if (!window)
+                return;
+            QMouseEvent event(type, point, window->mapToGlobal(point), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+        });
+    };
+    // The handle is pressed at its middle and moved until its middle is at the bar's end.
+    const double from = bar->property("position").toDouble() + size / 2;
+    const int moves = 40;
+    application->restartWindow();
+    double longest = 0;
+    int over = 0;
+    send(QEvent::MouseButtonPress, at(from), Qt::LeftButton, Qt::LeftButton);
+    co_await pause(16ms);
+    for (int move = 1; move <= moves; ++move) {
+        application->restartWindow();
+        send(QEvent::MouseMove, at(from + (1.0 - size / 2 - from) * move / moves + (move == moves ? size : 0)), Qt::NoButton,
+             Qt::LeftButton);
+        co_await pause(16ms);
+        const double stall = application->longestMs();
+        longest = std::max(longest, stall);
+        over += stall > stallGoalMs ? 1 : 0;
+    }
+    application->restartWindow();
+    send(QEvent::MouseButtonRelease, at(1.0), Qt::LeftButton, Qt::NoButton);
+    const double settled = co_await settle(300, 10000);
+    longest = std::max(longest, settled);
+    over += settled > stallGoalMs ? 1 : 0;
+    const bool atEnd = list->property("atYEnd").toBool();
+    report.add(label + (atEnd ? QString() : QStringLiteral(" (did not reach the end)")) + QStringLiteral(": longest stall"), longest,
+               stallGoalMs);
+    report.add(label + QStringLiteral(": steps over %1 ms (of %2)").arg(stallGoalMs).arg(moves + 1), double(over), 0,
+               QStringLiteral(""));
+    // Back to the top for what follows.
+    postAction([list = QPointer<QQuickItem>(list)] {
+        if (list)
+            list->setProperty("contentY", list->property("originY"));
+    });
+    co_await settle();
 }
 
 QCoro::Task<void> Driver::changeFilters(const Section& section, Report& report)
@@ -873,7 +956,9 @@ QCoro::Task<double> Driver::scrollToEnds(QQuickItem* list, QString* stepsText)
 
 QCoro::Task<void> Driver::longTranscript(Report& report)
 {
-    const QString label = QStringLiteral("Transcript of %1 turns").arg(m_options.transcriptTurns);
+    const QString label = (m_options.oneLineTurns ? QStringLiteral("Transcript of %1 turns on single lines")
+                                                  : QStringLiteral("Transcript of %1 turns"))
+                              .arg(m_options.transcriptTurns);
     // The meeting is looked up by the driver (not counted), then opened as a search hit or a
     // notification opens a meeting.
     QString meetingId;
@@ -985,6 +1070,11 @@ QCoro::Task<void> Driver::record(bool speech, Report& report)
         player = std::make_unique<QProcess>();
         player->start(QStringLiteral("paplay"), {QStringLiteral("--device=tanvo_microphone"), file});
     }
+    // The start: what the recording's start leaves to the turns after the capture runs (the
+    // co-pilot's window, the list and the detail view following the new meeting) included.
+    co_await pause(1500ms);
+    const double startStall = application->longestMs();
+    application->restartWindow();
     qint64 most = test::residentBytes();
     QElapsedTimer clock;
     clock.start();
@@ -1010,6 +1100,7 @@ QCoro::Task<void> Driver::record(bool speech, Report& report)
     const double afterStall = co_await settle(1000, 60000);
     if (player)
         player->waitForFinished(1000);
+    report.add(label + QStringLiteral(": longest stall while it starts"), startStall, stallGoalMs);
     report.add(label + QStringLiteral(": longest stall while recording"), recordingStall, stallGoalMs);
     report.add(label + QStringLiteral(": longest stall while it is stopped and transcribed"), afterStall, stallGoalMs);
     report.add(label + QStringLiteral(": most resident memory while recording"), megabytes(most), recordingMemoryGoalMb,
@@ -1090,6 +1181,8 @@ bool generateWorkspace(const Options& options)
                      QStringLiteral("--items-created-together"), QStringLiteral("--events-in-sync-window")};
     if (options.savedAtOnce)
         arguments.append(QStringLiteral("--saved-at-once"));
+    if (options.oneLineTurns)
+        arguments << QStringLiteral("--one-line-turns");
     generator.start(QCoreApplication::applicationDirPath() + QStringLiteral("/generate_workspace"), arguments);
     if (!generator.waitForFinished(600000) || generator.exitCode() != 0) {
         std::fprintf(stderr, "bench_main_window: generate_workspace failed\n");
@@ -1192,10 +1285,12 @@ int main(int argc, char** argv)
             options.openAtOnce = true;
         else if (name == u"--saved-at-once")
             options.savedAtOnce = true;
+        else if (name == u"--blank-lined-turns")
+            options.oneLineTurns = false;
         else {
             std::fprintf(stderr, "usage: bench_main_window [--quick] [--meetings N] [--events E] [--recording-seconds S] "
                                  "[--sections Today,Meetings,...] [--no-calendar-sync] [--scroll-steps N] "
-                                 "[--transcript-turns T] [--open-at-once] [--saved-at-once]\n");
+                                 "[--transcript-turns T] [--open-at-once] [--saved-at-once] [--blank-lined-turns]\n");
             return 2;
         }
     }
@@ -1250,6 +1345,8 @@ int main(int argc, char** argv)
         common << QStringLiteral("--transcript-turns") << QString::number(run.transcriptTurns);
         if (run.openAtOnce)
             common << QStringLiteral("--open-at-once");
+        if (!run.oneLineTurns)
+            common << QStringLiteral("--blank-lined-turns");
         status = std::max(status, runChild(common));
         status = std::max(status, runChild(common + QStringList{QStringLiteral("--restart")}));
     }

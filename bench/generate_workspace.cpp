@@ -8,6 +8,7 @@
 //   generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] [--contacts C]
 //                      [--clients L] [--long-transcript-turns T] [--items-created-together]
 //                      [--events-in-sync-window] [--saved-at-once] [--seed S]
+//                      [--one-line-turns]
 //
 //   --clients L                 L clients (else one per 200 meetings, 5 to 13)
 //   --long-transcript-turns T   the newest recorded meeting gets a transcript of T turns
@@ -19,6 +20,8 @@
 //   --saved-at-once             every meeting was created and last saved within the last hour
 //                               (as an import, a bulk edit or a restored backup leaves them),
 //                               not when it took place
+//   --one-line-turns            every transcript has its turns on lines of their own with no
+//                               blank line between them (as imported or pasted transcripts are)
 //
 // Then start the application on it with
 //   HOME=DIR XDG_CONFIG_HOME=DIR/.config XDG_DATA_HOME=DIR/.local/share XDG_CACHE_HOME=DIR/.cache tanvo
@@ -66,6 +69,7 @@ struct Options {
     bool itemsCreatedTogether = false;
     bool eventsInSyncWindow = false;
     bool savedAtOnce = false;
+    bool oneLineTurns = false;
     unsigned seed = 7;
 };
 
@@ -74,7 +78,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] "
                  "[--contacts C] [--clients L] [--long-transcript-turns T] [--items-created-together] "
-                 "[--events-in-sync-window] [--saved-at-once] [--seed S]\n");
+                 "[--events-in-sync-window] [--saved-at-once] [--seed S] [--one-line-turns]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -91,6 +95,10 @@ bool parse(int argc, char** argv, Options& options)
         }
         if (name == "--saved-at-once") {
             options.savedAtOnce = true;
+            continue;
+        }
+        if (name == "--one-line-turns") {
+            options.oneLineTurns = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -216,8 +224,8 @@ struct Speech {
 };
 
 // Turns of "**Label:** …" text with their times, about `seconds` long, or of `turns` turns when
-// that is set.
-Speech speech(std::mt19937& random, const QStringList& speakers, double seconds, int turns = 0)
+// that is set; the turns are apart by a blank line, or by a line break alone with `oneLine`.
+Speech speech(std::mt19937& random, const QStringList& speakers, double seconds, int turns = 0, bool oneLine = false)
 {
     Speech result;
     double time = 0;
@@ -230,7 +238,7 @@ Speech speech(std::mt19937& random, const QStringList& speakers, double seconds,
         const QString text = said.join(u' ');
         const double length = 2.5 + 0.06 * double(text.size());
         if (!result.text.isEmpty())
-            result.text += QStringLiteral("\n\n");
+            result.text += oneLine ? QStringLiteral("\n") : QStringLiteral("\n\n");
         result.text += QStringLiteral("**") + speaker + QStringLiteral(":** ") + text;
         result.segments.append(TranscriptSegment{QUuid::createUuid(), time, time + length, speaker, text});
         time += length + 0.4;
@@ -504,7 +512,7 @@ int main(int argc, char** argv)
             QStringList speakers{QStringLiteral("You")};
             speakers += participants;
             const Speech spoken = speech(random, speakers, double(minutes) * 60.0 * (chance(random, 0.5) ? 0.15 : 0.3),
-                                         longTranscript ? options.longTranscriptTurns : 0);
+                                         longTranscript ? options.longTranscriptTurns : 0, options.oneLineTurns);
             meeting->setTranscript(spoken.text);
             meeting->setTranscriptSegments(spoken.segments);
             meeting->setAudioDuration(spoken.segments.isEmpty() ? 0.0 : spoken.segments.last().endTime);

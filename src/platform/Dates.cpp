@@ -37,7 +37,10 @@ double toReferenceSeconds(const QDateTime& time)
 QDateTime fromReferenceSeconds(double seconds)
 {
     const qint64 msecs = referenceDate().toMSecsSinceEpoch() + qint64(std::llround(seconds * 1000.0));
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    // In UTC as a time spec, not as a time zone: such a date is held inside the QDateTime itself,
+    // while one with a QTimeZone takes a block of the heap of its own. A store of thousands of
+    // meetings, action items and segments holds hundreds of thousands of these dates.
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 QString toIso8601(const QDateTime& time)

@@ -95,6 +95,25 @@ Rectangle {
             visible: detailModel.hasMeeting
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Page Up and Page Down scroll the page by most of its height, Home and End to its
+            // ends, while the focus is on something inside it that leaves those keys alone (the
+            // transcript's text after a click, a tab's button).
+            Keys.onPressed: function(event) {
+                const page = scroll.contentItem
+                const bottom = Math.max(0, page.contentHeight - page.height)
+                const step = Math.max(40, page.height * 0.9)
+                if (event.key === Qt.Key_PageDown)
+                    page.contentY = Math.min(bottom, page.contentY + step)
+                else if (event.key === Qt.Key_PageUp)
+                    page.contentY = Math.max(0, page.contentY - step)
+                else if (event.key === Qt.Key_End && event.modifiers === Qt.NoModifier)
+                    page.contentY = bottom
+                else if (event.key === Qt.Key_Home && event.modifiers === Qt.NoModifier)
+                    page.contentY = 0
+                else
+                    return
+                event.accepted = true
+            }
 
             ColumnLayout {
                 id: mainColumn

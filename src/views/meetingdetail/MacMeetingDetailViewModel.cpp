@@ -95,7 +95,7 @@ bool exists(const std::optional<QString>& path)
 
 MacMeetingDetailViewModel::MacMeetingDetailViewModel(QObject* parent)
     : QObject(parent), m_turns(new TranscriptTurnsModel(this)),
-      m_transcriptBlocks(new CopilotListModel({"rowId", "markdown"}, this)), m_meetingDateDraft(Dates::now())
+      m_transcriptBlocks(new CopilotListModel({"rowId", "markdown", "continuesBlock"}, this)), m_meetingDateDraft(Dates::now())
 {
     const auto watch = [this](auto* sender, auto signal) { connect(sender, signal, this, &MacMeetingDetailViewModel::refresh); };
     MacAudioCaptureService* recorder = &capture();
@@ -1226,11 +1226,15 @@ void MacMeetingDetailViewModel::updateTranscriptBlocks()
         return;
     m_blocksBody = std::move(body);
     // The rows keep their places: a turn edited or added changes its row alone.
-    const QStringList blocks = TranscriptTurns::blocks(m_blocksBody);
+    // A long block (turns on lines of their own, with no blank line between them) is shown in
+    // pieces of bounded length, each laid out as it scrolls into view.
+    const QList<TranscriptTurns::ShownPiece> pieces = TranscriptTurns::shownPieces(m_blocksBody);
     QList<QVariantMap> rows;
-    rows.reserve(blocks.size());
-    for (qsizetype i = 0; i < blocks.size(); ++i)
-        rows.append({{QStringLiteral("rowId"), QString::number(i)}, {QStringLiteral("markdown"), blocks[i]}});
+    rows.reserve(pieces.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        rows.append({{QStringLiteral("rowId"), QString::number(i)},
+                     {QStringLiteral("markdown"), pieces[i].text},
+                     {QStringLiteral("continuesBlock"), pieces[i].continuesBlock}});
     m_transcriptBlocks->setRows(rows);
 }
 

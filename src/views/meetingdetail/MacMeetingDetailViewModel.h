@@ -144,7 +144,8 @@ class MacMeetingDetailViewModel : public QObject {
     Q_PROPERTY(QString recognizerNote READ recognizerNote NOTIFY transcriptChanged)
     Q_PROPERTY(tanvo::TranscriptTurnsModel* turns READ turns CONSTANT)
     // `transcriptBody` a block (a speaker's turn) at a time, for a list that lays out only the
-    // turns in view: rows of "rowId" and "markdown" (the block's light Markdown).
+    // turns in view: rows of "rowId", "markdown" (the block's light Markdown) and
+    // "continuesBlock" (the row is a later piece of a long block: `TranscriptTurns::shownPieces`).
     Q_PROPERTY(QAbstractItemModel* transcriptBlocks READ transcriptBlocks CONSTANT)
     Q_PROPERTY(QStringList speakerOptions READ speakerOptions NOTIFY speakerOptionsChanged)
 

@@ -279,12 +279,17 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             visible: !tab.viewModel.isEditingFullTranscript && tab.viewModel.transcriptBody.length > 0
             flickable: tab.flickable
-            spacing: 12
+            // Turns stand 12 apart; the pieces a long turn is shown in follow each other with no
+            // gap, as its lines would in one text.
+            spacing: 0
             model: tab.viewModel.transcriptBlocks
             delegate: MarkdownTextView {
+                required property int index
                 required property string markdown
+                required property bool continuesBlock
                 objectName: "transcriptTurn"
                 width: ListView.view.width
+                topPadding: index > 0 && !continuesBlock ? 12 : 0
                 markdownText: markdown
             }
         }

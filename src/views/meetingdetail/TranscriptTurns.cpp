@@ -34,6 +34,39 @@ QStringList blocks(const QString& transcript)
     return blocks;
 }
 
+QList<ShownPiece> shownPieces(const QString& transcript, qsizetype maximumLength)
+{
+    QList<ShownPiece> pieces;
+    for (const QString& block : blocks(transcript)) {
+        if (block.size() <= maximumLength) {
+            pieces.append({block, false});
+            continue;
+        }
+        // Runs of whole lines: a piece ends before the line that would take it past the bound.
+        const auto lineEnd = [&](qsizetype from) {
+            const qsizetype at = block.indexOf(u'\n', from);
+            return at < 0 ? block.size() : at;
+        };
+        bool continues = false;
+        qsizetype start = 0;
+        for (;;) {
+            qsizetype end = lineEnd(start);
+            while (end < block.size()) {
+                const qsizetype next = lineEnd(end + 1);
+                if (next - start > maximumLength)
+                    break;
+                end = next;
+            }
+            pieces.append({block.mid(start, end - start), continues});
+            continues = true;
+            if (end >= block.size())
+                break;
+            start = end + 1;
+        }
+    }
+    return pieces;
+}
+
 QList<EditableTranscriptTurn> parse(const QString& transcript)
 {
     QList<EditableTranscriptTurn> turns;

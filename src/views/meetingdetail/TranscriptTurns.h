@@ -26,6 +26,26 @@ namespace TranscriptTurns {
 // dropped. The transcript is shown a block (a speaker's turn) at a time.
 QStringList blocks(const QString& transcript);
 
+// One piece of a transcript as it is shown: a block, or a run of whole lines of a long one.
+struct ShownPiece {
+    QString text;
+    // The piece goes on from the one before it within the same block (no gap between them).
+    bool continuesBlock = false;
+
+    bool operator==(const ShownPiece&) const = default;
+};
+
+// The longest piece, in characters, that the transcript is shown in: a text item lays out its
+// whole text when it is made, so a piece must be short enough to lay out within a frame.
+inline constexpr qsizetype shownPieceLength = 2000;
+
+// The transcript as it is shown: its `blocks`, each block longer than `maximumLength` cut at
+// line ends into runs of whole lines of at most `maximumLength` characters each (a single
+// longer line is a piece of its own). A transcript of one turn per line, with no blank line
+// between turns (imported, pasted or edited), is then many small pieces instead of one text of
+// hundreds of kilobytes. The pieces of one block joined by "\n" give back the block exactly.
+QList<ShownPiece> shownPieces(const QString& transcript, qsizetype maximumLength = shownPieceLength);
+
 // One turn per block (of `blocks`). A block whose
 // first line holds a colon gives the speaker before the colon (bold markers removed) and the text
 // after it; any other block is a turn without speaker holding the whole block.

@@ -9,6 +9,7 @@
 #include "MeetingDetailFixture.h"
 #include "BoundTheme.h"
 #include "Contrast.h"
+#include "ListScrolling.h"
 #include "ViewTestSupport.h"
 
 #include "audio/AudioFiles.h"
@@ -26,6 +27,7 @@
 #include "platform/Text.h"
 #include "store/DataController.h"
 #include "views/meetingdetail/MeetingRecordingController.h"
+#include "views/meetingdetail/TranscriptTurns.h"
 #include "views/shared/Theme.h"
 
 #include <QDir>
@@ -687,6 +689,88 @@ TEST_F(MeetingDetailViewTest, TheTabBarShowsItGoesOnAndScrollsWithTheWheel)
     EXPECT_FALSE(strip->property("overflows").toBool());
     EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowOn"))));
     EXPECT_FALSE(isShown(item(QStringLiteral("scrollRowBack"))));
+}
+
+// A transcript of thousands of turns on lines of their own (imported or pasted, no blank line
+// between turns) is shown in pieces of bounded length, only those in view made: it opens and
+// scrolls with the wheel and with Page Down, End and Home, showing its first and last turns.
+TEST_F(MeetingDetailViewTest, AOneLineTranscriptOfThousandsOfTurnsShowsAndScrollsInPieces)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(QStringLiteral("**%1:** turn %2 where we agree the rollout waits for the security review")
+                         .arg(i % 2 ? QStringLiteral("Speaker A") : QStringLiteral("You"))
+                         .arg(i));
+    auto meeting = fixture->meeting(QStringLiteral("Imported call"), lines.join(u'\n'));
+    ASSERT_TRUE(load(*meeting));
+    click(QStringLiteral("tab_Transcript"));
+    ASSERT_TRUE(isShown(item(QStringLiteral("fullTranscriptCard"))));
+    const auto made = [&] { return test::visibleItems(window.contentItem(), QStringLiteral("transcriptTurn")); };
+    // The pieces in the window (the list keeps its current row made wherever it is) and their text.
+    const auto inView = [&] {
+        QList<QQuickItem*> items;
+        for (QQuickItem* turn : made()) {
+            const QRectF at = turn->mapRectToScene(QRectF(0, 0, turn->width(), turn->height()));
+            if (at.intersects(QRectF(0, 0, window.width(), window.height())))
+                items.append(turn);
+        }
+        return items;
+    };
+    const auto shownText = [&] {
+        QString text;
+        for (QQuickItem* turn : inView())
+            text += turn->property("markdownText").toString() + u'\n';
+        return text;
+    };
+    const auto showsTurn = [&](int turn) { return shownText().contains(QStringLiteral("turn %1 where").arg(turn)); };
+    const int rows = model()->transcriptBlocks()->rowCount();
+    ASSERT_GT(rows, 50) << "the one block is shown in many pieces";
+    const auto madeAreBounded = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QList<QQuickItem*> items = made();
+        EXPECT_FALSE(items.isEmpty());
+        EXPECT_LT(items.size(), rows / 4) << "only the pieces near the view are made";
+        for (QQuickItem* turn : items) {
+            EXPECT_LE(turn->property("markdownText").toString().size(), TranscriptTurns::shownPieceLength);
+            EXPECT_LT(turn->height(), 2 * window.height()) << "a piece is laid out within a few pages";
+        }
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return showsTurn(0); }));
+    madeAreBounded("opened");
+
+    QQuickItem* scroll = item(QStringLiteral("detailScroll"));
+    ASSERT_TRUE(scroll);
+    auto* page = scroll->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    // Wheel steps until the page has gone down three windows (past the first pieces and the rows
+    // the list keeps made above its view).
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::wheelStep(window, scroll, true, 3);
+        return page->property("contentY").toDouble() > 3 * window.height();
+    }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return !showsTurn(0) && !shownText().isEmpty(); }, 20000)) << "the wheel brought later turns into view";
+    madeAreBounded("wheeled down");
+
+    // The keys, with the focus in the transcript's text after a click on it.
+    ASSERT_TRUE(test::waitUntil([&] { return !page->property("moving").toBool(); }, 20000));
+    ASSERT_FALSE(inView().isEmpty());
+    test::clickItem(window, inView().first());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.activeFocusItem() && window.activeFocusItem()->objectName() == u"transcriptTurn");
+    const double beforePage = page->property("contentY").toDouble();
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() > beforePage + window.height() / 2; }, 20000))
+        << "Page Down scrolls about a page";
+    // The list estimates the height of the pieces not yet made: the end may move as it learns
+    // them, and End is pressed until the last turn shows.
+    EXPECT_TRUE(test::waitUntil([&] {
+        QTest::keyClick(&window, Qt::Key_End);
+        return showsTurn(2999);
+    }, 20000)) << "End shows the last turn";
+    madeAreBounded("at the end");
+    QTest::keyClick(&window, Qt::Key_Home);
+    ASSERT_TRUE(test::waitUntil([&] { return page->property("contentY").toDouble() == 0 && showsTurn(0); }, 20000)) << "Home shows the first turn";
+    madeAreBounded("back at the start");
 }
 
 // Analyze with no model that could answer says why and offers the model settings.

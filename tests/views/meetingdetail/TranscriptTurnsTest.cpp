@@ -104,3 +104,83 @@ TEST(TranscriptTurns, CopiedTextHasNoBoldMarkers)
               QStringLiteral("You: a b\n\nRemote: c"));
     EXPECT_EQ(TranscriptTurns::plainCopyText(QStringLiteral("**** \n")), QString());
 }
+
+namespace {
+
+// `count` turns of "**Speaker:** words", one a line, joined by `separator`.
+QString transcriptOfTurns(int count, const QString& separator)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("**%1:** turn %2 says we keep the release on the second of March")
+                         .arg(i % 2 ? QStringLiteral("Remote") : QStringLiteral("You"))
+                         .arg(i));
+    return lines.join(separator);
+}
+
+struct PiecesCase {
+    const char* name;
+    QString transcript;
+    qsizetype maximumLength;
+    qsizetype pieces;  // how many pieces it is shown in (-1: as many as the bound makes)
+};
+
+}  // namespace
+
+// The pieces a transcript is shown in are bounded, give back every block exactly, and are not
+// cut finer than the bound needs (each piece and the next line of its block would not fit).
+TEST(TranscriptTurns, ShownPiecesAreBoundedRunsOfWholeLines)
+{
+    const QString oneLineTurns = transcriptOfTurns(3000, QStringLiteral("\n"));
+    const QString longLine = QString(5000, u'x');
+    const PiecesCase cases[] = {
+        {"short blocks are a piece each", QStringLiteral("**You:** hi\n\n**Remote:** hello\nthere"), 2000, 2},
+        {"nothing shown of blank text", QStringLiteral(" \n\n\t\n"), 2000, 0},
+        {"turns one a line", oneLineTurns, 2000, -1},
+        {"a bound of a single line", QStringLiteral("ab\ncd\nef"), 2, 3},
+        {"the bound met exactly", QStringLiteral("ab\ncd\nef"), 5, 2},
+        {"a line longer than the bound", QStringLiteral("**You:** a\n") + longLine + QStringLiteral("\n**Remote:** b\nc"), 100, 3},
+        {"line ends with carriage returns", QStringLiteral("**You:** one\r\n**Remote:** two\r\n**You:** three"), 16, 3},
+        {"blank-lined turns next to a long one",
+         QStringLiteral("**You:** first\n\n") + transcriptOfTurns(200, QStringLiteral("\n")) + QStringLiteral("\n\n**Remote:** last"),
+         1000, -1},
+        {"lines of white space inside a block", QStringLiteral("a\n \n\tb\n  \nc"), 4, 3},
+    };
+    for (const PiecesCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QList<TranscriptTurns::ShownPiece> pieces = TranscriptTurns::shownPieces(row.transcript, row.maximumLength);
+        if (row.pieces >= 0)
+            EXPECT_EQ(pieces.size(), row.pieces);
+        // The pieces of each block, joined by line breaks, are the block.
+        QStringList rejoined;
+        for (const TranscriptTurns::ShownPiece& piece : pieces) {
+            if (piece.continuesBlock) {
+                ASSERT_FALSE(rejoined.isEmpty()) << "the first piece starts a block";
+                rejoined.last() += u'\n' + piece.text;
+            } else {
+                rejoined.append(piece.text);
+            }
+        }
+        EXPECT_EQ(rejoined, TranscriptTurns::blocks(row.transcript));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QString& text = pieces[i].text;
+            if (text.size() > row.maximumLength)
+                EXPECT_FALSE(text.contains(u'\n')) << "piece " << i << " is longer than the bound and not a single line";
+            if (i + 1 < pieces.size() && pieces[i + 1].continuesBlock) {
+                const QString nextLine = pieces[i + 1].text.section(u'\n', 0, 0);
+                EXPECT_GT(text.size() + 1 + nextLine.size(), row.maximumLength) << "piece " << i << " could have taken the next line";
+            }
+        }
+    }
+}
+
+// Turns apart by blank lines are shown as they were: a piece each, none continuing another.
+TEST(TranscriptTurns, BlankLinedTurnsAreShownWhole)
+{
+    const QString transcript = transcriptOfTurns(50, QStringLiteral("\n\n"));
+    const QList<TranscriptTurns::ShownPiece> pieces = TranscriptTurns::shownPieces(transcript);
+    const QStringList blocks = TranscriptTurns::blocks(transcript);
+    ASSERT_EQ(pieces.size(), blocks.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        EXPECT_EQ(pieces[i], (TranscriptTurns::ShownPiece{blocks[i], false}));
+}
