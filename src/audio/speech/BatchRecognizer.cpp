@@ -295,12 +295,13 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
         return std::make_pair(first, last);
     };
 
-    // Every region is decoded from the same starting point, the recording's mean cepstrum over
-    // its speech (the spectral colour of its channel): what the decoders did before and which
-    // region fell to which worker leave no trace, so the text is a function of the audio alone.
     // No more decoders than the speech keeps busy: a short recording is decoded on the one or two
     // the pool holds rather than wait for more to load.
     const std::size_t workers = decodersForSpeech(m_limits, regions);
+
+    // Every region is decoded from the same starting point, the recording's mean cepstrum over
+    // its speech (the spectral colour of its channel): what the decoders did before and which
+    // region fell to which worker leave no trace, so the text is a function of the audio alone.
     std::vector<std::vector<float>> regionMeans(regions.size());
     forEach(order.size(), workers, [&](SpeechDecoder& decoder, std::size_t k) {
         const auto [first, last] = span(order[k]);
