@@ -22,6 +22,7 @@ extern "C" {
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -103,7 +104,7 @@ Converter newConverter()
 }
 
 // The input frames around an output sample that the converter's filter reaches, with room to
-// spare (the medium sinc reaches about 46 input frames at the output rate, times the factor).
+// spare (the medium sinc reaches about 46 input frames at the lower of the two rates).
 constexpr std::size_t conversionMarginFrames = 8192;
 
 // Reads frames [from, to) of `file` mixed down to mono into `mono`. Returns the frames read,
@@ -138,21 +139,36 @@ std::size_t readMonoFrames(SndFile& file, std::size_t channels, std::size_t from
     return read;
 }
 
-// Converts `frames` frames of the file at `path` down by a whole `factor` (input frames per
-// output sample) in pieces, on up to `threads` workers at once, into `out` (the room a conversion
-// of the whole file is given). With a whole factor every output sample falls on an input frame,
-// and it depends only on the input within the filter's reach around it: a piece converted from
-// `conversionMarginFrames` before its start to as far past its end gives, once the outputs of the
-// margins are dropped, the very samples a conversion of the whole file gives there. The last piece
-// runs to the end of the file, where the converter drains as a whole conversion does. Returns the
+// How a rate converts to another in whole numbers: every `inputFrames` input frames make exactly
+// `outputSamples` output samples (48 kHz to 16 kHz: 3 and 1; 44.1 kHz to 16 kHz: 441 and 160).
+struct RateSteps {
+    std::size_t inputFrames = 0;
+    std::size_t outputSamples = 0;
+};
+
+// Converts `frames` frames of the file at `path` at `ratio` (output rate over input rate, whose
+// whole-number steps are `steps`) in pieces, on up to `threads` workers at once, into `out` (the
+// room a conversion of the whole file is given). Each piece starts on a step, where an output
+// sample falls on an input frame, and an output sample depends only on the input within the
+// filter's reach around it: a piece converted from `conversionMarginFrames` before its start to as
+// far past its end gives, once the outputs of the margins are dropped, the samples a conversion of
+// the whole file gives there. With a whole factor (48 kHz to 16 kHz) they are the very same
+// samples; otherwise they differ only by the rounding of the converter's position, which a whole
+// conversion carries on from the file's start: by a few parts in a million at most, and, when the
+// file ends exactly on a step, by the one sample at its very end that the whole conversion may
+// make or not. The last piece runs to the end of the file, where the converter drains as a whole
+// conversion does. Returns the
 // samples made, or nullopt when the file holds fewer frames than its header says (the caller then
 // reads it in order).
-std::optional<std::size_t> convertInPieces(const QString& path, std::size_t frames, std::size_t channels,
-                                           std::size_t factor, unsigned threads, std::vector<float>& out)
+std::optional<std::size_t> convertInPieces(const QString& path, std::size_t frames, std::size_t channels, double ratio,
+                                           RateSteps steps, unsigned threads, std::vector<float>& out)
 {
-    const std::size_t pieceFrames = AudioFiles::conversionPieceFrames / factor * factor;
-    const std::size_t margin = (conversionMarginFrames + factor - 1) / factor * factor;
+    const std::size_t step = steps.inputFrames;
+    const std::size_t pieceFrames = AudioFiles::conversionPieceFrames / step * step;
+    const std::size_t margin = (conversionMarginFrames + step - 1) / step * step;
     const std::size_t pieces = (frames + pieceFrames - 1) / pieceFrames;
+    // The output index of the input frame `frame` on a step.
+    const auto outputAt = [&steps](std::size_t frame) { return frame / steps.inputFrames * steps.outputSamples; };
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
     std::atomic<bool> shortFile{false};
@@ -177,12 +193,12 @@ std::optional<std::size_t> convertInPieces(const QString& path, std::size_t fram
                     stop = true;
                     return;
                 }
-                const std::size_t skipped = (first - from) / factor;
-                const std::size_t wanted = last ? out.size() - first / factor : (end - first) / factor;
+                const std::size_t skipped = outputAt(first - from);
+                const std::size_t wanted = last ? out.size() - outputAt(first) : outputAt(end - first);
                 converted.resize(skipped + wanted);
                 src_reset(converter.get());
                 SRC_DATA conversion{};
-                conversion.src_ratio = 1.0 / double(factor);
+                conversion.src_ratio = ratio;
                 conversion.end_of_input = 1;
                 const float* input = mono.data();
                 long left = long(mono.size());
@@ -204,9 +220,9 @@ std::optional<std::size_t> convertInPieces(const QString& path, std::size_t fram
                 const std::size_t kept = produced > skipped ? produced - skipped : 0;
                 if (!last && kept != wanted)
                     throw filesError(QStringLiteral("Could not resample %1").arg(path));
-                std::copy_n(converted.begin() + std::ptrdiff_t(skipped), kept, out.begin() + std::ptrdiff_t(first / factor));
+                std::copy_n(converted.begin() + std::ptrdiff_t(skipped), kept, out.begin() + std::ptrdiff_t(outputAt(first)));
                 if (last)
-                    made = first / factor + kept;
+                    made = outputAt(first) + kept;
             }
         } catch (...) {
             std::lock_guard lock(failureMutex);
@@ -333,14 +349,20 @@ std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampl
     const std::size_t channels = std::size_t(std::max(file.info.channels, 1));
     const double fileRate = file.info.samplerate;
     const bool converts = fileRate != sampleRate && fileRate > 0 && sampleRate > 0;
-    // A whole factor, as the converter steps through the input: 48 kHz read at 16 kHz steps by
-    // exactly 3 frames. Such a conversion of a file longer than a piece is spread over the workers.
-    const double factor = converts ? 1.0 / (sampleRate / fileRate) : 0;
-    if (converts && threads > 1 && frames > conversionPieceFrames && factor >= 2 && factor == std::floor(factor)) {
-        std::vector<float> out(std::size_t(double(frames) * (sampleRate / fileRate)) + 1024);
-        if (const auto made = convertInPieces(path, frames, channels, std::size_t(factor), threads, out)) {
-            out.resize(*made);
-            return out;
+    // A conversion between whole-number rates of a file longer than a piece is spread over the
+    // workers, in pieces that start where an output sample falls on an input frame.
+    if (converts && threads > 1 && frames > conversionPieceFrames && sampleRate == std::floor(sampleRate)) {
+        const auto input = std::size_t(fileRate);
+        const auto output = std::size_t(sampleRate);
+        const std::size_t common = std::gcd(input, output);
+        const RateSteps steps{input / common, output / common};
+        if (steps.inputFrames <= conversionMarginFrames) {
+            const double ratio = sampleRate / fileRate;
+            std::vector<float> out(std::size_t(double(frames) * ratio) + 1024);
+            if (const auto made = convertInPieces(path, frames, channels, ratio, steps, threads, out)) {
+                out.resize(*made);
+                return out;
+            }
         }
     }
     // The file is read, mixed down and converted a block at a time: a recording's channel file

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -47,11 +48,11 @@ std::vector<float> mixedDown(const std::vector<std::vector<float>>& channels)
     return mono;
 }
 
-// The first index where two sample lists differ, or their common length.
-std::size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+// The first index where two sample lists differ by more than `tolerance`, or their common length.
+std::size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b, float tolerance)
 {
     std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
+    while (i < a.size() && i < b.size() && std::abs(a[i] - b[i]) <= tolerance)
         ++i;
     return i;
 }
@@ -61,24 +62,32 @@ std::size_t firstDifference(const std::vector<float>& a, const std::vector<float
 TEST(ChannelConversion, PiecesGiveTheSamplesOfAWholeConversion)
 {
     constexpr std::size_t piece = AudioFiles::conversionPieceFrames;
+    // A whole factor gives the very samples; other ratios differ by the rounding of the
+    // converter's position only: in the values far below what a 24-bit sample resolves, in the
+    // length by the one sample at most that falls on the very end of a file ending on a step.
+    constexpr float identical = 0.0f;
+    constexpr float rounding = 2e-6f;
     struct Case {
         const char* name;
         double fileRate;
         std::size_t channels;
         std::size_t frames;
         unsigned threads;
+        float tolerance;
     };
     const Case cases[] = {
-        {"shorter than a piece", 48000, 1, piece - 5, 8},
-        {"one frame over a piece", 48000, 1, piece + 1, 8},
-        {"exact multiple of the piece", 48000, 1, 3 * piece, 8},
-        {"odd tail, stereo", 48000, 2, 3 * piece + 12347, 4},
-        {"tail shorter than the overlap", 48000, 1, 2 * piece + 100, 3},
-        {"more workers than pieces", 48000, 1, 2 * piece + 7, 15},
-        {"two workers for many pieces", 48000, 2, 5 * piece + 2, 2},
-        {"one worker", 48000, 1, 2 * piece + 31, 1},
-        {"factor of six", 96000, 1, 2 * piece + 5, 4},
-        {"no whole factor", 44100, 1, 2 * piece + 77, 4},
+        {"shorter than a piece", 48000, 1, piece - 5, 8, identical},
+        {"one frame over a piece", 48000, 1, piece + 1, 8, identical},
+        {"exact multiple of the piece", 48000, 1, 3 * piece, 8, identical},
+        {"odd tail, stereo", 48000, 2, 3 * piece + 12347, 4, identical},
+        {"tail shorter than the overlap", 48000, 1, 2 * piece + 100, 3, identical},
+        {"more workers than pieces", 48000, 1, 2 * piece + 7, 15, identical},
+        {"two workers for many pieces", 48000, 2, 5 * piece + 2, 2, identical},
+        {"one worker", 48000, 1, 2 * piece + 31, 1, identical},
+        {"factor of six", 96000, 1, 2 * piece + 5, 4, identical},
+        {"no whole factor, odd tail", 44100, 2, 3 * piece + 777, 4, rounding},
+        {"no whole factor, exact multiple of the steps", 44100, 1, 441 * 1200, 6, rounding},
+        {"up from a lower rate", 22050, 1, 2 * piece + 19, 4, rounding},
     };
     const QDir folder(test::makeTemporaryFolder(QStringLiteral("conversion")));
     for (const Case& c : cases) {
@@ -94,8 +103,11 @@ TEST(ChannelConversion, PiecesGiveTheSamplesOfAWholeConversion)
         }
         const std::vector<float> whole = AudioFiles::resample(mixedDown(channels), c.fileRate, 16000);
         const std::vector<float> read = AudioFiles::readMonoSamples(path, 16000, c.threads);
-        ASSERT_EQ(read.size(), whole.size());
-        EXPECT_EQ(firstDifference(read, whole), whole.size());
+        if (c.tolerance == identical)
+            ASSERT_EQ(read.size(), whole.size());
+        else
+            ASSERT_LE(std::max(read.size(), whole.size()) - std::min(read.size(), whole.size()), 1u);
+        EXPECT_EQ(firstDifference(read, whole, c.tolerance), std::min(read.size(), whole.size()));
     }
 }
 
