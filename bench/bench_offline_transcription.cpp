@@ -1,9 +1,15 @@
 // Offline transcription speed, a plain program that prints its figures. A meeting of the given
 // length (default 10 minutes) is synthesized: the user (Festival slt) on the microphone file and
 // two remote voices (kal, ked) on the system file, with pauses, mixed into the merged AAC file
-// as capture writes them. Then, with every core:
-//  1. the combo mode (both channel files recognized, the system file diarized, turns woven);
-//  2. the file mode (the merged file recognized and diarized with the clustering preset).
+// as capture writes them; the channel files are written at 48 kHz, as capture records them, and
+// once more at 16 kHz. Then, with every core:
+//  0. a one-minute recording (the meeting's first minute, 48 kHz channel files) in the combo mode,
+//     first, as the first recording after start-up: above all its peak memory and decoders;
+//  1. the combo mode, the default after a recording (both channel files recognized, the system
+//     file diarized, turns woven), on the 48 kHz channel files;
+//  2. the same on the 16 kHz channel files: what the decoders and the diarizer can do without
+//     the conversion to 16 kHz;
+//  3. the file mode (the merged file recognized and diarized with the clustering preset).
 // For each: wall-clock seconds and the real-time factor they give (audio seconds ÷ wall seconds:
 // the figure measured, lower when other work shares the cores), the process CPU seconds per audio
 // second, the speech decoders the recognizer held, the highest resident memory while the mode ran,
@@ -15,6 +21,7 @@
 #include "audio/offline/OfflineMeeting.h"
 #include "audio/speech/SynthesizedSpeech.h"
 
+#include "audio/AudioFiles.h"
 #include "audio/VoxwellService.h"
 #include "platform/MemoryRelease.h"
 
@@ -152,6 +159,40 @@ private:
     std::thread m_thread;
 };
 
+// What one transcription gave and cost.
+struct Figures {
+    double seconds = 0;
+    double cpuPerAudioSecond = 0;
+    std::size_t decoders = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs `transcription` (a callable giving a task) to its end with the peak memory and the
+// decoders watched.
+template <typename Make>
+auto measure(const VoxwellService& service, double audioSeconds, Figures& figures, Make transcription)
+{
+    settle(1.0);
+    resetPeakMemory();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = cpuSeconds();
+    DecoderWatch watch(service);
+    auto result = run(transcription());
+    figures.seconds = double(clock.nsecsElapsed()) / 1e9;
+    figures.cpuPerAudioSecond = (cpuSeconds() - cpu) / audioSeconds;
+    figures.decoders = watch.most();
+    figures.peakMegabytes = statusMegabytes("VmHWM");
+    return result;
+}
+
+void printFigures(const char* mode, double audioSeconds, const Figures& figures)
+{
+    std::printf("%s: %.2f s wall, %.1fx real time, %.3f CPU s per audio s, %zu decoders, peak %.0f MB", mode,
+                figures.seconds, audioSeconds / figures.seconds, figures.cpuPerAudioSecond, figures.decoders,
+                figures.peakMegabytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,18 +200,42 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const double minutes = argc > 1 ? std::atof(argv[1]) : 10.0;
     const unsigned threads = argc > 2 ? unsigned(std::atoi(argv[2])) : std::thread::hardware_concurrency();
+    constexpr double captureRate = 48000;
 
     QTemporaryDir folder;
+    QTemporaryDir narrowFolder;
+    QTemporaryDir minuteFolder;
     test::OfflineMeeting meeting = test::makeMeeting(script(minutes * 60.0));
-    test::writeMeetingFiles(meeting, folder.path());
+    test::writeMeetingFiles(meeting, folder.path(), captureRate);
+    test::writeMeetingFiles(meeting, narrowFolder.path(), 16000);
     const double audioSeconds = meeting.duration();
+    test::OfflineMeeting minute = test::makeMeeting(script(60.0));
+    test::writeMeetingFiles(minute, minuteFolder.path(), captureRate);
+    const double minuteSeconds = minute.duration();
+    const std::string minuteScript = minute.script();
     // Only the files are transcribed: the tracks' samples (over 100 MB for 10 minutes) are not
     // what the service holds.
     std::vector<float>().swap(meeting.microphone);
     std::vector<float>().swap(meeting.system);
     std::vector<float>().swap(meeting.merged);
+    minute = {};
     MemoryRelease::returnFreedMemory();
-    std::printf("meeting: %.1f s of audio, %zu turns, %u threads\n", audioSeconds, meeting.turns.size(), threads);
+    std::printf("meeting: %.1f s of audio, %zu turns, %u threads; channel files at %.0f Hz (and 16 kHz)\n", audioSeconds,
+                meeting.turns.size(), threads, captureRate);
+
+    // The conversion of one 48 kHz channel file to 16 kHz alone, on one worker and on all.
+    double conversionSeconds[2] = {0, 0};
+    const unsigned conversionThreads[2] = {1, threads};
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer conversionClock;
+        conversionClock.start();
+        const auto converted = AudioFiles::readMonoSamples(folder.filePath(QStringLiteral("system.caf")), 16000,
+                                                           conversionThreads[i]);
+        conversionSeconds[i] = double(conversionClock.nsecsElapsed()) / 1e9;
+    }
+    MemoryRelease::returnFreedMemory();
+    std::printf("conversion of the 48 kHz system file to 16 kHz: %.2f s on 1 thread, %.2f s on %u threads\n",
+                conversionSeconds[0], conversionSeconds[1], threads);
 
     MemoryRelease::keepFreedMemoryReturnable();
     VoxwellService service;
@@ -184,50 +249,40 @@ int main(int argc, char** argv)
     settle(1.0);
     const double before = statusMegabytes("VmRSS");
 
-    resetPeakMemory();
-    QElapsedTimer clock;
-    clock.start();
-    double cpu = cpuSeconds();
-    QString combo;
-    std::size_t comboDecoders = 0;
-    {
-        DecoderWatch watch(service);
-        combo = run(service.transcribeChannelsWithRemoteDiarization(
-            folder.filePath(QStringLiteral("mic.caf")), folder.filePath(QStringLiteral("system.caf")), std::nullopt)).text;
-        comboDecoders = watch.most();
-    }
-    const double comboSeconds = double(clock.nsecsElapsed()) / 1e9;
-    const double comboCpu = (cpuSeconds() - cpu) / audioSeconds;
-    const double comboPeak = statusMegabytes("VmHWM");
-    const double comboWer = test::wordErrorRate(meeting.script(), test::transcriptWords(combo));
-
-    settle(1.0);
-    resetPeakMemory();
-    clock.restart();
-    cpu = cpuSeconds();
-    FileTranscriptionResult file;
-    std::size_t fileDecoders = 0;
-    {
-        DecoderWatch watch(service);
-        file = run(service.transcribeFile(folder.filePath(QStringLiteral("merged.m4a")), DiarizationModel::pyannote));
-        fileDecoders = watch.most();
-    }
-    const double fileSeconds = double(clock.nsecsElapsed()) / 1e9;
-    const double fileCpu = (cpuSeconds() - cpu) / audioSeconds;
-    const double filePeak = statusMegabytes("VmHWM");
+    auto combo = [&service](const QTemporaryDir& files) {
+        return [&service, &files] {
+            return service.transcribeChannelsWithRemoteDiarization(files.filePath(QStringLiteral("mic.caf")),
+                                                                   files.filePath(QStringLiteral("system.caf")),
+                                                                   std::nullopt);
+        };
+    };
+    Figures minuteFigures;
+    const QString minuteText = measure(service, minuteSeconds, minuteFigures, combo(minuteFolder)).text;
+    Figures comboFigures;
+    const QString comboText = measure(service, audioSeconds, comboFigures, combo(folder)).text;
+    Figures narrowFigures;
+    const QString narrowText = measure(service, audioSeconds, narrowFigures, combo(narrowFolder)).text;
+    Figures fileFigures;
+    const FileTranscriptionResult file = measure(service, audioSeconds, fileFigures, [&] {
+        return service.transcribeFile(folder.filePath(QStringLiteral("merged.m4a")), DiarizationModel::pyannote);
+    });
     std::vector<test::LabelledSpan> spans;
     for (const auto& segment : file.speakerSegments)
         spans.push_back({segment.speakerId.toStdString(), segment.startTimeSeconds, segment.endTimeSeconds});
     settle(3.0);
     const double idle = statusMegabytes("VmRSS");
 
-    std::printf("combo mode (two channels + remote diarization): %.2f s wall, %.1fx real time, %.3f CPU s per audio s, "
-                "%zu decoders, peak %.0f MB, WER %.3f, text %s\n",
-                comboSeconds, audioSeconds / comboSeconds, comboCpu, comboDecoders, comboPeak, comboWer,
-                qPrintable(digest(combo)));
-    std::printf("file mode (merged file + clustering diarization): %.2f s wall, %.1fx real time, %.3f CPU s per audio s, "
-                "%zu decoders, peak %.0f MB, WER %.3f, DER %.3f, text %s\n",
-                fileSeconds, audioSeconds / fileSeconds, fileCpu, fileDecoders, filePeak,
+    printFigures("one-minute recording (combo mode, 48 kHz channel files)", minuteSeconds, minuteFigures);
+    std::printf(", WER %.3f, text %s\n", test::wordErrorRate(minuteScript, test::transcriptWords(minuteText)),
+                qPrintable(digest(minuteText)));
+    printFigures("combo mode, the default (48 kHz channel files + remote diarization)", audioSeconds, comboFigures);
+    std::printf(", WER %.3f, text %s\n", test::wordErrorRate(meeting.script(), test::transcriptWords(comboText)),
+                qPrintable(digest(comboText)));
+    printFigures("combo mode on 16 kHz channel files (no conversion)", audioSeconds, narrowFigures);
+    std::printf(", WER %.3f, text %s\n", test::wordErrorRate(meeting.script(), test::transcriptWords(narrowText)),
+                qPrintable(digest(narrowText)));
+    printFigures("file mode (merged file + clustering diarization)", audioSeconds, fileFigures);
+    std::printf(", WER %.3f, DER %.3f, text %s\n",
                 test::wordErrorRate(meeting.script(), test::transcriptWords(file.transcriptText)),
                 test::diarizationErrorRate(meeting.turns, spans), qPrintable(digest(file.transcriptText)));
     std::printf("resident memory: %.0f MB before, %.0f MB idle after the transcriptions (%u threads, load average %s)\n",

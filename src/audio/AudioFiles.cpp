@@ -17,7 +17,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+#include <thread>
 
 namespace tanvo {
 namespace {
@@ -79,6 +86,164 @@ struct MediaInput {
         avformat_close_input(&format);
     }
 };
+
+using Converter = std::unique_ptr<SRC_STATE, SRC_STATE* (*)(SRC_STATE*)>;
+
+DomainError resamplingError(int status)
+{
+    return filesError(QStringLiteral("Could not resample audio (%1)").arg(QString::fromUtf8(src_strerror(status))));
+}
+
+Converter newConverter()
+{
+    int status = 0;
+    Converter converter(src_new(SRC_SINC_MEDIUM_QUALITY, 1, &status), &src_delete);
+    if (!converter)
+        throw resamplingError(status);
+    return converter;
+}
+
+// The input frames around an output sample that the converter's filter reaches, with room to
+// spare (the medium sinc reaches about 46 input frames at the lower of the two rates).
+constexpr std::size_t conversionMarginFrames = 8192;
+
+// Reads frames [from, to) of `file` mixed down to mono into `mono`. Returns the frames read,
+// fewer than asked when the file ends early.
+std::size_t readMonoFrames(SndFile& file, std::size_t channels, std::size_t from, std::size_t to,
+                           std::vector<float>& interleaved, std::vector<float>& mono)
+{
+    if (sf_seek(file.file, sf_count_t(from), SEEK_SET) < 0)
+        return 0;
+    const std::size_t wanted = to - from;
+    mono.resize(wanted);
+    if (channels == 1) {
+        const sf_count_t got = sf_readf_float(file.file, mono.data(), sf_count_t(wanted));
+        return got > 0 ? std::size_t(got) : 0;
+    }
+    constexpr std::size_t blockFrames = std::size_t(1) << 14;
+    interleaved.resize(std::min(wanted, blockFrames) * channels);
+    const float scale = 1.0f / float(channels);
+    std::size_t read = 0;
+    while (read < wanted) {
+        const sf_count_t got = sf_readf_float(file.file, interleaved.data(), sf_count_t(std::min(blockFrames, wanted - read)));
+        if (got <= 0)
+            break;
+        for (std::size_t i = 0; i < std::size_t(got); ++i) {
+            float sum = 0;
+            for (std::size_t c = 0; c < channels; ++c)
+                sum += interleaved[i * channels + c];
+            mono[read + i] = sum * scale;
+        }
+        read += std::size_t(got);
+    }
+    return read;
+}
+
+// How a rate converts to another in whole numbers: every `inputFrames` input frames make exactly
+// `outputSamples` output samples (48 kHz to 16 kHz: 3 and 1; 44.1 kHz to 16 kHz: 441 and 160).
+struct RateSteps {
+    std::size_t inputFrames = 0;
+    std::size_t outputSamples = 0;
+};
+
+// Converts `frames` frames of the file at `path` at `ratio` (output rate over input rate, whose
+// whole-number steps are `steps`) in pieces, on up to `threads` workers at once, into `out` (the
+// room a conversion of the whole file is given). Each piece starts on a step, where an output
+// sample falls on an input frame, and an output sample depends only on the input within the
+// filter's reach around it: a piece converted from `conversionMarginFrames` before its start to as
+// far past its end gives, once the outputs of the margins are dropped, the samples a conversion of
+// the whole file gives there. With a whole factor (48 kHz to 16 kHz) they are the very same
+// samples; otherwise they differ only by the rounding of the converter's position, which a whole
+// conversion carries on from the file's start: by a few parts in a million at most, and, when the
+// file ends exactly on a step, by the one sample at its very end that the whole conversion may
+// make or not. The last piece runs to the end of the file, where the converter drains as a whole
+// conversion does. Returns the
+// samples made, or nullopt when the file holds fewer frames than its header says (the caller then
+// reads it in order).
+std::optional<std::size_t> convertInPieces(const QString& path, std::size_t frames, std::size_t channels, double ratio,
+                                           RateSteps steps, unsigned threads, std::vector<float>& out)
+{
+    const std::size_t step = steps.inputFrames;
+    const std::size_t pieceFrames = AudioFiles::conversionPieceFrames / step * step;
+    const std::size_t margin = (conversionMarginFrames + step - 1) / step * step;
+    const std::size_t pieces = (frames + pieceFrames - 1) / pieceFrames;
+    // The output index of the input frame `frame` on a step.
+    const auto outputAt = [&steps](std::size_t frame) { return frame / steps.inputFrames * steps.outputSamples; };
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> shortFile{false};
+    std::size_t made = 0;
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+    auto worker = [&] {
+        try {
+            SndFile file(path);
+            Converter converter = newConverter();
+            std::vector<float> interleaved;
+            std::vector<float> mono;
+            std::vector<float> converted;
+            for (std::size_t k = next++; k < pieces && !stop; k = next++) {
+                const std::size_t first = k * pieceFrames;
+                const bool last = k + 1 == pieces;
+                const std::size_t end = last ? frames : first + pieceFrames;
+                const std::size_t from = first > margin ? first - margin : 0;
+                const std::size_t to = last ? frames : std::min(frames, end + margin);
+                if (readMonoFrames(file, channels, from, to, interleaved, mono) != to - from) {
+                    shortFile = true;
+                    stop = true;
+                    return;
+                }
+                const std::size_t skipped = outputAt(first - from);
+                const std::size_t wanted = last ? out.size() - outputAt(first) : outputAt(end - first);
+                converted.resize(skipped + wanted);
+                src_reset(converter.get());
+                SRC_DATA conversion{};
+                conversion.src_ratio = ratio;
+                conversion.end_of_input = 1;
+                const float* input = mono.data();
+                long left = long(mono.size());
+                std::size_t produced = 0;
+                // The converter may stop before the end of the input; at the end it is drained.
+                for (;;) {
+                    conversion.data_in = input;
+                    conversion.input_frames = left;
+                    conversion.data_out = converted.data() + produced;
+                    conversion.output_frames = long(converted.size() - produced);
+                    if (const int status = src_process(converter.get(), &conversion); status != 0)
+                        throw resamplingError(status);
+                    produced += std::size_t(conversion.output_frames_gen);
+                    input += conversion.input_frames_used;
+                    left -= conversion.input_frames_used;
+                    if (produced == converted.size() || conversion.output_frames_gen == 0)
+                        break;
+                }
+                const std::size_t kept = produced > skipped ? produced - skipped : 0;
+                if (!last && kept != wanted)
+                    throw filesError(QStringLiteral("Could not resample %1").arg(path));
+                std::copy_n(converted.begin() + std::ptrdiff_t(skipped), kept, out.begin() + std::ptrdiff_t(outputAt(first)));
+                if (last)
+                    made = outputAt(first) + kept;
+            }
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    const std::size_t count = std::min<std::size_t>(threads, pieces);
+    workers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        workers.emplace_back(worker);
+    for (auto& thread : workers)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (shortFile)
+        return std::nullopt;
+    return made;
+}
 
 // Decodes the whole audio track to mono float at `rate` (0: the track's own rate).
 std::vector<float> decodeMono(const QString& path, double rate, double* trackRate)
@@ -173,7 +338,7 @@ std::vector<float> AudioFiles::resample(const std::vector<float>& samples, doubl
     return out;
 }
 
-std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampleRate)
+std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampleRate, unsigned threads)
 {
     if (!isSndfileType(path))
         return decodeMono(path, sampleRate, nullptr);
@@ -184,6 +349,22 @@ std::vector<float> AudioFiles::readMonoSamples(const QString& path, double sampl
     const std::size_t channels = std::size_t(std::max(file.info.channels, 1));
     const double fileRate = file.info.samplerate;
     const bool converts = fileRate != sampleRate && fileRate > 0 && sampleRate > 0;
+    // A conversion between whole-number rates of a file longer than a piece is spread over the
+    // workers, in pieces that start where an output sample falls on an input frame.
+    if (converts && threads > 1 && frames > conversionPieceFrames && sampleRate == std::floor(sampleRate)) {
+        const auto input = std::size_t(fileRate);
+        const auto output = std::size_t(sampleRate);
+        const std::size_t common = std::gcd(input, output);
+        const RateSteps steps{input / common, output / common};
+        if (steps.inputFrames <= conversionMarginFrames) {
+            const double ratio = sampleRate / fileRate;
+            std::vector<float> out(std::size_t(double(frames) * ratio) + 1024);
+            if (const auto made = convertInPieces(path, frames, channels, ratio, steps, threads, out)) {
+                out.resize(*made);
+                return out;
+            }
+        }
+    }
     // The file is read, mixed down and converted a block at a time: a recording's channel file
     // (minutes of 48 kHz stereo) read whole would be held three times over (interleaved, mono
     // and converted), tens of megabytes beside the speech decoders that wait for it. The samples

@@ -25,8 +25,15 @@ AudioFileInfo info(const QString& path);
 
 // The whole file as mono 32-bit float samples at `sampleRate` (the mean of the channels,
 // resampled when the file's rate differs). Empty for a file without frames. Throws DomainError
-// when the file cannot be opened or decoded.
-std::vector<float> readMonoSamples(const QString& path, double sampleRate);
+// when the file cannot be opened or decoded. With `threads` above 1, a CAF/WAV file that needs
+// converting is converted in pieces of about `conversionPieceFrames` on that many workers at
+// once: when its rate is a whole multiple of `sampleRate` (48 kHz channel files read at 16 kHz)
+// the samples are those of a conversion of the whole file, otherwise (44.1 kHz) they differ from
+// them by a few parts in a million at most (and may lack or add the one sample at the very end).
+std::vector<float> readMonoSamples(const QString& path, double sampleRate, unsigned threads = 1);
+
+// The frames of the file one worker converts at a time.
+inline constexpr std::size_t conversionPieceFrames = std::size_t(1) << 18;
 
 // Converts mono samples to another rate (libsamplerate); returns the input at equal rates.
 std::vector<float> resample(const std::vector<float>& samples, double fromRate, double toRate);

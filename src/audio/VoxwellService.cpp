@@ -298,7 +298,7 @@ QCoro::Task<void> VoxwellService::prepareASRNow()
     Log::write(QStringLiteral("🎙️"), QStringLiteral("Voxwell"),
                QStringLiteral("Downloading Parakeet v3 ASR models if needed…"));
     const QString repository = asrRepository();
-    const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = workerThreadCount();
     constexpr double downloadShare = 0.8;
     QString reason;
     QString folder;
@@ -369,7 +369,7 @@ QCoro::Task<void> VoxwellService::prepareFallbackASR(double from)
         const double locatingShare = from + (1.0 - from) * 0.1;
         auto location = locateModel(&VoxwellService::setASRDownloadProgress, locatingShare);
         auto model = co_await location;
-        const unsigned threads = m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
+        const unsigned threads = workerThreadCount();
         const speech::DecoderPoolLimits limits = m_decoderPoolLimits;
         logVoxwell(QStringLiteral("Loading the recognition decoder (up to %1 while recordings are transcribed)…")
                        .arg(speech::decoderBound(limits, threads)));
@@ -599,23 +599,27 @@ QCoro::Task<std::vector<float>> VoxwellService::extractSpeakerEmbedding(std::vec
     co_return embedding;
 }
 
-QCoro::Task<DiarizationResult> VoxwellService::diarizeFile(QString path, DiarizationModel model)
+QCoro::Task<DiarizationResult> VoxwellService::diarizeFile(QString path, DiarizationModel model, ConvertedSamples converted)
 {
     if (model == DiarizationModel::pyannote) {
-        auto work = diarizeWithPyannote(path);
+        auto work = diarizeWithPyannote(path, std::move(converted));
         auto result = co_await work;
         co_return result;
     }
-    auto work = diarizeWithSortformer(path, model);
+    auto work = diarizeWithSortformer(path, model, std::move(converted));
     auto result = co_await work;
     co_return result;
 }
 
 QCoro::Task<DiarizationResult> VoxwellService::runDiarizer(QString path, speech::DiarizationOptions options,
-                                                          bool clustering)
+                                                          bool clustering, ConvertedSamples converted)
 {
-    auto work = runOffMainThread([path, options, clustering] {
-        const std::vector<float> samples = AudioFiles::readMonoSamples(path, speech::recognizerSampleRate);
+    const unsigned threads = workerThreadCount();
+    auto work = runOffMainThread([path, options, clustering, threads, converted = std::move(converted)] {
+        const ConvertedSamples read = converted ? converted
+                                                : std::make_shared<const std::vector<float>>(AudioFiles::readMonoSamples(
+                                                      path, speech::recognizerSampleRate, threads));
+        const std::vector<float>& samples = *read;
         if (clustering)
             logVoxwell(QStringLiteral("Converted audio - ") + QString::number(samples.size()) +
                        QStringLiteral(" samples (background thread)"));
@@ -663,7 +667,7 @@ void logSegments(const QString& summary, const DiarizationResult& result, double
 
 }  // namespace
 
-QCoro::Task<DiarizationResult> VoxwellService::diarizeWithPyannote(QString path)
+QCoro::Task<DiarizationResult> VoxwellService::diarizeWithPyannote(QString path, ConvertedSamples converted)
 {
     if (!m_isReady) {
         auto preparation = prepareModels();
@@ -674,7 +678,7 @@ QCoro::Task<DiarizationResult> VoxwellService::diarizeWithPyannote(QString path)
     logVoxwell(QStringLiteral("Processing audio file with pyannote: ") + QFileInfo(path).fileName());
     QElapsedTimer clock;
     clock.start();
-    auto work = runDiarizer(path, *m_diarizer, true);
+    auto work = runDiarizer(path, *m_diarizer, true, std::move(converted));
     DiarizationResult result = co_await work;
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     setProcessingTimeSec(seconds);
@@ -683,7 +687,8 @@ QCoro::Task<DiarizationResult> VoxwellService::diarizeWithPyannote(QString path)
     co_return result;
 }
 
-QCoro::Task<DiarizationResult> VoxwellService::diarizeWithSortformer(QString path, DiarizationModel model)
+QCoro::Task<DiarizationResult> VoxwellService::diarizeWithSortformer(QString path, DiarizationModel model,
+                                                                    ConvertedSamples converted)
 {
     if (!(m_loadedSortformerVariant == model && m_isSortformerReady)) {
         auto preparation = prepareSortformer(model);
@@ -695,7 +700,7 @@ QCoro::Task<DiarizationResult> VoxwellService::diarizeWithSortformer(QString pat
                QStringLiteral(": ") + QFileInfo(path).fileName());
     QElapsedTimer clock;
     clock.start();
-    auto work = runDiarizer(path, *m_sortformerDiarizer, false);
+    auto work = runDiarizer(path, *m_sortformerDiarizer, false, std::move(converted));
     DiarizationResult result = co_await work;
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     setProcessingTimeSec(seconds);
@@ -706,20 +711,48 @@ QCoro::Task<DiarizationResult> VoxwellService::diarizeWithSortformer(QString pat
 
 QCoro::Task<speech::BatchRecognition> VoxwellService::recognizeFile(QString path, AudioSource)
 {
+    if (!m_asrManager)
+        throw VoxwellError::notInitialized();
+    // Each file is decoded afresh, so no state of one source carries into the other.
+    auto conversion = convertToRecognizerRate(path);
+    ConvertedSamples samples = co_await conversion;
+    auto recognition = recognizeSamples(std::move(samples));
+    auto result = co_await recognition;
+    co_return result;
+}
+
+// A channel file at capture's rate is converted on all the workers, not on one beside idle
+// decoders.
+QCoro::Task<VoxwellService::ConvertedSamples> VoxwellService::convertToRecognizerRate(QString path)
+{
+    const unsigned threads = workerThreadCount();
+    auto work = runOffMainThread([path, threads]() -> ConvertedSamples {
+        return std::make_shared<const std::vector<float>>(
+            AudioFiles::readMonoSamples(path, speech::recognizerSampleRate, threads));
+    });
+    auto samples = co_await work;
+    co_return samples;
+}
+
+QCoro::Task<speech::BatchRecognition> VoxwellService::recognizeSamples(ConvertedSamples samples)
+{
     auto recognizer = m_asrManager;
     if (!recognizer)
         throw VoxwellError::notInitialized();
-    // Each file is decoded afresh, so no state of one source carries into the other.
-    auto work = runOffMainThread([recognizer, path] {
-        const std::vector<float> samples = AudioFiles::readMonoSamples(path, speech::recognizerSampleRate);
+    auto work = runOffMainThread([recognizer, samples = std::move(samples)] {
         try {
-            return recognizer->recognize(samples);
+            return recognizer->recognize(*samples);
         } catch (const speech::SpeechError& error) {
             throw toDomainError(error);
         }
     });
     auto result = co_await work;
     co_return result;
+}
+
+unsigned VoxwellService::workerThreadCount() const
+{
+    return m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());
 }
 
 void VoxwellService::setErrorMessage(const QString& value)

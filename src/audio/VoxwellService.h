@@ -147,11 +147,16 @@ public:
     // The speaker embedding of 16 kHz mono samples (empty when the clip holds too little voice).
     QCoro::Task<std::vector<float>> extractSpeakerEmbedding(std::vector<float> samples);
 
+    // A file's samples as 16 kHz mono, converted once and shared by the steps that need them.
+    using ConvertedSamples = std::shared_ptr<const std::vector<float>>;
+
     // Who spoke when in an audio file: the clustering preset for pyannote, the end-to-end preset
-    // of the value otherwise. Sets lastResult() and processingTimeSec() on success.
-    QCoro::Task<DiarizationResult> diarizeFile(QString path, DiarizationModel model);
-    QCoro::Task<DiarizationResult> diarizeWithPyannote(QString path);
-    QCoro::Task<DiarizationResult> diarizeWithSortformer(QString path, DiarizationModel model);
+    // of the value otherwise. Sets lastResult() and processingTimeSec() on success. `converted`:
+    // the file's samples when the caller has them already (the file is then not read again).
+    QCoro::Task<DiarizationResult> diarizeFile(QString path, DiarizationModel model, ConvertedSamples converted = {});
+    QCoro::Task<DiarizationResult> diarizeWithPyannote(QString path, ConvertedSamples converted = {});
+    QCoro::Task<DiarizationResult> diarizeWithSortformer(QString path, DiarizationModel model,
+                                                         ConvertedSamples converted = {});
 
     // Batch recognition of one audio file for one source (the file is read and converted to
     // 16 kHz mono off the main thread). Throws notInitialized before prepareASR.
@@ -296,10 +301,18 @@ private:
     UserDefaults& defaults() const;
     QCoro::Task<void> prepareStreamingASRNow();
     QCoro::Task<void> prepareSortformerNow(DiarizationModel model);
-    QCoro::Task<DiarizationResult> runDiarizer(QString path, speech::DiarizationOptions options, bool clustering);
+    QCoro::Task<DiarizationResult> runDiarizer(QString path, speech::DiarizationOptions options, bool clustering,
+                                               ConvertedSamples converted);
+    // The threads recognition, diarization and the conversion of files to 16 kHz run on.
+    unsigned workerThreadCount() const;
+    // The file read and converted to 16 kHz mono on the workers.
+    QCoro::Task<ConvertedSamples> convertToRecognizerRate(QString path);
+    // Batch recognition of converted samples. Throws notInitialized before prepareASR.
+    QCoro::Task<speech::BatchRecognition> recognizeSamples(ConvertedSamples samples);
+    // `systemSamples` receives the system file's converted samples when it was recognized.
     QCoro::Task<std::optional<speech::BatchRecognition>> recognizeChannels(
         std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
-        std::optional<speech::BatchRecognition>& micResult, bool& systemUsable);
+        std::optional<speech::BatchRecognition>& micResult, bool& systemUsable, ConvertedSamples& systemSamples);
     static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                      const std::optional<speech::BatchRecognition>& systemResult);
     // The rendered turns, or the channels' plain texts (without turns) when no turn has text.

@@ -420,10 +420,12 @@ QString VoxwellService::plainChannelTexts(const std::optional<speech::BatchRecog
 }
 
 // Steps shared by both channel modes: prepare, examine the files, recognize the usable ones one
-// after the other. Returns the system result; the microphone result goes to `micResult`.
+// after the other. Returns the system result; the microphone result goes to `micResult`. The
+// system file is converted to 16 kHz while the microphone's speech is decoded, on the cores the
+// decoders leave, and its samples go to `systemSamples` for the system channel's diarization.
 QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeChannels(
     std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
-    std::optional<speech::BatchRecognition>& micResult, bool& systemUsable)
+    std::optional<speech::BatchRecognition>& micResult, bool& systemUsable, ConvertedSamples& systemSamples)
 {
     auto beginning = beginTranscription();
     co_await beginning;
@@ -436,21 +438,49 @@ QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeCh
     if ((micUsable || systemUsable) && !(m_parakeet && m_asrManager == m_parakeet))
         logVoxwell(QStringLiteral("Channels are transcribed with pocketsphinx en-us (Parakeet v3 unavailable)"));
     std::optional<speech::BatchRecognition> systemResult;
+    // Started once the microphone file is converted (or at once without one), awaited always.
+    std::optional<QCoro::Task<ConvertedSamples>> systemConversion;
+    auto startSystemConversion = [&] {
+        if (systemUsable && !systemConversion)
+            systemConversion.emplace(convertToRecognizerRate(*systemPath));
+    };
     try {
         if (micUsable) {
             logLine(logPrefix + QStringLiteral("Transcribing MIC channel: ") + QFileInfo(*micPath).fileName());
-            auto work = recognizeFile(*micPath, AudioSource::microphone);
+            if (!m_asrManager)
+                throw VoxwellError::notInitialized();
+            auto conversion = convertToRecognizerRate(*micPath);
+            ConvertedSamples micSamples = co_await conversion;
+            startSystemConversion();
+            auto work = recognizeSamples(std::move(micSamples));
             micResult = co_await work;
         }
-        if (systemUsable) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        startSystemConversion();
+    if (systemConversion) {
+        // Awaited even after a failure: the conversion's worker holds on to the task until it ends.
+        try {
+            QCoro::Task<ConvertedSamples>& conversion = *systemConversion;
+            systemSamples = co_await conversion;
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    try {
+        if (!failure && systemUsable) {
             logLine(logPrefix + QStringLiteral("Transcribing SYSTEM channel: ") + QFileInfo(*systemPath).fileName());
-            auto work = recognizeFile(*systemPath, AudioSource::system);
+            auto work = recognizeSamples(systemSamples);
             systemResult = co_await work;
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
+        systemSamples.reset();
         endTranscription();
         std::rethrow_exception(failure);
     }
@@ -465,8 +495,11 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannels(std::optional<QS
 
     std::optional<speech::BatchRecognition> micResult;
     bool systemUsable = false;
-    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell: "), micResult, systemUsable);
+    ConvertedSamples systemSamples;
+    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell: "), micResult, systemUsable,
+                                         systemSamples);
     const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
+    systemSamples.reset();
 
     setTranscribeStage(QStringLiteral("Weaving transcripts"));
     TimedTranscript result = timedTranscript(weaveChannelTurns(micResult, systemResult), micResult, systemResult);
@@ -483,7 +516,9 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
 
     std::optional<speech::BatchRecognition> micResult;
     bool systemUsable = false;
-    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell combo: "), micResult, systemUsable);
+    ConvertedSamples systemSamples;
+    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell combo: "), micResult,
+                                         systemUsable, systemSamples);
     const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
 
     std::vector<DiarizedSpeakerSegment> segments;
@@ -492,7 +527,8 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
         QString diarizationError;
         bool failed = false;
         try {
-            auto work = diarizeFile(*systemPath, DiarizationModel::channelPlusSortformer);
+            // The samples the system channel was recognized from: the file is not converted again.
+            auto work = diarizeFile(*systemPath, DiarizationModel::channelPlusSortformer, std::move(systemSamples));
             auto result = co_await work;
             segments = std::move(result.segments);
         } catch (const DomainError& error) {
@@ -594,7 +630,8 @@ QCoro::Task<std::vector<ChannelTurn>> VoxwellService::verifiedMicTurns(std::opti
     if (!voiceEmbedding || voiceEmbedding->empty() || !micPath || !QFileInfo::exists(*micPath))
         co_return turns;
     const QString path = *micPath;
-    auto conversion = runOffMainThread([path] { return AudioFiles::readMonoSamples(path, voiceSampleRate); });
+    const unsigned threads = workerThreadCount();
+    auto conversion = runOffMainThread([path, threads] { return AudioFiles::readMonoSamples(path, voiceSampleRate, threads); });
     const std::vector<float> samples = co_await conversion;
     if (samples.empty())
         co_return turns;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <optional>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <string>
@@ -70,6 +71,16 @@ std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maxi
         affordable = std::min(affordable, room / each + loaded);
     }
     return std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(1, maximum));
+}
+
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions)
+{
+    double speech = 0;
+    for (const SpeechRegion& region : regions)
+        speech += std::max(0.0, region.duration());
+    const double perDecoder = limits.speechSecondsPerDecoder > 0 ? limits.speechSecondsPerDecoder : 1.0;
+    const auto pieces = std::size_t(std::ceil(speech / perDecoder));
+    return std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(1, regions.size()));
 }
 
 std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads)
@@ -219,7 +230,8 @@ void BatchRecognizer::giveBack(std::unique_ptr<SpeechDecoder> decoder) const
     m_wake.notify_one();
 }
 
-void BatchRecognizer::forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const
+void BatchRecognizer::forEach(std::size_t count, std::size_t workerBound,
+                              const std::function<void(SpeechDecoder&, std::size_t)>& work) const
 {
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
@@ -242,7 +254,7 @@ void BatchRecognizer::forEach(std::size_t count, const std::function<void(Speech
         std::lock_guard lock(m_mutex);
         capacity = m_capacity;
     }
-    const unsigned workers = unsigned(std::min({std::size_t(m_threads), capacity, count}));
+    const unsigned workers = unsigned(std::min({std::size_t(m_threads), capacity, count, workerBound}));
     if (workers <= 1) {
         worker();
     } else {
@@ -283,11 +295,15 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
         return std::make_pair(first, last);
     };
 
+    // No more decoders than the speech keeps busy: a short recording is decoded on the one or two
+    // the pool holds rather than wait for more to load.
+    const std::size_t workers = decodersForSpeech(m_limits, regions);
+
     // Every region is decoded from the same starting point, the recording's mean cepstrum over
     // its speech (the spectral colour of its channel): what the decoders did before and which
     // region fell to which worker leave no trace, so the text is a function of the audio alone.
     std::vector<std::vector<float>> regionMeans(regions.size());
-    forEach(order.size(), [&](SpeechDecoder& decoder, std::size_t k) {
+    forEach(order.size(), workers, [&](SpeechDecoder& decoder, std::size_t k) {
         const auto [first, last] = span(order[k]);
         regionMeans[order[k]] = decoder.cepstralMeanOf(samples.data() + first, last - first);
     });
@@ -307,7 +323,7 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
         recordingMean.push_back(float(value / samplesInMean));
 
     std::vector<std::vector<RecognizedWord>> words(regions.size());
-    forEach(order.size(), [&](SpeechDecoder& decoder, std::size_t k) {
+    forEach(order.size(), workers, [&](SpeechDecoder& decoder, std::size_t k) {
         const auto [first, last] = span(order[k]);
         words[order[k]] = decoder.decodeClip(samples.data() + first, last - first,
                                              recordingMean.empty() ? nullptr : &recordingMean);

@@ -73,7 +73,15 @@ struct DecoderPoolLimits {
     // What the whole process may hold while they work: a process that already holds much (the
     // main window over thousands of meetings) makes fewer decoders rather than pass it.
     std::size_t processBudgetBytes = std::size_t(1) << 30;
+    // A decoder takes about a second to load and holds `decoderBytes`: a recognition uses one
+    // decoder for each piece of this much speech, no more, so a recording of a minute is decoded
+    // on two or three decoders instead of loading nine for under a minute of speech.
+    double speechSecondsPerDecoder = 20.0;
 };
+
+// The decoders a recognition of `regions` can keep busy: one per `limits.speechSecondsPerDecoder`
+// of their speech, rounded up, and no more than there are regions; at least 1.
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions);
 
 // The most decoders `limits` allow a recognizer of `threads` threads (at least 1), before the
 // memory the system has available is taken into account.
@@ -131,9 +139,9 @@ public:
 private:
     // Releases idle decoders beyond `kept` and hands their memory back.
     void releaseIdleBeyond(std::size_t kept) const;
-    // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` workers, each with a decoder
-    // of the pool; rethrows the first failure.
-    void forEach(std::size_t count, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
+    // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` and at most `workers`
+    // workers, each with a decoder of the pool; rethrows the first failure.
+    void forEach(std::size_t count, std::size_t workers, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
     std::unique_ptr<SpeechDecoder> takeDecoder() const;
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
     void releaseWhenIdle();

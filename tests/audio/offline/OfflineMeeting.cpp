@@ -52,10 +52,12 @@ OfflineMeeting makeMeeting(const std::vector<MeetingTurn>& turns, double trailin
     return meeting;
 }
 
-void writeMeetingFiles(const OfflineMeeting& meeting, const QString& folder)
+void writeMeetingFiles(const OfflineMeeting& meeting, const QString& folder, double channelRate)
 {
-    AudioFiles::writeMonoFile(folder + QStringLiteral("/mic.caf"), meeting.microphone, 16000);
-    AudioFiles::writeMonoFile(folder + QStringLiteral("/system.caf"), meeting.system, 16000);
+    AudioFiles::writeMonoFile(folder + QStringLiteral("/mic.caf"), AudioFiles::resample(meeting.microphone, 16000, channelRate),
+                              channelRate);
+    AudioFiles::writeMonoFile(folder + QStringLiteral("/system.caf"), AudioFiles::resample(meeting.system, 16000, channelRate),
+                              channelRate);
     M4AEncoder encoder(folder + QStringLiteral("/merged.m4a"), 16000, 1, 64000, M4AEncoder::Layout::Whole);
     encoder.write(meeting.merged.data(), meeting.merged.size());
     encoder.finish();

@@ -39,8 +39,9 @@ struct OfflineMeeting {
 OfflineMeeting makeMeeting(const std::vector<MeetingTurn>& turns, double trailingSilence = 0.5);
 
 // Writes the three tracks into `folder` as "mic.caf", "system.caf" and "merged.m4a" (AAC, as
-// capture merges them); returns nothing, throws on failure.
-void writeMeetingFiles(const OfflineMeeting& meeting, const QString& folder);
+// capture merges them); returns nothing, throws on failure. The channel files are written at
+// `channelRate` (capture records them at 48 kHz), the tracks converted from 16 kHz when it differs.
+void writeMeetingFiles(const OfflineMeeting& meeting, const QString& folder, double channelRate = 16000);
 
 // Diarization error rate of hypothesis spans against the script: the share of scripted speech
 // time whose speaker is missed or wrong, after mapping each hypothesis speaker to the scripted

@@ -143,6 +143,36 @@ TEST_F(OfflineTranscriptionTest, ChannelModesWeaveYouAndRemote)
     EXPECT_EQ(service->loadedSortformerVariant(), DiarizationModel::channelPlusSortformer);
 }
 
+// Channel files at capture's rate are converted to 16 kHz on the service's workers, the system
+// file while the microphone's speech is decoded, and the system samples serve its diarization
+// too: on one worker or many, the woven transcript is the same, each channel in its place.
+TEST_F(OfflineTranscriptionTest, ChannelFilesAtCaptureRateGiveOneTranscriptOnAnyNumberOfWorkers)
+{
+    static const MeetingFiles files = [] {
+        MeetingFiles f{test::makeMeeting(test::threeSpeakerScript()), test::makeTemporaryFolder(QStringLiteral("wide"))};
+        test::writeMeetingFiles(f.meeting, f.folder, 48000);
+        return f;
+    }();
+    ASSERT_GT(AudioFiles::info(files.system()).frames, 2 * AudioFiles::conversionPieceFrames);
+    QString reference;
+    for (const unsigned workers : {1u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        VoxwellService own;
+        own.setWorkerThreads(workers);
+        StageRecorder recorder(own);
+        const auto combo = test::awaitValue(textOf(own.transcribeChannelsWithRemoteDiarization(files.mic(), files.system(), std::nullopt)));
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(test::transcriptLabels(*combo), (Labels{"You", "Speaker A", "Speaker B", "You", "Speaker A", "Speaker B"}))
+            << combo->toStdString();
+        EXPECT_LT(test::wordErrorRate(files.meeting.script(), test::transcriptWords(*combo)), 0.35) << combo->toStdString();
+        EXPECT_EQ(recorder.stages, (QStringList{"Preparing models", "Transcribing channels", "Identifying remote speakers",
+                                                "Weaving transcripts", ""}));
+        if (reference.isEmpty())
+            reference = *combo;
+        EXPECT_EQ(*combo, reference);
+    }
+}
+
 TEST_F(OfflineTranscriptionTest, UnusableChannelsAreSkipped)
 {
     const MeetingFiles& two = twoSpeakers();

@@ -125,9 +125,12 @@ TEST(BatchRecognizer, TextIsAFunctionOfTheAudioWhateverWasDecodedBeforeAndOnHowM
         unsigned threads;
     };
     std::string reference;
+    // A decoder for every second of speech: the regions spread over several decoders.
+    DecoderPoolLimits spread;
+    spread.speechSecondsPerDecoder = 1.0;
     for (const Case& c : {Case{"one thread", 1}, Case{"eight threads", 8}}) {
         SCOPED_TRACE(c.name);
-        const BatchRecognizer recognizer(model(), c.threads);
+        const BatchRecognizer recognizer(model(), c.threads, {}, spread);
         for (int call = 0; call < 3; ++call) {
             const auto result = recognizer.recognize(recording);
             if (reference.empty())
@@ -147,7 +150,9 @@ TEST(BatchRecognizer, ConcurrentRecognitionsShareABoundedPool)
     const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
                                        test::synthesize(test::kalVoice, secondSentence), test::silence(0.5),
                                        test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
-    const BatchRecognizer recognizer(model(), 6, {}, DecoderPoolLimits{2, std::chrono::seconds(60)});
+    DecoderPoolLimits limits{2, std::chrono::seconds(60)};
+    limits.speechSecondsPerDecoder = 1.0;
+    const BatchRecognizer recognizer(model(), 6, {}, limits);
     EXPECT_EQ(recognizer.decoderCount(), 1u);
     const std::string alone = recognizer.recognize(recording).text;
     ASSERT_FALSE(alone.empty());
@@ -179,7 +184,9 @@ TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
 {
     const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
                                        test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
-    const BatchRecognizer recognizer(model(), 4, {}, DecoderPoolLimits{2, std::chrono::seconds(60)});
+    DecoderPoolLimits limits{2, std::chrono::seconds(60)};
+    limits.speechSecondsPerDecoder = 1.0;
+    const BatchRecognizer recognizer(model(), 4, {}, limits);
     recognizer.releaseSpareDecoders();
     EXPECT_EQ(recognizer.decoderCount(), 1u);
     const std::string first = recognizer.recognize(recording).text;
@@ -193,6 +200,64 @@ TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
     recognizer.releaseIdleDecoders();
     EXPECT_EQ(recognizer.decoderCount(), 0u);
     EXPECT_EQ(recognizer.recognize(recording).text, first);
+}
+
+// A recognition loads no more decoders than its speech keeps busy: one per piece of
+// `speechSecondsPerDecoder` seconds of speech, never more than there are regions.
+TEST(BatchRecognizer, DecodersFollowTheAmountOfSpeech)
+{
+    auto regions = [](std::size_t count, double seconds) {
+        std::vector<SpeechRegion> result;
+        for (std::size_t i = 0; i < count; ++i)
+            result.push_back({double(i) * (seconds + 1.0), double(i) * (seconds + 1.0) + seconds});
+        return result;
+    };
+    struct Case {
+        const char* name;
+        std::vector<SpeechRegion> regions;
+        std::size_t decoders;
+    };
+    const Case cases[] = {
+        {"no speech", {}, 1},
+        {"one short region", regions(1, 2.0), 1},
+        {"a minute's twenty turns", regions(20, 2.0), 2},
+        {"just over a piece", regions(7, 3.0), 2},
+        {"exactly two pieces", regions(8, 5.0), 2},
+        {"ten minutes of turns", regions(200, 2.0), 20},
+        {"two long regions", regions(2, 60.0), 2},
+    };
+    const DecoderPoolLimits limits;
+    ASSERT_EQ(limits.speechSecondsPerDecoder, 20.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodersForSpeech(limits, c.regions), c.decoders);
+    }
+}
+
+// A short recording is decoded on the decoder the pool holds, however many threads and decoders
+// the pool may have; a long one spreads over more.
+TEST(BatchRecognizer, AShortRecordingLoadsNoDecoderBeyondTheOneHeld)
+{
+    const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                       test::synthesize(test::kalVoice, secondSentence), test::silence(0.5),
+                                       test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const std::size_t regions = findSpeechRegions(recording).size();
+    ASSERT_GE(regions, 3u);
+    struct Case {
+        const char* name;
+        double speechSecondsPerDecoder;
+        std::size_t decoders;
+    };
+    for (const Case& c : {Case{"the default piece of speech", 20.0, 1}, Case{"a piece of one second", 1.0, regions}}) {
+        SCOPED_TRACE(c.name);
+        DecoderPoolLimits limits{9, std::chrono::seconds(60)};
+        limits.speechSecondsPerDecoder = c.speechSecondsPerDecoder;
+        const BatchRecognizer recognizer(model(), 8, {}, limits);
+        const std::string text = recognizer.recognize(recording).text;
+        EXPECT_FALSE(text.empty());
+        // Decoders are only released by an idle minute or on request: the count is the most held.
+        EXPECT_EQ(recognizer.decoderCount(), c.decoders);
+    }
 }
 
 // How many decoders a recognition may hold: the system's available memory (half of it) and the
