@@ -265,7 +265,16 @@ void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeet
 
     const AnalysisPreferences preferences = AnalysisPreferences::load(m_defaults);
     meeting.setAssignees(preferences.extractAssignees ? data.assignees : QList<MeetingAssignee>());
+    // An answer without an action-items section (a header the reader does not know, an answer
+    // cut short) leaves the meeting's tasks as they are instead of replacing them with none.
+    const bool keepsActionItems = preferences.extractActionItems && !data.hasActionItemsSection;
+    const QList<ActionItem> earlierActionItems = keepsActionItems ? meeting.actionItems() : QList<ActionItem>();
     meeting.applyExtraction(data.summary, data.keyTopics, data.actionItems, data.decisions, data.deadlines, 0.85);
+    if (keepsActionItems) {
+        log(QStringLiteral("⚠️ The answer held no action items section - the meeting's ") + count(earlierActionItems.size())
+            + QStringLiteral(" action items are kept"));
+        meeting.setActionItems(earlierActionItems);
+    }
     if (preferences.extractInsights) {
         meeting.setSentiment(data.sentiment);
         meeting.setSentimentConfidence(data.sentiment ? std::optional<double>(0.75) : std::nullopt);
