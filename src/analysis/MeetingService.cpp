@@ -15,6 +15,8 @@
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -179,7 +181,11 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
             co_return;
         report(QStringLiteral("Finalizing..."), 0.9);
         log(QStringLiteral("AI Response received (") + count(Text::graphemeCount(answer)) + QStringLiteral(" chars)"));
-        data = parseExtractionResponse(answer);
+        // An answer of thousands of lines is read on a worker: the readers touch no shared state.
+        QFuture<ExtractedMeetingData> reading = QtConcurrent::run([answer] { return parseExtractionResponse(answer); });
+        data = co_await std::move(reading);
+        if (!self)
+            co_return;
         report(QStringLiteral("Complete"), 1.0);
     } else {
         log(QStringLiteral("Large transcript (") + count(length) + QStringLiteral(" chars) - using chunked workflow"));
