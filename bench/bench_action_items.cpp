@@ -6,8 +6,22 @@
 // typed search; and one item completed and saved, the rows updated. Prints the median, p95 and
 // worst of each.
 //
-// `--quick` makes fewer rounds (the test suite runs it that way, so that it keeps working).
+// Then one meeting whose analysis answer holds 100,000 action items (5 MB, sectioned), over the
+// real meeting detail (the model service over a scripted engine that streams the answer in
+// pieces, the store, the index, the QML views offscreen): the longest main-thread stall while the
+// answer streams, is read and stored; while the meeting is indexed; while its Action Items tab
+// opens; while the Action Items page opens over that store; and the resident memory each phase
+// added (goal: no stall over 100 ms, no memory beyond what the items themselves take).
+//
+// `--quick` makes fewer rounds and a meeting of 10,000 items (the test suite runs it that way,
+// so that it keeps working).
 #include "BenchSupport.h"
+#include "StallBench.h"
+
+#include "ListScrolling.h"
+#include "ViewTestSupport.h"
+#include "meetingdetail/MeetingDetailFixture.h"
+#include "support/TestEnvironment.h"
 
 #include "ai/MLXService.h"
 #include "analysis/ActionItemsBackgroundService.h"
@@ -21,7 +35,12 @@
 #include "views/actionitems/ActionItemsDerivation.h"
 #include "views/actionitems/MacActionItemsViewModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -30,6 +49,15 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_MeetingDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ActionItemsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_PeoplePlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_AIPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ModelsPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
+Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 
 using namespace tanvo;
 using namespace tanvo::bench;
@@ -86,11 +114,146 @@ void buildStore(DataContext& context)
     context.save();
 }
 
+
+// The sectioned answer of `count` action items, as a model that lists a whole backlog sends it.
+QString backlogAnswer(int count)
+{
+    QString answer = QStringLiteral("TITLE: Backlog grooming of everything\nSUMMARY: The team read out the whole backlog.\nACTION_ITEMS:\n");
+    const QStringList people{QStringLiteral("Ann Lee"), QStringLiteral("Bo Chen"), QStringLiteral("Cy Diaz")};
+    for (int i = 0; i < count; ++i)
+        answer += QStringLiteral("- Follow up on backlog ticket %1 with the vendor | %2\n").arg(i).arg(people[i % people.size()]);
+    answer += QStringLiteral("DECISIONS:\n- Keep the backlog\n");
+    return answer;
+}
+
+double megabytes(qint64 bytes)
+{
+    return double(bytes) / double(1 << 20);
+}
+
+struct Phase {
+    const char* name;
+    qint64 stallMs = 0;
+    qint64 elapsedMs = 0;
+    qint64 memoryBytes = 0;
+    bool done = false;
+};
+
+// Watches the main thread and the resident memory while `start` runs and until `done` holds.
+Phase measure(const char* name, const std::function<void()>& start, const std::function<bool()>& done, int timeoutMs)
+{
+    StallMonitor monitor;
+    Phase phase{name};
+    const qint64 before = test::residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    monitor.start();
+    start();
+    phase.done = runUntil(done, timeoutMs);
+    // What the loop still had queued once the condition held belongs to the phase too.
+    runFor(300);
+    phase.stallMs = monitor.stop();
+    phase.elapsedMs = clock.elapsed();
+    phase.memoryBytes = test::residentBytes() - before;
+    return phase;
+}
+
+QStringList shownDescriptions(QQuickItem* view)
+{
+    QStringList texts;
+    for (QQuickItem* text : test::visibleItems(view, QStringLiteral("itemDescription")))
+        texts.append(text->property("text").toString());
+    return texts;
+}
+
+void hostileMeeting(bool quick)
+{
+    const int itemCount = quick ? 10'000 : 100'000;
+    QList<Phase> phases;
+    {
+        test::MeetingDetailFixture fixture;
+        auto meeting = fixture.meeting(QStringLiteral("Backlog grooming"), QStringLiteral("**You:** Let us read out the whole backlog."));
+        meeting->setActionItems({ActionItem::make(QStringLiteral("Earlier task one")), ActionItem::make(QStringLiteral("Earlier task two"))});
+        fixture.context().save();
+        const QString answer = backlogAnswer(itemCount);
+        std::printf("\nOne meeting whose analysis answer holds %d action items (%.1f MB)\n", itemCount, megabytes(answer.toUtf8().size()));
+        fixture.models.script->push(answer);
+        fixture.models.script->push(QStringLiteral("{\"commitments\": []}"));
+
+        std::optional<QCoro::Task<void>> analysis;
+        phases.append(measure(
+            "answer streamed, read and stored",
+            [&] { analysis.emplace(MeetingService::shared().extractMeetingData(meeting, {})); },
+            [&] { return analysis->isReady(); }, 600'000));
+        if (meeting->actionItems().size() != itemCount)
+            std::printf("the meeting holds %lld action items!\n", static_cast<long long>(meeting->actionItems().size()));
+        phases.append(measure("meeting indexed", [] {}, [&] { return meeting->isIndexed(); }, 600'000));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQuickWindow window;
+        window.resize(1100, 900);
+        QQmlComponent component(&engine);
+        component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
+                          QUrl(QStringLiteral("qrc:/bench/detail.qml")));
+        std::unique_ptr<QQuickItem> detail(qobject_cast<QQuickItem*>(component.create()));
+        if (!detail) {
+            std::printf("the meeting detail did not load: %s\n", qPrintable(component.errorString()));
+            return;
+        }
+        detail->setParentItem(window.contentItem());
+        detail->setSize(QSizeF(1100, 900));
+        window.show();
+        runFor(500);
+        const QString firstTask = QStringLiteral("Follow up on backlog ticket 0 with the vendor");
+        phases.append(measure(
+            "Action Items tab opened",
+            [&] {
+                if (QQuickItem* tab = test::findItem(detail.get(), QStringLiteral("tab_Action Items")))
+                    QMetaObject::invokeMethod(tab, "clicked");
+            },
+            [&] { return shownDescriptions(detail.get()).contains(firstTask); }, 600'000));
+        std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail.get(), QStringLiteral("actionItemRow")).size()));
+        detail.reset();
+        runFor(200);
+
+        ActionItemsBackgroundService background(MLXService::shared(), *fixture.models.defaults,
+                                                [](std::shared_ptr<Meeting>, DataContext*) -> QCoro::Task<void> { co_return; });
+        ActionItemsBackgroundService::installShared(&background);
+        std::unique_ptr<QQuickItem> page;
+        phases.append(measure(
+            "Action Items page opened",
+            [&] {
+                QQmlComponent pageComponent(&engine);
+                pageComponent.setData("import Tanvo.Views.ActionItems\nMacActionItemsView {}", QUrl(QStringLiteral("qrc:/bench/page.qml")));
+                page.reset(qobject_cast<QQuickItem*>(pageComponent.create()));
+                if (!page) {
+                    std::printf("the Action Items page did not load: %s\n", qPrintable(pageComponent.errorString()));
+                    return;
+                }
+                page->setParentItem(window.contentItem());
+                page->setSize(QSizeF(1100, 900));
+            },
+            [&] { return !page || !shownDescriptions(page.get()).isEmpty(); }, 600'000));
+        page.reset();
+        ActionItemsBackgroundService::installShared(nullptr);
+        runFor(200);
+    }
+    std::printf("%-40s %14s %12s %14s\n", "phase (goal: stall <= 100 ms)", "longest stall", "took", "memory added");
+    for (const Phase& phase : phases)
+        std::printf("%-40s %11lld ms %9lld ms %11.1f MB%s\n", phase.name, static_cast<long long>(phase.stallMs),
+                    static_cast<long long>(phase.elapsedMs), megabytes(phase.memoryBytes), phase.done ? "" : "   (not finished!)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    test::prepareEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tanvo"));
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int rounds = quick ? 2 : 10;
     Log::setSink([](const QString&) {});
@@ -182,5 +345,7 @@ int main(int argc, char** argv)
     chips.print("filter chip changed");
     typed.print("search re-filter per key, \"forecast revenue\"");
     oneSave.print("one item completed and saved, rows updated");
+
+    hostileMeeting(quick);
     return 0;
 }

@@ -23,6 +23,9 @@ struct ExtractedMeetingData {
     QList<Deadline> deadlines;
     std::optional<MeetingSentiment> sentiment;
     QList<MeetingRisk> risks;
+    // The answer had an action-items section (a header, or a key in a JSON answer), empty or
+    // not. Without one the answer says nothing about the meeting's tasks, which then stay.
+    bool hasActionItemsSection = true;
 
     // Nothing at all was read: no title, no summary, every list empty, no sentiment.
     bool isEmpty() const;

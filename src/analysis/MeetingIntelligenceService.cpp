@@ -20,9 +20,12 @@
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
 #include "store/ProjectService.h"
+#include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 
 #include <qcoro/qcorofuture.h>
@@ -214,28 +217,76 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
     const QString indexText = buildIndexText(*meeting);
     if (indexText.isEmpty())
         co_return;
-    const QStringList chunks = chunkText(indexText, indexChunkLength);
+    QPointer<MeetingIntelligenceService> self(this);
+    QPointer<VectorDBService> vectorDB(&m_vectorDB);
+    const QString category = meeting->vectorSourceID();
+    // A later run for the same meeting replaces what this one stores: this one then stops at its
+    // next turn, before it writes anything more.
+    const quint64 run = ++m_indexRuns[category];
+    const auto isCurrent = [&] { return self && vectorDB && self->m_indexRuns.value(category) == run; };
+    const auto finishRun = qScopeGuard([&] {
+        if (isCurrent())
+            self->m_indexRuns.remove(category);
+    });
+
+    // The text of a meeting with thousands of action items makes thousands of chunks: they are
+    // cut and embedded on a worker, a batch at a time, and each batch is stored in one save, so
+    // the window keeps answering however long the text is.
+    QFuture<QStringList> cutting =
+        QtConcurrent::run([indexText] { return chunkText(indexText, indexChunkLength); });
+    const QStringList chunks = co_await std::move(cutting);
+    if (!isCurrent())
+        co_return;
     // An indexed meeting whose stored chunks still match its text needs nothing; a changed
     // analysis or transcript replaces them.
     if (meeting->isIndexed() && hasCurrentChunks(*meeting, chunks))
         co_return;
 
-    const QString category = meeting->vectorSourceID();
     try {
         m_vectorDB.deleteCategory(category);
     } catch (const std::exception&) {
         // Old chunks that cannot be removed now are removed by the next run.
     }
 
+    const std::shared_ptr<const SentenceEmbedding> model = m_vectorDB.sharedEmbedding();
+    if (!model)
+        throw VectorDBError::embeddingNotAvailable();
     const QString meetingId = uuidText(meeting->id());
+    const QString title = meeting->title();
     const QString date = Dates::toIso8601(meeting->createdAt());
-    for (qsizetype index = 0; index < chunks.size(); ++index) {
-        VectorDBService::Metadata metadata;
-        metadata.insert(QStringLiteral("meetingId"), meetingId);
-        metadata.insert(QStringLiteral("title"), meeting->title());
-        metadata.insert(QStringLiteral("date"), date);
-        metadata.insert(QStringLiteral("chunkIndex"), QString::number(index));
-        m_vectorDB.addDocument(chunks.at(index), category, metadata);
+    for (qsizetype first = 0; first < chunks.size(); first += indexBatchSize) {
+        const QStringList batch = chunks.mid(first, indexBatchSize);
+        // The texts embedded in order, up to one the model cannot embed (which ends the run once
+        // those before it are stored, as a chunk at a time would have it).
+        struct Embedded {
+            QList<VectorDBService::EmbeddedText> texts;
+            bool failed = false;
+        };
+        QFuture<Embedded> embedding = QtConcurrent::run([model, batch, first, meetingId, title, date] {
+            Embedded embedded;
+            embedded.texts.reserve(batch.size());
+            for (qsizetype at = 0; at < batch.size(); ++at) {
+                auto vector = model->vector(batch.at(at));
+                if (!vector) {
+                    embedded.failed = true;
+                    break;
+                }
+                VectorDBService::Metadata metadata;
+                metadata.insert(QStringLiteral("meetingId"), meetingId);
+                metadata.insert(QStringLiteral("title"), title);
+                metadata.insert(QStringLiteral("date"), date);
+                metadata.insert(QStringLiteral("chunkIndex"), QString::number(first + at));
+                embedded.texts.append({batch.at(at), std::move(*vector), std::move(metadata)});
+            }
+            return embedded;
+        });
+        const Embedded embedded = co_await std::move(embedding);
+        if (!isCurrent())
+            co_return;
+        if (!embedded.texts.isEmpty())
+            m_vectorDB.addEmbeddedDocuments(embedded.texts, category);
+        if (embedded.failed)
+            throw VectorDBError::failedToCalculateEmbedding();
     }
 
     meeting->setIsIndexed(true);

@@ -94,6 +94,8 @@ class MeetingIntelligenceService : public QObject {
 
 public:
     static constexpr qsizetype indexChunkLength = 500;
+    // Chunks embedded on a worker and stored in one save at a time.
+    static constexpr qsizetype indexBatchSize = 32;
     static constexpr qsizetype indexTranscriptExcerptLength = 2000;
     static constexpr int relatedMeetingLimit = 5;
     static constexpr qsizetype prepTranscriptLimit = 6000;
@@ -197,6 +199,8 @@ private:
 
     MLXService& m_mlx;
     VectorDBService& m_vectorDB;
+    // The latest indexing run of each vector category.
+    QHash<QString, quint64> m_indexRuns;
     QPointer<DataContext> m_modelContext;
     bool m_isProcessing = false;
     QString m_currentTask;

@@ -198,7 +198,9 @@ std::optional<ExtractedMeetingData> MeetingService::parseJSONResponse(const QStr
                 data.assignees.append(assignee(name, QString()));
         }
     }
-    if (auto items = textListFor(object, {"ACTION_ITEMS", "action_items", "actionItems"})) {
+    const std::optional<QStringList> items = textListFor(object, {"ACTION_ITEMS", "action_items", "actionItems"});
+    data.hasActionItemsSection = items.has_value();
+    if (items) {
         for (const QString& entry : *items) {
             if (auto item = parseActionItemEntry(entry))
                 data.actionItems.append(*item);
@@ -302,6 +304,7 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
     enum class Section { none, title, summary, topics, assignees, actions, decisions, deadlines, sentiment, risks };
     textLog(QStringLiteral("Starting to parse response"));
     ExtractedMeetingData data;
+    data.hasActionItemsSection = false;
     Section section = Section::none;
     QSet<QString> assigneeKeys;
 
@@ -325,6 +328,7 @@ ExtractedMeetingData MeetingService::parseTextResponse(const QString& answer)
                 continue;
             isHeader = true;
             section = target;
+            data.hasActionItemsSection = data.hasActionItemsSection || target == Section::actions;
             if (target == Section::title) {
                 textLog(QStringLiteral("Found TITLE section, inline value: '") + value + u'\'');
                 if (!value.isEmpty()) {

@@ -15,6 +15,8 @@
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -179,7 +181,11 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
             co_return;
         report(QStringLiteral("Finalizing..."), 0.9);
         log(QStringLiteral("AI Response received (") + count(Text::graphemeCount(answer)) + QStringLiteral(" chars)"));
-        data = parseExtractionResponse(answer);
+        // An answer of thousands of lines is read on a worker: the readers touch no shared state.
+        QFuture<ExtractedMeetingData> reading = QtConcurrent::run([answer] { return parseExtractionResponse(answer); });
+        data = co_await std::move(reading);
+        if (!self)
+            co_return;
         report(QStringLiteral("Complete"), 1.0);
     } else {
         log(QStringLiteral("Large transcript (") + count(length) + QStringLiteral(" chars) - using chunked workflow"));
@@ -265,7 +271,16 @@ void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeet
 
     const AnalysisPreferences preferences = AnalysisPreferences::load(m_defaults);
     meeting.setAssignees(preferences.extractAssignees ? data.assignees : QList<MeetingAssignee>());
+    // An answer without an action-items section (a header the reader does not know, an answer
+    // cut short) leaves the meeting's tasks as they are instead of replacing them with none.
+    const bool keepsActionItems = preferences.extractActionItems && !data.hasActionItemsSection;
+    const QList<ActionItem> earlierActionItems = keepsActionItems ? meeting.actionItems() : QList<ActionItem>();
     meeting.applyExtraction(data.summary, data.keyTopics, data.actionItems, data.decisions, data.deadlines, 0.85);
+    if (keepsActionItems) {
+        log(QStringLiteral("⚠️ The answer held no action items section - the meeting's ") + count(earlierActionItems.size())
+            + QStringLiteral(" action items are kept"));
+        meeting.setActionItems(earlierActionItems);
+    }
     if (preferences.extractInsights) {
         meeting.setSentiment(data.sentiment);
         meeting.setSentimentConfidence(data.sentiment ? std::optional<double>(0.75) : std::nullopt);

@@ -118,28 +118,34 @@ QList<QUuid> VectorDBService::addDocuments(const QStringList& texts, const QStri
 {
     if (!m_embedding)
         throw VectorDBError::embeddingNotAvailable();
-    DataContext& context = this->context();
-    QList<std::shared_ptr<VectorDocument>> added;
-    std::vector<IndexChange> changes;
-    added.reserve(texts.size());
+    QList<EmbeddedText> embedded;
+    embedded.reserve(texts.size());
     for (const QString& text : texts) {
-        const auto vector = m_embedding->vector(text);
-        if (!vector)
-            continue;
-        auto document = std::make_shared<VectorDocument>(QUuid::createUuid(), text, *vector, category);
+        if (auto vector = m_embedding->vector(text))
+            embedded.append(EmbeddedText{text, std::move(*vector), std::nullopt});
+    }
+    return addEmbeddedDocuments(embedded, category);
+}
+
+QList<QUuid> VectorDBService::addEmbeddedDocuments(const QList<EmbeddedText>& documents, const QString& category)
+{
+    DataContext& context = this->context();
+    QList<QUuid> ids;
+    std::vector<IndexChange> changes;
+    ids.reserve(documents.size());
+    changes.reserve(std::size_t(documents.size()));
+    for (const EmbeddedText& embedded : documents) {
+        auto document = std::make_shared<VectorDocument>(QUuid::createUuid(), embedded.text, embedded.vector, category,
+                                                         embedded.metadata);
         context.insert(document);
-        added.append(document);
-        changes.push_back(appendChange(*document, *vector));
+        ids.append(document->id());
+        changes.push_back(appendChange(*document, embedded.vector));
     }
     save(context);
-    QList<QUuid> ids;
-    ids.reserve(added.size());
-    for (const auto& document : added)
-        ids.append(document->id());
     for (IndexChange& change : changes)
         keepIndexInStep(context, std::move(change));
-    setDocumentCount(m_documentCount + int(added.size()), true);
-    logLine(QStringLiteral("📊 VectorDB: Added %1 documents in batch (total: %2)").arg(added.size()).arg(m_documentCount));
+    setDocumentCount(m_documentCount + int(ids.size()), true);
+    logLine(QStringLiteral("📊 VectorDB: Added %1 documents in batch (total: %2)").arg(ids.size()).arg(m_documentCount));
     return ids;
 }
 

@@ -74,6 +74,9 @@ public:
     static VectorDBService& shared();
 
     const SentenceEmbedding* embedding() const { return m_embedding.get(); }
+    // The same model, for embedding on a worker thread (it is safe on any thread); then
+    // `addEmbeddedDocuments` stores the results on the main thread.
+    std::shared_ptr<const SentenceEmbedding> sharedEmbedding() const { return m_embedding; }
     bool isAvailable() const { return m_embedding != nullptr; }
     std::optional<std::vector<double>> embedText(const QString& text) const;
 
@@ -94,6 +97,13 @@ public:
     QUuid addDocument(const QString& text, const QString& category, const std::optional<Metadata>& metadata = std::nullopt);
     // One save for the whole batch; texts without a vector are skipped (and have no identifier).
     QList<QUuid> addDocuments(const QStringList& texts, const QString& category);
+    // Texts embedded already (by `sharedEmbedding`), with their metadata: one save for them all.
+    struct EmbeddedText {
+        QString text;
+        std::vector<double> vector;
+        std::optional<Metadata> metadata;
+    };
+    QList<QUuid> addEmbeddedDocuments(const QList<EmbeddedText>& documents, const QString& category);
     void updateDocument(const QUuid& id, const QString& text);
     // Deletes the first document whose text equals `text` exactly.
     void deleteDocument(const QString& text);

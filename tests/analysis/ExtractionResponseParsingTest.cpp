@@ -1,6 +1,8 @@
 // The meeting service's readers of an analysis answer (JSON first, else sectioned text) and the
 // value parsers they share. Each table row is one answer or one value text.
 
+#include "OversizedAnswers.h"
+
 #include "analysis/MeetingService.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
@@ -250,6 +252,52 @@ TEST_F(ParsingTest, OnlyAddressesAreEmailAddresses)
     for (const char* text : {"Host", "Project lead", "maria@", "@example.com", "maria at example.com", "a@b", "x y@z.com"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(MeetingService::looksLikeEmailAddress(QString::fromUtf8(text)));
+    }
+}
+
+// A line of five million characters costs only itself: the headers after it still open their
+// sections and every other line is read as it would be without it.
+TEST_F(ParsingTest, AnOversizedLineCostsOnlyItself)
+{
+    const QString& huge = test::fiveMegabyteLine();
+    const QString tail = test::oversizedAnswerTail(QStringLiteral("ACTION_ITEMS:"));
+    QList<test::OversizedAnswer> cases = test::oversizedAnswers(QStringLiteral("ACTION_ITEMS:"));
+    cases.append({"a line before any header", huge + QStringLiteral("\nTITLE: Sync\nSUMMARY: Short.\n") + tail, 4,
+                  QStringLiteral("Short."), 1});
+    cases.append({"a header with the line as its value", QStringLiteral("TITLE: Sync\nSUMMARY: Short.\nACTION_ITEMS: ") + huge + u'\n' + tail,
+                  4, QStringLiteral("Short."), 1});
+    for (const test::OversizedAnswer& row : cases) {
+        SCOPED_TRACE(row.name);
+        const ExtractedMeetingData data = MeetingService::parseExtractionResponse(row.answer);
+        EXPECT_EQ(data.title.size(), row.titleLength);
+        EXPECT_EQ(data.summary, row.summary);
+        ASSERT_EQ(data.actionItems.size(), row.actionItems);
+        EXPECT_EQ(data.actionItems.last().description, QStringLiteral("Check title"));
+        EXPECT_EQ(data.actionItems.last().assignee, QStringLiteral("Bob"));
+        ASSERT_EQ(data.decisions.size(), 1);
+        EXPECT_EQ(data.decisions[0].description, QStringLiteral("Ship it"));
+        EXPECT_TRUE(data.hasActionItemsSection);
+    }
+}
+
+// Whether the answer had an action-items section at all: only then may it replace the tasks.
+TEST_F(ParsingTest, AnAnswerTellsWhetherItHadAnActionItemsSection)
+{
+    struct Case {
+        const char* answer;
+        bool hasSection;
+    } cases[] = {
+        {"TITLE: Sync\nSUMMARY: Short.\nACTION_ITEMS:\n- None", true},
+        {"SUMMARY: Short.\n## ACTION_ITEMS:", true},
+        {"SUMMARY: Short.\nACTION ITEMS:\n- Check title | Bob", false},
+        {"SUMMARY: Short.", false},
+        {"{\"summary\": \"Short\", \"action_items\": []}", true},
+        {"{\"summary\": \"Short\"}", false},
+        {"{\"summary\": \"Short\", \"ACTION_ITEMS\": \"Check title\"}", false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.answer);
+        EXPECT_EQ(MeetingService::parseExtractionResponse(QString::fromUtf8(row.answer)).hasActionItemsSection, row.hasSection);
     }
 }
 

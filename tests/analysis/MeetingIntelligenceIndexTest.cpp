@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 
 #include <QTimeZone>
+#include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
@@ -182,6 +183,46 @@ TEST(MeetingIndexing, FailedChunkLeavesTheMeetingUnindexedAndTheNextRunStartsAga
     EXPECT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
     EXPECT_EQ(fixture.documents(*meeting).size(), 5);
     EXPECT_TRUE(meeting->isIndexed());
+}
+
+// A meeting whose text makes thousands of chunks is embedded on a worker and stored a batch at a
+// time: the event loop turns while it runs, and a second run for the same meeting (a re-analysis
+// while the first one still indexes) replaces the chunks instead of adding to those of the first.
+TEST(MeetingIndexing, ManyChunksLetTheEventLoopTurnAndALaterRunReplacesAnEarlierOne)
+{
+    InsightFixture fixture;
+    auto meeting = bareMeeting(QStringLiteral("Backlog"));
+    QList<ActionItem> items;
+    for (int i = 0; i < 4000; ++i)
+        items.append(ActionItem::make(QStringLiteral("Backlog task %1 about the quarterly roadmap").arg(i)));
+    meeting->setActionItems(items);
+    fixture.context().insert(meeting);
+    const auto chunkCount = [&] {
+        return MeetingIntelligenceService::chunkText(MeetingIntelligenceService::buildIndexText(*meeting),
+                                                     MeetingIntelligenceService::indexChunkLength)
+            .size();
+    };
+    ASSERT_GT(chunkCount(), 8 * MeetingIntelligenceService::indexBatchSize);
+
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    QCoro::Task<void> first = fixture.service->indexMeeting(meeting);
+    ASSERT_TRUE(test::waitUntil([&] { return !fixture.documents(*meeting).isEmpty(); }, 60000));
+    EXPECT_GT(turns, 0);
+    EXPECT_FALSE(first.isReady());
+
+    meeting->setSummary(QStringLiteral("A second analysis about kangaroos."));
+    ASSERT_FALSE(runToEnd(fixture.service->indexMeeting(meeting)));
+    ASSERT_TRUE(test::waitUntil([&] { return first.isReady(); }, 60000));
+    EXPECT_EQ(fixture.documents(*meeting).size(), chunkCount());
+    EXPECT_TRUE(meeting->isIndexed());
+    int withKangaroos = 0;
+    for (const auto& document : fixture.documents(*meeting))
+        withKangaroos += document->text().contains(QStringLiteral("kangaroos")) ? 1 : 0;
+    EXPECT_EQ(withKangaroos, 1);
 }
 
 TEST(MeetingIndexing, LinksProjectAndClientEachOnlyWhenMissing)

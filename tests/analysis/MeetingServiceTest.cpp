@@ -373,4 +373,45 @@ TEST_F(MeetingServiceTest, SwitchedOffSectionsAreEmptiedOrCleared)
     EXPECT_EQ(meeting->risks()[0].description, QStringLiteral("manual"));
 }
 
+// A re-analysis replaces the meeting's tasks only with what an action-items section of the answer
+// says, an empty one included; an answer without such a section (a header the reader does not
+// know, a JSON answer without the key) leaves them. A line of five million characters changes
+// none of it.
+TEST_F(MeetingServiceTest, OnlyAnActionItemsSectionReplacesTheTasks)
+{
+    const QString huge(5'000'000, u'x');
+    struct Case {
+        const char* name;
+        QString answer;
+        QStringList tasks;
+    };
+    const QStringList earlier{QStringLiteral("Earlier task one"), QStringLiteral("Earlier task two")};
+    const QList<Case> cases{
+        {"a 5 MB title, then the section",
+         QStringLiteral("TITLE: ") + huge + QStringLiteral("\nSUMMARY: A meeting with a 5 MB title.\nACTION_ITEMS:\n- Check title | Bob"),
+         {QStringLiteral("Check title")}},
+        {"a 5 MB title, then a header of another layout",
+         QStringLiteral("TITLE: ") + huge + QStringLiteral("\nSUMMARY: A meeting with a 5 MB title.\nACTION ITEMS:\n- Check title | Bob"),
+         earlier},
+        {"a section saying none", QStringLiteral("SUMMARY: Nothing to do.\nACTION_ITEMS:\n- None"), {}},
+        {"no section", QStringLiteral("SUMMARY: Nothing to do."), earlier},
+        {"JSON without the key", QStringLiteral("{\"summary\": \"Nothing to do.\"}"), earlier},
+        {"JSON with an empty list", QStringLiteral("{\"summary\": \"Nothing to do.\", \"action_items\": []}"), {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto meeting = fixture.insertMeeting(QStringLiteral("Weekly planning sync"), QStringLiteral("**You:** We talked."));
+        meeting->setActionItems({ActionItem::make(earlier[0]), ActionItem::make(earlier[1])});
+        fixture.context().save();
+        fixture.script->push(row.answer);
+        ASSERT_FALSE(runToEnd(service.extractMeetingData(meeting)));
+        QStringList tasks;
+        for (const ActionItem& item : meeting->actionItems())
+            tasks.append(item.description);
+        EXPECT_EQ(tasks, row.tasks);
+        EXPECT_FALSE(meeting->summary().isEmpty());
+        EXPECT_FALSE(fixture.context().hasChanges());
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // extraction and the final pass, over the real model service with a scripted engine.
 
 #include "AnalysisTestSupport.h"
+#include "OversizedAnswers.h"
 
 #include "analysis/MeetingService.h"
 #include "analysis/MeetingTranscriptWorkflow.h"
@@ -273,6 +274,30 @@ TEST_F(WorkflowTest, SectionedParser)
     EXPECT_EQ(MeetingTranscriptWorkflow::normalizeSentiment(QStringLiteral("Overall: collaborative")), QStringLiteral("collaborative"));
     EXPECT_FALSE(MeetingTranscriptWorkflow::normalizeSentiment(QStringLiteral("Productive.")));
     EXPECT_FALSE(MeetingTranscriptWorkflow::isSectionHeader(QStringLiteral("decisions: none"), {QStringLiteral("decisions:")}));
+}
+
+// A line of five million characters costs only itself in the workflow's answers too.
+TEST_F(WorkflowTest, AnOversizedLineCostsOnlyItself)
+{
+    const QString& huge = test::fiveMegabyteLine();
+    QList<test::OversizedAnswer> cases = test::oversizedAnswers(QStringLiteral("ACTION ITEMS:"));
+    cases.append({"a header with the line as its text",
+                  QStringLiteral("TITLE: Sync\nSUMMARY: Short.\nKEY TOPICS: ") + huge + u'\n'
+                      + test::oversizedAnswerTail(QStringLiteral("ACTION ITEMS:")),
+                  4, QStringLiteral("Short. KEY TOPICS: ") + huge, 1});
+    for (const test::OversizedAnswer& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto parsed = workflow.parseSectionedAnswer(row.answer, true);
+        const MeetingExtractionResult& r = parsed.result;
+        EXPECT_EQ(r.title.size(), row.titleLength);
+        EXPECT_EQ(r.summary, row.summary);
+        ASSERT_EQ(r.actionItems.size(), row.actionItems);
+        EXPECT_EQ(r.actionItems.last().description, QStringLiteral("Check title"));
+        EXPECT_EQ(r.actionItems.last().assignee, QStringLiteral("Bob"));
+        ASSERT_EQ(r.decisions.size(), 1);
+        EXPECT_TRUE(parsed.sections.contains(QStringLiteral("actions")));
+        EXPECT_TRUE(parsed.sections.contains(QStringLiteral("decisions")));
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "views/actionitems/ChangeSaving.h"
 #include "views/shared/Theme.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -43,6 +44,50 @@ qint64 wholeDaysBetween(const QDateTime& now, const QDateTime& date, const QTime
     else if (days < 0 && from.addDays(days) < date)
         ++days;
     return days;
+}
+
+// The item of that id in the meeting's list, without going through the whole list for each row
+// of a long one: the meeting keeps its decoded list until its text changes (each read shares
+// that one list), so where each id stands is worked out once per list and kept while the list
+// read is still the same one. Lists of a few items are searched directly. Main thread.
+std::optional<ActionItem> findActionItem(const Meeting& meeting, const QUuid& itemID)
+{
+    constexpr qsizetype directSearchLimit = 64;
+    constexpr qsizetype keptLists = 4;
+    struct Positions {
+        QList<ActionItem> items;
+        QHash<QUuid, qsizetype> at;
+    };
+    static QList<Positions> kept;
+    const QList<ActionItem> items = meeting.actionItems();
+    if (items.size() <= directSearchLimit) {
+        for (const ActionItem& item : items) {
+            if (item.id == itemID)
+                return item;
+        }
+        return std::nullopt;
+    }
+    qsizetype found = -1;
+    for (qsizetype k = 0; k < kept.size() && found < 0; ++k) {
+        if (kept.at(k).items.isSharedWith(items))
+            found = k;
+    }
+    if (found < 0) {
+        Positions positions{items, {}};
+        positions.at.reserve(items.size());
+        // The first of a repeated id counts, as a search from the start finds it.
+        for (qsizetype at = items.size() - 1; at >= 0; --at)
+            positions.at.insert(items.at(at).id, at);
+        if (kept.size() >= keptLists)
+            kept.removeFirst();
+        kept.append(std::move(positions));
+        found = kept.size() - 1;
+    }
+    const Positions& positions = kept.at(found);
+    const auto at = positions.at.constFind(itemID);
+    if (at == positions.at.constEnd())
+        return std::nullopt;
+    return positions.items.at(*at);
 }
 
 }  // namespace
@@ -161,11 +206,7 @@ std::optional<ActionItem> MacActionItemRowViewModel::lookUp() const
 {
     if (!m_meeting || (m_context && m_context->isDeleted(*m_meeting)))
         return std::nullopt;
-    for (const ActionItem& item : m_meeting->actionItems()) {
-        if (item.id == m_itemID)
-            return item;
-    }
-    return std::nullopt;
+    return findActionItem(*m_meeting, m_itemID);
 }
 
 void MacActionItemRowViewModel::refresh()

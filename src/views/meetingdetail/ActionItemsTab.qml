@@ -12,6 +12,8 @@ import Tanvo.Views.ActionItems
 ColumnLayout {
     id: actionItems
     required property MacMeetingDetailViewModel viewModel
+    // The page's scrolling area, which the list of tasks follows.
+    property Flickable flickable
     readonly property ActionItemsTabModel tab: actionItems.viewModel.actionItemsTab
     readonly property color tint: Theme.amber
     spacing: 16
@@ -128,13 +130,22 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
-            Repeater {
+            // Only the rows in the page's view exist: a meeting may hold many thousands of tasks.
+            NestedListView {
+                objectName: "actionItemsList"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                // Kept at the top of its cell, as the rows in view would otherwise be made again
+                // while the card follows a change of the list's height.
+                Layout.alignment: Qt.AlignTop
+                flickable: actionItems.flickable
+                spacing: 6
                 model: actionItems.tab.items
                 // The shared editable row: it reads and writes the item in the meeting itself.
-                MacActionItemRow {
+                delegate: MacActionItemRow {
                     required property string rowID
                     objectName: "actionItemRow"
-                    Layout.fillWidth: true
+                    width: ListView.view.width
                     meetingID: actionItems.viewModel.meetingID
                     itemID: rowID
                     showMeetingContext: false

@@ -50,6 +50,15 @@ void DetailRowsModel::setRows(const QList<QVariantMap>& rows)
     QSet<QString> wanted;
     for (const QVariantMap& row : rows)
         wanted.insert(row.value(idKey).toString());
+    if (m_rows.isEmpty() && !rows.isEmpty() && wanted.size() == rows.size()) {
+        // A first fill (or a refill after the list emptied) arrives as one insertion, not as one
+        // per row.
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = rows;
+        endInsertRows();
+        emit countChanged();
+        return;
+    }
     if (wanted.size() != rows.size()) {
         // Two rows share an id (a damaged list): no row can be followed, so the list restarts.
         beginResetModel();

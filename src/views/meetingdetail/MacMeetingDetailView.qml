@@ -334,7 +334,7 @@ Rectangle {
     }
     Component {
         id: actionItemsTab
-        ActionItemsTab { objectName: "actionItemsTab"; viewModel: detailModel }
+        ActionItemsTab { objectName: "actionItemsTab"; viewModel: detailModel; flickable: scroll.contentItem }
     }
     Component {
         id: risksTab

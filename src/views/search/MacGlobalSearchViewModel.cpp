@@ -8,6 +8,7 @@
 #include "models/Project.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/Text.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
@@ -220,7 +221,19 @@ QString MacGlobalSearchViewModel::matchCountText() const
 
 QString MacGlobalSearchViewModel::quotedQuery() const
 {
-    return QChar(0x201C) + m_query + QChar(0x201D);
+    // No character is longer than 16 UTF-16 units but in contrived sequences: the characters are
+    // counted in that much of the query only, however much was pasted.
+    const QStringView head = QStringView(m_query).left(shownQueryLength * 16);
+    QString shown = Text::graphemePrefix(head, shownQueryLength);
+    const bool isShortened = shown.size() < m_query.size();
+    for (QChar& unit : shown) {
+        const char16_t code = unit.unicode();
+        if (code == u'\n' || code == u'\r' || code == u'\v' || code == u'\f' || code == 0x85 || code == 0x2028 || code == 0x2029)
+            unit = u' ';
+    }
+    if (isShortened)
+        shown += QChar(0x2026);
+    return QChar(0x201C) + shown + QChar(0x201D);
 }
 
 QString MacGlobalSearchViewModel::noMatchesText() const

@@ -63,7 +63,11 @@ public:
     const QList<GlobalSearchSection>& sectionList() const { return m_sections; }
     bool hasNoHits() const { return m_sections.isEmpty(); }
     QString matchCountText() const;
+    // The query between typographic quotes, as the header and the empty state show it: a long
+    // query shows its first `shownQueryLength` characters and "…", on one line. The search itself
+    // uses the whole query.
     QString quotedQuery() const;
+    static constexpr qsizetype shownQueryLength = 80;
     QString resultsLine() const { return QStringLiteral("Results for ") + quotedQuery(); }
     QString noMatchesText() const;
     bool isComputing() const { return m_isComputing; }

@@ -276,6 +276,30 @@ TEST(ActionItemsPage, ALargeStoreReadOnAWorkerShowsNoEmptyStateAndKeepsTheSavesM
     EXPECT_EQ(chipCount(reading, "All"), stored);
 }
 
+// Few meetings can still hold a great many items: one meeting of 100,000 is read on the worker
+// too, so the page is made at once and its rows come when the read is in.
+TEST(ActionItemsPage, OneMeetingOfAHundredThousandItemsIsReadOnAWorker)
+{
+    ActionItemsFixture fixture;
+    constexpr int itemCount = 100'000;
+    fixture.addMeeting(QStringLiteral("Backlog grooming"), Dates::now(), [](Meeting& meeting) {
+        QList<ActionItem> items;
+        items.reserve(itemCount);
+        for (int i = 0; i < itemCount; ++i)
+            items.append(item(QStringLiteral("Backlog task %1").arg(i)));
+        meeting.setActionItems(items);
+    });
+    ASSERT_FALSE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    MacActionItemsViewModel model;
+    EXPECT_EQ(model.totalCount(), 0) << "read on the spot";
+    EXPECT_FALSE(model.isEmpty());
+    EXPECT_FALSE(model.showsScanButton());
+    ASSERT_TRUE(waitUntil([&] { return model.totalCount() == itemCount; }, 60000));
+    EXPECT_EQ(chipCount(model, "All"), itemCount);
+    EXPECT_FALSE(model.rows()->entries().isEmpty());
+}
+
 TEST(ActionItemsPage, ASearchOverManyItemsIsPickedOnAWorkerAndOnlyTheLatestShows)
 {
     ActionItemsFixture fixture;

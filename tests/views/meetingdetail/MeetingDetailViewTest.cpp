@@ -1062,6 +1062,88 @@ TEST_F(MeetingDetailViewTest, AnalysisTabsShowTheStoredResults)
     screenshot(QStringLiteral("tab-attendees"));
 }
 
+// A meeting of 100,000 action items: the tab makes the rows in view only, each finds its item,
+// and the page's wheel and scroll bar take the list down to its last item.
+TEST_F(MeetingDetailViewTest, TheActionItemsTabOfAHundredThousandItemsMakesTheRowsInView)
+{
+    constexpr int itemCount = 100'000;
+    auto meeting = fixture->meeting(QStringLiteral("Backlog grooming"), QStringLiteral("**You:** Here is everything."));
+    QList<ActionItem> items;
+    items.reserve(itemCount);
+    for (int i = 0; i < itemCount; ++i)
+        items.append(ActionItem::make(QStringLiteral("Backlog task %1").arg(i)));
+    meeting->setActionItems(items);
+    meeting->setIsProcessed(true);
+    fixture->context().save();
+    ASSERT_TRUE(load(*meeting));
+
+    // The tasks whose text is in the page's view (rows just outside it are made too).
+    const auto shownTasks = [&] {
+        QStringList texts;
+        QQuickItem* scroll = item(QStringLiteral("detailScroll"));
+        const QRectF inView = scroll ? scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height())) : QRectF();
+        for (QQuickItem* text : test::visibleItems(view, QStringLiteral("itemDescription"))) {
+            if (inView.intersects(text->mapRectToScene(QRectF(0, 0, text->width(), text->height()))))
+                texts.append(textOf(text));
+        }
+        return texts;
+    };
+    click(QStringLiteral("tab_Action Items"));
+    ASSERT_TRUE(test::waitUntil([&] { return shownTasks().contains(QStringLiteral("Backlog task 0")); }, 60000));
+    EXPECT_LT(test::findItems(view, QStringLiteral("actionItemRow")).size(), 500);
+    expectRowsInside(view, QStringLiteral("actionItemsCard"), QStringLiteral("actionItemRow"));
+
+    QQuickItem* scroll = item(QStringLiteral("detailScroll"));
+    ASSERT_TRUE(scroll);
+    auto* page = scroll->property("contentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    // The wheel moves the page, and with it the rows.
+    const auto wheelUntil = [&](bool down, const std::function<bool()>& done) {
+        for (int notch = 0; notch < 400 && !done(); ++notch) {
+            test::wheelStep(window, page, down);
+            test::waitUntil([&] { return !page->property("moving").toBool(); }, 2000);
+        }
+        return done();
+    };
+    ASSERT_TRUE(wheelUntil(true, [&] { return !shownTasks().contains(QStringLiteral("Backlog task 0")) && !shownTasks().isEmpty(); }));
+    EXPECT_LT(test::findItems(view, QStringLiteral("actionItemRow")).size(), 500);
+
+    // The scroll bar's handle dragged to the bottom shows the last task, then the wheel goes on
+    // from there.
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* candidate : scroll->findChildren<QQuickItem*>()) {
+        if (candidate->inherits("QQuickScrollBar") && candidate->property("orientation").toInt() == Qt::Vertical)
+            bar = candidate;
+    }
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->isVisible() && bar->height() > 0; }));
+    const double handleTop = bar->property("position").toDouble() * bar->height();
+    const QPoint grab = bar->mapToScene(QPointF(bar->width() / 2, handleTop + 2)).toPoint();
+    const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 50)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, grab);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, grab + (bottom - grab) * step / 10);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, bottom);
+    ASSERT_TRUE(test::waitUntil([&] { return shownTasks().contains(QStringLiteral("Backlog task 99999")); }, 60000))
+        << shownTasks().join(u',').toStdString();
+    EXPECT_LT(test::findItems(view, QStringLiteral("actionItemRow")).size(), 500);
+    EXPECT_TRUE(wheelUntil(false, [&] { return !shownTasks().contains(QStringLiteral("Backlog task 99999")) && !shownTasks().isEmpty(); }));
+
+    // A row still edits its own item: completing the first one shown writes that item.
+    const QString shownFirst = shownTasks().value(0);
+    QQuickItem* button = nullptr;
+    for (QQuickItem* row : test::visibleItems(view, QStringLiteral("actionItemRow"))) {
+        if (textOf(test::findItem(row, QStringLiteral("itemDescription"))) == shownFirst)
+            button = test::findItem(row, QStringLiteral("completionButton"));
+    }
+    ASSERT_TRUE(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_TRUE(test::waitUntil([&] {
+        const int index = shownFirst.mid(QStringLiteral("Backlog task ").size()).toInt();
+        return meeting->actionItems().value(index).isCompleted;
+    }));
+}
+
 TEST_F(MeetingDetailViewTest, AnalysisTabsOfATranscriptWithNothingExtracted)
 {
     auto meeting = fixture->meeting(QStringLiteral("Planning call"),

@@ -647,3 +647,56 @@ TEST(SemanticPaletteView, LoadsOffscreenWithItsExamples)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
     delete view;
 }
+
+// The header and the empty state show a long query by its start, on one line; the search itself
+// uses the whole query.
+TEST(GlobalSearchView, TheHeaderShortensALongQueryAndTheSearchUsesAllOfIt)
+{
+    const QString eighty = QStringLiteral("Roadmap sync ") + QString(67, u'r');
+    struct Case {
+        const char* name;
+        QString query;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {"a short query whole", QStringLiteral("roadmap"), QStringLiteral("roadmap")},
+        {"line breaks as spaces", QStringLiteral("road\nmap\r\nsync"), QStringLiteral("road map  sync")},
+        {"eighty characters whole", eighty, eighty},
+        {"a longer one cut with an ellipsis", eighty + QStringLiteral("s"), eighty + QChar(0x2026)},
+        {"emoji counted as characters", QString(100, u'a').replace(0, 2, QStringLiteral("👩‍👩‍👧‍👦")),
+         QStringLiteral("👩‍👩‍👧‍👦") + QString(79, u'a') + QChar(0x2026)},
+    };
+    for (const Case& row : cases) {
+        MacGlobalSearchViewModel model;
+        model.setQuery(row.query);
+        const QString quoted = QChar(0x201C) + row.shown + QChar(0x201D);
+        EXPECT_EQ(model.quotedQuery(), quoted) << row.name;
+        EXPECT_EQ(model.resultsLine(), QStringLiteral("Results for ") + quoted) << row.name;
+        EXPECT_TRUE(model.noMatchesText().contains(quoted)) << row.name;
+        EXPECT_EQ(model.query(), row.query) << row.name;
+    }
+
+    // Only the meeting that holds the whole query is found, not the one holding what is shown.
+    test::StoreFixture store;
+    store.insert(meeting(eighty + QStringLiteral(" second half"), 1));
+    store.insert(meeting(eighty, 2));
+    store.context().save();
+    QmlFixture qml;
+    QQuickItem* view = qml.load("MacGlobalSearchView {}");
+    ASSERT_TRUE(view);
+    view->setProperty("query", eighty + QStringLiteral(" second"));
+    ASSERT_TRUE(waitUntil([&] { return items(view, QStringLiteral("searchResultRow")).size() == 1; }));
+    EXPECT_TRUE(items(view, QStringLiteral("resultsLine")).value(0)->property("text").toString().contains(QChar(0x2026)));
+
+    // A pasted page of ten million characters: the header holds one short line.
+    const QString pasted = QStringLiteral("Roadmap <b>&</b> ") + QString(10'000'000, u'x');
+    view->setProperty("query", pasted);
+    ASSERT_TRUE(waitUntil([&] { return items(view, QStringLiteral("noMatches")).value(0)->isVisible(); }, 60000));
+    QQuickItem* header = items(view, QStringLiteral("resultsLine")).value(0);
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->property("text").toString().startsWith(QStringLiteral("Results for <b>“Roadmap &lt;b>&amp;&lt;/b> xxx")));
+    EXPECT_LT(header->property("text").toString().size(), 200);
+    EXPECT_LE(header->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+    delete view;
+}
