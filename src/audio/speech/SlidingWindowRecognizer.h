@@ -26,7 +26,7 @@ struct SlidingWindowOptions {
 struct SlidingWindowUpdate {
     std::string text;
     bool isConfirmed = false;
-    double confidence = 0;         // 1 for confirmed text, the agreement share for a hypothesis
+    double confidence = 0;         // 1 for confirmed text, 0 for a hypothesis
     double timestampSeconds = 0;   // stream time of the end of the decoded audio
     std::vector<RecognizedWord> words;  // with stream times
 };
