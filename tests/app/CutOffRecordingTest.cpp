@@ -428,7 +428,9 @@ TEST(CutOffRecording, AFullDiskStopsTheRecordingAndItsAudioGoesIntoTheMeetingOnc
         ASSERT_TRUE(child.waitFor("stored", 300000)) << child.output.toStdString();
         EXPECT_TRUE(child.output.contains("notice: The recording of \xe2\x80\x9cWeekly sync\xe2\x80\x9d is now saved with the meeting."))
             << child.output.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return filesIn(folder).isEmpty(); }, 10000)) << filesIn(folder).join(u' ').toStdString();
+        // The files go once the meeting is transcribed from them, which on a busy machine takes
+        // a while after it is stored.
+        EXPECT_TRUE(waitUntil([&] { return filesIn(folder).isEmpty(); }, 300000)) << filesIn(folder).join(u' ').toStdString();
         // The store as the child left it (a small disk goes with it).
         const QString copy = copyOfStore(child.data());
         QFile done(child.data() + QStringLiteral("/done"));
