@@ -196,7 +196,9 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     ASSERT_TRUE(waitUntil([&] { return model->calendarState() == u"cards" && model->hasPrepEvent(); }));
     EXPECT_EQ(visibleItem(view, QStringLiteral("greeting"))->property("text").toString(), QStringLiteral("Good afternoon, Ada"));
     EXPECT_EQ(visibleItems(view, QStringLiteral("projectCard")).size(), 3);
-    EXPECT_EQ(visibleItems(view, QStringLiteral("upcomingEventCard")).size(), 2);
+    // The event cards are made once the lists have laid out what came in.
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("upcomingEventCard")).size() == 2; }))
+        << visibleItems(view, QStringLiteral("upcomingEventCard")).size();
     EXPECT_EQ(visibleItems(view, QStringLiteral("todayMeetingCard")).size(), 1);
     EXPECT_EQ(visibleItems(view, QStringLiteral("actionItemCard")).size(), 4);
     EXPECT_EQ(texts(visibleItems(view, QStringLiteral("itemDescription"))).first(),
@@ -219,7 +221,8 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     ASSERT_TRUE(weekModel);
     ASSERT_TRUE(waitUntil([&] { return weekModel->content() == u"days"; }));
     EXPECT_EQ(visibleItems(week, QStringLiteral("dayRow")).size(), 7);
-    EXPECT_EQ(visibleItems(week, QStringLiteral("weekEventRow")).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(week, QStringLiteral("weekEventRow")).size() == 2; }))
+        << visibleItems(week, QStringLiteral("weekEventRow")).size();
     EXPECT_EQ(visibleItem(week, QStringLiteral("weekSubtitle"))->property("text").toString(), QStringLiteral("2 events · 0/2 prepped"));
     EXPECT_EQ(visibleItems(view, QStringLiteral("headlineTile")).size(), 5);
     EXPECT_TRUE(visibleItem(view, QStringLiteral("dailyActivityPanel")));
