@@ -487,9 +487,14 @@ TEST(DataContextDurability, WriterKilledMidSaveLeavesLastCommittedState)
     const QString path = freshStorePath();
     constexpr int batch = 50;
     { ModelContainer create(path, testSchema()); }
+    // The child tells over a pipe each time a save has committed; it is killed once two have,
+    // while it writes the next one, however slowly the machine lets it get there.
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(saved[0]);
         ModelContainer container(path, testSchema());
         for (int round = 0;; ++round) {
             for (int i = 0; i < batch; ++i) {
@@ -498,10 +503,19 @@ TEST(DataContextDurability, WriterKilledMidSaveLeavesLastCommittedState)
                 container.mainContext().insert(note);
             }
             container.mainContext().save();
+            const char committed = 1;
+            if (write(saved[1], &committed, 1) != 1)
+                _exit(1);
         }
     }
-    usleep(400 * 1000);
+    close(saved[1]);
+    int commits = 0;
+    char byte = 0;
+    while (commits < 2 && read(saved[0], &byte, 1) == 1)
+        ++commits;
     kill(child, SIGKILL);
+    close(saved[0]);
+    ASSERT_EQ(commits, 2) << "the writer ended before it had committed twice";
     int status = 0;
     waitpid(child, &status, 0);
 

@@ -15,11 +15,10 @@ namespace tanvo::speech {
 // Window settings, in seconds of 16 kHz audio.
 struct SlidingWindowOptions {
     double chunkSeconds = 11.0;                // longest stretch decoded at once after the left context
-    double hypothesisChunkSeconds = 1.0;       // a new decode (and update) after this much new audio
+    double hypothesisChunkSeconds = 1.0;       // a new hypothesis after this much new audio
     double leftContextSeconds = 2.0;           // audio before the confirmed point decoded again as context
-    double rightContextSeconds = 2.0;          // words ending this close to the end are never confirmed early
+    double rightContextSeconds = 2.0;          // audio a word is decoded with after it before it is confirmed
     double minimumContextBeforeConfirmation = 10.0;  // unconfirmed audio this long is confirmed up to the right context
-    double confirmationThreshold = 0.8;        // share of a word's span two decodes must agree on
 };
 
 // One update of a sliding-window recognizer: either volatile hypothesis text (all unconfirmed
@@ -27,37 +26,32 @@ struct SlidingWindowOptions {
 struct SlidingWindowUpdate {
     std::string text;
     bool isConfirmed = false;
-    double confidence = 0;         // 1 for confirmed text, the agreement share for a hypothesis
+    double confidence = 0;         // 1 for confirmed text, 0 for a hypothesis
     double timestampSeconds = 0;   // stream time of the end of the decoded audio
     std::vector<RecognizedWord> words;  // with stream times
 };
 
-// A recognizer that decodes a window sliding over the stream: every hypothesis chunk of new audio
-// it decodes the audio from (confirmed point − left context) to the newest audio again, at most
-// the chunk after the left context. A word is confirmed when two consecutive decodes agree on it
-// (same text, spans overlapping by the confirmation threshold) and it ends at least the right
-// context before the end of the audio, or when the unconfirmed audio has grown to the minimum
-// context. On pocketsphinx every window is decoded from the stream's mean cepstrum over its voiced
-// audio so far, so that consecutive decodes of the same words agree; a Parakeet model normalises
-// each window's features itself. Confirmed text therefore follows the speech by about the right
-// context plus one decode, in stream time.
-//
-// A machine with other work may make decodes slower than the audio comes. No decode then waits
-// behind a running one: when it ends, the next decodes the newest window, covering all that came
-// meanwhile. A window that would be longer than the chunk, or than a decode can go through in
-// about half a hop at the speed decodes have had, starts later, and the words the last decode
-// found before its left context are confirmed as that decode gave them instead of being decoded
-// again. Besides every hop, a decode confirms the last decode's words when they are the last
-// before a pause (the last decode went on a while after them, or the stream's level has been
-// quiet for half a second, whichever comes first): on pocketsphinx it goes on with the last
-// decode's search (kept open at the end of its window) and takes the audio of their right
-// context as it comes, so it ends about as that audio has come, however slow decodes are; a Parakeet model decodes that window whole once the
-// audio is there. A hop's decode that would still run when the confirming one is to start waits
-// for it instead.
-// Finishing gives up a decode still running, keeps the complete words the last decode found and
-// decodes only the audio after them, up to its last voiced sound, so it ends within about a
-// short decode. Decoding runs on the recognizer's own worker thread; the update handler runs
-// there too. Every method is thread-safe.
+// A recognizer that decodes a window sliding over the stream, from (confirmed point − left context)
+// on, at most the chunk after the left context. What it confirms is decided by decodes placed by
+// stream position, never by the clock: when the stream has been quiet for half a second after
+// voiced sound (a pause; "voiced" is above a fixed level and well above the stream's quietest
+// 50 ms of the last seconds, so room noise is no speech), one decode goes up to the pause and a
+// second, once the right context after the last voiced sound has come, confirms every word that
+// ends before the pause was heard. On pocketsphinx the second goes on with the first's search,
+// kept open at the pause, so it decodes only the right context; a Parakeet model decodes the
+// window whole. When the unconfirmed audio reaches the minimum context without a pause, a decode
+// confirms the words up to its right context. On pocketsphinx every placed window is decoded from
+// the stream's mean cepstrum over the voiced audio those windows went through. What is confirmed
+// is therefore a function of the audio alone: a machine with other work, on which decodes are
+// slower than the audio comes, runs the same decodes later, so its words are confirmed later,
+// never differently. Confirmed text follows a pause by the right context plus a short decode.
+// In between, whenever the worker is free and a hypothesis chunk of new audio has come, it
+// decodes the newest window for a hypothesis (the words after the confirmed point, which may
+// change); these decodes change nothing else, are left out when the worker is behind, and give
+// way to a placed decode that becomes due.
+// Finishing gives up a decode still running and decodes the audio after the confirmed point, up
+// to its last voiced sound. Decoding runs on the recognizer's own worker thread; the update
+// handler runs there too. Every method is thread-safe.
 class SlidingWindowRecognizer {
 public:
     using UpdateHandler = std::function<void(const SlidingWindowUpdate& update)>;
@@ -73,16 +67,21 @@ public:
     SlidingWindowRecognizer& operator=(const SlidingWindowRecognizer&) = delete;
 
     void setUpdateHandler(UpdateHandler handler);
+    // Runs on the worker before each decode of the stream (not the final one), without the
+    // recognizer's lock held. A hook that blocks holds the recognizer back as a slow machine
+    // would: tests make it fall behind with it. Set it before streaming.
+    void setBeforeDecodeHook(std::function<void()> hook);
 
-    // Converts and queues one buffer; a decode starts on the worker whenever a hypothesis chunk of
-    // new audio has arrived. Returns at once.
+    // Converts and queues one buffer; a decode starts on the worker when one is due (above).
+    // Returns at once.
     void streamAudio(const PcmBuffer& buffer);
     // Stands for audio the caller keeps back (a quiet channel behind a level gate): the stream
     // goes on by that much silence, so that the words before it are confirmed on time instead of
     // waiting for the next sound.
     void streamSilence(double seconds);
 
-    // Blocks until all audio streamed before the call that completes a chunk has been decoded.
+    // Blocks until every decode due for the audio streamed before the call has run, the
+    // hypothesis of the newest hop included.
     void waitUntilProcessed();
 
     // Decodes the rest and returns the stream's whole final text: every confirmed piece (joined by

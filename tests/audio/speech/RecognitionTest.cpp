@@ -11,6 +11,7 @@
 #include "audio/speech/StreamingRecognizer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -482,44 +483,75 @@ TEST(SlidingWindowRecognizer, ConfirmsStableWordsOnceAndFinishesWithTheRest)
     EXPECT_LE(test::wordErrorRate(firstSentence + " " + secondSentence, finalText), 0.2) << finalText;
 }
 
-// A stretch that came while the recognizer was busy (the machine had other work) is not decoded
-// a hop at a time behind it: the next decode goes through to the newest audio, a chunk at a time
-// when the stretch is longer than the chunk; nothing is confirmed twice or lost.
-TEST(SlidingWindowRecognizer, AfterFallingBehindDecodesUpToTheNewestAudio)
+// The words a sliding window confirms are a function of the audio, not of how fast its decodes
+// keep up: the same recording, fed hop by hop as it arrives (every decode done before the next
+// buffer), all at once while the first decode runs, or with every decode held back until the
+// recording has gone on by a couple of seconds more (a machine with other work), gives the same
+// confirmed pieces with the same word times, and the same final text.
+TEST(SlidingWindowRecognizer, ConfirmsTheSameWordsHoweverFarItFallsBehind)
 {
-    struct Case {
-        const char* name;
-        int repeats;             // of the two sentences, after the first hop
-        bool newestInOneDecode;  // the stretch fits the chunk
+    enum class Feed { hopByHop, allAtOnce, heldBack };
+    struct Run {
+        std::vector<std::string> pieces;  // the confirmed updates' texts with their word times
+        std::string confirmed;
+        std::string finalText;
     };
-    for (const Case& c : {Case{"within the chunk", 1, true}, Case{"longer than the chunk", 3, false}}) {
-        SCOPED_TRACE(c.name);
+    // Longer than the chunk, with pauses of several lengths between the sentences.
+    const auto speech = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.4),
+                                    test::synthesize(test::sltVoice, secondSentence), test::silence(1.2),
+                                    test::synthesize(test::sltVoice, firstSentence), test::silence(0.7),
+                                    test::synthesize(test::sltVoice, secondSentence), test::silence(3.0)});
+    const auto buffers = captureBuffers(speech);
+    auto run = [&](Feed feed) {
         CollectingWindow window;
-        std::vector<std::vector<float>> clips;
-        std::string script;
-        for (int i = 0; i < c.repeats; ++i)
-            for (const auto& sentence : {firstSentence, secondSentence}) {
-                clips.push_back(test::synthesize(test::sltVoice, sentence));
-                clips.push_back(test::silence(0.4));
-                script += (script.empty() ? "" : " ") + sentence;
-            }
-        const auto speech = test::join(clips);
-        // The first hop starts a decode; the rest comes at once while it runs.
-        for (const auto& buffer : captureBuffers(speech))
+        // Held back: each decode starts only once 20 more buffers (two seconds) have been
+        // streamed after it was due, or the recording is all there.
+        std::mutex gateMutex;
+        std::condition_variable gate;
+        std::size_t streamed = 0;
+        if (feed == Feed::heldBack)
+            window.recognizer.setBeforeDecodeHook([&] {
+                std::unique_lock lock(gateMutex);
+                const std::size_t until = streamed + 20;
+                gate.wait(lock, [&] { return streamed >= std::min(until, buffers.size()); });
+            });
+        for (const auto& buffer : buffers) {
             window.recognizer.streamAudio(buffer);
-        window.recognizer.waitUntilProcessed();
-        if (c.newestInOneDecode) {
-            std::lock_guard lock(window.mutex);
-            const auto hypotheses =
-                std::count_if(window.updates.begin(), window.updates.end(), [](const auto& u) { return !u.isConfirmed; });
-            EXPECT_LE(hypotheses, 2);
-            ASSERT_FALSE(window.updates.empty());
-            EXPECT_NEAR(window.updates.back().timestampSeconds, double(speech.size()) / 16000.0, 0.11);
+            {
+                std::lock_guard lock(gateMutex);
+                ++streamed;
+            }
+            gate.notify_all();
+            if (feed == Feed::hopByHop)
+                window.recognizer.waitUntilProcessed();
         }
-        const std::string finalText = window.recognizer.finish();
-        const std::string confirmed = window.confirmedText();
-        EXPECT_EQ(finalText.substr(0, confirmed.size()), confirmed);
-        EXPECT_LE(test::wordErrorRate(script, finalText), 0.25) << finalText;
+        window.recognizer.waitUntilProcessed();
+        Run result;
+        result.confirmed = window.confirmedText();
+        {
+            std::lock_guard lock(window.mutex);
+            for (const auto& update : window.updates) {
+                if (!update.isConfirmed)
+                    continue;
+                std::string piece = update.text;
+                for (const auto& word : update.words)
+                    piece += " [" + std::to_string(word.startSeconds) + "-" + std::to_string(word.endSeconds) + "]";
+                result.pieces.push_back(piece);
+            }
+        }
+        result.finalText = window.recognizer.finish();
+        return result;
+    };
+    const Run reference = run(Feed::hopByHop);
+    ASSERT_GE(reference.pieces.size(), 2u);
+    EXPECT_EQ(reference.finalText.substr(0, reference.confirmed.size()), reference.confirmed);
+    const std::string script = firstSentence + " " + secondSentence + " " + firstSentence + " " + secondSentence;
+    EXPECT_LE(test::wordErrorRate(script, reference.finalText), 0.25) << reference.finalText;
+    for (const auto& [name, feed] : {std::pair{"all at once", Feed::allAtOnce}, std::pair{"held back", Feed::heldBack}}) {
+        SCOPED_TRACE(name);
+        const Run other = run(feed);
+        EXPECT_EQ(other.pieces, reference.pieces);
+        EXPECT_EQ(other.finalText, reference.finalText);
     }
 }
 

@@ -794,22 +794,31 @@ TEST(ChatViews, AWideTableScrollsSidewaysWithShiftAndTheWheelAndItsScrollBar)
         QGuiApplication::sendEvent(&qml.window, &wheel);
         QCoreApplication::processEvents();
     };
-    // Once the list has placed the answer in view.
-    ASSERT_TRUE(waitUntil([&] {
+    // Once the list has placed the answer in its own bounds (not under the composer below it)
+    // and stands still: a turn of the wheel goes to the rows where they are, however late a busy
+    // machine lays out the list's last move.
+    QQuickItem* list = findItem(view, QStringLiteral("chatMessageList"));
+    ASSERT_TRUE(list);
+    const auto settledInView = [&] {
         const QRectF shown = cells->mapRectToScene(QRectF(0, 0, cells->width(), cells->height()));
-        return shown.top() >= 0 && shown.bottom() <= qml.window.height();
-    }));
+        const QRectF listed = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        return !list->property("moving").toBool() && shown.top() >= listed.top() && shown.bottom() <= listed.bottom();
+    };
+    ASSERT_TRUE(waitUntil(settledInView));
     // Where the pointer is: over the rows as they are now (the list moves the answer as the
     // columns that come into view change the rows' heights).
     const auto middle = [&] { return cells->mapToScene(QPointF(cells->width() / 2, cells->height() / 2)); };
     ASSERT_EQ(contentX(), 0);
     wheelAt(middle(), QPoint(0, -120), Qt::NoModifier);
     EXPECT_EQ(contentX(), 0) << "a plain turn does not move the columns";
+    ASSERT_TRUE(waitUntil(settledInView));
     wheelAt(middle(), QPoint(0, -120), Qt::ShiftModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "Shift with the wheel scrolls sideways";
     const double afterShift = contentX();
+    ASSERT_TRUE(waitUntil(settledInView));
     wheelAt(middle(), QPoint(0, 120), Qt::ShiftModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() < afterShift; })) << "and back";
+    ASSERT_TRUE(waitUntil(settledInView));
     wheelAt(middle(), QPoint(-240, 0), Qt::NoModifier);
     EXPECT_TRUE(waitUntil([&] { return contentX() > 0; })) << "the horizontal wheel too";
     // Never past the last column.

@@ -196,7 +196,9 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     ASSERT_TRUE(waitUntil([&] { return model->calendarState() == u"cards" && model->hasPrepEvent(); }));
     EXPECT_EQ(visibleItem(view, QStringLiteral("greeting"))->property("text").toString(), QStringLiteral("Good afternoon, Ada"));
     EXPECT_EQ(visibleItems(view, QStringLiteral("projectCard")).size(), 3);
-    EXPECT_EQ(visibleItems(view, QStringLiteral("upcomingEventCard")).size(), 2);
+    // The event cards are made once the lists have laid out what came in.
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("upcomingEventCard")).size() == 2; }))
+        << visibleItems(view, QStringLiteral("upcomingEventCard")).size();
     EXPECT_EQ(visibleItems(view, QStringLiteral("todayMeetingCard")).size(), 1);
     EXPECT_EQ(visibleItems(view, QStringLiteral("actionItemCard")).size(), 4);
     EXPECT_EQ(texts(visibleItems(view, QStringLiteral("itemDescription"))).first(),
@@ -219,7 +221,8 @@ TEST(TodayViews, AWeekOfWorkInLightAndDark)
     ASSERT_TRUE(weekModel);
     ASSERT_TRUE(waitUntil([&] { return weekModel->content() == u"days"; }));
     EXPECT_EQ(visibleItems(week, QStringLiteral("dayRow")).size(), 7);
-    EXPECT_EQ(visibleItems(week, QStringLiteral("weekEventRow")).size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return visibleItems(week, QStringLiteral("weekEventRow")).size() == 2; }))
+        << visibleItems(week, QStringLiteral("weekEventRow")).size();
     EXPECT_EQ(visibleItem(week, QStringLiteral("weekSubtitle"))->property("text").toString(), QStringLiteral("2 events · 0/2 prepped"));
     EXPECT_EQ(visibleItems(view, QStringLiteral("headlineTile")).size(), 5);
     EXPECT_TRUE(visibleItem(view, QStringLiteral("dailyActivityPanel")));
@@ -507,21 +510,27 @@ TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
         }
         return events + extra;
     };
-    fixture.writeCalendar(QStringLiteral("week.ics"), QStringLiteral("Week"), week(-1, {}));
     QmlViewFixture qml(QSize(420, 900));
     QQuickItem* card = qml.load("import Tanvo.Views.Today\nMacWeekAtAGlanceCard { width: 400 }");
     ASSERT_TRUE(card);
     auto* weekModel = qobject_cast<MacWeekAtAGlanceCardModel*>(card->property("viewModel").value<QObject*>());
     ASSERT_TRUE(weekModel);
-    // The rows built in the delivery that brought the events, and the open days shown then.
+    // The rows built in the delivery that first brought the events, and the open days shown
+    // then. The card starts on an empty calendar, so that delivery comes after this is watched;
+    // a load that the calendar's watcher starts as well (as late as a busy machine delivers its
+    // notice) comes to rows already made.
     qsizetype rowsAtArrival = -1;
     qsizetype openDaysAtArrival = -1;
     QObject::connect(weekModel, &MacWeekAtAGlanceCardModel::eventsLoaded, card, [&] {
+        if (rowsAtArrival >= 0 || weekModel->content() != QStringLiteral("days"))
+            return;
         QList<QQuickItem*> built;
         collectItems(card, QStringLiteral("weekEventRow"), built);
         rowsAtArrival = built.size();
         openDaysAtArrival = visibleItems(card, QStringLiteral("openDay")).size();
     });
+    fixture.writeCalendar(QStringLiteral("week.ics"), QStringLiteral("Week"), week(-1, {}));
+    weekModel->refresh();
     ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0; }));
     EXPECT_LE(rowsAtArrival, MacWeekAtAGlanceCardModel::eventRowsPerTurn);
     EXPECT_EQ(openDaysAtArrival, 2) << "a day still being filled is not shown as open";
@@ -556,10 +565,11 @@ TEST(TodayViews, TheWeekCardFillsAWeekOfManyEventsASliceAtATime)
 
     fixture.writeCalendar(QStringLiteral("week.ics"), QStringLiteral("Week"),
                           week(0, TodayFixture::eventToday(QStringLiteral("week-new"), QStringLiteral("Event new"), 7, 0, 30, {}, 6)));
-    rowsAtArrival = -1;
     QSignalSpy inserted(weekModel->dayRows(), &QAbstractItemModel::rowsInserted);
     weekModel->refresh();
-    ASSERT_TRUE(waitUntil([&] { return rowsAtArrival >= 0 && !weekModel->isFillingEvents(); }));
+    // A load that read the calendar before it changed may land first: the new event shows once
+    // the load of the new one has.
+    ASSERT_TRUE(waitUntil([&] { return !weekModel->isFillingEvents() && titles().value(5) == QStringLiteral("Event new"); }));
     EXPECT_TRUE(waitUntil([&] { return visibleItems(card, QStringLiteral("weekEventRow")).size() == eventCount; }));
     rows = visibleItems(card, QStringLiteral("weekEventRow"));
     EXPECT_TRUE(rows.contains(kept)) << "the row of " << keptTitle.toStdString() << " was built again";
