@@ -643,3 +643,56 @@ TEST(MarkdownView, TableLinesShowAndHeaderCellsKeepTheBubbleLightInLightMode)
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     delete root;
 }
+
+TEST(MarkdownView, ALongTableCellShowsItsStartAndMoreOnAClick)
+{
+    // A cell of 200,000 characters among short ones: its cell lays out only its start, with the
+    // line naming the rest and Show more under it; a click shows as much again, and the row
+    // grows with it; the short cells show no such line.
+    QmlFixture fixture(700, 700);
+    QQuickItem* view = loadView(fixture);
+    ASSERT_NE(view, nullptr);
+    const QString longCell = QString(QStringLiteral("word ")).repeated(40'000);
+    view->setProperty("markdown", QStringLiteral("| Name | Notes |\n|---|---|\n| Dana | ") + longCell + QStringLiteral(" |\n| Sam | short |\n"));
+    fixture.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("markdownTableCellShowMore")).size() == 1; }));
+    const auto cellOf = [&](const QString& start) -> QQuickItem* {
+        for (QQuickItem* cell : visibleItems(view, QStringLiteral("markdownTableCell")))
+            if (MarkdownTableModel::plainText(cell->property("html").toString()).startsWith(start))
+                return cell;
+        return nullptr;
+    };
+    const auto laidOut = [&](QQuickItem* cell) {
+        QQuickItem* text = visibleItem(cell, QStringLiteral("markdownTableCellText"));
+        return text->property("textDocument").value<QQuickTextDocument*>()->textDocument()->characterCount();
+    };
+    QQuickItem* cell = cellOf(QStringLiteral("word"));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(laidOut(cell), MarkdownTableModel::cellShownCost + 10);
+    QQuickItem* moreText = visibleItem(cell, QStringLiteral("markdownTableCellMoreText"));
+    ASSERT_TRUE(moreText);
+    EXPECT_EQ(moreText->property("text").toString(), TextBound::notShownNotice(longCell.size() - 1 - MarkdownTableModel::cellShownCost));
+    EXPECT_EQ(visibleItem(cellOf(QStringLiteral("short")), QStringLiteral("markdownTableCellMore")), nullptr);
+    const double height = cell->height();
+
+    // The rows scrolled to the end of the long cell, where its Show more is.
+    QQuickItem* rows = visibleItem(view, QStringLiteral("markdownTableCells"));
+    QQuickItem* showMore = visibleItem(cell, QStringLiteral("markdownTableCellShowMore"));
+    ASSERT_TRUE(showMore);
+    const QQuickItem* content = rows->property("contentItem").value<QQuickItem*>();
+    rows->setProperty("contentY", std::max(0.0, showMore->mapToItem(content, QPointF(0, 0)).y() - rows->height() / 2));
+    ASSERT_TRUE(waitUntil([&] {
+        const QPointF centre = showMore->mapToItem(rows, QPointF(showMore->width() / 2, showMore->height() / 2));
+        return centre.y() > 0 && centre.y() < rows->height();
+    }));
+    clickItem(fixture.window, showMore);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* grown = cellOf(QStringLiteral("word"));
+        return grown && laidOut(grown) > MarkdownTableModel::cellShownCost + 10 && grown->height() > height + 20;
+    }));
+    cell = cellOf(QStringLiteral("word"));
+    EXPECT_LE(laidOut(cell), 2 * MarkdownTableModel::cellShownCost + 10);
+    EXPECT_EQ(visibleItem(cell, QStringLiteral("markdownTableCellMoreText"))->property("text").toString(),
+              TextBound::notShownNotice(longCell.size() - 1 - 2 * MarkdownTableModel::cellShownCost));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+}
