@@ -16,11 +16,13 @@
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractTextDocumentLayout>
 #include <QQmlExtensionPlugin>
 #include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -695,4 +697,43 @@ TEST(MarkdownView, ALongTableCellShowsItsStartAndMoreOnAClick)
     EXPECT_EQ(visibleItem(cell, QStringLiteral("markdownTableCellMoreText"))->property("text").toString(),
               TextBound::notShownNotice(longCell.size() - 1 - 2 * MarkdownTableModel::cellShownCost));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete view->parentItem();
+}
+
+TEST(MarkdownView, EmojiJoinedOnAndOnWrapInsideANarrowView)
+{
+    // Families joined to each other by zero-width joiners are one cluster, wider than the view,
+    // that text layout cannot wrap of itself; every line stays within the view's width, for the
+    // chain alone and after words.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString chain = QStringList(9, family).join(QStringLiteral("\u200D"));
+    struct Case {
+        const char* name;
+        QString markdown;
+    } cases[] = {
+        {"the chain alone", chain},
+        {"after words", QStringLiteral("The family: ") + chain + QStringLiteral(" and more")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlFixture fixture(400, 400);
+        QQuickItem* view = loadView(fixture);
+        ASSERT_NE(view, nullptr);
+        view->setWidth(60);
+        view->setProperty("markdown", c.markdown);
+        fixture.show();
+        QQuickItem* text = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (text = visibleItem(view, QStringLiteral("markdownText"))) != nullptr; }));
+        const QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+        ASSERT_TRUE(waitUntil([&] { return document->documentLayout()->documentSize().height() > 0; }));
+        int lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i, ++lines)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), text->width() + 1) << "line " << i << " runs out of the view";
+        }
+        EXPECT_GT(lines, 1) << "the chain wraps";
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+        delete view->parentItem();
+    }
 }
