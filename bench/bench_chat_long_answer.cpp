@@ -3,10 +3,14 @@
 // view laid out and drawn offscreen); after each, the page built anew, reading the stored
 // conversation back. The answers: 32 MB without a single break (hex digits, as a model that
 // loops on a hash sends it); 300,000 joined emoji (a family of four each, what the colour emoji
-// font composes slowest); Markdown tables of 400 and 900 rows and one of 3,000 columns; a long
-// answer stopped half-way; and a whole (not streamed) JSON answer of 200 MB. Prints the longest
-// main-thread stall of each phase (goal: at most 100 ms), measured as the longest gap between
-// the turns of a 1 ms timer, and how long each phase took; after a stopped answer, also whether
+// font composes slowest); Markdown tables of 400 and 900 rows and one of 3,000 columns; tables
+// whose cells are 10,000 nested emphasis marks each, 10,000 combining marks on one letter each,
+// and 1 MB each (three
+// such answers one after the other); a long answer stopped half-way; and a whole (not streamed)
+// JSON answer of 200 MB. Prints the longest main-thread stall of each phase (goal: at most
+// 100 ms), measured as the longest gap between the turns of a 1 ms timer, how long each phase
+// took, and the process's resident memory once both pages of the answer are closed (what an
+// answer leaves behind shows as growth from one answer to the next); after a stopped answer, also whether
 // the list shows blank space under its last message. Also prints the time the event-stream
 // reader takes for one event of almost 8 MB sent in 1 KB pieces.
 //
@@ -50,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,7 +111,8 @@ std::string emojiAnswer(std::size_t count)
     return answer;
 }
 
-std::string tableAnswer(int rows, int columns)
+// A table of `rows` rows under a header of `columns` columns, the cells `cell(row, column)`.
+std::string tableAnswer(int rows, int columns, const std::function<std::string(int, int)>& cell)
 {
     std::string answer = "Here is the table:\n\n|";
     for (int column = 0; column < columns; ++column)
@@ -118,10 +124,32 @@ std::string tableAnswer(int rows, int columns)
     for (int row = 0; row < rows; ++row) {
         answer += "|";
         for (int column = 0; column < columns; ++column)
-            answer += " r" + std::to_string(row) + "c" + std::to_string(column) + " |";
+            answer += " " + cell(row, column) + " |";
         answer += "\n";
     }
     return answer;
+}
+
+std::string tableAnswer(int rows, int columns)
+{
+    return tableAnswer(rows, columns, [](int row, int column) { return "r" + std::to_string(row) + "c" + std::to_string(column); });
+}
+
+std::string nestedMarks(int marks)
+{
+    return std::string(std::size_t(marks), '*') + "deep" + std::string(std::size_t(marks), '*');
+}
+
+// The process's resident memory in MB.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
 }
 
 // A long answer of many paragraphs, as a model writes one.
@@ -258,6 +286,20 @@ int main(int argc, char** argv)
     streamed("400-row table", tableAnswer(400, 3), 64);
     streamed("900-row table", tableAnswer(900, 3), 64);
     streamed("3,000-column table", tableAnswer(quick ? 5 : 20, 3000), 256);
+    const auto everyCell = [](const std::string& cell) { return [cell](int, int) { return cell; }; };
+    streamed("table of 10,000-mark cells", tableAnswer(4, 3, everyCell(nestedMarks(quick ? 1000 : 10000))), 256);
+    {
+        // U+0301 COMBINING ACUTE ACCENT, all on the one letter.
+        std::string marks = "a";
+        for (int i = 0; i < (quick ? 1000 : 10000); ++i)
+            marks += "\xCC\x81";
+        streamed("table of 10,000-accent cells", tableAnswer(4, 3, everyCell(marks)), 256);
+    }
+    for (const char* nth : {"1st", "2nd", "3rd"}) {
+        const std::size_t cellBytes = std::size_t(quick ? 64 : 1024) << 10;
+        streamed(std::string("table of ") + (quick ? "64 KB" : "1 MB") + " cells, " + nth, tableAnswer(2, 2, everyCell(std::string(cellBytes, 'z'))),
+                 quick ? 256 : 4096);
+    }
     {
         Case stopped{"long answer stopped half-way", {}, {}, "text/event-stream", true};
         stopped.body = eventStream(proseAnswer(quick ? 400 : 4000), 64);
@@ -323,7 +365,7 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     StallMonitor monitor;
     int exitCode = 0;
-    std::printf("%-34s %12s %14s %12s %14s\n", "answer", "streamed in", "longest stall", "reopened in", "longest stall");
+    std::printf("%-34s %12s %14s %12s %14s %12s\n", "answer", "streamed in", "longest stall", "reopened in", "longest stall", "memory");
     for (const Case& c : cases) {
         if (!only.empty() && c.name.find(only) == std::string::npos)
             continue;
@@ -372,15 +414,23 @@ int main(int argc, char** argv)
         }
         QElapsedTimer clock;
         clock.start();
-        monitor.start();
-        Page page = openPage(engine);
-        const bool shown = runUntil([&] {
-            return page.viewModel() && page.viewModel()->appeared() && page.viewModel()->conversation()->messageList().size() == 2;
-        }, 60000);
-        runFor(1000);
-        const qint64 reopeningStall = monitor.stop();
-        std::printf("%-34s %10.1f s %11lld ms %10.1f s %11lld ms%s%s", c.name.c_str(), double(streamingMs) / 1000,
-                    qint64(streamingStall), double(clock.elapsed()) / 1000, qint64(reopeningStall),
+        qint64 reopeningStall = 0;
+        qint64 reopeningMs = 0;
+        bool shown = false;
+        {
+            monitor.start();
+            Page page = openPage(engine);
+            shown = runUntil([&] {
+                return page.viewModel() && page.viewModel()->appeared() && page.viewModel()->conversation()->messageList().size() == 2;
+            }, 60000);
+            runFor(1000);
+            reopeningStall = monitor.stop();
+            reopeningMs = clock.elapsed();
+        }
+        // What the closed pages leave once their items are deleted.
+        runFor(300);
+        std::printf("%-34s %10.1f s %11lld ms %10.1f s %11lld ms %9.0f MB%s%s", c.name.c_str(), double(streamingMs) / 1000,
+                    qint64(streamingStall), double(reopeningMs) / 1000, qint64(reopeningStall), residentMegabytes(),
                     arrived ? "" : "  [the answer did not arrive as sent]", shown ? "" : "  [the answer was not shown]");
         if (c.stopsHalfWay || blank > 0 || streamingBlank > 0)
             std::printf("  (blank space under the last message: %.0f px, at most %.0f px while it streamed)", blank, streamingBlank);

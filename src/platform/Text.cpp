@@ -259,30 +259,53 @@ bool continuesCluster(QStringView text, qsizetype i, int regionalIndicatorsBefor
 QString withBreakOpportunities(QStringView text, qsizetype longestRun)
 {
     constexpr QChar zeroWidthSpace(0x200B);
+    // Units of a long joined cluster between two of the breaks put into it: a family of four
+    // and the joiner after it is 12, so a chain of families breaks between them.
+    constexpr qsizetype joinedPiece = 11;
+    const auto followsJoiner = [&](qsizetype i) { return i > 0 && text.at(i - 1).unicode() == 0x200D; };
     // Most texts have no long run: they are handed back as they are, without a copy per char.
     qsizetype run = 0;
+    qsizetype cluster = 0;
     qsizetype firstLong = -1;
     for (qsizetype i = 0; i < text.size() && firstLong < 0; ++i) {
         const QChar c = text.at(i);
         run = c.isSpace() || c == zeroWidthSpace ? 0 : run + 1;
-        if (run > longestRun)
+        cluster = i > 0 && continuesCluster(text, i, 0) ? cluster + 1 : 1;
+        if (run > longestRun || (cluster > maximumJoinedLength && followsJoiner(i)))
             firstLong = i;
     }
     if (firstLong < 0)
         return text.toString();
     QString result;
-    result.reserve(text.size() + (text.size() - firstLong) / longestRun + 1);
+    result.reserve(text.size() + (text.size() - firstLong) / joinedPiece + 1);
     run = 0;
+    // Whether the cluster at hand is a long joined one, and its units since the last break.
+    bool isLongCluster = false;
+    qsizetype piece = 0;
     // Regional indicators in a row just before (two make one flag).
     int regionalIndicators = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        const bool continues = i > 0 && continuesCluster(text, i, regionalIndicators);
+        if (!continues) {
+            // How long the cluster starting here is decides whether it gets breaks of its own.
+            qsizetype end = i + 1;
+            while (end < text.size() && end - i <= maximumJoinedLength && continuesCluster(text, end, 0))
+                ++end;
+            isLongCluster = end - i > maximumJoinedLength;
+            piece = 0;
+        }
+        ++piece;
         if (c.isSpace() || c == zeroWidthSpace) {
             run = 0;
-        } else if (++run > longestRun && !continuesCluster(text, i, regionalIndicators)) {
+        } else if (++run > longestRun && !continues) {
             // The break waits for the start of the next cluster.
             result.append(zeroWidthSpace);
             run = 1;
+        } else if (isLongCluster && continues && followsJoiner(i) && piece > joinedPiece + 1) {
+            result.append(zeroWidthSpace);
+            run = 1;
+            piece = 1;
         }
         if (c.isHighSurrogate() && i + 1 < text.size()) {
             const char32_t codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));

@@ -56,7 +56,13 @@ int localizedCaseInsensitiveCompare(QStringView a, QStringView b);
 // Text as a view lays it out: a zero-width space (U+200B) put into every run of `longestRun`
 // characters that holds neither white space nor such a space, never inside a surrogate pair, so
 // that line breaking always finds a place near: a run of a million letters without one takes
-// text layout minutes. Text without such runs comes back unchanged.
+// text layout minutes. A break waits for the start of the next grapheme cluster, so no emoji
+// sequence draws as its pieces; but emoji joined on and on by zero-width joiners make one
+// cluster that no font draws as one glyph, as wide as all its pieces and with nowhere to wrap:
+// past `maximumJoinedLength` units such a cluster gets a space after a joiner every dozen
+// units or so (the joined sequences fonts draw, a family of four, stay whole). Text without
+// such runs comes back unchanged.
+constexpr qsizetype maximumJoinedLength = 32;
 QString withBreakOpportunities(QStringView text, qsizetype longestRun = 200);
 // The longest start of `text` of at most `limit` UTF-16 units that does not end inside a
 // surrogate pair.

@@ -130,6 +130,47 @@ TEST(TextLayout, BreakOpportunitiesNeverSplitAnEmojiSequence)
     }
 }
 
+TEST(TextLayout, EmojiJoinedOnAndOnGetBreaksBetweenTheirSequences)
+{
+    // Families joined to each other by zero-width joiners make one endless cluster that no font
+    // draws as one glyph: it gets breaks after the joiner between two families, so each piece
+    // is one family wide, even when the run is shorter than the longest run without a break.
+    // Sequences the fonts draw, a letter under many marks and families side by side unjoined
+    // keep their clusters whole.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString toned = QString::fromUtf8("\U0001F469\U0001F3FD\u200D\U0001F91D\u200D\U0001F468\U0001F3FF");
+    const QString joiner = QStringLiteral("\u200D");
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype longestRun;
+        QString piece;  // every piece between breaks is made of these ("" when no break is wanted)
+    } cases[] = {
+        {"a thousand families joined", QStringList(1000, family).join(joiner), 200, family + joiner},
+        {"twenty families joined", QStringList(20, family).join(joiner), 200, family + joiner},
+        {"people with skin tones joined", QStringList(40, toned).join(joiner), 200, toned + joiner},
+        {"one family", family, 200, QString()},
+        {"two families joined", family + joiner + family, 200, QString()},
+        {"a letter under many marks", QStringLiteral("a") + QString(5000, QChar(0x0301)), 100'000, QString()},
+        {"families side by side", family.repeated(15), 200, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString broken = Text::withBreakOpportunities(c.text, c.longestRun);
+        EXPECT_EQ(QString(broken).remove(QChar(0x200B)), c.text) << "nothing else changes";
+        if (c.piece.isEmpty()) {
+            EXPECT_EQ(broken, c.text);
+            continue;
+        }
+        const QStringList parts = broken.split(QChar(0x200B));
+        EXPECT_GT(parts.size(), 2);
+        // One sequence and its joiner each, the last without the joiner.
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            EXPECT_EQ(parts.at(i), c.piece) << i;
+        EXPECT_EQ(parts.last(), c.piece.chopped(1));
+    }
+}
+
 TEST(TextLayout, TheShownStartIsBoundedByWhatItCostsToLayOut)
 {
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");

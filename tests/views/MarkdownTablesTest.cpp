@@ -5,6 +5,7 @@
 // widths again only when one of them changed; a wide table shown anew is parsed on a worker,
 // only the latest text's blocks taken, and one streamed so too as it grows; a table of many
 // cells shown at once lays its rows out a step a frame. Add a case to a table of cases.
+#include "platform/Text.h"
 #include "support/TestEnvironment.h"
 #include "views/shared/MarkdownBlockModel.h"
 #include "views/shared/MarkdownBlocks.h"
@@ -438,4 +439,95 @@ TEST(MarkdownTables, ATableShownWithManyCellsShowsItsRowsAStepAFrame)
         EXPECT_FALSE(model.isRevealing()) << "rows added to a table shown show at once";
         EXPECT_EQ(model.shownHeight(), std::numeric_limits<double>::infinity());
     }
+}
+
+TEST(MarkdownTables, ALongCellShowsItsStartAndMoreAStepAtATime)
+{
+    // Cells as the renderer gives them: the start whose plain text costs at most the cell's
+    // bound to lay out, the tags open there closed, no escape or character cut in two, and how
+    // much is left out; a short cell and one joined emoji show whole.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString bold = QStringLiteral("<span style=\"font-weight:600;\">");
+    struct Case {
+        const char* name;
+        QString html;
+        qsizetype plainLength;
+    } cases[] = {
+        {"a megabyte of letters", QString(1 << 20, u'x'), 1 << 20},
+        {"letters in nested spans", QStringLiteral("<i>") + bold + QString(50'000, u'y') + QStringLiteral("</span> after</i>"), 50'006},
+        {"escapes", QStringLiteral("&amp;&lt;").repeated(5'000), 10'000},
+        {"line breaks and break opportunities", (QStringLiteral("word\u200B") + QStringLiteral("<br>")).repeated(2'000), 10'000},
+        {"joined emoji", family.repeated(400), 400 * family.size()},
+        {"one joined emoji", family, family.size()},
+        {"a short cell", QStringLiteral("<i>short</i> cell"), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MarkdownTableModel::ShownCell shown = MarkdownTableModel::shownCell(c.html, MarkdownTableModel::cellShownCost);
+        const QString plain = MarkdownTableModel::plainText(shown.html);
+        EXPECT_EQ(MarkdownTableModel::plainText(c.html).size(), c.plainLength);
+        EXPECT_EQ(plain.size() + shown.hiddenLength, c.plainLength) << "what shows and what is named add up";
+        EXPECT_TRUE(MarkdownTableModel::plainText(c.html).startsWith(plain)) << "the start of the cell, nothing else";
+        EXPECT_FALSE(plain.isEmpty());
+        if (c.plainLength > 2 * MarkdownTableModel::cellShownCost || c.html.startsWith(family.repeated(2)))
+            EXPECT_GT(shown.hiddenLength, 0);
+        EXPECT_LE(Text::layoutCost(plain), std::max(MarkdownTableModel::cellShownCost, Text::layoutCost(family)));
+        EXPECT_EQ(shown.html.count(QStringLiteral("<i>")), shown.html.count(QStringLiteral("</i>")));
+        EXPECT_EQ(shown.html.count(QStringLiteral("<span")), shown.html.count(QStringLiteral("</span>")));
+        EXPECT_FALSE(shown.html.endsWith(u'&')) << "an escape cut in two";
+        EXPECT_FALSE(shown.html.back().isHighSurrogate());
+        if (c.plainLength <= 10)
+            EXPECT_EQ(shown.html, c.html);
+    }
+
+    // A cell of ten thousand nested emphasis marks and one of a megabyte, as an answer gives
+    // them: the view gets a few spans and the start of the text, and "Show more" opens a cell
+    // a step at a time, that cell alone, up to its maximum.
+    const QString nested = QString(10'000, u'*') + QStringLiteral("deep") + QString(10'000, u'*');
+    const QString table = QStringLiteral("| A | B |\n|---|---|\n| ") + nested + QStringLiteral(" | ") + QString(1 << 20, u'z')
+                          + QStringLiteral(" |\n| small | cell |\n");
+    const QList<MarkdownBlock> blocks = MarkdownBlocks::parse(table);
+    ASSERT_EQ(blocks.size(), 1);
+    ASSERT_EQ(blocks.first().kind, Kind::table);
+    MarkdownTableModel model;
+    model.setRows(blocks.first().rows);
+    const auto shownHtml = [&](int row, int column) { return model.data(model.index(row, column), MarkdownTableModel::htmlRole).toString(); };
+    const auto shownLength = [&](int row, int column) { return MarkdownTableModel::plainText(shownHtml(row, column)).size(); };
+    const auto moreText = [&](int row, int column) { return model.data(model.index(row, column), MarkdownTableModel::moreTextRole).toString(); };
+    const auto canShowMore = [&](int row, int column) {
+        return model.data(model.index(row, column), MarkdownTableModel::canShowMoreRole).toBool();
+    };
+    EXPECT_LE(shownHtml(0, 0).count(QStringLiteral("<span")) + shownHtml(0, 0).count(QStringLiteral("<i>")),
+              2 * MarkdownBlocks::maximumNestingDepth);
+    EXPECT_LE(shownHtml(0, 0).size(), 4 * MarkdownTableModel::cellShownCost);
+    EXPECT_EQ(shownLength(0, 1), MarkdownTableModel::cellShownCost);
+    EXPECT_EQ(moreText(0, 1), TextBound::notShownNotice((1 << 20) - MarkdownTableModel::cellShownCost));
+    EXPECT_TRUE(canShowMore(0, 1));
+    EXPECT_EQ(shownHtml(1, 0), QStringLiteral("small"));
+    EXPECT_TRUE(moreText(1, 0).isEmpty());
+    EXPECT_FALSE(canShowMore(1, 0));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.showMoreOfCell(0, 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).value<QModelIndex>(), model.index(0, 1));
+    EXPECT_EQ(changed.first().at(1).value<QModelIndex>(), model.index(0, 1)) << "that cell alone";
+    EXPECT_EQ(shownLength(0, 1), 2 * MarkdownTableModel::cellShownCost);
+    for (int step = 0; step < 100 && canShowMore(0, 1); ++step)
+        model.showMoreOfCell(0, 1);
+    EXPECT_EQ(shownLength(0, 1), MarkdownTableModel::cellMaximumCost);
+    EXPECT_FALSE(canShowMore(0, 1));
+    EXPECT_TRUE(moreText(0, 1).contains(QStringLiteral("too many to show here")));
+    const qsizetype before = changed.size();
+    model.showMoreOfCell(0, 1);
+    model.showMoreOfCell(1, 0);
+    EXPECT_EQ(changed.size(), before) << "nothing more to show";
+    // A header cell the view takes as one text names what it leaves out in it.
+    const QString longHeader = QStringLiteral("| ") + QString(100'000, u'h') + QStringLiteral(" |\n|---|\n| a |\n");
+    model.setRows(MarkdownBlocks::parse(longHeader).first().rows);
+    const QString header = model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_LT(header.size(), 2 * MarkdownTableModel::cellShownCost);
+    EXPECT_TRUE(header.contains(TextBound::notShownNotice(100'000 - MarkdownTableModel::cellShownCost)));
+    model.setRows(blocks.first().rows);
+    EXPECT_EQ(shownLength(0, 1), MarkdownTableModel::cellShownCost) << "a new table starts with every cell at its first step";
 }

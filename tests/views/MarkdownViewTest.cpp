@@ -16,11 +16,13 @@
 #include "views/shared/Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractTextDocumentLayout>
 #include <QQmlExtensionPlugin>
 #include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -642,4 +644,96 @@ TEST(MarkdownView, TableLinesShowAndHeaderCellsKeepTheBubbleLightInLightMode)
     EXPECT_TRUE(writeScreenshot(fixture.window, QStringLiteral("markdown-table-light")));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
     delete root;
+}
+
+TEST(MarkdownView, ALongTableCellShowsItsStartAndMoreOnAClick)
+{
+    // A cell of 200,000 characters among short ones: its cell lays out only its start, with the
+    // line naming the rest and Show more under it; a click shows as much again, and the row
+    // grows with it; the short cells show no such line.
+    QmlFixture fixture(700, 700);
+    QQuickItem* view = loadView(fixture);
+    ASSERT_NE(view, nullptr);
+    const QString longCell = QString(QStringLiteral("word ")).repeated(40'000);
+    view->setProperty("markdown", QStringLiteral("| Name | Notes |\n|---|---|\n| Dana | ") + longCell + QStringLiteral(" |\n| Sam | short |\n"));
+    fixture.show();
+    ASSERT_TRUE(waitUntil([&] { return visibleItems(view, QStringLiteral("markdownTableCellShowMore")).size() == 1; }));
+    const auto cellOf = [&](const QString& start) -> QQuickItem* {
+        for (QQuickItem* cell : visibleItems(view, QStringLiteral("markdownTableCell")))
+            if (MarkdownTableModel::plainText(cell->property("html").toString()).startsWith(start))
+                return cell;
+        return nullptr;
+    };
+    const auto laidOut = [&](QQuickItem* cell) {
+        QQuickItem* text = visibleItem(cell, QStringLiteral("markdownTableCellText"));
+        return text->property("textDocument").value<QQuickTextDocument*>()->textDocument()->characterCount();
+    };
+    QQuickItem* cell = cellOf(QStringLiteral("word"));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(laidOut(cell), MarkdownTableModel::cellShownCost + 10);
+    QQuickItem* moreText = visibleItem(cell, QStringLiteral("markdownTableCellMoreText"));
+    ASSERT_TRUE(moreText);
+    EXPECT_EQ(moreText->property("text").toString(), TextBound::notShownNotice(longCell.size() - 1 - MarkdownTableModel::cellShownCost));
+    EXPECT_EQ(visibleItem(cellOf(QStringLiteral("short")), QStringLiteral("markdownTableCellMore")), nullptr);
+    const double height = cell->height();
+
+    // The rows scrolled to the end of the long cell, where its Show more is.
+    QQuickItem* rows = visibleItem(view, QStringLiteral("markdownTableCells"));
+    QQuickItem* showMore = visibleItem(cell, QStringLiteral("markdownTableCellShowMore"));
+    ASSERT_TRUE(showMore);
+    const QQuickItem* content = rows->property("contentItem").value<QQuickItem*>();
+    rows->setProperty("contentY", std::max(0.0, showMore->mapToItem(content, QPointF(0, 0)).y() - rows->height() / 2));
+    ASSERT_TRUE(waitUntil([&] {
+        const QPointF centre = showMore->mapToItem(rows, QPointF(showMore->width() / 2, showMore->height() / 2));
+        return centre.y() > 0 && centre.y() < rows->height();
+    }));
+    clickItem(fixture.window, showMore);
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem* grown = cellOf(QStringLiteral("word"));
+        return grown && laidOut(grown) > MarkdownTableModel::cellShownCost + 10 && grown->height() > height + 20;
+    }));
+    cell = cellOf(QStringLiteral("word"));
+    EXPECT_LE(laidOut(cell), 2 * MarkdownTableModel::cellShownCost + 10);
+    EXPECT_EQ(visibleItem(cell, QStringLiteral("markdownTableCellMoreText"))->property("text").toString(),
+              TextBound::notShownNotice(longCell.size() - 1 - 2 * MarkdownTableModel::cellShownCost));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+    delete view->parentItem();
+}
+
+TEST(MarkdownView, EmojiJoinedOnAndOnWrapInsideANarrowView)
+{
+    // Families joined to each other by zero-width joiners are one cluster, wider than the view,
+    // that text layout cannot wrap of itself; every line stays within the view's width, for the
+    // chain alone and after words.
+    const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    const QString chain = QStringList(9, family).join(QStringLiteral("\u200D"));
+    struct Case {
+        const char* name;
+        QString markdown;
+    } cases[] = {
+        {"the chain alone", chain},
+        {"after words", QStringLiteral("The family: ") + chain + QStringLiteral(" and more")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlFixture fixture(400, 400);
+        QQuickItem* view = loadView(fixture);
+        ASSERT_NE(view, nullptr);
+        view->setWidth(60);
+        view->setProperty("markdown", c.markdown);
+        fixture.show();
+        QQuickItem* text = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (text = visibleItem(view, QStringLiteral("markdownText"))) != nullptr; }));
+        const QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+        ASSERT_TRUE(waitUntil([&] { return document->documentLayout()->documentSize().height() > 0; }));
+        int lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i, ++lines)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), text->width() + 1) << "line " << i << " runs out of the view";
+        }
+        EXPECT_GT(lines, 1) << "the chain wraps";
+        EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
+        delete view->parentItem();
+    }
 }

@@ -8,12 +8,14 @@ import Tanvo.Views
 // A plain-text writing surface kept in step with `text`: typing writes the whole text back at
 // once; a change from outside replaces the text and keeps the selection within the new text.
 // Open line spacing, misspelt words underlined with suggestions and "Add to Dictionary" on the
-// context menu, and a find bar (Ctrl+F) above the text.
+// context menu, and a find bar (Ctrl+F) above the text. A long text, set or pasted, goes in a
+// piece a frame (`MacRichTextEditorModel`), while the editor takes no typing.
 Item {
     id: editor
     property string text
     readonly property alias textArea: area
     readonly property alias model: editorModel
+    property bool isAreaComplete: false
 
     function showFindBar() {
         editorModel.showFindBar()
@@ -188,10 +190,21 @@ Item {
             selectionColor: Theme.alpha(Theme.indigo, 0.3)
             selectedTextColor: Theme.label
             background: null
-            Component.onCompleted: area.text = editor.text
+            readOnly: editorModel.isLoading
+            // The text goes into the document once the text area is complete: completing, it
+            // would set its own (empty) text in place of the document's.
+            Component.onCompleted: {
+                editor.isAreaComplete = true
+                editorModel.setText(editor.text, 0, 0)
+            }
+            // Until a text set from outside is in whole, the part in so far is not the text.
             onTextChanged: {
-                if (area.text !== editor.text)
+                if (!editorModel.isReplacing && area.text !== editor.text)
                     editor.text = area.text
+            }
+            Keys.onPressed: event => {
+                if (event.matches(StandardKey.Paste) && editorModel.pasteLongText(area.selectionStart, area.selectionEnd))
+                    event.accepted = true
             }
             // The red dots under misspelt words, over the text they mark.
             Repeater {
@@ -266,16 +279,15 @@ Item {
             text: "Paste"
             detail: "Ctrl+V"
             enabled: area.canPaste
-            onTriggered: area.paste()
+            onTriggered: {
+                if (!editorModel.pasteLongText(area.selectionStart, area.selectionEnd))
+                    area.paste()
+            }
         }
     }
 
     onTextChanged: {
-        if (area.text === editor.text)
-            return
-        const start = area.selectionStart
-        const end = area.selectionEnd
-        area.text = editor.text
-        area.select(Math.min(start, area.length), Math.min(end, area.length))
+        if (editor.isAreaComplete && area.text !== editor.text)
+            editorModel.setText(editor.text, area.selectionStart, area.selectionEnd)
     }
 }

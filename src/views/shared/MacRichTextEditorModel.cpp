@@ -2,7 +2,11 @@
 
 #include "views/shared/SpellingService.h"
 
+#include "platform/Text.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QSyntaxHighlighter>
@@ -113,6 +117,9 @@ MacRichTextEditorModel::MacRichTextEditorModel(QObject* parent) : MacRichTextEdi
 
 MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObject* parent) : QObject(parent), m_spelling(spelling)
 {
+    m_fillTimer.setSingleShot(true);
+    m_fillTimer.setInterval(0);
+    connect(&m_fillTimer, &QTimer::timeout, this, &MacRichTextEditorModel::fillStep);
     connect(&m_spelling, &SpellingService::dictionaryChanged, this, [this] {
         if (m_highlighter)
             m_highlighter->rehighlight();
@@ -138,6 +145,7 @@ void MacRichTextEditorModel::setTextDocument(QQuickTextDocument* document)
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     delete m_highlighter;
+    endFill();
     m_quickDocument = document;
     m_document = document ? document->textDocument() : nullptr;
     attach();
@@ -161,6 +169,142 @@ void MacRichTextEditorModel::attach()
         connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, &MacRichTextEditorModel::scheduleMarks);
     }
     keepLineSpacing(0, m_document->characterCount());
+    if (m_pendingText) {
+        const QString text = *std::exchange(m_pendingText, std::nullopt);
+        setText(text);
+    }
+}
+
+namespace {
+
+// Where the next piece of `rest` ends: as much as `pieceCost` allows, after its last line break
+// when it has one in its second half, never between a carriage return and its line feed.
+qsizetype pieceLength(QStringView rest, qsizetype pieceCost)
+{
+    qsizetype length = Text::startWithinLayoutCost(rest, pieceCost).size();
+    if (length == 0 && !rest.isEmpty())
+        length = std::min<qsizetype>(rest.size(), rest.at(0).isHighSurrogate() ? 2 : 1);
+    if (length >= rest.size())
+        return rest.size();
+    if (const qsizetype lineEnd = rest.first(length).lastIndexOf(u'\n'); lineEnd >= length / 2)
+        return lineEnd + 1;
+    if (rest.at(length - 1) == u'\r' && rest.at(length) == u'\n')
+        ++length;
+    return length;
+}
+
+}  // namespace
+
+void MacRichTextEditorModel::setText(const QString& text, int selectionStart, int selectionEnd)
+{
+    QTextDocument* doc = document();
+    if (!doc) {
+        m_pendingText = text;
+        return;
+    }
+    endFill();
+    // Set first: the editor writes back no text of the document while it is replaced, not even
+    // the empty one it starts from.
+    m_fill = Fill{text, 0, 0, false, selectionStart, selectionEnd};
+    // Outside the undo history; the first paragraph takes the line spacing before any text, and
+    // every paragraph after it takes it from the one it is split from.
+    doc->setUndoRedoEnabled(false);
+    {
+        const QScopedValueRollback<bool> inserting(m_isInserting, true);
+        QTextCursor cursor(doc);
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        cursor.setBlockFormat(spacing);
+    }
+    if (insertPiece(PieceUndo::none)) {
+        endFill();
+        return;
+    }
+    m_fill->isAnnounced = true;
+    emit loadingChanged();
+    m_fillTimer.start();
+}
+
+bool MacRichTextEditorModel::pasteLongText(int selectionStart, int selectionEnd)
+{
+    QTextDocument* doc = document();
+    const QString text = QGuiApplication::clipboard()->text();
+    // The editor takes no typing while a text goes in.
+    if (m_fill)
+        return true;
+    if (!doc || text.isEmpty() || Text::startWithinLayoutCost(text, pieceCost).size() == text.size())
+        return false;
+    const int length = doc->characterCount() - 1;
+    const int start = std::clamp(std::min(selectionStart, selectionEnd), 0, length);
+    const int end = std::clamp(std::max(selectionStart, selectionEnd), 0, length);
+    m_fill = Fill{text, 0, start, true, 0, 0, true};
+    // The selection replaced and the first piece open one step of undo; each piece after joins it.
+    insertPiece(PieceUndo::begin, end);
+    emit loadingChanged();
+    m_fillTimer.start();
+    return true;
+}
+
+bool MacRichTextEditorModel::insertPiece(PieceUndo undo, int replacedEnd)
+{
+    QTextDocument* doc = document();
+    if (!doc || !m_fill)
+        return true;
+    const QStringView rest = QStringView(m_fill->text).mid(m_fill->offset);
+    const qsizetype length = pieceLength(rest, pieceCost);
+    const QScopedValueRollback<bool> inserting(m_isInserting, true);
+    QTextCursor cursor(doc);
+    cursor.setPosition(std::min(m_fill->position, doc->characterCount() - 1));
+    if (undo == PieceUndo::begin) {
+        cursor.setPosition(std::max(cursor.position(), std::min(replacedEnd, doc->characterCount() - 1)), QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+    } else if (undo == PieceUndo::join) {
+        cursor.joinPreviousEditBlock();
+    }
+    cursor.insertText(rest.first(length).toString());
+    if (undo != PieceUndo::none)
+        cursor.endEditBlock();
+    m_fill->offset += length;
+    m_fill->position = cursor.position();
+    return m_fill->offset >= m_fill->text.size();
+}
+
+void MacRichTextEditorModel::fillStep()
+{
+    if (!m_fill)
+        return;
+    if (!insertPiece(m_fill->isPaste ? PieceUndo::join : PieceUndo::none)) {
+        m_fillTimer.start();
+        return;
+    }
+    endFill();
+}
+
+void MacRichTextEditorModel::endFill()
+{
+    m_fillTimer.stop();
+    if (!m_fill)
+        return;
+    const bool wasReplacing = isReplacing();
+    const Fill fill = *std::exchange(m_fill, std::nullopt);
+    QTextDocument* doc = document();
+    if (doc && !fill.isPaste) {
+        // A text set from outside starts its own undo history.
+        doc->setUndoRedoEnabled(true);
+        m_holdsText = fill.offset >= fill.text.size();
+    }
+    if (fill.isAnnounced || wasReplacing != isReplacing())
+        emit loadingChanged();
+    if (!doc)
+        return;
+    const int length = doc->characterCount() - 1;
+    if (fill.isPaste)
+        emit selectRequested(std::min(fill.position, length), std::min(fill.position, length));
+    else
+        emit selectRequested(std::clamp(fill.selectionStart, 0, length), std::clamp(fill.selectionEnd, 0, length));
 }
 
 void MacRichTextEditorModel::setViewportTop(qreal top)
@@ -240,9 +384,10 @@ void MacRichTextEditorModel::onContentsChange(int position, int removed, int add
 {
     if (m_isFormatting)
         return;
-    // A character or two typed at the caret: the word it ends is still being written.
+    // A character or two typed at the caret (not a piece of a text set or pasted): the word it
+    // ends is still being written.
     const int typedEnd = position + added;
-    const bool typed = removed == 0 && added > 0 && added <= 2;
+    const bool typed = !m_isInserting && removed == 0 && added > 0 && added <= 2;
     const QChar last = typed ? m_document->characterAt(typedEnd - 1) : QChar();
     setTypingWordEnd(typed && (last.isLetterOrNumber() || isApostrophe(last)) ? typedEnd : -1);
     // New paragraphs (pasted, typed or set from outside) take the line spacing on the next turn,

@@ -6,13 +6,21 @@
 // Dictionary" for the word under the pointer) and the find bar (matches of the searched text, case-insensitive, with the
 // current one, next and previous wrapping around). The QML editor binds to it and selects what
 // it names.
+//
+// A long text (a note of tens of thousands of words) goes into the document a piece a turn of
+// the event loop, whether it is set from outside (`setText`) or pasted (`pasteLongText`): laid
+// out at once, a 400 KB note holds the main thread for seconds. While it does, `isLoading` is
+// true and the editor takes no typing; a pasted text stays one step of undo.
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickTextDocument>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
+
+#include <optional>
 
 class QTextDocument;
 
@@ -47,10 +55,19 @@ class MacRichTextEditorModel : public QObject {
     Q_PROPERTY(QStringList menuSuggestions READ menuSuggestions NOTIFY contextMenuChanged)
     Q_PROPERTY(int menuWordStart READ menuWordStart NOTIFY contextMenuChanged)
     Q_PROPERTY(int menuWordEnd READ menuWordEnd NOTIFY contextMenuChanged)
+    // True while a long text goes into the document in pieces.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    // True until the first text set from outside is in whole, and while a text set from outside
+    // goes in: the editor then writes nothing of its document back into its bound text (what
+    // it holds is not that text yet).
+    Q_PROPERTY(bool isReplacing READ isReplacing NOTIFY loadingChanged)
 
 public:
     // Pixels of space added between the lines of the text.
     static constexpr int lineSpacing = 6;
+    // How much text goes into the document in one turn of the event loop (layout cost, as
+    // `Text::layoutCost` counts it): about 30 ms of text layout.
+    static constexpr qsizetype pieceCost = 12'000;
 
     explicit MacRichTextEditorModel(QObject* parent = nullptr);
     // With another spelling service than the application's (tests).
@@ -99,6 +116,16 @@ public:
     // Adds the menu's word to the user's dictionary.
     Q_INVOKABLE void addMenuWordToDictionary();
 
+    bool isLoading() const { return m_fill.has_value(); }
+    bool isReplacing() const { return !m_holdsText || (m_fill && !m_fill->isPaste); }
+    // Replaces the whole text (no step of undo), then selects `selectionStart` to `selectionEnd`
+    // within the new text; a long text in pieces. Stops a text still going in.
+    Q_INVOKABLE void setText(const QString& text, int selectionStart = 0, int selectionEnd = 0);
+    // Pastes the clipboard's text in place of `selectionStart` to `selectionEnd` in pieces, as
+    // one step of undo, when it is long; false (nothing done) when it is short enough for the
+    // text view's own paste.
+    Q_INVOKABLE bool pasteLongText(int selectionStart, int selectionEnd);
+
     // Whether the word covering `position` is underlined as misspelt now (tests and the menu).
     Q_INVOKABLE bool isMisspeltAt(int position) const;
 
@@ -111,6 +138,7 @@ signals:
     void contextMenuChanged();
     void misspeltMarksChanged();
     void viewportChanged();
+    void loadingChanged();
     // The editor selects this range (a match found).
     void selectRequested(int start, int end);
 
@@ -133,6 +161,34 @@ private:
     // Finds the marks again on the next turn of the event loop (once for many changes).
     void scheduleMarks();
     void updateMarks();
+    // Puts the next piece of the text going in into the document.
+    void fillStep();
+    // How a piece goes into the undo history: not at all (a text set from outside), as a new
+    // step that replaces the text up to `replacedEnd` (a paste's first piece), or joined to the
+    // step before (the paste's other pieces).
+    enum class PieceUndo { none, begin, join };
+    // Inserts the next piece of `m_fill` at its position; true when the whole text is in.
+    bool insertPiece(PieceUndo undo, int replacedEnd = -1);
+    void endFill();
+
+    // A long text going into the document.
+    struct Fill {
+        QString text;
+        qsizetype offset = 0;  // how much of it is in
+        int position = 0;      // where the next piece goes
+        bool isPaste = false;
+        // A text set from outside: the selection to restore once it is in.
+        int selectionStart = 0;
+        int selectionEnd = 0;
+        // Whether `isLoading` turned true for it.
+        bool isAnnounced = false;
+    };
+    std::optional<Fill> m_fill;
+    // Whether a text set from outside went in whole.
+    bool m_holdsText = false;
+    QTimer m_fillTimer;
+    // A text given before the document was.
+    std::optional<QString> m_pendingText;
 
     SpellingService& m_spelling;
     QPointer<QQuickTextDocument> m_quickDocument;
@@ -143,6 +199,8 @@ private:
     // The end of the word being typed, left unmarked until the caret leaves it (-1: none).
     int m_typingWordEnd = -1;
     bool m_isFormatting = false;
+    // A piece of a text set or pasted is going in: no word of it is being typed.
+    bool m_isInserting = false;
     QVariantList m_marks;
     bool m_marksScheduled = false;
     qreal m_viewportTop = 0;

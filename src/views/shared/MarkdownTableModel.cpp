@@ -1,5 +1,7 @@
 #include "views/shared/MarkdownTableModel.h"
 
+#include "platform/Text.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -60,7 +62,13 @@ int MarkdownTableModel::columnCount(const QModelIndex& parent) const
 
 QHash<int, QByteArray> MarkdownTableModel::roleNames() const
 {
-    return {{Qt::DisplayRole, "display"}, {htmlRole, "html"}, {alignmentRole, "alignment"}};
+    return {{Qt::DisplayRole, "display"}, {htmlRole, "html"}, {alignmentRole, "alignment"},
+            {isCutRole, "isCut"}, {moreTextRole, "moreText"}, {canShowMoreRole, "canShowMore"}};
+}
+
+TextBound MarkdownTableModel::cellBound(int row, int column) const
+{
+    return m_cellBounds.value(cellKey(row, column), TextBound(cellShownCost, cellMaximumCost));
 }
 
 QString MarkdownTableModel::cell(int row, int column) const
@@ -77,12 +85,92 @@ QVariant MarkdownTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case htmlRole:
-        return cell(index.row() + 1, index.column());
+        return shownCell(cell(index.row() + 1, index.column()), cellBound(index.row() + 1, index.column()).shownLength()).html;
     case alignmentRole:
         return alignment(index.column());
+    case isCutRole:
+    case moreTextRole:
+    case canShowMoreRole: {
+        const TextBound bound = cellBound(index.row() + 1, index.column());
+        const qsizetype hidden = shownCell(cell(index.row() + 1, index.column()), bound.shownLength()).hiddenLength;
+        if (role == isCutRole)
+            return hidden > 0;
+        if (role == canShowMoreRole)
+            return hidden > 0 && bound.shownLength() < cellMaximumCost;
+        return bound.moreTextForHidden(hidden);
+    }
     default:
         return {};
     }
+}
+
+void MarkdownTableModel::showMoreOfCell(int row, int column)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return;
+    const QString html = cell(row + 1, column);
+    TextBound bound = cellBound(row + 1, column);
+    if (shownCell(html, bound.shownLength()).hiddenLength == 0 || bound.shownLength() >= cellMaximumCost)
+        return;
+    bound.showMoreOfCutText();
+    m_cellBounds.insert(cellKey(row + 1, column), bound);
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, htmlRole, isCutRole, moreTextRole, canShowMoreRole});
+}
+
+MarkdownTableModel::ShownCell MarkdownTableModel::shownCell(QStringView html, qsizetype budget)
+{
+    const QString plain = plainText(html);
+    qsizetype keep = Text::startWithinLayoutCost(plain, budget).size();
+    // The first character always shows, so a cell of one joined emoji is not shown empty.
+    if (keep == 0 && !plain.isEmpty())
+        keep = Text::graphemeOffset(Text::startWithin(plain, 32), 1);
+    if (keep >= plain.size())
+        return {html.toString(), 0};
+    // The fragment is copied until `keep` characters of its plain text (as `plainText` counts
+    // them) are in, then the tags still open are closed.
+    QString out;
+    QList<QStringView> open;
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < html.size() && units < keep;) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            const qsizetype end = html.indexOf(u'>', i);
+            if (end < 0)
+                break;
+            const QStringView tag = html.mid(i, end - i + 1);
+            out += tag;
+            if (tag == u"<br>") {
+                ++units;
+            } else if (tag.startsWith(u"</")) {
+                if (!open.isEmpty())
+                    open.removeLast();
+            } else {
+                qsizetype nameEnd = 1;
+                while (nameEnd < tag.size() && tag[nameEnd] != u' ' && tag[nameEnd] != u'>')
+                    ++nameEnd;
+                open.append(tag.mid(1, nameEnd - 1));
+            }
+            i = end + 1;
+            continue;
+        }
+        qsizetype length = 1;
+        if (c == u'&') {
+            for (const char16_t* escape : {u"&amp;", u"&lt;", u"&gt;", u"&quot;", u"&#39;"}) {
+                if (html.mid(i).startsWith(QStringView(escape))) {
+                    length = QStringView(escape).size();
+                    break;
+                }
+            }
+        }
+        out += html.mid(i, length);
+        if (c != QChar(0x200B))
+            ++units;
+        i += length;
+    }
+    for (auto tag = open.crbegin(); tag != open.crend(); ++tag)
+        out += QStringLiteral("</") + tag->toString() + u'>';
+    return {out, plain.size() - keep};
 }
 
 int MarkdownTableModel::alignment(int column) const
@@ -99,8 +187,14 @@ QVariant MarkdownTableModel::headerData(int section, Qt::Orientation orientation
         return role == Qt::DisplayRole ? QVariant(QString::number(section + 1)) : QVariant();
     switch (role) {
     case Qt::DisplayRole:
-    case htmlRole:
-        return cell(0, section);
+    case htmlRole: {
+        // The header passes on only this role: a cut header cell names the rest in its text.
+        const ShownCell shown = shownCell(cell(0, section), cellShownCost);
+        if (shown.hiddenLength == 0)
+            return shown.html;
+        return shown.html + QStringLiteral(" <i>") + TextBound::notShownNotice(shown.hiddenLength).toHtmlEscaped()
+               + QStringLiteral("</i>");
+    }
     case alignmentRole:
         return alignment(section);
     default:
@@ -128,6 +222,7 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
         // A new header (or the first one): the table starts over.
         beginResetModel();
         m_rows = rows;
+        m_cellBounds.clear();
         m_columns = columns;
         clearWidths();
         endResetModel();
@@ -155,6 +250,7 @@ void MarkdownTableModel::setRows(const QList<QStringList>& rows)
     if (after < before) {
         beginRemoveRows({}, after, before - 1);
         m_rows.resize(rows.size());
+        m_cellBounds.removeIf([after](const auto& bound) { return int(bound.key() >> 32) > after; });
         endRemoveRows();
     }
     for (int row = std::max(0, firstChanged); row <= lastChanged; ++row)

@@ -11,6 +11,13 @@
 // measured over a sample of rows, between `minimumColumnWidth` and `maximumColumnWidth`; longer
 // cells wrap. A text is measured once in a font, whichever table asks (the header of thousands
 // of columns of a streamed answer is not measured again when the stored answer shows it).
+//
+// A long cell (a megabyte, or thousands of marks) shows its start, about as much as the table
+// has room for (`cellShownCost`, a layout cost as `TextBound` counts it), with a line naming the
+// rest and a "Show more" step that shows as much again each time, up to `cellMaximumCost`: a
+// cell laid out whole takes the main thread for a second and holds hundreds of megabytes.
+
+#include "views/shared/TextBound.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -51,6 +58,11 @@ public:
         htmlRole = Qt::UserRole + 1,
         // Qt::Alignment as an integer: the column's horizontal alignment.
         alignmentRole,
+        // Whether part of the cell is not shown, and the line that names it ("" when none).
+        isCutRole,
+        moreTextRole,
+        // Whether "Show more" shows more of the cell.
+        canShowMoreRole,
     };
 
     // Space around a cell's text on each side, in pixels.
@@ -66,6 +78,19 @@ public:
     static constexpr int revealStepCells = 48;
     static constexpr int revealedColumns = 12;
     static constexpr int revealIntervalMs = 16;
+
+    // How much of a cell shows at first and, after "Show more" steps, at most (layout cost).
+    static constexpr qsizetype cellShownCost = 1'600;
+    static constexpr qsizetype cellMaximumCost = 16'000;
+
+    // The start of a cell fragment whose plain text costs at most `budget` to lay out (at least
+    // its first character), its open tags closed, and how many characters of its plain text
+    // are left out.
+    struct ShownCell {
+        QString html;
+        qsizetype hiddenLength = 0;
+    };
+    static ShownCell shownCell(QStringView html, qsizetype budget);
 
     explicit MarkdownTableModel(QObject* parent = nullptr);
 
@@ -95,6 +120,8 @@ public:
     Q_INVOKABLE double columnWidth(int column) const;
     // Qt::Alignment as an integer: the column's horizontal alignment.
     Q_INVOKABLE int columnAlignment(int column) const { return alignment(column); }
+    // Shows more of a body cell that is cut (row 0: the first row under the header).
+    Q_INVOKABLE void showMoreOfCell(int row, int column);
 
     // The plain text of a cell fragment: tags dropped, the escapes the renderer writes undone.
     static QString plainText(QStringView html);
@@ -109,6 +136,9 @@ signals:
 
 private:
     QString cell(int row, int column) const;
+    // How much of a cell shows (row 0: the header).
+    TextBound cellBound(int row, int column) const;
+    static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
     int alignment(int column) const;
     // How many of `rows` rows are measured for the widths.
     int measuredRowCount(qsizetype rows) const;
@@ -126,6 +156,8 @@ private:
     static double widthFor(double widest);
 
     QList<QStringList> m_rows;
+    // The cells opened further with "Show more", by `cellKey`.
+    QHash<quint64, TextBound> m_cellBounds;
     QStringList m_alignments;
     int m_columns = 0;
     QFont m_font;

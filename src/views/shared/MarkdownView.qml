@@ -240,6 +240,9 @@ Column {
                                 required property int column
                                 html: display
                                 alignment: tableBox.tableModel ? tableBox.tableModel.columnAlignment(column) : Qt.AlignLeft
+                                // A cut header cell names the rest in its own text.
+                                moreText: ""
+                                canShowMore: false
                                 isHeader: true
                                 padding: tableBox.tableModel ? tableBox.tableModel.cellPadding : 0
                                 fontSize: view.fontSize
@@ -274,11 +277,20 @@ Column {
                             }
                             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                             delegate: MarkdownTableCell {
+                                id: bodyCell
+                                required property int row
+                                required property int column
                                 padding: tableBox.tableModel ? tableBox.tableModel.cellPadding : 0
                                 fontSize: view.fontSize
                                 textColor: block.blockTextColor
                                 lineColor: view.tableBorderColor
+                                accentColor: view.accentColor
                                 selectable: view.selectable
+                                // The row grows with what the cell shows now.
+                                onShowMoreClicked: {
+                                    tableBox.tableModel.showMoreOfCell(bodyCell.row, bodyCell.column)
+                                    cells.forceLayout()
+                                }
                             }
                         }
                         // The table's left and top lines; each cell draws its right and bottom.

@@ -13,7 +13,12 @@ QStringView TextBound::shown(QStringView text) const
 
 bool TextBound::showMore(QStringView text)
 {
-    if (!canShowMore(text))
+    return canShowMore(text) && showMoreOfCutText();
+}
+
+bool TextBound::showMoreOfCutText()
+{
+    if (m_shown >= m_maximum)
         return false;
     m_shown = std::min(m_maximum, m_shown + m_initial);
     return true;
@@ -26,9 +31,8 @@ void TextBound::follow(QStringView previous, QStringView next)
         m_shown = m_initial;
 }
 
-QString TextBound::moreText(QStringView text, qsizetype shownLength) const
+QString TextBound::moreTextForHidden(qsizetype hidden) const
 {
-    const qsizetype hidden = text.size() - shownLength;
     if (hidden <= 0)
         return QString();
     if (m_shown < m_maximum)

@@ -34,6 +34,8 @@ public:
     bool canShowMore(QStringView text) const { return isTruncated(text) && m_shown < m_maximum; }
     // Shows `initial` more, up to the maximum; false when nothing more can be shown.
     bool showMore(QStringView text);
+    // The same for a text the caller knows is cut (a fragment the view shows the start of).
+    bool showMoreOfCutText();
     // The text changes from `previous` to `next`: a text that only grew (a streamed answer)
     // keeps what "Show more" opened, any other goes back to the first part. Compares only the
     // part shown, so a growing text of megabytes costs no more than a short one.
@@ -41,7 +43,9 @@ public:
     // The line under a cut text: how much is hidden, and whether "Show more" can show it.
     QString moreText(QStringView text) const { return moreText(text, shown(text).size()); }
     // The same when the view shows the first `shownLength` units of it.
-    QString moreText(QStringView text, qsizetype shownLength) const;
+    QString moreText(QStringView text, qsizetype shownLength) const { return moreTextForHidden(text.size() - shownLength); }
+    // The same when `hiddenLength` units are not shown ("" when none).
+    QString moreTextForHidden(qsizetype hiddenLength) const;
 
     // "… 4,980,000 more characters are not shown." (in the user's locale).
     static QString notShownNotice(qsizetype hiddenLength);

@@ -30,7 +30,10 @@
 #include <QDesktopServices>
 #include <QQmlExtensionPlugin>
 #include <QQmlProperty>
+#include <QQuickTextDocument>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -664,45 +667,67 @@ QList<GenerationEvent> pieces(const QString& text, qsizetype size)
 
 TEST(ChatViews, AnAnswerOfJoinedEmojiIsLaidOutOnlyAsFarAsItIsShownAndStaysInItsBubble)
 {
-    // 30,000 families of four: each costs layout as long as hundreds of letters, so only the
-    // first few dozen are laid out, the rest named under them with Show more, and no line runs
-    // out of the bubble.
-    ChatViewsFixture fixture;
-    fixture.start();
+    // 30,000 families of four, side by side or joined to each other on and on: each costs
+    // layout as long as hundreds of letters, so only the first few dozen are laid out, the rest
+    // named under them with Show more, and no line runs out of the bubble, before Show more or
+    // after it (a chain of joined families is one cluster with nowhere to wrap of its own).
     const QString family = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
-    const QString answer = family.repeated(30'000);
-    fixture.script(pieces(answer, family.size() * 500));
-    QmlFixture qml(1000, 760);
-    QQuickItem* view = nullptr;
-    MacChatViewModel* viewModel = openChatPage(qml, view);
-    ASSERT_TRUE(viewModel);
-    ChatConversation* conversation = viewModel->conversation();
-    ASSERT_TRUE(conversation->submitText(QStringLiteral("Draw the families")));
-    ASSERT_TRUE(waitIdle(conversation));
-    EXPECT_EQ(conversation->messageList().last().content, answer) << "the answer itself is kept whole";
-
-    ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
-    QQuickItem* shown = answerViews(view).first();
-    ASSERT_TRUE(waitUntil([&] { return findItem(shown, QStringLiteral("markdownMore"))->isVisible(); }));
-    EXPECT_TRUE(findItem(shown, QStringLiteral("markdownShowMore"))->isVisible());
-    const auto laidOut = [&] {
-        qsizetype families = 0;
-        for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText")))
-            families += text->property("text").toString().count(family);
-        return families;
+    struct Case {
+        const char* name;
+        QString answer;
+        qsizetype fewestShown;  // families laid out at first, at least
+    } cases[] = {
+        {"side by side", family.repeated(30'000), 11},
+        // A joiner between two families costs as much again as one inside.
+        {"joined on and on", QStringList(30'000, family).join(QStringLiteral("\u200D")), 3},
     };
-    EXPECT_GT(laidOut(), 10);
-    EXPECT_LE(laidOut(), 100);
-    const double bubbleWidth = findItem(view, QStringLiteral("textBubble"))->width();
-    for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText"))) {
-        EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 1) << "a line runs out of its block";
-        EXPECT_LE(text->mapToItem(findItem(view, QStringLiteral("textBubble")), QPointF(text->width(), 0)).x(), bubbleWidth);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatViewsFixture fixture;
+        fixture.start();
+        fixture.script(pieces(c.answer, family.size() * 500));
+        QmlFixture qml(1000, 760);
+        QQuickItem* view = nullptr;
+        MacChatViewModel* viewModel = openChatPage(qml, view);
+        ASSERT_TRUE(viewModel);
+        ChatConversation* conversation = viewModel->conversation();
+        ASSERT_TRUE(conversation->submitText(QStringLiteral("Draw the families")));
+        ASSERT_TRUE(waitIdle(conversation));
+        EXPECT_EQ(conversation->messageList().last().content, c.answer) << "the answer itself is kept whole";
+
+        ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
+        QQuickItem* shown = answerViews(view).first();
+        ASSERT_TRUE(waitUntil([&] { return findItem(shown, QStringLiteral("markdownMore"))->isVisible(); }));
+        EXPECT_TRUE(findItem(shown, QStringLiteral("markdownShowMore"))->isVisible());
+        const auto laidOut = [&] {
+            qsizetype families = 0;
+            for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText")))
+                families += QString(text->property("text").toString()).remove(QChar(0x200B)).count(family);
+            return families;
+        };
+        EXPECT_GE(laidOut(), c.fewestShown);
+        EXPECT_LE(laidOut(), 100);
+        QQuickItem* bubble = findItem(view, QStringLiteral("textBubble"));
+        // Every line of every block, as laid out, within the block and the bubble.
+        const auto expectLinesInBubble = [&] {
+            for (QQuickItem* text : visibleItems(shown, QStringLiteral("markdownText"))) {
+                EXPECT_LE(text->mapToItem(bubble, QPointF(text->width(), 0)).x(), bubble->width());
+                const QTextDocument* document = text->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+                for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                    const QTextLayout* layout = block.layout();
+                    for (int i = 0; layout && i < layout->lineCount(); ++i)
+                        EXPECT_LE(layout->lineAt(i).naturalTextWidth(), text->width() + 1) << "line " << i << " runs out of the bubble";
+                }
+            }
+        };
+        expectLinesInBubble();
+        // Show more lays out as many again, never all of it.
+        const qsizetype before = laidOut();
+        QMetaObject::invokeMethod(shown->property("blockModel").value<QObject*>(), "showMore");
+        EXPECT_TRUE(waitUntil([&] { return laidOut() > before; }));
+        EXPECT_LE(laidOut(), 4 * before);
+        expectLinesInBubble();
     }
-    // Show more lays out as many again, never all of it.
-    const qsizetype before = laidOut();
-    QMetaObject::invokeMethod(shown->property("blockModel").value<QObject*>(), "showMore");
-    EXPECT_TRUE(waitUntil([&] { return laidOut() > before; }));
-    EXPECT_LE(laidOut(), 3 * before);
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join(u'\n').toStdString();
 }
 

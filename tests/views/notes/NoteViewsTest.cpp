@@ -10,9 +10,15 @@
 #include "store/ModelContainer.h"
 #include "views/notes/MacNoteDetailViewModel.h"
 #include "views/notes/MacNoteListViewModel.h"
+#include "views/shared/MacRichTextEditorModel.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlExtensionPlugin>
+#include <QQuickTextDocument>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +121,123 @@ QString textOf(QQuickItem* root, const char* name)
     return item ? item->property("text").toString() : QStringLiteral("<absent>");
 }
 
+// A note of `words` words in paragraphs of 20 to 120 of them.
+QString longNote(int words)
+{
+    static const char* const vocabulary[] = {"the", "team", "reviewed", "budget", "launch", "plan", "and", "agreed",
+                                             "to", "follow", "up", "with", "customer", "about", "contract", "quarter"};
+    QRandomGenerator random(11);
+    QString text;
+    int left = 20 + int(random.bounded(100));
+    for (int i = 0; i < words; ++i) {
+        text += QLatin1String(vocabulary[random.bounded(int(std::size(vocabulary)))]);
+        text += --left == 0 ? QStringLiteral(".\n") : QStringLiteral(" ");
+        if (left == 0)
+            left = 20 + int(random.bounded(100));
+    }
+    return text;
+}
+
+// The body editor of a note editor, as the user meets it.
+struct NoteBody {
+    QQuickItem* editor = nullptr;
+    QQuickItem* area = nullptr;
+    MacRichTextEditorModel* model = nullptr;
+
+    explicit NoteBody(QQuickItem* view)
+        : editor(visibleItem(view, "noteBodyEditor")), area(editor ? visibleItem(editor, "editorArea") : nullptr),
+          model(editor ? editor->property("model").value<MacRichTextEditorModel*>() : nullptr)
+    {
+    }
+    QString shownText() const { return area->property("textDocument").value<QQuickTextDocument*>()->textDocument()->toPlainText(); }
+    // Whether the editor shows `text` whole and takes typing.
+    bool shows(const QString& text) const { return !model->isLoading() && shownText() == text && !area->property("readOnly").toBool(); }
+};
+
+// The body of the note titled `title` as stored in the store file.
+QString storedContent(NotesFixture& fixture, const QString& title)
+{
+    auto stored = fixture.controller->container().database().prepare(
+        QStringLiteral("SELECT ") + ModelContainer::columnName(QStringLiteral("content")) + QStringLiteral(" FROM ")
+        + ModelContainer::tableName(MosswickNote::schema()) + QStringLiteral(" WHERE ")
+        + ModelContainer::columnName(QStringLiteral("title")) + QStringLiteral(" = ?"));
+    stored.bindText(1, title);
+    return stored.step() ? stored.columnText(0) : QStringLiteral("<absent>");
+}
+
 }  // namespace
+
+TEST(NoteDetailView, ALongNoteOpensInPiecesAndIsEditedUndoneSavedAndReopenedExactly)
+{
+    // A note of 20,000 words goes into the editor a piece a frame, nothing written back while
+    // it does; then a character typed in its middle, undone, another typed, saved: the note
+    // opened again shows exactly that text. The same text pasted into an empty note goes in in
+    // pieces too and is one step of undo.
+    ViewsFixture fixture;
+    const QString text = longNote(20'000);
+    auto record = fixture.note(QStringLiteral("Long"), text, 60);
+    const QDateTime changed = record->updatedAt();
+    const QByteArray source = "import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(record->id()).toUtf8() + "\" }";
+    QString expected = text;
+    {
+        QmlViewFixture qml;
+        QQuickItem* view = qml.load(source);
+        ASSERT_TRUE(view);
+        NoteBody body(view);
+        ASSERT_TRUE(body.model);
+        EXPECT_TRUE(body.model->isLoading()) << "a long note goes in in pieces";
+        EXPECT_LT(body.shownText().size(), text.size());
+        ASSERT_TRUE(waitUntil([&] { return body.shows(text); }, 60000));
+        EXPECT_EQ(record->updatedAt(), changed) << "opening a note is no change of it";
+        EXPECT_EQ(storedContent(fixture, QStringLiteral("Long")), text);
+
+        qml.window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
+        body.area->forceActiveFocus();
+        const int middle = int(text.indexOf(u' ', text.size() / 2)) + 1;
+        body.area->setProperty("cursorPosition", middle);
+        typeText(qml.window, QStringLiteral("X"));
+        ASSERT_TRUE(waitUntil([&] { return body.editor->property("text").toString() == QString(text).insert(middle, u'X'); }));
+        QTest::keyClick(&qml.window, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return body.editor->property("text").toString() == text; })) << "undone";
+        typeText(qml.window, QStringLiteral("Y"));
+        expected.insert(middle, u'Y');
+        ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Long")) == expected; })) << "saved";
+        EXPECT_GT(record->updatedAt(), changed);
+        delete view;
+    }
+    {
+        QmlViewFixture qml;
+        QQuickItem* view = qml.load(source);
+        ASSERT_TRUE(view);
+        NoteBody body(view);
+        ASSERT_TRUE(body.model);
+        ASSERT_TRUE(waitUntil([&] { return body.shows(expected); }, 60000)) << "reopened exactly";
+        delete view;
+    }
+
+    auto empty = fixture.note(QStringLiteral("Pasted"), QString(), 30);
+    QmlViewFixture qml;
+    QQuickItem* view = qml.load("import Tanvo.Views.Notes\nMacNoteDetailView { noteID: \"" + uuidText(empty->id()).toUtf8() + "\" }");
+    ASSERT_TRUE(view);
+    NoteBody body(view);
+    ASSERT_TRUE(body.model);
+    qml.window.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&qml.window, 2000));
+    body.area->forceActiveFocus();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(&qml.window, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(body.model->isLoading()) << "a long paste goes in in pieces";
+    EXPECT_TRUE(body.area->property("readOnly").toBool()) << "and takes no typing meanwhile";
+    ASSERT_TRUE(waitUntil([&] { return body.shows(text); }, 60000));
+    EXPECT_EQ(body.area->property("cursorPosition").toInt(), text.size()) << "the caret after the paste";
+    ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Pasted")) == text; }));
+    QTest::keyClick(&qml.window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return body.shows(QString()); })) << "the paste is one step of undo";
+    ASSERT_TRUE(waitUntil([&] { return storedContent(fixture, QStringLiteral("Pasted")).isEmpty(); }));
+    EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
+    delete view;
+}
 
 TEST(NoteListView, RowsChipsAndTheEditorOfTheClickedNote)
 {
