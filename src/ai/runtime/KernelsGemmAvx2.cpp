@@ -6,10 +6,11 @@
 // per group (step max|x| / 127, see KernelsAvx2FourBit.h), for 8- and 6-bit ones int16 (step
 // max|x| / 32767), each 32-value 8-bit block stored in the order in which
 // `_mm256_unpack{lo,hi}_epi8` unpacks its weights (6-bit blocks of 32 in input order), then one
-// float step per group. A tile of Rows x Tokens unpacks each block of a row once and multiplies
-// it with every input of the tile (`_mm256_maddubs_epi16` or `_mm256_madd_epi16`); a block's
+// float step per group. 4-bit weights go eight rows at a time with the rows in the vector lanes
+// (see `lanes` below). For 6 and 8 bits a tile of Rows x Tokens unpacks each block of a row once
+// and multiplies it with every input of the tile (`_mm256_madd_epi16`). Either way a block's
 // integer sum is turned to float and scaled by the row's scale times the input's step, and the
-// bias terms (bias times the input's group sum) are added at the end.
+// bias terms (bias times the input's group sum) are added.
 
 #include "ai/runtime/Kernels.h"
 #include "ai/runtime/KernelsAvx2FourBit.h"
@@ -19,6 +20,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tanvo::runtime {
@@ -50,27 +53,24 @@ inline __m256 eightBiases(const std::uint16_t* pairs) {
     return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
 }
 
-// Inputs per block of a row: what one 32-byte load holds at 4 and 8 bits, 24 bytes at 6 bits.
+// Inputs per block of a row of 6 or 8 bits: 32 (24 bytes at 6 bits, one 32-byte load at 8).
 template <int Bits>
 constexpr int blockValues() {
-    return Bits == 4 ? 64 : 32;
+    return 32;
 }
 
-// Bytes of one block's prepared input: int8 values at 4 bits, int16 ones otherwise.
+// Bytes of one block's prepared input: int16 values.
 template <int Bits>
 constexpr int blockInputBytes() {
-    return Bits == 4 ? blockValues<4>() : 2 * blockValues<Bits>();
+    return 2 * blockValues<Bits>();
 }
 
-// One block of a row as 2 vectors: unsigned bytes (4-bit: low and high nibbles) or 16 int16
-// weights each (8- and 6-bit).
+// One block of a row as 2 vectors of 16 int16 weights each.
 template <int Bits>
 inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
     if constexpr (Bits == 6) {
         // In input order, as the prepared input keeps them.
         avx2::decodeSixBit32(bytes, out[0], out[1]);
-    } else if constexpr (Bits == 4) {
-        avx2::unpackFourBit(bytes, out[0], out[1]);
     } else {
         const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
         const __m256i zero = _mm256_setzero_si256();
@@ -81,7 +81,6 @@ inline void unpackBlock(const std::uint8_t* bytes, __m256i* out) {
 
 template <int Bits>
 inline __m256i blockSum(const __m256i* weights, const std::int8_t* x) {
-    if constexpr (Bits == 4) return avx2::fourBitSum(weights[0], weights[1], x);
     const auto* v = reinterpret_cast<const __m256i*>(x);
     return _mm256_add_epi32(_mm256_madd_epi16(weights[0], _mm256_loadu_si256(v)),
                             _mm256_madd_epi16(weights[1], _mm256_loadu_si256(v + 1)));
@@ -237,6 +236,160 @@ void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBi
                                       bytesPerRow, in, columns, groupSize, out + r, outStride);
 }
 
+// 4-bit weights, eight rows a tile with the rows in the lanes. A part's rows are first copied
+// into tiles of eight (rows past the last read as zeros), block by block: 32-bit word j of each
+// row's block of 64 weights side by side in one vector, row r in lane r. Word j holds weights
+// 8j .. 8j + 7: its low nibbles the even ones, which meet prepared inputs 4j .. 4j + 3 of the
+// block's even half, its high nibbles the odd ones, which meet the same places of the odd half.
+// So one broadcast of four prepared inputs multiplies eight rows, and the eight sums of a tile
+// end in one vector, stored at once. The groups' scales and biases are turned to floats once, a
+// vector of eight rows each. Then for each tile of inputs the tiles of rows run through the
+// copied part, which stays in the core's cache; each half block of weights is unpacked once for
+// every input of the tile. Eight products of a half block (eight weights and inputs per lane,
+// each pair at most 2 * 15 * 127) add up in int16 without overflow: 8 * 3810 < 32767.
+namespace lanes {
+
+constexpr int tileRows = 8;
+constexpr int maximumTileTokens = 4;
+// Weights of a block (32 bytes a row); the prepared block holds its 32 even inputs, then its
+// 32 odd ones (KernelsAvx2FourBit.h).
+constexpr int blockInputs = avx2::fourBitBlockValues;
+constexpr int oddHalf = blockInputs / 2;
+// Words of a block of 64 weights in a tile of eight rows, and floats of a group's scales and biases.
+constexpr int blockWords = 8 * tileRows;
+constexpr int groupFloats = 2 * tileRows;
+
+struct CopiedRows {
+    std::vector<std::uint32_t> words;  // tile, block, word j, row r: ((tile * blocks + block) * 8 + j) * 8 + r
+    std::vector<float> scaleBias;      // tile, group: the eight scales, then the eight biases
+};
+
+// The 8 x 8 words of eight rows (one vector each) as the 8 words j of all rows (one vector each).
+inline void transposeWords(__m256 (&v)[8]) {
+    __m256 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_ps(v[i], v[i + 1]);
+        t[i + 1] = _mm256_unpackhi_ps(v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_shuffle_ps(t[i], t[i + 2], 0x44);
+        u[i + 1] = _mm256_shuffle_ps(t[i], t[i + 2], 0xee);
+        u[i + 2] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0x44);
+        u[i + 3] = _mm256_shuffle_ps(t[i + 1], t[i + 3], 0xee);
+    }
+    for (int j = 0; j < 4; ++j) {
+        v[j] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x20);
+        v[j + 4] = _mm256_permute2f128_ps(u[j], u[j + 4], 0x31);
+    }
+}
+
+void copyRows(const std::uint8_t* bytes, const std::uint16_t* scaleBias, int rows, int columns, int groupSize,
+              CopiedRows& copy) {
+    const int blocks = columns / blockInputs, groups = columns / groupSize, tiles = (rows + tileRows - 1) / tileRows;
+    const std::size_t bytesPerRow = std::size_t(columns) / 2;
+    copy.words.resize(std::size_t(tiles) * blocks * blockWords);
+    copy.scaleBias.resize(std::size_t(tiles) * groups * groupFloats);
+    for (int tile = 0; tile < tiles; ++tile) {
+        const int first = tile * tileRows, count = std::min(tileRows, rows - first);
+        std::uint32_t* words = copy.words.data() + std::size_t(tile) * blocks * blockWords;
+        for (int b = 0; b < blocks; ++b) {
+            __m256 v[8];
+            for (int r = 0; r < 8; ++r)
+                v[r] = r < count ? _mm256_loadu_ps(reinterpret_cast<const float*>(bytes + std::size_t(first + r) * bytesPerRow +
+                                                                                  std::size_t(b) * blockInputs / 2))
+                                 : _mm256_setzero_ps();
+            transposeWords(v);
+            for (int j = 0; j < 8; ++j)
+                _mm256_storeu_ps(reinterpret_cast<float*>(words + std::size_t(b) * blockWords + j * tileRows), v[j]);
+        }
+        float* pairs = copy.scaleBias.data() + std::size_t(tile) * groups * groupFloats;
+        for (int r = 0; r < tileRows; ++r)
+            for (int g = 0; g < groups; ++g) {
+                float scale = 0, bias = 0;
+                if (r < count) {
+                    const std::uint16_t* halves = scaleBias + std::size_t(first + r) * 2 * groups + 2 * g;
+                    scale = _cvtsh_ss(halves[0]);
+                    bias = _cvtsh_ss(halves[1]);
+                }
+                pairs[g * groupFloats + r] = scale;
+                pairs[g * groupFloats + tileRows + r] = bias;
+            }
+    }
+}
+
+inline __m256i broadcastFour(const std::int8_t* x) {
+    std::int32_t word;
+    std::memcpy(&word, x, sizeof word);
+    return _mm256_set1_epi32(word);
+}
+
+// One tile of rows times `Tokens` inputs (prepared `columns` floats apart, their group sums
+// `groups` apart); the products of row r into out[t * outStride + r] for the tile's first
+// `rows` rows.
+template <int Tokens>
+void multiplyTile(const std::uint32_t* words, const float* scaleBias, const float* prepared, const float* groupSums,
+                  int columns, int groupSize, float* out, std::size_t outStride, int rows) {
+    const int groups = columns / groupSize, blocksPerGroup = groupSize / blockInputs;
+    const auto* values = reinterpret_cast<const std::int8_t*>(prepared);
+    const std::size_t inputBytes = std::size_t(columns) * sizeof(float);
+    const float* steps = prepared + columns / 2;  // group g of input t at steps[t * columns + g]
+    const __m256i mask = _mm256_set1_epi8(0x0f), ones = _mm256_set1_epi16(1);
+    __m256 totals[Tokens];
+    for (int t = 0; t < Tokens; ++t) totals[t] = _mm256_setzero_ps();
+    int b = 0;
+    for (int g = 0; g < groups; ++g) {
+        const float* pairs = scaleBias + std::size_t(g) * groupFloats;
+        const __m256 biases = _mm256_loadu_ps(pairs + tileRows);
+        for (int t = 0; t < Tokens; ++t)
+            totals[t] = _mm256_fmadd_ps(biases, _mm256_broadcast_ss(groupSums + std::size_t(t) * groups + g), totals[t]);
+        for (const int end = b + blocksPerGroup; b < end; ++b) {
+            const auto* w = reinterpret_cast<const __m256i*>(words + std::size_t(b) * blockWords);
+            for (int half = 0; half < 2; ++half) {
+                __m256i low[4], high[4];
+                for (int j = 0; j < 4; ++j) {
+                    const __m256i packed = _mm256_loadu_si256(w + 4 * half + j);
+                    low[j] = _mm256_and_si256(packed, mask);
+                    high[j] = _mm256_and_si256(_mm256_srli_epi16(packed, 4), mask);
+                }
+                for (int t = 0; t < Tokens; ++t) {
+                    // Words 4 * half .. 4 * half + 3: 16 bytes of each half of the prepared block.
+                    const std::int8_t* x = values + std::size_t(t) * inputBytes + std::size_t(b) * blockInputs + 16 * half;
+                    __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(low[0], broadcastFour(x)),
+                                                   _mm256_maddubs_epi16(high[0], broadcastFour(x + oddHalf)));
+                    for (int j = 1; j < 4; ++j)
+                        sum = _mm256_add_epi16(sum, _mm256_add_epi16(_mm256_maddubs_epi16(low[j], broadcastFour(x + 4 * j)),
+                                                                     _mm256_maddubs_epi16(high[j], broadcastFour(x + oddHalf + 4 * j))));
+                    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(pairs),
+                                                       _mm256_broadcast_ss(steps + std::size_t(t) * columns + g));
+                    totals[t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(sum, ones)), scale, totals[t]);
+                }
+            }
+        }
+    }
+    const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int t = 0; t < Tokens; ++t) {
+        if (rows == tileRows) _mm256_storeu_ps(out + std::size_t(t) * outStride, totals[t]);
+        else _mm256_maskstore_ps(out + std::size_t(t) * outStride, stored, totals[t]);
+    }
+}
+
+void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
+              const float* groupSums, int tokens, int columns, int groupSize, float* out, std::size_t outStride) {
+    thread_local CopiedRows copy;
+    copyRows(reinterpret_cast<const std::uint8_t*>(packed), scaleBias, rows, columns, groupSize, copy);
+    const int groups = columns / groupSize, blocks = columns / blockInputs, tiles = (rows + tileRows - 1) / tileRows;
+    forEachTokenTile<maximumTileTokens, 2, 1>(tokens, [&]<int Tokens>(int t) {
+        for (int tile = 0; tile < tiles; ++tile)
+            multiplyTile<Tokens>(copy.words.data() + std::size_t(tile) * blocks * blockWords,
+                                 copy.scaleBias.data() + std::size_t(tile) * groups * groupFloats,
+                                 prepared + std::size_t(t) * columns, groupSums + std::size_t(t) * groups, columns, groupSize,
+                                 out + std::size_t(t) * outStride + std::size_t(tile) * tileRows, outStride,
+                                 std::min(tileRows, rows - tile * tileRows));
+    });
+}
+
+}  // namespace lanes
+
 template <int Bits>
 void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
               const float* groupSums, int tokens, int columns, int groupSize, float* out, std::size_t outStride) {
@@ -261,7 +414,7 @@ void quantizedGemmAvx2(const std::uint32_t* packed, const std::uint16_t* scaleBi
         return;
     }
     if (scheme.bits == 4)
-        multiply<4>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
+        lanes::multiply(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
     else if (scheme.bits == 6)
         multiply<6>(packed, scaleBias, rows, prepared, groupSums, tokens, columns, scheme.groupSize, out, outStride);
     else

@@ -268,7 +268,9 @@ bool usesQuantizedGemm(const WeightMatrix& w) {
 
 // Parts of a quantized product with many inputs: up to this many rows, whose weights stay in
 // the core's cache while the part runs through its inputs a tile at a time. Parts are split
-// further until there are enough of them to keep every thread busy: over rows first, down to
+// further until there are eight a thread (the pool hands a job out in about that many chunks a
+// thread, so that the last round of parts, or a thread the system pauses, holds back little of
+// the product, and 15 threads do not get 5 rounds of parts where 4.3 would do): over rows first, down to
 // `gemmPreferredPartRows` (a kernel may rearrange a part's rows before it multiplies them, once
 // for all the part's inputs), then over inputs down to the minimum, then over rows again.
 constexpr int gemmPartRows = 256;
@@ -330,7 +332,7 @@ void quantizedGemmPath(const std::vector<GemmProduct>& targets, const float* x, 
         for (const auto& target : targets) rowParts += (target.weights->rows + partRows - 1) / partRows;
         return rowParts * ((tokens + partTokens - 1) / partTokens);
     };
-    while (partCount() < 4 * pool.size()) {
+    while (partCount() < 8 * pool.size()) {
         if (partRows > gemmPreferredPartRows) partRows /= 2;
         else if (partTokens > gemmMinimumPartTokens) partTokens = (partTokens + 1) / 2;
         else if (partRows > gemmMinimumPartRows) partRows /= 2;

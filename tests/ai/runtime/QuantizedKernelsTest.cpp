@@ -314,8 +314,16 @@ TEST(Kernels, DeltaRuleMatchesReference) {
 TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
     struct Case {
         int bits, groupSize, columns, rows, tokens;
+        // Weights at the top of their range and inputs of one magnitude: the largest integer sums
+        // the kernels add up, negative for every other input.
+        bool largest = false;
     };
     const Case cases[] = {
+        // 4 bits in groups of 64 in tiles of eight rows, the rows in the lanes: a single input,
+        // whole and partial tiles of rows and of inputs, groups over several blocks.
+        {4, 64, 64, 1, 1},      {4, 64, 192, 9, 1},      {4, 64, 256, 8, 4},   {4, 64, 128, 15, 5},
+        {4, 64, 320, 16, 6},    {4, 64, 128, 17, 2},     {4, 128, 384, 11, 3}, {4, 256, 512, 23, 9},
+        {4, 64, 256, 8, 3, true}, {4, 128, 256, 13, 4, true},
         {4, 64, 128, 1, 3},     {4, 64, 384, 5, 9},      {4, 128, 512, 3, 7},  {4, 256, 1024, 2, 13},
         // Wide rows, multiplied a run of blocks at a time.
         {4, 64, 4096, 3, 11},   {8, 64, 4096, 2, 10},    {8, 32, 192, 4, 5},   {8, 128, 256, 3, 17},
@@ -334,15 +342,20 @@ TEST(Kernels, QuantizedGemmMatchesOneInputAtATime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bits) + " bits, group " + std::to_string(c.groupSize) + ", " +
                      std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows, " +
-                     std::to_string(c.tokens) + " inputs");
+                     std::to_string(c.tokens) + " inputs" + (c.largest ? ", largest sums" : ""));
         const QuantizationScheme scheme{c.bits, c.groupSize};
         auto values = randomValues(std::size_t(c.rows) * c.columns, 31);
-        const auto matrix = quantizeMatrix(values.data(), c.rows, c.columns, scheme);
-        const auto dense = dequantizeMatrix(matrix);
-        const int groups = c.columns / c.groupSize;
         // Inputs of varied size, so that the int16 steps differ from group to group.
         auto x = randomValues(std::size_t(c.tokens) * c.columns, 32);
         for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 0.25f + float(i / std::size_t(c.groupSize) % 5);
+        if (c.largest) {
+            // One weight of each group at the bottom of the range, the others at its top.
+            for (std::size_t i = 0; i < values.size(); ++i) values[i] = i % std::size_t(c.groupSize) == 0 ? -1.0f : 2.0f;
+            for (std::size_t i = 0; i < x.size(); ++i) x[i] = i / std::size_t(c.columns) % 2 ? -3.0f : 3.0f;
+        }
+        const auto matrix = quantizeMatrix(values.data(), c.rows, c.columns, scheme);
+        const auto dense = dequantizeMatrix(matrix);
+        const int groups = c.columns / c.groupSize;
         std::vector<float> sums(std::size_t(c.tokens) * groups, 0);
         for (int t = 0; t < c.tokens; ++t)
             for (int j = 0; j < c.columns; ++j) sums[std::size_t(t) * groups + j / c.groupSize] += x[std::size_t(t) * c.columns + j];
