@@ -170,8 +170,16 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
     if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         BackgroundRead::items<QVariantList>(*m_context, Meeting::schema(), fields, order, candidate)
             .then(this, [this, generation, eventID](const QList<QVariantList>& candidates) {
-                if (generation == m_relatedReadGeneration)
-                    showRelatedMeetings(eventID, candidates);
+                // Through the event loop even when the worker was done before this continuation
+                // was attached (which would run it inside this call): the event coming in never
+                // waits for the read.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, eventID, candidates] {
+                        if (generation == m_relatedReadGeneration)
+                            showRelatedMeetings(eventID, candidates);
+                    },
+                    Qt::QueuedConnection);
             });
         return;
     }
