@@ -196,9 +196,10 @@ MacDeltaDigestCardViewModel::~MacDeltaDigestCardViewModel()
     // A search still running holds an index of its own and ends on its own; its result is
     // dropped.
     m_matching.disconnect(this);
-    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future(),
-                                   std::exchange(m_commitments, {}), std::exchange(m_meetings, {}),
-                                   std::exchange(m_previousMeetings, {}));
+    // The week's meetings and commitments are records of the main thread's data context, which
+    // reads, edits and saves them there: they are let go of here, with the card, and only the
+    // card's own index and the futures go to the worker.
+    MemoryRelease::releaseOnWorker(std::exchange(m_storedMeetings, {}), m_storedMeetingsRead.future(), m_matching.future());
     m_storedMeetingsRead.setFuture(QFuture<QList<ContinuityKey>>());
     m_matching.setFuture(QFuture<PreviousMatch>());
 }
