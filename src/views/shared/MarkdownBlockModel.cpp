@@ -1,5 +1,6 @@
 #include "views/shared/MarkdownBlockModel.h"
 
+#include "platform/LaterTurn.h"
 #include "platform/Text.h"
 
 #include <QFont>
@@ -395,27 +396,21 @@ void MarkdownBlockModel::parseOnWorker(bool following)
     QtConcurrent::run([parser = following ? m_parser : MarkdownStreamParser(m_style), text = m_shown]() mutable {
         parser.update(text);
         return parser;
-    }).then(this, [this, generation, following, text = m_shown](MarkdownStreamParser parser) {
-        // Through the event loop even when the worker was done before this continuation was
-        // attached (which runs it inside the call that asked for the parse): the blocks of a
-        // parse on a worker never land before that call has returned.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, following, text, parser = std::move(parser)]() mutable {
-                if (generation != m_parseGeneration)
-                    return;
-                m_isParsing = false;
-                m_isFollowing = false;
-                // Of a text that grew, the blocks final before stay final.
-                const qsizetype unchanged = following ? m_parser.stableBlockCount() : 0;
-                m_parser = std::move(parser);
-                apply(m_parser.blocks(), unchanged);
-                // Any change but growth of the text would have asked for another parse.
-                if (m_shown != text)
-                    follow(m_parser.stableBlockCount());
-            },
-            Qt::QueuedConnection);
-    });
+    }).then(this, inLaterTurn<MarkdownStreamParser>(this, [this, generation, following, text = m_shown](MarkdownStreamParser parser) {
+        // The blocks of a parse on a worker never land before the call that asked for it has
+        // returned.
+        if (generation != m_parseGeneration)
+            return;
+        m_isParsing = false;
+        m_isFollowing = false;
+        // Of a text that grew, the blocks final before stay final.
+        const qsizetype unchanged = following ? m_parser.stableBlockCount() : 0;
+        m_parser = std::move(parser);
+        apply(m_parser.blocks(), unchanged);
+        // Any change but growth of the text would have asked for another parse.
+        if (m_shown != text)
+            follow(m_parser.stableBlockCount());
+    }));
     estimatePendingHeight();
 }
 

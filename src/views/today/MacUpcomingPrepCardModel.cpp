@@ -7,6 +7,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/LaterTurn.h"
 #include "platform/Log.h"
 #include "platform/ColorHex.h"
 #include "store/BackgroundRead.h"
@@ -169,18 +170,11 @@ void MacUpcomingPrepCardModel::loadRelatedMeetings()
     // into the card (at start, over a full calendar) never holds the window for the read.
     if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         BackgroundRead::items<QVariantList>(*m_context, Meeting::schema(), fields, order, candidate)
-            .then(this, [this, generation, eventID](const QList<QVariantList>& candidates) {
-                // Through the event loop even when the worker was done before this continuation
-                // was attached (which would run it inside this call): the event coming in never
-                // waits for the read.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, eventID, candidates] {
-                        if (generation == m_relatedReadGeneration)
-                            showRelatedMeetings(eventID, candidates);
-                    },
-                    Qt::QueuedConnection);
-            });
+            .then(this, inLaterTurn<QList<QVariantList>>(this, [this, generation, eventID](QList<QVariantList> candidates) {
+                // The event coming in never waits for the read.
+                if (generation == m_relatedReadGeneration)
+                    showRelatedMeetings(eventID, std::move(candidates));
+            }));
         return;
     }
     QList<QVariantList> candidates;
