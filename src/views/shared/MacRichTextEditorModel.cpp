@@ -129,8 +129,19 @@ MacRichTextEditorModel::MacRichTextEditorModel(SpellingService& spelling, QObjec
 
 MacRichTextEditorModel::~MacRichTextEditorModel()
 {
-    // The highlighter reads this model whenever the document is laid out again.
-    delete m_highlighter;
+    detach();
+}
+
+void MacRichTextEditorModel::detach()
+{
+    // A highlighter leaving its document clears its formats, which changes the document's
+    // contents: this model stops listening first, so that it never sees that change while the
+    // highlighter is half destroyed (or while this model is).
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    if (QAbstractTextDocumentLayout* layout = m_document ? m_document->documentLayout() : nullptr)
+        disconnect(layout, nullptr, this, nullptr);
+    delete std::exchange(m_highlighter, nullptr).data();
 }
 
 QTextDocument* MacRichTextEditorModel::document() const
@@ -142,9 +153,7 @@ void MacRichTextEditorModel::setTextDocument(QQuickTextDocument* document)
 {
     if (document == m_quickDocument)
         return;
-    if (m_document)
-        disconnect(m_document, nullptr, this, nullptr);
-    delete m_highlighter;
+    detach();
     endFill();
     m_quickDocument = document;
     m_document = document ? document->textDocument() : nullptr;

@@ -158,6 +158,7 @@ private:
     void selectMatch(int index);
     Word wordAt(int position) const;
     void setTypingWordEnd(int end);
+    void detach();
     // Finds the marks again on the next turn of the event loop (once for many changes).
     void scheduleMarks();
     void updateMarks();
