@@ -198,9 +198,9 @@ UserDefaults& UserDefaults::standard()
     return *shared;
 }
 
-void UserDefaults::setStandardForTesting(UserDefaults* defaults)
+UserDefaults* UserDefaults::setStandardForTesting(UserDefaults* defaults)
 {
-    overrideInstance.store(defaults);
+    return overrideInstance.exchange(defaults);
 }
 
 bool UserDefaults::contains(const QString& key) const

@@ -14,9 +14,11 @@ inline UserDefaults& boundThemeDefaults()
 {
     static UserDefaults* defaults = [] {
         auto* store = new UserDefaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        UserDefaults::setStandardForTesting(store);
+        // The theme binds to whatever store is standard when it is first made; the store a test
+        // fixture installed before its first view is put back afterwards.
+        UserDefaults* installed = UserDefaults::setStandardForTesting(store);
         Theme::shared();
-        UserDefaults::setStandardForTesting(nullptr);
+        UserDefaults::setStandardForTesting(installed);
         return store;
     }();
     return *defaults;
