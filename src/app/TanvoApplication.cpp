@@ -7,6 +7,7 @@
 #include "app/AppIconProvider.h"
 #include "app/ApplicationExit.h"
 #include "app/AppShell.h"
+#include "app/SceneGraphBackend.h"
 #include "app/CaptureControl.h"
 #include "app/LocalOnlyNetworkAccess.h"
 #include "app/MacAppDelegate.h"
@@ -55,6 +56,7 @@ constexpr int handOverTimeoutMs = 5000;
 int runTanvo(QGuiApplication& application, const QStringList& arguments)
 {
     MemoryRelease::keepFreedMemoryReturnable();
+    chooseSceneGraphBackend();
     // A file that reaches the process's size limit fails its write (which a recording reports
     // and survives) instead of ending the process with everything unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
