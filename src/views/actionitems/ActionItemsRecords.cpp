@@ -4,6 +4,7 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/ParallelMap.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -163,7 +163,7 @@ void ActionItemsRecords::reload()
     };
     QList<ActionItemsMeetingPointer> meetings;
     if (rows.size() >= parallelDecodeThreshold) {
-        meetings = QtConcurrent::blockingMapped<QList<ActionItemsMeetingPointer>>(rows, make);
+        meetings = Parallel::mapped<ActionItemsMeetingPointer>(rows, make);
     } else {
         meetings.reserve(rows.size());
         for (const QVariantList& values : rows)
