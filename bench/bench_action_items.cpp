@@ -275,30 +275,49 @@ int main(int argc, char** argv)
                     meetingCount * itemsPerMeeting, std::chrono::duration<double>(Clock::now() - started).count());
     }
 
+    // Thousands of meetings are read on a worker: the rows are in once every item is counted.
+    const int itemCount = meetingCount * itemsPerMeeting;
+    const auto waitForRows = [&](MacActionItemsViewModel& model) {
+        if (!runUntil([&] { return model.totalCount() == itemCount && model.rows()->rowCount() > 0; }, 120'000))
+            std::printf("only %d items!\n", model.totalCount());
+    };
     Figures openedFirst;
+    Figures openedFirstStall;
     for (int round = 0; round < rounds; ++round) {
+        StallMonitor stalls;
+        stalls.start();
         const auto started = Clock::now();
         DataController controller(path, applicationStoreSchema(), defaults);
         DataController::setSharedForTesting(&controller);
         {
             MacActionItemsViewModel model;
+            waitForRows(model);
             openedFirst.add(Clock::now() - started);
-            if (model.totalCount() != meetingCount * itemsPerMeeting)
-                std::printf("only %d items!\n", model.totalCount());
+            openedFirstStall.add(std::chrono::milliseconds(stalls.stop()));
         }
         DataController::setSharedForTesting(nullptr);
+        runFor(100);
     }
 
     DataController controller(path, applicationStoreSchema(), defaults);
     DataController::setSharedForTesting(&controller);
     Figures firstRows;
+    Figures firstRowsStall;
     for (int round = 0; round < rounds; ++round) {
+        StallMonitor stalls;
+        stalls.start();
         const auto started = Clock::now();
-        MacActionItemsViewModel model;
-        firstRows.add(Clock::now() - started);
+        {
+            MacActionItemsViewModel model;
+            waitForRows(model);
+            firstRows.add(Clock::now() - started);
+            firstRowsStall.add(std::chrono::milliseconds(stalls.stop()));
+        }
+        runFor(100);
     }
 
     MacActionItemsViewModel model;
+    waitForRows(model);
     Figures chips;
     for (int round = 0; round < rounds; ++round) {
         for (const ActionItemsFilter filter : ActionItemsFilters::allCases()) {
@@ -312,15 +331,22 @@ int main(int argc, char** argv)
     model.setFilter(ActionItemsFilter::all);
     std::printf("rows under \"All\": %d\n", model.rows()->rowCount());
 
+    // Over thousands of items a key's rows are picked on a worker: a key counts until they are in.
     Figures typed;
+    int countsChanges = 0;
+    QObject::connect(&model, &MacActionItemsViewModel::countsChanged, [&countsChanges] { ++countsChanges; });
     const QString query = QStringLiteral("forecast revenue");
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype length = 1; length <= query.size(); ++length) {
+            const int before = countsChanges;
             const auto started = Clock::now();
             model.setSearchText(query.left(length));
+            runUntil([&] { return countsChanges > before; }, 60'000);
             typed.add(Clock::now() - started);
         }
+        const int before = countsChanges;
         model.setSearchText(QString());
+        runUntil([&] { return countsChanges > before; }, 60'000);
     }
 
     // One item completed through its meeting and saved; the live query updates the rows.
@@ -341,7 +367,9 @@ int main(int argc, char** argv)
     std::printf("\nAction Items section over %d meetings with %d action items (goal: opening and a chip change <= 100 ms)\n",
                 meetingCount, meetingCount * itemsPerMeeting);
     firstRows.print("opening: first rows, store open");
+    firstRowsStall.print("opening, store open: longest main-thread stall");
     openedFirst.print("opening: first rows, store opened first");
+    openedFirstStall.print("opening, store opened first: longest stall");
     chips.print("filter chip changed");
     typed.print("search re-filter per key, \"forecast revenue\"");
     oneSave.print("one item completed and saved, rows updated");
