@@ -9,9 +9,11 @@
 // Then one meeting whose analysis answer holds 100,000 action items (5 MB, sectioned), over the
 // real meeting detail (the model service over a scripted engine that streams the answer in
 // pieces, the store, the index, the QML views offscreen): the longest main-thread stall while the
-// answer streams, is read and stored; while the meeting is indexed; while its Action Items tab
-// opens; while the Action Items page opens over that store; and the resident memory each phase
-// added (goal: no stall over 100 ms, no memory beyond what the items themselves take).
+// answer streams, is read and stored; while the meeting is indexed; while its detail opens; while
+// its Action Items tab opens; while the Action Items page opens over that store; and the resident
+// memory each phase added (goal: no stall over 100 ms, no memory beyond what the items themselves
+// take). Last, the application's start-up over a store of that one meeting, in a process of its
+// own (the full form only; it needs generate_workspace and bench_main_window built).
 //
 // `--quick` makes fewer rounds and a meeting of 10,000 items (the test suite runs it that way,
 // so that it keeps working).
@@ -41,6 +43,8 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -196,14 +200,23 @@ void hostileMeeting(bool quick)
         QQmlComponent component(&engine);
         component.setData("import Tanvo.Views.MeetingDetail\nMacMeetingDetailView { meetingID: \"" + uuidText(meeting->id()).toUtf8() + "\" }",
                           QUrl(QStringLiteral("qrc:/bench/detail.qml")));
-        std::unique_ptr<QQuickItem> detail(qobject_cast<QQuickItem*>(component.create()));
+        window.show();
+        runFor(500);
+        std::unique_ptr<QQuickItem> detail;
+        phases.append(measure(
+            "meeting detail opened",
+            [&] {
+                detail.reset(qobject_cast<QQuickItem*>(component.create()));
+                if (!detail)
+                    return;
+                detail->setParentItem(window.contentItem());
+                detail->setSize(QSizeF(1100, 900));
+            },
+            [&] { return !detail || test::findItem(detail.get(), QStringLiteral("tab_Action Items")) != nullptr; }, 600'000));
         if (!detail) {
             std::printf("the meeting detail did not load: %s\n", qPrintable(component.errorString()));
             return;
         }
-        detail->setParentItem(window.contentItem());
-        detail->setSize(QSizeF(1100, 900));
-        window.show();
         runFor(500);
         const QString firstTask = QStringLiteral("Follow up on backlog ticket 0 with the vendor");
         phases.append(measure(
@@ -245,6 +258,42 @@ void hostileMeeting(bool quick)
                     static_cast<long long>(phase.elapsedMs), megabytes(phase.memoryBytes), phase.done ? "" : "   (not finished!)");
 }
 
+// The application's start-up over a store of one meeting holding `itemCount` action items, in a
+// process of its own as a user's start is: bench_main_window's restart form over a workspace
+// from generate_workspace (both built beside this program). Its start-up lines are passed on.
+void startUpOverBacklog(int itemCount)
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString generator = folder + QStringLiteral("/generate_workspace");
+    const QString mainWindow = folder + QStringLiteral("/bench_main_window");
+    std::printf("\nStart-up of the application over a store of one meeting with %d action items\n", itemCount);
+    if (!QFileInfo::exists(generator) || !QFileInfo::exists(mainWindow)) {
+        std::printf("not measured: build generate_workspace and bench_main_window beside this program\n");
+        return;
+    }
+    QTemporaryDir home;
+    QProcess generate;
+    generate.start(generator, {QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
+                               QStringLiteral("--action-items"), QString::number(itemCount), QStringLiteral("--events"),
+                               QStringLiteral("0"), QStringLiteral("--contacts"), QStringLiteral("0")});
+    if (!generate.waitForFinished(600'000) || generate.exitCode() != 0) {
+        std::printf("not measured: generate_workspace failed\n");
+        return;
+    }
+    QProcess start;
+    start.start(mainWindow, {QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
+                             QStringLiteral("--events"), QStringLiteral("0"), QStringLiteral("--no-calendar-sync"),
+                             QStringLiteral("--restart")});
+    if (!start.waitForFinished(600'000)) {
+        std::printf("not measured: the application did not end\n");
+        return;
+    }
+    for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(u'\n')) {
+        if (line.contains(QStringLiteral("Start-up:")))
+            std::printf("%s\n", qPrintable(line.trimmed()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -275,30 +324,49 @@ int main(int argc, char** argv)
                     meetingCount * itemsPerMeeting, std::chrono::duration<double>(Clock::now() - started).count());
     }
 
+    // Thousands of meetings are read on a worker: the rows are in once every item is counted.
+    const int itemCount = meetingCount * itemsPerMeeting;
+    const auto waitForRows = [&](MacActionItemsViewModel& model) {
+        if (!runUntil([&] { return model.totalCount() == itemCount && model.rows()->rowCount() > 0; }, 120'000))
+            std::printf("only %d items!\n", model.totalCount());
+    };
     Figures openedFirst;
+    Figures openedFirstStall;
     for (int round = 0; round < rounds; ++round) {
+        StallMonitor stalls;
+        stalls.start();
         const auto started = Clock::now();
         DataController controller(path, applicationStoreSchema(), defaults);
         DataController::setSharedForTesting(&controller);
         {
             MacActionItemsViewModel model;
+            waitForRows(model);
             openedFirst.add(Clock::now() - started);
-            if (model.totalCount() != meetingCount * itemsPerMeeting)
-                std::printf("only %d items!\n", model.totalCount());
+            openedFirstStall.add(std::chrono::milliseconds(stalls.stop()));
         }
         DataController::setSharedForTesting(nullptr);
+        runFor(100);
     }
 
     DataController controller(path, applicationStoreSchema(), defaults);
     DataController::setSharedForTesting(&controller);
     Figures firstRows;
+    Figures firstRowsStall;
     for (int round = 0; round < rounds; ++round) {
+        StallMonitor stalls;
+        stalls.start();
         const auto started = Clock::now();
-        MacActionItemsViewModel model;
-        firstRows.add(Clock::now() - started);
+        {
+            MacActionItemsViewModel model;
+            waitForRows(model);
+            firstRows.add(Clock::now() - started);
+            firstRowsStall.add(std::chrono::milliseconds(stalls.stop()));
+        }
+        runFor(100);
     }
 
     MacActionItemsViewModel model;
+    waitForRows(model);
     Figures chips;
     for (int round = 0; round < rounds; ++round) {
         for (const ActionItemsFilter filter : ActionItemsFilters::allCases()) {
@@ -312,15 +380,22 @@ int main(int argc, char** argv)
     model.setFilter(ActionItemsFilter::all);
     std::printf("rows under \"All\": %d\n", model.rows()->rowCount());
 
+    // Over thousands of items a key's rows are picked on a worker: a key counts until they are in.
     Figures typed;
+    int countsChanges = 0;
+    QObject::connect(&model, &MacActionItemsViewModel::countsChanged, [&countsChanges] { ++countsChanges; });
     const QString query = QStringLiteral("forecast revenue");
     for (int round = 0; round < rounds; ++round) {
         for (qsizetype length = 1; length <= query.size(); ++length) {
+            const int before = countsChanges;
             const auto started = Clock::now();
             model.setSearchText(query.left(length));
+            runUntil([&] { return countsChanges > before; }, 60'000);
             typed.add(Clock::now() - started);
         }
+        const int before = countsChanges;
         model.setSearchText(QString());
+        runUntil([&] { return countsChanges > before; }, 60'000);
     }
 
     // One item completed through its meeting and saved; the live query updates the rows.
@@ -341,11 +416,15 @@ int main(int argc, char** argv)
     std::printf("\nAction Items section over %d meetings with %d action items (goal: opening and a chip change <= 100 ms)\n",
                 meetingCount, meetingCount * itemsPerMeeting);
     firstRows.print("opening: first rows, store open");
+    firstRowsStall.print("opening, store open: longest main-thread stall");
     openedFirst.print("opening: first rows, store opened first");
+    openedFirstStall.print("opening, store opened first: longest stall");
     chips.print("filter chip changed");
     typed.print("search re-filter per key, \"forecast revenue\"");
     oneSave.print("one item completed and saved, rows updated");
 
     hostileMeeting(quick);
+    if (!quick)
+        startUpOverBacklog(100'000);
     return 0;
 }

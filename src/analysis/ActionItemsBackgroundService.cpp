@@ -52,7 +52,9 @@ QCoro::Task<QList<QUuid>> readCandidates(QPointer<DataContext> context)
 {
     QList<std::optional<QUuid>> found;
     const RecordType& type = Meeting::schema();
-    if (BackgroundRead::isWorthwhile(*context, type)) {
+    // Every meeting's action items are decoded: a store of one meeting listing a whole backlog is
+    // read on the worker too.
+    if (BackgroundRead::isWorthwhileForLongFields(*context, type)) {
         QFuture<QList<std::optional<QUuid>>> reading =
             BackgroundRead::items<std::optional<QUuid>>(*context, type, candidateFields(), {}, &candidateOf);
         found = co_await std::move(reading);

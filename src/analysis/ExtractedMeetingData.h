@@ -41,6 +41,9 @@ struct MeetingExtractionResult {
     QList<MeetingAssignee> assignees;
     std::optional<QString> sentiment;  // one of the five sentiment words, or absent
     QList<MeetingRisk> risks;
+    // Some answer behind the result had an action-items section (a chunk's or the final one),
+    // empty or not; as `ExtractedMeetingData::hasActionItemsSection`.
+    bool hasActionItemsSection = true;
 };
 
 // Field by field; the sentiment text becomes a `MeetingSentiment` only when it is exactly one of

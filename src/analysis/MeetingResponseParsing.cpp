@@ -146,6 +146,7 @@ ExtractedMeetingData extractedData(const MeetingExtractionResult& result)
     if (result.sentiment)
         data.sentiment = meetingSentimentFromRaw(*result.sentiment);
     data.risks = result.risks;
+    data.hasActionItemsSection = result.hasActionItemsSection;
     return data;
 }
 

@@ -217,7 +217,21 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
                               QStringLiteral("the model's answer contained no usable analysis")));
     }
 
-    applyExtractionResult(*meeting, data);
+    // A whole backlog of action items is merged with the meeting's and encoded on a worker; the
+    // main thread then stores the text as it is, unless the meeting's lists changed meanwhile.
+    std::optional<MergedActionItems> actionItems;
+    if (!keepsActionItems(data)) {
+        QFuture<MergedActionItems> merging =
+            QtConcurrent::run([itemsJSON = meeting->actionItemsJSON(), dismissedJSON = meeting->dismissedActionItemSignaturesJSON(),
+                               extracted = data.actionItems,
+                               isExtracting = AnalysisPreferences::load(UserDefaults::standard()).extractActionItems] {
+                return Meeting::mergedActionItems(itemsJSON, dismissedJSON, extracted, isExtracting);
+            });
+        actionItems = co_await std::move(merging);
+        if (!self)
+            co_return;
+    }
+    applyExtractionResult(*meeting, data, actionItems);
 
     if (m_scheduleDeadlineReminders)
         co_await m_scheduleDeadlineReminders(meeting);
@@ -233,7 +247,23 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
 
 // --- Storing ---------------------------------------------------------------------------------
 
+bool MeetingService::keepsActionItems(const ExtractedMeetingData& data) const
+{
+    return AnalysisPreferences::load(m_defaults).extractActionItems && !data.hasActionItemsSection;
+}
+
 void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeetingData& data)
+{
+    const bool isExtracting = AnalysisPreferences::load(UserDefaults::standard()).extractActionItems;
+    applyExtractionResult(meeting, data,
+                          keepsActionItems(data) ? std::nullopt
+                                                 : std::optional(Meeting::mergedActionItems(
+                                                       meeting.actionItemsJSON(), meeting.dismissedActionItemSignaturesJSON(),
+                                                       data.actionItems, isExtracting)));
+}
+
+void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeetingData& data,
+                                           const std::optional<MergedActionItems>& actionItems)
 {
     log(QStringLiteral("Transcript length: ") + count(Text::graphemeCount(meeting.transcript())));
     log(QStringLiteral("Parsed data - Title: ") + data.title + QStringLiteral(", Summary: ")
@@ -271,16 +301,10 @@ void MeetingService::applyExtractionResult(Meeting& meeting, const ExtractedMeet
 
     const AnalysisPreferences preferences = AnalysisPreferences::load(m_defaults);
     meeting.setAssignees(preferences.extractAssignees ? data.assignees : QList<MeetingAssignee>());
-    // An answer without an action-items section (a header the reader does not know, an answer
-    // cut short) leaves the meeting's tasks as they are instead of replacing them with none.
-    const bool keepsActionItems = preferences.extractActionItems && !data.hasActionItemsSection;
-    const QList<ActionItem> earlierActionItems = keepsActionItems ? meeting.actionItems() : QList<ActionItem>();
-    meeting.applyExtraction(data.summary, data.keyTopics, data.actionItems, data.decisions, data.deadlines, 0.85);
-    if (keepsActionItems) {
-        log(QStringLiteral("⚠️ The answer held no action items section - the meeting's ") + count(earlierActionItems.size())
+    meeting.applyMergedExtraction(data.summary, data.keyTopics, actionItems, data.decisions, data.deadlines, 0.85);
+    if (!actionItems)
+        log(QStringLiteral("⚠️ The answer held no action items section - the meeting's ") + count(meeting.actionItems().size())
             + QStringLiteral(" action items are kept"));
-        meeting.setActionItems(earlierActionItems);
-    }
     if (preferences.extractInsights) {
         meeting.setSentiment(data.sentiment);
         meeting.setSentimentConfidence(data.sentiment ? std::optional<double>(0.75) : std::nullopt);

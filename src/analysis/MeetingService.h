@@ -72,6 +72,13 @@ public:
 
     // --- Storing ------------------------------------------------------------------------
     void applyExtractionResult(Meeting& meeting, const ExtractedMeetingData& data);
+    // The same with the action items merged beforehand (`Meeting::mergedActionItems`); absent
+    // when the answer leaves the meeting's tasks (see `keepsActionItems`).
+    void applyExtractionResult(Meeting& meeting, const ExtractedMeetingData& data,
+                               const std::optional<MergedActionItems>& actionItems);
+    // An answer without an action-items section (a header the reader does not know, an answer
+    // cut short) leaves the meeting's tasks as they are instead of replacing them with none.
+    bool keepsActionItems(const ExtractedMeetingData& data) const;
     static bool isPlaceholderTitle(const QString& title);
     // One of the titles the application makes itself for a quick recording or a detected call
     // (whatever the locale's date and time form): the model's title replaces it.

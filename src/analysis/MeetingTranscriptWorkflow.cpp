@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace tanvo {
@@ -356,6 +357,10 @@ QString MeetingTranscriptWorkflow::buildWorkflowSystemPrompt(const AnalysisPrefe
 MeetingExtractionResult MeetingTranscriptWorkflow::mergeChunkResults(const QList<MeetingExtractionResult>& results)
 {
     MeetingExtractionResult merged;
+    // The chunks say something about the tasks only when one of them had the section.
+    merged.hasActionItemsSection = std::any_of(results.begin(), results.end(), [](const MeetingExtractionResult& result) {
+        return result.hasActionItemsSection;
+    });
     QSet<QString> topicKeys, actionKeys, decisionKeys, peopleKeys, riskKeys;
     QStringList sentiments;
     QStringList summaries;
@@ -613,8 +618,10 @@ QCoro::Task<MeetingExtractionResult> MeetingTranscriptWorkflow::finalize(Meeting
     const auto has = [&](const char* section) { return parsed.sections.contains(QString::fromLatin1(section)); };
     if (p.extractKeyTopics && (has("topics") || has("keypoints")))
         result.keyTopics = final.keyTopics;
-    if (p.extractActionItems && has("actions"))
+    if (p.extractActionItems && has("actions")) {
         result.actionItems = final.actionItems;
+        result.hasActionItemsSection = true;
+    }
     if (p.extractDecisions && has("decisions"))
         result.decisions = final.decisions;
     if (p.extractDeadlines && has("deadlines"))
@@ -781,6 +788,7 @@ MeetingTranscriptWorkflow::ParsedAnswer MeetingTranscriptWorkflow::parseSectione
     }
     r.title = stripMarkdown(r.title);
     r.summary = stripMarkdown(r.summary);
+    r.hasActionItemsSection = parsed.sections.contains(QStringLiteral("actions"));
     log(QStringLiteral("📝 parseExtractionResponse complete:"));
     log(QStringLiteral("📝   Title: ") + Text::graphemePrefix(r.title, 60) + QStringLiteral("..."));
     log(QStringLiteral("📝   Summary: ") + Text::graphemePrefix(r.summary, 80) + QStringLiteral("..."));

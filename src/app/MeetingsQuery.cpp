@@ -100,7 +100,9 @@ void MeetingsQuery::refresh()
     }
     const QString dateField = m_order == Order::updatedAtNewestFirst ? QStringLiteral("updatedAt") : QStringLiteral("createdAt");
     const QList<SortKey> order{{dateField, false}};
-    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+    // Every meeting's action items are decoded for their open count: a store of one meeting
+    // listing a whole backlog is read on the worker too.
+    if (BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_meetings.clear();
         m_loading.setFuture(BackgroundRead::items<Summary>(*m_context, Meeting::schema(), summaryFields(), order, &summaryOf));
         emit meetingsChanged();

@@ -350,6 +350,13 @@ public:
     // Re-analysis: keeps the curated items, drops the others, then appends each new item whose
     // signature is not empty, not dismissed and not yet present. Always stores.
     void mergeExtractedActionItems(const QList<ActionItem>& extracted);
+    // That merge worked out from the texts of the stored action items and dismissed signatures
+    // (`itemsJSON`, `dismissedJSON`), with the list encoded and decoded again: pure, so it may
+    // run on any thread (the signatures and the encoding of a whole backlog take a second).
+    // With `isExtracting` false only the curated items are kept. `applyExtraction` stores it
+    // as it is while the meeting still holds those texts, else works it out again.
+    static MergedActionItems mergedActionItems(const QString& itemsJSON, const QString& dismissedJSON,
+                                               const QList<ActionItem>& extracted, bool isExtracting);
     // The co-pilot's items: each one with a new signature is appended curated; one matching an
     // existing item marks that item curated and fills its missing assignee. Returns one id per
     // accepted item, in input order; stores only when it accepted one.
@@ -367,6 +374,11 @@ public:
     void applyExtraction(const QString& summary, const QList<KeyTopic>& keyTopics,
                          const QList<ActionItem>& actionItems, const QList<Decision>& decisions,
                          const QList<Deadline>& deadlines, std::optional<double> confidence);
+    // The same with the action items merged beforehand (see `mergedActionItems`); absent leaves
+    // the stored action items as they are.
+    void applyMergedExtraction(const QString& summary, const QList<KeyTopic>& keyTopics,
+                               const std::optional<MergedActionItems>& actionItems, const QList<Decision>& decisions,
+                               const QList<Deadline>& deadlines, std::optional<double> confidence);
 
     // The people offered for assigning action items: the participants (trimmed, with their
     // e-mail from the attendee map, fresh ids), then the extracted assignees that
@@ -395,6 +407,9 @@ private:
     mutable DecodedActionItems m_decodedActionItems;
 
     bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
+    // Stores a merge (worked out again when the stored texts changed since); whether it wrote.
+    bool storeMergedActionItems(MergedActionItems merged);
+    static QStringList dismissedSignaturesFrom(QStringView json);
     template <typename T>
     QList<T> readList(Field field) const;
     template <typename T>

@@ -165,21 +165,57 @@ void Meeting::dismissActionItem(const QUuid& itemId)
 
 void Meeting::mergeExtractedActionItems(const QList<ActionItem>& extracted)
 {
-    const QStringList dismissedList = dismissedActionItemSignatures();
-    const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
-    QList<ActionItem> merged = curatedOnly(actionItems());
-    QSet<QString> seen;
-    for (const ActionItem& item : merged)
-        seen.insert(actionItemSignature(item.description));
-    for (const ActionItem& item : extracted) {
-        const QString signature = actionItemSignature(item.description);
-        if (signature.isEmpty() || dismissed.contains(signature) || seen.contains(signature))
-            continue;
-        seen.insert(signature);
-        merged.append(item);
-    }
-    if (setActionItems(merged))
+    if (storeMergedActionItems(mergedActionItems(actionItemsJSON(), dismissedActionItemSignaturesJSON(), extracted, true)))
         touch();
+}
+
+MergedActionItems Meeting::mergedActionItems(const QString& itemsJSON, const QString& dismissedJSON,
+                                                      const QList<ActionItem>& extracted, bool isExtracting)
+{
+    MergedActionItems result;
+    result.fromItemsJSON = itemsJSON;
+    result.fromDismissedJSON = dismissedJSON;
+    result.extracted = extracted;
+    result.isExtracting = isExtracting;
+    const std::optional<QList<ActionItem>> stored = decodeJsonList<ActionItem>(itemsJSON);
+    result.storedTextDecodes = stored.has_value();
+    QList<ActionItem> merged = curatedOnly(stored.value_or(QList<ActionItem>()));
+    if (isExtracting) {
+        const QStringList dismissedList = dismissedSignaturesFrom(dismissedJSON);
+        const QSet<QString> dismissed(dismissedList.begin(), dismissedList.end());
+        QSet<QString> seen;
+        for (const ActionItem& item : merged)
+            seen.insert(actionItemSignature(item.description));
+        for (const ActionItem& item : extracted) {
+            const QString signature = actionItemSignature(item.description);
+            if (signature.isEmpty() || dismissed.contains(signature) || seen.contains(signature))
+                continue;
+            seen.insert(signature);
+            merged.append(item);
+        }
+    }
+    result.itemsJSON = encodeJsonList(merged);
+    // Read back as `actionItems()` would read the stored text, so that the meeting can keep it
+    // as that text's decoded list.
+    if (result.itemsJSON)
+        result.items = decodeJsonList<ActionItem>(*result.itemsJSON).value_or(QList<ActionItem>());
+    return result;
+}
+
+bool Meeting::storeMergedActionItems(MergedActionItems merged)
+{
+    if (merged.fromItemsJSON != actionItemsJSON() || merged.fromDismissedJSON != dismissedActionItemSignaturesJSON())
+        merged = mergedActionItems(actionItemsJSON(), dismissedActionItemSignaturesJSON(), merged.extracted, merged.isExtracting);
+    const Field field = Field::actionItemsJSON;
+    if (refuseUndecodableOverwrite(field, merged.storedTextDecodes) || !merged.itemsJSON)
+        return false;
+    setValue(index(field), *merged.itemsJSON);
+    // The list is known already: the next reader does not decode megabytes of text again.
+    const std::lock_guard lock(m_decodedActionItems.mutex);
+    m_decodedActionItems.text = *merged.itemsJSON;
+    m_decodedActionItems.items = std::move(merged.items);
+    m_decodedActionItems.isValid = true;
+    return true;
 }
 
 QList<QUuid> Meeting::upsertActionItems(const QList<ActionItem>& given)
@@ -237,6 +273,16 @@ void Meeting::applyExtraction(const QString& newSummary, const QList<KeyTopic>& 
                               const QList<ActionItem>& newActionItems, const QList<Decision>& newDecisions,
                               const QList<Deadline>& newDeadlines, std::optional<double> confidence)
 {
+    const bool isExtracting = AnalysisPreferences::load(UserDefaults::standard()).extractActionItems;
+    applyMergedExtraction(newSummary, newTopics,
+                          mergedActionItems(actionItemsJSON(), dismissedActionItemSignaturesJSON(), newActionItems, isExtracting),
+                          newDecisions, newDeadlines, confidence);
+}
+
+void Meeting::applyMergedExtraction(const QString& newSummary, const QList<KeyTopic>& newTopics,
+                                    const std::optional<MergedActionItems>& newActionItems, const QList<Decision>& newDecisions,
+                                    const QList<Deadline>& newDeadlines, std::optional<double> confidence)
+{
     const AnalysisPreferences preferences = AnalysisPreferences::load(UserDefaults::standard());
 
     // An analysis that produced no summary must not wipe the one the meeting has.
@@ -247,10 +293,13 @@ void Meeting::applyExtraction(const QString& newSummary, const QList<KeyTopic>& 
                                               : QList<KeyTopic>());
 
     // With extraction off the analysis brings no items, but what the user curated stays.
-    if (preferences.extractActionItems)
-        mergeExtractedActionItems(newActionItems);
-    else
-        setActionItems(curatedOnly(actionItems()));
+    if (newActionItems) {
+        // Merged again should the preference have changed since.
+        storeMergedActionItems(newActionItems->isExtracting == preferences.extractActionItems
+                                   ? *newActionItems
+                                   : mergedActionItems(actionItemsJSON(), dismissedActionItemSignaturesJSON(),
+                                                       newActionItems->extracted, preferences.extractActionItems));
+    }
 
     setDeadlines(preferences.extractDeadlines ? newDeadlines : QList<Deadline>());
 

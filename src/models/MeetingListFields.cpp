@@ -179,7 +179,12 @@ bool Meeting::setFactChecks(const QList<SavedFactCheck>& list) { return writeLis
 
 QStringList Meeting::dismissedActionItemSignatures() const
 {
-    return distinctKeepingLast(decodeTextList(dismissedActionItemSignaturesJSON()).value_or(QStringList()));
+    return dismissedSignaturesFrom(dismissedActionItemSignaturesJSON());
+}
+
+QStringList Meeting::dismissedSignaturesFrom(QStringView json)
+{
+    return distinctKeepingLast(decodeTextList(json).value_or(QStringList()));
 }
 
 bool Meeting::setDismissedActionItemSignatures(const QStringList& signatures)

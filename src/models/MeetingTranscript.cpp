@@ -82,9 +82,8 @@ namespace {
 // A label or name with its white space runs collapsed to single spaces and its ends trimmed.
 QString collapsedLabel(const QString& text)
 {
-    return text.split(QRegularExpression(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption),
-                      Qt::SkipEmptyParts)
-        .join(QLatin1Char(' '));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.split(blanks, Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -96,8 +95,10 @@ QString Meeting::withSpeakerName(const QString& person) const
 
 QString Meeting::withSpeakerName(const TextMap& labels, const QString& person)
 {
+    if (labels.isEmpty())
+        return person;
     const QString key = collapsedLabel(person);
-    if (key.isEmpty() || labels.isEmpty())
+    if (key.isEmpty())
         return person;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         if (!it.value().isEmpty() && collapsedLabel(it.key()) == key)

@@ -282,6 +282,18 @@ std::optional<T> decodeJsonObject(QStringView text);
 template <typename T>
 std::optional<QString> encodeJsonObject(const T& record);
 
+// An analysis's action items merged with a meeting's stored ones (`Meeting::mergedActionItems`),
+// worked out from the texts of its stored lists, and what it was worked out from.
+struct MergedActionItems {
+    QString fromItemsJSON;
+    QString fromDismissedJSON;
+    QList<ActionItem> extracted;
+    bool isExtracting = true;
+    bool storedTextDecodes = true;
+    std::optional<QString> itemsJSON;  // absent when the list cannot be encoded
+    QList<ActionItem> items;  // as read back from `itemsJSON`
+};
+
 // --- Text keys -----------------------------------------------------------------------------
 
 // True when a decision text says that no decision was made: blank, "none" or "none." (trimmed,

@@ -3,6 +3,8 @@
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
 
+#include <QFileInfo>
+
 namespace tanvo::BackgroundRead {
 
 bool isWorthwhile(DataContext& context, const RecordType& type)
@@ -14,6 +16,17 @@ bool isWorthwhile(DataContext& context, const RecordType& type)
     } catch (const StoreError&) {
         return false;
     }
+}
+
+bool isWorthwhileForLongFields(DataContext& context, const RecordType& type)
+{
+    if (isWorthwhile(context, type))
+        return true;
+    const QString& path = context.container().path();
+    if (path.isEmpty() || context.hasChanges(type))
+        return false;
+    // What was saved lately may still stand in the write-ahead log.
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size() >= largeStoreBytes;
 }
 
 }  // namespace tanvo::BackgroundRead

@@ -31,6 +31,14 @@ inline constexpr qsizetype minimumRecords = 1000;
 // Whether a list of `type` is better read by `items` than by the context itself.
 bool isWorthwhile(DataContext& context, const RecordType& type);
 
+// From this size of the store file (its write-ahead log included) a list that decodes a long
+// field of each record is read on a worker whatever its number of records.
+inline constexpr qint64 largeStoreBytes = qint64(4) << 20;
+
+// `isWorthwhile`, or a store file of `largeStoreBytes` or more: a few records can still hold
+// megabytes in one field (one analysis that listed a whole backlog as action items).
+bool isWorthwhileForLongFields(DataContext& context, const RecordType& type);
+
 // Rows handed to the pool together by `mappedRows`: enough to outweigh a task's cost, few enough
 // that the first slices are made while the read goes on.
 inline constexpr qsizetype sliceRows = 256;

@@ -3,11 +3,10 @@
 #include "store/VectorDBIndexLoad.h"
 
 #include "platform/Log.h"
+#include "platform/ParallelMap.h"
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
 #include "store/VectorIndex.h"
-
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
@@ -40,7 +39,8 @@ std::unique_ptr<VectorIndex> indexFromContext(DataContext& context)
         document->magnitude = record->magnitude();
         pending.push_back({std::move(document), record->embeddingJSON()});
     }
-    QtConcurrent::blockingMap(pending, [](Pending& item) {
+    Parallel::forEachIndex(qsizetype(pending.size()), [&pending](qsizetype index) {
+        Pending& item = pending[size_t(index)];
         item.document->setEmbedding(decodeEmbeddingJSON(item.json).value_or(std::vector<double>()));
         item.json.clear();
     });

@@ -131,6 +131,27 @@ TEST_F(BackgroundTest, ALargeStoreGivesItsCandidatesInOrderAndNoneDeletedMeanwhi
     EXPECT_EQ(service->lastRunExtractedCount(), expected.size());
 }
 
+// A few meetings can still hold megabytes of action items (one analysis that listed a whole
+// backlog): once the store file is that large the candidates are read on a worker as well, with
+// the same answer as the context's own read.
+TEST_F(BackgroundTest, AFewMeetingsWithAWholeBacklogAreReadOnAWorker)
+{
+    auto backlog = fixture.insertMeeting(QStringLiteral("backlog"), QStringLiteral("words"));
+    fixture.insertMeeting(QStringLiteral("candidate"), QStringLiteral("words"));
+    fixture.context().save();
+    EXPECT_FALSE(BackgroundRead::isWorthwhileForLongFields(fixture.context(), Meeting::schema()));
+    QList<ActionItem> items;
+    for (int i = 0; i < 40'000; ++i)
+        items.append(ActionItem::make(QStringLiteral("Follow up on backlog ticket %1 with the vendor").arg(i)));
+    backlog->setActionItems(items);
+    EXPECT_FALSE(BackgroundRead::isWorthwhileForLongFields(fixture.context(), Meeting::schema())) << "unsaved changes";
+    fixture.context().save();
+    EXPECT_FALSE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+    ASSERT_TRUE(BackgroundRead::isWorthwhileForLongFields(fixture.context(), Meeting::schema()));
+    scan(false);
+    EXPECT_EQ(analyzer.seenTitles, QStringList{QStringLiteral("candidate")});
+}
+
 TEST_F(BackgroundTest, NoContextOrAScanRunningChangesNothing)
 {
     fixture.insertMeeting(QStringLiteral("one"), QStringLiteral("t"));

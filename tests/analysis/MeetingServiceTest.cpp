@@ -414,4 +414,50 @@ TEST_F(MeetingServiceTest, OnlyAnActionItemsSectionReplacesTheTasks)
     }
 }
 
+// The chunked analysis of a long transcript follows the same rule: the tasks are replaced only
+// when a chunk's answer or the final one had an action-items section, an empty one included.
+TEST_F(MeetingServiceTest, OnlyAnActionItemsSectionOfAChunkOrTheFinalPassReplacesTheTasks)
+{
+    struct Case {
+        const char* name;
+        QStringList answers;  // the two chunks', then the final pass's
+        QStringList tasks;
+    };
+    const QStringList earlier{QStringLiteral("Earlier task one"), QStringLiteral("Earlier task two")};
+    const QString final = QStringLiteral("TITLE: Long planning meeting\nSUMMARY: We planned at length.");
+    const QList<Case> cases{
+        {"no answer has the section",
+         {QStringLiteral("SUMMARY: The first half."), QStringLiteral("DECISIONS:\n- Keep the plan | Team"), final},
+         earlier},
+        {"a chunk's section saying none",
+         {QStringLiteral("SUMMARY: The first half."), QStringLiteral("ACTION ITEMS:\n- None"), final},
+         {}},
+        {"a chunk's section with a task",
+         {QStringLiteral("ACTION ITEMS:\n- Send the deck to the board"), QStringLiteral("SUMMARY: The second half."), final},
+         {QStringLiteral("Send the deck to the board")}},
+        {"only the final pass has the section",
+         {QStringLiteral("SUMMARY: The first half."), QStringLiteral("SUMMARY: The second half."),
+          final + QStringLiteral("\nACTION ITEMS:\n- Book the review room")},
+         {QStringLiteral("Book the review room")}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto meeting = fixture.insertMeeting(QStringLiteral("Weekly planning sync"), transcriptOf(5001));
+        meeting->setActionItems({ActionItem::make(earlier[0]), ActionItem::make(earlier[1])});
+        fixture.context().save();
+        ASSERT_EQ(MeetingTranscriptWorkflow(*fixture.mlx, *fixture.defaults).chunkTranscript(transcriptOf(5001)).size(), 2);
+        for (const QString& answer : row.answers)
+            fixture.script->push(answer);
+        const qsizetype before = fixture.script->calls().size();
+        ASSERT_FALSE(runToEnd(service.extractMeetingData(meeting)));
+        EXPECT_EQ(fixture.script->calls().size() - before, 3) << "both chunks and the final pass";
+        QStringList tasks;
+        for (const ActionItem& item : meeting->actionItems())
+            tasks.append(item.description);
+        EXPECT_EQ(tasks, row.tasks);
+        EXPECT_EQ(meeting->summary(), QStringLiteral("We planned at length."));
+        EXPECT_FALSE(fixture.context().hasChanges());
+    }
+}
+
 }  // namespace

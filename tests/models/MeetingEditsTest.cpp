@@ -319,3 +319,43 @@ TEST_F(MeetingEdits, AssignableAttendees)
     EXPECT_EQ(people[2].email, QStringLiteral("cy@x.org"));
     EXPECT_EQ(people[2].contactId, contact);
 }
+
+// An analysis's items are merged off the main thread from the texts of the stored lists; stored
+// later, the merge is used as it is only while the meeting still holds those texts. An edit or a
+// dismissal made meanwhile is merged again with, never lost; read back, the items are those of
+// the stored text.
+TEST_F(MeetingEdits, AMergeWorkedOutEarlierMeetsTheEditsMadeSince)
+{
+    meeting->setActionItems(items({"Book the room", "Send the report"}));
+    meeting->addActionItem(ActionItem::make(QStringLiteral("Curated before")));
+    const auto mergeNow = [&] {
+        return Meeting::mergedActionItems(meeting->actionItemsJSON(), meeting->dismissedActionItemSignaturesJSON(),
+                                          items({"Call the vendor", "Send the report"}), true);
+    };
+    const MergedActionItems early = mergeNow();
+    ASSERT_TRUE(early.itemsJSON);
+    EXPECT_EQ(early.items.size(), 3);
+
+    // Unchanged since: stored as worked out.
+    meeting->applyMergedExtraction(QStringLiteral("Summary"), {}, early, {}, {}, 0.85);
+    EXPECT_EQ(meeting->actionItemsJSON(), *early.itemsJSON);
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("Curated before"), QStringLiteral("Call the vendor"),
+                                           QStringLiteral("Send the report")}));
+
+    // Edited and dismissed since: merged again with what the meeting holds now.
+    const MergedActionItems stale = mergeNow();
+    meeting->addActionItem(ActionItem::make(QStringLiteral("Curated meanwhile")));
+    const QUuid vendor = meeting->actionItems()[1].id;
+    meeting->dismissActionItem(vendor);
+    meeting->applyMergedExtraction(QStringLiteral("Summary"), {}, stale, {}, {}, 0.85);
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("Curated before"), QStringLiteral("Curated meanwhile"),
+                                           QStringLiteral("Send the report")}));
+    const auto decoded = decodeJsonList<ActionItem>(meeting->actionItemsJSON());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, meeting->actionItems());
+
+    // None given: the stored list stays as it is.
+    const QString stored = meeting->actionItemsJSON();
+    meeting->applyMergedExtraction(QStringLiteral("Summary"), {}, std::nullopt, {}, {}, 0.85);
+    EXPECT_EQ(meeting->actionItemsJSON(), stored);
+}

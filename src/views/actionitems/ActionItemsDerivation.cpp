@@ -1,11 +1,11 @@
 #include "views/actionitems/ActionItemsDerivation.h"
 
 #include "models/Meeting.h"
+#include "platform/ParallelMap.h"
 #include "platform/Text.h"
 
 #include <QCollator>
 #include <QHash>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <array>
@@ -344,7 +344,7 @@ QList<ActionItemsClientGroup> clientGroups(const QList<ActionItemPair>& pairs)
     QList<ActionItemsClientGroup> groups;
     // Over thousands of meetings the clients' groups are made on every core.
     if (pairs.size() >= parallelGroupThreshold && order.size() > 1) {
-        groups = QtConcurrent::blockingMapped<QList<ActionItemsClientGroup>>(order, std::function(make));
+        groups = Parallel::mapped<ActionItemsClientGroup>(order, make);
     } else {
         groups.reserve(order.size());
         for (const QString& key : order)
@@ -406,7 +406,7 @@ QList<ActionItemsClientGroup> passingGroups(const QList<ActionItemsClientGroup>&
     // Over thousands of meetings the substring tests of a keystroke are spread over every core.
     QList<ActionItemsMeetingGroup> blocks;
     if (meetings.size() >= parallelPickThreshold) {
-        blocks = QtConcurrent::blockingMapped<QList<ActionItemsMeetingGroup>>(meetings, std::function(pick));
+        blocks = Parallel::mapped<ActionItemsMeetingGroup>(meetings, pick);
     } else {
         blocks.reserve(meetings.size());
         for (const ActionItemsMeetingGroup* meeting : meetings)

@@ -4,16 +4,15 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/ParallelMap.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -23,19 +22,6 @@ namespace {
 
 // Below this many meetings decoding on one core is quicker than spreading it.
 constexpr qsizetype parallelDecodeThreshold = 256;
-
-// A store of few meetings can still hold a great many action items (one analysis that listed a
-// whole backlog): a store file this large is read on the worker whatever its number of meetings.
-constexpr qint64 largeStoreBytes = qint64(4) << 20;
-
-bool isLargeStoreFile(DataContext& context)
-{
-    const QString& path = context.container().path();
-    if (path.isEmpty() || context.hasChanges(Meeting::schema()))
-        return false;
-    // What was saved lately may still stand in the write-ahead log.
-    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size() >= largeStoreBytes;
-}
 
 void logWarning(const QString& message)
 {
@@ -129,7 +115,7 @@ void ActionItemsRecords::reload()
     m_savedWhileLoading.clear();
     m_firstPage.reset();
     m_isLoading = false;
-    if (m_context && (BackgroundRead::isWorthwhile(*m_context, Meeting::schema()) || isLargeStoreFile(*m_context))) {
+    if (m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_catalog = {};
         m_isLoading = true;
         // Grouped on the worker as well: over thousands of meetings the grouping alone would
@@ -163,7 +149,7 @@ void ActionItemsRecords::reload()
     };
     QList<ActionItemsMeetingPointer> meetings;
     if (rows.size() >= parallelDecodeThreshold) {
-        meetings = QtConcurrent::blockingMapped<QList<ActionItemsMeetingPointer>>(rows, make);
+        meetings = Parallel::mapped<ActionItemsMeetingPointer>(rows, make);
     } else {
         meetings.reserve(rows.size());
         for (const QVariantList& values : rows)

@@ -4,6 +4,7 @@
 #include "models/UserPreferences.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/ParallelMap.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -11,7 +12,6 @@
 #include "store/StoreFileReader.h"
 
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace tanvo {
@@ -172,7 +172,7 @@ void MacAnalyticsViewModel::reload()
     }
     rows.removeIf([&](const QVariantList& row) { return AnalyticsMeeting::isInboxRow(row, inbox); });
     m_rows = std::make_shared<const MeetingSource>([rows = std::move(rows)] {
-        return QtConcurrent::blockingMapped<QList<AnalyticsMeeting>>(rows, &AnalyticsMeeting::fromValues);
+        return Parallel::mapped<AnalyticsMeeting>(rows, &AnalyticsMeeting::fromValues);
     });
     compute();
 }

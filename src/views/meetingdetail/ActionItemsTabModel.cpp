@@ -118,11 +118,13 @@ void ActionItemsTabModel::refreshLists()
     QList<QVariantMap> rows;
     bool allCompleted = true;
     if (const auto& record = meeting()) {
+        // Read once for all the items: a list can hold a whole backlog.
+        const TextMap labels = record->speakerLabels();
         for (const ActionItem& item : record->actionItems()) {
             allCompleted = allCompleted && item.isCompleted;
             rows.append({{QStringLiteral("rowID"), uuidText(item.id)},
                          {QStringLiteral("description"), item.description},
-                         {QStringLiteral("assignee"), record->withSpeakerName(item.assignee).value_or(QString())},
+                         {QStringLiteral("assignee"), item.assignee ? Meeting::withSpeakerName(labels, *item.assignee) : QString()},
                          {QStringLiteral("isCompleted"), item.isCompleted},
                          {QStringLiteral("dueText"), item.dueDate ? ExportSupport::mediumDate(*item.dueDate) : QString()},
                          {QStringLiteral("priority"), rawValue(item.priority())}});

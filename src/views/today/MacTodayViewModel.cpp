@@ -410,7 +410,9 @@ void MacTodayViewModel::reload()
     m_savedWhileLoading.clear();
     m_inboxFlagsStale = false;
     m_inboxID = ActionItemsInbox::storedActionItemsInboxMeetingID();
-    if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+    // The facts hold every meeting's open action items: a store of one meeting listing a whole
+    // backlog is read on the worker too.
+    if (m_context && BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         setLoading(true);
         loadWindow(m_load);
         return;

@@ -6,6 +6,7 @@
 #include "models/Commitment.h"
 #include "platform/DateFormat.h"
 #include "platform/Text.h"
+#include "support/FullThreadPool.h"
 #include "views/actionitems/ActionItemsDerivation.h"
 #include "views/actionitems/CommitmentRules.h"
 #include "views/actionitems/MacActionItemRowViewModel.h"
@@ -279,6 +280,35 @@ TEST(ActionItemsGroups, AFilterOrSearchPicksFromTheGroupsOfEveryItem)
         }
     }
     expectPicksAsGrouping(ActionItemsCatalog::of(many));
+}
+
+// The page groups and picks on a worker when it first reads thousands of meetings, and the
+// grouping and the picking spread over the pool themselves: with every pool thread doing so at
+// once, each must finish, none waiting for work queued behind the others.
+TEST(ActionItemsGroups, GroupingFinishesWithEveryPoolThreadGroupingAtOnce)
+{
+    QList<ActionItemsMeetingPointer> meetings;
+    for (int i = 0; i < 3000; ++i) {
+        meetings.append(meeting(QStringLiteral("Meeting %1").arg(i), QStringLiteral("Client %1").arg(i % 3),
+                                {ActionItem::make(QStringLiteral("Task a")), ActionItem::make(QStringLiteral("Task b"))}));
+    }
+    const ActionItemsClock clock = ActionItemsClock::at(noonToday());
+    const auto shape = [&](const ActionItemsCatalog& catalog) {
+        qsizetype shown = 0;
+        const auto picked = ActionItems::passingGroups(catalog.groups, Filter::all, QString(), clock, &shown);
+        QStringList lines{QString::number(shown)};
+        for (const auto& group : picked)
+            lines.append(group.displayName + u' ' + QString::number(group.meetings.size()));
+        return lines;
+    };
+    const QStringList expected = shape(ActionItemsCatalog::of(meetings));
+    ASSERT_EQ(expected.first(), QStringLiteral("6000"));
+
+    constexpr int busy = 2;
+    QList<QStringList> shapes(busy);
+    EXPECT_TRUE(test::finishesOnAFullPool(busy, [&](int i) { shapes[i] = shape(ActionItemsCatalog::of(meetings)); }));
+    for (const QStringList& seen : shapes)
+        EXPECT_EQ(seen, expected);
 }
 
 TEST(ActionItemsGroups, ClientColoursComeFromThePaletteForAnyName)
