@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -43,13 +44,20 @@ MeetingListRecords::~MeetingListRecords()
     m_loading.disconnect(this);
     m_loading.waitForFinished();
     // Thousands of items take a while to free: a worker frees them, so leaving the section does
-    // not hold the window. They are immutable and shared by count.
-    (void)QtConcurrent::run([items = std::exchange(m_items, {})] {});
+    // not hold the window. They are immutable and shared by count. The first read's future holds
+    // them too: it goes with them, else its last reference, dropped here, freed them all.
+    MemoryRelease::releaseOnWorker(std::exchange(m_items, {}), m_loading.future());
+    m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
 }
 
 void MeetingListRecords::loaded()
 {
-    m_items = m_loading.result();
+    // Moved out of the read's future: kept there, the read's items stayed alive besides the list,
+    // also those that later saves replace, and leaving the section freed them in the window.
+    QFuture<QList<MeetingListItemPointer>> done = m_loading.future();
+    m_loading.disconnect(this);
+    m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_items = done.takeResult();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
     emit itemsChanged({});
