@@ -34,6 +34,10 @@ public:
     void add(const QUuid& meetingId, const TextMap& speakerLabels);
     // Takes in the meetings of `other` (read after this one's: its names win).
     void merge(SpeakerNames&& other);
+    // Forgets the names of one meeting (deleted).
+    void remove(const QUuid& meetingId) { m_labels.remove(meetingId); }
+    // The names of one meeting; empty for a meeting without names.
+    TextMap labels(const QUuid& meetingId) const { return m_labels.value(meetingId); }
 
     bool isEmpty() const { return m_labels.isEmpty(); }
 

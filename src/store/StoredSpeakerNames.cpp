@@ -16,4 +16,27 @@ SpeakerNames storedSpeakerNames(DataContext& context)
     }
 }
 
+bool applySavedMeetings(SpeakerNames& names, const SavedRecords& records)
+{
+    bool changed = false;
+    for (const auto* written : {&records.inserted, &records.changed}) {
+        for (const std::shared_ptr<Record>& record : *written) {
+            const auto* meeting = dynamic_cast<const Meeting*>(record.get());
+            if (!meeting)
+                continue;
+            const TextMap before = names.labels(meeting->id());
+            names.add(meeting->id(), meeting->speakerLabelsJSON());
+            changed = changed || names.labels(meeting->id()) != before;
+        }
+    }
+    for (const std::shared_ptr<Record>& record : records.deleted) {
+        const auto* meeting = dynamic_cast<const Meeting*>(record.get());
+        if (!meeting)
+            continue;
+        changed = changed || !names.labels(meeting->id()).isEmpty();
+        names.remove(meeting->id());
+    }
+    return changed;
+}
+
 }  // namespace tanvo

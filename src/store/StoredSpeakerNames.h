@@ -5,10 +5,17 @@
 namespace tanvo {
 
 class DataContext;
+struct SavedRecords;
 
 // The names the user gave the speakers of every meeting in `context` (pending changes counted),
 // read from two fields of each meeting without making the records. A store that cannot be read
 // gives no names (and a log line): the people then show as stored.
 SpeakerNames storedSpeakerNames(DataContext& context);
+
+// Brings `names` up to date with one save of meetings (`DataContext::recordsSaved`): the names
+// of the meetings it inserted or changed as their records hold them, the deleted ones'
+// forgotten. True when the names of any of those meetings changed. A save then costs the
+// meetings it wrote, not a read of every meeting.
+bool applySavedMeetings(SpeakerNames& names, const SavedRecords& records);
 
 }  // namespace tanvo

@@ -101,18 +101,17 @@ MacCommitmentsViewModel::MacCommitmentsViewModel(QObject* parent)
     : QObject(parent), m_context(&DataController::shared().mainContext()), m_defaults(UserDefaults::standard())
 {
     connect(m_context.data(), &DataContext::recordsChanged, this, [this](const QString& typeName) {
-        if (typeName == Commitment::schema().name) {
+        if (typeName == Commitment::schema().name)
             reload();
-        } else if (typeName == Meeting::schema().name && !m_isLoading) {
-            // A speaker named or renamed in a meeting: its commitments show the new name.
-            SpeakerNames names = readSpeakerNames();
-            if (names == m_speakerNames)
-                return;
-            m_speakerNames = std::move(names);
-            recount();
-            emit chipsChanged();
-            refreshList(true);
-        }
+    });
+    // A speaker named or renamed in a meeting: its commitments show the new name. Judged by the
+    // meetings each save wrote, not by reading every meeting's names again.
+    connect(m_context.data(), &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+        if (typeName != Meeting::schema().name || m_isLoading || !applySavedMeetings(m_speakerNames, records))
+            return;
+        recount();
+        emit chipsChanged();
+        refreshList(true);
     });
     connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString& key) {
         if (key != userNameKey)

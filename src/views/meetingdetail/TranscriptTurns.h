@@ -37,7 +37,7 @@ struct ShownPiece {
 
 // The longest piece, in characters, that the transcript is shown in: a text item lays out its
 // whole text when it is made, so a piece must be short enough to lay out within a frame.
-inline constexpr qsizetype shownPieceLength = 2000;
+inline constexpr qsizetype shownPieceLength = 500;
 
 // The transcript as it is shown: its `blocks`, each block longer than `maximumLength` cut at
 // line ends into runs of whole lines of at most `maximumLength` characters each (a single

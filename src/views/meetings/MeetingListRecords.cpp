@@ -2,6 +2,7 @@
 
 #include "models/Meeting.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Text.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
@@ -41,15 +42,35 @@ MeetingListRecords::~MeetingListRecords()
 {
     cancelSearch();
     m_loading.disconnect(this);
-    m_loading.waitForFinished();
     // Thousands of items take a while to free: a worker frees them, so leaving the section does
     // not hold the window. They are immutable and shared by count.
-    (void)QtConcurrent::run([items = std::exchange(m_items, {})] {});
+    MemoryRelease::releaseOnWorker(std::exchange(m_items, {}));
+    dropFirstRead();
+}
+
+void MeetingListRecords::dropFirstRead()
+{
+    // A first read still running is not waited for (leaving the section soon after opening it
+    // waited for the read of every meeting): it needs nothing of this object, and once done its
+    // items go with the last reference to its result, the worker's own. A read done holds its
+    // items in its future too: that goes to a worker with them, else its last reference,
+    // dropped here, freed them all in the window.
+    MemoryRelease::releaseOnWorker(m_loading.future());
+    m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
 }
 
 void MeetingListRecords::loaded()
 {
-    m_items = m_loading.result();
+    // Moved out of the read's future: kept there, the read's items stayed alive besides the list,
+    // also those that later saves replace, and leaving the section freed them in the window.
+    QFuture<QList<MeetingListItemPointer>> done = m_loading.future();
+    // The watcher tells of the empty future that took a dropped read's place as finished too: only
+    // a read done with its items counts.
+    if (!done.isFinished() || done.resultCount() == 0)
+        return;
+    m_loading.disconnect(this);
+    m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_items = done.takeResult();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
     emit itemsChanged({});
@@ -58,7 +79,7 @@ void MeetingListRecords::loaded()
 void MeetingListRecords::reload()
 {
     m_loading.disconnect(this);
-    m_loading.waitForFinished();
+    dropFirstRead();
     connect(&m_loading, &QFutureWatcher<QList<MeetingListItemPointer>>::finished, this, &MeetingListRecords::loaded);
     m_savedWhileLoading.clear();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {

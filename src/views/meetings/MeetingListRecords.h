@@ -73,6 +73,8 @@ private:
     qsizetype indexOf(const QUuid& id) const;
     void insertInOrder(const MeetingListItemPointer& item);
     void loaded();
+    // Lets go of the first read, done or not, without waiting for it.
+    void dropFirstRead();
     void cancelSearch();
     void searchDone();
 

@@ -39,8 +39,12 @@ MacUpcomingPrepCardModel::MacUpcomingPrepCardModel(DataContext* context, Calenda
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
             if (typeName == Commitment::schema().name)
                 fetchCommitments();
-            else if (typeName == Meeting::schema().name && m_event && readSpeakerNames() != m_speakerNames)
-                fetchCommitments();  // a speaker named or renamed
+        });
+        // A speaker named or renamed: judged by the meetings each save wrote, as reading every
+        // meeting's names on each save held the window (a recording's start saves its meeting).
+        connect(m_context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
+            if (typeName == Meeting::schema().name && m_event && applySavedMeetings(m_speakerNames, records))
+                fetchCommitments();
         });
     }
     m_clock.setInterval(30 * 1000);

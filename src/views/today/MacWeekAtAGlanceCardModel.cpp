@@ -68,12 +68,16 @@ MacWeekAtAGlanceCardModel::MacWeekAtAGlanceCardModel(DataContext* context, Calen
     m_fillEvents.setSingleShot(true);
     m_fillEvents.setInterval(0);
     connect(&m_fillEvents, &QTimer::timeout, this, &MacWeekAtAGlanceCardModel::fillEventRows);
+    m_readSavedMeetings.setSingleShot(true);
+    m_readSavedMeetings.setInterval(0);
+    connect(&m_readSavedMeetings, &QTimer::timeout, this, [this] {
+        fetchMeetings();
+        recompute();
+    });
     if (m_context) {
         connect(m_context, &DataContext::recordsChanged, this, [this](const QString& typeName) {
-            if (typeName == Meeting::schema().name) {
-                fetchMeetings();
-                recompute();
-            }
+            if (typeName == Meeting::schema().name)
+                m_readSavedMeetings.start();
         });
     }
     // On the turn after the change: Today's own lists redo their figures on the same signal, and

@@ -89,6 +89,9 @@ private:
     QHash<QString, CopilotListModel*> m_dayEvents;
     QList<std::pair<CopilotListModel*, QList<QVariantMap>>> m_eventTargets;
     QTimer m_fillEvents;
+    // Saved meetings are read again on the turn after their save, once for the saves of one turn:
+    // the save's other listeners (the meeting list, Today's own lists) have their turn apart.
+    QTimer m_readSavedMeetings;
 };
 
 }  // namespace tanvo

@@ -754,7 +754,16 @@ TEST_F(MeetingDetailViewTest, AOneLineTranscriptOfThousandsOfTurnsShowsAndScroll
     // The keys, with the focus in the transcript's text after a click on it.
     ASSERT_TRUE(test::waitUntil([&] { return !page->property("moving").toBool(); }, 20000));
     ASSERT_FALSE(inView().isEmpty());
-    test::clickItem(window, inView().first());
+    // A click in the middle of the page's view lands on the piece shown there (a piece may
+    // stand partly above the view, its own middle out of sight).
+    const QPointF middle = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2));
+    QQuickItem* clicked = nullptr;
+    for (QQuickItem* turn : inView()) {
+        if (turn->mapRectToScene(QRectF(0, 0, turn->width(), turn->height())).contains(middle))
+            clicked = turn;
+    }
+    ASSERT_TRUE(clicked) << "a piece stands in the middle of the view";
+    QTest::mouseClick(&window, Qt::LeftButton, {}, middle.toPoint());
     QCoreApplication::processEvents();
     ASSERT_TRUE(window.activeFocusItem() && window.activeFocusItem()->objectName() == u"transcriptTurn");
     const double beforePage = page->property("contentY").toDouble();

@@ -12,10 +12,12 @@
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
 #include "views/meetings/MacMeetingListViewModel.h"
+#include "views/meetings/MeetingListRecords.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -584,6 +586,40 @@ TEST(MeetingListViewModel, AMeetingOpenedWhileALargeStoreIsStillReadOpensOnceItI
     post(AppNotificationCenter::macOpenMeetingByID, {{"meetingID", uuidText(QUuid::createUuid())}});
     ASSERT_TRUE(waitUntil([&] { return again.listState() != u"loading"; }));
     EXPECT_EQ(again.selectedMeetingID(), QString());
+}
+
+// A large store's first read is let go of, not waited for, when the list goes or reads again
+// while it runs (leaving the section right after opening it waited for the read of every
+// meeting): the dropped read's items never arrive, and a read asked for again shows every
+// meeting once with the saves made meanwhile.
+TEST(MeetingListViewModel, AFirstReadStillRunningIsLetGoOfWhenTheListGoesOrReadsAgain)
+{
+    SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
+    const int everyMeeting = int(BackgroundRead::minimumRecords) + 24;
+    for (int time = 0; time < 3; ++time) {
+        auto records = std::make_unique<MeetingListRecords>(fixture.context());
+        ASSERT_TRUE(records->isLoading());
+        records.reset();
+    }
+    MeetingListRecords records(fixture.context());
+    QSignalSpy changes(&records, &MeetingListRecords::itemsChanged);
+    ASSERT_TRUE(records.isLoading());
+    records.reload();
+    ASSERT_TRUE(records.isLoading());
+    fixture.add(QStringLiteral("Saved meanwhile"), 0, {}, {});
+    fixture.context().save();
+    ASSERT_TRUE(waitUntil([&] { return !records.isLoading() && records.items().size() == everyMeeting + 1; }))
+        << records.items().size();
+    EXPECT_TRUE(std::any_of(records.items().begin(), records.items().end(),
+                            [](const MeetingListItemPointer& item) { return item->title == u"Saved meanwhile"; }));
+    // The reads dropped finish on their own and leave the items as they are.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(records.items().size(), everyMeeting + 1);
+    QSet<QUuid> ids;
+    for (const MeetingListItemPointer& item : records.items())
+        ids.insert(item->id);
+    EXPECT_EQ(ids.size(), everyMeeting + 1);
 }
 
 TEST(MeetingListViewModel, ALargeStoreShowsTheLatestSearchOnlyWithTheSavesMadeMeanwhile)
