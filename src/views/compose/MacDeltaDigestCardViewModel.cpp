@@ -10,6 +10,7 @@
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/LaterTurn.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/FetchedValues.h"
 #include "store/StoreError.h"
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/models/TaskSupport.h"
@@ -36,6 +38,23 @@ namespace tanvo {
 
 // A snapshot being made: everything but its series section, and the week's meetings whose
 // series lines are still to be compared with their previous instances.
+// The meetings a week's snapshot reads: dated this week or the one before (by their start, else
+// their creation), or edited this week and still ahead.
+struct MacDeltaDigestCardViewModel::WeekWindow {
+    QDateTime priorStart;
+    QDateTime weekStart;
+    QDateTime weekEnd;
+    QDateTime now;
+
+    bool takes(const std::optional<QDateTime>& start, const QDateTime& created, const QDateTime& updated) const
+    {
+        const QDateTime dated = start ? *start : created;
+        if (dated >= priorStart && dated < weekEnd)
+            return true;
+        return updated >= weekStart && updated < weekEnd && dated > now;
+    }
+};
+
 struct MacDeltaDigestCardViewModel::SnapshotBuild {
     quint64 generation = 0;
     DeltaSnapshotDraft draft;
@@ -46,6 +65,9 @@ struct MacDeltaDigestCardViewModel::SnapshotBuild {
 namespace {
 
 constexpr int shownFeedItems = 6;
+// Week meetings read as records in one part: enough that a part's query outweighs its cost, few
+// enough that a part of meetings with long transcripts stays well within a turn.
+constexpr qsizetype weekFetchBatch = 100;
 // The main thread's share of one turn while a snapshot is made.
 constexpr qint64 snapshotSliceMs = 8;
 
@@ -241,7 +263,7 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
         read = readRecords(typeName) || read;
     // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
     // take a good part of what one delivery may.
-    if (read && m_snapshot && !isFindingPreviousMeetings())
+    if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekMeetings())
         QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
@@ -272,23 +294,95 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
     // evaluates, joined here, so that older meetings are never read. An edited meeting whose date
     // has passed never shows as rescheduled (time only moves on, and an edit is read again), and
     // a first start's contacts rebuild edits nearly every meeting of the store.
-    const QDateTime now = Dates::now();
-    m_readWeekStart = reports::isoWeekStart(now);
-    const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
-    const QDateTime priorStart = reports::addCalendarDays(m_readWeekStart, -7);
+    m_readWeekStart = reports::isoWeekStart(Dates::now());
+    const WeekWindow window = weekWindow();
+    // A read still running is replaced: its meetings, when they come, are dropped.
+    const quint64 read = ++m_weekReadRequest;
+    ++m_weekReadCount;
+    m_weekIds.clear();
+    m_weekFetched.clear();
+    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        // Over a store saved all at once (an import, a restored backup) thousands of meetings lie
+        // ahead and were edited this week: which ones the week takes is found by a worker from
+        // the store file, and the records are read a part on each turn of the event loop.
+        const QStringList fields{QStringLiteral("id"), QStringLiteral("startTime"), QStringLiteral("createdAt"),
+                                 QStringLiteral("updatedAt")};
+        std::function<QVariant(const QVariantList&)> taken = [window](const QVariantList& values) {
+            return window.takes(optionalDateValue(values.value(1)), values.value(2).toDateTime(), values.value(3).toDateTime())
+                       ? values.value(0)
+                       : QVariant();
+        };
+        BackgroundRead::items<QVariant>(*m_context, Meeting::schema(), fields, {}, taken)
+            .then(this, inLaterTurn<QList<QVariant>>(this, [this, read](QList<QVariant> ids) {
+                if (read != m_weekReadRequest)
+                    return;
+                ids.removeIf([](const QVariant& id) { return !id.isValid(); });
+                m_weekIds = std::move(ids);
+                fetchWeekMeetingsPart(read);
+            }));
+        return;
+    }
+    readWeekMeetingsAtOnce(window, read);
+}
+
+MacDeltaDigestCardViewModel::WeekWindow MacDeltaDigestCardViewModel::weekWindow() const
+{
+    return {reports::addCalendarDays(m_readWeekStart, -7), m_readWeekStart, reports::isoWeekEnd(m_readWeekStart), Dates::now()};
+}
+
+void MacDeltaDigestCardViewModel::readWeekMeetingsAtOnce(const WeekWindow& window, quint64 read)
+{
+    const QDateTime& now = window.now;
     const QString startTime = QStringLiteral("startTime");
     const QString createdAt = QStringLiteral("createdAt");
     const QString updatedAt = QStringLiteral("updatedAt");
     const FieldCondition withoutStart{startTime, FieldCondition::Op::IsAbsent, {}};
-    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, priorStart, weekEnd);
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, priorStart, weekEnd, {withoutStart}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, window.priorStart, window.weekEnd);
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, window.priorStart, window.weekEnd, {withoutStart}));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
                                                {FieldCondition{startTime, FieldCondition::Op::Greater, now}}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
                                                {withoutStart, FieldCondition{createdAt, FieldCondition::Op::Greater, now}}));
+    m_appliedWeekRead = read;
+    takeWeekMeetings(std::move(meetings));
+}
+
+void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
+{
+    if (read != m_weekReadRequest || !m_context)
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_weekIds.isEmpty()) {
+        const QVariantList ids = m_weekIds.mid(0, weekFetchBatch);
+        m_weekIds.remove(0, ids.size());
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
+        try {
+            m_weekFetched.append(m_context->fetch<Meeting>(descriptor));
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+        if (!m_weekIds.isEmpty() && slice.elapsed() >= snapshotSliceMs) {
+            QMetaObject::invokeMethod(this, [this, read] { fetchWeekMeetingsPart(read); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    m_appliedWeekRead = read;
+    try {
+        takeWeekMeetings(std::exchange(m_weekFetched, {}));
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    }
+    // The snapshot follows the week read on a worker, on the turn after.
+    if (!isFindingPreviousMeetings())
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings)
+{
     sortMeetings(meetings);
-    m_meetings = meetings;
-    ++m_weekReadCount;
+    m_meetings = std::move(meetings);
     findPreviousMeetings();
 }
 
@@ -453,7 +547,7 @@ void MacDeltaDigestCardViewModel::followRecords()
 {
     // The snapshot waits for the index its series section is found in, and for the previous
     // instances found in it (their arrival follows again).
-    if (!m_storedMeetingsReady || isFindingPreviousMeetings())
+    if (!m_storedMeetingsReady || isFindingPreviousMeetings() || isReadingWeekMeetings())
         return;
     if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
         try {
@@ -462,7 +556,7 @@ void MacDeltaDigestCardViewModel::followRecords()
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
-        if (isFindingPreviousMeetings())
+        if (isFindingPreviousMeetings() || isReadingWeekMeetings())
             return;
     }
     const QString key = refreshKey();
@@ -555,9 +649,12 @@ QList<std::shared_ptr<Project>> MacDeltaDigestCardViewModel::projectList() const
 QString MacDeltaDigestCardViewModel::refreshKey() const
 {
     const auto& projectId = m_scope.projectId();
+    // The inbox's identity is a setting: read once, not once for each of thousands of meetings.
+    const std::optional<QUuid> inboxID = projectId ? std::nullopt : ActionItemsInbox::storedActionItemsInboxMeetingID();
     QStringList meetings;
+    meetings.reserve(m_meetings.size() + m_previousMeetings.size());
     for (const auto& meeting : m_meetings) {
-        const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting);
+        const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
         if (inScope)
             meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
     }
@@ -591,6 +688,15 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
     ++m_buildGeneration;
     m_build.reset();
     m_buildQueued = false;
+    // Built now: the week's meetings being read on a worker are read at once instead.
+    if (isReadingWeekMeetings() && m_context) {
+        try {
+            ++m_weekReadCount;
+            readWeekMeetingsAtOnce(weekWindow(), ++m_weekReadRequest);
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
     if (!m_storedMeetingsReady) {
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();

@@ -48,13 +48,15 @@ struct CardFixture : ComposeFixture {
     {
         QCoreApplication::sendPostedEvents();
         const auto settled = [this] {
-            return std::none_of(cards.begin(), cards.end(), [](const auto& card) { return card && card->isFindingPreviousMeetings(); });
+            return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
+                return card && (card->isReadingWeekMeetings() || card->isFindingPreviousMeetings());
+            });
         };
         ASSERT_TRUE(waitUntil(settled, 10000));
         QCoreApplication::sendPostedEvents();
         const auto built = [this] {
             return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
-                return card && (card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
+                return card && (card->isReadingWeekMeetings() || card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
             });
         };
         ASSERT_TRUE(waitUntil(built, 10000));
@@ -445,10 +447,11 @@ TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
     };
     for (int i = 0; i < 4; ++i)
         saveMeeting(QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600 * (i + 1)));
-    // The four announcements, taken in on one turn: one read, one search on a worker.
+    // The four announcements, taken in on one turn: one read (of a store this large, on a
+    // worker), then one search on a worker.
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(card->weekReadCount(), reads + 1);
-    ASSERT_TRUE(card->isFindingPreviousMeetings());
+    ASSERT_TRUE(card->isReadingWeekMeetings() || card->isFindingPreviousMeetings());
 
     // Another save before that search is in: its read asks again, and the first answer is
     // dropped when it comes.
