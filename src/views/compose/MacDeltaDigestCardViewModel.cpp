@@ -138,6 +138,29 @@ QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& fiel
     return context.fetch<T>(descriptor);
 }
 
+// Reads the records of `ids` as records of `context` a part at a time, until the turn's share is
+// used up; true once none is left.
+template <typename T>
+bool fetchParts(DataContext& context, QVariantList& ids, QList<std::shared_ptr<T>>& fetched)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!ids.isEmpty()) {
+        const QVariantList part = ids.mid(0, weekFetchBatch);
+        ids.remove(0, part.size());
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, part});
+        try {
+            fetched.append(context.fetch<T>(descriptor));
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+        if (!ids.isEmpty() && slice.elapsed() >= snapshotSliceMs)
+            return false;
+    }
+    return true;
+}
+
 // `more` joined to `records`, each record once.
 template <typename T>
 void addMissing(QList<std::shared_ptr<T>>& records, const QList<std::shared_ptr<T>>& more)
@@ -263,7 +286,7 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
         read = readRecords(typeName) || read;
     // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
     // take a good part of what one delivery may.
-    if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekMeetings())
+    if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekRecords())
         QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
@@ -351,22 +374,9 @@ void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
 {
     if (read != m_weekReadRequest || !m_context)
         return;
-    QElapsedTimer slice;
-    slice.start();
-    while (!m_weekIds.isEmpty()) {
-        const QVariantList ids = m_weekIds.mid(0, weekFetchBatch);
-        m_weekIds.remove(0, ids.size());
-        FetchDescriptor descriptor;
-        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
-        try {
-            m_weekFetched.append(m_context->fetch<Meeting>(descriptor));
-        } catch (const StoreError& error) {
-            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
-        }
-        if (!m_weekIds.isEmpty() && slice.elapsed() >= snapshotSliceMs) {
-            QMetaObject::invokeMethod(this, [this, read] { fetchWeekMeetingsPart(read); }, Qt::QueuedConnection);
-            return;
-        }
+    if (!fetchParts(*m_context, m_weekIds, m_weekFetched)) {
+        QMetaObject::invokeMethod(this, [this, read] { fetchWeekMeetingsPart(read); }, Qt::QueuedConnection);
+        return;
     }
     m_appliedWeekRead = read;
     try {
@@ -390,12 +400,63 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
 {
     // Made this week, or resolved (or, unresolved, last changed) since it began.
     const QDateTime weekStart = reports::isoWeekStart(Dates::now());
+    // A read still running is replaced: its commitments, when they come, are dropped.
+    const quint64 read = ++m_commitmentReadRequest;
+    m_commitmentIds.clear();
+    m_commitmentsFetched.clear();
+    if (BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
+        // After an import every commitment was last changed this week: which ones the week
+        // takes is found by a worker from the store file, and they are read a part a turn.
+        const QStringList fields{QStringLiteral("id"), QStringLiteral("utteredAt"), QStringLiteral("resolvedAt"),
+                                 QStringLiteral("updatedAt")};
+        std::function<QVariant(const QVariantList&)> taken = [weekStart](const QVariantList& values) {
+            for (int field = 1; field <= 3; ++field) {
+                if (const auto time = optionalDateValue(values.value(field)); time && *time >= weekStart)
+                    return values.value(0);
+            }
+            return QVariant();
+        };
+        BackgroundRead::items<QVariant>(*m_context, Commitment::schema(), fields, {}, taken)
+            .then(this, inLaterTurn<QList<QVariant>>(this, [this, read](QList<QVariant> ids) {
+                if (read != m_commitmentReadRequest)
+                    return;
+                ids.removeIf([](const QVariant& id) { return !id.isValid(); });
+                m_commitmentIds = std::move(ids);
+                fetchWeekCommitmentsPart(read);
+            }));
+        return;
+    }
+    readWeekCommitmentsAtOnce(weekStart, read);
+}
+
+void MacDeltaDigestCardViewModel::readWeekCommitmentsAtOnce(const QDateTime& weekStart, quint64 read)
+{
     QList<std::shared_ptr<Commitment>> commitments = fetchBetween<Commitment>(*m_context, QStringLiteral("utteredAt"), weekStart, {});
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("resolvedAt"), weekStart, {}));
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("updatedAt"), weekStart, {}));
+    m_appliedCommitmentRead = read;
+    takeWeekCommitments(std::move(commitments));
+}
+
+void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
+{
+    if (read != m_commitmentReadRequest || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_commitmentIds, m_commitmentsFetched)) {
+        QMetaObject::invokeMethod(this, [this, read] { fetchWeekCommitmentsPart(read); }, Qt::QueuedConnection);
+        return;
+    }
+    m_appliedCommitmentRead = read;
+    takeWeekCommitments(std::exchange(m_commitmentsFetched, {}));
+    if (!isFindingPreviousMeetings())
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
+{
     std::stable_sort(commitments.begin(), commitments.end(),
                      [](const auto& a, const auto& b) { return a->utteredAt() > b->utteredAt(); });
-    m_commitments = commitments;
+    m_commitments = std::move(commitments);
 }
 
 void MacDeltaDigestCardViewModel::findPreviousMeetings()
@@ -547,7 +608,7 @@ void MacDeltaDigestCardViewModel::followRecords()
 {
     // The snapshot waits for the index its series section is found in, and for the previous
     // instances found in it (their arrival follows again).
-    if (!m_storedMeetingsReady || isFindingPreviousMeetings() || isReadingWeekMeetings())
+    if (!m_storedMeetingsReady || isFindingPreviousMeetings() || isReadingWeekRecords())
         return;
     if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
         try {
@@ -556,7 +617,7 @@ void MacDeltaDigestCardViewModel::followRecords()
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
-        if (isFindingPreviousMeetings() || isReadingWeekMeetings())
+        if (isFindingPreviousMeetings() || isReadingWeekRecords())
             return;
     }
     const QString key = refreshKey();
@@ -693,6 +754,13 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
         try {
             ++m_weekReadCount;
             readWeekMeetingsAtOnce(weekWindow(), ++m_weekReadRequest);
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
+    if (isReadingWeekCommitments() && m_context) {
+        try {
+            readWeekCommitmentsAtOnce(reports::isoWeekStart(Dates::now()), ++m_commitmentReadRequest);
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
