@@ -138,6 +138,23 @@ QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& fiel
     return context.fetch<T>(descriptor);
 }
 
+// The ids of the saved records of `type` that `taken` picks by the values of `fields` (the id
+// first), found by a worker from the store file; `receive` gets them in a later turn of
+// `card`'s thread, and never once the card is gone.
+template <typename Receive>
+void findOnWorker(QObject* card, DataContext& context, const RecordType& type, const QStringList& fields,
+                  std::function<bool(const QVariantList&)> taken, Receive receive)
+{
+    std::function<QVariant(const QVariantList&)> idOf = [taken = std::move(taken)](const QVariantList& values) {
+        return taken(values) ? values.value(0) : QVariant();
+    };
+    BackgroundRead::items<QVariant>(context, type, fields, {}, std::move(idOf))
+        .then(card, inLaterTurn<QList<QVariant>>(card, [receive = std::move(receive)](QList<QVariant> ids) mutable {
+            ids.removeIf([](const QVariant& id) { return !id.isValid(); });
+            receive(std::move(ids));
+        }));
+}
+
 // Reads the records of `ids` as records of `context` a part at a time, until the turn's share is
 // used up; true once none is left.
 template <typename T>
@@ -330,19 +347,15 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
         // the store file, and the records are read a part on each turn of the event loop.
         const QStringList fields{QStringLiteral("id"), QStringLiteral("startTime"), QStringLiteral("createdAt"),
                                  QStringLiteral("updatedAt")};
-        std::function<QVariant(const QVariantList&)> taken = [window](const QVariantList& values) {
-            return window.takes(optionalDateValue(values.value(1)), values.value(2).toDateTime(), values.value(3).toDateTime())
-                       ? values.value(0)
-                       : QVariant();
+        const auto taken = [window](const QVariantList& values) {
+            return window.takes(optionalDateValue(values.value(1)), values.value(2).toDateTime(), values.value(3).toDateTime());
         };
-        BackgroundRead::items<QVariant>(*m_context, Meeting::schema(), fields, {}, taken)
-            .then(this, inLaterTurn<QList<QVariant>>(this, [this, read](QList<QVariant> ids) {
-                if (read != m_weekReadRequest)
-                    return;
-                ids.removeIf([](const QVariant& id) { return !id.isValid(); });
-                m_weekIds = std::move(ids);
-                fetchWeekMeetingsPart(read);
-            }));
+        findOnWorker(this, *m_context, Meeting::schema(), fields, taken, [this, read](QVariantList ids) {
+            if (read != m_weekReadRequest)
+                return;
+            m_weekIds = std::move(ids);
+            fetchWeekMeetingsPart(read);
+        });
         return;
     }
     readWeekMeetingsAtOnce(window, read);
@@ -409,21 +422,19 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
         // takes is found by a worker from the store file, and they are read a part a turn.
         const QStringList fields{QStringLiteral("id"), QStringLiteral("utteredAt"), QStringLiteral("resolvedAt"),
                                  QStringLiteral("updatedAt")};
-        std::function<QVariant(const QVariantList&)> taken = [weekStart](const QVariantList& values) {
+        const auto taken = [weekStart](const QVariantList& values) {
             for (int field = 1; field <= 3; ++field) {
                 if (const auto time = optionalDateValue(values.value(field)); time && *time >= weekStart)
-                    return values.value(0);
+                    return true;
             }
-            return QVariant();
+            return false;
         };
-        BackgroundRead::items<QVariant>(*m_context, Commitment::schema(), fields, {}, taken)
-            .then(this, inLaterTurn<QList<QVariant>>(this, [this, read](QList<QVariant> ids) {
-                if (read != m_commitmentReadRequest)
-                    return;
-                ids.removeIf([](const QVariant& id) { return !id.isValid(); });
-                m_commitmentIds = std::move(ids);
-                fetchWeekCommitmentsPart(read);
-            }));
+        findOnWorker(this, *m_context, Commitment::schema(), fields, taken, [this, read](QVariantList ids) {
+            if (read != m_commitmentReadRequest)
+                return;
+            m_commitmentIds = std::move(ids);
+            fetchWeekCommitmentsPart(read);
+        });
         return;
     }
     readWeekCommitmentsAtOnce(weekStart, read);
