@@ -697,29 +697,34 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         auto taking = BackgroundRead::takeWhenDone(std::move(planning));
         RebuildPlan made = co_await std::move(taking);
         if (!self) {
-            MemoryRelease::releaseOnWorker(std::move(made));
+            MemoryRelease::destroyOnWorker(std::move(made));
             co_return;
         }
         if (!context || context != m_context) {
-            MemoryRelease::releaseOnWorker(std::move(made));
+            MemoryRelease::destroyOnWorker(std::move(made));
             setIsBootstrapping(false);
             co_return;
         }
         if (attempt == 2 || contactAddresses(fetchAll<Contact>(*m_context)) == addresses)
             plan = std::move(made);
         else
-            MemoryRelease::releaseOnWorker(std::move(made));
+            MemoryRelease::destroyOnWorker(std::move(made));
     }
     // The facts (thousands of meetings' lists of names) are freed on a worker; the recount
     // that follows the fills is made there too.
-    QFuture<ContactStats> counting = QtConcurrent::run([facts, now = Dates::now()] {
+    QFuture<ContactStats> counting = QtConcurrent::run([facts = std::move(facts), now = Dates::now()]() mutable {
         QList<MeetingPeopleFacts> people;
         people.reserve(facts->size());
         for (const MeetingContactFacts& meeting : *facts)
             people.append(meeting.people);
-        return contactStatsOf(people, now);
+        ContactStats stats = contactStatsOf(people, now);
+        people = {};
+        facts.reset();
+        // Once, after the largest release: a trim holds the heaps it walks, and the window's
+        // thread waits for them meanwhile.
+        MemoryRelease::returnFreedMemory();
+        return stats;
     });
-    MemoryRelease::releaseOnWorker(std::move(facts));
 
     // Whether the context holds only what the rebuild itself changes: then its saves may leave
     // the disk's wait to a later commit (see below).
@@ -743,7 +748,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         }
     }
     const QList<Fill> fills = std::move(plan->fills);
-    MemoryRelease::releaseOnWorker(std::move(*plan));
+    MemoryRelease::destroyOnWorker(std::move(*plan));
 
     // Only the meetings that take an address are read and changed, a batch at a time, saved
     // quietly as before: the lists of meetings follow each save, and the addresses change
@@ -804,7 +809,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     }
     if (context && context == m_context)
         applyContactStats(stats);
-    MemoryRelease::releaseOnWorker(std::move(stats));
+    MemoryRelease::destroyOnWorker(std::move(stats));
     setIsBootstrapping(false);
 }
 
@@ -835,7 +840,7 @@ QCoro::Task<void> ContactService::refreshContactStatsInBackground()
     ContactStats stats = co_await std::move(counted);
     if (self && context && context == m_context)
         applyContactStats(stats);
-    MemoryRelease::releaseOnWorker(std::move(stats));
+    MemoryRelease::destroyOnWorker(std::move(stats));
 }
 
 void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings)
