@@ -1165,6 +1165,19 @@ QCoro::Task<void> Driver::run()
             co_await record(false, report);
         }
     }
+    if (m_options.restartOnly) {
+        // What the restart ran over, as the store holds it: the first run's sync may have
+        // imported fewer events than the calendar holds (some outside its window, duplicates),
+        // or none (--no-calendar-sync). Counted by the driver, after every figure.
+        application->markDriverDelivery();
+        DataContext& context = DataController::shared().mainContext();
+        FetchDescriptor imported;
+        imported.where.append({QStringLiteral("isCalendarImport"), FieldCondition::Op::Equal, true});
+        report.title = QStringLiteral("Restart over %1 meetings, %2 of them imported from the calendar's %3 events")
+                           .arg(context.fetchCount<Meeting>())
+                           .arg(context.fetchCount<Meeting>(imported))
+                           .arg(m_options.events);
+    }
     missedGoals = report.print();
     QCoreApplication::exit(0);
 }

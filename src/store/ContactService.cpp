@@ -124,6 +124,76 @@ MeetingContactFacts contactFactsFrom(const QVariantList& values)
     return facts;
 }
 
+// The meetings that take an address from a contact, each with the participants it fills.
+struct Fill {
+    QVariant id;
+    QList<std::pair<QString, QString>> addresses;  // participant, address
+};
+
+// A person the meetings name, once, in the order they are first named: the name and address a
+// new contact is made with, or the address a contact without one takes.
+struct PlannedContact {
+    QString key;
+    QString name;
+    QString email;
+    bool isCalendarImport = false;
+};
+
+struct RebuildPlan {
+    QList<PlannedContact> people;
+    QList<Fill> fills;
+};
+
+// Every contact's address by its name key (a later contact of the same key wins, as in the
+// rebuild's own index).
+QHash<QString, QString> contactAddresses(const QList<std::shared_ptr<Contact>>& contacts)
+{
+    QHash<QString, QString> addresses;
+    for (const auto& contact : contacts)
+        addresses.insert(nameKey(contact->name()), contact->email());
+    return addresses;
+}
+
+// What the rebuild does, worked out from the meetings' facts and the contacts' addresses alone:
+// a contact per name (an existing one keeps its address, or takes the first a meeting gives it),
+// and each meeting's people without an address (or with a name in its place) noted with their
+// contact's. Safe on a worker.
+RebuildPlan planRebuild(const QList<MeetingContactFacts>& meetings, const QHash<QString, QString>& existing)
+{
+    RebuildPlan plan;
+    QHash<QString, qsizetype> planned;
+    for (const MeetingContactFacts& meeting : meetings) {
+        TextMap emails = meeting.attendeeEmails;
+        Fill fill{meeting.id, {}};
+        for (qsizetype i = 0; i < meeting.participants.size(); ++i) {
+            const QString& participant = meeting.participants[i];
+            const QString& trimmed = meeting.names[i];
+            if (trimmed.isEmpty())
+                continue;
+            const QString& key = meeting.keys[i];
+            const QString startEntry = meeting.attendeeEmails.value(participant);
+            auto found = planned.constFind(key);
+            if (found == planned.constEnd()) {
+                const auto known = existing.constFind(key);
+                const QString email = known != existing.constEnd() ? known.value() : startEntry;
+                found = planned.insert(key, plan.people.size());
+                plan.people.append({key, trimmed, email, meeting.isCalendarImport});
+            }
+            PlannedContact& person = plan.people[found.value()];
+            if (person.email.isEmpty() && !startEntry.isEmpty())
+                person.email = startEntry;
+            const QString& address = person.email;
+            if (takesAddress(emails.value(participant), address)) {
+                fill.addresses.append({participant, address});
+                emails.insert(Text::trimmed(participant), Text::trimmed(address));
+            }
+        }
+        if (!fill.addresses.isEmpty())
+            plan.fills.append(std::move(fill));
+    }
+    return plan;
+}
+
 // The facts of every meeting in storage order: read on a worker from the store file when the
 // store holds many saved meetings and none unsaved, else from the context at once. None when
 // the meetings cannot be read. Resumes on the main thread.
@@ -150,6 +220,34 @@ QCoro::Task<std::optional<QList<MeetingContactFacts>>> readContactFacts(DataCont
     } catch (const StoreError&) {
         co_return std::nullopt;
     }
+}
+
+}  // namespace
+
+// The people figures of every name key: how many meetings list it, and the latest of them held.
+struct ContactStats {
+    struct Figures {
+        qint64 count = 0;
+        std::optional<QDateTime> latest;
+    };
+    QHash<QString, Figures> byKey;
+};
+
+namespace {
+
+// One pass over the meetings, each counted once for each name it lists. Safe on a worker.
+ContactStats contactStatsOf(const QList<MeetingPeopleFacts>& meetings, const QDateTime& now)
+{
+    ContactStats stats;
+    for (const MeetingPeopleFacts& meeting : meetings) {
+        for (const QString& key : meeting.participantKeys) {
+            ContactStats::Figures& figures = stats.byKey[key];
+            ++figures.count;
+            if (Meeting::isHeldBy(meeting.date, now) && (!figures.latest || meeting.date > *figures.latest))
+                figures.latest = meeting.date;
+        }
+    }
+    return stats;
 }
 
 }  // namespace
@@ -584,51 +682,73 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         setIsBootstrapping(false);
         co_return;
     }
+    // Who becomes a contact and which meetings take which address is worked out on a worker
+    // from the meetings' facts and the contacts' addresses as they are now: over tens of
+    // thousands of meetings that walk held the window for half a second. Only its outcome (a
+    // line per person named, the meetings to fill) is applied here. Should a contact's address
+    // change while the worker works, the plan is made again from the new addresses.
+    std::shared_ptr<const QList<MeetingContactFacts>> facts =
+        std::make_shared<const QList<MeetingContactFacts>>(std::move(*meetings));
+    meetings.reset();
+    std::optional<RebuildPlan> plan;
+    for (int attempt = 0; attempt < 3 && !plan; ++attempt) {
+        const QHash<QString, QString> addresses = contactAddresses(fetchAll<Contact>(*m_context));
+        QFuture<RebuildPlan> planning = QtConcurrent::run([facts, addresses] { return planRebuild(*facts, addresses); });
+        auto taking = BackgroundRead::takeWhenDone(std::move(planning));
+        RebuildPlan made = co_await std::move(taking);
+        if (!self) {
+            MemoryRelease::destroyOnWorker(std::move(made));
+            co_return;
+        }
+        if (!context || context != m_context) {
+            MemoryRelease::destroyOnWorker(std::move(made));
+            setIsBootstrapping(false);
+            co_return;
+        }
+        if (attempt == 2 || contactAddresses(fetchAll<Contact>(*m_context)) == addresses)
+            plan = std::move(made);
+        else
+            MemoryRelease::destroyOnWorker(std::move(made));
+    }
+    // The facts (thousands of meetings' lists of names) are freed on a worker; the recount
+    // that follows the fills is made there too.
+    QFuture<ContactStats> counting = QtConcurrent::run([facts = std::move(facts), now = Dates::now()]() mutable {
+        QList<MeetingPeopleFacts> people;
+        people.reserve(facts->size());
+        for (const MeetingContactFacts& meeting : *facts)
+            people.append(meeting.people);
+        ContactStats stats = contactStatsOf(people, now);
+        people = {};
+        facts.reset();
+        // Once, after the largest release: a trim holds the heaps it walks, and the window's
+        // thread waits for them meanwhile.
+        MemoryRelease::returnFreedMemory();
+        return stats;
+    });
+
     // Whether the context holds only what the rebuild itself changes: then its saves may leave
     // the disk's wait to a later commit (see below).
     bool holdsOnlyRebuilt = !m_context->hasChanges();
 
     // Every person named becomes a contact, in the meetings' order: a new contact takes the
     // address of the meeting that names it first, a contact without one the first address a
-    // meeting gives it. Meanwhile each meeting's people without an address (or with a name in
-    // its place) are noted with their contact's address.
+    // meeting gives it.
     QHash<QString, std::shared_ptr<Contact>> index;
     for (const auto& contact : fetchAll<Contact>(*m_context))
         index.insert(nameKey(contact->name()), contact);
-    struct Fill {
-        QVariant id;
-        QList<std::pair<QString, QString>> addresses;  // participant, address
-    };
-    QList<Fill> fills;
-    for (const MeetingContactFacts& meeting : std::as_const(*meetings)) {
-        TextMap emails = meeting.attendeeEmails;
-        Fill fill{meeting.id, {}};
-        for (qsizetype i = 0; i < meeting.participants.size(); ++i) {
-            const QString& participant = meeting.participants[i];
-            const QString& trimmed = meeting.names[i];
-            if (trimmed.isEmpty())
-                continue;
-            const QString& key = meeting.keys[i];
-            const QString startEntry = meeting.attendeeEmails.value(participant);
-            std::shared_ptr<Contact> contact = index.value(key);
-            if (!contact) {
-                contact = Contact::create(trimmed, startEntry, QString(), QString(), sourceFor(meeting.isCalendarImport));
-                m_context->insert(contact);
-                index.insert(key, contact);
-            }
-            if (contact->email().isEmpty() && !startEntry.isEmpty()) {
-                contact->setEmail(startEntry);
-                contact->setUpdatedAt(Dates::now());
-            }
-            const QString address = contact->email();
-            if (takesAddress(emails.value(participant), address)) {
-                fill.addresses.append({participant, address});
-                emails.insert(Text::trimmed(participant), Text::trimmed(address));
-            }
+    for (const PlannedContact& person : std::as_const(plan->people)) {
+        std::shared_ptr<Contact> contact = index.value(person.key);
+        if (!contact) {
+            contact = Contact::create(person.name, person.email, QString(), QString(), sourceFor(person.isCalendarImport));
+            m_context->insert(contact);
+            index.insert(person.key, contact);
+        } else if (contact->email().isEmpty() && !person.email.isEmpty()) {
+            contact->setEmail(person.email);
+            contact->setUpdatedAt(Dates::now());
         }
-        if (!fill.addresses.isEmpty())
-            fills.append(std::move(fill));
     }
+    const QList<Fill> fills = std::move(plan->fills);
+    MemoryRelease::destroyOnWorker(std::move(*plan));
 
     // Only the meetings that take an address are read and changed, a batch at a time, saved
     // quietly as before: the lists of meetings follow each save, and the addresses change
@@ -680,14 +800,16 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
         }
         holdsOnlyRebuilt = !m_context->hasChanges();
     }
-    QList<MeetingPeopleFacts> people;
-    people.reserve(meetings->size());
-    for (const MeetingContactFacts& meeting : std::as_const(*meetings))
-        people.append(meeting.people);
-    // Thousands of meetings' lists of names: freed on a worker, not in the window's turn.
-    MemoryRelease::releaseOnWorker(std::move(*meetings));
-    applyContactStats(people);
-    MemoryRelease::releaseOnWorker(std::move(people));
+    auto counted = BackgroundRead::takeWhenDone(std::move(counting));
+    ContactStats stats = co_await std::move(counted);
+    if (!self) {
+        if (context)
+            context->announceSavedChanges();
+        co_return;
+    }
+    if (context && context == m_context)
+        applyContactStats(stats);
+    MemoryRelease::destroyOnWorker(std::move(stats));
     setIsBootstrapping(false);
 }
 
@@ -706,13 +828,27 @@ QCoro::Task<void> ContactService::refreshContactStatsInBackground()
         co_return;
     QPointer<ContactService> self(this);
     QPointer<DataContext> context(m_context);
-    const auto facts = co_await readMeetingPeopleFacts(*m_context);
+    auto reading = readMeetingPeopleFacts(*m_context);
+    std::optional<QList<MeetingPeopleFacts>> facts = co_await std::move(reading);
     if (!self || !context || context != m_context || !facts)
         co_return;
-    applyContactStats(*facts);
+    // The count over every meeting is made on a worker, which frees the facts too.
+    QFuture<ContactStats> counting =
+        QtConcurrent::run([meetings = std::move(*facts), now = Dates::now()] { return contactStatsOf(meetings, now); });
+    facts.reset();
+    auto counted = BackgroundRead::takeWhenDone(std::move(counting));
+    ContactStats stats = co_await std::move(counted);
+    if (self && context && context == m_context)
+        applyContactStats(stats);
+    MemoryRelease::destroyOnWorker(std::move(stats));
 }
 
 void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings)
+{
+    applyContactStats(contactStatsOf(meetings, Dates::now()));
+}
+
+void ContactService::applyContactStats(const ContactStats& stats)
 {
     QList<std::shared_ptr<Contact>> contacts;
     try {
@@ -720,29 +856,14 @@ void ContactService::applyContactStats(const QList<MeetingPeopleFacts>& meetings
     } catch (const StoreError&) {
         return;
     }
-    // One pass over the meetings, each counted once for each name it lists.
-    struct Stats {
-        qint64 count = 0;
-        std::optional<QDateTime> latest;
-    };
-    QHash<QString, Stats> byKey;
-    const QDateTime now = Dates::now();
-    for (const MeetingPeopleFacts& meeting : meetings) {
-        for (const QString& key : meeting.participantKeys) {
-            Stats& stats = byKey[key];
-            ++stats.count;
-            if (Meeting::isHeldBy(meeting.date, now) && (!stats.latest || meeting.date > *stats.latest))
-                stats.latest = meeting.date;
-        }
-    }
     for (const auto& contact : contacts) {
         // Figures that stay the same are not set again: a recount that changes nothing saves
         // and announces nothing.
-        const Stats stats = byKey.value(nameKey(contact->name()));
-        if (contact->meetingCount() != stats.count)
-            contact->setMeetingCount(stats.count);
-        if (contact->lastMeetingAt() != stats.latest)
-            contact->setLastMeetingAt(stats.latest);
+        const ContactStats::Figures figures = stats.byKey.value(nameKey(contact->name()));
+        if (contact->meetingCount() != figures.count)
+            contact->setMeetingCount(figures.count);
+        if (contact->lastMeetingAt() != figures.latest)
+            contact->setLastMeetingAt(figures.latest);
     }
     save();
 }

@@ -21,6 +21,7 @@ class QTimer;
 namespace tanvo {
 
 class Contact;
+struct ContactStats;
 class DataContext;
 class Meeting;
 class UserDefaults;
@@ -135,6 +136,7 @@ signals:
 
 private:
     void applyContactStats(const QList<MeetingPeopleFacts>& meetings);
+    void applyContactStats(const ContactStats& stats);
     void save(DataContext::Announcement announcement = DataContext::Announcement::now);
     void schedulePropagation(const QString& key, std::chrono::milliseconds delay, std::function<void()> work);
     void setHasContactsAccess(bool value);

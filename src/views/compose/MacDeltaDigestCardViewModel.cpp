@@ -10,6 +10,7 @@
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/LaterTurn.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
+#include "store/FetchedValues.h"
 #include "store/StoreError.h"
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/models/TaskSupport.h"
@@ -36,6 +38,23 @@ namespace tanvo {
 
 // A snapshot being made: everything but its series section, and the week's meetings whose
 // series lines are still to be compared with their previous instances.
+// The meetings a week's snapshot reads: dated this week or the one before (by their start, else
+// their creation), or edited this week and still ahead.
+struct MacDeltaDigestCardViewModel::WeekWindow {
+    QDateTime priorStart;
+    QDateTime weekStart;
+    QDateTime weekEnd;
+    QDateTime now;
+
+    bool takes(const std::optional<QDateTime>& start, const QDateTime& created, const QDateTime& updated) const
+    {
+        const QDateTime dated = start ? *start : created;
+        if (dated >= priorStart && dated < weekEnd)
+            return true;
+        return updated >= weekStart && updated < weekEnd && dated > now;
+    }
+};
+
 struct MacDeltaDigestCardViewModel::SnapshotBuild {
     quint64 generation = 0;
     DeltaSnapshotDraft draft;
@@ -46,6 +65,9 @@ struct MacDeltaDigestCardViewModel::SnapshotBuild {
 namespace {
 
 constexpr int shownFeedItems = 6;
+// Week meetings read as records in one part: enough that a part's query outweighs its cost, few
+// enough that a part of meetings with long transcripts stays well within a turn.
+constexpr qsizetype weekFetchBatch = 100;
 // The main thread's share of one turn while a snapshot is made.
 constexpr qint64 snapshotSliceMs = 8;
 
@@ -114,6 +136,46 @@ QList<std::shared_ptr<T>> fetchBetween(DataContext& context, const QString& fiel
     descriptor.where.append(also);
     descriptor.sortBy.append({field, true});
     return context.fetch<T>(descriptor);
+}
+
+// The ids of the saved records of `type` that `taken` picks by the values of `fields` (the id
+// first), found by a worker from the store file; `receive` gets them in a later turn of
+// `card`'s thread, and never once the card is gone.
+template <typename Receive>
+void findOnWorker(QObject* card, DataContext& context, const RecordType& type, const QStringList& fields,
+                  std::function<bool(const QVariantList&)> taken, Receive receive)
+{
+    std::function<QVariant(const QVariantList&)> idOf = [taken = std::move(taken)](const QVariantList& values) {
+        return taken(values) ? values.value(0) : QVariant();
+    };
+    BackgroundRead::items<QVariant>(context, type, fields, {}, std::move(idOf))
+        .then(card, inLaterTurn<QList<QVariant>>(card, [receive = std::move(receive)](QList<QVariant> ids) mutable {
+            ids.removeIf([](const QVariant& id) { return !id.isValid(); });
+            receive(std::move(ids));
+        }));
+}
+
+// Reads the records of `ids` as records of `context` a part at a time, until the turn's share is
+// used up; true once none is left.
+template <typename T>
+bool fetchParts(DataContext& context, QVariantList& ids, QList<std::shared_ptr<T>>& fetched)
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!ids.isEmpty()) {
+        const QVariantList part = ids.mid(0, weekFetchBatch);
+        ids.remove(0, part.size());
+        FetchDescriptor descriptor;
+        descriptor.where.append({QStringLiteral("id"), FieldCondition::Op::In, part});
+        try {
+            fetched.append(context.fetch<T>(descriptor));
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+        if (!ids.isEmpty() && slice.elapsed() >= snapshotSliceMs)
+            return false;
+    }
+    return true;
 }
 
 // `more` joined to `records`, each record once.
@@ -241,7 +303,7 @@ void MacDeltaDigestCardViewModel::reloadAnnouncedRecords()
         read = readRecords(typeName) || read;
     // The snapshot on the turn after: over thousands of meetings the reads and the rebuild each
     // take a good part of what one delivery may.
-    if (read && m_snapshot && !isFindingPreviousMeetings())
+    if (read && m_snapshot && !isFindingPreviousMeetings() && !isReadingWeekRecords())
         QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
 }
 
@@ -272,23 +334,78 @@ void MacDeltaDigestCardViewModel::readWeekMeetings()
     // evaluates, joined here, so that older meetings are never read. An edited meeting whose date
     // has passed never shows as rescheduled (time only moves on, and an edit is read again), and
     // a first start's contacts rebuild edits nearly every meeting of the store.
-    const QDateTime now = Dates::now();
-    m_readWeekStart = reports::isoWeekStart(now);
-    const QDateTime weekEnd = reports::isoWeekEnd(m_readWeekStart);
-    const QDateTime priorStart = reports::addCalendarDays(m_readWeekStart, -7);
+    m_readWeekStart = reports::isoWeekStart(Dates::now());
+    const WeekWindow window = weekWindow();
+    // A read still running is replaced: its meetings, when they come, are dropped.
+    const quint64 read = ++m_weekReadRequest;
+    ++m_weekReadCount;
+    m_weekIds.clear();
+    m_weekFetched.clear();
+    if (BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
+        // Over a store saved all at once (an import, a restored backup) thousands of meetings lie
+        // ahead and were edited this week: which ones the week takes is found by a worker from
+        // the store file, and the records are read a part on each turn of the event loop.
+        const QStringList fields{QStringLiteral("id"), QStringLiteral("startTime"), QStringLiteral("createdAt"),
+                                 QStringLiteral("updatedAt")};
+        const auto taken = [window](const QVariantList& values) {
+            return window.takes(optionalDateValue(values.value(1)), values.value(2).toDateTime(), values.value(3).toDateTime());
+        };
+        findOnWorker(this, *m_context, Meeting::schema(), fields, taken, [this, read](QVariantList ids) {
+            if (read != m_weekReadRequest)
+                return;
+            m_weekIds = std::move(ids);
+            fetchWeekMeetingsPart(read);
+        });
+        return;
+    }
+    readWeekMeetingsAtOnce(window, read);
+}
+
+MacDeltaDigestCardViewModel::WeekWindow MacDeltaDigestCardViewModel::weekWindow() const
+{
+    return {reports::addCalendarDays(m_readWeekStart, -7), m_readWeekStart, reports::isoWeekEnd(m_readWeekStart), Dates::now()};
+}
+
+void MacDeltaDigestCardViewModel::readWeekMeetingsAtOnce(const WeekWindow& window, quint64 read)
+{
+    const QDateTime& now = window.now;
     const QString startTime = QStringLiteral("startTime");
     const QString createdAt = QStringLiteral("createdAt");
     const QString updatedAt = QStringLiteral("updatedAt");
     const FieldCondition withoutStart{startTime, FieldCondition::Op::IsAbsent, {}};
-    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, priorStart, weekEnd);
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, priorStart, weekEnd, {withoutStart}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+    QList<std::shared_ptr<Meeting>> meetings = fetchBetween<Meeting>(*m_context, startTime, window.priorStart, window.weekEnd);
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, createdAt, window.priorStart, window.weekEnd, {withoutStart}));
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
                                                {FieldCondition{startTime, FieldCondition::Op::Greater, now}}));
-    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, m_readWeekStart, weekEnd,
+    addMissing(meetings, fetchBetween<Meeting>(*m_context, updatedAt, window.weekStart, window.weekEnd,
                                                {withoutStart, FieldCondition{createdAt, FieldCondition::Op::Greater, now}}));
+    m_appliedWeekRead = read;
+    takeWeekMeetings(std::move(meetings));
+}
+
+void MacDeltaDigestCardViewModel::fetchWeekMeetingsPart(quint64 read)
+{
+    if (read != m_weekReadRequest || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_weekIds, m_weekFetched)) {
+        QMetaObject::invokeMethod(this, [this, read] { fetchWeekMeetingsPart(read); }, Qt::QueuedConnection);
+        return;
+    }
+    m_appliedWeekRead = read;
+    try {
+        takeWeekMeetings(std::exchange(m_weekFetched, {}));
+    } catch (const StoreError& error) {
+        Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+    }
+    // The snapshot follows the week read on a worker, on the turn after.
+    if (!isFindingPreviousMeetings())
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings)
+{
     sortMeetings(meetings);
-    m_meetings = meetings;
-    ++m_weekReadCount;
+    m_meetings = std::move(meetings);
     findPreviousMeetings();
 }
 
@@ -296,12 +413,61 @@ void MacDeltaDigestCardViewModel::readWeekCommitments()
 {
     // Made this week, or resolved (or, unresolved, last changed) since it began.
     const QDateTime weekStart = reports::isoWeekStart(Dates::now());
+    // A read still running is replaced: its commitments, when they come, are dropped.
+    const quint64 read = ++m_commitmentReadRequest;
+    m_commitmentIds.clear();
+    m_commitmentsFetched.clear();
+    if (BackgroundRead::isWorthwhile(*m_context, Commitment::schema())) {
+        // After an import every commitment was last changed this week: which ones the week
+        // takes is found by a worker from the store file, and they are read a part a turn.
+        const QStringList fields{QStringLiteral("id"), QStringLiteral("utteredAt"), QStringLiteral("resolvedAt"),
+                                 QStringLiteral("updatedAt")};
+        const auto taken = [weekStart](const QVariantList& values) {
+            for (int field = 1; field <= 3; ++field) {
+                if (const auto time = optionalDateValue(values.value(field)); time && *time >= weekStart)
+                    return true;
+            }
+            return false;
+        };
+        findOnWorker(this, *m_context, Commitment::schema(), fields, taken, [this, read](QVariantList ids) {
+            if (read != m_commitmentReadRequest)
+                return;
+            m_commitmentIds = std::move(ids);
+            fetchWeekCommitmentsPart(read);
+        });
+        return;
+    }
+    readWeekCommitmentsAtOnce(weekStart, read);
+}
+
+void MacDeltaDigestCardViewModel::readWeekCommitmentsAtOnce(const QDateTime& weekStart, quint64 read)
+{
     QList<std::shared_ptr<Commitment>> commitments = fetchBetween<Commitment>(*m_context, QStringLiteral("utteredAt"), weekStart, {});
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("resolvedAt"), weekStart, {}));
     addMissing(commitments, fetchBetween<Commitment>(*m_context, QStringLiteral("updatedAt"), weekStart, {}));
+    m_appliedCommitmentRead = read;
+    takeWeekCommitments(std::move(commitments));
+}
+
+void MacDeltaDigestCardViewModel::fetchWeekCommitmentsPart(quint64 read)
+{
+    if (read != m_commitmentReadRequest || !m_context)
+        return;
+    if (!fetchParts(*m_context, m_commitmentIds, m_commitmentsFetched)) {
+        QMetaObject::invokeMethod(this, [this, read] { fetchWeekCommitmentsPart(read); }, Qt::QueuedConnection);
+        return;
+    }
+    m_appliedCommitmentRead = read;
+    takeWeekCommitments(std::exchange(m_commitmentsFetched, {}));
+    if (!isFindingPreviousMeetings())
+        QMetaObject::invokeMethod(this, &MacDeltaDigestCardViewModel::followRecords, Qt::QueuedConnection);
+}
+
+void MacDeltaDigestCardViewModel::takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments)
+{
     std::stable_sort(commitments.begin(), commitments.end(),
                      [](const auto& a, const auto& b) { return a->utteredAt() > b->utteredAt(); });
-    m_commitments = commitments;
+    m_commitments = std::move(commitments);
 }
 
 void MacDeltaDigestCardViewModel::findPreviousMeetings()
@@ -453,7 +619,7 @@ void MacDeltaDigestCardViewModel::followRecords()
 {
     // The snapshot waits for the index its series section is found in, and for the previous
     // instances found in it (their arrival follows again).
-    if (!m_storedMeetingsReady || isFindingPreviousMeetings())
+    if (!m_storedMeetingsReady || isFindingPreviousMeetings() || isReadingWeekRecords())
         return;
     if (m_context && reports::isoWeekStart(Dates::now()) != m_readWeekStart) {
         try {
@@ -462,7 +628,7 @@ void MacDeltaDigestCardViewModel::followRecords()
         } catch (const StoreError& error) {
             Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
         }
-        if (isFindingPreviousMeetings())
+        if (isFindingPreviousMeetings() || isReadingWeekRecords())
             return;
     }
     const QString key = refreshKey();
@@ -555,9 +721,12 @@ QList<std::shared_ptr<Project>> MacDeltaDigestCardViewModel::projectList() const
 QString MacDeltaDigestCardViewModel::refreshKey() const
 {
     const auto& projectId = m_scope.projectId();
+    // The inbox's identity is a setting: read once, not once for each of thousands of meetings.
+    const std::optional<QUuid> inboxID = projectId ? std::nullopt : ActionItemsInbox::storedActionItemsInboxMeetingID();
     QStringList meetings;
+    meetings.reserve(m_meetings.size() + m_previousMeetings.size());
     for (const auto& meeting : m_meetings) {
-        const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting);
+        const bool inScope = projectId ? meeting->projectId() == *projectId : !ActionItemsInbox::isActionItemsInboxMeeting(*meeting, inboxID);
         if (inScope)
             meetings.append(uuidText(meeting->id()) + u':' + secondsText(meeting->updatedAt()));
     }
@@ -591,6 +760,22 @@ void MacDeltaDigestCardViewModel::rebuildSnapshot()
     ++m_buildGeneration;
     m_build.reset();
     m_buildQueued = false;
+    // Built now: the week's meetings being read on a worker are read at once instead.
+    if (isReadingWeekMeetings() && m_context) {
+        try {
+            ++m_weekReadCount;
+            readWeekMeetingsAtOnce(weekWindow(), ++m_weekReadRequest);
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
+    if (isReadingWeekCommitments() && m_context) {
+        try {
+            readWeekCommitmentsAtOnce(reports::isoWeekStart(Dates::now()), ++m_commitmentReadRequest);
+        } catch (const StoreError& error) {
+            Log::write(u"⚠️", u"MacDeltaDigestCard", error.description());
+        }
+    }
     if (!m_storedMeetingsReady) {
         m_storedMeetingsRead.waitForFinished();
         installStoredMeetings();

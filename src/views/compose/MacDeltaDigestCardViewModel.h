@@ -98,10 +98,14 @@ public:
     // Whether the previous instances of the week's meetings are being found (the snapshot
     // follows once they are in).
     bool isFindingPreviousMeetings() const { return m_appliedMatch != m_matchRequest; }
+    // Whether this week's meetings or commitments are being read (over a large saved store:
+    // found by a worker, then read a part on each turn of the event loop); the snapshot follows
+    // once they are in.
+    bool isReadingWeekRecords() const { return isReadingWeekMeetings() || isReadingWeekCommitments(); }
     // Whether a snapshot that follows the records is being made, a part on each turn of the
     // event loop (its series section compares thousands of meetings after a calendar import).
     bool isBuildingSnapshot() const { return m_build != nullptr || m_buildQueued; }
-    // How many times the week's meetings were read: once for a burst of announcements.
+    // How many times a read of the week's meetings was begun: once for a burst of announcements.
     qsizetype weekReadCount() const { return m_weekReadCount; }
     // The meetings the snapshot is built from, newest first: those of this week and the one
     // before, those edited this week that still lie ahead, and the previous instance of each of
@@ -161,7 +165,20 @@ private:
     // snapshot for all of them.
     void reloadAnnouncedRecords();
     void readWeekMeetings();
+    struct WeekWindow;
+    WeekWindow weekWindow() const;
+    void readWeekMeetingsAtOnce(const WeekWindow& window, quint64 read);
+    // Reads the next part of the week's meetings the worker found, `read` being the request.
+    void fetchWeekMeetingsPart(quint64 read);
+    // The week's meetings are these, newest first; their previous instances are looked for.
+    void takeWeekMeetings(QList<std::shared_ptr<Meeting>> meetings);
+    bool isReadingWeekMeetings() const { return m_appliedWeekRead != m_weekReadRequest; }
+    bool isReadingWeekCommitments() const { return m_appliedCommitmentRead != m_commitmentReadRequest; }
     void readWeekCommitments();
+    void readWeekCommitmentsAtOnce(const QDateTime& weekStart, quint64 read);
+    void fetchWeekCommitmentsPart(quint64 read);
+    // The week's commitments are these, newest utterance first.
+    void takeWeekCommitments(QList<std::shared_ptr<Commitment>> commitments);
     // Starts finding the previous instances of this week's meetings on a worker; the result
     // lands in `previousMeetingsFound`.
     void findPreviousMeetings();
@@ -212,6 +229,15 @@ private:
     quint64 m_matchRequest = 0;
     quint64 m_appliedMatch = 0;
     qsizetype m_weekReadCount = 0;
+    quint64 m_weekReadRequest = 0;
+    quint64 m_appliedWeekRead = 0;
+    // The ids of the week's meetings still to be read as records, and those read so far.
+    QVariantList m_weekIds;
+    QList<std::shared_ptr<Meeting>> m_weekFetched;
+    quint64 m_commitmentReadRequest = 0;
+    quint64 m_appliedCommitmentRead = 0;
+    QVariantList m_commitmentIds;
+    QList<std::shared_ptr<Commitment>> m_commitmentsFetched;
     // Made or resolved this week, newest utterance first.
     QList<std::shared_ptr<Commitment>> m_commitments;
     QList<std::shared_ptr<Project>> m_projects;

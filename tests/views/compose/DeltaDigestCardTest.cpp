@@ -48,13 +48,15 @@ struct CardFixture : ComposeFixture {
     {
         QCoreApplication::sendPostedEvents();
         const auto settled = [this] {
-            return std::none_of(cards.begin(), cards.end(), [](const auto& card) { return card && card->isFindingPreviousMeetings(); });
+            return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
+                return card && (card->isReadingWeekRecords() || card->isFindingPreviousMeetings());
+            });
         };
         ASSERT_TRUE(waitUntil(settled, 10000));
         QCoreApplication::sendPostedEvents();
         const auto built = [this] {
             return std::none_of(cards.begin(), cards.end(), [](const auto& card) {
-                return card && (card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
+                return card && (card->isReadingWeekRecords() || card->isFindingPreviousMeetings() || card->isBuildingSnapshot());
             });
         };
         ASSERT_TRUE(waitUntil(built, 10000));
@@ -342,6 +344,17 @@ void fillWorkspace(CardFixture& fixture, const std::shared_ptr<Project>& project
             commitment->setStatus(CommitmentStatus::broken);
         fixture.context().insert(commitment);
     }
+    // A thousand older commitments, most untouched since: the card's worker finds the few
+    // changed this week among them.
+    for (int c = 0; c < 1000; ++c) {
+        auto older = Commitment::make(QUuid::createUuid(), QStringLiteral("Old promise %1").arg(c), people[c % 4],
+                                      people[(c + 2) % 4], std::nullopt, QString(), std::nullopt, QString(), std::nullopt,
+                                      QString(), now.addDays(-20).addSecs(-3600 * c));
+        older->setUpdatedAt(c % 100 == 0 ? now.addSecs(-600 * (c + 1)) : now.addDays(-20).addSecs(-3600 * c));
+        if (c % 100 == 0)
+            older->setStatus(CommitmentStatus::broken);
+        fixture.context().insert(older);
+    }
     fixture.context().save();
 }
 
@@ -445,10 +458,11 @@ TEST(DeltaDigestCard, AnnouncementsAreReadOnceAndTheLatestSearchWins)
     };
     for (int i = 0; i < 4; ++i)
         saveMeeting(QStringLiteral("Vendor call"), wednesdayNoon().addSecs(-600 * (i + 1)));
-    // The four announcements, taken in on one turn: one read, one search on a worker.
+    // The four announcements, taken in on one turn: one read (of a store this large, on a
+    // worker), then one search on a worker.
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(card->weekReadCount(), reads + 1);
-    ASSERT_TRUE(card->isFindingPreviousMeetings());
+    ASSERT_TRUE(card->isReadingWeekRecords() || card->isFindingPreviousMeetings());
 
     // Another save before that search is in: its read asks again, and the first answer is
     // dropped when it comes.
