@@ -309,10 +309,20 @@ private:
     QCoro::Task<ConvertedSamples> convertToRecognizerRate(QString path);
     // Batch recognition of converted samples. Throws notInitialized before prepareASR.
     QCoro::Task<speech::BatchRecognition> recognizeSamples(ConvertedSamples samples);
-    // `systemSamples` receives the system file's converted samples when it was recognized.
-    QCoro::Task<std::optional<speech::BatchRecognition>> recognizeChannels(
-        std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
-        std::optional<speech::BatchRecognition>& micResult, bool& systemUsable, ConvertedSamples& systemSamples);
+    // Batch recognition of the recordings `feed` is handed, together. Throws notInitialized
+    // before prepareASR.
+    QCoro::Task<std::vector<speech::BatchRecognition>> recognizeFed(std::shared_ptr<speech::RecordingFeed> feed);
+    // What recognizing the two channel files gave: a result for each usable one.
+    struct ChannelRecognition {
+        std::optional<speech::BatchRecognition> mic;
+        std::optional<speech::BatchRecognition> system;
+        bool systemUsable = false;
+    };
+    // `systemSamplesReady`, when given, is called on this thread with the system file's samples
+    // as soon as they are converted, while the speech is still being decoded.
+    QCoro::Task<ChannelRecognition> recognizeChannels(std::optional<QString> micPath, std::optional<QString> systemPath,
+                                                      QString logPrefix,
+                                                      std::function<void(ConvertedSamples)> systemSamplesReady = {});
     static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                      const std::optional<speech::BatchRecognition>& systemResult);
     // The rendered turns, or the channels' plain texts (without turns) when no turn has text.

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tanvo::speech {
@@ -42,6 +44,38 @@ struct BatchRecognition {
     std::vector<TokenTiming> tokenTimings;
 };
 
+// Recordings that one recognition takes in as each becomes ready (a channel file still being
+// converted while another's speech is decoded): each is handed over once, from any thread, as its
+// 16 kHz mono samples or as the failure that kept them from being made. Thread-safe.
+class RecordingFeed {
+public:
+    using Samples = std::shared_ptr<const std::vector<float>>;
+
+    explicit RecordingFeed(std::size_t count);
+    std::size_t size() const { return m_entries.size(); }
+    // Hands over recording `index`; a recording already handed over keeps what it was given.
+    void provide(std::size_t index, Samples samples);
+    void fail(std::size_t index, std::exception_ptr failure);
+    // Every recording not handed over yet fails with `failure`.
+    void failRemaining(std::exception_ptr failure);
+    // Waits until a recording not taken yet is handed over and takes it: its index and samples.
+    // Rethrows the failure it was handed over as; nullopt once every recording has been taken.
+    std::optional<std::pair<std::size_t, Samples>> take();
+
+private:
+    void give(std::size_t index, Samples samples, std::exception_ptr failure);
+
+    struct Entry {
+        Samples samples;
+        std::exception_ptr failure;
+        bool given = false;
+        bool taken = false;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    std::vector<Entry> m_entries;
+};
+
 // A recognizer of whole recordings (16 kHz mono samples). Implementations are thread-safe.
 class OfflineRecognizer {
 public:
@@ -49,6 +83,10 @@ public:
     // Throws SpeechError when recognition cannot run.
     virtual BatchRecognition recognize(const std::vector<float>& samples16k,
                                        const SegmentationOptions& segmentation = {}) const = 0;
+    // The recordings of `feed`, each recognized as recognize() does, in the feed's order. This
+    // one recognizes each as it is handed over, one after the other. Rethrows the first failure
+    // of the feed or of a recognition.
+    virtual std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const;
     // The recognizer as logs and stage texts name it ("Parakeet", "pocketsphinx").
     virtual std::string name() const = 0;
 };
@@ -95,7 +133,10 @@ std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maxi
                                std::optional<std::size_t> availableBytes, std::optional<std::size_t> residentBytes);
 
 // Offline recognition of whole recordings with pocketsphinx: the speech regions are found first,
-// then recognized in parallel, each region as one utterance on a decoder of a shared pool. The
+// then recognized in parallel, each region as one utterance on a decoder of a shared pool.
+// Several recordings recognized together (recognizeEach) share the recognition's decoders: each
+// one's regions join the work as soon as its samples come, so that one recording's speech keeps
+// the decoders busy while the next is still being made, and none waits for another's last region. The
 // pool is made on demand: one decoder when the recognizer is made (so that a refused model fails
 // there), more while recognitions run, up to `decoderBound`, as far as half of the memory the
 // system has available allows; a recognition that finds every decoder busy waits for one. Idle decoders are released after
@@ -119,6 +160,9 @@ public:
     // Recognizes 16 kHz mono samples. Throws SpeechError when a decoder cannot be loaded.
     BatchRecognition recognize(const std::vector<float>& samples16k,
                                const SegmentationOptions& segmentation = {}) const override;
+    // As many decoders as the speech of all the recordings handed over so far keeps busy (see
+    // decodersForSpeech), within the pool's bound.
+    std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const override;
     std::string name() const override { return "pocketsphinx"; }
 
     unsigned threads() const { return m_threads; }
@@ -139,9 +183,7 @@ public:
 private:
     // Releases idle decoders beyond `kept` and hands their memory back.
     void releaseIdleBeyond(std::size_t kept) const;
-    // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` and at most `workers`
-    // workers, each with a decoder of the pool; rethrows the first failure.
-    void forEach(std::size_t count, std::size_t workers, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
+    std::vector<BatchRecognition> recognizeFed(RecordingFeed& feed, const SegmentationOptions& segmentation) const;
     std::unique_ptr<SpeechDecoder> takeDecoder() const;
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
     void releaseWhenIdle();
