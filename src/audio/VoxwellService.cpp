@@ -759,6 +759,15 @@ QCoro::Task<std::vector<speech::BatchRecognition>> VoxwellService::recognizeFed(
     co_return results;
 }
 
+QCoro::Task<void> VoxwellService::prepareRecognizerFor(double speechSeconds)
+{
+    auto recognizer = m_asrManager;
+    if (!recognizer)
+        co_return;
+    auto work = runOffMainThread([recognizer, speechSeconds] { recognizer->prepareForSpeech(speechSeconds); });
+    co_await work;
+}
+
 unsigned VoxwellService::workerThreadCount() const
 {
     return m_workerThreads ? m_workerThreads : std::max(1u, std::thread::hardware_concurrency());

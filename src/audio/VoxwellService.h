@@ -196,6 +196,8 @@ public:
     // Whether a channel file can be transcribed (opens, valid rate, at least `minimumSeconds`);
     // logs why not.
     static bool isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds);
+    // The same, giving the usable file's length in seconds.
+    static std::optional<double> usableChannelSeconds(const QString& path, const QString& label, double minimumSeconds);
     static std::vector<ChannelTurn> makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
                                                      const QString& speaker);
     static QString weaveChannelTranscripts(const std::optional<speech::BatchRecognition>& micResult,
@@ -312,6 +314,9 @@ private:
     // Batch recognition of the recordings `feed` is handed, together. Throws notInitialized
     // before prepareASR.
     QCoro::Task<std::vector<speech::BatchRecognition>> recognizeFed(std::shared_ptr<speech::RecordingFeed> feed);
+    // Makes the recognizer ready for about `speechSeconds` of speech (its decoders loaded); never
+    // fails: what failed to load fails the recognition.
+    QCoro::Task<void> prepareRecognizerFor(double speechSeconds);
     // What recognizing the two channel files gave: a result for each usable one.
     struct ChannelRecognition {
         std::optional<speech::BatchRecognition> mic;

@@ -31,6 +31,9 @@ constexpr double echoWindowSeconds = 2.5;
 constexpr std::size_t echoMinimumWords = 3;
 constexpr float echoOverlap = 0.85f;
 constexpr double voiceSampleRate = 16000.0;
+// The share of a recorded meeting's length that holds speech on one channel or the other, at the
+// least: someone is speaking for half of a meeting.
+constexpr double remoteAndOwnSpeechAtLeast = 0.5;
 
 void logVoxwell(const QString& message)
 {
@@ -285,6 +288,11 @@ QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path
 
 bool VoxwellService::isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds)
 {
+    return usableChannelSeconds(path, label, minimumSeconds).has_value();
+}
+
+std::optional<double> VoxwellService::usableChannelSeconds(const QString& path, const QString& label, double minimumSeconds)
+{
     const QString name = QFileInfo(path).fileName();
     AudioFileInfo info;
     try {
@@ -292,19 +300,19 @@ bool VoxwellService::isUsableChannelFile(const QString& path, const QString& lab
     } catch (const DomainError& error) {
         logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
                 QStringLiteral(" because it could not be opened (") + error.description() + QStringLiteral(")."));
-        return false;
+        return std::nullopt;
     }
     if (!(info.sampleRate > 0)) {
         logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
                 QStringLiteral(" because its sample rate is invalid."));
-        return false;
+        return std::nullopt;
     }
     const double seconds = double(info.frames) / info.sampleRate;
     if (seconds >= minimumSeconds)
-        return true;
+        return seconds;
     logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
             QStringLiteral(" because it is only ") + QString::asprintf("%.2f", seconds) + QStringLiteral("s."));
-    return false;
+    return std::nullopt;
 }
 
 std::vector<ChannelTurn> VoxwellService::makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
@@ -431,10 +439,13 @@ QCoro::Task<VoxwellService::ChannelRecognition> VoxwellService::recognizeChannel
     auto beginning = beginTranscription();
     co_await beginning;
     ChannelRecognition recognition;
-    const bool micUsable = micPath && QFileInfo::exists(*micPath) &&
-                           isUsableChannelFile(*micPath, micLabel, minimumChannelSeconds);
-    recognition.systemUsable = systemPath && QFileInfo::exists(*systemPath) &&
-                               isUsableChannelFile(*systemPath, systemLabel, minimumChannelSeconds);
+    const std::optional<double> micSeconds =
+        micPath && QFileInfo::exists(*micPath) ? usableChannelSeconds(*micPath, micLabel, minimumChannelSeconds) : std::nullopt;
+    const std::optional<double> systemSeconds = systemPath && QFileInfo::exists(*systemPath)
+                                                    ? usableChannelSeconds(*systemPath, systemLabel, minimumChannelSeconds)
+                                                    : std::nullopt;
+    const bool micUsable = micSeconds.has_value();
+    recognition.systemUsable = systemSeconds.has_value();
     setTranscribeStage(QStringLiteral("Transcribing channels"));
     if ((micUsable || recognition.systemUsable) && !(m_parakeet && m_asrManager == m_parakeet))
         logVoxwell(QStringLiteral("Channels are transcribed with pocketsphinx en-us (Parakeet v3 unavailable)"));
@@ -451,6 +462,10 @@ QCoro::Task<VoxwellService::ChannelRecognition> VoxwellService::recognizeChannel
         co_return recognition;
     auto feed = std::make_shared<speech::RecordingFeed>(paths.size());
     auto decoding = recognizeFed(feed);
+    // The decoders load while the microphone file is converted, not after it: as many as the
+    // speech of a meeting of this length keeps busy at the least, taking one side or the other to
+    // speak for half of it. Those the files' speech needs beyond them load once it is found.
+    auto preparing = prepareRecognizerFor(remoteAndOwnSpeechAtLeast * std::max(micSeconds.value_or(0), systemSeconds.value_or(0)));
     std::exception_ptr failure;
     for (std::size_t k = 0; k < paths.size(); ++k) {
         try {
@@ -466,6 +481,7 @@ QCoro::Task<VoxwellService::ChannelRecognition> VoxwellService::recognizeChannel
             break;
         }
     }
+    co_await preparing;
     std::vector<speech::BatchRecognition> results;
     // Awaited even after a failure: the recognition's worker holds on to the feed until it ends.
     try {

@@ -74,14 +74,18 @@ std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maxi
     return std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(1, maximum));
 }
 
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, double speechSeconds)
+{
+    const double perDecoder = limits.speechSecondsPerDecoder > 0 ? limits.speechSecondsPerDecoder : 1.0;
+    return std::max<std::size_t>(1, std::size_t(std::ceil(std::max(0.0, speechSeconds) / perDecoder)));
+}
+
 std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions)
 {
     double speech = 0;
     for (const SpeechRegion& region : regions)
         speech += std::max(0.0, region.duration());
-    const double perDecoder = limits.speechSecondsPerDecoder > 0 ? limits.speechSecondsPerDecoder : 1.0;
-    const auto pieces = std::size_t(std::ceil(speech / perDecoder));
-    return std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(1, regions.size()));
+    return std::min(decodersForSpeech(limits, speech), std::max<std::size_t>(1, regions.size()));
 }
 
 std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads)
@@ -312,6 +316,38 @@ BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
     // The caller's samples, not a copy: they outlive the recognition.
     feed.provide(0, RecordingFeed::Samples(&samples, [](const std::vector<float>*) {}));
     return std::move(recognizeFed(feed, segmentation).front());
+}
+
+void OfflineRecognizer::prepareForSpeech(double) const {}
+
+void BatchRecognizer::prepareForSpeech(double speechSeconds) const
+{
+    const std::size_t capacity = capacityNow();
+    const std::size_t wanted = std::min({std::size_t(m_threads), capacity, decodersForSpeech(m_limits, speechSeconds)});
+    std::size_t missing = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_capacity = capacity;
+        missing = wanted > m_loaded ? wanted - m_loaded : 0;
+        // Counted before they load, so the pool never grows past its bound.
+        m_loaded += missing;
+    }
+    std::vector<std::thread> loaders;
+    loaders.reserve(missing);
+    for (std::size_t i = 0; i < missing; ++i)
+        loaders.emplace_back([this] {
+            try {
+                giveBack(std::make_unique<SpeechDecoder>(*m_model, batchOptions()));
+            } catch (...) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    --m_loaded;
+                }
+                m_returned.notify_one();
+            }
+        });
+    for (auto& loader : loaders)
+        loader.join();
 }
 
 std::vector<BatchRecognition> BatchRecognizer::recognizeEach(RecordingFeed& feed) const

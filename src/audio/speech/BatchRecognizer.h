@@ -87,6 +87,9 @@ public:
     // one recognizes each as it is handed over, one after the other. Rethrows the first failure
     // of the feed or of a recognition.
     virtual std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const;
+    // Makes ready, before the samples are, what recognizing about `speechSeconds` of speech will
+    // use, and returns once it is; this one has nothing to make ready.
+    virtual void prepareForSpeech(double speechSeconds) const;
     // The recognizer as logs and stage texts name it ("Parakeet", "pocketsphinx").
     virtual std::string name() const = 0;
 };
@@ -117,8 +120,11 @@ struct DecoderPoolLimits {
     double speechSecondsPerDecoder = 20.0;
 };
 
-// The decoders a recognition of `regions` can keep busy: one per `limits.speechSecondsPerDecoder`
-// of their speech, rounded up, and no more than there are regions; at least 1.
+// The decoders `speechSeconds` of speech can keep busy: one per `limits.speechSecondsPerDecoder`,
+// rounded up; at least 1.
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, double speechSeconds);
+// The decoders a recognition of `regions` can keep busy: those of their speech, and no more than
+// there are regions; at least 1.
 std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions);
 
 // The most decoders `limits` allow a recognizer of `threads` threads (at least 1), before the
@@ -163,6 +169,10 @@ public:
     // As many decoders as the speech of all the recordings handed over so far keeps busy (see
     // decodersForSpeech), within the pool's bound.
     std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const override;
+    // Loads, all at once, the decoders that much speech keeps busy (decodersForSpeech, within the
+    // pool's bound and the memory there is now) beyond those the pool holds. A decoder that fails
+    // to load is left for the recognition to report.
+    void prepareForSpeech(double speechSeconds) const override;
     std::string name() const override { return "pocketsphinx"; }
 
     unsigned threads() const { return m_threads; }

@@ -327,6 +327,37 @@ TEST(BatchRecognizer, AShortRecordingLoadsNoDecoderBeyondTheOneHeld)
     }
 }
 
+// Decoders loaded ahead for an amount of speech not yet at hand: those that much speech keeps
+// busy, never past the pool's bound, and a recognition afterwards uses them as its own.
+TEST(BatchRecognizer, DecodersLoadAheadForTheSpeechToComeWithinTheBound)
+{
+    const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                       test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
+    DecoderPoolLimits limits{4, std::chrono::seconds(60)};
+    limits.speechSecondsPerDecoder = 1.0;
+    const BatchRecognizer recognizer(model(), 8, {}, limits);
+    const std::string text = recognizer.recognize(recording).text;
+    ASSERT_FALSE(text.empty());
+    struct Case {
+        const char* name;
+        double speechSeconds;
+        std::size_t decoders;
+    };
+    const Case cases[] = {
+        {"no speech: the one held", 0.0, 1},
+        {"two and a half seconds", 2.5, 3},
+        {"more than the bound allows", 100.0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recognizer.releaseSpareDecoders();
+        recognizer.prepareForSpeech(c.speechSeconds);
+        EXPECT_EQ(recognizer.decoderCount(), c.decoders);
+        EXPECT_EQ(recognizer.recognize(recording).text, text);
+        EXPECT_LE(recognizer.decoderCount(), 4u);
+    }
+}
+
 // How many decoders a recognition may hold: the system's available memory (half of it) and the
 // process's own budget each bound the decoders beyond those already held.
 TEST(BatchRecognizer, DecodersFitInHalfTheAvailableMemoryAndTheProcessBudget)
