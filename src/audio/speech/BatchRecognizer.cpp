@@ -204,7 +204,8 @@ std::size_t BatchRecognizer::capacityNow() const
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
 {
     std::unique_lock lock(m_mutex);
-    m_returned.wait(lock, [this] { return !m_idle.empty() || m_loaded < m_capacity; });
+    // A decoder loading ahead will be idle soon: it is waited for rather than one more loaded.
+    m_returned.wait(lock, [this] { return !m_idle.empty() || (m_loaded < m_capacity && m_loadingAhead == 0); });
     m_lastUse = std::chrono::steady_clock::now();
     if (!m_idle.empty()) {
         auto decoder = std::move(m_idle.back());
@@ -331,20 +332,28 @@ void BatchRecognizer::prepareForSpeech(double speechSeconds) const
         missing = wanted > m_loaded ? wanted - m_loaded : 0;
         // Counted before they load, so the pool never grows past its bound.
         m_loaded += missing;
+        m_loadingAhead += missing;
     }
     std::vector<std::thread> loaders;
     loaders.reserve(missing);
     for (std::size_t i = 0; i < missing; ++i)
         loaders.emplace_back([this] {
+            std::unique_ptr<SpeechDecoder> decoder;
             try {
-                giveBack(std::make_unique<SpeechDecoder>(*m_model, batchOptions()));
+                decoder = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
             } catch (...) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    --m_loaded;
-                }
-                m_returned.notify_one();
             }
+            {
+                std::lock_guard lock(m_mutex);
+                --m_loadingAhead;
+                if (decoder)
+                    m_idle.push_back(std::move(decoder));
+                else
+                    --m_loaded;
+                m_lastUse = std::chrono::steady_clock::now();
+            }
+            m_returned.notify_all();
+            m_wake.notify_one();
         });
     for (auto& loader : loaders)
         loader.join();

@@ -211,6 +211,7 @@ private:
     mutable std::condition_variable m_returned;
     mutable std::vector<std::unique_ptr<SpeechDecoder>> m_idle;
     mutable std::size_t m_loaded = 0;
+    mutable std::size_t m_loadingAhead = 0;  // of m_loaded, by prepareForSpeech
     mutable std::chrono::steady_clock::time_point m_lastUse;
     bool m_stopping = false;
     mutable std::condition_variable m_wake;

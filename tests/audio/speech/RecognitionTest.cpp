@@ -356,6 +356,19 @@ TEST(BatchRecognizer, DecodersLoadAheadForTheSpeechToComeWithinTheBound)
         EXPECT_EQ(recognizer.recognize(recording).text, text);
         EXPECT_LE(recognizer.decoderCount(), 4u);
     }
+    // A recognition that starts while decoders still load ahead takes them once loaded rather
+    // than load more of its own.
+    const std::size_t regions = findSpeechRegions(recording).size();
+    ASSERT_GE(regions, 2u);
+    ASSERT_LT(regions, 4u);
+    recognizer.releaseSpareDecoders();
+    ASSERT_EQ(recognizer.decoderCount(), 1u);
+    std::thread ahead([&] { recognizer.prepareForSpeech(double(regions)); });
+    for (int i = 0; i < 6000 && recognizer.decoderCount() < regions; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(recognizer.recognize(recording).text, text);
+    ahead.join();
+    EXPECT_EQ(recognizer.decoderCount(), regions);
 }
 
 // How many decoders a recognition may hold: the system's available memory (half of it) and the
