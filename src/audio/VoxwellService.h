@@ -314,8 +314,7 @@ private:
     // Batch recognition of the recordings `feed` is handed, together. Throws notInitialized
     // before prepareASR.
     QCoro::Task<std::vector<speech::BatchRecognition>> recognizeFed(std::shared_ptr<speech::RecordingFeed> feed);
-    // Makes the recognizer ready for about `speechSeconds` of speech (its decoders loaded); never
-    // fails: what failed to load fails the recognition.
+    // Makes the recognizer ready for about `speechSeconds` of speech (its decoders loaded).
     QCoro::Task<void> prepareRecognizerFor(double speechSeconds);
     // What recognizing the two channel files gave: a result for each usable one.
     struct ChannelRecognition {

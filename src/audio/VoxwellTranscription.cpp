@@ -481,7 +481,12 @@ QCoro::Task<VoxwellService::ChannelRecognition> VoxwellService::recognizeChannel
             break;
         }
     }
-    co_await preparing;
+    try {
+        co_await preparing;
+    } catch (...) {
+        // Decoders that could not be loaded ahead are loaded, or their failure reported, by the
+        // recognition itself.
+    }
     std::vector<speech::BatchRecognition> results;
     // Awaited even after a failure: the recognition's worker holds on to the feed until it ends.
     try {
