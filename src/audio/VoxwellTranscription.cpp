@@ -533,7 +533,7 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
     // channel is recognized from: the file is not converted again.
     std::optional<QCoro::Task<DiarizationResult>> diarization;
     const QString systemFile = systemPath.value_or(QString());
-    auto startDiarization = [this, &diarization, systemFile](ConvertedSamples samples) {
+    const std::function<void(ConvertedSamples)> startDiarization = [this, &diarization, systemFile](ConvertedSamples samples) {
         diarization.emplace(diarizeFile(systemFile, DiarizationModel::channelPlusSortformer, std::move(samples)));
     };
     std::exception_ptr failure;
