@@ -736,18 +736,36 @@ QCoro::Task<VoxwellService::ConvertedSamples> VoxwellService::convertToRecognize
 
 QCoro::Task<speech::BatchRecognition> VoxwellService::recognizeSamples(ConvertedSamples samples)
 {
+    auto feed = std::make_shared<speech::RecordingFeed>(1);
+    feed->provide(0, std::move(samples));
+    auto work = recognizeFed(std::move(feed));
+    auto results = co_await work;
+    co_return std::move(results.front());
+}
+
+QCoro::Task<std::vector<speech::BatchRecognition>> VoxwellService::recognizeFed(std::shared_ptr<speech::RecordingFeed> feed)
+{
     auto recognizer = m_asrManager;
     if (!recognizer)
         throw VoxwellError::notInitialized();
-    auto work = runOffMainThread([recognizer, samples = std::move(samples)] {
+    auto work = runOffMainThread([recognizer, feed = std::move(feed)] {
         try {
-            return recognizer->recognize(*samples);
+            return recognizer->recognizeEach(*feed);
         } catch (const speech::SpeechError& error) {
             throw toDomainError(error);
         }
     });
-    auto result = co_await work;
-    co_return result;
+    auto results = co_await work;
+    co_return results;
+}
+
+QCoro::Task<void> VoxwellService::prepareRecognizerFor(double speechSeconds)
+{
+    auto recognizer = m_asrManager;
+    if (!recognizer)
+        co_return;
+    auto work = runOffMainThread([recognizer, speechSeconds] { recognizer->prepareForSpeech(speechSeconds); });
+    co_await work;
 }
 
 unsigned VoxwellService::workerThreadCount() const

@@ -196,6 +196,8 @@ public:
     // Whether a channel file can be transcribed (opens, valid rate, at least `minimumSeconds`);
     // logs why not.
     static bool isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds);
+    // The same, giving the usable file's length in seconds.
+    static std::optional<double> usableChannelSeconds(const QString& path, const QString& label, double minimumSeconds);
     static std::vector<ChannelTurn> makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
                                                      const QString& speaker);
     static QString weaveChannelTranscripts(const std::optional<speech::BatchRecognition>& micResult,
@@ -309,10 +311,22 @@ private:
     QCoro::Task<ConvertedSamples> convertToRecognizerRate(QString path);
     // Batch recognition of converted samples. Throws notInitialized before prepareASR.
     QCoro::Task<speech::BatchRecognition> recognizeSamples(ConvertedSamples samples);
-    // `systemSamples` receives the system file's converted samples when it was recognized.
-    QCoro::Task<std::optional<speech::BatchRecognition>> recognizeChannels(
-        std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
-        std::optional<speech::BatchRecognition>& micResult, bool& systemUsable, ConvertedSamples& systemSamples);
+    // Batch recognition of the recordings `feed` is handed, together. Throws notInitialized
+    // before prepareASR.
+    QCoro::Task<std::vector<speech::BatchRecognition>> recognizeFed(std::shared_ptr<speech::RecordingFeed> feed);
+    // Makes the recognizer ready for about `speechSeconds` of speech (its decoders loaded).
+    QCoro::Task<void> prepareRecognizerFor(double speechSeconds);
+    // What recognizing the two channel files gave: a result for each usable one.
+    struct ChannelRecognition {
+        std::optional<speech::BatchRecognition> mic;
+        std::optional<speech::BatchRecognition> system;
+        bool systemUsable = false;
+    };
+    // `systemSamplesReady`, when given, is called on this thread with the system file's samples
+    // as soon as they are converted, while the speech is still being decoded.
+    QCoro::Task<ChannelRecognition> recognizeChannels(std::optional<QString> micPath, std::optional<QString> systemPath,
+                                                      QString logPrefix,
+                                                      std::function<void(ConvertedSamples)> systemSamplesReady = {});
     static QString plainChannelTexts(const std::optional<speech::BatchRecognition>& micResult,
                                      const std::optional<speech::BatchRecognition>& systemResult);
     // The rendered turns, or the channels' plain texts (without turns) when no turn has text.

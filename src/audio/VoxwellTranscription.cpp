@@ -31,6 +31,9 @@ constexpr double echoWindowSeconds = 2.5;
 constexpr std::size_t echoMinimumWords = 3;
 constexpr float echoOverlap = 0.85f;
 constexpr double voiceSampleRate = 16000.0;
+// The share of a recorded meeting's length that holds speech on one channel or the other, at the
+// least: someone is speaking for half of a meeting.
+constexpr double remoteAndOwnSpeechAtLeast = 0.5;
 
 void logVoxwell(const QString& message)
 {
@@ -285,6 +288,11 @@ QCoro::Task<FileTranscriptionResult> VoxwellService::transcribeFile(QString path
 
 bool VoxwellService::isUsableChannelFile(const QString& path, const QString& label, double minimumSeconds)
 {
+    return usableChannelSeconds(path, label, minimumSeconds).has_value();
+}
+
+std::optional<double> VoxwellService::usableChannelSeconds(const QString& path, const QString& label, double minimumSeconds)
+{
     const QString name = QFileInfo(path).fileName();
     AudioFileInfo info;
     try {
@@ -292,19 +300,19 @@ bool VoxwellService::isUsableChannelFile(const QString& path, const QString& lab
     } catch (const DomainError& error) {
         logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
                 QStringLiteral(" because it could not be opened (") + error.description() + QStringLiteral(")."));
-        return false;
+        return std::nullopt;
     }
     if (!(info.sampleRate > 0)) {
         logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
                 QStringLiteral(" because its sample rate is invalid."));
-        return false;
+        return std::nullopt;
     }
     const double seconds = double(info.frames) / info.sampleRate;
     if (seconds >= minimumSeconds)
-        return true;
+        return seconds;
     logLine(QStringLiteral("⚠️ Voxwell: Skipping ") + label + QStringLiteral(" channel ") + name +
             QStringLiteral(" because it is only ") + QString::asprintf("%.2f", seconds) + QStringLiteral("s."));
-    return false;
+    return std::nullopt;
 }
 
 std::vector<ChannelTurn> VoxwellService::makeChannelTurns(const std::optional<speech::BatchRecognition>& result,
@@ -419,72 +427,83 @@ QString VoxwellService::plainChannelTexts(const std::optional<speech::BatchRecog
     return texts.join(QStringLiteral("\n\n"));
 }
 
-// Steps shared by both channel modes: prepare, examine the files, recognize the usable ones one
-// after the other. Returns the system result; the microphone result goes to `micResult`. The
-// system file is converted to 16 kHz while the microphone's speech is decoded, on the cores the
-// decoders leave, and its samples go to `systemSamples` for the system channel's diarization.
-QCoro::Task<std::optional<speech::BatchRecognition>> VoxwellService::recognizeChannels(
+// Steps shared by both channel modes: prepare, examine the files, recognize the usable ones. Both
+// files' speech is decoded on one recognition, each file's as soon as it is converted: the
+// microphone file is converted first, on all the workers, then the system file while the
+// microphone's speech is decoded, and the system file's regions join the decoders' work as they
+// come, so that neither channel waits for the other's last region.
+QCoro::Task<VoxwellService::ChannelRecognition> VoxwellService::recognizeChannels(
     std::optional<QString> micPath, std::optional<QString> systemPath, QString logPrefix,
-    std::optional<speech::BatchRecognition>& micResult, bool& systemUsable, ConvertedSamples& systemSamples)
+    std::function<void(ConvertedSamples)> systemSamplesReady)
 {
     auto beginning = beginTranscription();
     co_await beginning;
-    std::exception_ptr failure;
-    const bool micUsable = micPath && QFileInfo::exists(*micPath) &&
-                           isUsableChannelFile(*micPath, micLabel, minimumChannelSeconds);
-    systemUsable = systemPath && QFileInfo::exists(*systemPath) &&
-                   isUsableChannelFile(*systemPath, systemLabel, minimumChannelSeconds);
+    ChannelRecognition recognition;
+    const std::optional<double> micSeconds =
+        micPath && QFileInfo::exists(*micPath) ? usableChannelSeconds(*micPath, micLabel, minimumChannelSeconds) : std::nullopt;
+    const std::optional<double> systemSeconds = systemPath && QFileInfo::exists(*systemPath)
+                                                    ? usableChannelSeconds(*systemPath, systemLabel, minimumChannelSeconds)
+                                                    : std::nullopt;
+    const bool micUsable = micSeconds.has_value();
+    recognition.systemUsable = systemSeconds.has_value();
     setTranscribeStage(QStringLiteral("Transcribing channels"));
-    if ((micUsable || systemUsable) && !(m_parakeet && m_asrManager == m_parakeet))
+    if ((micUsable || recognition.systemUsable) && !(m_parakeet && m_asrManager == m_parakeet))
         logVoxwell(QStringLiteral("Channels are transcribed with pocketsphinx en-us (Parakeet v3 unavailable)"));
-    std::optional<speech::BatchRecognition> systemResult;
-    // Started once the microphone file is converted (or at once without one), awaited always.
-    std::optional<QCoro::Task<ConvertedSamples>> systemConversion;
-    auto startSystemConversion = [&] {
-        if (systemUsable && !systemConversion)
-            systemConversion.emplace(convertToRecognizerRate(*systemPath));
-    };
-    try {
-        if (micUsable) {
-            logLine(logPrefix + QStringLiteral("Transcribing MIC channel: ") + QFileInfo(*micPath).fileName());
-            if (!m_asrManager)
-                throw VoxwellError::notInitialized();
-            auto conversion = convertToRecognizerRate(*micPath);
-            ConvertedSamples micSamples = co_await conversion;
-            startSystemConversion();
-            auto work = recognizeSamples(std::move(micSamples));
-            micResult = co_await work;
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    std::vector<QString> paths;
+    if (micUsable) {
+        logLine(logPrefix + QStringLiteral("Transcribing MIC channel: ") + QFileInfo(*micPath).fileName());
+        paths.push_back(*micPath);
     }
-    if (!failure)
-        startSystemConversion();
-    if (systemConversion) {
-        // Awaited even after a failure: the conversion's worker holds on to the task until it ends.
+    if (recognition.systemUsable) {
+        logLine(logPrefix + QStringLiteral("Transcribing SYSTEM channel: ") + QFileInfo(*systemPath).fileName());
+        paths.push_back(*systemPath);
+    }
+    if (paths.empty())
+        co_return recognition;
+    auto feed = std::make_shared<speech::RecordingFeed>(paths.size());
+    auto decoding = recognizeFed(feed);
+    // The decoders load while the microphone file is converted, not after it: as many as the
+    // speech of a meeting of this length keeps busy at the least, taking one side or the other to
+    // speak for half of it. Those the files' speech needs beyond them load once it is found.
+    auto preparing = prepareRecognizerFor(remoteAndOwnSpeechAtLeast * std::max(micSeconds.value_or(0), systemSeconds.value_or(0)));
+    std::exception_ptr failure;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
         try {
-            QCoro::Task<ConvertedSamples>& conversion = *systemConversion;
-            systemSamples = co_await conversion;
+            auto conversion = convertToRecognizerRate(paths[k]);
+            ConvertedSamples samples = co_await conversion;
+            feed->provide(k, samples);
+            if (recognition.systemUsable && k + 1 == paths.size() && systemSamplesReady)
+                systemSamplesReady(std::move(samples));
         } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
+            failure = std::current_exception();
+            // The recognition ends with the failure rather than wait for the files not converted.
+            feed->failRemaining(failure);
+            break;
         }
     }
     try {
-        if (!failure && systemUsable) {
-            logLine(logPrefix + QStringLiteral("Transcribing SYSTEM channel: ") + QFileInfo(*systemPath).fileName());
-            auto work = recognizeSamples(systemSamples);
-            systemResult = co_await work;
-        }
+        co_await preparing;
     } catch (...) {
-        failure = std::current_exception();
+        // Decoders that could not be loaded ahead are loaded, or their failure reported, by the
+        // recognition itself.
+    }
+    std::vector<speech::BatchRecognition> results;
+    // Awaited even after a failure: the recognition's worker holds on to the feed until it ends.
+    try {
+        results = co_await decoding;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (failure) {
-        systemSamples.reset();
         endTranscription();
         std::rethrow_exception(failure);
     }
-    co_return systemResult;
+    if (micUsable)
+        recognition.mic = std::move(results.front());
+    if (recognition.systemUsable)
+        recognition.system = std::move(results.back());
+    co_return recognition;
 }
 
 QCoro::Task<TimedTranscript> VoxwellService::transcribeChannels(std::optional<QString> micPath, std::optional<QString> systemPath)
@@ -493,16 +512,12 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannels(std::optional<QS
     co_await entering;
     SerialGateHold hold(m_transcriptionGate);
 
-    std::optional<speech::BatchRecognition> micResult;
-    bool systemUsable = false;
-    ConvertedSamples systemSamples;
-    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell: "), micResult, systemUsable,
-                                         systemSamples);
-    const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
-    systemSamples.reset();
+    auto recognizing = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell: "));
+    const ChannelRecognition recognition = co_await recognizing;
 
     setTranscribeStage(QStringLiteral("Weaving transcripts"));
-    TimedTranscript result = timedTranscript(weaveChannelTurns(micResult, systemResult), micResult, systemResult);
+    TimedTranscript result = timedTranscript(weaveChannelTurns(recognition.mic, recognition.system), recognition.mic,
+                                             recognition.system);
     endTranscription();
     co_return result;
 }
@@ -514,21 +529,31 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
     co_await entering;
     SerialGateHold hold(m_transcriptionGate);
 
-    std::optional<speech::BatchRecognition> micResult;
-    bool systemUsable = false;
-    ConvertedSamples systemSamples;
-    auto recognition = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell combo: "), micResult,
-                                         systemUsable, systemSamples);
-    const std::optional<speech::BatchRecognition> systemResult = co_await recognition;
+    // The remote speakers are told apart while the speech is decoded, from the samples the system
+    // channel is recognized from: the file is not converted again.
+    std::optional<QCoro::Task<DiarizationResult>> diarization;
+    const QString systemFile = systemPath.value_or(QString());
+    const std::function<void(ConvertedSamples)> startDiarization = [this, &diarization, systemFile](ConvertedSamples samples) {
+        diarization.emplace(diarizeFile(systemFile, DiarizationModel::channelPlusSortformer, std::move(samples)));
+    };
+    std::exception_ptr failure;
+    ChannelRecognition recognition;
+    try {
+        auto recognizing = recognizeChannels(micPath, systemPath, QStringLiteral("🎙️ Voxwell combo: "), startDiarization);
+        recognition = co_await recognizing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
 
     std::vector<DiarizedSpeakerSegment> segments;
-    if (systemUsable && systemPath) {
-        setTranscribeStage(QStringLiteral("Identifying remote speakers"));
+    if (diarization) {
+        if (!failure)
+            setTranscribeStage(QStringLiteral("Identifying remote speakers"));
         QString diarizationError;
         bool failed = false;
+        // Awaited even after a failure of the recognition: its worker holds on to the task.
         try {
-            // The samples the system channel was recognized from: the file is not converted again.
-            auto work = diarizeFile(*systemPath, DiarizationModel::channelPlusSortformer, std::move(systemSamples));
+            QCoro::Task<DiarizationResult>& work = *diarization;
             auto result = co_await work;
             segments = std::move(result.segments);
         } catch (const DomainError& error) {
@@ -538,16 +563,17 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
             failed = true;
             diarizationError = QString::fromUtf8(error.what());
         }
-        if (failed)
+        if (failed && !failure)
             logLine(QStringLiteral("⚠️ Voxwell combo: Sortformer failed on system audio (") + diarizationError +
                     QStringLiteral("); falling back to single Remote speaker."));
     }
+    if (failure)
+        std::rethrow_exception(failure);
 
     setTranscribeStage(QStringLiteral("Weaving transcripts"));
     std::vector<ChannelTurn> turns;
-    std::exception_ptr failure;
     try {
-        auto weaving = weaveWithRemoteSpeakers(micResult, systemResult, segments, micPath, voiceEmbedding);
+        auto weaving = weaveWithRemoteSpeakers(recognition.mic, recognition.system, segments, micPath, voiceEmbedding);
         turns = co_await weaving;
     } catch (...) {
         failure = std::current_exception();
@@ -556,7 +582,7 @@ QCoro::Task<TimedTranscript> VoxwellService::transcribeChannelsWithRemoteDiariza
         endTranscription();
         std::rethrow_exception(failure);
     }
-    TimedTranscript result = timedTranscript(std::move(turns), micResult, systemResult);
+    TimedTranscript result = timedTranscript(std::move(turns), recognition.mic, recognition.system);
     endTranscription();
     co_return result;
 }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <chrono>
+#include <optional>
+#include <queue>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -73,14 +74,18 @@ std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maxi
     return std::clamp<std::size_t>(affordable, 1, std::max<std::size_t>(1, maximum));
 }
 
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, double speechSeconds)
+{
+    const double perDecoder = limits.speechSecondsPerDecoder > 0 ? limits.speechSecondsPerDecoder : 1.0;
+    return std::max<std::size_t>(1, std::size_t(std::ceil(std::max(0.0, speechSeconds) / perDecoder)));
+}
+
 std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions)
 {
     double speech = 0;
     for (const SpeechRegion& region : regions)
         speech += std::max(0.0, region.duration());
-    const double perDecoder = limits.speechSecondsPerDecoder > 0 ? limits.speechSecondsPerDecoder : 1.0;
-    const auto pieces = std::size_t(std::ceil(speech / perDecoder));
-    return std::clamp<std::size_t>(pieces, 1, std::max<std::size_t>(1, regions.size()));
+    return std::min(decodersForSpeech(limits, speech), std::max<std::size_t>(1, regions.size()));
 }
 
 std::size_t decoderBound(const DecoderPoolLimits& limits, unsigned threads)
@@ -199,7 +204,8 @@ std::size_t BatchRecognizer::capacityNow() const
 std::unique_ptr<SpeechDecoder> BatchRecognizer::takeDecoder() const
 {
     std::unique_lock lock(m_mutex);
-    m_returned.wait(lock, [this] { return !m_idle.empty() || m_loaded < m_capacity; });
+    // A decoder loading ahead will be idle soon: it is waited for rather than one more loaded.
+    m_returned.wait(lock, [this] { return !m_idle.empty() || (m_loaded < m_capacity && m_loadingAhead == 0); });
     m_lastUse = std::chrono::steady_clock::now();
     if (!m_idle.empty()) {
         auto decoder = std::move(m_idle.back());
@@ -230,134 +236,355 @@ void BatchRecognizer::giveBack(std::unique_ptr<SpeechDecoder> decoder) const
     m_wake.notify_one();
 }
 
-void BatchRecognizer::forEach(std::size_t count, std::size_t workerBound,
-                              const std::function<void(SpeechDecoder&, std::size_t)>& work) const
+RecordingFeed::RecordingFeed(std::size_t count) : m_entries(count) {}
+
+void RecordingFeed::provide(std::size_t index, Samples samples)
 {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    auto worker = [&] {
-        try {
-            auto decoder = takeDecoder();
-            for (std::size_t k = next++; k < count; k = next++)
-                work(*decoder, k);
-            giveBack(std::move(decoder));
-        } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            next = count;
-        }
-    };
-    std::size_t capacity;
+    give(index, std::move(samples), nullptr);
+}
+
+void RecordingFeed::fail(std::size_t index, std::exception_ptr failure)
+{
+    give(index, nullptr, std::move(failure));
+}
+
+void RecordingFeed::give(std::size_t index, Samples samples, std::exception_ptr failure)
+{
     {
         std::lock_guard lock(m_mutex);
-        capacity = m_capacity;
+        Entry& entry = m_entries.at(index);
+        if (entry.given)
+            return;
+        entry.samples = std::move(samples);
+        entry.failure = std::move(failure);
+        entry.given = true;
     }
-    const unsigned workers = unsigned(std::min({std::size_t(m_threads), capacity, count, workerBound}));
-    if (workers <= 1) {
-        worker();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(workers);
-        for (unsigned i = 0; i < workers; ++i)
-            pool.emplace_back(worker);
-        for (auto& thread : pool)
-            thread.join();
+    m_given.notify_all();
+}
+
+void RecordingFeed::failRemaining(std::exception_ptr failure)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (Entry& entry : m_entries)
+            if (!entry.given) {
+                entry.failure = failure;
+                entry.given = true;
+            }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    m_given.notify_all();
+}
+
+std::optional<std::pair<std::size_t, RecordingFeed::Samples>> RecordingFeed::take()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        bool waiting = false;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            Entry& entry = m_entries[i];
+            if (entry.taken)
+                continue;
+            if (!entry.given) {
+                waiting = true;
+                continue;
+            }
+            entry.taken = true;
+            if (entry.failure)
+                std::rethrow_exception(entry.failure);
+            Samples samples = std::move(entry.samples);
+            if (!samples)
+                samples = std::make_shared<const std::vector<float>>();
+            return std::make_pair(i, std::move(samples));
+        }
+        if (!waiting)
+            return std::nullopt;
+        m_given.wait(lock);
+    }
+}
+
+std::vector<BatchRecognition> OfflineRecognizer::recognizeEach(RecordingFeed& feed) const
+{
+    std::vector<BatchRecognition> results(feed.size());
+    while (const auto taken = feed.take())
+        results[taken->first] = recognize(*taken->second);
+    return results;
 }
 
 BatchRecognition BatchRecognizer::recognize(const std::vector<float>& samples,
                                             const SegmentationOptions& segmentation) const
 {
-    const auto started = std::chrono::steady_clock::now();
+    RecordingFeed feed(1);
+    // The caller's samples, not a copy: they outlive the recognition.
+    feed.provide(0, RecordingFeed::Samples(&samples, [](const std::vector<float>*) {}));
+    return std::move(recognizeFed(feed, segmentation).front());
+}
+
+void OfflineRecognizer::prepareForSpeech(double) const {}
+
+void BatchRecognizer::prepareForSpeech(double speechSeconds) const
+{
+    const std::size_t capacity = capacityNow();
+    const std::size_t wanted = std::min({std::size_t(m_threads), capacity, decodersForSpeech(m_limits, speechSeconds)});
+    std::size_t missing = 0;
     {
-        const std::size_t capacity = capacityNow();
+        std::lock_guard lock(m_mutex);
+        m_capacity = capacity;
+        missing = wanted > m_loaded ? wanted - m_loaded : 0;
+        // Counted before they load, so the pool never grows past its bound.
+        m_loaded += missing;
+        m_loadingAhead += missing;
+    }
+    std::vector<std::thread> loaders;
+    loaders.reserve(missing);
+    for (std::size_t i = 0; i < missing; ++i)
+        loaders.emplace_back([this] {
+            std::unique_ptr<SpeechDecoder> decoder;
+            try {
+                decoder = std::make_unique<SpeechDecoder>(*m_model, batchOptions());
+            } catch (...) {
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                --m_loadingAhead;
+                if (decoder)
+                    m_idle.push_back(std::move(decoder));
+                else
+                    --m_loaded;
+                m_lastUse = std::chrono::steady_clock::now();
+            }
+            m_returned.notify_all();
+            m_wake.notify_one();
+        });
+    for (auto& loader : loaders)
+        loader.join();
+}
+
+std::vector<BatchRecognition> BatchRecognizer::recognizeEach(RecordingFeed& feed) const
+{
+    return recognizeFed(feed, {});
+}
+
+namespace {
+
+// One recording of a recognition: its samples, its speech regions and what has been made of them.
+struct FedRecording {
+    RecordingFeed::Samples samples;
+    std::vector<SpeechRegion> regions;
+    std::vector<std::vector<float>> regionMeans;
+    std::size_t meansLeft = 0;
+    // The recording's mean cepstrum over its speech, weighted by the regions' lengths.
+    std::vector<float> mean;
+    std::vector<std::vector<RecognizedWord>> words;
+
+    std::pair<std::size_t, std::size_t> span(std::size_t index) const
+    {
+        const SpeechRegion& region = regions[index];
+        const auto first = std::min(samples->size(), std::size_t(region.start * sampleRate));
+        const auto last = std::max(first, std::min(samples->size(), std::size_t(region.end * sampleRate)));
+        return std::make_pair(first, last);
+    }
+
+    void takeMean()
+    {
+        std::vector<double> sum;
+        double samplesInMean = 0;
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            const auto [first, last] = span(i);
+            if (regionMeans[i].empty())
+                continue;
+            sum.resize(regionMeans[i].size(), 0.0);
+            for (std::size_t c = 0; c < sum.size() && c < regionMeans[i].size(); ++c)
+                sum[c] += double(regionMeans[i][c]) * double(last - first);
+            samplesInMean += double(last - first);
+        }
+        mean.clear();
+        for (const double value : sum)
+            mean.push_back(float(value / samplesInMean));
+    }
+};
+
+// A region's step: its cepstral mean (every region's is needed before any of the recording is
+// decoded), or its decoding.
+struct RegionJob {
+    std::size_t recording = 0;
+    std::size_t region = 0;
+    bool decodes = false;
+    double seconds = 0;
+};
+
+// The means first, as they hold up their recording's decoding; then the longest regions first,
+// so that the last worker does not start on a long one.
+struct ComesLater {
+    bool operator()(const RegionJob& a, const RegionJob& b) const
+    {
+        if (a.decodes != b.decodes)
+            return a.decodes;
+        return a.seconds < b.seconds;
+    }
+};
+
+}  // namespace
+
+std::vector<BatchRecognition> BatchRecognizer::recognizeFed(RecordingFeed& feed, const SegmentationOptions& segmentation) const
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t capacity = capacityNow();
+    {
         std::lock_guard lock(m_mutex);
         m_capacity = capacity;
     }
-    BatchRecognition result;
-    result.duration = double(samples.size()) / sampleRate;
-    const std::vector<SpeechRegion> regions = findSpeechRegions(samples, segmentation);
-
-    // Longest regions first, so the last worker does not start on a long one.
-    std::vector<std::size_t> order(regions.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return regions[a].duration() > regions[b].duration(); });
-    auto span = [&](std::size_t index) {
-        const SpeechRegion& region = regions[index];
-        const auto first = std::min(samples.size(), std::size_t(region.start * sampleRate));
-        const auto last = std::max(first, std::min(samples.size(), std::size_t(region.end * sampleRate)));
-        return std::make_pair(first, last);
-    };
-
-    // No more decoders than the speech keeps busy: a short recording is decoded on the one or two
-    // the pool holds rather than wait for more to load.
-    const std::size_t workers = decodersForSpeech(m_limits, regions);
+    std::vector<FedRecording> recordings(feed.size());
 
     // Every region is decoded from the same starting point, the recording's mean cepstrum over
     // its speech (the spectral colour of its channel): what the decoders did before and which
     // region fell to which worker leave no trace, so the text is a function of the audio alone.
-    std::vector<std::vector<float>> regionMeans(regions.size());
-    forEach(order.size(), workers, [&](SpeechDecoder& decoder, std::size_t k) {
-        const auto [first, last] = span(order[k]);
-        regionMeans[order[k]] = decoder.cepstralMeanOf(samples.data() + first, last - first);
-    });
-    std::vector<double> sum;
-    double samplesInMean = 0;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const auto [first, last] = span(i);
-        if (regionMeans[i].empty())
-            continue;
-        sum.resize(regionMeans[i].size(), 0.0);
-        for (std::size_t c = 0; c < sum.size() && c < regionMeans[i].size(); ++c)
-            sum[c] += double(regionMeans[i][c]) * double(last - first);
-        samplesInMean += double(last - first);
-    }
-    std::vector<float> recordingMean;
-    for (const double value : sum)
-        recordingMean.push_back(float(value / samplesInMean));
-
-    std::vector<std::vector<RecognizedWord>> words(regions.size());
-    forEach(order.size(), workers, [&](SpeechDecoder& decoder, std::size_t k) {
-        const auto [first, last] = span(order[k]);
-        words[order[k]] = decoder.decodeClip(samples.data() + first, last - first,
-                                             recordingMean.empty() ? nullptr : &recordingMean);
-        for (auto& word : words[order[k]]) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::priority_queue<RegionJob, std::vector<RegionJob>, ComesLater> jobs;
+    std::size_t running = 0;
+    bool allTaken = false;
+    std::exception_ptr failure;
+    auto fail = [&](std::exception_ptr error) {
+        std::lock_guard lock(mutex);
+        if (!failure)
+            failure = std::move(error);
+    };
+    auto work = [&](SpeechDecoder& decoder, const RegionJob& job) {
+        FedRecording& recording = recordings[job.recording];
+        const auto [first, last] = recording.span(job.region);
+        const float* samples = recording.samples->data() + first;
+        if (!job.decodes) {
+            recording.regionMeans[job.region] = decoder.cepstralMeanOf(samples, last - first);
+            return;
+        }
+        auto& words = recording.words[job.region];
+        words = decoder.decodeClip(samples, last - first, recording.mean.empty() ? nullptr : &recording.mean);
+        for (auto& word : words) {
             word.startSeconds += double(first) / sampleRate;
             word.endSeconds += double(first) / sampleRate;
         }
-    });
+    };
+    auto worker = [&] {
+        std::unique_ptr<SpeechDecoder> decoder;
+        try {
+            decoder = takeDecoder();
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return failure || !jobs.empty() || (allTaken && running == 0); });
+            if (failure || jobs.empty())
+                break;
+            const RegionJob job = jobs.top();
+            jobs.pop();
+            ++running;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                work(*decoder, job);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            --running;
+            if (error && !failure)
+                failure = error;
+            FedRecording& recording = recordings[job.recording];
+            // The recording's last mean: its regions can be decoded now.
+            if (!error && !job.decodes && --recording.meansLeft == 0) {
+                recording.takeMean();
+                for (std::size_t i = 0; i < recording.regions.size(); ++i)
+                    jobs.push({job.recording, i, true, recording.regions[i].duration()});
+            }
+            changed.notify_all();
+        }
+        lock.unlock();
+        if (decoder)
+            giveBack(std::move(decoder));
+        changed.notify_all();
+    };
 
-    // The recording's confidence is the recognizer's own: its words' lattice posteriors,
-    // weighted by how long each word lasts. Speech that gave no words at all counts as heard
-    // with no confidence, so a recording the recognizer made little of scores low.
-    double weighted = 0;
-    double weight = 0;
-    int tokenId = 0;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        if (words[i].empty()) {
-            weight += regions[i].duration();
-            continue;
+    std::vector<std::thread> workers;
+    std::vector<SpeechRegion> speech;
+    std::exception_ptr feedFailure;
+    try {
+        while (const auto taken = feed.take()) {
+            {
+                std::lock_guard lock(mutex);
+                if (failure)
+                    break;
+            }
+            FedRecording& recording = recordings[taken->first];
+            recording.samples = taken->second;
+            recording.regions = findSpeechRegions(*recording.samples, segmentation);
+            const std::size_t count = recording.regions.size();
+            recording.regionMeans.resize(count);
+            recording.words.resize(count);
+            recording.meansLeft = count;
+            speech.insert(speech.end(), recording.regions.begin(), recording.regions.end());
+            {
+                std::lock_guard lock(mutex);
+                for (std::size_t i = 0; i < count; ++i)
+                    jobs.push({taken->first, i, false, recording.regions[i].duration()});
+            }
+            changed.notify_all();
+            // No more decoders than the speech so far keeps busy: a short recording is decoded on
+            // the one or two the pool holds rather than wait for more to load.
+            const std::size_t wanted =
+                count == 0 ? workers.size()
+                           : std::min({std::size_t(m_threads), capacity, decodersForSpeech(m_limits, speech)});
+            while (workers.size() < wanted)
+                workers.emplace_back(worker);
         }
-        for (const auto& word : words[i]) {
-            if (!result.text.empty())
-                result.text += ' ';
-            result.text += word.text;
-            result.tokenTimings.push_back({wordStartMark + word.text, tokenId++, word.startSeconds, word.endSeconds,
-                                           word.confidence});
-            const double duration = std::max(0.01, word.endSeconds - word.startSeconds);
-            weighted += double(word.confidence) * duration;
-            weight += duration;
-        }
+    } catch (...) {
+        feedFailure = std::current_exception();
     }
-    result.confidence = weight > 0 ? float(weighted / weight) : 0.0f;
-    result.processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return result;
+    {
+        std::lock_guard lock(mutex);
+        allTaken = true;
+        if (feedFailure && !failure)
+            failure = feedFailure;
+    }
+    changed.notify_all();
+    for (auto& thread : workers)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+
+    const double processingTime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::vector<BatchRecognition> results(recordings.size());
+    for (std::size_t r = 0; r < recordings.size(); ++r) {
+        const FedRecording& recording = recordings[r];
+        BatchRecognition& result = results[r];
+        result.duration = double(recording.samples ? recording.samples->size() : 0) / sampleRate;
+        // The recording's confidence is the recognizer's own: its words' lattice posteriors,
+        // weighted by how long each word lasts. Speech that gave no words at all counts as heard
+        // with no confidence, so a recording the recognizer made little of scores low.
+        double weighted = 0;
+        double weight = 0;
+        int tokenId = 0;
+        for (std::size_t i = 0; i < recording.regions.size(); ++i) {
+            const auto& words = recording.words[i];
+            if (words.empty()) {
+                weight += recording.regions[i].duration();
+                continue;
+            }
+            for (const auto& word : words) {
+                if (!result.text.empty())
+                    result.text += ' ';
+                result.text += word.text;
+                result.tokenTimings.push_back({wordStartMark + word.text, tokenId++, word.startSeconds, word.endSeconds,
+                                               word.confidence});
+                const double duration = std::max(0.01, word.endSeconds - word.startSeconds);
+                weighted += double(word.confidence) * duration;
+                weight += duration;
+            }
+        }
+        result.confidence = weight > 0 ? float(weighted / weight) : 0.0f;
+        result.processingTime = processingTime;
+    }
+    return results;
 }
 
 }  // namespace tanvo::speech

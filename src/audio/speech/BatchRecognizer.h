@@ -7,12 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tanvo::speech {
@@ -42,6 +44,38 @@ struct BatchRecognition {
     std::vector<TokenTiming> tokenTimings;
 };
 
+// Recordings that one recognition takes in as each becomes ready (a channel file still being
+// converted while another's speech is decoded): each is handed over once, from any thread, as its
+// 16 kHz mono samples or as the failure that kept them from being made. Thread-safe.
+class RecordingFeed {
+public:
+    using Samples = std::shared_ptr<const std::vector<float>>;
+
+    explicit RecordingFeed(std::size_t count);
+    std::size_t size() const { return m_entries.size(); }
+    // Hands over recording `index`; a recording already handed over keeps what it was given.
+    void provide(std::size_t index, Samples samples);
+    void fail(std::size_t index, std::exception_ptr failure);
+    // Every recording not handed over yet fails with `failure`.
+    void failRemaining(std::exception_ptr failure);
+    // Waits until a recording not taken yet is handed over and takes it: its index and samples.
+    // Rethrows the failure it was handed over as; nullopt once every recording has been taken.
+    std::optional<std::pair<std::size_t, Samples>> take();
+
+private:
+    void give(std::size_t index, Samples samples, std::exception_ptr failure);
+
+    struct Entry {
+        Samples samples;
+        std::exception_ptr failure;
+        bool given = false;
+        bool taken = false;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    std::vector<Entry> m_entries;
+};
+
 // A recognizer of whole recordings (16 kHz mono samples). Implementations are thread-safe.
 class OfflineRecognizer {
 public:
@@ -49,6 +83,13 @@ public:
     // Throws SpeechError when recognition cannot run.
     virtual BatchRecognition recognize(const std::vector<float>& samples16k,
                                        const SegmentationOptions& segmentation = {}) const = 0;
+    // The recordings of `feed`, each recognized as recognize() does, in the feed's order. This
+    // one recognizes each as it is handed over, one after the other. Rethrows the first failure
+    // of the feed or of a recognition.
+    virtual std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const;
+    // Makes ready, before the samples are, what recognizing about `speechSeconds` of speech will
+    // use, and returns once it is; this one has nothing to make ready.
+    virtual void prepareForSpeech(double speechSeconds) const;
     // The recognizer as logs and stage texts name it ("Parakeet", "pocketsphinx").
     virtual std::string name() const = 0;
 };
@@ -79,8 +120,11 @@ struct DecoderPoolLimits {
     double speechSecondsPerDecoder = 20.0;
 };
 
-// The decoders a recognition of `regions` can keep busy: one per `limits.speechSecondsPerDecoder`
-// of their speech, rounded up, and no more than there are regions; at least 1.
+// The decoders `speechSeconds` of speech can keep busy: one per `limits.speechSecondsPerDecoder`,
+// rounded up; at least 1.
+std::size_t decodersForSpeech(const DecoderPoolLimits& limits, double speechSeconds);
+// The decoders a recognition of `regions` can keep busy: those of their speech, and no more than
+// there are regions; at least 1.
 std::size_t decodersForSpeech(const DecoderPoolLimits& limits, const std::vector<SpeechRegion>& regions);
 
 // The most decoders `limits` allow a recognizer of `threads` threads (at least 1), before the
@@ -95,7 +139,10 @@ std::size_t affordableDecoders(const DecoderPoolLimits& limits, std::size_t maxi
                                std::optional<std::size_t> availableBytes, std::optional<std::size_t> residentBytes);
 
 // Offline recognition of whole recordings with pocketsphinx: the speech regions are found first,
-// then recognized in parallel, each region as one utterance on a decoder of a shared pool. The
+// then recognized in parallel, each region as one utterance on a decoder of a shared pool.
+// Several recordings recognized together (recognizeEach) share the recognition's decoders: each
+// one's regions join the work as soon as its samples come, so that one recording's speech keeps
+// the decoders busy while the next is still being made, and none waits for another's last region. The
 // pool is made on demand: one decoder when the recognizer is made (so that a refused model fails
 // there), more while recognitions run, up to `decoderBound`, as far as half of the memory the
 // system has available allows; a recognition that finds every decoder busy waits for one. Idle decoders are released after
@@ -119,6 +166,13 @@ public:
     // Recognizes 16 kHz mono samples. Throws SpeechError when a decoder cannot be loaded.
     BatchRecognition recognize(const std::vector<float>& samples16k,
                                const SegmentationOptions& segmentation = {}) const override;
+    // As many decoders as the speech of all the recordings handed over so far keeps busy (see
+    // decodersForSpeech), within the pool's bound.
+    std::vector<BatchRecognition> recognizeEach(RecordingFeed& feed) const override;
+    // Loads, all at once, the decoders that much speech keeps busy (decodersForSpeech, within the
+    // pool's bound and the memory there is now) beyond those the pool holds. A decoder that fails
+    // to load is left for the recognition to report.
+    void prepareForSpeech(double speechSeconds) const override;
     std::string name() const override { return "pocketsphinx"; }
 
     unsigned threads() const { return m_threads; }
@@ -139,9 +193,7 @@ public:
 private:
     // Releases idle decoders beyond `kept` and hands their memory back.
     void releaseIdleBeyond(std::size_t kept) const;
-    // Runs work(decoder, k) for k = 0 ... count − 1 on up to `threads` and at most `workers`
-    // workers, each with a decoder of the pool; rethrows the first failure.
-    void forEach(std::size_t count, std::size_t workers, const std::function<void(SpeechDecoder&, std::size_t)>& work) const;
+    std::vector<BatchRecognition> recognizeFed(RecordingFeed& feed, const SegmentationOptions& segmentation) const;
     std::unique_ptr<SpeechDecoder> takeDecoder() const;
     void giveBack(std::unique_ptr<SpeechDecoder> decoder) const;
     void releaseWhenIdle();
@@ -159,6 +211,7 @@ private:
     mutable std::condition_variable m_returned;
     mutable std::vector<std::unique_ptr<SpeechDecoder>> m_idle;
     mutable std::size_t m_loaded = 0;
+    mutable std::size_t m_loadingAhead = 0;  // of m_loaded, by prepareForSpeech
     mutable std::chrono::steady_clock::time_point m_lastUse;
     bool m_stopping = false;
     mutable std::condition_variable m_wake;

@@ -203,6 +203,72 @@ TEST(BatchRecognizer, SpareDecodersGoWhenTheWorkIsOverAndOneStays)
     EXPECT_EQ(recognizer.recognize(recording).text, first);
 }
 
+// Recordings recognized together share the decoders, each one's speech taken on as soon as it is
+// handed over: while the second is still missing the first is being decoded, and each gives the
+// text it gives alone, whatever order they come in, a silent one included.
+TEST(BatchRecognizer, RecordingsRecognizedTogetherEachGiveTheirOwnText)
+{
+    const auto first = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                   test::synthesize(test::kalVoice, secondSentence), test::silence(0.5),
+                                   test::synthesize(test::sltVoice, secondSentence), test::silence(0.3)});
+    const auto second = test::join({test::silence(0.4), test::synthesize(test::kedVoice, secondSentence), test::silence(0.6),
+                                    test::synthesize(test::kalVoice, firstSentence), test::silence(0.4)});
+    const auto silent = test::silence(2.0);
+    DecoderPoolLimits limits{4, std::chrono::seconds(60)};
+    limits.speechSecondsPerDecoder = 1.0;
+    const BatchRecognizer recognizer(model(), 4, {}, limits);
+    const std::string firstAlone = recognizer.recognize(first).text;
+    const std::string secondAlone = recognizer.recognize(second).text;
+    ASSERT_FALSE(firstAlone.empty());
+    ASSERT_FALSE(secondAlone.empty());
+    ASSERT_NE(firstAlone, secondAlone);
+    recognizer.releaseIdleDecoders();
+
+    RecordingFeed feed(3);
+    std::vector<BatchRecognition> results;
+    std::thread recognition([&] { results = recognizer.recognizeEach(feed); });
+    feed.provide(2, std::make_shared<const std::vector<float>>(first));
+    // Decoders load for the first recording's regions before the others are handed over.
+    for (int i = 0; i < 6000 && recognizer.decoderCount() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(recognizer.decoderCount(), 2u);
+    std::thread([&] { feed.provide(0, std::make_shared<const std::vector<float>>(second)); }).join();
+    feed.provide(1, std::make_shared<const std::vector<float>>(silent));
+    recognition.join();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[2].text, firstAlone);
+    EXPECT_EQ(results[0].text, secondAlone);
+    EXPECT_EQ(results[1].text, "");
+    EXPECT_NEAR(results[1].duration, 2.0, 1e-3);
+    EXPECT_LE(recognizer.decoderCount(), 4u);
+}
+
+// A recording that could not be made ends the recognition of all with its failure, whether it
+// comes before or after the others.
+TEST(BatchRecognizer, ARecordingThatFailsEndsTheRecognitionWithItsFailure)
+{
+    const auto speech = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.3)});
+    const BatchRecognizer recognizer(model(), 2);
+    for (const bool failsFirst : {true, false}) {
+        SCOPED_TRACE(failsFirst ? "failing first" : "failing last");
+        RecordingFeed feed(2);
+        auto failure = std::make_exception_ptr(std::runtime_error("the file could not be read"));
+        if (failsFirst)
+            feed.fail(0, failure);
+        feed.provide(1, std::make_shared<const std::vector<float>>(speech));
+        if (!failsFirst)
+            feed.failRemaining(failure);
+        try {
+            recognizer.recognizeEach(feed);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "the file could not be read");
+        }
+    }
+    // The pool is whole again: a recognition afterwards runs.
+    EXPECT_FALSE(recognizer.recognize(speech).text.empty());
+}
+
 // A recognition loads no more decoders than its speech keeps busy: one per piece of
 // `speechSecondsPerDecoder` seconds of speech, never more than there are regions.
 TEST(BatchRecognizer, DecodersFollowTheAmountOfSpeech)
@@ -259,6 +325,50 @@ TEST(BatchRecognizer, AShortRecordingLoadsNoDecoderBeyondTheOneHeld)
         // Decoders are only released by an idle minute or on request: the count is the most held.
         EXPECT_EQ(recognizer.decoderCount(), c.decoders);
     }
+}
+
+// Decoders loaded ahead for an amount of speech not yet at hand: those that much speech keeps
+// busy, never past the pool's bound, and a recognition afterwards uses them as its own.
+TEST(BatchRecognizer, DecodersLoadAheadForTheSpeechToComeWithinTheBound)
+{
+    const auto recording = test::join({test::silence(0.3), test::synthesize(test::sltVoice, firstSentence), test::silence(0.5),
+                                       test::synthesize(test::kalVoice, secondSentence), test::silence(0.3)});
+    DecoderPoolLimits limits{4, std::chrono::seconds(60)};
+    limits.speechSecondsPerDecoder = 1.0;
+    const BatchRecognizer recognizer(model(), 8, {}, limits);
+    const std::string text = recognizer.recognize(recording).text;
+    ASSERT_FALSE(text.empty());
+    struct Case {
+        const char* name;
+        double speechSeconds;
+        std::size_t decoders;
+    };
+    const Case cases[] = {
+        {"no speech: the one held", 0.0, 1},
+        {"two and a half seconds", 2.5, 3},
+        {"more than the bound allows", 100.0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recognizer.releaseSpareDecoders();
+        recognizer.prepareForSpeech(c.speechSeconds);
+        EXPECT_EQ(recognizer.decoderCount(), c.decoders);
+        EXPECT_EQ(recognizer.recognize(recording).text, text);
+        EXPECT_LE(recognizer.decoderCount(), 4u);
+    }
+    // A recognition that starts while decoders still load ahead takes them once loaded rather
+    // than load more of its own.
+    const std::size_t regions = findSpeechRegions(recording).size();
+    ASSERT_GE(regions, 2u);
+    ASSERT_LT(regions, 4u);
+    recognizer.releaseSpareDecoders();
+    ASSERT_EQ(recognizer.decoderCount(), 1u);
+    std::thread ahead([&] { recognizer.prepareForSpeech(double(regions)); });
+    for (int i = 0; i < 6000 && recognizer.decoderCount() < regions; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(recognizer.recognize(recording).text, text);
+    ahead.join();
+    EXPECT_EQ(recognizer.decoderCount(), regions);
 }
 
 // How many decoders a recognition may hold: the system's available memory (half of it) and the
