@@ -22,9 +22,6 @@
 
 namespace tanvo::runtime::simd {
 
-// Keys of one block: its scores for every row stay in the first level cache while the values
-// are weighted by them.
-constexpr int attentionKeyBlock = 128;
 
 // e^x for x <= 0, 0 below -87 (where e^x is under 2e-38, beside the block's largest term 1),
 // also for x = -inf (a position the row does not see).
@@ -81,6 +78,10 @@ inline void valueTile(const float* pt, std::size_t rowStride, const float* value
 // (32 registers at 16 lanes, 16 at 8).
 template <class V>
 struct AttentionTiles {
+    // Keys of one block: its scores for every row stay in the first level cache while the values
+    // are weighted by them. At 8 lanes a block of 64 keys leaves room there for the values it
+    // reads too; 128 keys filled the cache with scores alone (a sixth slower over long prompts).
+    static constexpr int keyBlock = V::lanes == 16 ? 128 : 64;
     static constexpr int rows = V::lanes == 16 ? 4 : 2;  // vectors of rows
     static constexpr int keys = 6;
     static constexpr int values = V::lanes == 16 ? 4 : 4;
@@ -115,11 +116,11 @@ void attentionRows(const float* queries, int rows, const float* keys, const floa
     const std::size_t rowStride = std::size_t(vectors) * lanes;
     thread_local std::vector<float> scratch;
     const std::size_t transposed = std::size_t(headDim) * rowStride;
-    scratch.resize(2 * transposed + std::size_t(attentionKeyBlock) * rowStride + 4 * rowStride);
+    scratch.resize(2 * transposed + std::size_t(Tiles::keyBlock) * rowStride + 4 * rowStride);
     float* qt = scratch.data();
     float* ot = qt + transposed;
     float* st = ot + transposed;
-    float* largest = st + std::size_t(attentionKeyBlock) * rowStride;
+    float* largest = st + std::size_t(Tiles::keyBlock) * rowStride;
     float* total = largest + rowStride;
     float* low = total + rowStride;
     float* high = low + rowStride;
@@ -142,8 +143,8 @@ void attentionRows(const float* queries, int rows, const float* keys, const floa
         }
     }
 
-    for (int blockFirst = first; blockFirst < end; blockFirst += attentionKeyBlock) {
-        const int count = std::min(attentionKeyBlock, end - blockFirst);
+    for (int blockFirst = first; blockFirst < end; blockFirst += Tiles::keyBlock) {
+        const int count = std::min(Tiles::keyBlock, end - blockFirst);
         const float* blockKeys = keys + std::size_t(blockFirst) * stride;
         const float* blockValues = values + std::size_t(blockFirst) * stride;
         forEachTile<V, Tiles::rows, Tiles::keys>(

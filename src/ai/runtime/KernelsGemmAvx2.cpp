@@ -237,16 +237,18 @@ void multiplyTokenTile(const std::uint32_t* packed, const std::uint16_t* scaleBi
 }
 
 // 4-bit weights, eight rows a tile with the rows in the lanes. A part's rows are first copied
-// into tiles of eight (rows past the last read as zeros), block by block: 32-bit word j of each
-// row's block of 64 weights side by side in one vector, row r in lane r. Word j holds weights
+// into tiles of eight (rows past the last read as zeros), block by block, their nibbles unpacked
+// to bytes: 32-bit word j of each row's block of 64 weights side by side in one vector, row r in
+// lane r, its low nibbles in one vector and its high ones in the next. Word j holds weights
 // 8j .. 8j + 7: its low nibbles the even ones, which meet prepared inputs 4j .. 4j + 3 of the
 // block's even half, its high nibbles the odd ones, which meet the same places of the odd half.
 // So one broadcast of four prepared inputs multiplies eight rows, and the eight sums of a tile
 // end in one vector, stored at once. The groups' scales and biases are turned to floats once, a
 // vector of eight rows each. Then for each tile of inputs the tiles of rows run through the
-// copied part, which stays in the core's cache; each half block of weights is unpacked once for
-// every input of the tile. Eight products of a half block (eight weights and inputs per lane,
-// each pair at most 2 * 15 * 127) add up in int16 without overflow: 8 * 3810 < 32767.
+// copied part, which stays in the core's cache, two tiles at a time: each broadcast of inputs
+// serves sixteen rows, and each vector of weights, read once, every input of the tile. Eight
+// products of a half block (eight weights and inputs per lane, each pair at most 2 * 15 * 127)
+// add up in int16 without overflow: 8 * 3810 < 32767.
 namespace lanes {
 
 constexpr int tileRows = 8;
@@ -255,13 +257,15 @@ constexpr int maximumTileTokens = 4;
 // 32 odd ones (KernelsAvx2FourBit.h).
 constexpr int blockInputs = avx2::fourBitBlockValues;
 constexpr int oddHalf = blockInputs / 2;
-// Words of a block of 64 weights in a tile of eight rows, and floats of a group's scales and biases.
-constexpr int blockWords = 8 * tileRows;
+// Words of a block of 64 weights in a tile of eight rows (eight words a row, each as two words
+// of unpacked nibbles), and floats of a group's scales and biases.
+constexpr int blockWords = 2 * 8 * tileRows;
 constexpr int groupFloats = 2 * tileRows;
 
 struct CopiedRows {
-    std::vector<std::uint32_t> words;  // tile, block, word j, row r: ((tile * blocks + block) * 8 + j) * 8 + r
-    std::vector<float> scaleBias;      // tile, group: the eight scales, then the eight biases
+    // tile, block, word j, nibble n (0 low, 1 high), row r: (((tile * blocks + block) * 8 + j) * 2 + n) * 8 + r
+    std::vector<std::uint32_t> words;
+    std::vector<float> scaleBias;  // tile, group: the eight scales, then the eight biases
 };
 
 // The 8 x 8 words of eight rows (one vector each) as the 8 words j of all rows (one vector each).
@@ -287,6 +291,7 @@ void copyRows(const std::uint8_t* bytes, const std::uint16_t* scaleBias, int row
               CopiedRows& copy) {
     const int blocks = columns / blockInputs, groups = columns / groupSize, tiles = (rows + tileRows - 1) / tileRows;
     const std::size_t bytesPerRow = std::size_t(columns) / 2;
+    const __m256i mask = _mm256_set1_epi8(0x0f);
     copy.words.resize(std::size_t(tiles) * blocks * blockWords);
     copy.scaleBias.resize(std::size_t(tiles) * groups * groupFloats);
     for (int tile = 0; tile < tiles; ++tile) {
@@ -299,8 +304,12 @@ void copyRows(const std::uint8_t* bytes, const std::uint16_t* scaleBias, int row
                                                                                   std::size_t(b) * blockInputs / 2))
                                  : _mm256_setzero_ps();
             transposeWords(v);
-            for (int j = 0; j < 8; ++j)
-                _mm256_storeu_ps(reinterpret_cast<float*>(words + std::size_t(b) * blockWords + j * tileRows), v[j]);
+            for (int j = 0; j < 8; ++j) {
+                const __m256i packed = _mm256_castps_si256(v[j]);
+                auto* to = reinterpret_cast<__m256i*>(words + std::size_t(b) * blockWords + 2 * j * tileRows);
+                _mm256_storeu_si256(to, _mm256_and_si256(packed, mask));
+                _mm256_storeu_si256(to + 1, _mm256_and_si256(_mm256_srli_epi16(packed, 4), mask));
+            }
         }
         float* pairs = copy.scaleBias.data() + std::size_t(tile) * groups * groupFloats;
         for (int r = 0; r < tileRows; ++r)
@@ -323,54 +332,86 @@ inline __m256i broadcastFour(const std::int8_t* x) {
     return _mm256_set1_epi32(word);
 }
 
-// One tile of rows times `Tokens` inputs (prepared `columns` floats apart, their group sums
-// `groups` apart); the products of row r into out[t * outStride + r] for the tile's first
-// `rows` rows.
-template <int Tokens>
-void multiplyTile(const std::uint32_t* words, const float* scaleBias, const float* prepared, const float* groupSums,
-                  int columns, int groupSize, float* out, std::size_t outStride, int rows) {
+// `Tiles` consecutive tiles of rows (of one or two) times `Tokens` inputs (prepared `columns`
+// floats apart, their group sums `groups` apart); the products of row r of tile i into
+// out[t * outStride + i * tileRows + r], for the last tile's first `lastRows` rows.
+template <int Tokens, int Tiles>
+void multiplyTiles(const std::uint32_t* words, std::size_t tileWords, const float* scaleBias, std::size_t tileFloats,
+                   const float* prepared, const float* groupSums, int columns, int groupSize, float* out,
+                   std::size_t outStride, int lastRows) {
     const int groups = columns / groupSize, blocksPerGroup = groupSize / blockInputs;
     const auto* values = reinterpret_cast<const std::int8_t*>(prepared);
     const std::size_t inputBytes = std::size_t(columns) * sizeof(float);
     const float* steps = prepared + columns / 2;  // group g of input t at steps[t * columns + g]
-    const __m256i mask = _mm256_set1_epi8(0x0f), ones = _mm256_set1_epi16(1);
-    __m256 totals[Tokens];
-    for (int t = 0; t < Tokens; ++t) totals[t] = _mm256_setzero_ps();
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m256 totals[Tokens][Tiles];
+    #pragma GCC unroll 8
+    for (int t = 0; t < Tokens; ++t)
+        #pragma GCC unroll 8
+        for (int i = 0; i < Tiles; ++i) totals[t][i] = _mm256_setzero_ps();
     int b = 0;
     for (int g = 0; g < groups; ++g) {
         const float* pairs = scaleBias + std::size_t(g) * groupFloats;
-        const __m256 biases = _mm256_loadu_ps(pairs + tileRows);
-        for (int t = 0; t < Tokens; ++t)
-            totals[t] = _mm256_fmadd_ps(biases, _mm256_broadcast_ss(groupSums + std::size_t(t) * groups + g), totals[t]);
+        #pragma GCC unroll 8
+        for (int t = 0; t < Tokens; ++t) {
+            const __m256 sum = _mm256_broadcast_ss(groupSums + std::size_t(t) * groups + g);
+            #pragma GCC unroll 8
+            for (int i = 0; i < Tiles; ++i)
+                totals[t][i] = _mm256_fmadd_ps(_mm256_loadu_ps(pairs + i * tileFloats + tileRows), sum, totals[t][i]);
+        }
         for (const int end = b + blocksPerGroup; b < end; ++b) {
-            const auto* w = reinterpret_cast<const __m256i*>(words + std::size_t(b) * blockWords);
+            const std::uint32_t* block = words + std::size_t(b) * blockWords;
+            #pragma GCC unroll 8
             for (int half = 0; half < 2; ++half) {
-                __m256i low[4], high[4];
+                __m256i sums[Tokens][Tiles];
+                #pragma GCC unroll 8
                 for (int j = 0; j < 4; ++j) {
-                    const __m256i packed = _mm256_loadu_si256(w + 4 * half + j);
-                    low[j] = _mm256_and_si256(packed, mask);
-                    high[j] = _mm256_and_si256(_mm256_srli_epi16(packed, 4), mask);
+                    // Words 4 * half + j: four bytes of each half of the prepared block.
+                    const int word = 4 * half + j;
+                    __m256i low[Tiles], high[Tiles];
+                    #pragma GCC unroll 8
+                    for (int i = 0; i < Tiles; ++i) {
+                        const auto* w = reinterpret_cast<const __m256i*>(block + i * tileWords + 2 * word * tileRows);
+                        low[i] = _mm256_loadu_si256(w);
+                        high[i] = _mm256_loadu_si256(w + 1);
+                    }
+                    #pragma GCC unroll 8
+                    for (int t = 0; t < Tokens; ++t) {
+                        const std::int8_t* x = values + std::size_t(t) * inputBytes + std::size_t(b) * blockInputs + 4 * word;
+                        const __m256i even = broadcastFour(x), odd = broadcastFour(x + oddHalf);
+                        #pragma GCC unroll 8
+                        for (int i = 0; i < Tiles; ++i) {
+                            const __m256i pair = _mm256_add_epi16(_mm256_maddubs_epi16(low[i], even),
+                                                                  _mm256_maddubs_epi16(high[i], odd));
+                            sums[t][i] = j == 0 ? pair : _mm256_add_epi16(sums[t][i], pair);
+                            // Each sum is one chain of additions: reassociated, every product of
+                            // the half block would be live at once and go to the stack.
+                            __asm__("" : "+x"(sums[t][i]));
+                        }
+                    }
                 }
+                #pragma GCC unroll 8
                 for (int t = 0; t < Tokens; ++t) {
-                    // Words 4 * half .. 4 * half + 3: 16 bytes of each half of the prepared block.
-                    const std::int8_t* x = values + std::size_t(t) * inputBytes + std::size_t(b) * blockInputs + 16 * half;
-                    __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(low[0], broadcastFour(x)),
-                                                   _mm256_maddubs_epi16(high[0], broadcastFour(x + oddHalf)));
-                    for (int j = 1; j < 4; ++j)
-                        sum = _mm256_add_epi16(sum, _mm256_add_epi16(_mm256_maddubs_epi16(low[j], broadcastFour(x + 4 * j)),
-                                                                     _mm256_maddubs_epi16(high[j], broadcastFour(x + oddHalf + 4 * j))));
-                    const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(pairs),
-                                                       _mm256_broadcast_ss(steps + std::size_t(t) * columns + g));
-                    totals[t] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(sum, ones)), scale, totals[t]);
+                    const __m256 step = _mm256_broadcast_ss(steps + std::size_t(t) * columns + g);
+                    #pragma GCC unroll 8
+                    for (int i = 0; i < Tiles; ++i) {
+                        const __m256 scale = _mm256_mul_ps(_mm256_loadu_ps(pairs + i * tileFloats), step);
+                        totals[t][i] =
+                            _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_madd_epi16(sums[t][i], ones)), scale, totals[t][i]);
+                    }
                 }
             }
         }
     }
-    const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    for (int t = 0; t < Tokens; ++t) {
-        if (rows == tileRows) _mm256_storeu_ps(out + std::size_t(t) * outStride, totals[t]);
-        else _mm256_maskstore_ps(out + std::size_t(t) * outStride, stored, totals[t]);
-    }
+    const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(lastRows), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    #pragma GCC unroll 8
+    for (int t = 0; t < Tokens; ++t)
+        #pragma GCC unroll 8
+        for (int i = 0; i < Tiles; ++i) {
+            float* to = out + std::size_t(t) * outStride + std::size_t(i) * tileRows;
+            if (i + 1 < Tiles || lastRows == tileRows) _mm256_storeu_ps(to, totals[t][i]);
+            else _mm256_maskstore_ps(to, stored, totals[t][i]);
+        }
 }
 
 void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int rows, const float* prepared,
@@ -378,13 +419,20 @@ void multiply(const std::uint32_t* packed, const std::uint16_t* scaleBias, int r
     thread_local CopiedRows copy;
     copyRows(reinterpret_cast<const std::uint8_t*>(packed), scaleBias, rows, columns, groupSize, copy);
     const int groups = columns / groupSize, blocks = columns / blockInputs, tiles = (rows + tileRows - 1) / tileRows;
+    const std::size_t tileWords = std::size_t(blocks) * blockWords, tileFloats = std::size_t(groups) * groupFloats;
     forEachTokenTile<maximumTileTokens, 2, 1>(tokens, [&]<int Tokens>(int t) {
-        for (int tile = 0; tile < tiles; ++tile)
-            multiplyTile<Tokens>(copy.words.data() + std::size_t(tile) * blocks * blockWords,
-                                 copy.scaleBias.data() + std::size_t(tile) * groups * groupFloats,
-                                 prepared + std::size_t(t) * columns, groupSums + std::size_t(t) * groups, columns, groupSize,
-                                 out + std::size_t(t) * outStride + std::size_t(tile) * tileRows, outStride,
-                                 std::min(tileRows, rows - tile * tileRows));
+        const float* x = prepared + std::size_t(t) * columns;
+        const float* sums = groupSums + std::size_t(t) * groups;
+        float* y = out + std::size_t(t) * outStride;
+        int tile = 0;
+        for (; tile + 2 <= tiles; tile += 2)
+            multiplyTiles<Tokens, 2>(copy.words.data() + tile * tileWords, tileWords, copy.scaleBias.data() + tile * tileFloats,
+                                     tileFloats, x, sums, columns, groupSize, y + std::size_t(tile) * tileRows, outStride,
+                                     std::min(tileRows, rows - (tile + 1) * tileRows));
+        if (tile < tiles)
+            multiplyTiles<Tokens, 1>(copy.words.data() + tile * tileWords, tileWords, copy.scaleBias.data() + tile * tileFloats,
+                                     tileFloats, x, sums, columns, groupSize, y + std::size_t(tile) * tileRows, outStride,
+                                     rows - tile * tileRows);
     });
 }
 
