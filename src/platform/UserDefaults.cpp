@@ -198,9 +198,9 @@ UserDefaults& UserDefaults::standard()
     return *shared;
 }
 
-UserDefaults* UserDefaults::setStandardForTesting(UserDefaults* defaults)
+void UserDefaults::setStandardForTesting(UserDefaults* defaults)
 {
-    return overrideInstance.exchange(defaults);
+    overrideInstance.store(defaults);
 }
 
 bool UserDefaults::contains(const QString& key) const

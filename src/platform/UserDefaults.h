@@ -28,9 +28,8 @@ public:
     // The application's store: "Tanvo/defaults.sqlite" in the user's configuration folder.
     static UserDefaults& standard();
     // Points standard() at another instance (owned by the caller); nullptr restores the default.
-    // The application installs the settings it opened at start this way. Gives back the instance
-    // installed before (nullptr for the default), so a caller can put it back.
-    static UserDefaults* setStandardForTesting(UserDefaults* defaults);
+    // The application installs the settings it opened at start this way.
+    static void setStandardForTesting(UserDefaults* defaults);
     static void installStandard(UserDefaults* defaults) { setStandardForTesting(defaults); }
     static QString defaultPath();
 

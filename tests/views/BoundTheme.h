@@ -14,11 +14,9 @@ inline UserDefaults& boundThemeDefaults()
 {
     static UserDefaults* defaults = [] {
         auto* store = new UserDefaults(makeTemporaryFolder(QStringLiteral("theme")) + QStringLiteral("/defaults.sqlite"));
-        // The theme binds to whatever store is standard when it is first made; the store a test
-        // fixture installed before its first view is put back afterwards.
-        UserDefaults* installed = UserDefaults::setStandardForTesting(store);
+        UserDefaults::setStandardForTesting(store);
         Theme::shared();
-        UserDefaults::setStandardForTesting(installed);
+        UserDefaults::setStandardForTesting(nullptr);
         return store;
     }();
     return *defaults;
