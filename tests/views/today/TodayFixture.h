@@ -6,6 +6,7 @@
 // waiting on a condition with a generous time-out (and, from the capture tests, speech made
 // by Festival).
 
+#include "BoundTheme.h"
 #include "CaptureTestSupport.h"
 #include "integrations/calendar/CalendarFixture.h"
 
@@ -52,6 +53,11 @@ struct TodayFixture : CalendarFixture {
     // configured calendar source.
     explicit TodayFixture(bool withCalendar = true, int hour = 12) : CalendarFixture(withCalendar)
     {
+        // The views' theme store, made on a program's first view, leaves no store installed
+        // behind it: made now, it cannot take this fixture's settings (its calendar sources) out
+        // of the standard store in a test that runs first or alone.
+        boundTheme();
+        UserDefaults::setStandardForTesting(&defaults);
         Dates::setNowForTesting(todayAt(hour));
         // The calendar service would import the events the tests write as meetings as soon as
         // the folder watcher reports them, at a moment the tests cannot choose; the dashboard is
