@@ -10,6 +10,7 @@
 #include "models/Project.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/LaterTurn.h"
 #include "platform/UserDefaults.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
@@ -108,8 +109,11 @@ MacChatViewModel::MacChatViewModel(const ChatServices& services, QObject* parent
 void MacChatViewModel::readHistoryOnWorker(QString text)
 {
     m_isReadingHistory = true;
+    // Landing in a later turn: a worker done before the continuation is attached (a busy
+    // machine can keep this thread off its core that long) would otherwise run it inside the
+    // page's construction.
     QtConcurrent::run([text = std::move(text)] { return ChatHistoryStore::decoded(text); })
-        .then(this, [this](QList<ChatMessage> stored) {
+        .then(this, inLaterTurn<QList<ChatMessage>>(this, [this](QList<ChatMessage> stored) {
             m_isReadingHistory = false;
             if (stored.isEmpty())
                 return;
@@ -126,7 +130,7 @@ void MacChatViewModel::readHistoryOnWorker(QString text)
                 m_lastCleared = std::move(stored);
                 emit conversationStateChanged();
             }
-        });
+        }));
 }
 
 MacChatViewModel::~MacChatViewModel() = default;
