@@ -33,6 +33,8 @@ const QString component = QStringLiteral("OpenRouterService");
 
 // How much of an event stream is handled per turn of the event loop (bytes).
 constexpr qint64 streamSliceBytes = 128 * 1024;
+// How much the network thread may hold of an answer that this thread has not taken yet.
+constexpr qint64 readAheadBytes = qint64(4) << 20;
 // The most of a whole (not streamed) answer or an error body that is read: as much as one event
 // of a stream may hold.
 constexpr qint64 maximumWholeAnswerBytes = ServerSentEventLines::defaultMaximumLineBytes;
@@ -139,6 +141,10 @@ QCoro::Task<Exchange> runExchange(QNetworkReply* rawReply, CancellationToken can
         r->disconnect();
         r->deleteLater();
     });
+    // What the network thread reads ahead of this one is bounded too: without a bound it goes on
+    // taking in whatever a fast server sends until the abort queued at a bound is handled, tens
+    // of megabytes on a busy machine.
+    reply->setReadBufferSize(readAheadBytes);
     Exchange exchange;
     bool decided = false;
     bool streaming = false;
