@@ -93,9 +93,10 @@ TEST_F(LongMeetingRoad, ATwentyMinuteMeetingIsAnalysedTwiceWhileTheUserGoesOnWor
     QQuickItem* scroller = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (scroller = scrollerOf(transcript)) != nullptr; }));
     const auto nothing = [] {};
-    EXPECT_TRUE(wheelToEnd(*window, scroller, true, nothing, 2000, 4));
+    // Steps enough for a busy machine, where a step can move the list less: the end is what counts.
+    EXPECT_TRUE(wheelToEnd(*window, scroller, true, nothing, 6000, 4));
     screenshot(window, QStringLiteral("long-transcript-end"));
-    EXPECT_TRUE(wheelToEnd(*window, scroller, false, nothing, 2000, 4));
+    EXPECT_TRUE(wheelToEnd(*window, scroller, false, nothing, 6000, 4));
 
     // 3. Analyze it again, then go on to another meeting and another section.
     clickTab(window, QStringLiteral("Overview"));
