@@ -93,6 +93,7 @@ void MeetingsQuery::refresh()
     connect(&m_loading, &QFutureWatcherBase::finished, this, &MeetingsQuery::loaded);
     m_pending.clear();
     m_applyLater.stop();
+    m_isLoading = false;
     if (!m_context) {
         m_meetings.clear();
         emit meetingsChanged();
@@ -104,6 +105,7 @@ void MeetingsQuery::refresh()
     // listing a whole backlog is read on the worker too.
     if (BackgroundRead::isWorthwhileForLongFields(*m_context, Meeting::schema())) {
         m_meetings.clear();
+        m_isLoading = true;
         m_loading.setFuture(BackgroundRead::items<Summary>(*m_context, Meeting::schema(), summaryFields(), order, &summaryOf));
         emit meetingsChanged();
         return;
@@ -125,6 +127,7 @@ void MeetingsQuery::refresh()
 void MeetingsQuery::loaded()
 {
     m_meetings = m_loading.result();
+    m_isLoading = false;
     if (!apply())
         emit meetingsChanged();
 }

@@ -53,8 +53,8 @@ public:
     static MeetingsQuery& shared();
 
     const QList<Summary>& meetings() const { return m_meetings; }
-    // Whether the first read of a large store is still running.
-    bool isLoading() const { return m_loading.isRunning(); }
+    // Whether the first read of a large store is still running, or done and not yet taken in.
+    bool isLoading() const { return m_isLoading; }
     // Reads every meeting again.
     void refresh();
 
@@ -72,6 +72,9 @@ private:
     QPointer<DataContext> m_context;
     QList<Summary> m_meetings;
     QFutureWatcher<QList<Summary>> m_loading;
+    // Until the read's result is taken in, not only while its worker runs: between the two, a
+    // quiet save taken in would be overwritten by the result.
+    bool m_isLoading = false;
     // What the saves not yet taken in left of each meeting they wrote (nothing: deleted), in
     // their order: saves made while the first read runs, or not yet announced.
     QList<std::pair<QString, std::optional<Summary>>> m_pending;

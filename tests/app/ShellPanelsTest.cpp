@@ -17,6 +17,7 @@
 #include "store/ModelContainer.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -164,6 +165,31 @@ TEST(ShellMeetings, FirstReadOnWorkersAndQuietSavesTakenInTogether)
     store.context.announceSavedChanges();
     EXPECT_EQ(query.meetings().size(), 1200) << "an announcement takes the quiet saves in at once";
     EXPECT_EQ(changed.count(), 2);
+}
+
+// A save made once the worker's read is done but before its result is taken in (a loaded machine
+// leaves that moment long) waits for the result, instead of being taken in first and then
+// overwritten by a read that did not see it.
+TEST(ShellMeetings, ASaveBetweenTheReadsEndAndItsResultIsKept)
+{
+    StoreFixture store;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setUpdatedAt(start.addSecs(60 * i));
+        store.context.insert(meeting);
+    }
+    store.context.save();
+    MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
+    ASSERT_TRUE(query.isLoading());
+    // The read ends; its result waits in this thread's queue.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(query.isLoading());
+    store.addMeeting(QStringLiteral("Saved after the read"));
+    ASSERT_TRUE(waitUntil([&] { return !query.isLoading(); }));
+    ASSERT_EQ(query.meetings().size(), 1201);
+    EXPECT_EQ(query.meetings().first().title, QStringLiteral("Saved after the read"));
 }
 
 TEST(RecordingStatus, StatesOfTheRecordingBlock)

@@ -57,6 +57,7 @@ void MeetingListRecords::dropFirstRead()
     // dropped here, freed them all in the window.
     MemoryRelease::releaseOnWorker(m_loading.future());
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_isLoading = false;
 }
 
 void MeetingListRecords::loaded()
@@ -70,6 +71,7 @@ void MeetingListRecords::loaded()
         return;
     m_loading.disconnect(this);
     m_loading.setFuture(QFuture<QList<MeetingListItemPointer>>());
+    m_isLoading = false;
     m_items = done.takeResult();
     for (const SavedRecords& records : std::exchange(m_savedWhileLoading, {}))
         apply(records);
@@ -84,6 +86,7 @@ void MeetingListRecords::reload()
     m_savedWhileLoading.clear();
     if (m_context && BackgroundRead::isWorthwhile(*m_context, Meeting::schema())) {
         m_items.clear();
+        m_isLoading = true;
         m_loading.setFuture(BackgroundRead::items<MeetingListItemPointer>(
             *m_context, Meeting::schema(), MeetingListItem::storedFields(), {{QStringLiteral("createdAt"), false}},
             [](const QVariantList& values) { return std::make_shared<const MeetingListItem>(MeetingListItem::fromValues(values)); },

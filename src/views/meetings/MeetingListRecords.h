@@ -40,7 +40,7 @@ public:
     // Reads every meeting again.
     void reload();
     // True while the first read of many meetings runs on a worker (no items meanwhile).
-    bool isLoading() const { return m_loading.isRunning(); }
+    bool isLoading() const { return m_isLoading; }
 
     // Searches the transcripts and summaries for `text` (nothing for an empty text). Over a
     // small store the result is in at once; over a large one `searchFinished` tells when it
@@ -83,6 +83,9 @@ private:
     // A first read of thousands of meetings: read on a worker, and the saves made meanwhile,
     // applied once its items are in.
     QFutureWatcher<QList<MeetingListItemPointer>> m_loading;
+    // Until the read's items are taken in, not only while its worker runs: a save applied between
+    // the two would be overwritten by them.
+    bool m_isLoading = false;
     QList<SavedRecords> m_savedWhileLoading;
 
     QString m_searchedText;

@@ -622,6 +622,26 @@ TEST(MeetingListViewModel, AFirstReadStillRunningIsLetGoOfWhenTheListGoesOrReads
     EXPECT_EQ(ids.size(), everyMeeting + 1);
 }
 
+// A save made once the worker's read is done but before its items are taken in (a loaded machine
+// leaves that moment long) waits for them, instead of being applied to the empty list and then
+// overwritten by a read that did not see it.
+TEST(MeetingListViewModel, ASaveBetweenTheReadsEndAndItsItemsIsKept)
+{
+    SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
+    const int everyMeeting = int(BackgroundRead::minimumRecords) + 24;
+    MeetingListRecords records(fixture.context());
+    ASSERT_TRUE(records.isLoading());
+    // The read ends; its items wait in this thread's queue.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(records.isLoading());
+    fixture.add(QStringLiteral("Saved after the read"), 0, {}, {});
+    fixture.context().save();
+    ASSERT_TRUE(waitUntil([&] { return !records.isLoading(); }));
+    EXPECT_EQ(records.items().size(), everyMeeting + 1);
+    EXPECT_TRUE(std::any_of(records.items().begin(), records.items().end(),
+                            [](const MeetingListItemPointer& item) { return item->title == u"Saved after the read"; }));
+}
+
 TEST(MeetingListViewModel, ALargeStoreShowsTheLatestSearchOnlyWithTheSavesMadeMeanwhile)
 {
     SearchFixture fixture(int(BackgroundRead::minimumRecords) + 20);
