@@ -59,9 +59,9 @@ ActionItemsRecords::ActionItemsRecords(DataContext& context, ActionItemsFilter f
 ActionItemsRecords::~ActionItemsRecords()
 {
     m_loading.disconnect(this);
-    m_loading.waitForFinished();
     // Thousands of meetings with their decoded action items take a while to free: a worker frees
-    // them (the read's result holds them too), so leaving the page does not hold the window.
+    // them (the read's result holds them too), so leaving the page does not hold the window. A
+    // read still running is not waited for: it needs nothing of this object.
     MemoryRelease::releaseOnWorker(std::exchange(m_catalog, {}), std::exchange(m_firstPage, std::nullopt),
                                    std::exchange(m_savedWhileLoading, {}), m_loading.future());
     m_loading.setFuture(QFuture<Loaded>());

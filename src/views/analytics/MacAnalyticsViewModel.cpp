@@ -51,9 +51,9 @@ void MacAnalyticsViewModel::classBegin()
 MacAnalyticsViewModel::~MacAnalyticsViewModel()
 {
     m_watcher.disconnect(this);
-    m_watcher.waitForFinished();
     // Thousands of decoded meetings take a while to free: a worker frees them (the last result
-    // holds them too), so leaving the page does not hold the window.
+    // holds them too), so leaving the page does not hold the window. A read or computation still
+    // running is not waited for: it works on copies and needs nothing of this object.
     MemoryRelease::releaseOnWorker(std::exchange(m_meetings, {}), std::exchange(m_rows, {}), m_watcher.future());
     m_watcher.setFuture(QFuture<std::shared_ptr<Result>>());
 }

@@ -84,9 +84,9 @@ MacDecisionLedgerViewModel::MacDecisionLedgerViewModel(DataContext& context, App
 MacDecisionLedgerViewModel::~MacDecisionLedgerViewModel()
 {
     m_loading.disconnect(this);
-    m_loading.waitForFinished();
     // Thousands of snapshots and entries take a while to free: a worker frees them, so leaving
-    // the section does not hold the window.
+    // the section does not hold the window. A read still running is not waited for: it needs
+    // nothing of this object, and its snapshots go with its future's last reference, the worker's.
     MemoryRelease::releaseOnWorker(std::exchange(m_ordered, {}), std::exchange(m_snapshots, {}), std::exchange(m_grouped, {}),
                                    m_loading.future());
     m_loading.setFuture(QFuture<QList<MeetingSnapshotPointer>>());

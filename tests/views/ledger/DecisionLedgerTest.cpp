@@ -15,6 +15,7 @@
 
 #include <QSignalSpy>
 
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace tanvo;
@@ -234,6 +235,21 @@ struct LedgerModelFixture : LedgerStore {
     bool settled() { return waitUntil([&] { return !model->isRecomputing(); }); }
 };
 
+// Enough meetings for a worker's read, meeting i starting i hours before `day` with one decision;
+// answers how many.
+int storeMeetingsOfADecisionEach(LedgerModelFixture& fixture, const QDateTime& day)
+{
+    const int stored = int(BackgroundRead::minimumRecords) + 20;
+    for (int i = 0; i < stored; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), day.addSecs(-3600LL * i), std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setDecisions({decision(QStringLiteral("Decision %1").arg(i), day.addSecs(-3600LL * i))});
+        fixture.context().insert(meeting);
+    }
+    fixture.context().save();
+    return stored;
+}
+
 }  // namespace
 
 TEST(DecisionLedgerPage, FirstRunLoadsThenShowsTheEmptyState)
@@ -344,14 +360,7 @@ TEST(DecisionLedgerPage, ALargeStoreIsReadOnAWorkerAndKeepsTheSavesMadeMeanwhile
     LedgerModelFixture fixture;
     // Meeting i starts i hours back and holds one decision; one more meeting starts later.
     const QDateTime day = Dates::now();
-    const int stored = int(BackgroundRead::minimumRecords) + 20;
-    for (int i = 0; i < stored; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("Meeting %1").arg(i), day.addSecs(-3600LL * i), std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setDecisions({decision(QStringLiteral("Decision %1").arg(i), day.addSecs(-3600LL * i))});
-        fixture.context().insert(meeting);
-    }
-    fixture.context().save();
+    const int stored = storeMeetingsOfADecisionEach(fixture, day);
 
     auto& model = fixture.open();
     EXPECT_TRUE(model.isLoading());
@@ -371,6 +380,25 @@ TEST(DecisionLedgerPage, ALargeStoreIsReadOnAWorkerAndKeepsTheSavesMadeMeanwhile
     EXPECT_EQ(model.snapshots()[1]->title, QStringLiteral("Meeting 0"));
     EXPECT_EQ(model.snapshots().back()->title, QStringLiteral("Meeting %1").arg(stored - 1));
     EXPECT_EQ(model.groupedEntries().front().entries.front().decision.description, QStringLiteral("Newest"));
+}
+
+TEST(DecisionLedgerPage, ALedgerLeftWhileItsReadRunsLetsTheReadFinishOnItsOwn)
+{
+    LedgerModelFixture fixture;
+    const int stored = storeMeetingsOfADecisionEach(fixture, Dates::now());
+    // Left at once, again and again: the reads still running finish after their ledgers are gone
+    // and touch nothing of them (a sanitizer build tells a read that does).
+    for (int time = 0; time < 3; ++time) {
+        auto left = std::make_unique<MacDecisionLedgerViewModel>(fixture.context(), fixture.center);
+        ASSERT_TRUE(left->isLoading());
+        left.reset();
+    }
+    auto& model = fixture.open();
+    ASSERT_TRUE(fixture.settled());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(model.totalDecisionCount(), stored);
 }
 
 TEST(DecisionLedgerPage, SelectionDetailAndActions)
