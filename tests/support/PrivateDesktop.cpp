@@ -70,10 +70,16 @@ PrivateDesktop::PrivateDesktop(QSize screen)
         m_failure = QStringLiteral("openbox did not start: ") + m_windowManager.errorString();
         return;
     }
-    const QDeadlineTimer deadline(20000);
+    // A generous limit: on a loaded machine openbox and each xprop asked after it can take long
+    // to start.
+    const QDeadlineTimer deadline(120000);
     while (!hasWindowManager(m_display)) {
-        if (deadline.hasExpired() || m_windowManager.state() == QProcess::NotRunning) {
-            m_failure = QStringLiteral("openbox did not take the screen");
+        if (m_windowManager.state() == QProcess::NotRunning) {
+            m_failure = QStringLiteral("openbox ended before it took the screen (exit code %1)").arg(m_windowManager.exitCode());
+            return;
+        }
+        if (deadline.hasExpired()) {
+            m_failure = QStringLiteral("openbox did not take the screen in two minutes");
             return;
         }
         QThread::msleep(50);
