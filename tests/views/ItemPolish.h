@@ -18,4 +18,19 @@ inline void polishWithAncestors(QQuickItem* item)
         ancestor->ensurePolished();
 }
 
+// Polishes `item` and everything under it, parents first, twice (a row placed in the first pass
+// can change the widths its children's bindings give the rows under them): the positioners and
+// layouts under an item are then placed as the window's next frame would place them, without
+// waiting for that frame, which a loaded machine can leave for long.
+inline void polishTree(QQuickItem* item)
+{
+    const auto polish = [](const auto& self, QQuickItem* under) -> void {
+        under->ensurePolished();
+        for (QQuickItem* child : under->childItems())
+            self(self, child);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        polish(polish, item);
+}
+
 }  // namespace tanvo::test

@@ -430,7 +430,7 @@ TodayActionItemCard {
         ASSERT_TRUE(card);
         card->setSize(QSizeF(c.width, card->implicitHeight()));
         polishWithAncestors(card);
-        QTest::qWait(20);
+        polishTree(card);
         QQuickItem* badge = visibleItem(card, QStringLiteral("dueBadge"));
         QQuickItem* assignee = visibleItem(card, QStringLiteral("itemAssignee"));
         QQuickItem* name = visibleItem(card, QStringLiteral("itemAssigneeName"));
