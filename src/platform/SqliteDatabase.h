@@ -95,7 +95,19 @@ public:
     // A full checkpoint of a database in WAL mode that also empties the log file: the database
     // file alone then holds everything committed. False (with a log line) when it could not
     // complete, a reader holding part of the log; a database not in WAL mode has nothing to do.
+    // A checkpoint running on the worker (`checkpointOnWorker`) is waited for first.
     bool checkpoint();
+
+    // From now on the write-ahead log is folded back into the file on a worker of its own, over
+    // a connection of its own, once a commit leaves the log at `logPages` pages or more (SQLite's
+    // own threshold), instead of inside that commit on this connection's thread. A commit still
+    // returns once it is in the log as its synchronous setting says, so a saved record is as
+    // durable as before and this connection reads it at once; only copying the log's pages into
+    // the file and the disk's waits for that leave the committing thread. For a database in WAL
+    // mode.
+    void checkpointOnWorker(int logPages = 1000);
+    // Waits until no checkpoint runs or is queued on the worker.
+    void waitForWorkerCheckpoint();
 
     // A transaction that rolls back unless committed.
     class Transaction {
@@ -110,8 +122,11 @@ public:
     };
 
 private:
+    class WorkerCheckpoints;
+
     sqlite3* m_database = nullptr;
     QString m_path;
+    std::unique_ptr<WorkerCheckpoints> m_workerCheckpoints;
 };
 
 }  // namespace tanvo
