@@ -68,7 +68,8 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : m_database(other.m_database), m_statement(other.m_statement), m_sql(std::move(other.m_sql))
+    : m_database(other.m_database), m_statement(other.m_statement), m_sql(std::move(other.m_sql)),
+      m_boundBytes(std::move(other.m_boundBytes))
 {
     other.m_statement = nullptr;
 }
@@ -102,8 +103,9 @@ void SqliteStatement::bind(int index, const QVariant& value)
 
 void SqliteStatement::bindText(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const int code = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    m_boundBytes.append(text.toUtf8());
+    const QByteArray& utf8 = m_boundBytes.constLast();
+    const int code = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
         raise(m_database, code, m_sql);
 }
@@ -112,8 +114,9 @@ void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
 {
     // An empty but present blob must stay distinct from NULL.
     static const char empty = 0;
-    const int code = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? &empty : bytes.constData(),
-                                       int(bytes.size()), SQLITE_TRANSIENT);
+    m_boundBytes.append(bytes);
+    const int code = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? &empty : m_boundBytes.constLast().constData(),
+                                       int(bytes.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
         raise(m_database, code, m_sql);
 }
@@ -159,6 +162,7 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_boundBytes.clear();
 }
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(m_statement); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -70,6 +71,9 @@ private:
     sqlite3* m_database;
     sqlite3_stmt* m_statement = nullptr;
     QString m_sql;
+    // The bytes of texts and blobs bound, which SQLite reads in place until the statement is
+    // reset or finalised: a value of megabytes is not copied once more for SQLite.
+    QList<QByteArray> m_boundBytes;
 };
 
 class SqliteDatabase {
