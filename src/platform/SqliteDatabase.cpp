@@ -103,9 +103,14 @@ void SqliteStatement::bind(int index, const QVariant& value)
 
 void SqliteStatement::bindText(int index, const QString& text)
 {
-    m_boundBytes.append(text.toUtf8());
-    const QByteArray& utf8 = m_boundBytes.constLast();
-    const int code = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    bindUtf8Text(index, text.toUtf8());
+}
+
+void SqliteStatement::bindUtf8Text(int index, const QByteArray& utf8)
+{
+    m_boundBytes.append(utf8);
+    const QByteArray& bound = m_boundBytes.constLast();
+    const int code = sqlite3_bind_text(m_statement, index, bound.isNull() ? "" : bound.constData(), int(bound.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
         raise(m_database, code, m_sql);
 }

@@ -44,6 +44,8 @@ public:
     // bool and integers bind integers; double binds a real; everything else binds text.
     void bind(int index, const QVariant& value);
     void bindText(int index, const QString& text);
+    // Binds text given as its UTF-8 (valid UTF-8, as `QString::toUtf8` gives).
+    void bindUtf8Text(int index, const QByteArray& utf8);
     void bindBlob(int index, const QByteArray& bytes);
     void bindInt(int index, qint64 value);
     void bindDouble(int index, double value);
