@@ -184,6 +184,8 @@ void hostileMeeting(bool quick)
         fixture.models.script->push(answer);
         fixture.models.script->push(QStringLiteral("{\"commitments\": []}"));
 
+        // As Reanalyze does: the service saves where the meeting lives.
+        MeetingService::shared().setModelContext(&fixture.context());
         std::optional<QCoro::Task<void>> analysis;
         phases.append(measure(
             "answer streamed, read and stored",

@@ -79,6 +79,80 @@ QList<QPair<QString, int>> countedTitles(const QStringList& titles)
     return counts;
 }
 
+// What a meeting's index text is made of, read from the meeting on its own thread (shared
+// copies of its values); `indexText` then puts the text together on any thread, so that the
+// text of a meeting of thousands of action items is not written out on the main thread.
+struct IndexSource {
+    QString title;
+    QString summary;
+    QList<KeyTopic> topics;
+    QList<ActionItem> actionItems;
+    QList<Decision> decisions;
+    QStringList participants;
+    QString transcript;
+
+    static IndexSource of(const Meeting& meeting)
+    {
+        return {meeting.title(),        meeting.summary(),
+                meeting.keyTopics(),    meeting.actionItemsWithSpeakerNames(),
+                meeting.decisionsWithSpeakerNames(), meeting.participants(),
+                meeting.transcriptWithSpeakerNames()};
+    }
+    // Whether the text would be empty: each of its sections is there only when non-empty.
+    bool isEmpty() const
+    {
+        return title.isEmpty() && summary.isEmpty() && topics.isEmpty() && actionItems.isEmpty() && decisions.isEmpty()
+               && participants.isEmpty() && transcript.isEmpty();
+    }
+};
+
+QString indexText(const IndexSource& source)
+{
+    QString text;
+    if (!source.title.isEmpty())
+        text += QStringLiteral("Meeting: ") + source.title + QStringLiteral("\n\n");
+    if (!source.summary.isEmpty())
+        text += QStringLiteral("Summary: ") + source.summary + QStringLiteral("\n\n");
+
+    if (!source.topics.isEmpty()) {
+        text += QStringLiteral("Topics discussed:\n");
+        for (const KeyTopic& topic : source.topics) {
+            text += QStringLiteral("- ") + topic.title;
+            if (topic.summary)
+                text += QStringLiteral(": ") + *topic.summary;
+            text += u'\n';
+        }
+        text += u'\n';
+    }
+
+    if (!source.actionItems.isEmpty()) {
+        text += QStringLiteral("Action items:\n");
+        for (const ActionItem& item : source.actionItems) {
+            text += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[DONE]") : QStringLiteral("[PENDING]")) + u' '
+                + item.description;
+            if (item.assignee)
+                text += QStringLiteral(" (assigned to ") + *item.assignee + u')';
+            text += u'\n';
+        }
+        text += u'\n';
+    }
+
+    if (!source.decisions.isEmpty()) {
+        text += QStringLiteral("Decisions made:\n");
+        for (const Decision& decision : source.decisions)
+            text += QStringLiteral("- ") + decision.description + u'\n';
+        text += u'\n';
+    }
+
+    if (!source.participants.isEmpty())
+        text += QStringLiteral("Participants: ") + source.participants.join(QStringLiteral(", ")) + QStringLiteral("\n\n");
+
+    if (!source.transcript.isEmpty())
+        text += QStringLiteral("Transcript excerpt:\n")
+                + Text::graphemePrefix(source.transcript, MeetingIntelligenceService::indexTranscriptExcerptLength) + u'\n';
+    return text;
+}
+
 }  // namespace
 
 MeetingIntelligenceService::MeetingIntelligenceService(MLXService& mlxService, VectorDBService& vectorDB, QObject* parent)
@@ -116,48 +190,7 @@ void MeetingIntelligenceService::setProcessing(bool processing, const QString& t
 
 QString MeetingIntelligenceService::buildIndexText(const Meeting& meeting)
 {
-    QString text;
-    if (!meeting.title().isEmpty())
-        text += QStringLiteral("Meeting: ") + meeting.title() + QStringLiteral("\n\n");
-    if (!meeting.summary().isEmpty())
-        text += QStringLiteral("Summary: ") + meeting.summary() + QStringLiteral("\n\n");
-
-    if (const QList<KeyTopic> topics = meeting.keyTopics(); !topics.isEmpty()) {
-        text += QStringLiteral("Topics discussed:\n");
-        for (const KeyTopic& topic : topics) {
-            text += QStringLiteral("- ") + topic.title;
-            if (topic.summary)
-                text += QStringLiteral(": ") + *topic.summary;
-            text += u'\n';
-        }
-        text += u'\n';
-    }
-
-    if (const QList<ActionItem> items = meeting.actionItemsWithSpeakerNames(); !items.isEmpty()) {
-        text += QStringLiteral("Action items:\n");
-        for (const ActionItem& item : items) {
-            text += QStringLiteral("- ") + (item.isCompleted ? QStringLiteral("[DONE]") : QStringLiteral("[PENDING]")) + u' '
-                + item.description;
-            if (item.assignee)
-                text += QStringLiteral(" (assigned to ") + *item.assignee + u')';
-            text += u'\n';
-        }
-        text += u'\n';
-    }
-
-    if (const QList<Decision> decisions = meeting.decisionsWithSpeakerNames(); !decisions.isEmpty()) {
-        text += QStringLiteral("Decisions made:\n");
-        for (const Decision& decision : decisions)
-            text += QStringLiteral("- ") + decision.description + u'\n';
-        text += u'\n';
-    }
-
-    if (const QStringList participants = meeting.participants(); !participants.isEmpty())
-        text += QStringLiteral("Participants: ") + participants.join(QStringLiteral(", ")) + QStringLiteral("\n\n");
-
-    if (const QString transcript = meeting.transcriptWithSpeakerNames(); !transcript.isEmpty())
-        text += QStringLiteral("Transcript excerpt:\n") + Text::graphemePrefix(transcript, indexTranscriptExcerptLength) + u'\n';
-    return text;
+    return indexText(IndexSource::of(meeting));
 }
 
 QStringList MeetingIntelligenceService::chunkText(const QString& text, qsizetype maximumLength)
@@ -214,8 +247,8 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
 {
     if (!meeting)
         co_return;
-    const QString indexText = buildIndexText(*meeting);
-    if (indexText.isEmpty())
+    const IndexSource source = IndexSource::of(*meeting);
+    if (source.isEmpty())
         co_return;
     QPointer<MeetingIntelligenceService> self(this);
     QPointer<VectorDBService> vectorDB(&m_vectorDB);
@@ -229,11 +262,11 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
             self->m_indexRuns.remove(category);
     });
 
-    // The text of a meeting with thousands of action items makes thousands of chunks: they are
-    // cut and embedded on a worker, a batch at a time, and each batch is stored in one save, so
-    // the window keeps answering however long the text is.
+    // The text of a meeting with thousands of action items makes thousands of chunks: the text
+    // is written out and cut on a worker, the chunks embedded there a batch at a time, and each
+    // batch is stored in one save, so the window keeps answering however long the text is.
     QFuture<QStringList> cutting =
-        QtConcurrent::run([indexText] { return chunkText(indexText, indexChunkLength); });
+        QtConcurrent::run([source] { return chunkText(indexText(source), indexChunkLength); });
     const QStringList chunks = co_await std::move(cutting);
     if (!isCurrent())
         co_return;

@@ -403,8 +403,12 @@ private:
         QString text;
         QList<ActionItem> items;
         bool isValid = false;
+        // The UTF-8 of `text` when a merge worked it out with it, until a save takes it.
+        QByteArray utf8;
     };
     mutable DecodedActionItems m_decodedActionItems;
+
+    QByteArray takeReadyUtf8(int field) override;
 
     bool refuseUndecodableOverwrite(Field field, bool storedTextDecodes) const;
     // Stores a merge (worked out again when the stored texts changed since); whether it wrote.

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tanvo {
 
@@ -196,9 +197,12 @@ MergedActionItems Meeting::mergedActionItems(const QString& itemsJSON, const QSt
     }
     result.itemsJSON = encodeJsonList(merged);
     // Read back as `actionItems()` would read the stored text, so that the meeting can keep it
-    // as that text's decoded list.
-    if (result.itemsJSON)
+    // as that text's decoded list; and its UTF-8 made here too, so that the save that stores
+    // megabytes of it only binds it.
+    if (result.itemsJSON) {
         result.items = decodeJsonList<ActionItem>(*result.itemsJSON).value_or(QList<ActionItem>());
+        result.itemsUtf8 = result.itemsJSON->toUtf8();
+    }
     return result;
 }
 
@@ -215,7 +219,22 @@ bool Meeting::storeMergedActionItems(MergedActionItems merged)
     m_decodedActionItems.text = *merged.itemsJSON;
     m_decodedActionItems.items = std::move(merged.items);
     m_decodedActionItems.isValid = true;
+    m_decodedActionItems.utf8 = std::move(merged.itemsUtf8);
     return true;
+}
+
+QByteArray Meeting::takeReadyUtf8(int field)
+{
+    if (field != index(Field::actionItemsJSON))
+        return {};
+    const QString text = textValue(field);
+    const std::lock_guard lock(m_decodedActionItems.mutex);
+    // Only for the very text the bytes were made from (the same shared string, not an equal
+    // one): any other value since is bound from its own text.
+    const bool isSameText = m_decodedActionItems.isValid && !text.isNull() && text.constData() == m_decodedActionItems.text.constData()
+                            && text.size() == m_decodedActionItems.text.size();
+    QByteArray utf8 = std::exchange(m_decodedActionItems.utf8, {});
+    return isSameText ? utf8 : QByteArray();
 }
 
 QList<QUuid> Meeting::upsertActionItems(const QList<ActionItem>& given)

@@ -158,6 +158,7 @@ QList<ActionItem> Meeting::actionItems() const
         m_decodedActionItems.items = decodeJsonList<ActionItem>(text).value_or(QList<ActionItem>());
         m_decodedActionItems.text = text;
         m_decodedActionItems.isValid = true;
+        m_decodedActionItems.utf8 = QByteArray();
     }
     return m_decodedActionItems.items;
 }

@@ -291,6 +291,7 @@ struct MergedActionItems {
     bool isExtracting = true;
     bool storedTextDecodes = true;
     std::optional<QString> itemsJSON;  // absent when the list cannot be encoded
+    QByteArray itemsUtf8;  // the UTF-8 of `itemsJSON`, for the store
     QList<ActionItem> items;  // as read back from `itemsJSON`
 };
 

@@ -152,6 +152,13 @@ public:
     void markExternalPresent(int field);
     // Relationship bookkeeping without notifications (materialising stored links).
     void bindRelated(int relationship, const std::shared_ptr<Record>& other);
+    // The UTF-8 of the text `field` holds now, when the record was handed it ready with the
+    // text (worked out on a worker); null otherwise. Given once: a save binds it as it is.
+    virtual QByteArray takeReadyUtf8(int field)
+    {
+        (void)field;
+        return {};
+    }
 
 protected:
     // Typed reads and writes for subclasses.

@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <optional>
 
 namespace tanvo {
@@ -66,7 +68,8 @@ SqliteStatement::~SqliteStatement()
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : m_database(other.m_database), m_statement(other.m_statement), m_sql(std::move(other.m_sql))
+    : m_database(other.m_database), m_statement(other.m_statement), m_sql(std::move(other.m_sql)),
+      m_boundBytes(std::move(other.m_boundBytes))
 {
     other.m_statement = nullptr;
 }
@@ -100,8 +103,14 @@ void SqliteStatement::bind(int index, const QVariant& value)
 
 void SqliteStatement::bindText(int index, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const int code = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    bindUtf8Text(index, text.toUtf8());
+}
+
+void SqliteStatement::bindUtf8Text(int index, const QByteArray& utf8)
+{
+    m_boundBytes.append(utf8);
+    const QByteArray& bound = m_boundBytes.constLast();
+    const int code = sqlite3_bind_text(m_statement, index, bound.isNull() ? "" : bound.constData(), int(bound.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
         raise(m_database, code, m_sql);
 }
@@ -110,8 +119,9 @@ void SqliteStatement::bindBlob(int index, const QByteArray& bytes)
 {
     // An empty but present blob must stay distinct from NULL.
     static const char empty = 0;
-    const int code = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? &empty : bytes.constData(),
-                                       int(bytes.size()), SQLITE_TRANSIENT);
+    m_boundBytes.append(bytes);
+    const int code = sqlite3_bind_blob(m_statement, index, bytes.isEmpty() ? &empty : m_boundBytes.constLast().constData(),
+                                       int(bytes.size()), SQLITE_STATIC);
     if (code != SQLITE_OK)
         raise(m_database, code, m_sql);
 }
@@ -157,6 +167,7 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_boundBytes.clear();
 }
 
 int SqliteStatement::columnCount() const { return sqlite3_column_count(m_statement); }
@@ -247,10 +258,92 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
     }
 }
 
+// Checkpoints of one database file, run one at a time on a thread of their own over a
+// connection opened for each run. A commit that leaves the log long asks for one; asks made while
+// one is queued are the same ask, and a commit made while one runs queues the next.
+class SqliteDatabase::WorkerCheckpoints {
+public:
+    WorkerCheckpoints(const QString& path, int logPages) : m_path(path), m_logPages(logPages)
+    {
+        m_pool.setMaxThreadCount(1);
+        m_pool.setExpiryTimeout(30'000);
+    }
+    ~WorkerCheckpoints() { m_pool.waitForDone(); }
+
+    // SQLite's hook after each commit, on the committing thread.
+    static int afterCommit(void* context, sqlite3*, const char*, int logPages)
+    {
+        auto* checkpoints = static_cast<WorkerCheckpoints*>(context);
+        if (logPages >= checkpoints->m_logPages)
+            checkpoints->request();
+        return SQLITE_OK;
+    }
+
+    void wait() { m_pool.waitForDone(); }
+
+private:
+    void request()
+    {
+        if (m_queued.exchange(true))
+            return;
+        m_pool.start([this] {
+            m_queued = false;
+            run();
+        });
+    }
+
+    void run() const
+    {
+        sqlite3* connection = nullptr;
+        // Never created here: a file that went away is not made again as an empty one.
+        int code = sqlite3_open_v2(m_path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (code == SQLITE_OK) {
+            sqlite3_busy_timeout(connection, 5000);
+            // A read opens the log; the copy waits for the disk as a full commit does.
+            code = sqlite3_exec(connection, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        int logFrames = 0;
+        int checkpointed = 0;
+        if (code == SQLITE_OK)
+            code = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &checkpointed);
+        if (code != SQLITE_OK) {
+            Log::write(u"⚠️", u"SqliteDatabase",
+                       QStringLiteral("Checkpoint of %1 on the worker failed: %2")
+                           .arg(m_path, QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code))));
+        }
+        sqlite3_close(connection);
+    }
+
+    const QString m_path;
+    const int m_logPages;
+    std::atomic<bool> m_queued{false};
+    QThreadPool m_pool;
+};
+
 SqliteDatabase::~SqliteDatabase()
 {
+    // A checkpoint still running reads this file through a connection of its own.
+    if (m_workerCheckpoints) {
+        sqlite3_wal_hook(m_database, nullptr, nullptr);
+        m_workerCheckpoints.reset();
+    }
     if (m_database)
         sqlite3_close_v2(m_database);
+}
+
+void SqliteDatabase::checkpointOnWorker(int logPages)
+{
+    if (m_workerCheckpoints)
+        return;
+    m_workerCheckpoints = std::make_unique<WorkerCheckpoints>(m_path, logPages);
+    // The hook takes the place of SQLite's own checkpoint after a commit.
+    sqlite3_wal_hook(m_database, &WorkerCheckpoints::afterCommit, m_workerCheckpoints.get());
+}
+
+void SqliteDatabase::waitForWorkerCheckpoint()
+{
+    if (m_workerCheckpoints)
+        m_workerCheckpoints->wait();
 }
 
 void SqliteDatabase::execute(const QString& sql)
@@ -271,6 +364,7 @@ SqliteStatement SqliteDatabase::prepare(const QString& sql)
 
 bool SqliteDatabase::checkpoint()
 {
+    waitForWorkerCheckpoint();
     int logFrames = 0;
     int checkpointed = 0;
     const int code = sqlite3_wal_checkpoint_v2(m_database, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &checkpointed);

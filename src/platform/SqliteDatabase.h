@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -43,6 +44,8 @@ public:
     // bool and integers bind integers; double binds a real; everything else binds text.
     void bind(int index, const QVariant& value);
     void bindText(int index, const QString& text);
+    // Binds text given as its UTF-8 (valid UTF-8, as `QString::toUtf8` gives).
+    void bindUtf8Text(int index, const QByteArray& utf8);
     void bindBlob(int index, const QByteArray& bytes);
     void bindInt(int index, qint64 value);
     void bindDouble(int index, double value);
@@ -70,6 +73,9 @@ private:
     sqlite3* m_database;
     sqlite3_stmt* m_statement = nullptr;
     QString m_sql;
+    // The bytes of texts and blobs bound, which SQLite reads in place until the statement is
+    // reset or finalised: a value of megabytes is not copied once more for SQLite.
+    QList<QByteArray> m_boundBytes;
 };
 
 class SqliteDatabase {
@@ -95,7 +101,19 @@ public:
     // A full checkpoint of a database in WAL mode that also empties the log file: the database
     // file alone then holds everything committed. False (with a log line) when it could not
     // complete, a reader holding part of the log; a database not in WAL mode has nothing to do.
+    // A checkpoint running on the worker (`checkpointOnWorker`) is waited for first.
     bool checkpoint();
+
+    // From now on the write-ahead log is folded back into the file on a worker of its own, over
+    // a connection of its own, once a commit leaves the log at `logPages` pages or more (SQLite's
+    // own threshold), instead of inside that commit on this connection's thread. A commit still
+    // returns once it is in the log as its synchronous setting says, so a saved record is as
+    // durable as before and this connection reads it at once; only copying the log's pages into
+    // the file and the disk's waits for that leave the committing thread. For a database in WAL
+    // mode.
+    void checkpointOnWorker(int logPages = 1000);
+    // Waits until no checkpoint runs or is queued on the worker.
+    void waitForWorkerCheckpoint();
 
     // A transaction that rolls back unless committed.
     class Transaction {
@@ -110,8 +128,11 @@ public:
     };
 
 private:
+    class WorkerCheckpoints;
+
     sqlite3* m_database = nullptr;
     QString m_path;
+    std::unique_ptr<WorkerCheckpoints> m_workerCheckpoints;
 };
 
 }  // namespace tanvo

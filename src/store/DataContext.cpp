@@ -792,6 +792,26 @@ void DataContext::save(Announcement announcement)
             write.run();
         }
     };
+    // A field's value as bound: a text whose UTF-8 the record has ready is bound as that, the
+    // rest as `toSql` gives them. `ready` takes those texts by parameter number.
+    const auto appendValue = [](Record& record, int field, QVariantList& values, QHash<int, QByteArray>& ready) {
+        const FieldSpec& spec = record.recordType().fields[field];
+        QByteArray utf8 = spec.type == FieldType::Text ? record.takeReadyUtf8(field) : QByteArray();
+        if (!utf8.isNull()) {
+            ready.insert(int(values.size()) + 1, std::move(utf8));
+            values.append(QVariant());
+        } else {
+            values.append(toSql(spec, record.value(field)));
+        }
+    };
+    const auto bindValues = [](SqliteStatement& statement, const QVariantList& values, const QHash<int, QByteArray>& ready) {
+        for (int i = 0; i < values.size(); ++i) {
+            if (const auto utf8 = ready.constFind(i + 1); utf8 != ready.constEnd())
+                statement.bindUtf8Text(i + 1, *utf8);
+            else
+                statement.bind(i + 1, values[i]);
+        }
+    };
     const auto rowOf = [&](const std::shared_ptr<Record>& record) -> QVariant {
         if (!record)
             return {};
@@ -807,6 +827,7 @@ void DataContext::save(Announcement announcement)
             const RecordType& type = record->recordType();
             QStringList columns, marks;
             QVariantList values;
+            QHash<int, QByteArray> ready;
             for (int i = 0; i < type.fields.size(); ++i) {
                 const FieldSpec& field = type.fields[i];
                 columns.append(ModelContainer::columnName(field.name));
@@ -814,12 +835,11 @@ void DataContext::save(Announcement announcement)
                 if (isExternal(field))
                     values.append(record->isValuePresent(i) ? QVariant(qint64(1)) : QVariant());
                 else
-                    values.append(toSql(field, record->value(i)));
+                    appendValue(*record, i, values, ready);
             }
             auto statement = database.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                   .arg(ModelContainer::tableName(type), columns.join(u", "), marks.join(u", ")));
-            for (int i = 0; i < values.size(); ++i)
-                statement.bind(i + 1, values[i]);
+            bindValues(statement, values, ready);
             statement.run();
             const qint64 rowId = database.lastInsertRowId();
             assignedRows.insert(record.get(), rowId);
@@ -847,10 +867,11 @@ void DataContext::save(Announcement announcement)
             writeLinks(record, assignedRows.value(record.get()), nullptr);
 
         for (const Pending& pending : m_changed) {
-            const Record& record = *pending.record;
+            Record& record = *pending.record;
             const RecordType& type = record.recordType();
             QStringList assignments;
             QVariantList values;
+            QHash<int, QByteArray> ready;
             for (int field : pending.fields) {
                 const FieldSpec& spec = type.fields[field];
                 assignments.append(ModelContainer::columnName(spec.name) + QStringLiteral(" = ?"));
@@ -858,14 +879,13 @@ void DataContext::save(Announcement announcement)
                     values.append(record.isValuePresent(field) ? QVariant(qint64(1)) : QVariant());
                     writeExternal(record, record.rowId(), field);
                 } else {
-                    values.append(toSql(spec, record.value(field)));
+                    appendValue(record, field, values, ready);
                 }
             }
             if (!assignments.isEmpty()) {
                 auto statement = database.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"_rowid\" = ?")
                                                       .arg(ModelContainer::tableName(type), assignments.join(u", ")));
-                for (int i = 0; i < values.size(); ++i)
-                    statement.bind(i + 1, values[i]);
+                bindValues(statement, values, ready);
                 statement.bindInt(int(values.size()) + 1, record.rowId());
                 statement.run();
             }

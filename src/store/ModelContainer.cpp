@@ -85,6 +85,9 @@ ModelContainer::ModelContainer(const QString& path, StoreSchema schema)
         m_database = std::make_unique<SqliteDatabase>(path);
         m_database->execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         m_database->execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A save of megabytes leaves the log long: folding it back into the file (a copy of
+        // every page and two waits for the disk) runs on a worker, not inside the save.
+        m_database->checkpointOnWorker();
         m_database->execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
         createTables();
     } catch (const SqliteError& error) {

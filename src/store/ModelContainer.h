@@ -24,7 +24,7 @@ struct StoreSchema {
 // store metadata. Opening creates missing tables and columns; nothing is ever dropped. The file
 // runs in WAL mode with full synchronous commits, so a crash or kill at any moment leaves the
 // last committed save intact (a caller may defer the disk's wait for records it can make again:
-// `setCommitSync`).
+// `setCommitSync`). The log is folded back into the file on a worker, never inside a save.
 class ModelContainer {
 public:
     // Opens or creates the store at `path`; throws StoreError when it cannot be opened.

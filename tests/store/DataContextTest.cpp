@@ -8,6 +8,8 @@
 #include "platform/SqliteDatabase.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -446,6 +448,45 @@ TEST(DataContextDurability, AutosaveWritesWithoutAnExplicitSave)
     ASSERT_TRUE(saved.wait(3000));
     ModelContainer other(path, testSchema());
     EXPECT_EQ(other.mainContext().fetchCount<Note>(), 1);
+}
+
+// Saves of megabytes leave the write-ahead log long; it is folded back into the store file off
+// the saving thread. Each save is read back at once by another connection, the log does not grow
+// save after save, the file alone holds the last save once its fold is done, and a store closed
+// right after such a save loses nothing.
+TEST(DataContextDurability, LongLogsAreFoldedBackIntoTheFile)
+{
+    const QString path = freshStorePath();
+    const auto text = [](int round) { return QString(5 << 20, QChar(u'a' + round)); };
+    constexpr int rounds = 6;
+    {
+        ModelContainer container(path, testSchema());
+        DataContext& context = container.mainContext();
+        auto note = makeNote(text(0));
+        context.insert(note);
+        context.save();
+        for (int round = 1; round < rounds; ++round) {
+            note->setTitle(text(round));
+            context.save();
+            SqliteDatabase reader(path, SqliteDatabase::Mode::ReadOnly);
+            auto title = reader.prepare(QStringLiteral("SELECT title FROM \"Note\""));
+            ASSERT_TRUE(title.step());
+            EXPECT_EQ(title.columnText(0), text(round)) << "round " << round;
+            container.database().waitForWorkerCheckpoint();
+        }
+        // Each save writes over the log's start again once the one before is in the file.
+        EXPECT_LT(QFileInfo(path + QStringLiteral("-wal")).size(), 3 * (5 << 20));
+        // The store file without its log holds the last save.
+        const QString copy = test::makeTemporaryFolder(QStringLiteral("copy")) + QStringLiteral("/Copy.store");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        ModelContainer alone(copy, testSchema());
+        EXPECT_EQ(alone.mainContext().fetch<Note>().value(0)->title(), text(rounds - 1));
+
+        note->setTitle(text(rounds));
+        context.save();
+    }
+    ModelContainer reopened(path, testSchema());
+    EXPECT_EQ(reopened.mainContext().fetch<Note>().value(0)->title(), text(rounds));
 }
 
 TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereIsRoom)
