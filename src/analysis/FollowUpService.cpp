@@ -71,11 +71,11 @@ struct FollowUpFacts {
     QList<Deadline> openDeadlines;
     QList<ActionItem> openItems;
 
-    static FollowUpFacts of(const Meeting& meeting, const QList<Deadline>& deadlines, const QList<ActionItem>& items)
+    static FollowUpFacts of(const Meeting& meeting)
     {
         FollowUpFacts facts{meeting.id(), meeting.recurringGroupId(), meeting.updatedAt(),
                             meeting.statusRaw() == QStringLiteral("cancelled"), {}, {}};
-        facts.keepOpen(deadlines, items);
+        facts.keepOpen(meeting.deadlines(), meeting.actionItems());
         return facts;
     }
     void keepOpen(const QList<Deadline>& deadlines, const QList<ActionItem>& items)
@@ -371,7 +371,7 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                 const auto meeting = byId.value(id.toUuid());
                 if (!meeting)
                     continue;
-                const FollowUpFacts facts = FollowUpFacts::of(*meeting, meeting->deadlines(), meeting->actionItems());
+                const FollowUpFacts facts = FollowUpFacts::of(*meeting);
                 if (auto suggestion = suggestionFor(facts, latestOfSeries, now)) {
                     suggestion->meeting = meeting;
                     built.append(std::move(*suggestion));
