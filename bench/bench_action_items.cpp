@@ -13,7 +13,8 @@
 // its Action Items tab opens; while the Action Items page opens over that store; and the resident
 // memory each phase added (goal: no stall over 100 ms, no memory beyond what the items themselves
 // take). Last, the application's start-up over a store of that one meeting, in a process of its
-// own (the full form only; it needs generate_workspace and bench_main_window built).
+// own, with a deadline and with none (the full form only; it needs generate_workspace and
+// bench_main_window built).
 //
 // `--quick` makes fewer rounds and a meeting of 10,000 items (the test suite runs it that way,
 // so that it keeps working).
@@ -261,21 +262,26 @@ void hostileMeeting(bool quick)
 // The application's start-up over a store of one meeting holding `itemCount` action items, in a
 // process of its own as a user's start is: bench_main_window's restart form over a workspace
 // from generate_workspace (both built beside this program). Its start-up lines are passed on.
-void startUpOverBacklog(int itemCount)
+// `withDeadlines` false: the meeting has no deadline, so its open items decide its follow-up.
+void startUpOverBacklog(int itemCount, bool withDeadlines)
 {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString generator = folder + QStringLiteral("/generate_workspace");
     const QString mainWindow = folder + QStringLiteral("/bench_main_window");
-    std::printf("\nStart-up of the application over a store of one meeting with %d action items\n", itemCount);
+    std::printf("\nStart-up of the application over a store of one meeting with %d action items%s\n", itemCount,
+                withDeadlines ? "" : " and no deadline");
     if (!QFileInfo::exists(generator) || !QFileInfo::exists(mainWindow)) {
         std::printf("not measured: build generate_workspace and bench_main_window beside this program\n");
         return;
     }
     QTemporaryDir home;
     QProcess generate;
-    generate.start(generator, {QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
-                               QStringLiteral("--action-items"), QString::number(itemCount), QStringLiteral("--events"),
-                               QStringLiteral("0"), QStringLiteral("--contacts"), QStringLiteral("0")});
+    QStringList generating{QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
+                           QStringLiteral("--action-items"), QString::number(itemCount), QStringLiteral("--events"),
+                           QStringLiteral("0"), QStringLiteral("--contacts"), QStringLiteral("0")};
+    if (!withDeadlines)
+        generating.append(QStringLiteral("--no-deadlines"));
+    generate.start(generator, generating);
     if (!generate.waitForFinished(600'000) || generate.exitCode() != 0) {
         std::printf("not measured: generate_workspace failed\n");
         return;
@@ -424,7 +430,9 @@ int main(int argc, char** argv)
     oneSave.print("one item completed and saved, rows updated");
 
     hostileMeeting(quick);
-    if (!quick)
-        startUpOverBacklog(100'000);
+    if (!quick) {
+        startUpOverBacklog(100'000, true);
+        startUpOverBacklog(100'000, false);
+    }
     return 0;
 }
