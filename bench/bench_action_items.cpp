@@ -10,11 +10,11 @@
 // real meeting detail (the model service over a scripted engine that streams the answer in
 // pieces, the store, the index, the QML views offscreen): the longest main-thread stall while the
 // answer streams, is read and stored; while the meeting is indexed; while its detail opens; while
-// its Action Items tab opens; while the Action Items page opens over that store; and the resident
-// memory each phase added (goal: no stall over 100 ms, no memory beyond what the items themselves
-// take). Last, the application's start-up over a store of that one meeting, in a process of its
-// own, with a deadline and with none (the full form only; it needs generate_workspace and
-// bench_main_window built).
+// its Action Items tab opens; while a task is completed and saved with the tab open; while the
+// Action Items page opens over that store; and the resident memory each phase added (goal: no
+// stall over 100 ms, no memory beyond what the items themselves take). Last, the application's
+// start-up over a store of that one meeting, in a process of its own, with a deadline and with
+// none (the full form only; it needs generate_workspace and bench_main_window built).
 //
 // `--quick` makes fewer rounds and a meeting of 10,000 items (the test suite runs it that way,
 // so that it keeps working).
@@ -228,6 +228,21 @@ void hostileMeeting(bool quick)
             },
             [&] { return shownDescriptions(detail.get()).contains(firstTask); }, 600'000));
         std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail.get(), QStringLiteral("actionItemRow")).size()));
+        // The first row's task completed by its button, as a click does, and saved while the tab
+        // shows the meeting: the rows follow.
+        const QList<QQuickItem*> rows = test::visibleItems(detail.get(), QStringLiteral("actionItemRow"));
+        const std::optional<QUuid> taskId = rows.isEmpty() ? std::nullopt : uuidFromText(rows.first()->property("itemID").toString());
+        const auto completed = [&] {
+            const QList<ActionItem> items = meeting->actionItems();
+            return std::any_of(items.cbegin(), items.cend(), [&](const ActionItem& item) { return item.id == taskId && item.isCompleted; });
+        };
+        phases.append(measure(
+            "a task completed in the open tab",
+            [&] {
+                if (QQuickItem* button = rows.isEmpty() ? nullptr : test::findItem(rows.first(), QStringLiteral("completionButton")))
+                    QMetaObject::invokeMethod(button, "clicked");
+            },
+            [&] { return !taskId || (completed() && !fixture.context().hasChanges()); }, 600'000));
         detail.reset();
         runFor(200);
 
