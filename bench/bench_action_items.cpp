@@ -10,10 +10,11 @@
 // real meeting detail (the model service over a scripted engine that streams the answer in
 // pieces, the store, the index, the QML views offscreen): the longest main-thread stall while the
 // answer streams, is read and stored; while the meeting is indexed; while its detail opens; while
-// its Action Items tab opens; while the Action Items page opens over that store; and the resident
-// memory each phase added (goal: no stall over 100 ms, no memory beyond what the items themselves
-// take). Last, the application's start-up over a store of that one meeting, in a process of its
-// own (the full form only; it needs generate_workspace and bench_main_window built).
+// its Action Items tab opens; while a task is completed and saved with the tab open; while the
+// Action Items page opens over that store; and the resident memory each phase added (goal: no
+// stall over 100 ms, no memory beyond what the items themselves take). Last, the application's
+// start-up over a store of that one meeting, in a process of its own, with a deadline and with
+// none (the full form only; it needs generate_workspace and bench_main_window built).
 //
 // `--quick` makes fewer rounds and a meeting of 10,000 items (the test suite runs it that way,
 // so that it keeps working).
@@ -229,6 +230,21 @@ void hostileMeeting(bool quick)
             },
             [&] { return shownDescriptions(detail.get()).contains(firstTask); }, 600'000));
         std::printf("rows made in the tab: %lld\n", static_cast<long long>(test::findItems(detail.get(), QStringLiteral("actionItemRow")).size()));
+        // The first row's task completed by its button, as a click does, and saved while the tab
+        // shows the meeting: the rows follow.
+        const QList<QQuickItem*> rows = test::visibleItems(detail.get(), QStringLiteral("actionItemRow"));
+        const std::optional<QUuid> taskId = rows.isEmpty() ? std::nullopt : uuidFromText(rows.first()->property("itemID").toString());
+        const auto completed = [&] {
+            const QList<ActionItem> items = meeting->actionItems();
+            return std::any_of(items.cbegin(), items.cend(), [&](const ActionItem& item) { return item.id == taskId && item.isCompleted; });
+        };
+        phases.append(measure(
+            "a task completed in the open tab",
+            [&] {
+                if (QQuickItem* button = rows.isEmpty() ? nullptr : test::findItem(rows.first(), QStringLiteral("completionButton")))
+                    QMetaObject::invokeMethod(button, "clicked");
+            },
+            [&] { return !taskId || (completed() && !fixture.context().hasChanges()); }, 600'000));
         detail.reset();
         runFor(200);
 
@@ -263,21 +279,26 @@ void hostileMeeting(bool quick)
 // The application's start-up over a store of one meeting holding `itemCount` action items, in a
 // process of its own as a user's start is: bench_main_window's restart form over a workspace
 // from generate_workspace (both built beside this program). Its start-up lines are passed on.
-void startUpOverBacklog(int itemCount)
+// `withDeadlines` false: the meeting has no deadline, so its open items decide its follow-up.
+void startUpOverBacklog(int itemCount, bool withDeadlines)
 {
     const QString folder = QCoreApplication::applicationDirPath();
     const QString generator = folder + QStringLiteral("/generate_workspace");
     const QString mainWindow = folder + QStringLiteral("/bench_main_window");
-    std::printf("\nStart-up of the application over a store of one meeting with %d action items\n", itemCount);
+    std::printf("\nStart-up of the application over a store of one meeting with %d action items%s\n", itemCount,
+                withDeadlines ? "" : " and no deadline");
     if (!QFileInfo::exists(generator) || !QFileInfo::exists(mainWindow)) {
         std::printf("not measured: build generate_workspace and bench_main_window beside this program\n");
         return;
     }
     QTemporaryDir home;
     QProcess generate;
-    generate.start(generator, {QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
-                               QStringLiteral("--action-items"), QString::number(itemCount), QStringLiteral("--events"),
-                               QStringLiteral("0"), QStringLiteral("--contacts"), QStringLiteral("0")});
+    QStringList generating{QStringLiteral("--home"), home.path(), QStringLiteral("--meetings"), QStringLiteral("1"),
+                           QStringLiteral("--action-items"), QString::number(itemCount), QStringLiteral("--events"),
+                           QStringLiteral("0"), QStringLiteral("--contacts"), QStringLiteral("0")};
+    if (!withDeadlines)
+        generating.append(QStringLiteral("--no-deadlines"));
+    generate.start(generator, generating);
     if (!generate.waitForFinished(600'000) || generate.exitCode() != 0) {
         std::printf("not measured: generate_workspace failed\n");
         return;
@@ -426,7 +447,9 @@ int main(int argc, char** argv)
     oneSave.print("one item completed and saved, rows updated");
 
     hostileMeeting(quick);
-    if (!quick)
-        startUpOverBacklog(100'000);
+    if (!quick) {
+        startUpOverBacklog(100'000, true);
+        startUpOverBacklog(100'000, false);
+    }
     return 0;
 }

@@ -8,7 +8,7 @@
 //   generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] [--contacts C]
 //                      [--clients L] [--long-transcript-turns T] [--items-created-together]
 //                      [--events-in-sync-window] [--saved-at-once] [--seed S]
-//                      [--one-line-turns]
+//                      [--one-line-turns] [--no-deadlines]
 //
 //   --clients L                 L clients (else one per 200 meetings, 5 to 13)
 //   --long-transcript-turns T   the newest recorded meeting gets a transcript of T turns
@@ -22,6 +22,8 @@
 //                               not when it took place
 //   --one-line-turns            every transcript has its turns on lines of their own with no
 //                               blank line between them (as imported or pasted transcripts are)
+//   --no-deadlines              no meeting has a deadline (what needs a follow-up is then
+//                               decided by the open action items)
 //
 // Then start the application on it with
 //   HOME=DIR XDG_CONFIG_HOME=DIR/.config XDG_DATA_HOME=DIR/.local/share XDG_CACHE_HOME=DIR/.cache tanvo
@@ -70,6 +72,7 @@ struct Options {
     bool eventsInSyncWindow = false;
     bool savedAtOnce = false;
     bool oneLineTurns = false;
+    bool noDeadlines = false;
     unsigned seed = 7;
 };
 
@@ -78,7 +81,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: generate_workspace --home DIR [--meetings N] [--action-items K] [--events E] "
                  "[--contacts C] [--clients L] [--long-transcript-turns T] [--items-created-together] "
-                 "[--events-in-sync-window] [--saved-at-once] [--seed S] [--one-line-turns]\n");
+                 "[--events-in-sync-window] [--saved-at-once] [--seed S] [--one-line-turns] [--no-deadlines]\n");
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -99,6 +102,10 @@ bool parse(int argc, char** argv, Options& options)
         }
         if (name == "--one-line-turns") {
             options.oneLineTurns = true;
+            continue;
+        }
+        if (name == "--no-deadlines") {
+            options.noDeadlines = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -552,7 +559,9 @@ int main(int argc, char** argv)
             meeting->setDecisions(decisions);
             Deadline deadline{QUuid::createUuid(), QStringLiteral("Deliver ") + pick(random, subjects),
                               start.addDays(between(random, 3, 30)), std::nullopt, false, start};
-            meeting->setDeadlines({deadline});
+            // Made either way, so that the rest of the workspace is the same.
+            if (!options.noDeadlines)
+                meeting->setDeadlines({deadline});
             MeetingRisk risk{QUuid::createUuid(), QStringLiteral("Delay on ") + pick(random, subjects),
                              chance(random, 0.3) ? QStringLiteral("high") : QStringLiteral("medium"),
                              QStringLiteral("Check progress weekly"), pick(random, speakers), false, false, start, std::nullopt};

@@ -4,6 +4,7 @@
 #include "models/Meeting.h"
 #include "platform/Dates.h"
 #include "platform/Log.h"
+#include "platform/MemoryRelease.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
@@ -39,44 +40,117 @@ struct MeetingOrder {
     }
 };
 
-// Every meeting, most recently updated first; none when the store cannot be read. Read on a
-// worker for a large store.
-QCoro::Task<std::optional<QList<MeetingOrder>>> readMeetingOrder(DataContext& context)
+// A later turn of the event loop: the window answers between two batches of meetings read whole.
+QCoro::Task<void> nextTurn()
 {
-    const RecordType& type = Meeting::schema();
-    const QList<SortKey> order{{QStringLiteral("updatedAt"), false}};
-    if (BackgroundRead::isWorthwhile(context, type)) {
-        QFuture<QList<MeetingOrder>> reading = BackgroundRead::items<MeetingOrder>(context, type, MeetingOrder::fields(), order,
-                                                                                   &MeetingOrder::fromValues);
-        QList<MeetingOrder> meetings = co_await reading;
-        if (meetings.isEmpty())
-            co_return std::nullopt;
-        co_return meetings;
-    }
-    QList<MeetingOrder> meetings;
-    for (const QVariantList& values : context.fetchValues(type, MeetingOrder::fields(), order))
-        meetings.append(MeetingOrder::fromValues(values));
-    co_return meetings;
+    QTimer yield;
+    yield.setSingleShot(true);
+    yield.start(0);
+    co_await yield;
+}
+
+// The records of the meetings of `ids` (read whole), by id; throws what the fetch throws.
+QHash<QUuid, std::shared_ptr<Meeting>> meetingsById(DataContext& context, const QVariantList& ids)
+{
+    QHash<QUuid, std::shared_ptr<Meeting>> byId;
+    for (const auto& meeting : context.fetch<Meeting>(FetchDescriptor{{{QStringLiteral("id"), FieldCondition::Op::In, ids}}}))
+        byId.insert(meeting->id(), meeting);
+    return byId;
 }
 
 // Meetings whose suggestions are worked out in one turn of the event loop: each is read whole
 // (transcript and analysis included), and a batch of 200 held the window 100-200 ms at start.
 constexpr qsizetype analysisBatchSize = 50;
 
-std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& meeting, const QHash<QUuid, QUuid>& latestOfSeries,
-                                                const QDateTime& now)
+// What a meeting's suggestion is worked out from.
+struct FollowUpFacts {
+    QUuid id;
+    std::optional<QUuid> recurringGroupId;
+    QDateTime updatedAt;
+    bool isCancelled = false;
+    QList<Deadline> openDeadlines;
+    QList<ActionItem> openItems;
+
+    static FollowUpFacts of(const Meeting& meeting)
+    {
+        FollowUpFacts facts{meeting.id(), meeting.recurringGroupId(), meeting.updatedAt(),
+                            meeting.statusRaw() == QStringLiteral("cancelled"), {}, {}};
+        facts.keepOpen(meeting.deadlines(), meeting.actionItems());
+        return facts;
+    }
+    void keepOpen(const QList<Deadline>& deadlines, const QList<ActionItem>& items)
+    {
+        for (const Deadline& deadline : deadlines) {
+            if (!deadline.isCompleted)
+                openDeadlines.append(deadline);
+        }
+        for (const ActionItem& item : items) {
+            if (!item.isCompleted)
+                openItems.append(item);
+        }
+    }
+};
+
+// A meeting's facts with its place in the analysis' order, read from the store file on a worker
+// (its lists decoded there): a store of one meeting listing a whole backlog as action items holds
+// megabytes in that one record.
+struct StoredFollowUpFacts {
+    MeetingOrder order;
+    FollowUpFacts facts;
+
+    static const QStringList& fields()
+    {
+        static const QStringList names = MeetingOrder::fields()
+                                         + QStringList{QStringLiteral("updatedAt"), QStringLiteral("statusRaw"),
+                                                       QStringLiteral("deadlinesJSON"), QStringLiteral("actionItemsJSON")};
+        return names;
+    }
+    static StoredFollowUpFacts fromValues(const QVariantList& values)
+    {
+        const qsizetype first = MeetingOrder::fields().size();
+        StoredFollowUpFacts stored{MeetingOrder::fromValues(values), {}};
+        FollowUpFacts& facts = stored.facts;
+        facts.id = stored.order.id;
+        facts.recurringGroupId = stored.order.recurringGroupId;
+        facts.updatedAt = values.value(first).toDateTime();
+        facts.isCancelled = values.value(first + 1).toString() == QStringLiteral("cancelled");
+        facts.keepOpen(decodeJsonList<Deadline>(values.value(first + 2).toString()).value_or(QList<Deadline>()),
+                       decodeJsonList<ActionItem>(values.value(first + 3).toString()).value_or(QList<ActionItem>()));
+        return stored;
+    }
+};
+
+// The latest meeting of each series: the first of the latest date in `order`.
+template <typename List, typename OrderOf>
+QHash<QUuid, QUuid> latestOfEachSeries(const List& meetings, const OrderOf& orderOf)
 {
+    QHash<QUuid, QUuid> latestOfSeries;
+    QHash<QUuid, QDateTime> latestDate;
+    for (const auto& entry : meetings) {
+        const MeetingOrder& meeting = orderOf(entry);
+        if (!meeting.recurringGroupId)
+            continue;
+        const auto found = latestDate.constFind(*meeting.recurringGroupId);
+        if (found == latestDate.constEnd() || meeting.date > *found) {
+            latestDate.insert(*meeting.recurringGroupId, meeting.date);
+            latestOfSeries.insert(*meeting.recurringGroupId, meeting.id);
+        }
+    }
+    return latestOfSeries;
+}
+
+// The suggestion for a meeting of `facts`, without its record.
+std::optional<FollowUpSuggestion> suggestionFor(const FollowUpFacts& facts, const QHash<QUuid, QUuid>& latestOfSeries, const QDateTime& now)
+{
+    if (facts.isCancelled)
+        return std::nullopt;
     FollowUpSuggestion suggestion;
     suggestion.id = QUuid::createUuid();
-    suggestion.meeting = meeting;
 
-    const QList<Deadline> deadlines = meeting->deadlines();
     QList<Deadline> overdue;
     QList<Deadline> upcoming;
     const QDateTime soon = LocalCalendar::addDays(now, 3);
-    for (const Deadline& deadline : deadlines) {
-        if (deadline.isCompleted)
-            continue;
+    for (const Deadline& deadline : facts.openDeadlines) {
         if (deadline.dueDate < now)
             overdue.append(deadline);
         else if (deadline.dueDate < soon)
@@ -100,11 +174,7 @@ std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& 
         return suggestion;
     }
 
-    QList<ActionItem> open;
-    for (const ActionItem& item : meeting->actionItems()) {
-        if (!item.isCompleted)
-            open.append(item);
-    }
+    const QList<ActionItem>& open = facts.openItems;
     if (open.size() >= 3) {
         suggestion.reason = FollowUpSuggestion::SuggestionReason::pendingActionItems;
         suggestion.priority = open.size() >= 5 ? FollowUpSuggestion::Priority::high : FollowUpSuggestion::Priority::medium;
@@ -115,8 +185,8 @@ std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& 
     if (open.isEmpty())
         return std::nullopt;
 
-    if (const auto group = meeting->recurringGroupId()) {
-        if (latestOfSeries.value(*group) == meeting->id()) {
+    if (const auto& group = facts.recurringGroupId) {
+        if (latestOfSeries.value(*group) == facts.id) {
             suggestion.reason = FollowUpSuggestion::SuggestionReason::recurringFollowUp;
             suggestion.priority = FollowUpSuggestion::Priority::medium;
             suggestion.suggestedDate = LocalCalendar::addDays(now, 7);
@@ -124,7 +194,7 @@ std::optional<FollowUpSuggestion> suggestionFor(const std::shared_ptr<Meeting>& 
             return suggestion;
         }
     }
-    if (LocalCalendar::wholeDaysBetween(meeting->updatedAt(), now) > 13) {
+    if (LocalCalendar::wholeDaysBetween(facts.updatedAt, now) > 13) {
         suggestion.reason = FollowUpSuggestion::SuggestionReason::noRecentActivity;
         suggestion.priority = FollowUpSuggestion::Priority::low;
         suggestion.suggestedDate = now;
@@ -213,69 +283,107 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
         Log::writeLine(QStringLiteral("🔄 FollowUpService: Error analyzing meetings: ") + message);
         setAnalyzing(false);
     };
-    // The order and the series first, from a few stored values; then the meetings a batch at a
-    // time, so that thousands of them neither hold the window nor stay in memory.
-    std::optional<QList<MeetingOrder>> order;
-    try {
-        auto reading = readMeetingOrder(*context);
-        order = co_await std::move(reading);
-    } catch (const std::exception& error) {
-        if (self && generation == m_analysisGeneration)
-            failed(QString::fromUtf8(error.what()));
-        co_return;
-    }
-    if (!self || !context || generation != m_analysisGeneration)
-        co_return;
-    if (!order) {
-        failed(QStringLiteral("the stored meetings could not be read"));
-        co_return;
-    }
-    // The latest meeting of each series: the first of the latest date in this order.
-    QHash<QUuid, QUuid> latestOfSeries;
-    QHash<QUuid, QDateTime> latestDate;
-    for (const MeetingOrder& meeting : *order) {
-        if (!meeting.recurringGroupId)
-            continue;
-        const auto found = latestDate.constFind(*meeting.recurringGroupId);
-        if (found == latestDate.constEnd() || meeting.date > *found) {
-            latestDate.insert(*meeting.recurringGroupId, meeting.date);
-            latestOfSeries.insert(*meeting.recurringGroupId, meeting.id);
-        }
-    }
+    const auto superseded = [&] { return !self || !context || generation != m_analysisGeneration; };
 
     const QDateTime now = Dates::now();
+    const RecordType& type = Meeting::schema();
     QList<FollowUpSuggestion> built;
-    for (qsizetype start = 0; start < order->size(); start += analysisBatchSize) {
-        QVariantList ids;
-        for (qsizetype i = start; i < std::min(order->size(), start + analysisBatchSize); ++i)
-            ids.append(order->at(i).id);
-        FetchDescriptor batch;
-        batch.where.append({QStringLiteral("id"), FieldCondition::Op::In, ids});
-        QList<std::shared_ptr<Meeting>> meetings;
+    if (BackgroundRead::isWorthwhileForLongFields(*context, type)) {
+        // Thousands of meetings, or a few holding long lists: every meeting's facts are read and
+        // decoded on a worker, and only the meetings suggested are read here, a batch at a time.
+        QList<StoredFollowUpFacts> stored;
         try {
-            meetings = context->fetch<Meeting>(batch);
+            QFuture<QList<StoredFollowUpFacts>> reading = BackgroundRead::items<StoredFollowUpFacts>(
+                *context, type, StoredFollowUpFacts::fields(), {{QStringLiteral("updatedAt"), false}}, &StoredFollowUpFacts::fromValues);
+            auto taking = BackgroundRead::takeWhenDone(std::move(reading));
+            stored = co_await std::move(taking);
+            if (superseded())
+                co_return;
+            // The worker gives nothing for a store it cannot read.
+            if (stored.isEmpty() && context->fetchCount(type) > 0) {
+                failed(QStringLiteral("the stored meetings could not be read"));
+                co_return;
+            }
+        } catch (const std::exception& error) {
+            if (!superseded())
+                failed(QString::fromUtf8(error.what()));
+            co_return;
+        }
+        const QHash<QUuid, QUuid> latestOfSeries =
+            latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
+        QList<FollowUpSuggestion> found;
+        QList<QUuid> foundIds;
+        for (const StoredFollowUpFacts& entry : std::as_const(stored)) {
+            if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
+                found.append(std::move(*suggestion));
+                foundIds.append(entry.facts.id);
+            }
+        }
+        // The lists decoded (a backlog's items among them) go on a worker.
+        MemoryRelease::releaseOnWorker(std::move(stored));
+        for (qsizetype start = 0; start < found.size(); start += analysisBatchSize) {
+            const qsizetype end = std::min(found.size(), start + analysisBatchSize);
+            QHash<QUuid, std::shared_ptr<Meeting>> byId;
+            try {
+                byId = meetingsById(*context, QVariantList(foundIds.cbegin() + start, foundIds.cbegin() + end));
+            } catch (const std::exception& error) {
+                failed(QString::fromUtf8(error.what()));
+                co_return;
+            }
+            // A meeting deleted since the read has nothing left to follow up.
+            for (qsizetype i = start; i < end; ++i) {
+                if (auto meeting = byId.value(foundIds.at(i))) {
+                    found[i].meeting = std::move(meeting);
+                    built.append(std::move(found[i]));
+                }
+            }
+            if (end < found.size()) {
+                auto turn = nextTurn();
+                co_await std::move(turn);
+                if (superseded())
+                    co_return;
+            }
+        }
+    } else {
+        // A few meetings: the order and the series first, from a few stored values; then the
+        // meetings a batch at a time.
+        QList<MeetingOrder> order;
+        try {
+            for (const QVariantList& values : context->fetchValues(type, MeetingOrder::fields(), {{QStringLiteral("updatedAt"), false}}))
+                order.append(MeetingOrder::fromValues(values));
         } catch (const std::exception& error) {
             failed(QString::fromUtf8(error.what()));
             co_return;
         }
-        QHash<QUuid, std::shared_ptr<Meeting>> byId;
-        for (const auto& meeting : meetings)
-            byId.insert(meeting->id(), meeting);
-        for (const QVariant& id : ids) {
-            const auto meeting = byId.value(id.toUuid());
-            if (!meeting || meeting->statusRaw() == QStringLiteral("cancelled"))
-                continue;
-            if (auto suggestion = suggestionFor(meeting, latestOfSeries, now))
-                built.append(*suggestion);
+        const QHash<QUuid, QUuid> latestOfSeries = latestOfEachSeries(order, [](const MeetingOrder& meeting) -> const MeetingOrder& { return meeting; });
+        for (qsizetype start = 0; start < order.size(); start += analysisBatchSize) {
+            QVariantList ids;
+            for (qsizetype i = start; i < std::min(order.size(), start + analysisBatchSize); ++i)
+                ids.append(order.at(i).id);
+            QHash<QUuid, std::shared_ptr<Meeting>> byId;
+            try {
+                byId = meetingsById(*context, ids);
+            } catch (const std::exception& error) {
+                failed(QString::fromUtf8(error.what()));
+                co_return;
+            }
+            for (const QVariant& id : ids) {
+                const auto meeting = byId.value(id.toUuid());
+                if (!meeting)
+                    continue;
+                const FollowUpFacts facts = FollowUpFacts::of(*meeting);
+                if (auto suggestion = suggestionFor(facts, latestOfSeries, now)) {
+                    suggestion->meeting = meeting;
+                    built.append(std::move(*suggestion));
+                }
+            }
+            if (start + analysisBatchSize < order.size()) {
+                auto turn = nextTurn();
+                co_await std::move(turn);
+                if (superseded())
+                    co_return;
+            }
         }
-        if (start + analysisBatchSize >= order->size())
-            break;
-        QTimer yield;
-        yield.setSingleShot(true);
-        yield.start(0);
-        co_await yield;
-        if (!self || !context || generation != m_analysisGeneration)
-            co_return;
     }
     std::stable_sort(built.begin(), built.end(),
                      [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace tanvo {
 
@@ -99,7 +100,16 @@ template <typename T>
 bool Meeting::writeList(Field field, const QList<T>& items, bool emptyListWhenUnencodable)
 {
     const QString current = textValue(index(field));
-    if (refuseUndecodableOverwrite(field, decodeJsonList<T>(current).has_value()))
+    bool decodes = false;
+    if constexpr (std::is_same_v<T, ActionItem>) {
+        // The action items decoded from this very text are known: a text that does not decode
+        // leaves an empty list, so a list with items came from a decode (megabytes are not
+        // decoded again for each edit of one item).
+        const std::lock_guard lock(m_decodedActionItems.mutex);
+        decodes = field == Field::actionItemsJSON && m_decodedActionItems.isValid && !m_decodedActionItems.items.isEmpty()
+                  && m_decodedActionItems.text == current;
+    }
+    if (refuseUndecodableOverwrite(field, decodes || decodeJsonList<T>(current).has_value()))
         return false;
     const auto encoded = encodeJsonList(items);
     if (!encoded) {

@@ -361,6 +361,61 @@ TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
     Dates::setNowForTesting(std::nullopt);
 }
 
+// A store of a few meetings, one of them listing a whole backlog as action items (megabytes in
+// one record): the meetings' lists are read and decoded on a worker, and what is found is what
+// the rules find over the records themselves.
+TEST(FollowUpSuggestions, AFewMeetingsHoldingLongListsAreAnalysedOffTheMainThread)
+{
+    ModelFixture fixture;
+    FollowUpService service;
+    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
+    Dates::setNowForTesting(now);
+    service.setModelContext(&fixture.context());
+    auto backlog = meetingAt(fixture, QStringLiteral("backlog"), now.addDays(-3));
+    QList<ActionItem> items;
+    for (int i = 0; i < 40'000; ++i)
+        items.append(item(QStringLiteral("Follow up on backlog ticket %1 with the vendor").arg(i), i % 1000 == 0));
+    backlog->setActionItems(items);
+    auto overdue = meetingAt(fixture, QStringLiteral("overdue"), now.addDays(-2));
+    overdue->setDeadlines({deadline(now.addDays(-1)), deadline(now.addDays(-4), true)});
+    auto cancelled = meetingAt(fixture, QStringLiteral("cancelled"), now.addDays(-1));
+    cancelled->setStatusRaw(QStringLiteral("cancelled"));
+    cancelled->setActionItems({item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c"))});
+    auto done = meetingAt(fixture, QStringLiteral("done"), now.addDays(-1));
+    done->setActionItems({item(QStringLiteral("a"), true), item(QStringLiteral("b"), true), item(QStringLiteral("c"), true)});
+    fixture.context().save();
+    ASSERT_FALSE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+    ASSERT_TRUE(BackgroundRead::isWorthwhileForLongFields(fixture.context(), Meeting::schema()));
+
+    runToEnd(service.analyzeMeetings());
+    const auto suggestionOf = [&](const std::shared_ptr<Meeting>& meeting) -> const FollowUpSuggestion* {
+        for (const FollowUpSuggestion& suggestion : service.suggestions()) {
+            if (suggestion.meeting == meeting)
+                return &suggestion;
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(service.suggestions().size(), 2);
+    const FollowUpSuggestion* late = suggestionOf(overdue);
+    ASSERT_TRUE(late) << "the record of the context itself";
+    EXPECT_EQ(late->reason, Reason::overdueDeadlines);
+    EXPECT_EQ(late->relatedDeadlines.size(), 1);
+    const FollowUpSuggestion* pile = suggestionOf(backlog);
+    ASSERT_TRUE(pile);
+    EXPECT_EQ(pile->reason, Reason::pendingActionItems);
+    EXPECT_EQ(pile->priority, Priority::high);
+    EXPECT_EQ(pile->relatedItems.size(), 40'000 - 40) << "every open item, none of the completed ones";
+    EXPECT_EQ(pile->relatedItems.first().description, QStringLiteral("Follow up on backlog ticket 1 with the vendor"));
+
+    // A meeting deleted since is left out of the next analysis.
+    fixture.context().remove(overdue);
+    fixture.context().save();
+    runToEnd(service.analyzeMeetings());
+    ASSERT_EQ(service.suggestions().size(), 1);
+    EXPECT_TRUE(suggestionOf(backlog));
+    Dates::setNowForTesting(std::nullopt);
+}
+
 TEST(FollowUpSuggestions, RawValues)
 {
     EXPECT_EQ(FollowUpSuggestion::reasonFromRaw(u"Recurring Series"), Reason::recurringFollowUp);

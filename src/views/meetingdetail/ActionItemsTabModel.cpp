@@ -1,23 +1,21 @@
 #include "views/meetingdetail/ActionItemsTabModel.h"
 
-#include "integrations/ExportSupport.h"
 #include "integrations/MacRemindersService.h"
 #include "models/Meeting.h"
 #include "platform/DomainError.h"
-#include "platform/Ids.h"
 #include "platform/Text.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tanvo {
 
 ActionItemsTabModel::ActionItemsTabModel(MacMeetingDetailViewModel& detail)
     : DetailTabModel(detail)
-    , m_items(new DetailRowsModel({QStringLiteral("rowID"), QStringLiteral("description"), QStringLiteral("assignee"),
-                                   QStringLiteral("isCompleted"), QStringLiteral("dueText"), QStringLiteral("priority")},
-                                  this))
+    , m_items(new ActionItemRowsModel(this))
 {
 }
 
@@ -115,23 +113,13 @@ QVariantList ActionItemsTabModel::values() const
 
 void ActionItemsTabModel::refreshLists()
 {
-    QList<QVariantMap> rows;
-    bool allCompleted = true;
-    if (const auto& record = meeting()) {
-        // Read once for all the items: a list can hold a whole backlog.
-        const TextMap labels = record->speakerLabels();
-        for (const ActionItem& item : record->actionItems()) {
-            allCompleted = allCompleted && item.isCompleted;
-            rows.append({{QStringLiteral("rowID"), uuidText(item.id)},
-                         {QStringLiteral("description"), item.description},
-                         {QStringLiteral("assignee"), item.assignee ? Meeting::withSpeakerName(labels, *item.assignee) : QString()},
-                         {QStringLiteral("isCompleted"), item.isCompleted},
-                         {QStringLiteral("dueText"), item.dueDate ? ExportSupport::mediumDate(*item.dueDate) : QString()},
-                         {QStringLiteral("priority"), rawValue(item.priority())}});
-        }
-    }
-    m_allCompleted = allCompleted;
-    m_items->setRows(rows);
+    const std::shared_ptr<Meeting>& record = meeting();
+    const QList<ActionItem> items = record ? record->actionItems() : QList<ActionItem>();
+    // The screen refreshes on every change around the meeting (playback, recording state): the
+    // list, shared with the meeting's own, is looked through only when it is another one.
+    if (!items.isSharedWith(m_items->items()) || items.isEmpty())
+        m_allCompleted = std::all_of(items.cbegin(), items.cend(), [](const ActionItem& item) { return item.isCompleted; });
+    m_items->setItems(items, record ? record->speakerLabels() : TextMap());
 }
 
 }  // namespace tanvo

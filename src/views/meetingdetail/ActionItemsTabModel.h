@@ -4,7 +4,7 @@
 // typed here are marked as the user's, so re-extraction keeps them) and the push of the open
 // tasks to the reminders lists with its progress and its result or failure line.
 
-#include "views/meetingdetail/DetailRowsModel.h"
+#include "views/meetingdetail/ActionItemRowsModel.h"
 #include "views/meetingdetail/DetailTabModel.h"
 
 #include <QQmlEngine>
@@ -27,8 +27,8 @@ class ActionItemsTabModel : public DetailTabModel {
     // The screen's section error when it is an action items run's ("Action Items: …"), else empty.
     Q_PROPERTY(QString runError READ runError NOTIFY changed)
     // Rows: rowID, description, assignee (empty: none), isCompleted, dueText (empty: none),
-    // priority ("low", "normal", "high").
-    Q_PROPERTY(tanvo::DetailRowsModel* items READ items CONSTANT)
+    // priority ("low", "normal", "high"), read from the items as the rows are shown.
+    Q_PROPERTY(tanvo::ActionItemRowsModel* items READ items CONSTANT)
 
     Q_PROPERTY(QString newActionItemText READ newActionItemText WRITE setNewActionItemText NOTIFY changed)
     // The raw text is not empty (blanks show the button; adding them does nothing).
@@ -49,7 +49,7 @@ public:
     bool hasActionItems() const { return m_items->count() > 0; }
     QString body() const;
     QString runError() const;
-    DetailRowsModel* items() const { return m_items; }
+    ActionItemRowsModel* items() const { return m_items; }
     QString newActionItemText() const { return m_newActionItemText; }
     void setNewActionItemText(const QString& text);
     bool showsAddButton() const { return !m_newActionItemText.isEmpty(); }
@@ -73,7 +73,7 @@ protected:
 private:
     QCoro::Task<void> performSync();
 
-    DetailRowsModel* m_items;
+    ActionItemRowsModel* m_items;
     QString m_newActionItemText;
     bool m_isSyncingReminders = false;
     std::optional<QString> m_remindersSyncMessage;

@@ -1,17 +1,21 @@
 // The analysis tabs' pure rules and their list model: deadline states, order, counts and due
 // lines against a fixed clock, the looks of severities, sentiments and verdicts, the texts of a
 // risk's resolution, the Reminders message and a copied draft, and how a tab's list changes in
-// place. Each behaviour is a table; add a row for a new case.
+// place (the tasks' rows over lists of a whole backlog too). Each behaviour is a table; add a row for a new case.
 
 #include "integrations/ExportSupport.h"
+#include "platform/Ids.h"
+#include "views/meetingdetail/ActionItemRowsModel.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/meetingdetail/DetailRowsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -240,4 +244,166 @@ TEST(DetailRows, AChangedListMovesInsertsAndRemovesRowsInPlace)
     rows.setRows({row("x", "1"), row("x", "2")});
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(rows.count(), 2);
+}
+
+namespace {
+
+QList<ActionItem> backlog(int count)
+{
+    QList<ActionItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(ActionItem::make(QStringLiteral("Task %1").arg(i)));
+    return items;
+}
+
+QStringList columnTexts(const ActionItemRowsModel& rows, const QString& role)
+{
+    QStringList texts;
+    for (const QVariant& value : rows.column(role))
+        texts.append(value.toString());
+    return texts;
+}
+
+QStringList idTexts(const QList<ActionItem>& items)
+{
+    QStringList texts;
+    for (const ActionItem& item : items)
+        texts.append(uuidText(item.id));
+    return texts;
+}
+
+}  // namespace
+
+TEST(ActionItemRows, ANewListChangesTheRowsInPlaceAndRowsThatStayKeepTheirPlace)
+{
+    struct Case {
+        const char* name;
+        int count;
+        std::function<QList<ActionItem>(QList<ActionItem>)> change;
+        // Rows that must still be followed afterwards: their ids (none: every row that stays).
+        std::function<bool(int position, int count)> followed;
+        int changedRows;  // rows announced as changed, -1: not checked
+        // What the list shown first is made from the backlog by (none: the backlog).
+        std::function<QList<ActionItem>(QList<ActionItem>)> shownFirst = {};
+    };
+    const auto every = [](int, int) { return true; };
+    const Case cases[] = {
+        {"one task completed in a backlog", 100'000,
+         [](QList<ActionItem> items) {
+             items[70'000].isCompleted = true;
+             return items;
+         },
+         every, 1},
+        {"one task removed from the middle of a backlog", 100'000,
+         [](QList<ActionItem> items) {
+             items.removeAt(50'000);
+             return items;
+         },
+         every, 0},
+        {"one task added at the end of a backlog", 100'000,
+         [](QList<ActionItem> items) {
+             items.append(ActionItem::make(QStringLiteral("Added")));
+             return items;
+         },
+         every, 0},
+        {"a re-extraction moves, removes, adds and edits tasks", 6,
+         [](QList<ActionItem> items) {
+             items.move(4, 0);
+             items.removeAt(2);
+             items.insert(3, ActionItem::make(QStringLiteral("New")));
+             items[1].description = QStringLiteral("Edited");
+             return items;
+         },
+         every, 1},
+        {"a long run of a backlog reordered", 100'000,
+         [](QList<ActionItem> items) {
+             std::reverse(items.begin() + 10, items.begin() + 60'000);
+             items[5].description = QStringLiteral("Edited at the head");
+             return items;
+         },
+         [](int position, int) { return position < 10 || position >= 60'000; }, -1},
+        {"a list emptied", 50,
+         [](QList<ActionItem>) { return QList<ActionItem>(); }, every, 0},
+        {"a list that held an id twice, repaired", 4,
+         [](QList<ActionItem> items) {
+             items[2].id = QUuid::createUuid();
+             return items;
+         },
+         // Of the two rows of one id, one goes.
+         [](int position, int) { return position != 1; }, -1,
+         [](QList<ActionItem> items) {
+             items[2].id = items[1].id;
+             return items;
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ActionItemRowsModel rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QList<ActionItem> items = row.shownFirst ? row.shownFirst(backlog(row.count)) : backlog(row.count);
+        rows.setItems(items, {});
+        QList<QPersistentModelIndex> held;
+        for (int at = 0; at < rows.count(); at += std::max(1, rows.count() / 500))
+            held.append(QPersistentModelIndex(rows.index(at)));
+        QStringList heldIds;
+        for (const QPersistentModelIndex& index : held)
+            heldIds.append(index.data(ActionItemRowsModel::rowIDRole).toString());
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        int changedRows = 0;
+        QObject::connect(&rows, &QAbstractItemModel::dataChanged, &rows,
+                         [&](const QModelIndex& first, const QModelIndex& last) { changedRows += last.row() - first.row() + 1; });
+
+        const QList<ActionItem> changed = row.change(items);
+        rows.setItems(changed, {});
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(rows.count(), changed.size());
+        EXPECT_EQ(columnTexts(rows, QStringLiteral("rowID")), idTexts(changed));
+        QStringList descriptions;
+        for (const ActionItem& item : changed)
+            descriptions.append(item.description);
+        EXPECT_EQ(columnTexts(rows, QStringLiteral("description")), descriptions);
+        if (row.changedRows >= 0)
+            EXPECT_EQ(changedRows, row.changedRows);
+        // A row still followed shows the task it showed before; the rows that must be followed are.
+        const QStringList ids = idTexts(changed);
+        for (qsizetype at = 0; at < held.size(); ++at) {
+            const int position = int(ids.indexOf(heldIds.at(at)));
+            if (held.at(at).isValid())
+                EXPECT_EQ(held.at(at).data(ActionItemRowsModel::rowIDRole).toString(), heldIds.at(at));
+            else if (position >= 0)
+                EXPECT_FALSE(row.followed(position, int(changed.size()))) << "row " << heldIds.at(at).toStdString() << " was lost";
+        }
+
+        // The same list again, or a copy of it, announces nothing.
+        const int before = changedRows;
+        rows.setItems(changed, {});
+        rows.setItems(QList<ActionItem>(changed.cbegin(), changed.cend()), {});
+        EXPECT_EQ(changedRows, before);
+    }
+}
+
+TEST(ActionItemRows, RowsShowTheirTaskThroughTheSpeakerNames)
+{
+    ActionItem task = ActionItem::make(QStringLiteral("Send the report"), QStringLiteral("Speaker 1"));
+    task.dueDate = QDateTime(QDate(2026, 3, 20), QTime(9, 0), Qt::UTC);
+    task.priorityRaw = QStringLiteral("high");
+    ActionItem plain = ActionItem::make(QStringLiteral("Book the room"));
+    plain.isCompleted = true;
+    ActionItemRowsModel rows;
+    rows.setItems({task, plain}, {});
+    EXPECT_EQ(rows.get(0).value(QStringLiteral("assignee")).toString(), QStringLiteral("Speaker 1"));
+    EXPECT_EQ(rows.get(0).value(QStringLiteral("dueText")).toString(), ExportSupport::mediumDate(*task.dueDate));
+    EXPECT_EQ(rows.get(0).value(QStringLiteral("priority")).toString(), QStringLiteral("high"));
+    EXPECT_EQ(rows.get(1).value(QStringLiteral("assignee")).toString(), QString());
+    EXPECT_EQ(rows.get(1).value(QStringLiteral("dueText")).toString(), QString());
+    EXPECT_EQ(rows.get(1).value(QStringLiteral("priority")).toString(), QStringLiteral("normal"));
+    EXPECT_TRUE(rows.get(1).value(QStringLiteral("isCompleted")).toBool());
+    EXPECT_TRUE(rows.get(2).isEmpty());
+
+    // A speaker named later renames every row's assignee.
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    rows.setItems({task, plain}, {{QStringLiteral("Speaker 1"), QStringLiteral("Dana")}});
+    EXPECT_EQ(rows.get(0).value(QStringLiteral("assignee")).toString(), QStringLiteral("Dana"));
+    EXPECT_EQ(changed.count(), 1);
 }

@@ -53,7 +53,8 @@ MeetingRisk risk(const QString& text, const QString& severity, bool manual, bool
     return made;
 }
 
-QStringList texts(const DetailRowsModel& rows, const QString& role)
+template <typename Rows>
+QStringList texts(const Rows& rows, const QString& role)
 {
     QStringList values;
     for (const QVariant& value : rows.column(role))
