@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -582,7 +583,7 @@ QCoro::Task<QString> HubDownloader::download(QString repository, std::optional<Q
         throw failWith(2, listed.networkError);
     if (listed.status != 200)
         throw failWith(listed.status, QStringLiteral("HTTP %1 listing %2").arg(listed.status).arg(repository));
-    QFuture<ListedFiles> reading = QtConcurrent::run(readListing, std::exchange(listBody, QByteArray()), repository, patterns);
+    QFuture<ListedFiles> reading = QtConcurrent::run(WorkerPool::shared(), readListing, std::exchange(listBody, QByteArray()), repository, patterns);
     ListedFiles listedFiles = co_await reading;
     if (listedFiles.refusal)
         throw failWith(listedFiles.refusal->first, listedFiles.refusal->second);

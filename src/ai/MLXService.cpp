@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -352,7 +353,7 @@ QCoro::Task<std::shared_ptr<LoadedLocalModel>> MLXService::load(LMModel model, b
     };
     // A model that takes the process down while it loads is not loaded again at the next start.
     m_defaults.setValue(loadInProgressKey, model.id);
-    QFuture<LoadResult> loading = QtConcurrent::run(loadModel);
+    QFuture<LoadResult> loading = QtConcurrent::run(WorkerPool::shared(), loadModel);
     const LoadResult result = co_await loading;
     if (!self)
         co_return std::shared_ptr<LoadedLocalModel>();
@@ -627,7 +628,7 @@ QCoro::Task<void> MLXService::generate(QList<LMMessage> messages, LMModel model,
         }
         return outcome;
     };
-    QFuture<GenerationResult> generating = QtConcurrent::run(runGeneration);
+    QFuture<GenerationResult> generating = QtConcurrent::run(WorkerPool::shared(), runGeneration);
     const GenerationResult result = co_await generating;
     if (result.error)
         throw *result.error;

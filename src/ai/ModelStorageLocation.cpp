@@ -3,6 +3,7 @@
 #include "ai/ModelStorageService.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -280,7 +281,7 @@ QCoro::Task<ModelStorageLocation::MigrationOutcome> ModelStorageLocation::switch
     if (change.moves) {
         const QString source = change.old;
         const QString destination = currentDirectory();
-        QFuture<MigrationOutcome> moving = QtConcurrent::run([source, destination] { return moveModelFolders(source, destination); });
+        QFuture<MigrationOutcome> moving = QtConcurrent::run(WorkerPool::shared(), [source, destination] { return moveModelFolders(source, destination); });
         moved = co_await moving;
     }
     co_return finishSwitch(change, moved);

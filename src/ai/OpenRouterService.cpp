@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -589,7 +590,7 @@ QCoro::Task<void> OpenRouterService::fetchModels()
             failure = QStringLiteral("The server sent a model list larger than %1 MB; it was not read.").arg(maximumModelListBytes >> 20);
         } else if (*exchange.status == 200) {
             // Read and sorted on a worker: a list of thousands of models would hold the window.
-            QFuture<std::optional<QList<OpenRouterModel>>> reading = QtConcurrent::run(
+            QFuture<std::optional<QList<OpenRouterModel>>> reading = QtConcurrent::run(WorkerPool::shared(), 
                 [body = exchange.body]() -> std::optional<QList<OpenRouterModel>> {
                     if (const auto parsed = Json::parse(body)) {
                         try {
@@ -822,7 +823,7 @@ QCoro::Task<void> OpenRouterService::streamChatCompletion(QList<LMMessage> messa
         failure = failureText(exchange);
     } else if (isWholeAnswer) {
         // Decoded on a worker: megabytes of JSON would hold the window.
-        QFuture<std::optional<OpenRouterChatResponse>> decoding = QtConcurrent::run(
+        QFuture<std::optional<OpenRouterChatResponse>> decoding = QtConcurrent::run(WorkerPool::shared(), 
             [answerBody = std::move(exchange.body)]() -> std::optional<OpenRouterChatResponse> {
                 if (const auto parsed = Json::parse(joinedLines(answerBody).toUtf8())) {
                     try {

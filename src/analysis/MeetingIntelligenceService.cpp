@@ -22,6 +22,7 @@
 #include "store/ProjectService.h"
 #include "store/SentenceEmbedder.h"
 #include "store/VectorDBService.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -266,7 +267,7 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
     // is written out and cut on a worker, the chunks embedded there a batch at a time, and each
     // batch is stored in one save, so the window keeps answering however long the text is.
     QFuture<QStringList> cutting =
-        QtConcurrent::run([source] { return chunkText(indexText(source), indexChunkLength); });
+        QtConcurrent::run(WorkerPool::shared(), [source] { return chunkText(indexText(source), indexChunkLength); });
     const QStringList chunks = co_await std::move(cutting);
     if (!isCurrent())
         co_return;
@@ -295,7 +296,7 @@ QCoro::Task<void> MeetingIntelligenceService::indexMeeting(std::shared_ptr<Meeti
             QList<VectorDBService::EmbeddedText> texts;
             bool failed = false;
         };
-        QFuture<Embedded> embedding = QtConcurrent::run([model, batch, first, meetingId, title, date] {
+        QFuture<Embedded> embedding = QtConcurrent::run(WorkerPool::shared(), [model, batch, first, meetingId, title, date] {
             Embedded embedded;
             embedded.texts.reserve(batch.size());
             for (qsizetype at = 0; at < batch.size(); ++at) {

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "platform/UserDefaults.h"
 #include "store/DataContext.h"
+#include "platform/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -182,7 +183,7 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
         report(QStringLiteral("Finalizing..."), 0.9);
         log(QStringLiteral("AI Response received (") + count(Text::graphemeCount(answer)) + QStringLiteral(" chars)"));
         // An answer of thousands of lines is read on a worker: the readers touch no shared state.
-        QFuture<ExtractedMeetingData> reading = QtConcurrent::run([answer] { return parseExtractionResponse(answer); });
+        QFuture<ExtractedMeetingData> reading = QtConcurrent::run(WorkerPool::shared(), [answer] { return parseExtractionResponse(answer); });
         data = co_await std::move(reading);
         if (!self)
             co_return;
@@ -222,7 +223,7 @@ QCoro::Task<void> MeetingService::extractMeetingData(std::shared_ptr<Meeting> me
     std::optional<MergedActionItems> actionItems;
     if (!keepsActionItems(data)) {
         QFuture<MergedActionItems> merging =
-            QtConcurrent::run([itemsJSON = meeting->actionItemsJSON(), dismissedJSON = meeting->dismissedActionItemSignaturesJSON(),
+            QtConcurrent::run(WorkerPool::shared(), [itemsJSON = meeting->actionItemsJSON(), dismissedJSON = meeting->dismissedActionItemSignaturesJSON(),
                                extracted = data.actionItems,
                                isExtracting = AnalysisPreferences::load(UserDefaults::standard()).extractActionItems] {
                 return Meeting::mergedActionItems(itemsJSON, dismissedJSON, extracted, isExtracting);

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "views/shared/FileDialogLook.h"
+#include "platform/WorkerPool.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -520,7 +521,7 @@ void AppShell::openClipFile(const QString& path)
         std::optional<SmartClipPayload> payload;
         QString informative;
     };
-    QtConcurrent::run([path] {
+    QtConcurrent::run(WorkerPool::shared(), [path] {
         Read read;
         read.payload = MacSmartClipViewerModel::readClipFile(path, &read.informative);
         return read;

@@ -2,8 +2,7 @@
 
 #include "platform/ApplicationShutdown.h"
 #include "platform/Log.h"
-
-#include <QThreadPool>
+#include "platform/WorkerPool.h"
 
 #include <thread>
 
@@ -12,7 +11,7 @@ namespace tanvo::ApplicationExit {
 int finish(int status, std::chrono::milliseconds grace)
 {
     ApplicationShutdown::request();
-    if (!QThreadPool::globalInstance()->waitForDone(int(grace.count()))) {
+    if (!WorkerPool::waitForDone(int(grace.count()))) {
         Log::write(u"⚠️", u"MacApp",
                    QStringLiteral("Background work still running %1 s after quitting; ending without waiting for it")
                        .arg(double(grace.count()) / 1000.0));

@@ -8,7 +8,7 @@ namespace tanvo::ApplicationExit {
 inline constexpr std::chrono::milliseconds backgroundWorkGrace{3000};
 
 // Ends the process after its event loop returned `status`. Background work was told to stop
-// when quitting began (ApplicationShutdown); the shared thread pool gets `grace` to empty. When
+// when quitting began (ApplicationShutdown); the worker pools get `grace` to empty. When
 // work still runs after that, the process ends at once with `status` without waiting for it: the
 // store and the settings are closed by then, and nothing a worker still does is saved. Otherwise
 // returns `status` for the ordinary teardown, which itself gets `grace` before the process ends

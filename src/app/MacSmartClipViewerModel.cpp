@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/TemporaryFiles.h"
 #include "views/shared/TextBound.h"
+#include "platform/WorkerPool.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -116,7 +117,7 @@ void MacSmartClipViewerModel::preparePlayer()
     // newer request, or the view going, leaves the result unused.
     const int generation = ++m_preparation;
     const QString folder = m_audioFolder->path();
-    QtConcurrent::run([payload = m_payload, folder] { return payload.writeAudioToFolder(folder); })
+    QtConcurrent::run(WorkerPool::shared(), [payload = m_payload, folder] { return payload.writeAudioToFolder(folder); })
         .then(this, [this, generation](const std::optional<QString>& path) {
             if (generation != m_preparation || !m_audioFolder)
                 return;

@@ -2,6 +2,7 @@
 
 #include "audio/VoxwellService.h"
 #include "audio/speech/AudioLevel.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -173,7 +174,7 @@ QCoro::Task<QString> MacLiveParakeetTDTTranscriber::stop()
     QPointer<MacLiveParakeetTDTTranscriber> self(this);
     m_isRunning = false;
     auto finishOf = [](std::shared_ptr<speech::SlidingWindowRecognizer> recognizer) {
-        return QtConcurrent::run([recognizer] { return recognizer ? recognizer->finish() : std::string(); });
+        return QtConcurrent::run(WorkerPool::shared(), [recognizer] { return recognizer ? recognizer->finish() : std::string(); });
     };
     auto micFinish = finishOf(micManager);
     auto systemFinish = finishOf(systemManager);

@@ -3,6 +3,7 @@
 #include "audio/UserVoiceProfile.h"
 #include "audio/VoxwellService.h"
 #include "audio/speech/AudioLevel.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -425,7 +426,7 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
 
     // Both recognizers finish what they hold at the same time, off the main thread.
     auto finishOf = [](std::shared_ptr<speech::StreamingRecognizer> recognizer) {
-        return QtConcurrent::run([recognizer] { return recognizer ? recognizer->finish() : std::string(); });
+        return QtConcurrent::run(WorkerPool::shared(), [recognizer] { return recognizer ? recognizer->finish() : std::string(); });
     };
     auto micFinish = finishOf(micManager);
     auto systemFinish = finishOf(systemManager);
@@ -462,7 +463,7 @@ QCoro::Task<QString> MacLiveParakeetTranscriber::stop()
 
     // Freeing a decoder holds a thread for about 150 ms: on a worker, awaited, so that their memory
     // is free by the time the caller hands it back to the system.
-    auto release = QtConcurrent::run([microphone = std::move(micManager), system = std::move(systemManager)]() mutable {
+    auto release = QtConcurrent::run(WorkerPool::shared(), [microphone = std::move(micManager), system = std::move(systemManager)]() mutable {
         for (auto* recognizer : {&microphone, &system}) {
             if (*recognizer)
                 (*recognizer)->cleanup();

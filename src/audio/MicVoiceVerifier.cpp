@@ -1,6 +1,7 @@
 #include "audio/MicVoiceVerifier.h"
 
 #include "audio/speech/SpeakerEmbedding.h"
+#include "platform/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -15,7 +16,7 @@ QCoro::Task<std::optional<std::vector<float>>> LiveSpeakerEmbeddingExtractor::em
     if (samples.empty())
         co_return std::nullopt;
     isReady = true;
-    auto future = QtConcurrent::run([samples = std::move(samples)] { return speech::speakerEmbedding(samples); });
+    auto future = QtConcurrent::run(WorkerPool::shared(), [samples = std::move(samples)] { return speech::speakerEmbedding(samples); });
     // Awaited on its own line: g++ 12 destroys temporaries of a co_await expression twice.
     auto result = co_await future;
     co_return result;

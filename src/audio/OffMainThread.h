@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkerPool.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -10,8 +12,8 @@
 
 namespace tanvo {
 
-// Runs blocking work on the shared thread pool and resumes the awaiting coroutine on its own
-// thread with the result; an exception of the work is rethrown there (a QFuture would swallow
+// Runs blocking work on the application's worker pool and resumes the awaiting coroutine on its
+// own thread with the result; an exception of the work is rethrown there (a QFuture would swallow
 // anything that is not a QException).
 template <typename Work>
 auto runOffMainThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
@@ -26,7 +28,7 @@ auto runOffMainThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
                 failure = std::current_exception();
             }
         };
-        QFuture<void> done = QtConcurrent::run(guarded);
+        QFuture<void> done = QtConcurrent::run(WorkerPool::shared(), guarded);
         co_await done;
         if (failure)
             std::rethrow_exception(failure);
@@ -39,7 +41,7 @@ auto runOffMainThread(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
                 failure = std::current_exception();
             }
         };
-        QFuture<void> done = QtConcurrent::run(guarded);
+        QFuture<void> done = QtConcurrent::run(WorkerPool::shared(), guarded);
         co_await done;
         if (failure)
             std::rethrow_exception(failure);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUuid>
 #include "audio/OffMainThread.h"
+#include "platform/WorkerPool.h"
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
@@ -121,7 +122,7 @@ QCoro::Task<std::pair<bool, QString>> TarvelStyleTapCapture::probeSystemAudioPer
         co_return std::make_pair(false, resultText + QStringLiteral(" A test recording of the output failed: ") + failure);
     }
     // The test tone plays on the default output while the capture listens.
-    auto tone = QtConcurrent::run([] {
+    auto tone = QtConcurrent::run(WorkerPool::shared(), [] {
         try {
             pulse::PulseContext context("Tanvo");
             pulse::PlaybackStream::play(context, probeTone(48000), 48000, 2);

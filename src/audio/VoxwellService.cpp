@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -140,7 +141,7 @@ QCoro::Task<std::shared_ptr<const speech::SpeechModel>> VoxwellService::locateMo
 {
     const std::string folder = m_modelFolder.toStdString();
     auto progress = progressReporter(setProgress, 0.0, share);
-    auto future = QtConcurrent::run([folder, progress]() -> std::pair<std::shared_ptr<const speech::SpeechModel>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run(WorkerPool::shared(), [folder, progress]() -> std::pair<std::shared_ptr<const speech::SpeechModel>, std::optional<speech::SpeechError>> {
         try {
             return {speech::prepareSpeechModel(folder, progress), std::nullopt};
         } catch (const speech::SpeechError& error) {
@@ -417,7 +418,7 @@ QCoro::Task<std::shared_ptr<speech::StreamingRecognizer>> VoxwellService::makeSt
     // Loading a decoder takes about a second: off the main thread.
     speech::StreamingRecognizerOptions options;
     options.loadsDecoderOnFirstAudio = loading == DecoderLoading::onFirstAudio;
-    auto future = QtConcurrent::run([model, options]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run(WorkerPool::shared(), [model, options]() -> std::pair<std::shared_ptr<speech::StreamingRecognizer>, std::optional<speech::SpeechError>> {
         try {
             return {std::make_shared<speech::StreamingRecognizer>(model, options), std::nullopt};
         } catch (const speech::SpeechError& error) {
@@ -442,7 +443,7 @@ QCoro::Task<std::shared_ptr<speech::SlidingWindowRecognizer>> VoxwellService::ma
     auto model = m_asrModels;
     if (!parakeet && !model)
         throw VoxwellError::notInitialized();
-    auto future = QtConcurrent::run([parakeet, model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
+    auto future = QtConcurrent::run(WorkerPool::shared(), [parakeet, model]() -> std::pair<std::shared_ptr<speech::SlidingWindowRecognizer>, std::optional<speech::SpeechError>> {
         try {
             if (parakeet)
                 return {std::make_shared<speech::SlidingWindowRecognizer>(parakeet), std::nullopt};
@@ -522,7 +523,7 @@ void VoxwellService::releaseIdleBatchDecoders()
     if (!recognizer)
         return;
     // Freeing decoders takes a while: on a worker.
-    QThreadPool::globalInstance()->start([recognizer] { recognizer->releaseIdleDecoders(); });
+    WorkerPool::shared()->start([recognizer] { recognizer->releaseIdleDecoders(); });
 }
 
 QCoro::Task<void> VoxwellService::prepareModels()

@@ -16,6 +16,7 @@
 #include "store/FetchedValues.h"
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
+#include "platform/WorkerPool.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -683,7 +684,7 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchUpcomingEvents(int daysA
     auto expanding = m_eventStore->eventsInBackground(start.toUTC(), end.toUTC(), selectedSourceCalendars());
     const QList<CalendarEvent> fetched = co_await std::move(expanding);
     log(QStringLiteral("Found ") + QString::number(fetched.size()) + QStringLiteral(" total events"));
-    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(upcomingMeetings, fetched);
+    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(WorkerPool::shared(), upcomingMeetings, fetched);
     co_return co_await collapsing;
 }
 
@@ -694,7 +695,7 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::fetchTodayEvents()
     const QDateTime start = QDateTime(Dates::now().toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
     auto expanding = m_eventStore->eventsInBackground(start.toUTC(), start.addDays(1).toUTC(), selectedSourceCalendars());
     const QList<CalendarEvent> fetched = co_await std::move(expanding);
-    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(timedEventsByStart, fetched);
+    QFuture<QList<CalendarEvent>> collapsing = QtConcurrent::run(WorkerPool::shared(), timedEventsByStart, fetched);
     co_return co_await collapsing;
 }
 
@@ -1813,7 +1814,7 @@ QCoro::Task<int> CalendarService::autoMergeDuplicatesIfAny(ModelContainer& conta
     if (stored->size() >= BackgroundRead::minimumRecords) {
         // Grouping thousands of titles, and freeing them, would hold the window: a worker does both.
         QFuture<DuplicateWork> finding =
-            QtConcurrent::run([meetings = std::move(*stored)] { return findDuplicateWork(meetings); });
+            QtConcurrent::run(WorkerPool::shared(), [meetings = std::move(*stored)] { return findDuplicateWork(meetings); });
         stored.reset();
         work = co_await finding;
         if (!context)

@@ -5,6 +5,7 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -478,7 +479,7 @@ QCoro::Task<QList<CalendarEvent>> CalendarStore::eventsInBackground(QDateTime st
     const std::shared_ptr<Cache> cache = m_cache;
     const QStringList paths = calendarFiles();
     // Every awaited value is a named local: g++ 12 mishandles temporaries inside co_await.
-    QFuture<QList<CalendarEvent>> expanding = QtConcurrent::run([cache, paths, start, end, calendarIdentifiers] {
+    QFuture<QList<CalendarEvent>> expanding = QtConcurrent::run(WorkerPool::shared(), [cache, paths, start, end, calendarIdentifiers] {
         return cache->events(paths, start, end, calendarIdentifiers);
     });
     co_return co_await expanding;

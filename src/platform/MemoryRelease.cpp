@@ -1,5 +1,7 @@
 #include "platform/MemoryRelease.h"
 
+#include "platform/WorkerPool.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -41,7 +43,7 @@ void returnFreedMemorySoon()
         timer->setSingleShot(true);
         timer->setInterval(settleMs);
         // Walking heaps of a gigabyte takes tens of milliseconds: not on the main thread.
-        QObject::connect(timer, &QTimer::timeout, [] { QThreadPool::globalInstance()->start([] { returnFreedMemory(); }); });
+        QObject::connect(timer, &QTimer::timeout, [] { WorkerPool::shared()->start([] { returnFreedMemory(); }); });
     }
     timer->start();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkerPool.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <tuple>
@@ -37,7 +39,7 @@ void returnFreedMemorySoon();
 template <typename... Values>
 void releaseOnWorker(Values&&... values)
 {
-    (void)QtConcurrent::run([... kept = std::forward<Values>(values)]() mutable {
+    (void)QtConcurrent::run(WorkerPool::shared(), [... kept = std::forward<Values>(values)]() mutable {
         // Destroyed here, in the worker, before the memory is trimmed.
         { [[maybe_unused]] const auto dying = std::make_tuple(std::move(kept)...); }
         returnFreedMemory();
@@ -50,7 +52,7 @@ void releaseOnWorker(Values&&... values)
 template <typename... Values>
 void destroyOnWorker(Values&&... values)
 {
-    (void)QtConcurrent::run([... kept = std::forward<Values>(values)]() mutable {
+    (void)QtConcurrent::run(WorkerPool::shared(), [... kept = std::forward<Values>(values)]() mutable {
         [[maybe_unused]] const auto dying = std::make_tuple(std::move(kept)...);
     });
 }

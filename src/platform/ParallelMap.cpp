@@ -1,5 +1,7 @@
 #include "platform/ParallelMap.h"
 
+#include "platform/WorkerPool.h"
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -14,7 +16,7 @@ void forEachIndex(qsizetype count, const std::function<void(qsizetype)>& work)
 {
     if (count <= 0)
         return;
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = WorkerPool::shared();
     const qsizetype threads = std::max(1, pool->maxThreadCount());
     // A few pieces per thread, so a thread that drew slow elements does not hold up the others.
     const qsizetype pieceSize = std::max<qsizetype>(1, count / (threads * 4));

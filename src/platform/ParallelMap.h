@@ -1,7 +1,7 @@
 #pragma once
 
-// Work spread over the global thread pool in which the calling thread takes part: pieces go to
-// pool threads that are free at the moment (never queued behind busy ones), the caller works
+// Work spread over the application's worker pool in which the calling thread takes part: pieces
+// go to pool threads that are free at the moment (never queued behind busy ones), the caller works
 // through whatever they did not take, and it waits only for pieces a thread is running. So the
 // call finishes with the pool full, on the main thread or on a pool thread alike.
 // QtConcurrent::blockingMapped and blockingMap queue their work and wait for it, which never

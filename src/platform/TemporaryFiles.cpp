@@ -1,6 +1,7 @@
 #include "platform/TemporaryFiles.h"
 
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ void removeSoon(const QString& path)
         QFile::remove(path);
         return;
     }
-    (void)QtConcurrent::run([hidden] { QFile::remove(hidden); });
+    (void)QtConcurrent::run(WorkerPool::shared(), [hidden] { QFile::remove(hidden); });
 }
 
 }  // namespace tanvo::TemporaryFiles

@@ -13,6 +13,7 @@
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 #include "store/StoreFileReader.h"
+#include "platform/WorkerPool.h"
 
 #include <QException>
 #include <QFuture>
@@ -84,7 +85,7 @@ QList<Item> mappedParts(StoreFileReader::Parts& parts, const RecordType& type, c
     };
     QList<QFuture<QList<Item>>> others;
     for (int part = 1; part < parts.count(); ++part)
-        others.append(QtConcurrent::run(readPart, part));
+        others.append(QtConcurrent::run(WorkerPool::shared(), readPart, part));
     QList<Item> made;
     try {
         made = readPart(0);
@@ -123,7 +124,7 @@ QList<Item> mappedRows(StoreFileReader& reader, const RecordType& type, const QS
     QList<QFuture<QList<Item>>> slices;
     QList<StoreFileReader::StoredValues> slice;
     const auto handOut = [&] {
-        slices.append(QtConcurrent::run([rows = std::exchange(slice, {}), make, &type, indexes]() mutable {
+        slices.append(QtConcurrent::run(WorkerPool::shared(), [rows = std::exchange(slice, {}), make, &type, indexes]() mutable {
             QList<Item> items;
             items.reserve(rows.size());
             for (StoreFileReader::StoredValues& row : rows)
@@ -158,7 +159,7 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
                            std::function<Item(const QVariantList&)> make, const QStringList& filledFields = {})
 {
     const QString path = context.container().path();
-    return QtConcurrent::run([path, &type, fields, sortBy, make = std::move(make), filledFields] {
+    return QtConcurrent::run(WorkerPool::shared(), [path, &type, fields, sortBy, make = std::move(make), filledFields] {
         QList<Item> items;
         try {
             StoreFileReader reader(path);
@@ -168,7 +169,7 @@ QFuture<QList<Item>> items(DataContext& context, const RecordType& type, const Q
         // The rows read (long texts of thousands of records among them) are freed by now: their
         // memory goes back to the system instead of staying with the workers' heaps, on a task
         // of its own so that the items reach their list without waiting for it.
-        (void)QtConcurrent::run(&MemoryRelease::returnFreedMemory);
+        (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
         return items;
     });
 }

@@ -13,6 +13,7 @@
 #include "store/MeetingPeopleFacts.h"
 #include "store/ModelContainer.h"
 #include "store/StoreError.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QSet>
@@ -321,7 +322,7 @@ QCoro::Task<int> ContactService::importAddressBook()
     const AddressBook book = m_addressBook;
     QPointer<ContactService> self(this);
     // The future is a named local: g++ 12 mishandles temporaries awaited in place.
-    QFuture<Read> reading = QtConcurrent::run([book] {
+    QFuture<Read> reading = QtConcurrent::run(WorkerPool::shared(), [book] {
         Read read;
         try {
             read.people = book.allPeople(&read.notices);
@@ -693,7 +694,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     std::optional<RebuildPlan> plan;
     for (int attempt = 0; attempt < 3 && !plan; ++attempt) {
         const QHash<QString, QString> addresses = contactAddresses(fetchAll<Contact>(*m_context));
-        QFuture<RebuildPlan> planning = QtConcurrent::run([facts, addresses] { return planRebuild(*facts, addresses); });
+        QFuture<RebuildPlan> planning = QtConcurrent::run(WorkerPool::shared(), [facts, addresses] { return planRebuild(*facts, addresses); });
         auto taking = BackgroundRead::takeWhenDone(std::move(planning));
         RebuildPlan made = co_await std::move(taking);
         if (!self) {
@@ -712,7 +713,7 @@ QCoro::Task<void> ContactService::rebuildFromMeetings()
     }
     // The facts (thousands of meetings' lists of names) are freed on a worker; the recount
     // that follows the fills is made there too.
-    QFuture<ContactStats> counting = QtConcurrent::run([facts = std::move(facts), now = Dates::now()]() mutable {
+    QFuture<ContactStats> counting = QtConcurrent::run(WorkerPool::shared(), [facts = std::move(facts), now = Dates::now()]() mutable {
         QList<MeetingPeopleFacts> people;
         people.reserve(facts->size());
         for (const MeetingContactFacts& meeting : *facts)
@@ -834,7 +835,7 @@ QCoro::Task<void> ContactService::refreshContactStatsInBackground()
         co_return;
     // The count over every meeting is made on a worker, which frees the facts too.
     QFuture<ContactStats> counting =
-        QtConcurrent::run([meetings = std::move(*facts), now = Dates::now()] { return contactStatsOf(meetings, now); });
+        QtConcurrent::run(WorkerPool::shared(), [meetings = std::move(*facts), now = Dates::now()] { return contactStatsOf(meetings, now); });
     facts.reset();
     auto counted = BackgroundRead::takeWhenDone(std::move(counting));
     ContactStats stats = co_await std::move(counted);
@@ -976,7 +977,7 @@ QCoro::Task<std::optional<ContactSuggestion>> ContactService::lookupContactSugge
     const AddressBook book = m_addressBook;
     QPointer<ContactService> self(this);
     // The future is a named local: g++ 12 mishandles temporaries awaited in place.
-    QFuture<Result> query = QtConcurrent::run([book, trimmed] {
+    QFuture<Result> query = QtConcurrent::run(WorkerPool::shared(), [book, trimmed] {
         Result found;
         try {
             found.people = book.peopleMatchingName(trimmed);

@@ -9,6 +9,7 @@
 #include "models/Meeting.h"
 #include "platform/SqliteDatabase.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
@@ -75,13 +76,13 @@ TEST(Quit, TheStoreFileAloneHoldsEverythingAfterACleanQuit)
 
 namespace {
 
-// The child's part of the test below (run only there): work on the shared pool that never
+// The child's part of the test below (run only there): work on the worker pool that never
 // looks at any token and keeps a core busy, as a runaway reader would, then the application's
 // own quit: the event loop ends and the process finishes as the application's does.
 TEST(Quit, DISABLED_ChildQuitsWhileWorkRuns)
 {
     std::atomic<bool> running = false;
-    QThreadPool::globalInstance()->start([&running] {
+    WorkerPool::shared()->start([&running] {
         running = true;
         for (volatile std::uint64_t spin = 0;; spin = spin + 1) {
         }

@@ -2,6 +2,7 @@
 // against the number of threads, results in input order, a throwing call passed on to the caller
 // only once no call runs, and a call from inside every pool thread at once that still ends.
 #include "platform/ParallelMap.h"
+#include "platform/WorkerPool.h"
 #include "support/FullThreadPool.h"
 
 #include <QThreadPool>
@@ -16,7 +17,7 @@ using namespace tanvo;
 
 TEST(ParallelMap, EveryIndexOnceAndResultsInOrder)
 {
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = WorkerPool::shared()->maxThreadCount();
     for (const qsizetype count : {qsizetype(0), qsizetype(1), qsizetype(threads - 1), qsizetype(threads * 4 + 1), qsizetype(10'007)}) {
         SCOPED_TRACE(count);
         std::vector<std::atomic<int>> calls(size_t(std::max<qsizetype>(count, 0)));

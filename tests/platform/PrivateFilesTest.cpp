@@ -3,6 +3,7 @@
 
 #include "platform/PrivateFiles.h"
 #include "platform/TemporaryFiles.h"
+#include "platform/WorkerPool.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -129,7 +130,7 @@ TEST(TemporaryFiles, AFileRemovedSoonLosesItsNameAtOnceAndLeavesNothing)
     // No file: nothing to do, and no error.
     TemporaryFiles::removeSoon(folder + QStringLiteral("/never.caf"));
 
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::waitForDone();
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u',').toStdString();
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/target.caf")));

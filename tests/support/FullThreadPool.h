@@ -1,7 +1,10 @@
 #pragma once
 
-// Runs work on every thread of the global pool at once, the pool cut to `threads`: what a call
-// that spreads over the pool meets when it is made from workers that fill it.
+// Runs work on every thread of the application's worker pool at once, the pool cut to
+// `threads`: what a call that spreads over the pool meets when it is made from workers that
+// fill it.
+
+#include "platform/WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -15,13 +18,13 @@
 
 namespace tanvo::test {
 
-// Starts `work(i)` for i in [0, threads) on the global pool cut to `threads` threads, all
+// Starts `work(i)` for i in [0, threads) on the worker pool cut to `threads` threads, all
 // begun together, and answers whether every one returned within two minutes. The pool then
 // gets its threads back, which lets work queued behind the busy ones go on, so the caller
 // ends either way.
 inline bool finishesOnAFullPool(int threads, const std::function<void(int)>& work)
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = WorkerPool::shared();
     const int earlier = pool->maxThreadCount();
     pool->setMaxThreadCount(threads);
     std::latch together(threads);

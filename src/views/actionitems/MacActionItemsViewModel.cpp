@@ -12,6 +12,7 @@
 #include "store/StoreError.h"
 #include "views/actionitems/ActionItemsRecords.h"
 #include "views/actionitems/ChangeSaving.h"
+#include "platform/WorkerPool.h"
 
 #include <QFutureWatcher>
 #include <QVariantMap>
@@ -143,7 +144,7 @@ void MacActionItemsViewModel::searchInBackground()
     const quint64 generation = ++m_pickGeneration;
     m_searchPending = true;
     // Copies that share the catalog's lists: the worker only reads them.
-    auto future = QtConcurrent::run([groups = m_records->catalog().groups, filter = m_filter,
+    auto future = QtConcurrent::run(WorkerPool::shared(), [groups = m_records->catalog().groups, filter = m_filter,
                                      query = ActionItems::searchQuery(m_searchText), clock = ActionItemsClock::at(Dates::now()),
                                      collapsed = m_collapsed] {
         Picked picked;

@@ -10,6 +10,7 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreFileReader.h"
+#include "platform/WorkerPool.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -191,13 +192,13 @@ void MacAnalyticsViewModel::compute()
     const AnalyticsTimeRange range = m_range;
     const QDateTime now = m_nowForTesting.isValid() ? m_nowForTesting : QDateTime::currentDateTime();
     const QString userName = m_userNameForTesting.value_or(UserPreferences::shared().userName());
-    m_watcher.setFuture(QtConcurrent::run([rows, decoded, range, now, userName] {
+    m_watcher.setFuture(QtConcurrent::run(WorkerPool::shared(), [rows, decoded, range, now, userName] {
         auto result = std::make_shared<Result>();
         if (rows) {
             result->meetings = std::make_shared<const QList<AnalyticsMeeting>>((*rows)());
             // The rows read are freed by now: their memory goes back to the system, on a task of
             // its own so that the figures do not wait for it.
-            (void)QtConcurrent::run(&MemoryRelease::returnFreedMemory);
+            (void)QtConcurrent::run(WorkerPool::shared(), &MemoryRelease::returnFreedMemory);
         } else {
             result->meetings = decoded;
         }

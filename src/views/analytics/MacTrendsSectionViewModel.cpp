@@ -16,6 +16,7 @@
 #include "store/DataController.h"
 #include "store/StoreFileReader.h"
 #include "views/shared/NarrativePanel.h"
+#include "platform/WorkerPool.h"
 
 #include <QQmlExtensionPlugin>
 #include <QTimer>
@@ -281,7 +282,7 @@ void MacTrendsSectionViewModel::meetingsChanged()
         }
         const QString prefix = rawValue(m_window) + u'#';
         const QString known = m_report && m_loadKey.startsWith(prefix) ? m_loadKey.mid(prefix.size()) : QString();
-        m_reading.setFuture(QtConcurrent::run(readReport, source->container().path(), inboxMeetingID(), m_window,
+        m_reading.setFuture(QtConcurrent::run(WorkerPool::shared(), readReport, source->container().path(), inboxMeetingID(), m_window,
                                               QDateTime::currentDateTime(), known));
         return;
     }

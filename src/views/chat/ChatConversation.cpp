@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "views/chat/ChatHistoryBound.h"
 #include "views/models/TaskSupport.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -89,7 +90,7 @@ void ChatConversation::publishCopied(const std::shared_ptr<ThinkBlockParser>& pa
     copies->visibleCopied = takeForCopy(parser->visible, m_spareVisible);
     copies->thinkingCopied = takeForCopy(parser->thinking, m_spareThinking);
     const bool isThinking = parser->isInsideThinkBlock;
-    QtConcurrent::run([copies] {
+    QtConcurrent::run(WorkerPool::shared(), [copies] {
         copies->visible = QString(copies->visibleCopied.constData(), copies->visibleCopied.size());
         copies->thinking = QString(copies->thinkingCopied.constData(), copies->thinkingCopied.size());
         return copies;

@@ -19,6 +19,7 @@
 #include "views/chat/ChatStoreFetch.h"
 #include "views/chat/ChatPersonaChoice.h"
 #include "views/chat/ChatPrompts.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -112,7 +113,7 @@ void MacChatViewModel::readHistoryOnWorker(QString text)
     // Landing in a later turn: a worker done before the continuation is attached (a busy
     // machine can keep this thread off its core that long) would otherwise run it inside the
     // page's construction.
-    QtConcurrent::run([text = std::move(text)] { return ChatHistoryStore::decoded(text); })
+    QtConcurrent::run(WorkerPool::shared(), [text = std::move(text)] { return ChatHistoryStore::decoded(text); })
         .then(this, inLaterTurn<QList<ChatMessage>>(this, [this](QList<ChatMessage> stored) {
             m_isReadingHistory = false;
             if (stored.isEmpty())

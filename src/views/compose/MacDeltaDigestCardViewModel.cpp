@@ -23,6 +23,7 @@
 #include "views/compose/DeltaDigestCardText.h"
 #include "views/models/TaskSupport.h"
 #include "views/shared/NarrativePanel.h"
+#include "platform/WorkerPool.h"
 
 #include <QElapsedTimer>
 #include <QQmlExtensionPlugin>
@@ -491,7 +492,7 @@ void MacDeltaDigestCardViewModel::findPreviousMeetings()
     // The worker searches a copy of its own (a lookup arranges the index it runs on); the
     // main thread never changes the index a worker copies (see applySaved).
     std::shared_ptr<const PreviousMeetingIndex> index = m_storedMeetings;
-    m_matching.setFuture(QtConcurrent::run([request, index = std::move(index), references = std::move(references)] {
+    m_matching.setFuture(QtConcurrent::run(WorkerPool::shared(), [request, index = std::move(index), references = std::move(references)] {
         PreviousMeetingIndex searched = *index;
         PreviousMatch match{request, {}};
         for (const ContinuityKey& reference : references) {

@@ -13,6 +13,7 @@
 #include "store/DataContext.h"
 #include "store/DataController.h"
 #include "store/StoreError.h"
+#include "platform/WorkerPool.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -287,7 +288,7 @@ void MacDecisionLedgerViewModel::startRun()
         MemoryRelease::releaseOnWorker(std::move(done));
     });
     // Runs are never cancelled: a superseded one finishes and its result is dropped.
-    watcher->setFuture(QtConcurrent::run([snapshots, filters, now, calendar] {
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [snapshots, filters, now, calendar] {
         RunResult result{computeLedger(snapshots, filters, now, calendar), {}};
         result.rows = DecisionLedgerRows::entriesOf(result.ledger.grouped);
         return result;

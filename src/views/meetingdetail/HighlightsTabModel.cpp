@@ -9,6 +9,7 @@
 #include "platform/Ids.h"
 #include "views/meetingdetail/AnalysisPresentation.h"
 #include "views/meetingdetail/MacMeetingDetailViewModel.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -104,7 +105,7 @@ QCoro::Task<void> HighlightsTabModel::performShare(std::shared_ptr<Meeting> reco
     const QString format = record->audioFormat();
     ++m_preparingClips;
     refresh();
-    QFuture<std::optional<std::pair<QString, QString>>> cutting = QtConcurrent::run(
+    QFuture<std::optional<std::pair<QString, QString>>> cutting = QtConcurrent::run(WorkerPool::shared(), 
         [recording, format, start = start, end = end] { return MacSmartClipService::audioExcerpt(recording, format, start, end); });
     const auto audio = co_await cutting;
     if (!self)

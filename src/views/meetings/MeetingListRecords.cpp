@@ -8,6 +8,7 @@
 #include "store/DataContext.h"
 #include "store/StoreError.h"
 #include "views/meetings/MeetingTextSearch.h"
+#include "platform/WorkerPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -126,7 +127,7 @@ void MeetingListRecords::search(const QString& text)
         m_pendingSearch->watcher = new QFutureWatcher<QSet<QUuid>>(this);
         connect(m_pendingSearch->watcher, &QFutureWatcher<QSet<QUuid>>::finished, this, &MeetingListRecords::searchDone);
         m_pendingSearch->watcher->setFuture(
-            QtConcurrent::run([path = m_context->container().path(), folded, cancelled = m_pendingSearch->cancelled] {
+            QtConcurrent::run(WorkerPool::shared(), [path = m_context->container().path(), folded, cancelled = m_pendingSearch->cancelled] {
                 try {
                     return MeetingTextSearch::scanStoreFile(path, folded, *cancelled);
                 } catch (const std::exception&) {

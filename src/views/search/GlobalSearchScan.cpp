@@ -8,6 +8,7 @@
 #include "models/Project.h"
 #include "store/BackgroundRead.h"
 #include "store/StoreFileReader.h"
+#include "platform/WorkerPool.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -86,7 +87,7 @@ void collect(StoreFileReader& reader, const QStringList& fields, GlobalSearchCol
     };
     QList<QFuture<GlobalSearchCollector>> others;
     for (int part = 1; part < parts->count(); ++part)
-        others.append(QtConcurrent::run(readPart, part));
+        others.append(QtConcurrent::run(WorkerPool::shared(), readPart, part));
     std::exception_ptr failure;
     std::optional<GlobalSearchCollector> first;
     try {

@@ -13,6 +13,7 @@
 #include "store/DataController.h"
 #include "store/ModelContainer.h"
 #include "views/search/GlobalSearchScan.h"
+#include "platform/WorkerPool.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -142,7 +143,7 @@ void MacGlobalSearchViewModel::refresh()
         // The rows the workers read (transcripts of thousands of meetings) are freed by now.
         MemoryRelease::returnFreedMemorySoon();
     });
-    watcher->setFuture(QtConcurrent::run([path, query = m_query, limit = m_perSectionLimit, cancelled] {
+    watcher->setFuture(QtConcurrent::run(WorkerPool::shared(), [path, query = m_query, limit = m_perSectionLimit, cancelled] {
         try {
             return GlobalSearchScan::run(path, query, limit, *cancelled);
         } catch (const std::exception& error) {

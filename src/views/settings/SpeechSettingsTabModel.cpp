@@ -6,6 +6,7 @@
 #include "audio/VoxwellService.h"
 #include "platform/UserDefaults.h"
 #include "views/models/TaskSupport.h"
+#include "platform/WorkerPool.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -368,7 +369,7 @@ QString SpeechSettingsTabModel::devicesCaption() const
 QCoro::Task<void> SpeechSettingsTabModel::refreshDevices()
 {
     QPointer<SpeechSettingsTabModel> self(this);
-    QFuture<CaptureDevices> asking = QtConcurrent::run(m_probe);
+    QFuture<CaptureDevices> asking = QtConcurrent::run(WorkerPool::shared(), m_probe);
     const CaptureDevices devices = co_await asking;
     if (!self)
         co_return;

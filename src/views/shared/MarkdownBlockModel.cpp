@@ -2,6 +2,7 @@
 
 #include "platform/LaterTurn.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -393,7 +394,7 @@ void MarkdownBlockModel::parseOnWorker(bool following)
     m_isParsing = true;
     m_isFollowing = following;
     const quint64 generation = ++m_parseGeneration;
-    QtConcurrent::run([parser = following ? m_parser : MarkdownStreamParser(m_style), text = m_shown]() mutable {
+    QtConcurrent::run(WorkerPool::shared(), [parser = following ? m_parser : MarkdownStreamParser(m_style), text = m_shown]() mutable {
         parser.update(text);
         return parser;
     }).then(this, inLaterTurn<MarkdownStreamParser>(this, [this, generation, following, text = m_shown](MarkdownStreamParser parser) {

@@ -1,6 +1,7 @@
 #include "views/shared/SavePanelModel.h"
 
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 
 #include <QCollator>
 #include <QDir>
@@ -347,7 +348,7 @@ void SavePanelModel::list()
     const QString folder = m_folder;
     const QString extension = m_extension;
     // A folder on a slow or network disk must not hold the window.
-    QtConcurrent::run([folder, extension] { return listFolder(folder, extension); })
+    QtConcurrent::run(WorkerPool::shared(), [folder, extension] { return listFolder(folder, extension); })
         .then(this, [self, generation](const Listing& listing) {
             if (!self)
                 return;

@@ -2,6 +2,7 @@
 
 #include "platform/DomainError.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 
 #include <QStandardPaths>
 #include <QtConcurrent>
@@ -41,7 +42,7 @@ void SpellingService::load()
     if (m_checker || m_isLoading)
         return;
     m_isLoading = true;
-    (void)QtConcurrent::run([folders = m_folders, locale = m_locale, path = m_personalWordsPath] {
+    (void)QtConcurrent::run(WorkerPool::shared(), [folders = m_folders, locale = m_locale, path = m_personalWordsPath] {
         Loaded loaded;
         const std::optional<SpellChecker::Dictionary> dictionary = SpellChecker::findDictionary(locale, folders);
         if (!dictionary) {
@@ -89,7 +90,7 @@ void SpellingService::addToDictionary(const QString& word)
         return;
     m_checker->accept(trimmed);
     emit dictionaryChanged();
-    (void)QtConcurrent::run([path = m_personalWordsPath, trimmed] {
+    (void)QtConcurrent::run(WorkerPool::shared(), [path = m_personalWordsPath, trimmed] {
         if (!SpellChecker::appendPersonalWord(path, trimmed))
             Log::write(u"⚠️", component, QStringLiteral("Couldn't save a word to %1").arg(path));
     });

@@ -9,6 +9,7 @@
 #include "models/Client.h"
 #include "platform/AppNotificationCenter.h"
 #include "platform/Ids.h"
+#include "platform/WorkerPool.h"
 #include "store/ActionItemsInbox.h"
 #include "store/BackgroundRead.h"
 #include "views/meetings/MacMeetingListViewModel.h"
@@ -613,7 +614,7 @@ TEST(MeetingListViewModel, AFirstReadStillRunningIsLetGoOfWhenTheListGoesOrReads
     EXPECT_TRUE(std::any_of(records.items().begin(), records.items().end(),
                             [](const MeetingListItemPointer& item) { return item->title == u"Saved meanwhile"; }));
     // The reads dropped finish on their own and leave the items as they are.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(records.items().size(), everyMeeting + 1);
     QSet<QUuid> ids;

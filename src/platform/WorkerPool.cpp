@@ -1,0 +1,31 @@
+#include "platform/WorkerPool.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace tanvo::WorkerPool {
+
+QThreadPool* shared()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("Tanvo workers"));
+        made->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        return made;
+    }();
+    return pool;
+}
+
+bool waitForDone(int timeoutMs)
+{
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    const auto left = [&] { return deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime())); };
+    if (!shared()->waitForDone(left()))
+        return false;
+    return QThreadPool::globalInstance()->waitForDone(left());
+}
+
+}  // namespace tanvo::WorkerPool
