@@ -92,6 +92,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
@@ -268,6 +269,26 @@ private:
 };
 
 MainLoopPinger* pinger = nullptr;
+
+// With BENCH_VERBOSE, where the resident memory lies: the kernel's split (heap and other
+// anonymous maps, mapped files, shared memory) and the C library's heap in use and kept free.
+void printMemoryBreakdown(const char* when)
+{
+    if (!application || !application->verbose)
+        return;
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray lines;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("RssAnon") || line.startsWith("RssFile") || line.startsWith("RssShmem"))
+                lines += line.simplified() + "  ";
+        }
+    }
+    const struct mallinfo2 heap = ::mallinfo2();
+    std::fprintf(stderr, "  memory %s: %s heap in use %.0f MB, free in the heap %.0f MB, large blocks %.0f MB\n", when,
+                 lines.constData(), megabytes(qint64(heap.uordblks)), megabytes(qint64(heap.fordblks)),
+                 megabytes(qint64(heap.hblkhd)));
+}
 
 void step(const QString& what)
 {
@@ -1140,6 +1161,7 @@ QCoro::Task<void> Driver::run()
                std::max(startup, double(pinger->longestSinceShownMs())), stallGoalMs);
     pinger->stop();
     report.add(QStringLiteral("Start-up: resident memory"), megabytes(test::residentBytes()), idleMemoryGoalMb, QStringLiteral("MB"));
+    printMemoryBreakdown("after start-up");
     if (!m_options.restartOnly) {
         for (const Section& section : sections()) {
             if (m_options.sections.isEmpty() || m_options.sections.contains(section.title))
