@@ -13,6 +13,7 @@
 #include "models/Meeting.h"
 #include "models/MeetingValueRecords.h"
 #include "platform/Ids.h"
+#include "platform/WorkerPool.h"
 #include "store/DataContext.h"
 #include "store/ModelContainer.h"
 
@@ -184,7 +185,7 @@ TEST(ShellMeetings, ASaveBetweenTheReadsEndAndItsResultIsKept)
     MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
     ASSERT_TRUE(query.isLoading());
     // The read ends; its result waits in this thread's queue.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::waitForDone();
     EXPECT_TRUE(query.isLoading());
     store.addMeeting(QStringLiteral("Saved after the read"));
     ASSERT_TRUE(waitUntil([&] { return !query.isLoading(); }));

@@ -46,7 +46,7 @@ inline bool finishesOnAFullPool(int threads, const std::function<void(int)>& wor
     return allFinished;
 }
 
-// Keeps every thread of the global pool busy from its making until release() (or its end): work
+// Keeps every thread of the worker pool busy from its making until release() (or its end): work
 // handed to the pool meanwhile waits in its queue. A test that asks whether a call hands its
 // work to a worker asks it with the pool held, so that the answer cannot depend on how fast a
 // worker of a loaded machine is done: work done on the calling thread is done at once, work
@@ -55,7 +55,7 @@ class HeldThreadPool {
 public:
     HeldThreadPool()
     {
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = WorkerPool::shared();
         const int threads = pool->maxThreadCount();
         m_holding = threads;
         std::latch started(threads);

@@ -9,6 +9,7 @@
 #include "platform/AppNotificationCenter.h"
 #include "platform/Dates.h"
 #include "platform/Ids.h"
+#include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "views/ledger/DecisionLedger.h"
 #include "views/ledger/MacDecisionLedgerViewModel.h"
@@ -395,7 +396,7 @@ TEST(DecisionLedgerPage, ALedgerLeftWhileItsReadRunsLetsTheReadFinishOnItsOwn)
     }
     auto& model = fixture.open();
     ASSERT_TRUE(fixture.settled());
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model.isLoading());
     EXPECT_EQ(model.totalDecisionCount(), stored);

@@ -633,7 +633,7 @@ TEST(MeetingListViewModel, ASaveBetweenTheReadsEndAndItsItemsIsKept)
     MeetingListRecords records(fixture.context());
     ASSERT_TRUE(records.isLoading());
     // The read ends; its items wait in this thread's queue.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkerPool::waitForDone();
     EXPECT_TRUE(records.isLoading());
     fixture.add(QStringLiteral("Saved after the read"), 0, {}, {});
     fixture.context().save();
