@@ -7,6 +7,7 @@
 #include "analysis/SmartPrepFingerprint.h"
 #include "platform/Dates.h"
 #include "store/BackgroundRead.h"
+#include "support/FullThreadPool.h"
 
 #include <QTimeZone>
 
@@ -190,8 +191,11 @@ TEST(SmartPrep, ContextOfALargeStoreIsReadOnAWorkerAndEqualsTheRecordPass)
         meeting->setClientId(test.client);
         fixture.context().save();
 
+        // With the pool held, a read handed to a worker cannot be done before the call returns.
+        auto pool = std::make_unique<test::HeldThreadPool>();
         QCoro::Task<SmartPrepContext> reading = fixture.service->readPrepContext(meeting);
         EXPECT_FALSE(reading.isReady()) << "the meetings were read on the main thread";
+        pool.reset();
         const SmartPrepContext read = awaitValue(std::move(reading));
         const SmartPrepContext expected = fixture.service->gatherPrepContext(*meeting);
 

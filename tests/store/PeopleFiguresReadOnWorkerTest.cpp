@@ -10,6 +10,7 @@
 #include "store/BackgroundRead.h"
 #include "store/ClientService.h"
 #include "store/ContactService.h"
+#include "support/FullThreadPool.h"
 
 #include <QTimeZone>
 
@@ -76,8 +77,11 @@ int countWhere(const std::function<bool(int)>& test)
 TEST(PeopleFiguresReadOnWorker, ContactsAreRecountedFromAWorkerRead)
 {
     Fixture fixture;
+    // With the pool held, a read handed to a worker cannot be done before the call returns.
+    test::HeldThreadPool pool;
     QCoro::Task<void> recount = fixture.contacts.refreshContactStatsInBackground();
     EXPECT_FALSE(recount.isReady()) << "the meetings were read on the main thread";
+    pool.release();
     QCoro::waitFor(std::move(recount));
 
     EXPECT_EQ(fixture.ann->meetingCount(), countWhere([](int i) { return i % 2 == 0; }));
@@ -102,8 +106,11 @@ TEST(PeopleFiguresReadOnWorker, ClientsAreRecountedFromAWorkerRead)
     Fixture fixture;
     fixture.acme->setLastMeetingAt(now.addDays(400));
     fixture.context().save();
+    // With the pool held, a read handed to a worker cannot be done before the call returns.
+    test::HeldThreadPool pool;
     QCoro::Task<void> recount = fixture.clients.refreshAllClientStatsInBackground();
     EXPECT_FALSE(recount.isReady()) << "the meetings were read on the main thread";
+    pool.release();
     QCoro::waitFor(std::move(recount));
 
     const int acmeCount = countWhere([](int i) { return i % 3 == 0; });

@@ -8,8 +8,10 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <latch>
+#include <mutex>
 
 namespace tanvo::test {
 
@@ -40,5 +42,55 @@ inline bool finishesOnAFullPool(int threads, const std::function<void(int)>& wor
     pool->waitForDone();
     return allFinished;
 }
+
+// Keeps every thread of the global pool busy from its making until release() (or its end): work
+// handed to the pool meanwhile waits in its queue. A test that asks whether a call hands its
+// work to a worker asks it with the pool held, so that the answer cannot depend on how fast a
+// worker of a loaded machine is done: work done on the calling thread is done at once, work
+// handed over is not done before the release.
+class HeldThreadPool {
+public:
+    HeldThreadPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        m_holding = threads;
+        std::latch started(threads);
+        for (int i = 0; i < threads; ++i) {
+            pool->start([this, &started] {
+                started.count_down();
+                std::unique_lock lock(m_mutex);
+                m_released.wait(lock, [this] { return m_isReleased; });
+                --m_holding;
+                m_released.notify_all();
+            });
+        }
+        started.wait();
+    }
+    // Once every holding task has let go of this object.
+    ~HeldThreadPool()
+    {
+        release();
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return m_holding == 0; });
+    }
+    HeldThreadPool(const HeldThreadPool&) = delete;
+    HeldThreadPool& operator=(const HeldThreadPool&) = delete;
+
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_isReleased = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_isReleased = false;
+    int m_holding = 0;
+};
 
 }  // namespace tanvo::test

@@ -556,6 +556,8 @@ TEST(OpenRouterChat, LongEventLinesArriveWholeAndOversizedOnesStopTheAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CloudFixture fixture;
+        // Megabytes made and sent by the server: a loaded machine can pause longer than the idle limit.
+        fixture.chatTimeout = std::chrono::seconds(60);
         const std::string content(std::size_t(c.contentBytes), 'f');
         const std::string body = sseEvent(content) + "data: [DONE]\n\n";
         fixture.server.post("/api/v1/chat/completions", [body](const httplib::Request&, httplib::Response& response) {
@@ -637,6 +639,8 @@ TEST(OpenRouterChat, LargeWholeAnswersArriveInSlicesAndOversizedOnesStopAtTheBou
     {
         const std::string content(5 << 20, 'x');
         CloudFixture fixture;
+        // Megabytes made and sent by the server: a loaded machine can pause longer than the idle limit.
+        fixture.chatTimeout = std::chrono::seconds(60);
         serveInPieces(fixture.server, R"({"choices":[{"message":{"content":")" + content + R"("}}]})", 1 << 20,
                       "application/json");
         auto& service = fixture.start();
@@ -649,6 +653,8 @@ TEST(OpenRouterChat, LargeWholeAnswersArriveInSlicesAndOversizedOnesStopAtTheBou
     }
     // One of 200 MB: the transfer stops at 8 MB and says why, whatever the server goes on sending.
     CloudFixture fixture;
+    // Megabytes made and sent by the server: a loaded machine can pause longer than the idle limit.
+    fixture.chatTimeout = std::chrono::seconds(60);
     auto produced = std::make_shared<std::atomic<size_t>>(0);
     fixture.server.post("/api/v1/chat/completions", [produced](const httplib::Request&, httplib::Response& response) {
         const size_t total = size_t(200) << 20;
@@ -689,6 +695,8 @@ TEST(OpenRouterChat, ACompressedWholeAnswerIsBoundedAsItExpands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CloudFixture fixture;
+        // Megabytes made and sent by the server: a loaded machine can pause longer than the idle limit.
+        fixture.chatTimeout = std::chrono::seconds(60);
         auto produced = std::make_shared<std::atomic<std::size_t>>(0);
         fixture.server.post("/api/v1/chat/completions", [&](const httplib::Request&, httplib::Response& response) {
             serveGzip(response, "application/json; charset=utf-8", prefix.size() + c.contentBytes + suffix.size(),

@@ -999,7 +999,11 @@ TEST(AnalyticsView, LoadsWithFixtureMeetingsInBothAppearances)
         auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
-        QTest::qWait(600);
+        // The page is built a section at a time once the figures are in.
+        ASSERT_TRUE(waitUntil([&] {
+            return !test::visibleItems(view, QStringLiteral("recurringSeriesRow")).isEmpty()
+                && test::visibleItems(view, QStringLiteral("heatmapCell")).size() == 8 * 7;
+        }));
         EXPECT_TRUE(test::findItem(view, QStringLiteral("analyticsScroll"))->isVisible());
         EXPECT_EQ(test::findItem(view, QStringLiteral("heroMeetingCount"))->property("text").toString(),
                   QString::number(model->sections().value("hero").toMap().value("meetingCount").toLongLong()));
@@ -1040,12 +1044,18 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
     fixture.show();
     auto* model = view->property("viewModel").value<MacAnalyticsViewModel*>();
     ASSERT_TRUE(waitUntil([&] { return model->hasFigures(); }));
-    QTest::qWait(600);
-    QQuickItem* meetings = test::findItem(view, QStringLiteral("meetingVelocity"));
-    QQuickItem* actions = test::findItem(view, QStringLiteral("actionVelocity"));
-    ASSERT_TRUE(meetings && actions);
-    QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
+    // The charts are built a section at a time once the figures are in, and draw their days after.
+    QQuickItem* meetings = nullptr;
+    QQuickItem* actions = nullptr;
     const auto days = [&] { return model->sections().value("velocity").toMap().value("dates").toList().size(); };
+    ASSERT_TRUE(waitUntil([&] {
+        meetings = test::findItem(view, QStringLiteral("meetingVelocity"));
+        actions = test::findItem(view, QStringLiteral("actionVelocity"));
+        return meetings && actions && meetings->property("plottedDays").toInt() == days()
+            && actions->property("plottedDays").toInt() == days()
+            && test::findItems(meetings, QStringLiteral("velocityAxisMark")).size() == 5;
+    }));
+    QQuickItem* chart = test::findItem(meetings, QStringLiteral("meetingVelocityChart"));
 
     // Month: marks on today and 7, 14, 21 and 28 days before, in a domain of 30 days.
     ASSERT_EQ(days(), 31);
@@ -1083,7 +1093,12 @@ TEST(AnalyticsView, VelocityChartsMarkTheirDatesAndFollowThePeriod)
 
     // All Time over three years: about 37 marks 30 days apart; the labels kept do not overlap and
     // the last mark keeps its label.
-    QTest::qWait(300);
+    // Its marks, then the labels that make room for each other.
+    EXPECT_TRUE(waitUntil([&] {
+        const qsizetype marks = test::findItems(meetings, QStringLiteral("velocityAxisMark")).size();
+        const qsizetype shown = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel")).size();
+        return marks >= 36 && shown >= 6 && shown < marks;
+    }));
     const QList<QQuickItem*> allMarks = test::findItems(meetings, QStringLiteral("velocityAxisMark"));
     EXPECT_GE(allMarks.size(), 36);
     QList<QQuickItem*> labels = test::visibleItems(meetings, QStringLiteral("velocityAxisLabel"));
