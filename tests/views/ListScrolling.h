@@ -132,8 +132,10 @@ inline bool wheelToEnd(QQuickWindow& window, QQuickItem* list, bool down, const 
         QTest::qWait(settleMs);
         afterStep();
     }
-    // The last step's motion ends without more wheeling.
-    for (int wait = 0; wait < 50 && list->property("moving").toBool(); ++wait)
+    // The last step's motion ends without more wheeling, however slowly a loaded machine draws it.
+    QElapsedTimer settling;
+    settling.start();
+    while (list->property("moving").toBool() && settling.elapsed() < 10000)
         QTest::qWait(settleMs);
     return list->property(end).toBool();
 }
