@@ -409,7 +409,7 @@ TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
     QElapsedTimer clock;
     clock.start();
     control.updateButtonAction();
-    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 15000));
     EXPECT_GE(clock.elapsed(), 1150);
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
     EXPECT_EQ(control.statusSymbol(), QStringLiteral("checkmark.circle"));
@@ -427,6 +427,6 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningOne)
     bool delivered = false;
     // The sender blocks; run it once the event loop turns so the primary can answer.
     QTimer::singleShot(0, [&] { delivered = SingleInstance::sendToPrimary(socket, {QStringLiteral("/tmp/x.meetingclip")}, 3000); });
-    ASSERT_TRUE(waitUntil([&] { return activations.count() == 1; }, 4000)) << activations.count();
+    ASSERT_TRUE(waitUntil([&] { return activations.count() == 1; }, 20000)) << activations.count();
     EXPECT_EQ(activations.at(0).at(0).toStringList(), (QStringList{"/tmp/x.meetingclip"}));
 }

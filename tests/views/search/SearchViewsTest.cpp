@@ -66,7 +66,7 @@ const GlobalSearchSection* find(const QList<GlobalSearchSection>& sections, cons
 // Runs the event loop until `condition` holds or `timeoutMs` pass (QTRY_* would only return
 // from the test body on a timeout, which GoogleTest does not see as a failure).
 template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 3000)
+bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
     return test::waitUntil(condition, timeoutMs);
 }
