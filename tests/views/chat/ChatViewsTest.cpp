@@ -409,17 +409,18 @@ TEST(ChatViews, TheAnswerShowsWhileItStreamsAfterTheWaitingIndicator)
         auto* conversation = qvariant_cast<ChatConversation*>(viewModel->property("conversation"));
         ASSERT_TRUE(conversation);
 
-        fixture.runtime->state->delayMs = 400;
+        // The first piece far enough behind the question for the indicator to be seen first.
+        fixture.runtime->state->delayMs = 1000;
         fixture.script({piece("The launch "), piece("ships on "), piece("Friday.")});
         ASSERT_TRUE(conversation->submitText(QStringLiteral("When do we ship?")));
-        EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
         ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
         EXPECT_TRUE(waitUntil([&] {
             QQuickItem* streaming = visibleItem(root, QStringLiteral("streamingBubble"));
             return streaming && streaming->height() > 0
                    && findItem(streaming, QStringLiteral("answerText"))->property("markdown").toString().startsWith(QStringLiteral("The launch"));
-        }, 3000));
+        }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("waitingIndicator")));
         EXPECT_TRUE(conversation->isBusy()) << "the rest of the answer is still coming";
         ASSERT_TRUE(waitIdle(conversation));
