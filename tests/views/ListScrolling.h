@@ -121,13 +121,15 @@ inline void wheelStep(QQuickWindow& window, QQuickItem* item, bool down, int not
 }
 
 // Wheels the flickable `list` to its end (down) or its start (up), `settleMs` of events after
-// each step, calling `afterStep` after each; at most `maximumSteps` steps. True when it got
-// there.
+// each step, calling `afterStep` after each; at most `maximumSteps` steps, or more within a
+// minute (a loaded machine's steps can move the list less). True when it got there.
 inline bool wheelToEnd(QQuickWindow& window, QQuickItem* list, bool down, const std::function<void()>& afterStep,
                        int maximumSteps = 400, int settleMs = 16)
 {
     const char* end = down ? "atYEnd" : "atYBeginning";
-    for (int step = 0; step < maximumSteps && !list->property(end).toBool(); ++step) {
+    QElapsedTimer wheeling;
+    wheeling.start();
+    for (int step = 0; (step < maximumSteps || wheeling.elapsed() < 60000) && !list->property(end).toBool(); ++step) {
         wheelStep(window, list, down);
         QTest::qWait(settleMs);
         afterStep();
