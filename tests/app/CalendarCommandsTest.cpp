@@ -28,12 +28,15 @@ struct CommandFixture {
         const auto events = calendar.service->eventStore().events(todayAt(0), todayAt(23, 59));
         return events.isEmpty() ? QString() : events.first().eventIdentifier;
     }
-    // Posts the command and waits for the follow-up to open a meeting.
-    QList<Posted> command(const char* name, const QString& eventID)
+    // Posts the command and waits for the `expected` follow-ups (the one that opens a meeting),
+    // however slowly a loaded machine gets there, and no less than a moment for one too many.
+    QList<Posted> command(const char* name, const QString& eventID, qsizetype expected)
     {
         recorder.posts.clear();
         center.post(QString::fromLatin1(name), {{QString::fromLatin1(Names::calendarEventIDKey), eventID}});
         QTest::qWait(300);
+        if (expected > 0)
+            waitUntil([&] { return recorder.posts.size() > expected; }, 10000);
         return recorder.posts.mid(1);
     }
 
@@ -60,7 +63,7 @@ TEST(MacMainViewCalendarCommands, RecordingAnEventCreatesItsMeetingOnceAndOpensI
     for (const Case& c : {Case{Names::macAutoStartRecordingForEvent, true}, Case{Names::macOpenCalendarMeeting, false}}) {
         SCOPED_TRACE(c.name);
         fixture.view.setSelectedSidebar(int(MacSidebarItem::today));
-        const QList<Posted> followUps = fixture.command(c.name, eventID);
+        const QList<Posted> followUps = fixture.command(c.name, eventID, 1);
         ASSERT_EQ(followUps.size(), 1);
         EXPECT_EQ(followUps[0].name, QString::fromLatin1(Names::macOpenMeetingByID));
         EXPECT_EQ(followUps[0].userInfo.value(QStringLiteral("autoStartRecording")).toBool(), c.autoStart);
@@ -75,14 +78,14 @@ TEST(MacMainViewCalendarCommands, RecordingAnEventCreatesItsMeetingOnceAndOpensI
     }
     // An event the calendars do not hold changes nothing.
     fixture.view.setSelectedSidebar(int(MacSidebarItem::today));
-    EXPECT_TRUE(fixture.command(Names::macAutoStartRecordingForEvent, QStringLiteral("elsewhere#gone")).isEmpty());
+    EXPECT_TRUE(fixture.command(Names::macAutoStartRecordingForEvent, QStringLiteral("elsewhere#gone"), 0).isEmpty());
     EXPECT_EQ(fixture.view.selectedSidebar(), int(MacSidebarItem::today));
 }
 
 TEST(MacMainViewCalendarCommands, WithoutCalendarAccessNothingHappens)
 {
     CommandFixture fixture(false);
-    EXPECT_TRUE(fixture.command(Names::macOpenCalendarMeeting, QStringLiteral("anything")).isEmpty());
+    EXPECT_TRUE(fixture.command(Names::macOpenCalendarMeeting, QStringLiteral("anything"), 0).isEmpty());
     EXPECT_EQ(fixture.view.selectedSidebar(), int(MacSidebarItem::today));
     EXPECT_TRUE(fixture.calendar.meetings().isEmpty());
 }

@@ -86,6 +86,7 @@ bool settled(QQuickWindow* window)
     window->update();
     if (!waitUntil([&] { return swapped.count() > 0; }, 10000))
         return false;
+    // The window manager's placing and drawing of the frame tell the process nothing to wait on.
     QTest::qWait(400);
     return true;
 }

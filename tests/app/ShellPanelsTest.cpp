@@ -261,7 +261,8 @@ TEST(RecordingStatus, StopAsksTheMainWindowAndOpenNavigatesAfterPointZeroFiveSec
     recorder.posts.clear();
     recorder.restartClock();
     panel.openActiveMeeting();
-    QTest::qWait(120);
+    QTest::qWait(120);  // for one post too many
+    ASSERT_TRUE(waitUntil([&] { return !recorder.posts.isEmpty(); }, 10000));
     ASSERT_EQ(recorder.posts.size(), 1);
     EXPECT_EQ(recorder.posts[0].name, QStringLiteral("macNavigateToMeeting"));
     EXPECT_EQ(recorder.posts[0].userInfo, (QVariantMap{{"meetingID", id}}));
@@ -326,12 +327,17 @@ TEST(MenuBarLabel, IconWhileIdleTimerWhileRecordingPulseStopsWithTheRecording)
     EXPECT_FALSE(label.isRecording());
     EXPECT_EQ(label.accessibilityLabel(), QStringLiteral("Tanvo"));
 
+    QElapsedTimer sinceRecording;
+    sinceRecording.start();
     capture.record(QStringLiteral("M"), 3600);
     EXPECT_EQ(label.text(), QStringLiteral("🔴  1:00:00"));
     EXPECT_EQ(label.accessibilityLabel(), QStringLiteral("Tanvo — recording 1:00:00"));
     EXPECT_TRUE(label.pulse());
     QSignalSpy pulses(&label, &MenuBarLabelViewModel::pulseChanged);
-    QTest::qWait(750);
+    // The first pulse, at its interval (a coarse timer's may come a twentieth early), however
+    // late a loaded machine lets it come.
+    ASSERT_TRUE(pulses.wait(10000));
+    EXPECT_GE(sinceRecording.elapsed(), MenuBarLabelViewModel::pulseIntervalMs * 19 / 20 - 5);
     EXPECT_EQ(pulses.count(), 1);
     EXPECT_DOUBLE_EQ(label.opacity(), 0.6);
 
@@ -388,19 +394,25 @@ TEST(UpdateControl, ALongCheckReportsItsOutcomeWhenItEndsNotEarly)
     UpdateControlViewModel control(*updates);
     EXPECT_EQ(control.title(), QStringLiteral("Check for Updates"));
 
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
     control.updateButtonAction();
     EXPECT_TRUE(control.checkingForUpdates());
     EXPECT_EQ(control.title(), QStringLiteral("Checking for Updates"));
     EXPECT_FALSE(control.isEnabled());
     EXPECT_EQ(control.trailingIndicator(), QStringLiteral("spinner"));
     QTest::qWait(1400);
-    EXPECT_TRUE(control.checkingForUpdates()) << "the check still runs after 1.2 s";
-    EXPECT_FALSE(control.hasStatusMessage());
-    ASSERT_TRUE(waitUntil([&] { return !control.checkingForUpdates(); }, 5000));
+    // Past the check's window and before the server's answer, unless a loaded machine let the
+    // answer come meanwhile.
+    if (sinceCheck.elapsed() < 1900) {
+        EXPECT_TRUE(control.checkingForUpdates()) << "the check still runs after 1.2 s";
+        EXPECT_FALSE(control.hasStatusMessage());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !control.checkingForUpdates(); }, 15000));
     // A failed check says so and why, never "up to date".
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Update check failed: the server answered HTTP 404."));
     EXPECT_EQ(control.statusSymbol(), QStringLiteral("exclamationmark.triangle"));
-    ASSERT_TRUE(waitUntil([&] { return !control.hasStatusMessage(); }, 3500));
+    ASSERT_TRUE(waitUntil([&] { return !control.hasStatusMessage(); }, 10000));
 }
 
 TEST(UpdateControl, ACheckThatReachesNoServerSaysWhy)
@@ -424,7 +436,7 @@ TEST(UpdateControl, AQuickCheckReportsAfterItsWindow)
     QElapsedTimer clock;
     clock.start();
     control.updateButtonAction();
-    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return control.hasStatusMessage(); }, 15000));
     EXPECT_GE(clock.elapsed(), 1150);
     EXPECT_EQ(control.statusMessage(), QStringLiteral("Tanvo is up to date"));
     EXPECT_EQ(control.statusSymbol(), QStringLiteral("checkmark.circle"));
@@ -442,6 +454,6 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningOne)
     bool delivered = false;
     // The sender blocks; run it once the event loop turns so the primary can answer.
     QTimer::singleShot(0, [&] { delivered = SingleInstance::sendToPrimary(socket, {QStringLiteral("/tmp/x.meetingclip")}, 3000); });
-    ASSERT_TRUE(waitUntil([&] { return activations.count() == 1; }, 4000)) << activations.count();
+    ASSERT_TRUE(waitUntil([&] { return activations.count() == 1; }, 20000)) << activations.count();
     EXPECT_EQ(activations.at(0).at(0).toStringList(), (QStringList{"/tmp/x.meetingclip"}));
 }

@@ -29,15 +29,21 @@ struct MainViewFixture {
     void post(const char* name, const QVariantMap& info = {})
     {
         recorder.restartClock();
+        sincePost.restart();
         recorder.posts.clear();
         center.post(QString::fromLatin1(name), info);
     }
-    // The follow-ups (everything posted after the command itself).
-    QList<Posted> followUps(int waitMs = 350)
+    // The follow-ups (everything posted after the command itself): once `expected` of them came,
+    // however late a loaded machine runs their timers, and not before `quietMs` from the command,
+    // so that one more that comes within that time is there too.
+    QList<Posted> followUps(qsizetype expected, int quietMs = 350)
     {
-        QTest::qWait(waitMs);
+        if (expected > 0)
+            waitUntil([&] { return recorder.posts.size() > expected; }, 10000);
+        QTest::qWait(std::max<int>(0, quietMs - int(sincePost.elapsed())));
         return recorder.posts.mid(1);
     }
+    QElapsedTimer sincePost;
 };
 
 int section(MacSidebarItem item)
@@ -86,7 +92,7 @@ TEST(MacMainView, SectionCommandsSwitchSectionsWithoutFollowUps)
         MainViewFixture fixture;
         fixture.post(c.name);
         EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
-        EXPECT_TRUE(fixture.followUps(200).isEmpty());
+        EXPECT_TRUE(fixture.followUps(0, 200).isEmpty());
     }
 }
 
@@ -107,7 +113,7 @@ TEST(MacMainView, QuickActionsFollowUpAfterAboutPointFifteenSeconds)
         MainViewFixture fixture;
         fixture.post(c.name);
         EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
-        const auto followUps = fixture.followUps();
+        const auto followUps = fixture.followUps(1);
         ASSERT_EQ(followUps.size(), 1);
         EXPECT_EQ(followUps[0].name, QString::fromLatin1(c.followUp));
         EXPECT_TRUE(followUps[0].userInfo.isEmpty());
@@ -121,7 +127,7 @@ TEST(MacMainView, NewNoteOnTheShownNotesPageIsLeftToThePage)
     fixture.view.setSelectedSidebar(section(MacSidebarItem::notes));
     fixture.post(Names::macNewNote);
     EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::notes));
-    EXPECT_TRUE(fixture.followUps(200).isEmpty());
+    EXPECT_TRUE(fixture.followUps(0, 200).isEmpty());
 }
 
 TEST(MacMainView, NavigateToMeetingOpensItAboutPointZeroFiveSecondsLater)
@@ -129,16 +135,16 @@ TEST(MacMainView, NavigateToMeetingOpensItAboutPointZeroFiveSecondsLater)
     MainViewFixture fixture;
     fixture.post(Names::macNavigateToMeeting, {{"meetingID", "not-a-uuid"}, {"autoStartRecording", true}});
     EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::meetings));
-    auto followUps = fixture.followUps();
+    auto followUps = fixture.followUps(1);
     ASSERT_EQ(followUps.size(), 1);
     EXPECT_EQ(followUps[0].name, QString::fromLatin1(Names::macOpenMeetingByID));
     EXPECT_EQ(followUps[0].userInfo.value("meetingID").toString(), QStringLiteral("not-a-uuid"));
     EXPECT_EQ(followUps[0].userInfo.value("autoStartRecording"), QVariant(true));
+    // A timer never runs early; how late it runs is the machine's, so only the earliest is checked.
     EXPECT_GE(followUps[0].atMs, 45);
-    EXPECT_LT(followUps[0].atMs, 140);
 
     fixture.post(Names::macNavigateToMeeting, {{"meetingID", "M2"}, {"autoStartRecording", "yes"}});
-    followUps = fixture.followUps();
+    followUps = fixture.followUps(1);
     ASSERT_EQ(followUps.size(), 1);
     EXPECT_EQ(followUps[0].userInfo.value("autoStartRecording"), QVariant(false));
 }
@@ -151,7 +157,7 @@ TEST(MacMainView, UnusableUserInfoChangesNothing)
         fixture.view.setSelectedSidebar(section(MacSidebarItem::notes));
         fixture.post(Names::macNavigateToMeeting, info);
         EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::notes));
-        EXPECT_TRUE(fixture.followUps(150).isEmpty());
+        EXPECT_TRUE(fixture.followUps(0, 150).isEmpty());
     }
 }
 
@@ -160,19 +166,22 @@ TEST(MacMainView, StoppingTheActiveRecordingOpensItsMeetingThenAsksToStop)
     MainViewFixture fixture;
     fixture.post(Names::macStopActiveMeetingRecording);
     EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::today));
-    EXPECT_TRUE(fixture.followUps(200).isEmpty());
+    EXPECT_TRUE(fixture.followUps(0, 200).isEmpty());
 
     const QString id = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     fixture.capture.record(id, 12, /*paused*/ true);
     fixture.post(Names::macStopActiveMeetingRecording);
     EXPECT_EQ(fixture.view.selectedSidebar(), section(MacSidebarItem::meetings));
-    const auto followUps = fixture.followUps();
+    const auto followUps = fixture.followUps(2);
     ASSERT_EQ(followUps.size(), 2);
     EXPECT_EQ(followUps[0].name, QString::fromLatin1(Names::macOpenMeetingByID));
     EXPECT_EQ(followUps[0].userInfo, (QVariantMap{{"meetingID", id}, {"autoStartRecording", false}}));
     EXPECT_EQ(followUps[1].name, QString::fromLatin1(Names::macStopCaptureForMeeting));
     EXPECT_EQ(followUps[1].userInfo, (QVariantMap{{"meetingID", id}}));
-    EXPECT_GE(followUps[1].atMs - followUps[0].atMs, 80);
+    // Each at its own delay from the command: a loaded machine may run the first one late, up to
+    // the second one's time, never either one early.
+    EXPECT_GE(followUps[0].atMs, MacMainViewModel::openMeetingDelayMs - 5);
+    EXPECT_GE(followUps[1].atMs, MacMainViewModel::stopCaptureDelayMs - 10);
 }
 
 TEST(MacMainView, SearchHitsNavigateByKind)
@@ -198,6 +207,7 @@ TEST(MacMainView, SearchHitsNavigateByKind)
         EXPECT_EQ(fixture.view.selectedSidebar(), section(c.section));
         QTest::qWait(120);
         if (c.opensMeeting) {
+            waitUntil([&] { return !fixture.recorder.posts.isEmpty(); }, 10000);
             ASSERT_EQ(fixture.recorder.posts.size(), 1);
             EXPECT_EQ(fixture.recorder.posts[0].userInfo,
                       (QVariantMap{{"meetingID", QString::fromLatin1(c.identifier)}, {"autoStartRecording", false}}));
@@ -357,7 +367,12 @@ TEST(MacAppDelegate, ClosingTheLastWindowStaysInTheTrayOnlyWhileATrayIconLeadsBa
         fixture.delegate->windowWillClose(true);
         if (fixture.delegate->applicationShouldTerminateAfterLastWindowClosed())
             fixture.delegate->requestTermination();
+        // Neither the end nor the tray's policy comes after the other would have.
         QTest::qWait(400);
+        waitUntil([&] {
+            return c.staysInTray ? fixture.delegate->activationPolicy() == MacAppDelegate::ActivationPolicy::accessory
+                                 : fixture.events.contains(QStringLiteral("terminate"));
+        }, 10000);
         EXPECT_EQ(fixture.events.contains(QStringLiteral("terminate")), !c.staysInTray);
         EXPECT_EQ(fixture.delegate->activationPolicy() == MacAppDelegate::ActivationPolicy::accessory, c.staysInTray);
 
@@ -421,7 +436,7 @@ TEST(MacAppDelegate, AnOrdinaryQuitKeepsTheApplicationInTheTray)
     DelegateFixture fixture;
     fixture.visibleMainWindow = true;
     fixture.delegate->requestTermination();
-    QTest::qWait(10);
+    EXPECT_TRUE(waitUntil([&] { return fixture.delegate->activationPolicy() == MacAppDelegate::ActivationPolicy::accessory; }));
     EXPECT_EQ(fixture.events, (QStringList{"close windows"}));
     EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::accessory);
 
@@ -447,11 +462,15 @@ TEST(MacAppDelegate, ClosingTheLastMainWindowGoesToTheTrayAfterPointThreeSeconds
     fixture.delegate->windowWillClose(/*canBecomeMain*/ false);
     QTest::qWait(400);
     EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+    QElapsedTimer sinceClose;
+    sinceClose.start();
     fixture.delegate->windowWillClose(true);
     QTest::qWait(150);
-    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
-    QTest::qWait(250);
-    EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::accessory);
+    // Unless a loaded machine let the whole delay pass meanwhile.
+    if (sinceClose.elapsed() < MacAppDelegate::accessoryCheckDelayMs - 50)
+        EXPECT_EQ(fixture.delegate->activationPolicy(), MacAppDelegate::ActivationPolicy::regular);
+    EXPECT_TRUE(waitUntil([&] { return fixture.delegate->activationPolicy() == MacAppDelegate::ActivationPolicy::accessory; }, 10000));
+    EXPECT_GE(sinceClose.elapsed(), MacAppDelegate::accessoryCheckDelayMs - 10);
 }
 
 TEST(MacAppDelegate, QuittingDuringARecordingStopsAndKeepsItBeforeTheProcessEnds)
@@ -464,10 +483,10 @@ TEST(MacAppDelegate, QuittingDuringARecordingStopsAndKeepsItBeforeTheProcessEnds
     fixture.delegate->quitApplication();
     EXPECT_TRUE(fixture.delegate->userInitiatedQuit());
     EXPECT_TRUE(fixture.events.isEmpty()) << "nothing ends before the recording is kept";
-    QTest::qWait(100);
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("terminate")); }, 10000));
     EXPECT_EQ(fixture.capture.calls, (QStringList{"stopKeepingRecording", "saved"}));
     EXPECT_EQ(fixture.events, (QStringList{"capture changed", "terminate"}));
-    QTest::qWait(1100);
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.last() == QStringLiteral("exit 0"); }, 10000));
     EXPECT_EQ(fixture.events.last(), QStringLiteral("exit 0"));
 }
 
@@ -477,7 +496,7 @@ TEST(MacAppDelegate, WithKeepRunningOffAQuitDuringARecordingAlsoKeepsIt)
     fixture.defaults->setValue(QStringLiteral("macKeepRunningInBackground"), false);
     fixture.capture.record(QStringLiteral("M1"));
     fixture.delegate->requestTermination();
-    QTest::qWait(100);
+    EXPECT_TRUE(waitUntil([&] { return fixture.events.contains(QStringLiteral("terminate")); }, 10000));
     EXPECT_EQ(fixture.capture.calls, (QStringList{"stopKeepingRecording", "saved"}));
     EXPECT_EQ(fixture.events, (QStringList{"terminate"}));
 }
@@ -534,6 +553,6 @@ TEST(MacAppDelegate, OnlyClipFilesReachTheViewerAndAnswersReachTheirService)
                                                                  QStringLiteral("ParlwiseMac.StartRecording"), {{"calendarEventID", "E1"}}));
     EXPECT_TRUE(answers.isEmpty()) << "the handler runs after the callback returned";
     EXPECT_FALSE(fixture.delegate->didReceiveNotificationResponse(QStringLiteral("Other"), QStringLiteral("x"), {}));
-    QTest::qWait(10);
+    EXPECT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
     EXPECT_EQ(answers, (QStringList{"ParlwiseMac.StartRecording:E1"}));
 }

@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Tanvo_AppPlugin)
@@ -294,10 +295,22 @@ TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
         SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
         window->resize(size);
         ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
-        QTest::qWait(100);
         // Everything of the sidebar's footer lies inside the window: the model status and the
-        // settings button are reachable.
-        for (const char* name : {"modelStatusText", "settingsButton", "sectionList", "searchField"}) {
+        // settings button are reachable. (Once laid out at the new size, however slowly.)
+        QTest::qWait(100);
+        const char* const footer[] = {"modelStatusText", "settingsButton", "sectionList", "searchField"};
+        EXPECT_TRUE(waitUntil([&] {
+            for (const char* name : footer) {
+                auto* item = find(window, name);
+                if (!item || !item->isVisible())
+                    return false;
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (box.top() < 0 || box.bottom() > size.height() || box.right() > size.width())
+                    return false;
+            }
+            return find(window, "detailColumn") && find(window, "detailColumn")->width() > 600;
+        }, 10000));
+        for (const char* name : footer) {
             SCOPED_TRACE(name);
             auto* item = find(window, name);
             ASSERT_TRUE(item);
@@ -339,8 +352,18 @@ TEST(ShellViews, AtTheSmallestWindowTheMeetingToolbarAndTheAnalyticsTilesFitInsi
 
     fixture.center.post(QStringLiteral("macNavigateToMeeting"), {{"meetingID", uuidText(meeting->id())}});
     ASSERT_TRUE(waitUntil([&] { return find(window, "detailToolbar") && find(window, "analyzeButton") && find(window, "analyzeButton")->isVisible(); }));
+    const char* const toolbar[] = {"projectPicker", "favoriteButton", "chatButton", "copilotButton", "analyzeButton", "exportButton"};
+    // Once the toolbar is laid out, however slowly.
     QTest::qWait(300);
-    for (const char* name : {"projectPicker", "favoriteButton", "chatButton", "copilotButton", "analyzeButton", "exportButton"}) {
+    EXPECT_TRUE(waitUntil([&] {
+        for (const char* name : toolbar) {
+            auto* button = find(window, name);
+            if (!button || !button->isVisible() || box(button).left() < 0 || box(button).right() > smallest.width())
+                return false;
+        }
+        return true;
+    }, 10000));
+    for (const char* name : toolbar) {
         SCOPED_TRACE(name);
         auto* button = find(window, name);
         ASSERT_TRUE(button);
@@ -362,7 +385,20 @@ TEST(ShellViews, AtTheSmallestWindowTheMeetingToolbarAndTheAnalyticsTilesFitInsi
                     tiles.append(child);
         return tiles.size() == 5;
     }));
+    // Once the tiles are laid out and their values in, however slowly.
     QTest::qWait(600);
+    EXPECT_TRUE(waitUntil([&] {
+        for (QQuickItem* tile : tiles) {
+            auto* title = find(tile, "kpiTitle");
+            auto* value = find(tile, "kpiValue");
+            auto* spark = find(tile, "kpiSparkline");
+            if (!title || !value || !spark || title->property("truncated").toBool() || box(tile).right() > smallest.width())
+                return false;
+            if (spark->isVisible() && box(value).left() + value->property("contentWidth").toReal() > box(spark).left())
+                return false;
+        }
+        return true;
+    }, 10000));
     for (QQuickItem* tile : tiles) {
         auto* title = find(tile, "kpiTitle");
         auto* value = find(tile, "kpiValue");
@@ -388,6 +424,10 @@ TEST(ShellViews, AtTheSmallestWindowTheMeetingToolbarAndTheAnalyticsTilesFitInsi
         return headlines.size() == 5;
     }));
     QTest::qWait(300);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(headlines.begin(), headlines.end(),
+                           [&](QQuickItem* tile) { return tile->width() >= 100 && box(tile).right() <= smallest.width(); });
+    }, 10000)) << "the tiles laid out";
     for (QQuickItem* tile : headlines) {
         EXPECT_GE(tile->width(), 100) << "room for the symbol beside the change badge";
         EXPECT_LE(box(tile).right(), smallest.width());
@@ -406,13 +446,13 @@ TEST(ShellViews, BringingTheMainWindowForwardKeepsItMaximised)
     ASSERT_TRUE(waitUntil([&] { return (window->windowStates() & Qt::WindowMaximized) != 0; }));
 
     fixture.shell->activateMainWindow();
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return (window->windowStates() & Qt::WindowMaximized) && window->isVisible(); }));
     EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
     EXPECT_TRUE(window->isVisible());
 
     window->setWindowStates(Qt::WindowMinimized | Qt::WindowMaximized);
     fixture.shell->activateMainWindow();
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return !(window->windowStates() & Qt::WindowMinimized) && (window->windowStates() & Qt::WindowMaximized); }));
     EXPECT_FALSE(window->windowStates() & Qt::WindowMinimized);
     EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
     EXPECT_EQ(fixture.shell->mainWindow(), window) << "the same window, not a new one";
@@ -625,9 +665,8 @@ TEST(ShellViews, ClipViewerShowsTheClipAndRemovesItsAudioWhenClosed)
     saveScreenshot(window, QStringLiteral("clip-viewer.png"));
 
     window->close();
-    QTest::qWait(50);
     if (!audio.isEmpty()) {
-        EXPECT_FALSE(QFile::exists(audio));
+        EXPECT_TRUE(waitUntil([&] { return !QFile::exists(audio); })) << "the clip's temporary audio is removed";
     }
 }
 
@@ -868,8 +907,9 @@ TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowB
         EXPECT_FALSE(AppShell::canBecomeMain(question())) << "the question is no window to work in";
         click(question(), find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"));
         ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
-        QTest::qWait(300);
+        QTest::qWait(300);  // for a second question, or an end after Keep Trying, that must not come
         if (quit) {
+            EXPECT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("terminate")); }, 10000));
             EXPECT_EQ(events, (QStringList{"ask", "terminate"}));
             return;
         }

@@ -135,7 +135,7 @@ TEST(ContactEmails, OnlyTheLastOfTwoQuickPropagationsAssigns)
     auto meeting = fixture.insert(meetingWith({QStringLiteral("Ann")}));
     fixture.service.scheduleEmailPropagation(QStringLiteral("ann"), std::chrono::milliseconds(50), QStringLiteral("Ann"), QStringLiteral("first@x.io"), nullptr);
     fixture.service.scheduleEmailPropagation(QStringLiteral("ann"), std::chrono::milliseconds(50), QStringLiteral("Ann"), QStringLiteral("second@x.io"), nullptr);
-    QTest::qWait(200);
+    ASSERT_TRUE(test::waitUntil([&] { return !fixture.service.hasPendingPropagation(QStringLiteral("ann")); }, 10000));
     EXPECT_EQ(meeting->attendeeEmails().value(QStringLiteral("Ann")), QStringLiteral("second@x.io"));
     EXPECT_FALSE(fixture.service.hasPendingPropagation(QStringLiteral("ann")));
 }

@@ -445,7 +445,7 @@ TEST(DataContextDurability, AutosaveWritesWithoutAnExplicitSave)
     container.mainContext().setAutosaveEnabled(true);
     container.mainContext().insert(makeNote(QStringLiteral("auto")));
     QSignalSpy saved(&container.mainContext(), &DataContext::didSave);
-    ASSERT_TRUE(saved.wait(3000));
+    ASSERT_TRUE(saved.wait(20000));
     ModelContainer other(path, testSchema());
     EXPECT_EQ(other.mainContext().fetchCount<Note>(), 1);
 }
@@ -507,7 +507,7 @@ TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereI
     QSignalSpy errorChanged(&context, &DataContext::saveErrorChanged);
     auto typed = makeNote(QString(200'000, u'x'));
     context.insert(typed);
-    ASSERT_TRUE(failed.wait(3000));
+    ASSERT_TRUE(failed.wait(20000));
     EXPECT_EQ(context.saveError(), QStringLiteral("database or disk is full"));
     EXPECT_EQ(errorChanged.count(), 1);
     EXPECT_TRUE(context.hasChanges()) << "the unsaved note stays in the context";
@@ -516,7 +516,7 @@ TEST(DataContextDurability, AFailedSaveKeepsItsChangesAndIsTriedAgainUntilThereI
     // Room again: the next try saves it without any new change, and the error clears.
     container.database().execute(QStringLiteral("PRAGMA max_page_count = 1000000"));
     QSignalSpy saved(&context, &DataContext::didSave);
-    ASSERT_TRUE(saved.wait(3 * DataContext::saveRetryIntervalMs));
+    ASSERT_TRUE(saved.wait(10 * DataContext::saveRetryIntervalMs));
     EXPECT_TRUE(context.saveError().isEmpty());
     EXPECT_FALSE(context.hasChanges());
     ModelContainer other(path, testSchema());

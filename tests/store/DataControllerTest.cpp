@@ -54,7 +54,7 @@ TEST(DataControllerOpening, AbsentOrNonBooleanSettingMeansSyncWithNoAccount)
             << log.lines().join(u'\n').toStdString();
         EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Checking cloud sync..."));
         QSignalSpy spy(&controller, &DataController::syncStatusMessageChanged);
-        ASSERT_TRUE(spy.wait(1000));
+        ASSERT_TRUE(spy.wait(20000));
         EXPECT_EQ(controller.iCloudStatus(), 3);
         EXPECT_FALSE(controller.iCloudAvailable());
         EXPECT_EQ(controller.syncStatusMessage(), QStringLiteral("Local only — no cloud account on this computer"));

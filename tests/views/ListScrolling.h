@@ -121,21 +121,34 @@ inline void wheelStep(QQuickWindow& window, QQuickItem* item, bool down, int not
 }
 
 // Wheels the flickable `list` to its end (down) or its start (up), `settleMs` of events after
-// each step, calling `afterStep` after each; at most `maximumSteps` steps. True when it got
-// there.
+// each step, calling `afterStep` after each; at most `maximumSteps` steps, or more within a
+// minute (a loaded machine's steps can move the list less). True when it got there and stays
+// there once its motion has ended: rows made at the end as it comes there can push the end
+// further, and then it wheels on.
 inline bool wheelToEnd(QQuickWindow& window, QQuickItem* list, bool down, const std::function<void()>& afterStep,
                        int maximumSteps = 400, int settleMs = 16)
 {
     const char* end = down ? "atYEnd" : "atYBeginning";
-    for (int step = 0; step < maximumSteps && !list->property(end).toBool(); ++step) {
+    QElapsedTimer wheeling;
+    wheeling.start();
+    for (int step = 0;; ++step) {
+        if (list->property(end).toBool()) {
+            // The last step's motion ends without more wheeling, however slowly a loaded machine
+            // draws it.
+            QElapsedTimer settling;
+            settling.start();
+            while (list->property("moving").toBool() && settling.elapsed() < 10000)
+                QTest::qWait(settleMs);
+            QTest::qWait(settleMs);
+            if (list->property(end).toBool())
+                return true;
+        }
+        if (step >= maximumSteps && wheeling.elapsed() >= 60000)
+            return false;
         wheelStep(window, list, down);
         QTest::qWait(settleMs);
         afterStep();
     }
-    // The last step's motion ends without more wheeling.
-    for (int wait = 0; wait < 50 && list->property("moving").toBool(); ++wait)
-        QTest::qWait(settleMs);
-    return list->property(end).toBool();
 }
 
 // Wheels the flickable that holds `last` (its nearest flickable ancestor) to its end and gives

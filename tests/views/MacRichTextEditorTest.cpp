@@ -211,7 +211,7 @@ TEST(MacRichTextEditor, AMatchOutOfSightIsScrolledIntoView)
     ASSERT_TRUE(fixture.model);
     fixture.key(Qt::Key_F, Qt::ControlModifier);
     fixture.type(QStringLiteral("budget"));
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return fixture.selectedText() == QStringLiteral("budget"); }));
     EXPECT_EQ(fixture.selectedText(), QStringLiteral("budget"));
     const QRectF match = fixture.characterRect(fixture.selectionStart());
     EXPECT_GE(match.top(), 0);
@@ -264,18 +264,17 @@ TEST(MacRichTextEditor, MisspeltWordsAreUnderlinedAndCorrectedFromTheMenu)
     EditorFixture fixture(text);
     ASSERT_TRUE(fixture.model);
     ASSERT_TRUE(fixture.waitForSpelling()) << "the English dictionary (hunspell-en-us) is installed";
-    QTest::qWait(50);
     const int misspelt = int(text.indexOf(QStringLiteral("recieve")));
     const int right = int(text.indexOf(QStringLiteral("letter")));
-    EXPECT_TRUE(fixture.model->isMisspeltAt(misspelt + 2));
+    EXPECT_TRUE(waitUntil([&] { return fixture.model->isMisspeltAt(misspelt + 2); }));
     EXPECT_FALSE(fixture.model->isMisspeltAt(right + 2));
     EXPECT_FALSE(fixture.model->isMisspeltAt(int(text.indexOf(QStringLiteral("exampel.com"))) + 2)) << "addresses are not words";
     EXPECT_FALSE(fixture.model->isMisspeltAt(int(text.lastIndexOf(QStringLiteral("exampel"))) + 2));
-    EXPECT_TRUE(fixture.isUnderlinedInRed(misspelt, misspelt + 7));
+    EXPECT_TRUE(waitUntil([&] { return fixture.isUnderlinedInRed(misspelt, misspelt + 7); }));
     EXPECT_FALSE(fixture.isUnderlinedInRed(right, right + 6));
     // The red marks stand out on the dark background too.
     fixture.setColorScheme(1);
-    EXPECT_TRUE(fixture.isUnderlinedInRed(misspelt, misspelt + 7));
+    EXPECT_TRUE(waitUntil([&] { return fixture.isUnderlinedInRed(misspelt, misspelt + 7); }));
     writeScreenshot(fixture.qml.window, QStringLiteral("editor-spelling-dark"));
     fixture.setColorScheme(0);
 
@@ -329,7 +328,7 @@ TEST(MacRichTextEditor, AWordAddedToTheDictionaryIsKept)
     QQuickItem* add = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (add = fixture.item("addToDictionaryItem")) && add->isVisible(); }));
     clickItem(fixture.qml.window, add);
-    QTest::qWait(50);
+    EXPECT_TRUE(waitUntil([&] { return !fixture.model->isMisspeltAt(6) && !other.model->isMisspeltAt(2); }));
     EXPECT_FALSE(fixture.model->isMisspeltAt(6));
     EXPECT_FALSE(other.model->isMisspeltAt(2)) << "the other editor knows it too";
     EXPECT_FALSE(fixture.isUnderlinedInRed(4, 12));
@@ -359,8 +358,7 @@ TEST(MacRichTextEditor, TheWordBeingTypedIsMarkedOnceFinished)
     EXPECT_FALSE(fixture.model->isMisspeltAt(9));
     EXPECT_FALSE(fixture.isUnderlinedInRed(7, 17));
     fixture.key(Qt::Key_Space);
-    QTest::qWait(50);
-    EXPECT_TRUE(fixture.model->isMisspeltAt(9));
-    EXPECT_TRUE(fixture.isUnderlinedInRed(7, 17));
+    EXPECT_TRUE(waitUntil([&] { return fixture.model->isMisspeltAt(9); }));
+    EXPECT_TRUE(waitUntil([&] { return fixture.isUnderlinedInRed(7, 17); }));
     EXPECT_TRUE(qmlWarnings().isEmpty()) << qmlWarnings().join('\n').toStdString();
 }

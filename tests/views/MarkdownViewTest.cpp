@@ -491,7 +491,8 @@ TEST(MarkdownBlockModel, ALongTextsRowsArriveInOrderABatchAtATime)
         ASSERT_TRUE(model.isInserting());
         model.setMarkdown(QStringLiteral("# Title\n\nOnly this"));
         EXPECT_EQ(htmlOfBlocks(model.blocks()), htmlOfBlocks(MarkdownBlocks::parse(QStringLiteral("# Title\n\nOnly this"))));
-        QTest::qWait(3 * MarkdownBlockModel::insertionIntervalMs);
+        QTest::qWait(3 * MarkdownBlockModel::insertionIntervalMs);  // for rows of the longer one that must not come
+        EXPECT_TRUE(waitUntil([&] { return !model.isInserting(); }, 10000));
         EXPECT_EQ(model.rowCount(), 2);
         EXPECT_FALSE(model.isInserting());
     }

@@ -571,7 +571,8 @@ TEST(NestedListView, RowsInViewStayWhileThePageScrollsAndTheEndsAreReached)
         const double pageY = page.page->property("contentY").toDouble();
         test::wheelStep(*page.window, page.page, notch % 4 != 3);
         QTest::qWait(60);
-        for (int settle = 0; settle < 20 && page.page->property("moving").toBool(); ++settle)
+        // Until the page stops, with room for a loaded machine's slower frames.
+        for (int settle = 0; settle < 300 && page.page->property("moving").toBool(); ++settle)
             QTest::qWait(30);
         const QMap<int, QQuickItem*> after = page.rowsInView();
         int kept = 0;
@@ -818,9 +819,11 @@ TEST(SharedControls, MenusFitTheirNamesAndScrollWhenLong)
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->property("interactive").toBool()) << "it scrolls";
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QTest::qWait(50);
-    QQuickItem* last = findItem(fixture.window.contentItem(), QStringLiteral("item59"));
-    ASSERT_TRUE(last);
+    QQuickItem* last = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        last = findItem(fixture.window.contentItem(), QStringLiteral("item59"));
+        return last && last->mapRectToScene(QRectF(0, 0, last->width(), last->height())).bottom() <= 300.5;
+    }, 10000)) << "the last item made and in view";
     const QRectF shown = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
     EXPECT_LE(shown.bottom(), 300.5) << "the last item can be brought into view";
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();

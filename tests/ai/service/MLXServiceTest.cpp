@@ -511,7 +511,9 @@ TEST(CloudRouting, StopEndsARequestThatSendsNothing)
     fixture.defaults->setValue(OpenRouterService::cachedModelsKey,
                                encodeOpenRouterModels({{QStringLiteral("anthropic/claude"), QStringLiteral("Claude")}}));
     auto release = std::make_shared<std::atomic<bool>>(false);
-    fixture.server.post("/api/v1/chat/completions", [release](const httplib::Request&, httplib::Response& response) {
+    auto requested = std::make_shared<std::atomic<bool>>(false);
+    fixture.server.post("/api/v1/chat/completions", [release, requested](const httplib::Request&, httplib::Response& response) {
+        *requested = true;
         response.set_chunked_content_provider("text/event-stream", [release](size_t, httplib::DataSink&) {
             for (int i = 0; i < 3000 && !*release; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -520,7 +522,16 @@ TEST(CloudRouting, StopEndsARequestThatSendsNothing)
     });
     auto& mlx = fixture.startModels(16 * gib, QStringLiteral("sk"));
     importDefault(*fixture.service);
-    QTimer::singleShot(300, &mlx, [&] { mlx.cancelGeneration(); });
+    // The stop comes once the server has the request, however long a loaded machine takes to send it.
+    QTimer stopper;
+    stopper.setInterval(20);
+    QObject::connect(&stopper, &QTimer::timeout, &mlx, [&] {
+        if (!*requested)
+            return;
+        stopper.stop();
+        mlx.cancelGeneration();
+    });
+    stopper.start();
     // Without the stop reaching the transfer, the idle limit would end it with "The request
     // timed out." a minute later.
     const auto outcome = runStreaming(mlx, conversation(2, false));

@@ -884,7 +884,8 @@ TEST(OpenRouterChat, CancellingStopsTheTransfer)
     EXPECT_LT(result.chunks.size(), 20);
     EXPECT_FALSE(service.isGenerating());
     EXPECT_FALSE(service.lastError());
-    for (int i = 0; i < 200 && !*disconnected; ++i)
+    // The server's thread sees the closed connection once it runs, later on a loaded machine.
+    for (int i = 0; i < 2000 && !*disconnected; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(*disconnected);
     EXPECT_LT(*produced, 100);

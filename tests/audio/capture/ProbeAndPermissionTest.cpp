@@ -54,15 +54,21 @@ TEST(MacAudioProcessDiscovery, ListsPlayersAndRecorders)
     recorder.start(QStringLiteral("parec"), {QStringLiteral("--device=") + devices.microphoneSink + QStringLiteral(".monitor"),
                                              QStringLiteral("/dev/null")});
     ASSERT_TRUE(recorder.waitForStarted(5000));
-    test::spin(700);
     const auto playerPid = int32_t(player->processId());
     const auto recorderPid = int32_t(recorder.processId());
-
-    auto all = MacAudioProcessDiscovery::audioProcesses(false);
-    auto inputs = MacAudioProcessDiscovery::audioProcesses(true);
     auto has = [](const std::vector<AudioProcess>& list, int32_t pid) {
         return std::any_of(list.begin(), list.end(), [&](const AudioProcess& p) { return p.pid == pid; });
     };
+    // Once the sound server lists both streams, however long a loaded machine takes to open them.
+    std::vector<AudioProcess> all;
+    std::vector<AudioProcess> inputs;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        test::spin(50);
+        all = MacAudioProcessDiscovery::audioProcesses(false);
+        inputs = MacAudioProcessDiscovery::audioProcesses(true);
+    } while (!(has(all, playerPid) && has(all, recorderPid) && has(inputs, recorderPid)) && waited.elapsed() < 20000);
     EXPECT_TRUE(has(all, playerPid));
     EXPECT_TRUE(has(all, recorderPid));
     EXPECT_TRUE(has(inputs, recorderPid));

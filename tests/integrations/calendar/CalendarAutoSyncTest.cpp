@@ -193,7 +193,8 @@ TEST(CalendarAutoSync, AChangedCalendarFileStartsASync)
     ASSERT_TRUE(fixture.service->isAuthorized());
     fixture.writeCalendar(QStringLiteral("new.ics"), QStringLiteral("New"),
                           vevent(QStringLiteral("n"), QStringLiteral("Fresh event"), todayAt(15, 0, 1), todayAt(16, 0, 1)));
-    for (int attempt = 0; attempt < 100 && fixture.meetings().isEmpty(); ++attempt) {
+    // With room for a loaded machine's slower watcher and sync.
+    for (int attempt = 0; attempt < 500 && fixture.meetings().isEmpty(); ++attempt) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }

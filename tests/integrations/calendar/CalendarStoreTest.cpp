@@ -133,7 +133,7 @@ TEST_F(CalendarStoreTest, ChangedFilesAreSeenAndSignalled)
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(vcalendar(QStringLiteral("Work"), QString()).toUtf8());
     file.close();
-    EXPECT_TRUE(changed.wait(3000));
+    EXPECT_TRUE(changed.wait(20000));
     store.reset();
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
 }

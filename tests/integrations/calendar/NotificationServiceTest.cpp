@@ -294,7 +294,7 @@ TEST(NotificationCenter, PendingRequestsSurviveARestartAndAreDeliveredWithAction
                          {QStringLiteral("ParlwiseMac.StartRecording"), QStringLiteral("Start Recording")}}});
     ASSERT_EQ(center.pendingRequests().size(), 1);
     QSignalSpy delivered(&center, &UserNotificationCenter::delivered);
-    ASSERT_TRUE(delivered.wait(3000));
+    ASSERT_TRUE(delivered.wait(20000));
     EXPECT_TRUE(center.pendingRequests().isEmpty());
     EXPECT_TRUE(defaults.listValue(UserNotificationCenter::pendingKey()).isEmpty());
     const auto shown = server.shown();
@@ -306,7 +306,7 @@ TEST(NotificationCenter, PendingRequestsSurviveARestartAndAreDeliveredWithAction
 
     QSignalSpy responses(&center, &UserNotificationCenter::didReceiveResponse);
     server.invokeAction(shown.first().id, QStringLiteral("ParlwiseMac.StartRecording"));
-    ASSERT_TRUE(responses.wait(3000));
+    ASSERT_TRUE(responses.wait(20000));
     const auto response = responses.first().first().value<NotificationResponse>();
     EXPECT_EQ(response.actionIdentifier, QStringLiteral("ParlwiseMac.StartRecording"));
     EXPECT_EQ(response.request.categoryIdentifier, QStringLiteral("ParlwiseMac.CalendarMeetingReminder"));

@@ -83,7 +83,7 @@ TEST(CopilotWindowModel, StatusLineFollowsTheRecordingCopy)
     fixture.capture.capturing = true;
     fixture.capture.seconds = 3.7;
     QSignalSpy status(&shell, &MacCopilotWindowModel::statusLineChanged);
-    ASSERT_TRUE(status.wait(1000));  // the copy refreshes every 0.5 s
+    ASSERT_TRUE(status.wait(10000));  // the copy refreshes every 0.5 s, later on a loaded machine
     EXPECT_EQ(shell.statusLine(), QStringLiteral("Recording · 0:03"));
 
     fixture.copilot->start(fixture.models.insertMeeting(QStringLiteral("Weekly sync"), QString()));

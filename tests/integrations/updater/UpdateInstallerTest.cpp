@@ -220,8 +220,8 @@ TEST_F(UpdateInstallerTest, WaitsForTheApplicationToEndBeforeSwapping)
 
     QProcess script;
     startScript(script, plan(application.processId()));
-    QTest::qWait(1'500);
-    EXPECT_TRUE(log().contains(QStringLiteral("[tanvo-update] waiting for pid %1 to exit").arg(application.processId())));
+    QTest::qWait(1'500);  // for a swap that must not come while the application runs
+    EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("[tanvo-update] waiting for pid %1 to exit").arg(application.processId())); }, 15'000));
     EXPECT_FALSE(log().contains(QStringLiteral("app exited")));
     EXPECT_EQ(installedVersion(), "1.4.0");
     EXPECT_EQ(script.state(), QProcess::Running);
@@ -297,8 +297,8 @@ TEST_F(UpdateInstallerTest, ServiceInstallsAVerifiedDownloadAfterTheApplicationQ
     const QString script = m_downloads + QStringLiteral("/parlwise_update.sh");
     EXPECT_EQ(QFileInfo(script).permissions() & 0x7077, 0x7055);  // rwxr-xr-x
     EXPECT_EQ(quits, 0);  // not before 0.3 s
-    ASSERT_TRUE(waitUntil([&] { return quits == 1; }, 2'000));
-    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, 3'000));
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, 15'000));
     QTest::qWait(500);
     EXPECT_EQ(quits, 1);
 

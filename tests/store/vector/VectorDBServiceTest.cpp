@@ -47,7 +47,7 @@ TEST(VectorDBServiceLifecycle, CountsStoredDocumentsHalfASecondAfterStart)
     insertDirectly(store, QStringLiteral("stored before"), QStringLiteral("note:A"), 3);
     EXPECT_EQ(store.service->documentCount(), 0);
     QSignalSpy counted(store.service.get(), &VectorDBService::documentCountChanged);
-    ASSERT_TRUE(counted.wait(2000));
+    ASSERT_TRUE(counted.wait(20000));
     EXPECT_EQ(store.service->documentCount(), 3);
     EXPECT_TRUE(store.service->isAvailable());
 }

@@ -409,17 +409,18 @@ TEST(ChatViews, TheAnswerShowsWhileItStreamsAfterTheWaitingIndicator)
         auto* conversation = qvariant_cast<ChatConversation*>(viewModel->property("conversation"));
         ASSERT_TRUE(conversation);
 
-        fixture.runtime->state->delayMs = 400;
+        // The first piece far enough behind the question for the indicator to be seen first.
+        fixture.runtime->state->delayMs = 1000;
         fixture.script({piece("The launch "), piece("ships on "), piece("Friday.")});
         ASSERT_TRUE(conversation->submitText(QStringLiteral("When do we ship?")));
-        EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return visibleItem(root, QStringLiteral("waitingIndicator")) != nullptr; }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("streamingBubble")));
         ASSERT_TRUE(waitUntil([&] { return !conversation->streamedResponse().isEmpty(); }, 20000));
         EXPECT_TRUE(waitUntil([&] {
             QQuickItem* streaming = visibleItem(root, QStringLiteral("streamingBubble"));
             return streaming && streaming->height() > 0
                    && findItem(streaming, QStringLiteral("answerText"))->property("markdown").toString().startsWith(QStringLiteral("The launch"));
-        }, 3000));
+        }, 10000));
         EXPECT_FALSE(visibleItem(root, QStringLiteral("waitingIndicator")));
         EXPECT_TRUE(conversation->isBusy()) << "the rest of the answer is still coming";
         ASSERT_TRUE(waitIdle(conversation));
@@ -569,7 +570,18 @@ TEST(ChatViews, AnExcerptsTitleTakesTheCardsRoomBeforeItWraps)
     };
     // Every title on one line, or, when `narrow`, the long one on more; inside its card either way.
     const auto check = [&](bool narrow) {
+        // Once the cards are laid out at their width, however slowly.
         QTest::qWait(50);
+        waitUntil([&] {
+            for (QQuickItem* card : cards) {
+                QQuickItem* title = findItem(card, QStringLiteral("excerptCardTitle"));
+                const int lines = title->property("lineCount").toInt();
+                if ((!narrow && lines != 1) || (narrow && card == cards.last() && lines <= 2) || right(title, card) > card->width()
+                    || right(findItem(card, QStringLiteral("openMeetingButton")), card) > card->width())
+                    return false;
+            }
+            return true;
+        }, 10000);
         for (QQuickItem* card : cards) {
             QQuickItem* title = findItem(card, QStringLiteral("excerptCardTitle"));
             SCOPED_TRACE(textOf(title).toStdString());
@@ -653,6 +665,16 @@ double blankBelow(QQuickItem* list)
     const double contentEnd = list->property("originY").toDouble() + list->property("contentHeight").toDouble()
                               + list->property("bottomMargin").toDouble();
     return std::max(0.0, list->property("contentY").toDouble() + list->height() - contentEnd);
+}
+
+// Once the list rests at the end of its last message: the scroll that brings it there takes its
+// time, more of it on a loaded machine.
+bool restsAtTheEnd(QQuickItem* list)
+{
+    QTest::qWait(700);
+    return waitUntil([&] {
+        return !list->property("moving").toBool() && blankBelow(list) <= 1.0 && list->property("contentY").toDouble() > 0;
+    }, 10000);
 }
 
 QList<GenerationEvent> pieces(const QString& text, qsizetype size)
@@ -910,7 +932,7 @@ TEST(ChatViews, AnAnswerTallerThanTheListLandsWithTheListEndingUnderIt)
         ASSERT_TRUE(conversation->submitText(QStringLiteral("The hash, please")));
         ASSERT_TRUE(waitIdle(conversation));
         ASSERT_TRUE(conversation->messageList().last().content.startsWith(unbroken));
-        QTest::qWait(900);  // past the list's scrolling
+        EXPECT_TRUE(restsAtTheEnd(list));
         EXPECT_LE(blankBelow(list), 1.0) << "blank space under the last message";
         EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
     }
@@ -1011,21 +1033,27 @@ TEST(ChatViews, AStoppedAnswerSaysSoAndTheListEndsUnderItsLastMessage)
     ASSERT_EQ(conversation->messageList().size(), 2);
     EXPECT_TRUE(prose.startsWith(conversation->messageList().last().content));
     ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 1; }));
-    QTest::qWait(700);  // past the list's scrolling
+    EXPECT_TRUE(restsAtTheEnd(list));
     EXPECT_LE(blankBelow(list), 1.0) << "blank space under the last message";
     EXPECT_GT(list->property("contentY").toDouble(), 0) << "the list shows the end of the answer";
 
     // Stopped before any text came: a line says so, in place of an empty bubble.
-    fixture.runtime->state->delayMs = 300;
+    // Its one piece comes long after the stop, which comes once the engine began.
+    fixture.runtime->state->delayMs = 2000;
     fixture.script({piece("Late")});
+    const auto generations = [&] {
+        QMutexLocker lock(&fixture.runtime->state->mutex);
+        return fixture.runtime->state->generatedMessages.size();
+    };
+    const qsizetype before = generations();
     ASSERT_TRUE(conversation->submitText(QStringLiteral("And now?")));
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return generations() > before; }, 10000));
     conversation->stop();
     ASSERT_TRUE(waitIdle(conversation));
     fixture.runtime->state->delayMs = 0;
     EXPECT_EQ(conversation->messageList().last().content, QStringLiteral("*Stopped before the answer began.*"));
     ASSERT_TRUE(waitUntil([&] { return answerViews(view).size() == 2; }));
-    QTest::qWait(700);
+    EXPECT_TRUE(restsAtTheEnd(list));
     const QStringList lines = textsOf(visibleItems(answerViews(view).last(), QStringLiteral("markdownText")));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().contains(QStringLiteral("Stopped before the answer began."))) << lines.first().toStdString();

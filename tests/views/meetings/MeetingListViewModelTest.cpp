@@ -609,7 +609,7 @@ TEST(MeetingListViewModel, AFirstReadStillRunningIsLetGoOfWhenTheListGoesOrReads
     ASSERT_TRUE(records.isLoading());
     fixture.add(QStringLiteral("Saved meanwhile"), 0, {}, {});
     fixture.context().save();
-    ASSERT_TRUE(waitUntil([&] { return !records.isLoading() && records.items().size() == everyMeeting + 1; }))
+    ASSERT_TRUE(waitUntil([&] { return !records.isLoading() && records.items().size() == everyMeeting + 1; }, 20000))
         << records.items().size();
     EXPECT_TRUE(std::any_of(records.items().begin(), records.items().end(),
                             [](const MeetingListItemPointer& item) { return item->title == u"Saved meanwhile"; }));

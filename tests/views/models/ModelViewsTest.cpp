@@ -813,22 +813,26 @@ TEST(ModelViews, LoadOffscreenWithoutWarningsAndShowTheirStates)
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("model-manager")));
     QQuickItem* search = findItem(manager, QStringLiteral("searchInput"));
     search->setProperty("text", QStringLiteral("no such model"));
-    QTest::qWait(20);
-    EXPECT_TRUE(findItem(manager, QStringLiteral("noModelsFound"))->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return findItem(manager, QStringLiteral("noModelsFound"))->isVisible(); }, 10000));
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("model-manager-empty-search")));
     delete manager;
 
     QQuickItem* tab = qml.load("import QtQuick\nimport Tanvo.Views.Models", "OpenRouterSettingsTab {}");
     ASSERT_TRUE(tab);
-    QTest::qWait(20);
+    waitUntil([&] {
+        return findItem(tab, QStringLiteral("connectionStatus"))->property("text").toString() == QStringLiteral("Connected - 3 models available")
+               && findItems(tab, QStringLiteral("importedModelRow")).size() == 2;
+    }, 10000);
     EXPECT_EQ(findItem(tab, QStringLiteral("connectionStatus"))->property("text").toString(), QStringLiteral("Connected - 3 models available"));
     EXPECT_TRUE(findItem(tab, QStringLiteral("apiKeyField"))->property("text").toString().isEmpty()) << "the stored key is never put back";
     EXPECT_EQ(findItems(tab, QStringLiteral("importedModelRow")).size(), 2);
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("openrouter-settings-tab")));
     QMetaObject::invokeMethod(findItem(tab, QStringLiteral("browseButton")), "clicked");
-    QTest::qWait(50);
-    QQuickItem* browser = findItem(qml.window.contentItem(), QStringLiteral("browserList"));
-    ASSERT_TRUE(browser);
+    QQuickItem* browser = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        browser = findItem(qml.window.contentItem(), QStringLiteral("browserList"));
+        return browser && browser->property("count").toInt() == 3;
+    }, 10000));
     EXPECT_EQ(browser->property("count").toInt(), 3);
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("openrouter-model-browser")));
     delete tab;

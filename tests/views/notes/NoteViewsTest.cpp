@@ -428,7 +428,7 @@ TEST(NoteListView, TheTopNotesMenuTakesTheMouseWhileItsEditorSaves)
         QObject* menu = view->findChild<QObject*>(QStringLiteral("noteRowMenu"));
         return menu && menu->property("opened").toBool() && (remove = visibleItem(qml.window.contentItem(), "deleteMenuItem")) != nullptr;
     }));
-    QTest::qWait(300);  // past the editor's save
+    ASSERT_TRUE(waitUntil([&] { return !fixture.context().hasChanges(); })) << "the editor saved its change";
     waitForFrame(qml);
     qml.click(remove);
     ASSERT_TRUE(waitUntil([&] { return model->noteCount() == 3; }));

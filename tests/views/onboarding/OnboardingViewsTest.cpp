@@ -29,6 +29,13 @@ QQuickItem* currentStep(QQuickItem* root)
     return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
 }
 
+// Whether the stack's slide from one step to the next is over.
+bool stepsAtRest(QQuickItem* root)
+{
+    QObject* stack = findNamed(root, QStringLiteral("stepStack"));
+    return stack && !stack->property("busy").toBool();
+}
+
 QString stepShown(QQuickItem* root)
 {
     QQuickItem* step = currentStep(root);
@@ -219,7 +226,8 @@ TEST(OnboardingView, AtTheSmallestWindowNoStepRunsOverTheProgressBarOrTheButtons
     for (const QString& name : steps) {
         SCOPED_TRACE(name.toStdString());
         goForward(view, name);
-        QTest::qWait(450);  // past the slide-in
+        QTest::qWait(450);  // past the slide-in, however slowly it runs
+        ASSERT_TRUE(waitUntil([&] { return stepsAtRest(view.root); }, 10000));
         QQuickItem* step = currentStep(view.root);
         ASSERT_TRUE(step);
         const QRectF page = step->mapRectToScene(QRectF(0, 0, step->width(), step->height()));

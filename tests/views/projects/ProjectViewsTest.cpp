@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(Tanvo_ViewsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ProjectsPlugin)
 Q_IMPORT_QML_PLUGIN(Tanvo_Views_ChatPlugin)
@@ -500,11 +502,17 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     QTest::qWait(300);
     QQuickItem* popover = shown("assigneePopoverFrame");
     const QRectF window(0, 0, qml.window.width(), qml.window.height());
+    // Once placed, however slowly its opening runs.
+    waitUntil([&] { return window.contains(sceneRect(popover)); }, 10000);
     EXPECT_TRUE(window.contains(sceneRect(popover))) << "popover at " << sceneRect(popover).top() << "…" << sceneRect(popover).bottom();
     QQuickItem* list = shown("assigneeList");
     ASSERT_TRUE(list);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QTest::qWait(100);
+    waitUntil([&] {
+        const QList<QQuickItem*> rows = visibleItems(list, QStringLiteral("assigneeRow_contact"));
+        return !rows.isEmpty() && sceneRect(rows.last()).bottom() <= std::min(window.bottom(), sceneRect(popover).bottom());
+    }, 10000);
     const QList<QQuickItem*> rows = visibleItems(list, QStringLiteral("assigneeRow_contact"));
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_LE(sceneRect(rows.last()).bottom(), window.bottom());
@@ -542,6 +550,7 @@ TEST_F(ProjectViewsTest, TheEditingSheetsLayOutTheirFieldsAndKeepTheirPopoversIn
     QMetaObject::invokeMethod(newPerson, "textEdited");
     QTest::keyClick(&qml.window, Qt::Key_Return);
     QTest::qWait(100);
+    waitUntil([&] { return store.stored<Project>(project->id())->teamMemberIDs().size() == 3; }, 10000);
     EXPECT_EQ(model->sheet(), QStringLiteral("team"));
     EXPECT_EQ(store.stored<Project>(project->id())->teamMemberIDs().size(), 3) << "Return in the field added Dana Kim";
     shown("teamSheet")->forceActiveFocus();
@@ -587,6 +596,12 @@ TEST_F(ProjectViewsTest, TheStatusReportCardShowsItsMarkdownAndReasoning)
     ASSERT_TRUE(test::waitUntil([&] { return bool(!visibleItems(view, QStringLiteral("reasoningBox")).isEmpty()); }, 5000));
     QTest::qWait(100);
     const auto inCard = [&](QQuickItem* item) { return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())); };
+    // Once the card is laid out around both, however slowly.
+    waitUntil([&] {
+        const QRectF box = inCard(visibleItems(view, QStringLiteral("reasoningBox")).first());
+        const QRectF answer = inCard(visibleItems(view, QStringLiteral("streamingReport")).first());
+        return box.bottom() <= answer.top() && box.right() <= card->width() && answer.bottom() <= card->height();
+    }, 10000);
     const QRectF box = inCard(visibleItems(view, QStringLiteral("reasoningBox")).first());
     const QRectF answer = inCard(visibleItems(view, QStringLiteral("streamingReport")).first());
     EXPECT_LE(box.bottom(), answer.top()) << "the reasoning pushes the answer down";

@@ -66,7 +66,7 @@ const GlobalSearchSection* find(const QList<GlobalSearchSection>& sections, cons
 // Runs the event loop until `condition` holds or `timeoutMs` pass (QTRY_* would only return
 // from the test body on a timeout, which GoogleTest does not see as a failure).
 template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 3000)
+bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
     return test::waitUntil(condition, timeoutMs);
 }
@@ -453,7 +453,7 @@ TEST(GlobalSearchViewModel, TheLatestQueryWinsOverSearchesStillRunning)
     model.setQuery(QString());
     EXPECT_FALSE(model.isComputing());
     EXPECT_TRUE(model.hasNoHits());
-    QTest::qWait(100);
+    QTest::qWait(100);  // and stays so: no result of the searches before lands later
     EXPECT_TRUE(model.hasNoHits());
 }
 
@@ -562,8 +562,10 @@ TEST(SemanticPalette, DebouncedSearchGroupsHitsByTheirBestKind)
     EXPECT_EQ(fixture.palette.resultsState(), QStringLiteral("examples"));
     LogCapture log;
     for (const char* text : {"h", "hi", "hir", "hiri", " hiring engineers \n"}) {
+        // Keystrokes with a turn of the event loop between them and no pause: however slowly a
+        // loaded machine runs, none is as far from the one before as the debounce.
         fixture.palette.setQuery(QString::fromUtf8(text));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(fixture.palette.isSearching());
     EXPECT_EQ(fixture.palette.resultsState(), QStringLiteral("results"));
@@ -637,8 +639,8 @@ TEST(SemanticPaletteView, LoadsOffscreenWithItsExamples)
     QmlFixture qml;
     QQuickItem* view = qml.load("MacGlobalSemanticPalette {}");
     ASSERT_TRUE(view);
-    QTest::qWait(20);
-    EXPECT_EQ(items(view, QStringLiteral("paletteExample")).size(), 5);
+    EXPECT_TRUE(waitUntil([&] { return items(view, QStringLiteral("paletteExample")).size() == 5; }))
+        << items(view, QStringLiteral("paletteExample")).size() << " examples";
     auto* model = qvariant_cast<MacGlobalSemanticPaletteViewModel*>(view->property("paletteModel"));
     ASSERT_TRUE(model);
     QSignalSpy picked(view, SIGNAL(picked(QString, QString)));

@@ -135,9 +135,10 @@ TEST_F(SettingsLayoutTest, NoControlLiesOnAnotherOrOnAText)
                 for (int i = 0; i < 8; ++i) {
                     SCOPED_TRACE(QStringLiteral("tab %1, visit %2").arg(i).arg(round + 1).toStdString());
                     click(tabButtons[i]);
-                    // Laid out and drawn until nothing moves any more.
+                    // Laid out and drawn until nothing moves any more (with room for a loaded
+                    // machine's slower frames).
                     QList<QRectF> before;
-                    for (int frame = 0; frame < 20; ++frame) {
+                    for (int frame = 0; frame < 250; ++frame) {
                         QTest::qWait(40);
                         const QList<QRectF> now = geometry(view.get());
                         if (now == before)

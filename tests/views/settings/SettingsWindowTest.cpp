@@ -33,10 +33,34 @@ TEST_F(SettingsWindowTest, EveryTabAndSheetLoadsAndIsPhotographed)
 
     // Each tab, with a look at what it shows.
     const char* names[] = {"general", "ai-models", "analysis", "personas", "speech", "openrouter", "advanced", "about"};
+    const auto text = [&](const char* name) {
+        QQuickItem* item = findItem(view, QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QString();
+    };
+    // What each tab shows once it has taken in its services' figures, however slowly.
+    const auto filledIn = [&](int tab) {
+        switch (tab) {
+        case 0:
+            return text("userNameField") == QStringLiteral("Ada Lovelace") && findItems(view, QStringLiteral("sourceRow")).size() == 2
+                   && findItem(view, QStringLiteral("sourceCalendarPicker")) && findItem(view, QStringLiteral("sourceCalendarPicker"))->isVisible();
+        case 1:
+            return text("activeModelName") == QStringLiteral("Gemma 4 E4B (4-bit)") && visibleItems(view, QStringLiteral("memoryWarning")).size() == 2;
+        case 3:
+            return visibleItems(view, QStringLiteral("personaRow")).size() == 2 && visibleItems(view, QStringLiteral("disabledBadge")).size() == 1
+                   && text("personaCount") == QStringLiteral("2 personas");
+        case 5:
+            return text("connectionStatus") == QStringLiteral("Connected - 3 models available");
+        case 6:
+            return text("cloudSyncState") == QStringLiteral("Local only");
+        default:
+            return true;
+        }
+    };
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(names[i]);
         click(tabButtons[i]);
         QTest::qWait(100);
+        waitUntil([&] { return filledIn(i); }, 10000);
         EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-") + QString::fromLatin1(names[i])));
         switch (i) {
         case 0:
@@ -72,7 +96,7 @@ TEST_F(SettingsWindowTest, EveryTabAndSheetLoadsAndIsPhotographed)
     ASSERT_TRUE(personasTab);
     QMetaObject::invokeMethod(personasTab, "openEditor", Q_ARG(QVariant, 0));
     QTest::qWait(100);
-    EXPECT_TRUE(findItem(qml.window.contentItem(), QStringLiteral("personaEditor")));
+    EXPECT_TRUE(waitUntil([&] { return findItem(qml.window.contentItem(), QStringLiteral("personaEditor")) != nullptr; }, 10000));
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-persona-editor")));
     click(findItem(qml.window.contentItem(), QStringLiteral("editorCancel")));
     QTest::qWait(100);
@@ -80,12 +104,15 @@ TEST_F(SettingsWindowTest, EveryTabAndSheetLoadsAndIsPhotographed)
     click(tabButtons[6]);
     click(findItem(view, QStringLiteral("eraseAllButton")));
     QTest::qWait(100);
+    waitUntil([&] { return findItem(qml.window.contentItem(), QStringLiteral("confirmationField")) != nullptr; }, 10000);
     QQuickItem* confirmation = findItem(qml.window.contentItem(), QStringLiteral("confirmationField"));
     ASSERT_TRUE(confirmation);
     confirmation->setProperty("text", QStringLiteral("erase"));
     QMetaObject::invokeMethod(confirmation, "textEdited");
-    QTest::qWait(30);
-    EXPECT_TRUE(findItem(qml.window.contentItem(), QStringLiteral("erasePrimary"))->isEnabled());
+    EXPECT_TRUE(waitUntil([&] {
+        QQuickItem* erase = findItem(qml.window.contentItem(), QStringLiteral("erasePrimary"));
+        return erase && erase->isEnabled();
+    }, 10000));
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-erase-sheet")));
     click(findItem(qml.window.contentItem(), QStringLiteral("eraseCancel")));
     QTest::qWait(100);
@@ -93,14 +120,14 @@ TEST_F(SettingsWindowTest, EveryTabAndSheetLoadsAndIsPhotographed)
     click(findItem(view, QStringLiteral("findDuplicatesButton")));
     ASSERT_TRUE(waitUntil([&] { return !findItems(qml.window.contentItem(), QStringLiteral("clusterCard")).isEmpty(); }));
     QTest::qWait(100);
+    waitUntil([&] { return findItems(qml.window.contentItem(), QStringLiteral("copyRow")).size() == 2; }, 10000);
     EXPECT_EQ(findItems(qml.window.contentItem(), QStringLiteral("copyRow")).size(), 2);
     EXPECT_TRUE(writeScreenshot(qml.window, QStringLiteral("settings-calendar-duplicates")));
     click(findItem(qml.window.contentItem(), QStringLiteral("duplicatesClose")));
 
     // The dark appearance.
     defaults.setValue(QStringLiteral("useDarkMode"), true);
-    QTest::qWait(50);
-    EXPECT_TRUE(Theme::shared().isDark());
+    EXPECT_TRUE(waitUntil([&] { return Theme::shared().isDark(); }, 10000));
     for (int i : {0, 1, 2, 4}) {
         click(tabButtons[i]);
         QTest::qWait(100);
