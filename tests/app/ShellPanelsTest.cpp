@@ -123,6 +123,24 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
     EXPECT_EQ(ids(byCreation), ids(MeetingsQuery(MeetingsQuery::Order::createdAtNewestFirst, &store.context)));
 }
 
+namespace {
+
+// 1,200 meetings, enough for a read on workers, updated a minute apart, each with one open task.
+void storeMeetingsReadOnAWorker(StoreFixture& store)
+{
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
+                                       MeetingStatus::completed, {}, {}, {});
+        meeting->setUpdatedAt(start.addSecs(60 * i));
+        meeting->setActionItems({ActionItem::make(QStringLiteral("Task"))});
+        store.context.insert(meeting);
+    }
+    store.context.save();
+}
+
+}  // namespace
+
 // A large store is read on workers: the list is empty until the read is in, then holds every
 // meeting with the saves made meanwhile. Quiet saves (an import's slices) are taken in together
 // a moment later, or at once when an announcement comes first; of a meeting saved twice the last
@@ -130,16 +148,7 @@ TEST(ShellMeetings, ALargeSaveKeepsEachListInOrder)
 TEST(ShellMeetings, FirstReadOnWorkersAndQuietSavesTakenInTogether)
 {
     StoreFixture store;
-    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
-    for (int i = 0; i < 1200; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setUpdatedAt(start.addSecs(60 * i));
-        ActionItem item = ActionItem::make(QStringLiteral("Task"));
-        meeting->setActionItems({item});
-        store.context.insert(meeting);
-    }
-    store.context.save();
+    storeMeetingsReadOnAWorker(store);
     MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
     EXPECT_TRUE(query.isLoading());
     EXPECT_TRUE(query.meetings().isEmpty());
@@ -174,14 +183,7 @@ TEST(ShellMeetings, FirstReadOnWorkersAndQuietSavesTakenInTogether)
 TEST(ShellMeetings, ASaveBetweenTheReadsEndAndItsResultIsKept)
 {
     StoreFixture store;
-    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
-    for (int i = 0; i < 1200; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("M%1").arg(i), std::nullopt, std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setUpdatedAt(start.addSecs(60 * i));
-        store.context.insert(meeting);
-    }
-    store.context.save();
+    storeMeetingsReadOnAWorker(store);
     MeetingsQuery query(MeetingsQuery::Order::updatedAtNewestFirst, &store.context);
     ASSERT_TRUE(query.isLoading());
     // The read ends; its result waits in this thread's queue.
@@ -261,8 +263,9 @@ TEST(RecordingStatus, StopAsksTheMainWindowAndOpenNavigatesAfterPointZeroFiveSec
     recorder.posts.clear();
     recorder.restartClock();
     panel.openActiveMeeting();
-    QTest::qWait(120);  // for one post too many
     ASSERT_TRUE(waitUntil([&] { return !recorder.posts.isEmpty(); }, 10000));
+    // One post too many would come soon after the first.
+    EXPECT_FALSE(waitUntil([&] { return recorder.posts.size() > 1; }, 1000));
     ASSERT_EQ(recorder.posts.size(), 1);
     EXPECT_EQ(recorder.posts[0].name, QStringLiteral("macNavigateToMeeting"));
     EXPECT_EQ(recorder.posts[0].userInfo, (QVariantMap{{"meetingID", id}}));

@@ -40,7 +40,9 @@ struct MainViewFixture {
     {
         if (expected > 0)
             waitUntil([&] { return recorder.posts.size() > expected; }, 10000);
-        QTest::qWait(std::max<int>(0, quietMs - int(sincePost.elapsed())));
+        // One more is waited for until `quietMs` from the command.
+        waitUntil([&] { return recorder.posts.size() > std::max<qsizetype>(expected, 0) + 1; },
+                  std::max<int>(0, quietMs - int(sincePost.elapsed())));
         return recorder.posts.mid(1);
     }
     QElapsedTimer sincePost;

@@ -297,7 +297,6 @@ TEST(ShellViews, OnASmallScreenTheWholeMainWindowShowsWithItsSidebarFooter)
         ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
         // Everything of the sidebar's footer lies inside the window: the model status and the
         // settings button are reachable. (Once laid out at the new size, however slowly.)
-        QTest::qWait(100);
         const char* const footer[] = {"modelStatusText", "settingsButton", "sectionList", "searchField"};
         EXPECT_TRUE(waitUntil([&] {
             for (const char* name : footer) {
@@ -894,7 +893,9 @@ TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowB
     const auto click = [](QQuickWindow* window, QQuickItem* item) {
         ASSERT_TRUE(item);
         ASSERT_TRUE(waitUntil([&] { return window->isExposed() && item->width() > 0; }));
-        QTest::qWait(100);
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }, 10000));
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseMove(window, centre);
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
@@ -907,7 +908,8 @@ TEST(ShellViews, KeepTryingAfterClosingTheLastWindowOnAFullDiskGivesAMainWindowB
         EXPECT_FALSE(AppShell::canBecomeMain(question())) << "the question is no window to work in";
         click(question(), find(question(), quit ? "unsavedChangesQuit" : "unsavedChangesKeepTrying"));
         ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
-        QTest::qWait(300);  // for a second question, or an end after Keep Trying, that must not come
+        // A second question, or an end after Keep Trying, must not come.
+        EXPECT_FALSE(waitUntil([&] { return question() != nullptr || (!quit && events.size() > 1); }, 1000));
         if (quit) {
             EXPECT_TRUE(waitUntil([&] { return events.contains(QStringLiteral("terminate")); }, 10000));
             EXPECT_EQ(events, (QStringList{"ask", "terminate"}));

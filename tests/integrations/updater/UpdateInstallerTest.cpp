@@ -220,8 +220,9 @@ TEST_F(UpdateInstallerTest, WaitsForTheApplicationToEndBeforeSwapping)
 
     QProcess script;
     startScript(script, plan(application.processId()));
-    QTest::qWait(1'500);  // for a swap that must not come while the application runs
     EXPECT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("[tanvo-update] waiting for pid %1 to exit").arg(application.processId())); }, 15'000));
+    // No swap while the application runs.
+    EXPECT_FALSE(waitUntil([&] { return log().contains(QStringLiteral("app exited")) || installedVersion() != "1.4.0"; }, 1'500));
     EXPECT_FALSE(log().contains(QStringLiteral("app exited")));
     EXPECT_EQ(installedVersion(), "1.4.0");
     EXPECT_EQ(script.state(), QProcess::Running);
