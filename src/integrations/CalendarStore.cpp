@@ -21,6 +21,8 @@
 
 #include <libical/ical.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -102,10 +104,31 @@ struct Override {
     bool thisAndFuture = false;  // RANGE=THISANDFUTURE: this and every later occurrence
 };
 
+// What identifies one version of a file on disk: its inode (editors replace files by renaming),
+// its size and its modification time to the nanosecond. A file rewritten in place can be read
+// while it is being written: its time is set as the write starts, so a read of half of it
+// carries the final time, and only the size (or a later write) tells it from the whole file.
+struct FileStamp {
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    static FileStamp of(const QString& path)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return {};
+        return {quint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+};
+
 struct ParsedFile {
     QString path;
     QString title;
-    QDateTime modified;
+    FileStamp stamp;
+    // False when the file changed while it was read: that parse is used once and read again.
+    bool settled = true;
     icalcomponent* root = nullptr;
 
     ~ParsedFile()
@@ -278,13 +301,14 @@ QStringList CalendarStore::calendarFiles() const
 const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
 {
     const QFileInfo info(path);
+    const FileStamp before = FileStamp::of(path);
     auto found = files.find(path);
-    if (found != files.end() && found.value()->modified == info.lastModified())
+    if (found != files.end() && found.value()->settled && found.value()->stamp == before)
         return *found.value();
 
     auto* file = new ParsedFile;
     file->path = path;
-    file->modified = info.lastModified();
+    file->stamp = before;
     file->title = info.completeBaseName();
     QFile input(path);
     QStringList fileNotices;
@@ -314,6 +338,9 @@ const ParsedFile& CalendarStore::Cache::parsed(const QString& path)
                 }
         }
     }
+    // A file written while it was read (a calendar client rewriting it in place) may have given
+    // only its start: the next query reads it again instead of keeping half of it.
+    file->settled = FileStamp::of(path) == before;
     for (const QString& notice : fileNotices)
         Log::write(u"⚠️", component, notice);
     setNotices(path, fileNotices);

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace tanvo;
 using namespace tanvo::test;
 
@@ -136,6 +139,36 @@ TEST_F(CalendarStoreTest, ChangedFilesAreSeenAndSignalled)
     EXPECT_TRUE(changed.wait(20000));
     store.reset();
     EXPECT_TRUE(store.events(utc(3, 5, 0), utc(3, 6, 0)).isEmpty());
+}
+
+// A file rewritten in place while a query read it: the read saw its start, and the file's time
+// was already the final one (a write sets it as it begins). The next query reads the whole file
+// and does not keep the half it parsed, though the time is the same to the nanosecond.
+TEST_F(CalendarStoreTest, AFileReadHalfWrittenIsReadAgainOnceWhole)
+{
+    QString events;
+    for (int i = 0; i < 40; ++i)
+        events += vevent(QStringLiteral("e-%1").arg(i), QStringLiteral("Event %1").arg(i), utc(3, 5, 8).addSecs(600 * i),
+                         utc(3, 5, 8).addSecs(600 * i + 300));
+    const QByteArray whole = vcalendar(QStringLiteral("Work"), events).toUtf8();
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    // Cut inside the 25th event, as a reader meets a file that is still being written.
+    write(whole.left(whole.indexOf("UID:e-24")));
+    struct stat halfWritten {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &halfWritten), 0);
+    CalendarStore store({folder});
+    const qsizetype halfRead = store.events(utc(3, 5, 0), utc(3, 6, 0)).size();
+    EXPECT_GE(halfRead, 20);
+    EXPECT_LT(halfRead, 40);
+
+    write(whole);
+    const struct timespec sameTime[2] = {halfWritten.st_atim, halfWritten.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), sameTime, 0), 0);
+    EXPECT_EQ(store.events(utc(3, 5, 0), utc(3, 6, 0)).size(), 40);
 }
 
 // Series are expanded from the query's window, not walked from their first occurrence, and no
