@@ -1,7 +1,8 @@
 #include "support/PrivateDesktop.h"
 
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QDir>
+#include <QTemporaryFile>
 
 #include <csignal>
 
@@ -60,30 +61,44 @@ PrivateDesktop::PrivateDesktop(QSize screen)
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
-    m_windowManager.setProcessEnvironment(environment);
-    // It ends with the test program, also when a time-out kills it.
-    m_windowManager.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_windowManager.waitForStarted(5000)) {
-        m_failure = QStringLiteral("openbox did not start: ") + m_windowManager.errorString();
-        return;
-    }
-    // A generous limit: on a loaded machine openbox and each xprop asked after it can take long
-    // to start.
-    const QDeadlineTimer deadline(120000);
-    while (!hasWindowManager(m_display)) {
-        if (m_windowManager.state() == QProcess::NotRunning) {
-            m_failure = QStringLiteral("openbox ended before it took the screen (exit code %1)").arg(m_windowManager.exitCode());
+    // openbox has once kept running on a loaded machine without ever announcing itself on the
+    // screen; a second one, started after the first is stopped, is given the screen anew. What
+    // it wrote on its error channel goes into the failure, to tell why.
+    constexpr int attempts = 3;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/tanvo-openbox-XXXXXX.log"));
+        errors.open();
+        m_windowManager.setProcessEnvironment(environment);
+        // It ends with the test program, also when a time-out kills it.
+        m_windowManager.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager.setStandardErrorFile(errors.fileName());
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_windowManager.waitForStarted(5000)) {
+            m_failure = QStringLiteral("openbox did not start: ") + m_windowManager.errorString();
             return;
         }
-        if (deadline.hasExpired()) {
-            m_failure = QStringLiteral("openbox did not take the screen in two minutes");
-            return;
+        // A generous limit: on a loaded machine openbox and each xprop asked after it can take
+        // long to start.
+        const QDeadlineTimer deadline(60000);
+        while (!hasWindowManager(m_display) && m_windowManager.state() != QProcess::NotRunning && !deadline.hasExpired())
+            m_windowManager.waitForFinished(50);  // a pause that also sees openbox end
+        if (hasWindowManager(m_display))
+            break;
+        const bool ended = m_windowManager.state() == QProcess::NotRunning;
+        m_failure = ended ? QStringLiteral("openbox ended before it took the screen (exit code %1)").arg(m_windowManager.exitCode())
+                          : QStringLiteral("openbox did not take the screen in a minute");
+        m_failure += QStringLiteral(", attempt %1 of %2; it wrote: ").arg(attempt).arg(attempts)
+                     + QString::fromLocal8Bit(errors.readAll().right(2000));
+        if (!ended) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished(5000);
         }
-        QThread::msleep(50);
+        if (attempt == attempts)
+            return;
+        qWarning("%s", qPrintable(m_failure));
     }
+    m_failure.clear();
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     m_ready = true;
