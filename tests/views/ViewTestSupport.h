@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -76,7 +77,16 @@ struct QmlFixture {
         window.resize(width, height);
         window.setColor(Qt::white);
     }
-    ~QmlFixture() { qInstallMessageHandler(nullptr); }
+    // The items it made go before the window and the engine: only their visual parent is the
+    // window's, so they (and the view models inside them) would otherwise outlive the test and
+    // its services, and work still running for them would come back to services already gone.
+    ~QmlFixture()
+    {
+        for (const QPointer<QQuickItem>& item : std::as_const(created))
+            delete item.data();
+        qInstallMessageHandler(nullptr);
+    }
+    QList<QPointer<QQuickItem>> created;
 
     // Creates `source` (after the given imports) inside the window, sized to fill it.
     QQuickItem* load(const QByteArray& imports, const QByteArray& source)
@@ -86,6 +96,7 @@ struct QmlFixture {
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         auto* item = qobject_cast<QQuickItem*>(component.create());
         if (item) {
+            created.append(item);
             item->setParentItem(window.contentItem());
             item->setSize(window.size());
         }

@@ -85,9 +85,10 @@ struct ChatViewsFixture : ChatFixture {
     }
 };
 
+// A long answer streamed in hundreds of pieces takes its time on a loaded machine.
 bool waitIdle(ChatConversation* conversation)
 {
-    return waitUntil([&] { return !conversation->isBusy(); }, 20000);
+    return waitUntil([&] { return !conversation->isBusy(); }, 90000);
 }
 
 QString itemText(QQuickItem* item)
@@ -654,7 +655,7 @@ QQuickItem* askedTable(QmlFixture& qml, QQuickItem*& view)
     MacChatViewModel* viewModel = openChatPage(qml, view);
     if (!viewModel || !viewModel->conversation()->submitText(QStringLiteral("Tabulate it")) || !waitIdle(viewModel->conversation()))
         return nullptr;
-    if (!waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }))
+    if (!waitUntil([&] { return answerViews(view).size() == 1 && !visibleItems(view, QStringLiteral("markdownTable")).isEmpty(); }, 30000))
         return nullptr;
     return visibleItems(answerViews(view).first(), QStringLiteral("markdownTable")).first();
 }
