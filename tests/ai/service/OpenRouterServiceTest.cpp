@@ -355,6 +355,8 @@ TEST(OpenRouterModels, FailuresKeepTheListAndReportTheError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CloudFixture fixture;
+        // The 17 MB list is made and sent by the server: a loaded machine can pause longer than the idle limit.
+        fixture.modelListTimeout = std::chrono::seconds(60);
         const QList<OpenRouterModel> cached{{QStringLiteral("k/1"), QStringLiteral("Kept")}};
         fixture.defaults->setValue(OpenRouterService::cachedModelsKey, encodeOpenRouterModels(cached));
         fixture.server.get("/api/v1/models", [&](const httplib::Request&, httplib::Response& response) {

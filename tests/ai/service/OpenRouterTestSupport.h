@@ -42,11 +42,13 @@ struct CloudFixture {
     std::unique_ptr<OpenRouterService> service;
     // The chat's idle limit; a test of a stalled server sets it long, so only a stop can end it.
     std::chrono::milliseconds chatTimeout{1500};
+    // The model list's idle limit.
+    std::chrono::milliseconds modelListTimeout{1500};
 
     OpenRouterService::Options options()
     {
         OpenRouterService::Options options;
-        options.modelListTimeout = std::chrono::milliseconds(1500);
+        options.modelListTimeout = modelListTimeout;
         options.chatTimeout = chatTimeout;
         return options;
     }
