@@ -41,11 +41,18 @@ TEST(VPIOMicCapture, CancelsTheEchoOfTheSpeakers)
                         false, 1.0f);
     plain.startStandardMic();
 
-    // The echo: the speakers' sound reaches the microphone at half loudness.
-    auto echo = std::make_unique<QProcess>();
-    echo->start(QStringLiteral("paplay"), {QStringLiteral("--device=") + devices.microphoneSink, QStringLiteral("--volume=52016"), speech});
-    test::play(speech, devices.speakersSink);
-    echo->waitForFinished(30000);
+    // The echo: the speakers' sound reaches the microphone at half loudness, as in a room, a
+    // fixed time after it is played. One stream plays into both devices through a combined
+    // output: two players started one after the other put the echo at a distance from the
+    // speakers that a loaded machine stretches past what the canceller follows.
+    test::runTool(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), devices.microphoneSink, QStringLiteral("52016")});
+    const QString room = QStringLiteral("tanvo_test_room_") + QString::number(QCoreApplication::applicationPid());
+    const QString roomModule = test::runTool(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-combine-sink"),
+                                                                      QStringLiteral("sink_name=") + room,
+                                                                      QStringLiteral("slaves=") + devices.microphoneSink + u',' + devices.speakersSink});
+    ASSERT_FALSE(roomModule.isEmpty()) << "the combined output";
+    test::play(speech, room);
+    test::runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), roomModule});
     test::spin(300);
     capture.stop();
     test::await(plain.stop());
