@@ -5,11 +5,13 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
@@ -206,6 +208,47 @@ std::optional<FollowUpSuggestion> suggestionFor(const FollowUpFacts& facts, cons
     return std::nullopt;
 }
 
+// Most urgent first; the order before stays within a priority.
+void sortByPriority(QList<FollowUpSuggestion>& suggestions)
+{
+    std::stable_sort(suggestions.begin(), suggestions.end(),
+                     [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });
+}
+
+QSet<QUuid> meetingIDsOf(const QList<FollowUpSuggestion>& suggestions)
+{
+    QSet<QUuid> ids;
+    ids.reserve(suggestions.size());
+    for (const FollowUpSuggestion& suggestion : suggestions) {
+        if (suggestion.meeting)
+            ids.insert(suggestion.meeting->id());
+    }
+    return ids;
+}
+
+// The suggestions of every meeting of `stored`, most urgent first, with the ids of their
+// meetings. Safe on a worker.
+struct BuiltSuggestions {
+    QList<FollowUpSuggestion> suggestions;
+    QSet<QUuid> meetingIDs;
+};
+
+BuiltSuggestions suggestionsOf(const QList<StoredFollowUpFacts>& stored, const QDateTime& now)
+{
+    const QHash<QUuid, QUuid> latestOfSeries =
+        latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
+    BuiltSuggestions built;
+    for (const StoredFollowUpFacts& entry : stored) {
+        if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
+            suggestion->meeting = FollowUpMeeting(entry.order.id, entry.title, entry.order.date);
+            built.suggestions.append(std::move(*suggestion));
+        }
+    }
+    sortByPriority(built.suggestions);
+    built.meetingIDs = meetingIDsOf(built.suggestions);
+    return built;
+}
+
 }  // namespace
 
 QString FollowUpSuggestion::rawValue(SuggestionReason reason)
@@ -293,15 +336,13 @@ void FollowUpService::meetingsSaved(const QString& typeName, const SavedRecords&
         emit meetingsShownChanged(changed);
 }
 
-void FollowUpService::setSuggestions(QList<FollowUpSuggestion> suggestions)
+void FollowUpService::setSuggestions(QList<FollowUpSuggestion> suggestions, QSet<QUuid> meetingIDs)
 {
-    m_suggestions = std::move(suggestions);
-    m_suggestedMeetings.clear();
-    m_suggestedMeetings.reserve(m_suggestions.size());
-    for (const FollowUpSuggestion& suggestion : std::as_const(m_suggestions)) {
-        if (suggestion.meeting)
-            m_suggestedMeetings.insert(suggestion.meeting->id());
-    }
+    // Tens of thousands of suggestions take a while to free: the list before goes on a worker.
+    auto previous = std::exchange(m_suggestions, std::move(suggestions));
+    auto previousIDs = std::exchange(m_suggestedMeetings, std::move(meetingIDs));
+    if (previous.size() > BackgroundRead::minimumRecords)
+        MemoryRelease::releaseOnWorker(std::move(previous), std::move(previousIDs));
 }
 
 std::shared_ptr<Meeting> FollowUpService::meetingOf(const FollowUpSuggestion& suggestion) const
@@ -358,6 +399,7 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
     const QDateTime now = Dates::now();
     const RecordType& type = Meeting::schema();
     QList<FollowUpSuggestion> built;
+    QSet<QUuid> meetingIDs;
     if (BackgroundRead::isWorthwhileForLongFields(*context, type)) {
         // Thousands of meetings, or a few holding long lists: every meeting's facts, title and
         // date are read and decoded on a worker, and no record is read.
@@ -379,16 +421,23 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                 failed(QString::fromUtf8(error.what()));
             co_return;
         }
-        const QHash<QUuid, QUuid> latestOfSeries =
-            latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
-        for (const StoredFollowUpFacts& entry : std::as_const(stored)) {
-            if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
-                suggestion->meeting = FollowUpMeeting(entry.order.id, entry.title, entry.order.date);
-                built.append(std::move(*suggestion));
-            }
+        // The rules and the order are worked out on a worker too, where the facts are freed:
+        // over tens of thousands of meetings they held the window for most of a second.
+        QFuture<BuiltSuggestions> building =
+            QtConcurrent::run(WorkerPool::shared(), [stored = std::move(stored), now]() mutable {
+                BuiltSuggestions made = suggestionsOf(stored, now);
+                stored = {};
+                MemoryRelease::returnFreedMemory();
+                return made;
+            });
+        auto taking = BackgroundRead::takeWhenDone(std::move(building));
+        BuiltSuggestions made = co_await std::move(taking);
+        if (superseded()) {
+            MemoryRelease::destroyOnWorker(std::move(made));
+            co_return;
         }
-        // The lists decoded (a backlog's items among them) go on a worker.
-        MemoryRelease::releaseOnWorker(std::move(stored));
+        built = std::move(made.suggestions);
+        meetingIDs = std::move(made.meetingIDs);
     } else {
         // A few meetings: the order and the series first, from a few stored values; then the
         // meetings a batch at a time.
@@ -429,15 +478,15 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                     co_return;
             }
         }
+        sortByPriority(built);
+        meetingIDs = meetingIDsOf(built);
     }
     if (!m_deletedWhileAnalyzing.isEmpty()) {
         built.removeIf([&](const FollowUpSuggestion& suggestion) { return m_deletedWhileAnalyzing.contains(suggestion.meeting->id()); });
         m_deletedWhileAnalyzing.clear();
     }
-    std::stable_sort(built.begin(), built.end(),
-                     [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });
     const qsizetype count = built.size();
-    setSuggestions(std::move(built));
+    setSuggestions(std::move(built), std::move(meetingIDs));
     emit suggestionsChanged();
     Log::writeLine(QStringLiteral("🔄 FollowUpService: Generated %1 suggestions").arg(count));
     setAnalyzing(false);

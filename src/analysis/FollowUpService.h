@@ -109,7 +109,7 @@ signals:
 private:
     void setAnalyzing(bool analyzing);
     void meetingsSaved(const QString& typeName, const SavedRecords& records);
-    void setSuggestions(QList<FollowUpSuggestion> suggestions);
+    void setSuggestions(QList<FollowUpSuggestion> suggestions, QSet<QUuid> meetingIDs);
 
     QPointer<DataContext> m_modelContext;
     QMetaObject::Connection m_savesConnection;

@@ -378,8 +378,9 @@ TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
         } else {
             EXPECT_EQ(suggestion.reason, Reason::pendingActionItems);
         }
-        if (i > 0 && suggestions[i - 1].priority == suggestion.priority)
+        if (i > 0 && suggestions[i - 1].priority == suggestion.priority) {
             EXPECT_GE(updatedAt.value(suggestions[i - 1].meeting->id()), updatedAt.value(suggestion.meeting->id()));
+        }
     }
     EXPECT_EQ(series, 1);
 }
