@@ -25,9 +25,9 @@ namespace tanvo {
 
 class Meeting;
 
-// What a suggestion shows of its meeting, kept in place of the record: the context holds every
-// meeting it has read for as long as it lives, so tens of thousands of suggestions holding their
-// records held the whole store. The record is read only where one is needed
+// What a suggestion shows of its meeting, kept in place of the record: a record lives as long as
+// anything holds it, and over a store saved all at once nearly every meeting is suggested, so the
+// suggestions held almost the whole store. The record is read only where one is needed
 // (`FollowUpService::meetingOf`).
 class FollowUpMeeting {
 public:
@@ -116,6 +116,7 @@ private:
     QList<FollowUpSuggestion> m_suggestions;
     // The meetings of the suggestions, for the saves of others to be told apart quickly.
     QSet<QUuid> m_suggestedMeetings;
+    // Meetings whose deletion was saved while an analysis read the store: its list leaves them out.
     QSet<QUuid> m_deletedWhileAnalyzing;
     bool m_isAnalyzing = false;
     int m_analysisGeneration = 0;
