@@ -5,11 +5,13 @@
 #include "platform/Dates.h"
 #include "platform/Log.h"
 #include "platform/MemoryRelease.h"
+#include "platform/WorkerPool.h"
 #include "store/BackgroundRead.h"
 #include "store/DataContext.h"
 #include "store/FetchedValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
@@ -96,19 +98,21 @@ struct FollowUpFacts {
 // megabytes in that one record.
 struct StoredFollowUpFacts {
     MeetingOrder order;
+    QString title;
     FollowUpFacts facts;
 
     static const QStringList& fields()
     {
         static const QStringList names = MeetingOrder::fields()
                                          + QStringList{QStringLiteral("updatedAt"), QStringLiteral("statusRaw"),
-                                                       QStringLiteral("deadlinesJSON"), QStringLiteral("actionItemsJSON")};
+                                                       QStringLiteral("deadlinesJSON"), QStringLiteral("actionItemsJSON"),
+                                                       QStringLiteral("title")};
         return names;
     }
     static StoredFollowUpFacts fromValues(const QVariantList& values)
     {
         const qsizetype first = MeetingOrder::fields().size();
-        StoredFollowUpFacts stored{MeetingOrder::fromValues(values), {}};
+        StoredFollowUpFacts stored{MeetingOrder::fromValues(values), values.value(first + 4).toString(), {}};
         FollowUpFacts& facts = stored.facts;
         facts.id = stored.order.id;
         facts.recurringGroupId = stored.order.recurringGroupId;
@@ -204,6 +208,47 @@ std::optional<FollowUpSuggestion> suggestionFor(const FollowUpFacts& facts, cons
     return std::nullopt;
 }
 
+// Most urgent first; the order before stays within a priority.
+void sortByPriority(QList<FollowUpSuggestion>& suggestions)
+{
+    std::stable_sort(suggestions.begin(), suggestions.end(),
+                     [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });
+}
+
+QSet<QUuid> meetingIDsOf(const QList<FollowUpSuggestion>& suggestions)
+{
+    QSet<QUuid> ids;
+    ids.reserve(suggestions.size());
+    for (const FollowUpSuggestion& suggestion : suggestions) {
+        if (suggestion.meeting)
+            ids.insert(suggestion.meeting->id());
+    }
+    return ids;
+}
+
+// The suggestions of every meeting of `stored`, most urgent first, with the ids of their
+// meetings. Safe on a worker.
+struct BuiltSuggestions {
+    QList<FollowUpSuggestion> suggestions;
+    QSet<QUuid> meetingIDs;
+};
+
+BuiltSuggestions suggestionsOf(const QList<StoredFollowUpFacts>& stored, const QDateTime& now)
+{
+    const QHash<QUuid, QUuid> latestOfSeries =
+        latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
+    BuiltSuggestions built;
+    for (const StoredFollowUpFacts& entry : stored) {
+        if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
+            suggestion->meeting = FollowUpMeeting(entry.order.id, entry.title, entry.order.date);
+            built.suggestions.append(std::move(*suggestion));
+        }
+    }
+    sortByPriority(built.suggestions);
+    built.meetingIDs = meetingIDsOf(built.suggestions);
+    return built;
+}
+
 }  // namespace
 
 QString FollowUpSuggestion::rawValue(SuggestionReason reason)
@@ -240,12 +285,77 @@ std::optional<FollowUpSuggestion::Priority> FollowUpSuggestion::priorityFromRaw(
     return Priority(value);
 }
 
+FollowUpMeeting::FollowUpMeeting(const Meeting& meeting) : m_id(meeting.id()), m_title(meeting.title()), m_date(meeting.date()) {}
+
 FollowUpService::FollowUpService(QObject* parent) : QObject(parent) {}
 
 FollowUpService& FollowUpService::shared()
 {
     static FollowUpService* service = new FollowUpService();
     return *service;
+}
+
+void FollowUpService::setModelContext(DataContext* context)
+{
+    if (context == m_modelContext)
+        return;
+    disconnect(m_savesConnection);
+    m_modelContext = context;
+    if (context)
+        m_savesConnection = connect(context, &DataContext::recordsSaved, this, &FollowUpService::meetingsSaved);
+}
+
+void FollowUpService::meetingsSaved(const QString& typeName, const SavedRecords& records)
+{
+    if (typeName != Meeting::schema().name)
+        return;
+    // A meeting deleted while an analysis reads the store has nothing left to follow up.
+    if (m_isAnalyzing) {
+        for (const auto& record : records.deleted)
+            m_deletedWhileAnalyzing.insert(static_cast<const Meeting&>(*record).id());
+    }
+    QHash<QUuid, FollowUpMeeting> shown;
+    for (const auto& record : records.changed) {
+        const auto& meeting = static_cast<const Meeting&>(*record);
+        if (m_suggestedMeetings.contains(meeting.id()))
+            shown.insert(meeting.id(), FollowUpMeeting(meeting));
+    }
+    if (shown.isEmpty())
+        return;
+    QList<QUuid> changed;
+    for (FollowUpSuggestion& suggestion : m_suggestions) {
+        if (!suggestion.meeting)
+            continue;
+        const auto found = shown.constFind(suggestion.meeting->id());
+        if (found != shown.constEnd() && *found != *suggestion.meeting) {
+            suggestion.meeting = *found;
+            changed.append(found.key());
+        }
+    }
+    if (!changed.isEmpty())
+        emit meetingsShownChanged(changed);
+}
+
+void FollowUpService::setSuggestions(QList<FollowUpSuggestion> suggestions, QSet<QUuid> meetingIDs)
+{
+    // Tens of thousands of suggestions take a while to free: the list before goes on a worker.
+    auto previous = std::exchange(m_suggestions, std::move(suggestions));
+    auto previousIDs = std::exchange(m_suggestedMeetings, std::move(meetingIDs));
+    if (previous.size() > BackgroundRead::minimumRecords)
+        MemoryRelease::releaseOnWorker(std::move(previous), std::move(previousIDs));
+}
+
+std::shared_ptr<Meeting> FollowUpService::meetingOf(const FollowUpSuggestion& suggestion) const
+{
+    if (!m_modelContext || !suggestion.meeting)
+        return nullptr;
+    try {
+        const auto found = meetingsById(*m_modelContext, {suggestion.meeting->id()});
+        return found.value(suggestion.meeting->id());
+    } catch (const std::exception& error) {
+        Log::writeLine(QStringLiteral("🔄 FollowUpService: Error reading a suggested meeting: ") + QString::fromUtf8(error.what()));
+        return nullptr;
+    }
 }
 
 void FollowUpService::dismissSuggestion(const QUuid& id)
@@ -276,6 +386,7 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
     }
     // A newer analysis supersedes one still going.
     const int generation = ++m_analysisGeneration;
+    m_deletedWhileAnalyzing.clear();
     setAnalyzing(true);
     QPointer<FollowUpService> self(this);
     QPointer<DataContext> context(m_modelContext);
@@ -288,9 +399,10 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
     const QDateTime now = Dates::now();
     const RecordType& type = Meeting::schema();
     QList<FollowUpSuggestion> built;
+    QSet<QUuid> meetingIDs;
     if (BackgroundRead::isWorthwhileForLongFields(*context, type)) {
-        // Thousands of meetings, or a few holding long lists: every meeting's facts are read and
-        // decoded on a worker, and only the meetings suggested are read here, a batch at a time.
+        // Thousands of meetings, or a few holding long lists: every meeting's facts, title and
+        // date are read and decoded on a worker, and no record is read.
         QList<StoredFollowUpFacts> stored;
         try {
             QFuture<QList<StoredFollowUpFacts>> reading = BackgroundRead::items<StoredFollowUpFacts>(
@@ -309,41 +421,23 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                 failed(QString::fromUtf8(error.what()));
             co_return;
         }
-        const QHash<QUuid, QUuid> latestOfSeries =
-            latestOfEachSeries(stored, [](const StoredFollowUpFacts& entry) -> const MeetingOrder& { return entry.order; });
-        QList<FollowUpSuggestion> found;
-        QList<QUuid> foundIds;
-        for (const StoredFollowUpFacts& entry : std::as_const(stored)) {
-            if (auto suggestion = suggestionFor(entry.facts, latestOfSeries, now)) {
-                found.append(std::move(*suggestion));
-                foundIds.append(entry.facts.id);
-            }
+        // The rules and the order are worked out on a worker too, where the facts are freed:
+        // over tens of thousands of meetings they held the window for most of a second.
+        QFuture<BuiltSuggestions> building =
+            QtConcurrent::run(WorkerPool::shared(), [stored = std::move(stored), now]() mutable {
+                BuiltSuggestions made = suggestionsOf(stored, now);
+                stored = {};
+                MemoryRelease::returnFreedMemory();
+                return made;
+            });
+        auto taking = BackgroundRead::takeWhenDone(std::move(building));
+        BuiltSuggestions made = co_await std::move(taking);
+        if (superseded()) {
+            MemoryRelease::destroyOnWorker(std::move(made));
+            co_return;
         }
-        // The lists decoded (a backlog's items among them) go on a worker.
-        MemoryRelease::releaseOnWorker(std::move(stored));
-        for (qsizetype start = 0; start < found.size(); start += analysisBatchSize) {
-            const qsizetype end = std::min(found.size(), start + analysisBatchSize);
-            QHash<QUuid, std::shared_ptr<Meeting>> byId;
-            try {
-                byId = meetingsById(*context, QVariantList(foundIds.cbegin() + start, foundIds.cbegin() + end));
-            } catch (const std::exception& error) {
-                failed(QString::fromUtf8(error.what()));
-                co_return;
-            }
-            // A meeting deleted since the read has nothing left to follow up.
-            for (qsizetype i = start; i < end; ++i) {
-                if (auto meeting = byId.value(foundIds.at(i))) {
-                    found[i].meeting = std::move(meeting);
-                    built.append(std::move(found[i]));
-                }
-            }
-            if (end < found.size()) {
-                auto turn = nextTurn();
-                co_await std::move(turn);
-                if (superseded())
-                    co_return;
-            }
-        }
+        built = std::move(made.suggestions);
+        meetingIDs = std::move(made.meetingIDs);
     } else {
         // A few meetings: the order and the series first, from a few stored values; then the
         // meetings a batch at a time.
@@ -373,7 +467,7 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                     continue;
                 const FollowUpFacts facts = FollowUpFacts::of(*meeting);
                 if (auto suggestion = suggestionFor(facts, latestOfSeries, now)) {
-                    suggestion->meeting = meeting;
+                    suggestion->meeting = FollowUpMeeting(*meeting);
                     built.append(std::move(*suggestion));
                 }
             }
@@ -384,12 +478,17 @@ QCoro::Task<void> FollowUpService::analyzeMeetings()
                     co_return;
             }
         }
+        sortByPriority(built);
+        meetingIDs = meetingIDsOf(built);
     }
-    std::stable_sort(built.begin(), built.end(),
-                     [](const FollowUpSuggestion& first, const FollowUpSuggestion& second) { return first.priority > second.priority; });
-    m_suggestions = built;
+    if (!m_deletedWhileAnalyzing.isEmpty()) {
+        built.removeIf([&](const FollowUpSuggestion& suggestion) { return m_deletedWhileAnalyzing.contains(suggestion.meeting->id()); });
+        m_deletedWhileAnalyzing.clear();
+    }
+    const qsizetype count = built.size();
+    setSuggestions(std::move(built), std::move(meetingIDs));
     emit suggestionsChanged();
-    Log::writeLine(QStringLiteral("🔄 FollowUpService: Generated %1 suggestions").arg(built.size()));
+    Log::writeLine(QStringLiteral("🔄 FollowUpService: Generated %1 suggestions").arg(count));
     setAnalyzing(false);
 }
 

@@ -76,11 +76,25 @@ bool takesAddress(const QString& current, const QString& address)
     return current.isEmpty() || (address.contains(u'@') && !current.contains(u'@'));
 }
 
+// Whether giving `participant` the address `address` changes the map `emails`: the entry is
+// written under the trimmed name as the trimmed address (a blank one removes it), so a name
+// listed after a line break, or a blank address, can leave the map as it was. Such a meeting is
+// not written: every rebuild wrote it again, and stamped it as updated.
+bool changesEntry(const TextMap& emails, const QString& participant, const QString& address)
+{
+    const QString key = Text::trimmed(participant);
+    if (key.isEmpty())
+        return false;
+    const QString value = Text::trimmed(address);
+    return value.isEmpty() ? emails.contains(key) : emails.value(key) != value;
+}
+
 void fillAddresses(Meeting& meeting, const QList<std::pair<QString, QString>>& addresses)
 {
     bool changed = false;
     for (const auto& [participant, address] : addresses) {
-        if (takesAddress(meeting.attendeeEmails().value(participant), address)) {
+        const TextMap emails = meeting.attendeeEmails();
+        if (takesAddress(emails.value(participant), address) && changesEntry(emails, participant, address)) {
             meeting.setAttendeeEmail(address, participant);
             changed = true;
         }
@@ -184,9 +198,12 @@ RebuildPlan planRebuild(const QList<MeetingContactFacts>& meetings, const QHash<
             if (person.email.isEmpty() && !startEntry.isEmpty())
                 person.email = startEntry;
             const QString& address = person.email;
-            if (takesAddress(emails.value(participant), address)) {
+            if (takesAddress(emails.value(participant), address) && changesEntry(emails, participant, address)) {
                 fill.addresses.append({participant, address});
-                emails.insert(Text::trimmed(participant), Text::trimmed(address));
+                if (const QString value = Text::trimmed(address); value.isEmpty())
+                    emails.remove(trimmed);
+                else
+                    emails.insert(trimmed, value);
             }
         }
         if (!fill.addresses.isEmpty())

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "store/BackgroundRead.h"
 
+#include <QSignalSpy>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,31 @@ ActionItem item(const QString& text, bool completed = false)
 Deadline deadline(const QDateTime& due, bool completed = false)
 {
     return Deadline{QUuid::createUuid(), QStringLiteral("due"), due, std::nullopt, completed, Dates::now()};
+}
+
+// A store and a follow-up service over it, at a fixed time.
+struct FollowUpStore {
+    ModelFixture fixture;
+    FollowUpService service;
+    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
+
+    FollowUpStore()
+    {
+        Dates::setNowForTesting(now);
+        service.setModelContext(&fixture.context());
+    }
+    ~FollowUpStore() { Dates::setNowForTesting(std::nullopt); }
+};
+
+// The meeting "m<i>" of a large store, held and created `i + 1` days before `now`; inserted, not
+// saved.
+std::shared_ptr<Meeting> numberedMeeting(ModelFixture& fixture, int i, const QDateTime& now)
+{
+    auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("m%1").arg(i), now.addDays(-1 - i), std::nullopt,
+                                   MeetingStatus::completed, {}, {}, {});
+    meeting->setCreatedAt(now.addDays(-1 - i));
+    fixture.context().insert(meeting);
+    return meeting;
 }
 
 }  // namespace
@@ -318,23 +344,21 @@ TEST(FollowUpSuggestions, RulesPriorityAndOrder)
 // latest of a long series, the piles of open items, most urgent and most recently updated first.
 TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
 {
-    ModelFixture fixture;
-    FollowUpService service;
-    const QDateTime now = QDateTime(QDate(2026, 6, 20), QTime(12, 0), QTimeZone::utc());
-    Dates::setNowForTesting(now);
-    service.setModelContext(&fixture.context());
+    FollowUpStore store;
+    ModelFixture& fixture = store.fixture;
+    FollowUpService& service = store.service;
+    const QDateTime& now = store.now;
     const QUuid group = QUuid::createUuid();
+    QHash<QUuid, QDateTime> updatedAt;
     for (int i = 0; i < 1200; ++i) {
-        auto meeting = Meeting::create(QUuid::createUuid(), QStringLiteral("m%1").arg(i), now.addDays(-1 - i), std::nullopt,
-                                       MeetingStatus::completed, {}, {}, {});
-        meeting->setCreatedAt(now.addDays(-1 - i));
+        auto meeting = numberedMeeting(fixture, i, now);
         meeting->setUpdatedAt(now.addSecs(-60LL * ((i * 7) % 1200)));
+        updatedAt.insert(meeting->id(), meeting->updatedAt());
         meeting->setRecurringGroupId(group);
         // Every third has a pile of three open items; the others one, which only the series'
         // latest meeting (the first) turns into a suggestion.
         meeting->setActionItems(i % 3 == 1 ? QList<ActionItem>{item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c"))}
                                            : QList<ActionItem>{item(QStringLiteral("a"))});
-        fixture.context().insert(meeting);
     }
     fixture.context().save();
     ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
@@ -354,11 +378,11 @@ TEST(FollowUpSuggestions, ALargeStoreIsAnalysedABatchAtATime)
         } else {
             EXPECT_EQ(suggestion.reason, Reason::pendingActionItems);
         }
-        if (i > 0 && suggestions[i - 1].priority == suggestion.priority)
-            EXPECT_GE(suggestions[i - 1].meeting->updatedAt(), suggestion.meeting->updatedAt());
+        if (i > 0 && suggestions[i - 1].priority == suggestion.priority) {
+            EXPECT_GE(updatedAt.value(suggestions[i - 1].meeting->id()), updatedAt.value(suggestion.meeting->id()));
+        }
     }
     EXPECT_EQ(series, 1);
-    Dates::setNowForTesting(std::nullopt);
 }
 
 // A store of a few meetings, one of them listing a whole backlog as action items (megabytes in
@@ -390,14 +414,17 @@ TEST(FollowUpSuggestions, AFewMeetingsHoldingLongListsAreAnalysedOffTheMainThrea
     runToEnd(service.analyzeMeetings());
     const auto suggestionOf = [&](const std::shared_ptr<Meeting>& meeting) -> const FollowUpSuggestion* {
         for (const FollowUpSuggestion& suggestion : service.suggestions()) {
-            if (suggestion.meeting == meeting)
+            if (suggestion.meeting && suggestion.meeting->id() == meeting->id())
                 return &suggestion;
         }
         return nullptr;
     };
     ASSERT_EQ(service.suggestions().size(), 2);
     const FollowUpSuggestion* late = suggestionOf(overdue);
-    ASSERT_TRUE(late) << "the record of the context itself";
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->meeting->title(), QStringLiteral("overdue"));
+    EXPECT_EQ(late->meeting->date(), overdue->date());
+    EXPECT_EQ(service.meetingOf(*late), overdue) << "the record of the context itself";
     EXPECT_EQ(late->reason, Reason::overdueDeadlines);
     EXPECT_EQ(late->relatedDeadlines.size(), 1);
     const FollowUpSuggestion* pile = suggestionOf(backlog);
@@ -414,6 +441,85 @@ TEST(FollowUpSuggestions, AFewMeetingsHoldingLongListsAreAnalysedOffTheMainThrea
     ASSERT_EQ(service.suggestions().size(), 1);
     EXPECT_TRUE(suggestionOf(backlog));
     Dates::setNowForTesting(std::nullopt);
+}
+
+// Over a large store the suggestions keep what they show of their meetings, not the records: a
+// record is read only when a suggestion is acted on, saves of a meeting show in its suggestion,
+// and a meeting deleted while the analysis reads the store is left out.
+TEST(FollowUpSuggestions, SuggestionsHoldNoRecordsAndReadTheirMeetingWhenActedOn)
+{
+    FollowUpStore store;
+    ModelFixture& fixture = store.fixture;
+    FollowUpService& service = store.service;
+    const QDateTime& now = store.now;
+    QList<QUuid> ids;
+    QList<std::weak_ptr<Meeting>> records;
+    std::shared_ptr<Meeting> doomed;
+    for (int i = 0; i < 1200; ++i) {
+        auto meeting = numberedMeeting(fixture, i, now);
+        meeting->setDeadlines({deadline(now.addDays(-1))});
+        ids.append(meeting->id());
+        records.append(meeting);
+        if (i == 7)
+            doomed = meeting;
+    }
+    fixture.context().save();
+    ASSERT_TRUE(BackgroundRead::isWorthwhile(fixture.context(), Meeting::schema()));
+
+    // Deleted while the analysis runs: the worker may or may not have read it.
+    const QUuid deletedID = doomed->id();
+    auto analysis = service.analyzeMeetings();
+    ASSERT_TRUE(service.isAnalyzing());
+    fixture.context().remove(doomed);
+    fixture.context().save();
+    doomed.reset();
+    runToEnd(std::move(analysis));
+    ASSERT_EQ(service.suggestions().size(), 1199);
+    for (const FollowUpSuggestion& suggestion : service.suggestions()) {
+        ASSERT_TRUE(suggestion.meeting);
+        EXPECT_NE(suggestion.meeting->id(), deletedID);
+    }
+    for (const auto& record : records)
+        EXPECT_TRUE(record.expired()) << "no suggestion holds its meeting's record";
+
+    const auto suggestionFor = [&](const QUuid& id) -> const FollowUpSuggestion* {
+        for (const FollowUpSuggestion& suggestion : service.suggestions()) {
+            if (suggestion.meeting->id() == id)
+                return &suggestion;
+        }
+        return nullptr;
+    };
+    const FollowUpSuggestion* third = suggestionFor(ids.at(3));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->meeting->title(), QStringLiteral("m3"));
+    EXPECT_EQ(third->meeting->date(), now.addDays(-4));
+    // Acted on, the suggestion reads its meeting from the store.
+    auto meeting = service.meetingOf(*third);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->id(), ids.at(3));
+    EXPECT_EQ(meeting->deadlines().size(), 1);
+
+    // A renamed and moved meeting shows its new title and date; the others are left alone.
+    QSignalSpy shown(&service, &FollowUpService::meetingsShownChanged);
+    meeting->setTitle(QStringLiteral("Renamed"));
+    meeting->setStartTime(now.addDays(-30));
+    fixture.context().save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front().front().value<QList<QUuid>>(), QList<QUuid>{ids.at(3)});
+    third = suggestionFor(ids.at(3));
+    EXPECT_EQ(third->meeting->title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(third->meeting->date(), now.addDays(-30));
+    EXPECT_EQ(suggestionFor(ids.at(4))->meeting->title(), QStringLiteral("m4"));
+    // A save that changes nothing shown tells nothing.
+    meeting->setNotes(QStringLiteral("notes"));
+    fixture.context().save();
+    EXPECT_EQ(shown.size(), 1);
+
+    // A meeting deleted since the analysis has no record to give.
+    fixture.context().remove(meeting);
+    fixture.context().save();
+    meeting.reset();
+    EXPECT_FALSE(service.meetingOf(*suggestionFor(ids.at(3))));
 }
 
 TEST(FollowUpSuggestions, RawValues)

@@ -255,6 +255,43 @@ TEST(ContactRebuild, AnnouncesOnceAndNothingWhenNothingChanged)
     }
 }
 
+// Names and addresses a meeting's map holds only in their trimmed form: a participant listed
+// after a line break, a contact whose address is blank. A rebuild writes the meetings whose map
+// really changes, once; the next one, with the maps as they are, writes no meeting at all.
+TEST(ContactRebuild, MeetingsWhoseMapsWouldNotChangeAreNotWritten)
+{
+    for (const int count : {3, 1200}) {
+        SCOPED_TRACE(count);
+        ContactFixture fixture;
+        for (int i = 0; i < count; ++i)
+            fixture.insert(meetingWith({QStringLiteral("Ann"), QStringLiteral("\nBo"), QStringLiteral("Cy")}));
+        fixture.insert(Contact::create(QStringLiteral("Bo"), QStringLiteral("bo@x.io"), {}, {}, QStringLiteral("manual")));
+        fixture.insert(Contact::create(QStringLiteral("Cy"), QStringLiteral("  "), {}, {}, QStringLiteral("manual")));
+        fixture.context().save();
+
+        qsizetype written = 0;
+        QObject::connect(&fixture.context(), &DataContext::recordsSaved, [&](const QString& type, const SavedRecords& records) {
+            if (type == Meeting::schema().name)
+                written += records.changed.size();
+        });
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        EXPECT_EQ(written, count) << "each meeting takes Bo's address once";
+        const auto meetings = fixture.context().fetch<Meeting>();
+        ASSERT_EQ(meetings.size(), count);
+        EXPECT_EQ(meetings.front()->attendeeEmails(), (TextMap{{QStringLiteral("Bo"), QStringLiteral("bo@x.io")}}));
+        QList<QDateTime> updated;
+        for (const auto& meeting : meetings)
+            updated.append(meeting->updatedAt());
+
+        written = 0;
+        QCoro::waitFor(fixture.service.rebuildFromMeetings());
+        EXPECT_EQ(written, 0);
+        for (qsizetype i = 0; i < meetings.size(); ++i)
+            EXPECT_EQ(meetings[i]->updatedAt(), updated[i]);
+        EXPECT_FALSE(fixture.context().hasChanges());
+    }
+}
+
 TEST(ContactSuggestions, AddressBookCardsGiveCachedSuggestions)
 {
     ContactFixture fixture;

@@ -100,7 +100,8 @@ bool FollowUpListEntry::sameContent(const FollowUpListEntry& other) const
         return false;
     if (kind == Kind::header)
         return label == other.label && count == other.count;
-    // A suggestion is a value: the same id shows the same, the title is read afresh.
+    // A suggestion is a value: the same id shows the same, unless its meeting's title or date
+    // changed since.
     return suggestion.id == other.suggestion.id && suggestion.meeting == other.suggestion.meeting;
 }
 
@@ -154,12 +155,18 @@ QVariant FollowUpRows::data(const QModelIndex& index, int role) const
     }
 }
 
-void FollowUpRows::meetingChanged(const QUuid& meetingID)
+void FollowUpRows::meetingsChanged(const QHash<QUuid, FollowUpMeeting>& shown)
 {
+    if (shown.isEmpty())
+        return;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const auto& meeting = m_entries[i].suggestion.meeting;
-        if (m_entries[i].kind == FollowUpListEntry::Kind::row && meeting && meeting->id() == meetingID)
+        auto& meeting = m_entries[i].suggestion.meeting;
+        if (m_entries[i].kind != FollowUpListEntry::Kind::row || !meeting)
+            continue;
+        if (const auto found = shown.constFind(meeting->id()); found != shown.constEnd()) {
+            meeting = *found;
             rowChanged(int(i), {TitleRole, MeetingDateTextRole});
+        }
     }
 }
 

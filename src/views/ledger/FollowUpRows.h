@@ -68,8 +68,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // A meeting's record was saved: its rows show its title afresh.
-    void meetingChanged(const QUuid& meetingID);
+    // Meetings were saved: their rows show these titles and dates.
+    void meetingsChanged(const QHash<QUuid, FollowUpMeeting>& shown);
 };
 
 }  // namespace tanvo

@@ -86,12 +86,15 @@ MacFollowUpsViewModel::MacFollowUpsViewModel(FollowUpService& service, DataConte
         emit isAnalyzingChanged();
         refreshRows(FollowUpRows::UpdateKind::sameQuery);
     });
-    // A suggestion holds its meeting: a renamed meeting shows its new title.
-    connect(&context, &DataContext::recordsSaved, this, [this](const QString& typeName, const SavedRecords& records) {
-        if (typeName != Meeting::schema().name)
-            return;
-        for (const auto& record : records.changed)
-            m_rows.meetingChanged(static_cast<const Meeting&>(*record).id());
+    // A renamed meeting shows its new title, a moved one its new date.
+    connect(&m_service, &FollowUpService::meetingsShownChanged, this, [this](const QList<QUuid>& meetingIDs) {
+        const QSet<QUuid> wanted(meetingIDs.cbegin(), meetingIDs.cend());
+        QHash<QUuid, FollowUpMeeting> shown;
+        for (const FollowUpSuggestion& suggestion : m_service.suggestions()) {
+            if (suggestion.meeting && wanted.contains(suggestion.meeting->id()))
+                shown.insert(suggestion.meeting->id(), *suggestion.meeting);
+        }
+        m_rows.meetingsChanged(shown);
     });
     refreshRows(FollowUpRows::UpdateKind::newQuery);
 }
@@ -208,10 +211,13 @@ void MacFollowUpsViewModel::dismiss(const QString& suggestionID)
 void MacFollowUpsViewModel::open(const QString& suggestionID)
 {
     const FollowUpSuggestion* found = suggestion(suggestionID);
-    if (!found || !found->meeting)
+    if (!found)
         return;
-    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting),
-                  {{QString::fromLatin1(Names::meetingIDKey), uuidText(found->meeting->id())}});
+    // The meeting is read now: one deleted since the analysis has nothing to open.
+    const auto meeting = m_service.meetingOf(*found);
+    if (!meeting)
+        return;
+    m_center.post(QString::fromLatin1(Names::macNavigateToMeeting), {{QString::fromLatin1(Names::meetingIDKey), uuidText(meeting->id())}});
 }
 
 }  // namespace tanvo

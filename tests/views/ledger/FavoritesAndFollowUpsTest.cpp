@@ -368,7 +368,8 @@ TEST(FollowUpsPage, AnalysesOnceOnAppearanceAndShowsSectionsByFilter)
     model.setPriorityFilter(QStringLiteral("All"));
 
     // A renamed meeting shows its new title in its card.
-    auto meeting = fixture.service.suggestions().front().meeting;
+    auto meeting = fixture.service.meetingOf(fixture.service.suggestions().front());
+    ASSERT_TRUE(meeting);
     meeting->setTitle(QString());
     fixture.context().save();
     EXPECT_EQ(fixture.shown().value(1), QStringLiteral("Untitled Meeting"));
@@ -401,6 +402,16 @@ TEST(FollowUpsPage, DismissAndOpen)
     EXPECT_EQ(fixture.service.suggestions().size(), 1);
     EXPECT_NE(uuidText(fixture.service.suggestions().front().id), id);
     EXPECT_EQ(model.reanalyzeTitle(), QStringLiteral("Re-analyze"));
+
+    // Opened, a suggestion reads its meeting afresh: one deleted since has nothing to open.
+    const QString again = uuidText(fixture.service.suggestions().front().id);
+    fixture.context().remove(meeting);
+    fixture.context().save();
+    meeting.reset();
+    posted.clear();
+    model.open(again);
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(fixture.service.suggestions().size(), 1) << "the list stays until the next analysis";
 }
 
 TEST(FollowUpsPage, TheMeetingsOfOneSeriesAreToldApartByTheirDates)

@@ -335,7 +335,7 @@ TEST(SeriesRows, EventSuggestionAndSeriesItemValues)
     EXPECT_EQ(calendarEventRowValues(untitled).value(QStringLiteral("attendeeCount")).toInt(), 0);
 
     FollowUpSuggestion suggestion;
-    suggestion.meeting = meeting(QString(), at(9, 9));
+    suggestion.meeting = FollowUpMeeting(*meeting(QString(), at(9, 9)));
     suggestion.reason = FollowUpSuggestion::SuggestionReason::overdueDeadlines;
     suggestion.priority = FollowUpSuggestion::Priority::high;
     suggestion.relatedItems = {ActionItem::make(QStringLiteral("a")), ActionItem::make(QStringLiteral("b"))};
